@@ -1,0 +1,16 @@
+#include "foundation/CoreLink.h"
+
+namespace {
+CCoreLink g_plainCore;
+CCoreLink* g_installedCore = nullptr;
+}
+
+CCoreLink& CCoreLink::Get()
+{
+    return g_installedCore ? *g_installedCore : g_plainCore;
+}
+
+void CCoreLink::Install(CCoreLink* core)
+{
+    g_installedCore = core;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// What the foundation and display layers read of the engine core, which sits above them.
+// CCore implements this interface and installs itself; until then Get() answers with a
+// plain core whose switches are all off, so the result is never null.
+class CCoreLink {
+public:
+    virtual ~CCoreLink() = default;
+
+    // Returns the core's log switch: DebugLog writes nothing while it is off.
+    virtual bool IsLogEnabled() const { return false; }
+    // Returns the developer flag (configuration key DEVMODE is "1").
+    virtual bool IsDeveloperMode() const { return false; }
+    // Keeps the game version read from the manifest's version line.
+    virtual void SetGameVersion(int major, int minor, int patch) { (void)major; (void)minor; (void)patch; }
+
+    // Returns the installed core, or the plain one when none is installed.
+    static CCoreLink& Get();
+    // Installs a core (or, with null, goes back to the plain one). Not owned.
+    static void Install(CCoreLink* core);
+};
