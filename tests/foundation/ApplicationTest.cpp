@@ -27,6 +27,7 @@ int ThrowingTick(CTask*)
 int ExitingTick(CTask*)
 {
     Print("[tick]");
+    TaskScheduler::Run(); // from inside a pass: returns at once
     CApplication().ExitApplication(0);
 }
 
