@@ -18,18 +18,14 @@ void FillColorTable(ColorTable& table, const CSurface& palette, const PixelForma
     const PixelFormatInfo& from = GetPixelFormat(palette.format);
     const std::size_t entries = std::min<std::size_t>(std::size_t(palette.width) * palette.height, table.size());
     const auto* bits = static_cast<const std::uint8_t*>(palette.bits);
-    ColorMove move;
-    move.c0 = ChannelMove(from.c0, to.c0);
-    move.c1 = ChannelMove(from.c1, to.c1);
-    move.c2 = ChannelMove(from.c2, to.c2);
-    move.fill = to.c3;
+    const ChannelMoves moves = ColorMoves(to, from, false);
     table.fill(0);
     for (std::size_t i = 0; i < entries; ++i) {
         const DWORD entry = LoadAny(bits, i, from.BytesPerPixel());
         if (copyEntries)
             table[i] = entry;
         else
-            table[i] = i == key ? 0 : move.Apply(entry);
+            table[i] = i == key ? 0 : moves.Apply(entry);
     }
 }
 

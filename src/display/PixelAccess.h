@@ -6,6 +6,7 @@
 #include "display/PixelFormat.h"
 #include "display/Surface.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -68,53 +69,61 @@ inline std::uint8_t* Row(const Tarnwel::CSurface& surface, DWORD bytesPerPixel, 
            static_cast<std::ptrdiff_t>(y) * surface.pitch * static_cast<std::ptrdiff_t>(bytesPerPixel);
 }
 
-// One channel moved from a source mask to a destination mask so that the top bits of the
-// two line up: a narrower destination keeps the top bits, a wider one gets zeros below.
-// Exactly one of the two shifts is non-zero, so the loops need no branch.
-struct ChannelMove {
-    DWORD sourceMask = 0;
-    DWORD right = 0;
-    DWORD left = 0;
-    DWORD destinationMask = 0;
+// A pixel's channels moved from one format's masks to another's so that the top bits of
+// each pair line up: a narrower destination keeps the top bits, a wider one gets zeros
+// below, a channel missing on either side gives nothing. Channels that move by the same
+// distance share one term, so the loops do as few shifts as the formats allow (one for a
+// pure reorder of bits that stay in place, three for "x8r8g8b8" to "r5g6b5").
+struct ChannelMoves {
+    struct Term {
+        DWORD mask = 0;  // the source bits that land inside the destination channel
+        DWORD right = 0;
+        DWORD left = 0;  // one of the two is 0
+    };
+    std::array<Term, 4> terms{};
+    int count = 0;
+    DWORD fill = 0;  // set in every written pixel
 
-    ChannelMove() = default;
-    ChannelMove(DWORD source, DWORD destination)
+    void Add(DWORD source, DWORD destination)
     {
         if (source == 0 || destination == 0)
-            return;  // a channel missing on either side gives nothing
+            return;
         const int shift = int(LowestSetBit(source) + CountMaskBits(source)) -
                           int(LowestSetBit(destination) + CountMaskBits(destination));
-        sourceMask = source;
-        right = shift > 0 ? DWORD(shift) : 0;
-        left = shift < 0 ? DWORD(-shift) : 0;
-        destinationMask = destination;
+        const DWORD right = shift > 0 ? DWORD(shift) : 0;
+        const DWORD left = shift < 0 ? DWORD(-shift) : 0;
+        const DWORD landing = source & ((destination >> left) << right);
+        for (int i = 0; i < count; ++i) {
+            if (terms[i].right == right && terms[i].left == left) {
+                terms[i].mask |= landing;
+                return;
+            }
+        }
+        terms[count++] = Term{landing, right, left};
     }
 
-    DWORD Apply(DWORD pixel) const { return (((pixel & sourceMask) >> right) << left) & destinationMask; }
+    DWORD Apply(DWORD pixel) const
+    {
+        DWORD value = fill;
+        for (int i = 0; i < count; ++i)
+            value |= ((pixel & terms[i].mask) >> terms[i].right) << terms[i].left;
+        return value;
+    }
 };
 
-// Red, green, blue and alpha moves between two formats, plus the bits every written pixel
-// gets (the destination's alpha mask when the source has no alpha to give it).
-struct ColorMove {
-    ChannelMove c0, c1, c2, c3;
-    DWORD fill = 0;
-
-    DWORD Apply(DWORD pixel) const { return c0.Apply(pixel) | c1.Apply(pixel) | c2.Apply(pixel) | c3.Apply(pixel) | fill; }
-};
-
-// The rule of the RGB converters: alpha is moved when the source has it, otherwise the
-// destination's alpha bits are all set.
-inline ColorMove RgbColorMove(const PixelFormatInfo& destination, const PixelFormatInfo& source)
+// Red, green and blue of two formats, and alpha when the source has it; otherwise every
+// pixel gets the destination's alpha bits set.
+inline ChannelMoves ColorMoves(const PixelFormatInfo& destination, const PixelFormatInfo& source, bool moveAlpha)
 {
-    ColorMove move;
-    move.c0 = ChannelMove(source.c0, destination.c0);
-    move.c1 = ChannelMove(source.c1, destination.c1);
-    move.c2 = ChannelMove(source.c2, destination.c2);
-    if (source.Has(PFF_ALPHA))
-        move.c3 = ChannelMove(source.c3, destination.c3);
+    ChannelMoves moves;
+    moves.Add(source.c0, destination.c0);
+    moves.Add(source.c1, destination.c1);
+    moves.Add(source.c2, destination.c2);
+    if (moveAlpha)
+        moves.Add(source.c3, destination.c3);
     else
-        move.fill = destination.c3;
-    return move;
+        moves.fill = destination.c3;
+    return moves;
 }
 
 } // namespace PixelAccess

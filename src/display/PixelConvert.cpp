@@ -92,10 +92,5 @@ DWORD ConvertPixelValue(DWORD destinationFormat, DWORD sourceFormat, DWORD pixel
 {
     const PixelFormatInfo& to = GetPixelFormat(destinationFormat);
     const PixelFormatInfo& from = GetPixelFormat(sourceFormat);
-    ColorMove move;
-    move.c0 = ChannelMove(from.c0, to.c0);
-    move.c1 = ChannelMove(from.c1, to.c1);
-    move.c2 = ChannelMove(from.c2, to.c2);
-    move.c3 = ChannelMove(from.c3, to.c3);
-    return move.Apply(pixel);
+    return ColorMoves(to, from, true).Apply(pixel);
 }

@@ -15,20 +15,22 @@ struct RgbJob {
     std::ptrdiff_t sourceStep;
     std::size_t width;
     std::size_t height;
-    ColorMove move;
+    ChannelMoves moves;
     DWORD key;
 };
 
-// The loop body only masks, shifts and combines, with every shift held in a local, so that
-// the compiler turns it into vector code for the 16- and 32-bit members.
-template <int SourceBytes, int DestinationBytes, bool Keyed>
+// The loop body only masks, shifts and combines, with the terms held in locals and their
+// number fixed, so that the compiler turns it into vector code for the 16- and 32-bit members.
+template <int SourceBytes, int DestinationBytes, bool Keyed, int Terms>
 void ConvertRows(const RgbJob& job)
 {
-    const DWORD m0 = job.move.c0.sourceMask, r0 = job.move.c0.right, l0 = job.move.c0.left, d0 = job.move.c0.destinationMask;
-    const DWORD m1 = job.move.c1.sourceMask, r1 = job.move.c1.right, l1 = job.move.c1.left, d1 = job.move.c1.destinationMask;
-    const DWORD m2 = job.move.c2.sourceMask, r2 = job.move.c2.right, l2 = job.move.c2.left, d2 = job.move.c2.destinationMask;
-    const DWORD m3 = job.move.c3.sourceMask, r3 = job.move.c3.right, l3 = job.move.c3.left, d3 = job.move.c3.destinationMask;
-    const DWORD fill = job.move.fill;
+    DWORD mask[Terms], right[Terms], left[Terms];
+    for (int i = 0; i < Terms; ++i) {
+        mask[i] = job.moves.terms[i].mask;
+        right[i] = job.moves.terms[i].right;
+        left[i] = job.moves.terms[i].left;
+    }
+    const DWORD fill = job.moves.fill;
     const DWORD key = job.key;
     const std::size_t width = job.width;
     for (std::size_t y = 0; y < job.height; ++y) {
@@ -36,8 +38,9 @@ void ConvertRows(const RgbJob& job)
         std::uint8_t* __restrict out = job.destination + static_cast<std::ptrdiff_t>(y) * job.destinationStep;
         for (std::size_t x = 0; x < width; ++x) {
             const DWORD p = Load<SourceBytes>(in, x);
-            DWORD v = ((((p & m0) >> r0) << l0) & d0) | ((((p & m1) >> r1) << l1) & d1) |
-                      ((((p & m2) >> r2) << l2) & d2) | ((((p & m3) >> r3) << l3) & d3) | fill;
+            DWORD v = fill;
+            for (int i = 0; i < Terms; ++i)
+                v |= ((p & mask[i]) >> right[i]) << left[i];
             if constexpr (Keyed)
                 v = p == key ? 0 : v;
             Store<DestinationBytes>(out, x, v);
@@ -47,18 +50,29 @@ void ConvertRows(const RgbJob& job)
 
 using RowConverter = void (*)(const RgbJob&);
 
-template <int SourceBytes, bool Keyed>
-constexpr std::array<RowConverter, 4> ConvertersFrom()
+template <int SourceBytes, int DestinationBytes, bool Keyed>
+constexpr std::array<RowConverter, 4> ByTermCount()
 {
-    return {ConvertRows<SourceBytes, 1, Keyed>, ConvertRows<SourceBytes, 2, Keyed>,
-            ConvertRows<SourceBytes, 3, Keyed>, ConvertRows<SourceBytes, 4, Keyed>};
+    return {ConvertRows<SourceBytes, DestinationBytes, Keyed, 1>, ConvertRows<SourceBytes, DestinationBytes, Keyed, 2>,
+            ConvertRows<SourceBytes, DestinationBytes, Keyed, 3>, ConvertRows<SourceBytes, DestinationBytes, Keyed, 4>};
 }
 
-// [keyed][source bytes - 1][destination bytes - 1]
-constexpr std::array<std::array<std::array<RowConverter, 4>, 4>, 2> Converters = {{
-    {{ConvertersFrom<1, false>(), ConvertersFrom<2, false>(), ConvertersFrom<3, false>(), ConvertersFrom<4, false>()}},
-    {{ConvertersFrom<1, true>(), ConvertersFrom<2, true>(), ConvertersFrom<3, true>(), ConvertersFrom<4, true>()}},
-}};
+template <int SourceBytes, bool Keyed>
+constexpr std::array<std::array<RowConverter, 4>, 4> ByDestination()
+{
+    return {ByTermCount<SourceBytes, 1, Keyed>(), ByTermCount<SourceBytes, 2, Keyed>(),
+            ByTermCount<SourceBytes, 3, Keyed>(), ByTermCount<SourceBytes, 4, Keyed>()};
+}
+
+template <bool Keyed>
+constexpr std::array<std::array<std::array<RowConverter, 4>, 4>, 4> BySource()
+{
+    return {ByDestination<1, Keyed>(), ByDestination<2, Keyed>(), ByDestination<3, Keyed>(), ByDestination<4, Keyed>()};
+}
+
+// [keyed][source bytes - 1][destination bytes - 1][terms - 1]
+const std::array<std::array<std::array<std::array<RowConverter, 4>, 4>, 4>, 2> Converters = {BySource<false>(),
+                                                                                           BySource<true>()};
 
 bool IsWholeBytePixel(DWORD bitsPerPixel)
 {
@@ -83,10 +97,11 @@ void ConvertRgbPixels(CSurface* destination, CSurface* source, bool keyed, DWORD
     job.sourceStep = static_cast<std::ptrdiff_t>(source->pitch) * from.BytesPerPixel();
     job.width = std::min(destination->width, source->width);
     job.height = std::min(destination->height, source->height);
-    job.move = RgbColorMove(to, from);
+    job.moves = ColorMoves(to, from, from.Has(PFF_ALPHA));
     job.key = key;
 
     // A source with alpha keeps its own transparency and ignores the key.
     const bool useKey = keyed && !from.Has(PFF_ALPHA);
-    Converters[useKey][from.BytesPerPixel() - 1][to.BytesPerPixel() - 1](job);
+    const int terms = std::max(job.moves.count, 1);  // an empty term of mask 0 stands for none
+    Converters[useKey][from.BytesPerPixel() - 1][to.BytesPerPixel() - 1][terms - 1](job);
 }
