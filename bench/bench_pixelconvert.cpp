@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -15,138 +16,23 @@ constexpr int Width = 1024;
 constexpr int Height = 768;
 constexpr DWORD Key = 0x00FF00FF;
 
-// Noise with a run of key pixels now and then, so that keyed loops meet both kinds.
-std::vector<std::uint32_t> Picture32()
+// Noise with a run of key pixels now and then, so that keyed loops meet both kinds, in
+// little-endian pixels of 1, 2 or 4 bytes.
+std::vector<std::uint8_t> Picture(std::size_t bytes)
 {
-    std::vector<std::uint32_t> pixels(std::size_t(Width) * Height);
+    std::vector<std::uint8_t> pixels(std::size_t(Width) * Height * bytes);
     std::uint32_t seed = 12345;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
+    for (std::size_t i = 0; i < pixels.size() / bytes; ++i) {
         seed = seed * 1103515245u + 12345u;
-        pixels[i] = (i / 7) % 5 == 0 ? Key : (seed >> 8) & 0x00FFFFFF;
+        const std::uint32_t value = (i / 7) % 5 == 0 ? Key : (seed >> 8) & 0x00FFFFFF;
+        std::memcpy(&pixels[i * bytes], &value, bytes);
     }
     return pixels;
 }
 
-template <typename T>
-std::vector<T> Narrow(const std::vector<std::uint32_t>& pixels)
+std::vector<std::uint8_t> Blank(std::size_t bytes)
 {
-    std::vector<T> out(pixels.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        out[i] = static_cast<T>(pixels[i] ^ (pixels[i] >> 16));
-    return out;
-}
-
-// A whole picture in memory: already addressable, so locking it changes nothing.
-struct Picture : Tarnwel::CSurface {
-    Picture(DWORD format, void* pixels) { Set(Width, Height, format, Width, pixels, 0, 1); }
-};
-
-void SetBytes(benchmark::State& state)
-{
-    state.SetItemsProcessed(state.iterations() * Width * Height);
-}
-
-void Ours_X8R8G8B8_To_R5G6B5(benchmark::State& state)
-{
-    auto source = Picture32();
-    std::vector<std::uint16_t> destination(source.size());
-    Picture from(PF_X8R8G8B8, source.data());
-    Picture to(PF_R5G6B5, destination.data());
-    for (auto _ : state) {
-        ConvertSurface(&to, &from);
-        benchmark::DoNotOptimize(destination.data());
-    }
-    SetBytes(state);
-}
-
-void Sdl_X8R8G8B8_To_R5G6B5(benchmark::State& state)
-{
-    auto source = Picture32();
-    std::vector<std::uint16_t> destination(source.size());
-    for (auto _ : state) {
-        SDL_ConvertPixels(Width, Height, SDL_PIXELFORMAT_RGB888, source.data(), Width * 4, SDL_PIXELFORMAT_RGB565,
-                          destination.data(), Width * 2);
-        benchmark::DoNotOptimize(destination.data());
-    }
-    SetBytes(state);
-}
-
-void Ours_R5G6B5_To_X8R8G8B8(benchmark::State& state)
-{
-    auto source = Narrow<std::uint16_t>(Picture32());
-    std::vector<std::uint32_t> destination(source.size());
-    Picture from(PF_R5G6B5, source.data());
-    Picture to(PF_X8R8G8B8, destination.data());
-    for (auto _ : state) {
-        ConvertSurface(&to, &from);
-        benchmark::DoNotOptimize(destination.data());
-    }
-    SetBytes(state);
-}
-
-void Sdl_R5G6B5_To_X8R8G8B8(benchmark::State& state)
-{
-    auto source = Narrow<std::uint16_t>(Picture32());
-    std::vector<std::uint32_t> destination(source.size());
-    for (auto _ : state) {
-        SDL_ConvertPixels(Width, Height, SDL_PIXELFORMAT_RGB565, source.data(), Width * 2, SDL_PIXELFORMAT_RGB888,
-                          destination.data(), Width * 4);
-        benchmark::DoNotOptimize(destination.data());
-    }
-    SetBytes(state);
-}
-
-// Colour-keyed x8r8g8b8 into a8r8g8b8: key pixels become transparent, the rest opaque.
-void Ours_Keyed_X8R8G8B8_To_A8R8G8B8(benchmark::State& state)
-{
-    auto source = Picture32();
-    std::vector<std::uint32_t> destination(source.size());
-    Picture from(PF_X8R8G8B8, source.data());
-    Picture to(PF_A8R8G8B8, destination.data());
-    for (auto _ : state) {
-        ConvertSurfaceKeyed(&to, &from, Key);
-        benchmark::DoNotOptimize(destination.data());
-    }
-    SetBytes(state);
-}
-
-void Sdl_X8R8G8B8_To_A8R8G8B8(benchmark::State& state)
-{
-    auto source = Picture32();
-    std::vector<std::uint32_t> destination(source.size());
-    for (auto _ : state) {
-        SDL_ConvertPixels(Width, Height, SDL_PIXELFORMAT_RGB888, source.data(), Width * 4, SDL_PIXELFORMAT_ARGB8888,
-                          destination.data(), Width * 4);
-        benchmark::DoNotOptimize(destination.data());
-    }
-    SetBytes(state);
-}
-
-// SDL's own colour-keyed path: a blit that skips key pixels.
-void Sdl_KeyedBlit_X8R8G8B8_To_A8R8G8B8(benchmark::State& state)
-{
-    auto source = Picture32();
-    std::vector<std::uint32_t> destination(source.size());
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(source.data(), Width, Height, 32, Width * 4, SDL_PIXELFORMAT_RGB888);
-    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(destination.data(), Width, Height, 32, Width * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_SetColorKey(from, SDL_TRUE, Key);
-    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
-    for (auto _ : state) {
-        SDL_BlitSurface(from, nullptr, to, nullptr);
-        benchmark::DoNotOptimize(destination.data());
-    }
-    SDL_FreeSurface(to);
-    SDL_FreeSurface(from);
-    SetBytes(state);
-}
-
-std::vector<std::uint8_t> Indices()
-{
-    auto pixels = Picture32();
-    std::vector<std::uint8_t> indices(pixels.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        indices[i] = static_cast<std::uint8_t>(pixels[i]);
-    return indices;
+    return std::vector<std::uint8_t>(std::size_t(Width) * Height * bytes);
 }
 
 std::vector<std::uint32_t> Palette()
@@ -157,50 +43,92 @@ std::vector<std::uint32_t> Palette()
     return palette;
 }
 
-void Ours_P8_To_X8R8G8B8(benchmark::State& state)
+// A whole picture in memory: already addressable, so locking it changes nothing.
+struct PictureSurface : Tarnwel::CSurface {
+    PictureSurface(DWORD format, void* pixels, int width = Width, int height = Height)
+    {
+        Set(width, height, format, width, pixels, 0, 1);
+    }
+};
+
+enum class Mode { Plain, Keyed, Palette };
+
+void Ours(benchmark::State& state, DWORD fromFormat, DWORD toFormat, Mode mode)
 {
-    auto source = Indices();
+    auto source = Picture(GetPixelFormat(fromFormat).BytesPerPixel());
+    auto destination = Blank(GetPixelFormat(toFormat).BytesPerPixel());
     auto entries = Palette();
-    std::vector<std::uint32_t> destination(source.size());
-    Picture from(PF_P8, source.data());
-    Picture to(PF_X8R8G8B8, destination.data());
-    Tarnwel::CSurface palette;
-    palette.Set(256, 1, PF_X8R8G8B8, 256, entries.data(), 0, 1);
+    PictureSurface from(fromFormat, source.data());
+    PictureSurface to(toFormat, destination.data());
+    PictureSurface palette(PF_X8R8G8B8, entries.data(), 256, 1);
     for (auto _ : state) {
-        ConvertSurfacePalette(&to, &from, &palette);
+        if (mode == Mode::Plain)
+            ConvertSurface(&to, &from);
+        else if (mode == Mode::Keyed)
+            ConvertSurfaceKeyed(&to, &from, Key);
+        else
+            ConvertSurfacePalette(&to, &from, &palette);
         benchmark::DoNotOptimize(destination.data());
     }
-    SetBytes(state);
+    state.SetItemsProcessed(state.iterations() * Width * Height);
 }
 
-void Sdl_P8_To_X8R8G8B8(benchmark::State& state)
+void SdlConvert(benchmark::State& state, Uint32 fromFormat, Uint32 toFormat)
 {
-    auto source = Indices();
-    auto entries = Palette();
-    std::vector<std::uint32_t> destination(source.size());
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(source.data(), Width, Height, 8, Width, SDL_PIXELFORMAT_INDEX8);
-    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(destination.data(), Width, Height, 32, Width * 4, SDL_PIXELFORMAT_RGB888);
-    std::vector<SDL_Color> colors(256);
-    for (int i = 0; i < 256; ++i)
-        colors[i] = SDL_Color{Uint8(entries[i] >> 16), Uint8(entries[i] >> 8), Uint8(entries[i]), 255};
-    SDL_SetPaletteColors(from->format->palette, colors.data(), 0, 256);
+    const int fromBytes = SDL_BYTESPERPIXEL(fromFormat);
+    const int toBytes = SDL_BYTESPERPIXEL(toFormat);
+    auto source = Picture(fromBytes);
+    auto destination = Blank(toBytes);
+    for (auto _ : state) {
+        SDL_ConvertPixels(Width, Height, fromFormat, source.data(), Width * fromBytes, toFormat, destination.data(),
+                          Width * toBytes);
+        benchmark::DoNotOptimize(destination.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Width * Height);
+}
+
+// SDL's surface blit, for what SDL_ConvertPixels does not do: colour keys (a blit that
+// skips key pixels) and palettes.
+void SdlBlit(benchmark::State& state, Uint32 fromFormat, Uint32 toFormat, Mode mode)
+{
+    const int fromBytes = SDL_BYTESPERPIXEL(fromFormat);
+    auto source = Picture(fromBytes);
+    auto destination = Blank(4);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(source.data(), Width, Height, 8 * fromBytes,
+                                                           Width * fromBytes, fromFormat);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(destination.data(), Width, Height, 32, Width * 4, toFormat);
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    if (mode == Mode::Keyed)
+        SDL_SetColorKey(from, SDL_TRUE, Key);
+    if (mode == Mode::Palette) {
+        const auto entries = Palette();
+        std::vector<SDL_Color> colors(256);
+        for (int i = 0; i < 256; ++i)
+            colors[i] = SDL_Color{Uint8(entries[i] >> 16), Uint8(entries[i] >> 8), Uint8(entries[i]), 255};
+        SDL_SetPaletteColors(from->format->palette, colors.data(), 0, 256);
+    }
     for (auto _ : state) {
         SDL_BlitSurface(from, nullptr, to, nullptr);
         benchmark::DoNotOptimize(destination.data());
     }
     SDL_FreeSurface(to);
     SDL_FreeSurface(from);
-    SetBytes(state);
+    state.SetItemsProcessed(state.iterations() * Width * Height);
 }
 
 } // namespace
 
-BENCHMARK(Ours_X8R8G8B8_To_R5G6B5);
-BENCHMARK(Sdl_X8R8G8B8_To_R5G6B5);
-BENCHMARK(Ours_R5G6B5_To_X8R8G8B8);
-BENCHMARK(Sdl_R5G6B5_To_X8R8G8B8);
-BENCHMARK(Ours_Keyed_X8R8G8B8_To_A8R8G8B8);
-BENCHMARK(Sdl_X8R8G8B8_To_A8R8G8B8);
-BENCHMARK(Sdl_KeyedBlit_X8R8G8B8_To_A8R8G8B8);
-BENCHMARK(Ours_P8_To_X8R8G8B8);
-BENCHMARK(Sdl_P8_To_X8R8G8B8);
+BENCHMARK_CAPTURE(Ours, X8R8G8B8_To_R5G6B5, PF_X8R8G8B8, PF_R5G6B5, Mode::Plain);
+BENCHMARK_CAPTURE(SdlConvert, X8R8G8B8_To_R5G6B5, SDL_PIXELFORMAT_RGB888,
+                  SDL_PIXELFORMAT_RGB565);
+BENCHMARK_CAPTURE(Ours, R5G6B5_To_X8R8G8B8, PF_R5G6B5, PF_X8R8G8B8, Mode::Plain);
+BENCHMARK_CAPTURE(SdlConvert, R5G6B5_To_X8R8G8B8, SDL_PIXELFORMAT_RGB565,
+                  SDL_PIXELFORMAT_RGB888);
+// Colour-keyed x8r8g8b8 into a8r8g8b8: key pixels become transparent, the rest opaque.
+BENCHMARK_CAPTURE(Ours, Keyed_X8R8G8B8_To_A8R8G8B8, PF_X8R8G8B8, PF_A8R8G8B8, Mode::Keyed);
+BENCHMARK_CAPTURE(SdlConvert, X8R8G8B8_To_A8R8G8B8, SDL_PIXELFORMAT_RGB888,
+                  SDL_PIXELFORMAT_ARGB8888);
+BENCHMARK_CAPTURE(SdlBlit, Keyed_X8R8G8B8_To_A8R8G8B8, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888,
+                  Mode::Keyed);
+BENCHMARK_CAPTURE(Ours, P8_To_X8R8G8B8, PF_P8, PF_X8R8G8B8, Mode::Palette);
+BENCHMARK_CAPTURE(SdlBlit, P8_To_X8R8G8B8, SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_RGB888, Mode::Palette);

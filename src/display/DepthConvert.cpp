@@ -48,6 +48,8 @@ void EncodeRows(CSurface& destination, const CSurface& source, Encode encode)
 
 void ConvertDepthPixels(CSurface* destination, CSurface* source)
 {
+    if (destination == nullptr || source == nullptr)
+        return;
     const PixelFormatInfo& to = GetPixelFormat(destination->format);
     const PixelFormatInfo& from = GetPixelFormat(source->format);
     if (destination->bits == nullptr || source->bits == nullptr || from.bitsPerPixel != 32)

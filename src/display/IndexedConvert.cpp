@@ -46,6 +46,8 @@ void LookUpRows(CSurface& destination, const CSurface& source, const ColorTable&
 
 void ConvertIndexedPixels(CSurface* destination, CSurface* source, CSurface* palette, bool keyed, DWORD key)
 {
+    if (destination == nullptr || source == nullptr || palette == nullptr)
+        return;
     const PixelFormatInfo& to = GetPixelFormat(destination->format);
     const PixelFormatInfo& from = GetPixelFormat(palette->format);
     if (GetPixelFormat(source->format).bitsPerPixel != 8)

@@ -83,6 +83,8 @@ bool IsWholeBytePixel(DWORD bitsPerPixel)
 
 void ConvertRgbPixels(CSurface* destination, CSurface* source, bool keyed, DWORD key)
 {
+    if (destination == nullptr || source == nullptr)
+        return;
     const PixelFormatInfo& to = GetPixelFormat(destination->format);
     const PixelFormatInfo& from = GetPixelFormat(source->format);
     if (!IsWholeBytePixel(to.bitsPerPixel) || !IsWholeBytePixel(from.bitsPerPixel))

@@ -67,6 +67,6 @@ TEST(BlitColorKeyed, OnlyBetweenOneFormatOf16Or32Bits)
         source.Fill(0x00FFFFFF);
         MemorySurface destination(c.to, 4, 4);
         BlitColorKeyed(&destination, CClipRect(0, 0, 3, 3), &source, CClipRect(0, 0, 3, 3), 0);
-        EXPECT_EQ(destination.Get(1, 1), 0xA5A5A5A5u >> (32 - 8 * destination.Bytes()));
+        EXPECT_EQ(destination.Get(1, 1), destination.Untouched());
     }
 }

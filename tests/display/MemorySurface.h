@@ -42,6 +42,8 @@ public:
     }
 
     DWORD Bytes() const { return GetPixelFormat(format).BytesPerPixel(); }
+    // A pixel that nothing has written since construction.
+    DWORD Untouched() const { return Bytes() == 0 ? 0 : 0xA5A5A5A5u >> (32 - 8 * Bytes()); }
 
     DWORD Get(DWORD x, DWORD y) const
     {

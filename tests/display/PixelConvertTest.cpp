@@ -37,6 +37,8 @@ TEST(ConvertSurface, OnePixelBetweenFormats)
         DWORD pixel;
         DWORD to;
         DWORD expected;
+        bool keyed = false;
+        DWORD key = 0;
     };
     const Case cases[] = {
         // 16 to 32: the channel's bits at the top, zeros below; alpha filled when the source has none.
@@ -71,54 +73,34 @@ TEST(ConvertSurface, OnePixelBetweenFormats)
         {PF_X8R8G8B8, 0xEE112233, PF_X8R8G8B8, 0xEE112233},
         {PF_L8, 0x42, PF_L8, 0x42},
         {PF_P8, 0x07, PF_P8, 0x07},
+        // Keyed: a key pixel becomes 0, every other one is converted and made opaque.
+        {PF_X1R5G5B5, 0x7C1F, PF_A8R8G8B8, 0, true, 0x7C1F},
+        {PF_X1R5G5B5, 0x7C1E, PF_A8R8G8B8, 0xFFF800F0, true, 0x7C1F},
+        {PF_A1R5G5B5, 0x7C1F, PF_X8R8G8B8, 0x00F800F8, true, 0x7C1F},  // a source with alpha ignores the key
+        {PF_R5G6B5, 0x0000, PF_A8R8G8B8, 0, true, 0},
+        {PF_R5G6B5, 0x0001, PF_A8R8G8B8, 0xFF000008, true, 0},
+        // One format without alpha: still converted, so "x" bits go and keyed pixels become 0.
+        {PF_X8R8G8B8, 0x00FF00FF, PF_X8R8G8B8, 0, true, 0x00FF00FF},
+        {PF_X8R8G8B8, 0xEE112233, PF_X8R8G8B8, 0x00112233, true, 0x00FF00FF},
+        // The key is compared with all 32 bits: a 24-bit pixel never has bits above 23.
+        {PF_R8G8B8, 0x123456, PF_A8R8G8B8, 0xFF123456, true, 0xFF123456},
+        {PF_R8G8B8, 0x123456, PF_A8R8G8B8, 0, true, 0x123456},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Name(c.from) + " to " + Name(c.to));
+        SCOPED_TRACE(Name(c.from) + " to " + Name(c.to) + (c.keyed ? " keyed" : ""));
         MemorySurface source(c.from, Width, Height, Pitch);
         MemorySurface destination(c.to, Width, Height, Pitch);
         source.Fill(c.pixel);
         destination.Fill(0x5A5A5A5A);
-        ConvertSurface(&destination, &source);
-        EXPECT_TRUE(AllPixelsAre(destination, c.expected)) << std::hex << destination.Get(0, 0) << " " << destination.Get(Width - 1, Height - 1);
+        if (c.keyed)
+            ConvertSurfaceKeyed(&destination, &source, c.key);
+        else
+            ConvertSurface(&destination, &source);
+        EXPECT_TRUE(AllPixelsAre(destination, c.expected)) << std::hex << destination.Get(0, 0) << " "
+                                                           << destination.Get(Width - 1, Height - 1);
         EXPECT_TRUE(destination.PaddingIntact());
         EXPECT_EQ(destination.flags, 0u);
         EXPECT_EQ(source.flags, 0u);
-    }
-}
-
-TEST(ConvertSurface, KeyedPixels)
-{
-    struct Case {
-        DWORD from;
-        DWORD key;
-        DWORD pixel;
-        DWORD to;
-        DWORD expected;
-    };
-    const Case cases[] = {
-        {PF_X1R5G5B5, 0x7C1F, 0x7C1F, PF_A8R8G8B8, 0},
-        {PF_X1R5G5B5, 0x7C1F, 0x7C1E, PF_A8R8G8B8, 0xFFF800F0},
-        {PF_A1R5G5B5, 0x7C1F, 0x7C1F, PF_X8R8G8B8, 0x00F800F8},  // a source with alpha ignores the key
-        {PF_R5G6B5, 0, 0x0000, PF_A8R8G8B8, 0},
-        {PF_R5G6B5, 0, 0x0001, PF_A8R8G8B8, 0xFF000008},
-        // One format without alpha: still converted, so "x" bits go and keyed pixels become 0.
-        {PF_X8R8G8B8, 0x00FF00FF, 0x00FF00FF, PF_X8R8G8B8, 0},
-        {PF_X8R8G8B8, 0x00FF00FF, 0xEE112233, PF_X8R8G8B8, 0x00112233},
-        // The key is compared with all 32 bits: a 24-bit pixel never has bits above 23.
-        {PF_R8G8B8, 0xFF123456, 0x123456, PF_A8R8G8B8, 0xFF123456},
-        {PF_R8G8B8, 0x123456, 0x123456, PF_A8R8G8B8, 0},
-        {PF_L8, 0, 0, PF_R5G6B5, 0x5A5A},  // not an RGB row: unchanged
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(Name(c.from) + " to " + Name(c.to));
-        MemorySurface source(c.from, Width, Height, Pitch);
-        MemorySurface destination(c.to, Width, Height, Pitch);
-        source.Fill(c.pixel);
-        destination.Fill(0x5A5A5A5A);
-        ConvertSurfaceKeyed(&destination, &source, c.key);
-        EXPECT_TRUE(AllPixelsAre(destination, c.expected & (c.to == PF_R5G6B5 ? 0xFFFF : 0xFFFFFFFF)))
-            << std::hex << destination.Get(0, 0);
-        EXPECT_TRUE(destination.PaddingIntact());
     }
 }
 
@@ -140,9 +122,10 @@ TEST(ConvertSurface, PairsThatAreNotConvertedLeaveTheDestination)
         if (source.Bytes() > 0)
             source.Fill(0x12345678);
         ConvertSurface(&destination, &source);
+        ConvertSurfaceKeyed(&destination, &source, 0);
         EXPECT_TRUE(destination.PaddingIntact());
         if (destination.Bytes() > 0) {
-            EXPECT_TRUE(AllPixelsAre(destination, std::uint32_t(0xA5A5A5A5) >> (32 - 8 * destination.Bytes())));
+            EXPECT_TRUE(AllPixelsAre(destination, destination.Untouched()));
         }
     }
 }
@@ -167,8 +150,8 @@ TEST(ConvertSurface, CoversOnlyTheSharedTopLeftRegion)
         MemorySurface wide(c.to, 9, 7);
         ConvertSurface(&wide, &small);
         EXPECT_EQ(wide.Get(3, 2), small.Get(3, 2));
-        EXPECT_EQ(wide.Get(4, 2), wide.Bytes() == 2 ? 0xA5A5u : 0xA5A5A5A5u);
-        EXPECT_EQ(wide.Get(0, 3), wide.Bytes() == 2 ? 0xA5A5u : 0xA5A5A5A5u);
+        EXPECT_EQ(wide.Get(4, 2), wide.Untouched());
+        EXPECT_EQ(wide.Get(0, 3), wide.Untouched());
     }
 }
 
@@ -238,7 +221,7 @@ TEST(ConvertSurfacePalette, UnusablePalettesLeaveTheDestination)
         source.Fill(1);
         MemorySurface destination(c.to, 4, 1);
         ConvertSurfacePalette(&destination, &source, &palette);
-        EXPECT_TRUE(AllPixelsAre(destination, 0xFFFFFFFFu >> (32 - 8 * destination.Bytes()) & 0xA5A5A5A5u));
+        EXPECT_TRUE(AllPixelsAre(destination, destination.Untouched()));
     }
 }
 
@@ -273,8 +256,7 @@ TEST(ConvertDepthPixels, FloatDepthIntoEachKind)
         source.Fill(raw);
         MemorySurface destination(c.to, 5, 2);
         ConvertSurface(&destination, &source);
-        const DWORD untouched = 0xFFFFFFFFu >> (32 - 8 * destination.Bytes()) & 0xA5A5A5A5u;
-        EXPECT_TRUE(AllPixelsAre(destination, c.converted ? c.expected : untouched)) << std::hex << destination.Get(0, 0);
+        EXPECT_TRUE(AllPixelsAre(destination, c.converted ? c.expected : destination.Untouched())) << std::hex << destination.Get(0, 0);
     }
 }
 
