@@ -19,33 +19,38 @@ struct RgbJob {
     DWORD key;
 };
 
-// The loop body only masks, shifts and combines, with the terms held in locals and their
-// number fixed, so that the compiler turns it into vector code for the 16- and 32-bit members.
+// The loop body only masks, shifts and combines, with the terms in locals, their number
+// fixed and the rows declared apart, so that the compiler turns it into vector code for the
+// 16- and 32-bit members (also at -O2, where it takes no loop that needs a run-time check).
+template <int SourceBytes, int DestinationBytes, bool Keyed, int Terms>
+void ConvertRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, std::size_t width,
+                const ChannelMoves& moves, DWORD key)
+{
+    // Spelt out term by term: -O2 does not unroll a loop over the terms before it vectorises.
+    const ChannelMoves::Term t0 = moves.terms[0], t1 = moves.terms[1], t2 = moves.terms[2], t3 = moves.terms[3];
+    const DWORD fill = moves.fill;
+    for (std::size_t x = 0; x < width; ++x) {
+        const DWORD p = Load<SourceBytes>(in, x);
+        DWORD v = fill | (((p & t0.mask) >> t0.right) << t0.left);
+        if constexpr (Terms > 1)
+            v |= ((p & t1.mask) >> t1.right) << t1.left;
+        if constexpr (Terms > 2)
+            v |= ((p & t2.mask) >> t2.right) << t2.left;
+        if constexpr (Terms > 3)
+            v |= ((p & t3.mask) >> t3.right) << t3.left;
+        if constexpr (Keyed)
+            v = p == key ? 0 : v;
+        Store<DestinationBytes>(out, x, v);
+    }
+}
+
 template <int SourceBytes, int DestinationBytes, bool Keyed, int Terms>
 void ConvertRows(const RgbJob& job)
 {
-    DWORD mask[Terms], right[Terms], left[Terms];
-    for (int i = 0; i < Terms; ++i) {
-        mask[i] = job.moves.terms[i].mask;
-        right[i] = job.moves.terms[i].right;
-        left[i] = job.moves.terms[i].left;
-    }
-    const DWORD fill = job.moves.fill;
-    const DWORD key = job.key;
-    const std::size_t width = job.width;
-    for (std::size_t y = 0; y < job.height; ++y) {
-        const std::uint8_t* __restrict in = job.source + static_cast<std::ptrdiff_t>(y) * job.sourceStep;
-        std::uint8_t* __restrict out = job.destination + static_cast<std::ptrdiff_t>(y) * job.destinationStep;
-        for (std::size_t x = 0; x < width; ++x) {
-            const DWORD p = Load<SourceBytes>(in, x);
-            DWORD v = fill;
-            for (int i = 0; i < Terms; ++i)
-                v |= ((p & mask[i]) >> right[i]) << left[i];
-            if constexpr (Keyed)
-                v = p == key ? 0 : v;
-            Store<DestinationBytes>(out, x, v);
-        }
-    }
+    for (std::size_t y = 0; y < job.height; ++y)
+        ConvertRow<SourceBytes, DestinationBytes, Keyed, Terms>(job.source + std::ptrdiff_t(y) * job.sourceStep,
+                                                                job.destination + std::ptrdiff_t(y) * job.destinationStep,
+                                                                job.width, job.moves, job.key);
 }
 
 using RowConverter = void (*)(const RgbJob&);
