@@ -4,6 +4,7 @@
 #include <algorithm>
 
 using namespace PixelAccess;
+using Tarnwel::CSurface;
 
 namespace {
 

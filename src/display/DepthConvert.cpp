@@ -6,6 +6,7 @@
 #include <cmath>
 
 using namespace PixelAccess;
+using Tarnwel::CSurface;
 
 namespace {
 

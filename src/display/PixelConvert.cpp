@@ -5,6 +5,7 @@
 #include <algorithm>
 
 using namespace PixelAccess;
+using Tarnwel::CSurface;
 using Tarnwel::CSurfaceLocks;
 using Tarnwel::SURFACE_LOCK_READ;
 using Tarnwel::SURFACE_LOCK_WRITE;

@@ -5,6 +5,7 @@
 #include <array>
 
 using namespace PixelAccess;
+using Tarnwel::CSurface;
 
 namespace {
 
