@@ -2,13 +2,13 @@
 #include "foundation/FileManager.h"
 
 #include "bfpack/BigFileWriter.h"
+#include "foundation/FileTestHelpers.h"
 #include "foundation/TestCore.h"
 #include "platform/win32/Volumes.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 
 namespace {
 
@@ -26,23 +26,6 @@ void SaveArchive(const TempFolder& root, const std::string& path, const std::vec
     ASSERT_TRUE(writer.Save(root.Path() + "/" + path));
 }
 
-struct Requests {
-    CFileManager* files = nullptr;
-    std::vector<int> asked;
-    std::map<int, std::uint8_t> drives;
-
-    static bool Callback(std::uint8_t index, void* context)
-    {
-        auto* self = static_cast<Requests*>(context);
-        self->asked.push_back(index);
-        auto found = self->drives.find(index);
-        if (found == self->drives.end())
-            return false;
-        self->files->SetVolumeDrive(static_cast<std::uint8_t>(index + 1), found->second);
-        return true;
-    }
-};
-
 // Language FR, quality MED. Volume 0's archives were copied to "cd1\"; volume 1's are read
 // from the disc in E:; the patch archive lies in "LOC\FR\".
 class ArchiveLookup : public testing::Test {
@@ -50,7 +33,7 @@ protected:
     ArchiveLookup()
     {
         requests.files = &files;
-        files.SetVolumeCallback(&Requests::Callback, &requests);
+        files.SetVolumeCallback(&VolumeRequests::Callback, &requests);
         files.SetDiscFolder("datas");
         files.SetDataPath((root.Path() + "/Install").c_str());
         SaveArchive(root, "Install/cd1/loc_FR_med.bf", {"both.txt", "Img\\Loc.jpg"});
@@ -79,34 +62,14 @@ protected:
     }
     ~ArchiveLookup() override { SetVolumeFolders({}); }
 
-    std::string Content(const char* name)
-    {
-        std::uint32_t id = 0;
-        std::string content;
-        if (files.Open(id, name, "rb")) {
-            char buffer[128];
-            std::int32_t count = files.Read(id, buffer, sizeof buffer);
-            content.assign(buffer, static_cast<std::size_t>(std::max(count, 0)));
-        }
-        files.Close(id);
-        return content;
-    }
-
-    std::string StreamContent(const char* name)
-    {
-        std::istream* stream = files.OpenStream(name, std::ios::in | std::ios::binary);
-        if (!stream)
-            return "";
-        std::string content(std::istreambuf_iterator<char>(*stream), {});
-        files.CloseStream(stream);
-        return content;
-    }
+    std::string Content(const char* name) { return OpenAndRead(files, name); }
+    std::string StreamContent(const char* name) { return ::StreamContent(files, name); }
 
     TempFolder root;
     TempFolder disc;
     TestCore core;
     CFileManager& files = core.files;
-    Requests requests;
+    VolumeRequests requests;
 };
 
 TEST_F(ArchiveLookup, FindsMembersInTheDocumentedOrder)
@@ -163,7 +126,7 @@ TEST_F(ArchiveLookup, StreamsReadMembersWithStandardSeeks)
 TEST_F(ArchiveLookup, AnArchiveThatCannotBeOpenedEndsTheSearch)
 {
     files.Reset();
-    files.SetVolumeCallback(&Requests::Callback, &requests);
+    files.SetVolumeCallback(&VolumeRequests::Callback, &requests);
     root.Write("Install/CMN/CMN/INS/Install.ins", "AddBigFile(\"cmn_med.bf\",0,1)\n"
                                                   "AddBigFile(\"cmn_cmn.bf\",0,1)\n"
                                                   "AddFile(\"common.txt\",0,1)\n");

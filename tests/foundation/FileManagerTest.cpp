@@ -1,6 +1,7 @@
 #include "foundation/FileManager.h"
 
 #include "foundation/DebugLog.h"
+#include "foundation/FileTestHelpers.h"
 #include "foundation/TestCore.h"
 #include "platform/win32/Volumes.h"
 #include "support/TempFolder.h"
@@ -11,36 +12,6 @@
 #include <thread>
 
 namespace {
-
-// Reads a whole file by id.
-std::string ReadAll(CFileManager& files, std::uint32_t id)
-{
-    std::string content;
-    char buffer[64];
-    for (std::int32_t count; (count = files.Read(id, buffer, sizeof buffer)) > 0;)
-        content.append(buffer, static_cast<std::size_t>(count));
-    return content;
-}
-
-// Opens, reads and closes; "" when it cannot be opened.
-std::string OpenAndRead(CFileManager& files, const char* name)
-{
-    std::uint32_t id = 0;
-    bool opened = files.Open(id, name, "rb");
-    std::string content = opened ? ReadAll(files, id) : "";
-    files.Close(id);
-    return opened ? content : "";
-}
-
-std::string StreamContent(CFileManager& files, const char* name)
-{
-    std::istream* stream = files.OpenStream(name, std::ios::in | std::ios::binary);
-    if (!stream)
-        return "";
-    std::string content(std::istreambuf_iterator<char>(*stream), {});
-    files.CloseStream(stream);
-    return content;
-}
 
 class DeveloperMode : public testing::Test {
 protected:

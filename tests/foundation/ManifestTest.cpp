@@ -1,33 +1,14 @@
 #include "foundation/FileManager.h"
 
+#include "foundation/FileTestHelpers.h"
 #include "foundation/TestCore.h"
 #include "platform/win32/Volumes.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 
 namespace {
-
-// The core's side of volume requests: records each asked index, and when it agrees
-// records the drive given for that volume, as the core does once the disc is found.
-struct VolumeRequests {
-    CFileManager* files = nullptr;
-    std::vector<int> asked;
-    bool agree = true;
-    std::map<int, std::uint8_t> drives; // volume index -> drive number
-
-    static bool Callback(std::uint8_t index, void* context)
-    {
-        auto* self = static_cast<VolumeRequests*>(context);
-        self->asked.push_back(index);
-        if (!self->agree)
-            return false;
-        self->files->SetVolumeDrive(static_cast<std::uint8_t>(index + 1), self->drives.at(index));
-        return true;
-    }
-};
 
 class ManifestMode : public testing::Test {
 protected:
@@ -46,18 +27,7 @@ protected:
         return files.LoadManifest("INS\\Install.ins");
     }
 
-    std::string Content(const char* name)
-    {
-        std::uint32_t id = 0;
-        std::string content;
-        if (files.Open(id, name, "rb")) {
-            char buffer[64];
-            std::int32_t count = files.Read(id, buffer, sizeof buffer);
-            content.assign(buffer, static_cast<std::size_t>(std::max(count, 0)));
-        }
-        files.Close(id);
-        return content;
-    }
+    std::string Content(const char* name) { return OpenAndRead(files, name); }
 
     TempFolder root;
     TestCore core;
@@ -202,7 +172,6 @@ TEST_F(ManifestMode, AsksForRemovableVolumes)
 
 TEST_F(ManifestMode, ARefusedVolumeFailsTheOpen)
 {
-    requests.agree = false;
     ASSERT_TRUE(Load("AddFile(\"a.txt\",0,0)\nAddFile(\"b.txt\",0,0)\nAddFile(\"b.txt\",1,0)\n"));
     EXPECT_EQ(Content("a.txt"), "");
     EXPECT_EQ(Content("b.txt"), ""); // neither drive known: the first value is asked for
