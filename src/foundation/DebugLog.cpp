@@ -1,7 +1,9 @@
 #include "foundation/DebugLog.h"
 
 #include "foundation/CoreLink.h"
+#include "platform/win32/HostFile.h"
 #include "platform/win32/Kernel32.h"
+#include "platform/win32/PathMapping.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -20,7 +22,7 @@ namespace {
 
 struct LogState {
     std::recursive_mutex mutex;
-    std::string path;
+    std::string hostPath; // the engine path given to InitDebugLog, mapped once
     bool toFile = true;
     bool toDebugger = true;
     DebugOutputFunction output = nullptr;
@@ -39,16 +41,6 @@ constexpr const char kCutMarker[] = "...";
 constexpr const char kRuleLine[] = "//=========================================//";
 constexpr const char kBannerLine[] = "//      Fendral engine :  debug report     //";
 static_assert(sizeof(kRuleLine) == 46 && sizeof(kBannerLine) == 46);
-
-// Engine paths use backslashes; the log's folder is the executable's, which exists as is.
-std::FILE* OpenLogFile(const std::string& path, const char* mode)
-{
-    std::string host = path;
-    for (char& c : host)
-        if (c == '\\')
-            c = '/';
-    return std::fopen(host.c_str(), mode);
-}
 
 // Formats like vsnprintf, without a size limit but the log's: a longer text is cut and
 // ends with a marker.
@@ -76,9 +68,9 @@ void WriteLine(LogState& state, const std::string& text)
         if (!endsLine)
             OutputDebugStringA("\n");
     }
-    if (!state.toFile || state.path.empty())
+    if (!state.toFile || state.hostPath.empty())
         return;
-    std::FILE* file = OpenLogFile(state.path, "a");
+    std::FILE* file = OpenHostFile(state.hostPath, "a+t");
     if (!file)
         return;
     std::fputs(text.c_str(), file);
@@ -116,9 +108,9 @@ bool InitDebugLog(const char* path, bool toFile, bool toDebugger)
         state.toFile = false;
         return true;
     }
-    if (std::FILE* file = OpenLogFile(path, "w"))
+    state.hostPath = MapPath(path);
+    if (std::FILE* file = OpenHostFile(state.hostPath, "wt"))
         std::fclose(file);
-    state.path = path;
     state.toFile = toFile;
     WriteHeader();
     return true;

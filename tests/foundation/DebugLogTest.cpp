@@ -38,6 +38,11 @@ protected:
     {
         m_path = testing::TempDir() + "report_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
         std::remove(m_path.c_str());
+        // The core passes the path in the engine's backslash form.
+        m_enginePath = m_path;
+        for (char& c : m_enginePath)
+            if (c == '/')
+                c = '\\';
     }
     void TearDown() override
     {
@@ -58,12 +63,13 @@ protected:
     }
 
     std::string m_path;
+    std::string m_enginePath;
 };
 
 TEST_F(DebugLogTest, HeaderHasFiveLinesOfTheRuleWidth)
 {
     LogOnCore core;
-    ASSERT_TRUE(InitDebugLog(m_path.c_str(), true, false));
+    ASSERT_TRUE(InitDebugLog(m_enginePath.c_str(), true, false));
     auto lines = Lines(ReadFile(m_path));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], kRule);
@@ -79,7 +85,7 @@ TEST_F(DebugLogTest, HeaderHasFiveLinesOfTheRuleWidth)
 TEST_F(DebugLogTest, EachCallAppendsOneLine)
 {
     LogOnCore core;
-    InitDebugLog(m_path.c_str(), true, false);
+    InitDebugLog(m_enginePath.c_str(), true, false);
     struct Case {
         const char* text;
         const char* expected;
@@ -102,7 +108,7 @@ TEST_F(DebugLogTest, EachCallAppendsOneLine)
 TEST_F(DebugLogTest, EmptyFormatWritesNothing)
 {
     LogOnCore core;
-    InitDebugLog(m_path.c_str(), true, false);
+    InitDebugLog(m_enginePath.c_str(), true, false);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-zero-length"
     DebugLog("");
@@ -113,9 +119,9 @@ TEST_F(DebugLogTest, EmptyFormatWritesNothing)
 TEST_F(DebugLogTest, SecondInitEmptiesTheFileAgain)
 {
     LogOnCore core;
-    InitDebugLog(m_path.c_str(), true, false);
+    InitDebugLog(m_enginePath.c_str(), true, false);
     DebugLog("first run");
-    InitDebugLog(m_path.c_str(), true, false);
+    InitDebugLog(m_enginePath.c_str(), true, false);
     EXPECT_EQ(Lines(ReadFile(m_path)).size(), 5u);
     EXPECT_EQ(Body(), "");
 }
@@ -124,12 +130,12 @@ TEST_F(DebugLogTest, SilentWhileTheCoreSwitchIsOff)
 {
     {
         LogOnCore core;
-        InitDebugLog(m_path.c_str(), true, false);
+        InitDebugLog(m_enginePath.c_str(), true, false);
         DebugLog("kept");
     }
     std::string before = ReadFile(m_path);
     testing::internal::CaptureStderr();
-    InitDebugLog(m_path.c_str(), true, true);
+    InitDebugLog(m_enginePath.c_str(), true, true);
     DebugLog("dropped");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ReadFile(m_path), before);
@@ -148,7 +154,7 @@ TEST_F(DebugLogTest, DebuggerOutputGetsTheLineEndToo)
 TEST_F(DebugLogTest, OversizedTextIsCutWithAMarker)
 {
     LogOnCore core;
-    InitDebugLog(m_path.c_str(), true, false);
+    InitDebugLog(m_enginePath.c_str(), true, false);
     std::string huge(100000, 'z');
     DebugLog("%s", huge.c_str());
     std::string body = Body();
@@ -160,7 +166,7 @@ TEST_F(DebugLogTest, OversizedTextIsCutWithAMarker)
 TEST_F(DebugLogTest, ConcurrentCallsKeepWholeLines)
 {
     LogOnCore core;
-    InitDebugLog(m_path.c_str(), true, false);
+    InitDebugLog(m_enginePath.c_str(), true, false);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t] {
