@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -220,6 +221,17 @@ TEST_F(DirectInputTest, MouseSumsMotionAndWheelAndHoldsButtons)
     DIDEVICEOBJECTDATA data[1];
     DWORD count = 1;
     EXPECT_EQ(device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), data, &count, 0), DIERR_NOTBUFFERED);
+
+    // The exclusive mouse keeps mouse messages from the window until it lets go.
+    RecordingWindow::Pump();
+    EXPECT_TRUE(std::none_of(RecordingWindow::Messages().begin(), RecordingWindow::Messages().end(),
+                             [](const RecordedMessage& m) { return m.message == WM_MOUSEMOVE; }));
+    device->Unacquire();
+    motion.motion.windowID = window.SDLWindowId();
+    push(motion);
+    RecordingWindow::Pump();
+    EXPECT_TRUE(std::any_of(RecordingWindow::Messages().begin(), RecordingWindow::Messages().end(),
+                            [](const RecordedMessage& m) { return m.message == WM_MOUSEMOVE; }));
 }
 
 } // namespace

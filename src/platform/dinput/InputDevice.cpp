@@ -1,6 +1,7 @@
 #include "platform/dinput/InputDevice.h"
 
 #include "platform/win32/KeyCodes.h"
+#include "platform/win32/Messages.h"
 #include "platform/win32/Window.h"
 
 #include <SDL.h>
@@ -199,7 +200,10 @@ void InputDevice::TakeKey(int scancode, bool down)
 
 void InputDevice::SetMouseCapture(bool captured)
 {
-    if (m_kind != DeviceKind::Mouse || !(m_cooperation & DISCL_EXCLUSIVE) || !SDL_WasInit(SDL_INIT_VIDEO))
+    if (m_kind != DeviceKind::Mouse || !(m_cooperation & DISCL_EXCLUSIVE))
+        return;
+    SuppressMouseMessages(captured);
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
         return;
     // Headless video drivers may refuse relative mode; the summed motion works either way.
     SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);

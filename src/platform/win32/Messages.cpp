@@ -18,6 +18,7 @@ struct Queue {
     bool quit = false;
     int quitCode = 0;
     WPARAM mouseButtons = 0;
+    bool mouseSuppressed = false;
 };
 
 Queue& GetQueue()
@@ -153,8 +154,15 @@ void TranslateWheelEvent(const SDL_MouseWheelEvent& event)
     Post(window, WM_MOUSEWHEEL, (delta << 16) | GetQueue().mouseButtons, MAKELPARAM(point.x, point.y));
 }
 
+bool IsMouseEvent(Uint32 type)
+{
+    return type == SDL_MOUSEMOTION || type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP || type == SDL_MOUSEWHEEL;
+}
+
 void Translate(const SDL_Event& event)
 {
+    if (GetQueue().mouseSuppressed && IsMouseEvent(event.type))
+        return;
     switch (event.type) {
     case SDL_QUIT:
         PostQuitMessage(0);
@@ -283,3 +291,5 @@ void PostQuitMessage(int exitCode)
     queue.quit = true;
     queue.quitCode = exitCode;
 }
+
+void SuppressMouseMessages(bool suppressed) { GetQueue().mouseSuppressed = suppressed; }

@@ -100,3 +100,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // WM_QUIT with the exit code follows the messages already posted.
 void PostQuitMessage(int exitCode);
+
+// While an exclusive DirectInput mouse is acquired the windows get no mouse messages, as on
+// Windows; the input layer switches this.
+void SuppressMouseMessages(bool suppressed);
