@@ -268,3 +268,25 @@ TEST(TextLayoutTest, ParagraphsKeepTheirSourcePositions)
 }
 
 } // namespace
+
+namespace {
+
+// Double-byte text: the fake renderer gives a two-byte character 20 pixels.
+TEST(TextLayoutTest, DoubleByteCharactersAreNeverSplit)
+{
+    MbSetCodePage(932);
+    CTextManager manager;
+    UseFakeRenderer(manager);
+    manager.style.breaker = std::make_unique<CJapaneseLineBreaker>(&manager.style);
+    // Five kana, then a full stop that may hang past the end of the line.
+    const char* text = "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x81\x42";
+    SetText(manager, text);
+    manager.box = {0, 0, 45, 100};
+    manager.draw = false;
+    CRectList list;
+    ASSERT_TRUE(manager.Process(nullptr, &list, nullptr));
+    MbSetCodePage(1252);
+    EXPECT_EQ(Rects(list), (std::vector<LineRect>{{0, 0, 40, 12, 0}, {0, 12, 40, 12, 4}, {0, 24, 40, 12, 8}}));
+}
+
+} // namespace
