@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Engine paths use '\' and were written for a file system that ignores case. These map
+// them onto the host: separators become '/', a drive prefix "X:" becomes the root of the
+// volume folder given for that letter (Volumes.h), and every component is matched without
+// regard to case against what exists. Components that do not exist are kept as written,
+// so the result also names files about to be created.
+
+// Returns the host path for an engine path; empty when it names a drive letter that no
+// volume folder serves. Parent components ("..") are kept: this is for the engine's own
+// paths (the executable folder, the data path), never for names read from data.
+std::string MapPath(std::string_view enginePath);
+
+// Returns the host path of a relative name resolved below hostRoot (an existing or not
+// host folder, "" for the working folder). The name must already be checked (Confine.h).
+std::string ResolveBelow(const std::string& hostRoot, std::string_view relativeName);
+
+// Tells the listing cache that a file or folder was created or removed at hostPath, so
+// the next look-up in its folder sees it at once.
+void NotePathChanged(const std::string& hostPath);
+

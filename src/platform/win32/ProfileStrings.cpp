@@ -1,0 +1,389 @@
+#include "platform/win32/ProfileStrings.h"
+
+#include "platform/win32/AsciiCase.h"
+#include "platform/win32/PathMapping.h"
+
+#include <unistd.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+//------------------------------------------------------------------------------------
+// The file as lines
+
+enum class LineKind { Blank, Comment, Section, Key, Other };
+
+struct Line {
+    std::string text;
+    LineKind kind = LineKind::Other;
+    std::string name;  // section name or key
+    std::string value; // key value, blanks kept
+};
+
+struct ProfileFile {
+    std::vector<Line> lines;
+    std::string lineEnd = "\r\n";
+};
+
+std::string_view Trim(std::string_view text)
+{
+    std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    std::size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+Line Classify(std::string text)
+{
+    Line line;
+    std::string_view trimmed = Trim(text);
+    if (trimmed.empty()) {
+        line.kind = LineKind::Blank;
+    } else if (trimmed[0] == ';') {
+        line.kind = LineKind::Comment;
+    } else if (trimmed[0] == '[') {
+        std::size_t close = trimmed.rfind(']');
+        if (close != std::string_view::npos) {
+            line.kind = LineKind::Section;
+            line.name = Trim(trimmed.substr(1, close - 1));
+        }
+    } else if (std::size_t equal = trimmed.find('='); equal != std::string_view::npos) {
+        line.kind = LineKind::Key;
+        line.name = Trim(trimmed.substr(0, equal));
+        line.value = Trim(trimmed.substr(equal + 1));
+    }
+    line.text = std::move(text);
+    return line;
+}
+
+Line KeyLine(std::string_view key, std::string_view value)
+{
+    return Classify(std::string(key) + "=" + std::string(value));
+}
+
+// A missing or unreadable file reads as an empty one.
+ProfileFile Load(const std::string& hostPath)
+{
+    ProfileFile file;
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in)
+        return file;
+    std::ostringstream content;
+    content << in.rdbuf();
+    std::string text = content.str();
+    std::size_t firstEnd = text.find('\n');
+    if (firstEnd != std::string::npos && (firstEnd == 0 || text[firstEnd - 1] != '\r'))
+        file.lineEnd = "\n";
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start && text[end - 1] == '\r')
+            --end;
+        file.lines.push_back(Classify(text.substr(start, end - start)));
+        start = next;
+    }
+    return file;
+}
+
+bool Save(const std::string& hostPath, const ProfileFile& file)
+{
+    std::string temporary = hostPath + ".XXXXXX";
+    int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0)
+        return false;
+    std::string content;
+    for (const Line& line : file.lines)
+        content += line.text + file.lineEnd;
+    bool written = true;
+    std::size_t done = 0;
+    while (written && done < content.size()) {
+        ssize_t count = ::write(descriptor, content.data() + done, content.size() - done);
+        written = count > 0;
+        if (written)
+            done += static_cast<std::size_t>(count);
+    }
+    struct stat info;
+    mode_t permissions = ::stat(hostPath.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
+    written = written && ::fchmod(descriptor, permissions) == 0 && ::fsync(descriptor) == 0;
+    written = (::close(descriptor) == 0) && written;
+    if (!written || std::rename(temporary.c_str(), hostPath.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    NotePathChanged(hostPath);
+    return true;
+}
+
+//------------------------------------------------------------------------------------
+// Finding sections and keys
+
+struct Range {
+    std::size_t header; // index of the "[section]" line
+    std::size_t end;    // one past the section's last line
+};
+
+std::optional<Range> FindSection(const ProfileFile& file, std::string_view section,
+                                 std::size_t from = 0)
+{
+    for (std::size_t i = from; i < file.lines.size(); ++i) {
+        if (file.lines[i].kind != LineKind::Section || !EqualsNoCase(file.lines[i].name, section))
+            continue;
+        std::size_t end = i + 1;
+        while (end < file.lines.size() && file.lines[end].kind != LineKind::Section)
+            ++end;
+        return Range{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> FindKey(const ProfileFile& file, const Range& range,
+                                   std::string_view key)
+{
+    for (std::size_t i = range.header + 1; i < range.end; ++i)
+        if (file.lines[i].kind == LineKind::Key && EqualsNoCase(file.lines[i].name, key))
+            return i;
+    return std::nullopt;
+}
+
+std::string Unquoted(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+        && value.back() == value.front())
+        return std::string(value.substr(1, value.size() - 2));
+    return std::string(value);
+}
+
+void AddUnique(std::vector<std::string>& names, const std::string& name)
+{
+    if (name.empty())
+        return;
+    for (const std::string& known : names)
+        if (EqualsNoCase(known, name))
+            return;
+    names.push_back(name);
+}
+
+std::vector<std::string> SectionNames(const ProfileFile& file)
+{
+    std::vector<std::string> names;
+    for (const Line& line : file.lines)
+        if (line.kind == LineKind::Section)
+            AddUnique(names, line.name);
+    return names;
+}
+
+std::vector<std::string> KeyNames(const ProfileFile& file, std::string_view section)
+{
+    std::vector<std::string> names;
+    std::optional<Range> range = FindSection(file, section);
+    if (!range)
+        return names;
+    for (std::size_t i = range->header + 1; i < range->end; ++i)
+        if (file.lines[i].kind == LineKind::Key)
+            AddUnique(names, file.lines[i].name);
+    return names;
+}
+
+//------------------------------------------------------------------------------------
+// Copying out with the Windows results
+
+DWORD CopyValue(std::string_view value, LPSTR buffer, DWORD size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    std::size_t count = std::min<std::size_t>(value.size(), size - 1);
+    std::memcpy(buffer, value.data(), count);
+    buffer[count] = '\0';
+    return static_cast<DWORD>(count);
+}
+
+// Each name and its NUL while they fit in size - 1 characters; the one that does not fit
+// is cut, and the list always ends with a second NUL.
+DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    if (size == 1) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::size_t room = size - 1;
+    std::size_t at = 0;
+    for (const std::string& name : names) {
+        if (name.size() + 1 > room) {
+            if (room > 0) {
+                std::memcpy(buffer + at, name.data(), room - 1);
+                at += room - 1;
+                buffer[at++] = '\0';
+            }
+            buffer[at] = '\0';
+            return size - 2;
+        }
+        std::memcpy(buffer + at, name.c_str(), name.size() + 1);
+        at += name.size() + 1;
+        room -= name.size() + 1;
+    }
+    buffer[at] = '\0';
+    if (at == 0 && size > 1)
+        buffer[1] = '\0';
+    return static_cast<DWORD>(at);
+}
+
+bool HasLineBreak(LPCSTR text)
+{
+    return text && std::strpbrk(text, "\r\n") != nullptr;
+}
+
+//------------------------------------------------------------------------------------
+// Changing the file
+
+// Returns true when the file changed.
+bool DeleteSection(ProfileFile& file, std::string_view section)
+{
+    bool changed = false;
+    while (std::optional<Range> range = FindSection(file, section)) {
+        std::vector<Line> kept;
+        for (std::size_t i = range->header + 1; i < range->end; ++i)
+            if (file.lines[i].kind == LineKind::Comment)
+                kept.push_back(file.lines[i]);
+        auto first = file.lines.begin() + static_cast<std::ptrdiff_t>(range->header);
+        file.lines.erase(first, file.lines.begin() + static_cast<std::ptrdiff_t>(range->end));
+        file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(range->header),
+                          kept.begin(), kept.end());
+        changed = true;
+    }
+    return changed;
+}
+
+bool DeleteKey(ProfileFile& file, std::string_view section, std::string_view key)
+{
+    std::optional<Range> range = FindSection(file, section);
+    if (!range)
+        return false;
+    bool changed = false;
+    while (std::optional<std::size_t> at = FindKey(file, *range, key)) {
+        file.lines.erase(file.lines.begin() + static_cast<std::ptrdiff_t>(*at));
+        --range->end;
+        changed = true;
+    }
+    return changed;
+}
+
+void SetKey(ProfileFile& file, std::string_view section, std::string_view key,
+            std::string_view value)
+{
+    std::optional<Range> range = FindSection(file, section);
+    if (!range) {
+        if (!file.lines.empty() && file.lines.back().kind != LineKind::Blank)
+            file.lines.push_back(Classify(""));
+        file.lines.push_back(Classify("[" + std::string(section) + "]"));
+        file.lines.push_back(KeyLine(key, value));
+        return;
+    }
+    if (std::optional<std::size_t> at = FindKey(file, *range, key)) {
+        file.lines[*at] = KeyLine(file.lines[*at].name, value);
+        return;
+    }
+    // After the section's last line that is not blank, so the blank line before the
+    // next section stays where it was.
+    std::size_t insertAt = range->end;
+    while (insertAt > range->header + 1 && file.lines[insertAt - 1].kind == LineKind::Blank)
+        --insertAt;
+    file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                      KeyLine(key, value));
+}
+
+std::string DefaultText(LPCSTR defaultValue)
+{
+    std::string text = defaultValue ? defaultValue : "";
+    std::size_t last = text.find_last_not_of(' ');
+    text.erase(last == std::string::npos ? 0 : last + 1);
+    return text;
+}
+
+} // namespace
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue,
+                               LPSTR buffer, DWORD size, LPCSTR fileName)
+{
+    ProfileFile file = fileName ? Load(MapPath(fileName)) : ProfileFile{};
+    if (!section)
+        return CopyList(SectionNames(file), buffer, size);
+    if (!key)
+        return CopyList(KeyNames(file, Trim(section)), buffer, size);
+    std::optional<Range> range = FindSection(file, Trim(section));
+    std::optional<std::size_t> at = range ? FindKey(file, *range, Trim(key)) : std::nullopt;
+    if (!at)
+        return CopyValue(DefaultText(defaultValue), buffer, size);
+    return CopyValue(Unquoted(file.lines[*at].value), buffer, size);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
+{
+    if (!section || !fileName)
+        return FALSE;
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+        return FALSE;
+    std::string hostPath = MapPath(fileName);
+    if (hostPath.empty())
+        return FALSE;
+    ProfileFile file = Load(hostPath);
+    if (!key)
+        return !DeleteSection(file, Trim(section)) || Save(hostPath, file);
+    if (!value)
+        return !DeleteKey(file, Trim(section), Trim(key)) || Save(hostPath, file);
+    SetKey(file, Trim(section), Trim(key), value);
+    return Save(hostPath, file);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
+{
+    char text[30];
+    if (GetPrivateProfileStringA(section, key, "", text, sizeof text, fileName) == 0)
+        return static_cast<UINT>(defaultValue);
+    const char* c = text;
+    while (*c == ' ' || *c == '\t')
+        ++c;
+    bool negative = *c == '-';
+    if (*c == '-' || *c == '+')
+        ++c;
+    unsigned base = 10;
+    if (c[0] == '0' && (c[1] == 'x' || c[1] == 'X'))
+        base = 16;
+    else if (c[0] == '0' && (c[1] == 'o' || c[1] == 'O'))
+        base = 8;
+    else if (c[0] == '0' && (c[1] == 'b' || c[1] == 'B'))
+        base = 2;
+    if (base != 10)
+        c += 2;
+    UINT result = 0;
+    for (;; ++c) {
+        unsigned digit;
+        if (*c >= '0' && *c <= '9')
+            digit = static_cast<unsigned>(*c - '0');
+        else if (*c >= 'a' && *c <= 'f')
+            digit = static_cast<unsigned>(*c - 'a' + 10);
+        else if (*c >= 'A' && *c <= 'F')
+            digit = static_cast<unsigned>(*c - 'A' + 10);
+        else
+            break;
+        if (digit >= base)
+            break;
+        result = result * base + digit;
+    }
+    return negative ? 0u - result : result;
+}

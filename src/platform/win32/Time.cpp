@@ -1,0 +1,46 @@
+#include "platform/win32/Time.h"
+
+#include <chrono>
+#include <sched.h>
+#include <thread>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
+{
+    if (!count)
+        return FALSE;
+    count->QuadPart = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
+{
+    if (!frequency)
+        return FALSE;
+    frequency->QuadPart = 1'000'000'000;
+    return TRUE;
+}
+
+DWORD timeGetTime()
+{
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+    return static_cast<DWORD>(ms);
+}
+
+void Sleep(DWORD milliseconds)
+{
+    if (milliseconds == 0) {
+        sched_yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+BOOL SwitchToThread()
+{
+    sched_yield();
+    return TRUE;
+}

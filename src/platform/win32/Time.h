@@ -1,0 +1,17 @@
+#pragma once
+
+// The Windows clocks and waits, on the monotonic clock.
+
+#include "platform/win32/Types.h"
+
+// Counts of a monotonic clock and their rate (counts per second); both always succeed.
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+
+// Milliseconds of the monotonic clock, wrapping at 2^32 like the Windows call.
+DWORD timeGetTime();
+
+// Sleep(0) gives the rest of the time slice away, as on Windows.
+void Sleep(DWORD milliseconds);
+// Returns TRUE: POSIX does not say whether another thread was waiting.
+BOOL SwitchToThread();
