@@ -17,6 +17,9 @@ Sampler::Sampler(const SamplerConfig& config)
     width_ = texture->width;
     height_ = texture->height;
     format_ = texture->format;
+    direct_ = format_ == D3DFMT_A8R8G8B8;
+    lastX_ = static_cast<unsigned>(width_ - 1);
+    lastY_ = static_cast<unsigned>(height_ - 1);
 }
 
 } // namespace Raster

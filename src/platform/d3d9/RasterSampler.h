@@ -29,7 +29,7 @@ public:
         return Texel(x, y);
     }
 
-    std::uint32_t SampleLinear(float u, float v) const
+    [[gnu::always_inline]] std::uint32_t SampleLinear(float u, float v) const
     {
         if (!bits_)
             return 0xFF000000u;
@@ -38,9 +38,21 @@ public:
         const int x = s >> 8, y = t >> 8;
         const std::uint32_t fx = static_cast<std::uint32_t>(s & 255);
         const std::uint32_t fy = static_cast<std::uint32_t>(t & 255);
-        const std::uint32_t top = Lerp(Texel(x, y), Texel(x + 1, y), fx);
-        const std::uint32_t bottom = Lerp(Texel(x, y + 1), Texel(x + 1, y + 1), fx);
-        return Lerp(top, bottom, fy);
+        std::uint32_t t00, t10, t01, t11;
+        if (direct_ && static_cast<unsigned>(x) < lastX_ && static_cast<unsigned>(y) < lastY_) {
+            // All four texels inside a 32-bit texture: no addressing, no conversion.
+            const std::uint8_t* p = bits_ + static_cast<std::ptrdiff_t>(y) * pitch_ + x * 4;
+            t00 = Load32(p);
+            t10 = Load32(p + 4);
+            t01 = Load32(p + pitch_);
+            t11 = Load32(p + pitch_ + 4);
+        } else {
+            t00 = Texel(x, y);
+            t10 = Texel(x + 1, y);
+            t01 = Texel(x, y + 1);
+            t11 = Texel(x + 1, y + 1);
+        }
+        return Lerp(Lerp(t00, t10, fx), Lerp(t01, t11, fx), fy);
     }
 
     // Interpolates two 0xAARRGGBB words by f / 256, two channels per multiplication.
@@ -106,6 +118,9 @@ private:
         }
     }
 
+    // A8R8G8B8 texels are read without conversion; lastX_ and lastY_ are the sizes less one.
+    bool direct_ = false;
+    unsigned lastX_ = 0, lastY_ = 0;
     const std::uint8_t* bits_ = nullptr;
     int pitch_ = 0, bytes_ = 0, width_ = 0, height_ = 0;
     D3DFORMAT format_ = D3DFMT_UNKNOWN;

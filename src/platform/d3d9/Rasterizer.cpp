@@ -34,6 +34,7 @@ struct ScreenVertex {
 // Per-draw context
 // ----------------------------------------------------------------------------------------
 
+enum class StageShortcut;
 struct Context;
 using PixelFn = void (*)(const Context&, int x, int y, const float* attributes);
 using SpanFn = void (*)(const Context&, int y, int x0, int x1, const float* start, const float* step);
@@ -44,6 +45,8 @@ struct Context {
     Rgba factor;
     bool needSpecular = false;
     bool linearMag = false, linearMin = false;
+    StageShortcut shortcut{};
+    bool alphaOver = false;
     // Scissor: the viewport clipped to the targets, right and bottom exclusive.
     int left = 0, top = 0, right = 0, bottom = 0;
     std::uint8_t* colorBits = nullptr;
@@ -69,9 +72,45 @@ inline int ToByte(float v)
 // Pixel kernels
 // ----------------------------------------------------------------------------------------
 
-// Shades and writes one pixel from attributes already divided back by w.
+// The texture-stage set-ups that have a shortcut: the general combiner handles the rest.
+enum class StageShortcut { None, ModulateTextureDiffuse, SelectTexture };
+
+// The blend set-up with a shortcut: source alpha over the destination.
+inline bool IsAlphaOver(const BlendState& b)
+{
+    return b.source == BlendFactor::SrcAlpha && b.destination == BlendFactor::InvSrcAlpha && b.op == BlendOp::Add;
+}
+
+inline std::uint32_t ModulatePacked(std::uint32_t t, const Rgba& d)
+{
+    return static_cast<std::uint32_t>(Mul255(static_cast<int>(t >> 24), d.a)) << 24 |
+           static_cast<std::uint32_t>(Mul255(static_cast<int>((t >> 16) & 255), d.r)) << 16 |
+           static_cast<std::uint32_t>(Mul255(static_cast<int>((t >> 8) & 255), d.g)) << 8 |
+           static_cast<std::uint32_t>(Mul255(static_cast<int>(t & 255), d.b));
+}
+
+inline std::uint32_t AlphaOver(std::uint32_t s, std::uint32_t d)
+{
+    const int a = static_cast<int>(s >> 24), ia = 255 - a;
+    const auto channel = [&](int shift) {
+        const int sc = static_cast<int>((s >> shift) & 255), dc = static_cast<int>((d >> shift) & 255);
+        return static_cast<std::uint32_t>(std::min(255, Mul255(sc, a) + Mul255(dc, ia))) << shift;
+    };
+    return channel(24) | channel(16) | channel(8) | channel(0);
+}
+
+// Attributes of one pixel, divided back by w.
+struct Fragment {
+    float diffuse[4];
+    float specular[4];
+    float u, v;
+};
+
+inline Rgba ToRgba(const float* c) { return {ToByte(c[0]), ToByte(c[1]), ToByte(c[2]), ToByte(c[3])}; }
+
+// Shades and writes one pixel.
 template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
-inline void ShadePixel(const Context& c, std::uint8_t* color, std::uint8_t* depth, float z, const float* v)
+[[gnu::always_inline]] inline void ShadePixel(const Context& c, std::uint8_t* color, std::uint8_t* depth, float z, const Fragment& f)
 {
     const DrawState& s = *c.state;
     std::uint32_t zq = 0;
@@ -80,32 +119,38 @@ inline void ShadePixel(const Context& c, std::uint8_t* color, std::uint8_t* dept
         if (!Passes(s.depth.func, zq, ReadDepth(c.depthFormat, depth)))
             return;
     }
-    StageInputs in;
-    in.diffuse = {ToByte(v[DIFFUSE]), ToByte(v[DIFFUSE + 1]), ToByte(v[DIFFUSE + 2]), ToByte(v[DIFFUSE + 3])};
-    if (c.needSpecular)
-        in.specular = {ToByte(v[SPECULAR]), ToByte(v[SPECULAR + 1]), ToByte(v[SPECULAR + 2]),
-                       ToByte(v[SPECULAR + 3])};
-    if constexpr (kTextured) {
-        const std::uint32_t texel =
-            kLinear ? c.sampler.SampleLinear(v[TEX_U], v[TEX_V]) : c.sampler.SamplePoint(v[TEX_U], v[TEX_V]);
-        in.texture = Unpack(texel);
+    const Rgba diffuse = ToRgba(f.diffuse);
+    std::uint32_t texel = 0xFF000000u;
+    if constexpr (kTextured)
+        texel = kLinear ? c.sampler.SampleLinear(f.u, f.v) : c.sampler.SamplePoint(f.u, f.v);
+    std::uint32_t packed;
+    if (c.shortcut == StageShortcut::ModulateTextureDiffuse) {
+        packed = ModulatePacked(texel, diffuse);
+    } else if (c.shortcut == StageShortcut::SelectTexture) {
+        packed = texel;
     } else {
-        in.texture = {0, 0, 0, 255};
+        StageInputs in;
+        in.diffuse = diffuse;
+        if (c.needSpecular)
+            in.specular = ToRgba(f.specular);
+        in.texture = Unpack(texel);
+        in.factor = c.factor;
+        packed = Pack(CombineStage(s.stage, in));
     }
-    in.factor = c.factor;
-    Rgba out = CombineStage(s.stage, in);
-    if (s.alphaTest.enable && !Passes(s.alphaTest.func, static_cast<std::uint32_t>(out.a), s.alphaTest.reference))
+    if (s.alphaTest.enable && !Passes(s.alphaTest.func, packed >> 24, s.alphaTest.reference))
         return;
     const std::uint32_t mask = s.blend.writeMask;
     std::uint32_t old = 0;
     if (kBlend || mask != WRITE_ALL)
-        old = ReadColor(c.colorFormat, color);
+        old = c.colorFormat == D3DFMT_X8R8G8B8 ? Load32(color) | 0xFF000000u : ReadColor(c.colorFormat, color);
     if constexpr (kBlend)
-        out = Blend(s.blend, out, Unpack(old));
-    std::uint32_t packed = Pack(out);
+        packed = c.alphaOver ? AlphaOver(packed, old) : Pack(Blend(s.blend, Unpack(packed), Unpack(old)));
     if (mask != WRITE_ALL)
         packed = ApplyWriteMask(mask, packed, old);
-    WriteColor(c.colorFormat, color, packed);
+    if (c.colorFormat == D3DFMT_X8R8G8B8)
+        Store32(color, packed | 0xFF000000u);
+    else
+        WriteColor(c.colorFormat, color, packed);
     if constexpr (kDepth) {
         if (s.depth.write)
             WriteDepth(c.depthFormat, depth, zq);
@@ -124,20 +169,29 @@ inline std::uint8_t* DepthAt(const Context& c, int x, int y)
     return c.depthBits + static_cast<std::ptrdiff_t>(y) * c.depthPitch + static_cast<std::ptrdiff_t>(x) * c.depthBytes;
 }
 
-// Divides the interpolated attributes by the interpolated 1/w.
-inline void Perspective(const float* attributes, float* out)
+// Divides the interpolated attributes by the interpolated 1/w, those the kernel reads.
+template <bool kTextured>
+[[gnu::always_inline]] inline void Perspective(const Context& c, const float* a, Fragment& f)
 {
-    const float w = 1.0f / attributes[INV_W];
-    for (int i = 0; i < NUM_VARYINGS; ++i)
-        out[i] = attributes[VARYINGS + i] * w;
+    const float w = 1.0f / a[INV_W];
+    for (int i = 0; i < 4; ++i)
+        f.diffuse[i] = a[VARYINGS + DIFFUSE + i] * w;
+    if (c.needSpecular) {
+        for (int i = 0; i < 4; ++i)
+            f.specular[i] = a[VARYINGS + SPECULAR + i] * w;
+    }
+    if constexpr (kTextured) {
+        f.u = a[VARYINGS + TEX_U] * w;
+        f.v = a[VARYINGS + TEX_V] * w;
+    }
 }
 
 template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
 void Pixel(const Context& c, int x, int y, const float* attributes)
 {
-    float v[NUM_VARYINGS];
-    Perspective(attributes, v);
-    ShadePixel<kTextured, kLinear, kBlend, kDepth>(c, ColorAt(c, x, y), DepthAt(c, x, y), attributes[DEPTH], v);
+    Fragment f{};
+    Perspective<kTextured>(c, attributes, f);
+    ShadePixel<kTextured, kLinear, kBlend, kDepth>(c, ColorAt(c, x, y), DepthAt(c, x, y), attributes[DEPTH], f);
 }
 
 template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
@@ -147,21 +201,10 @@ void Span(const Context& c, int y, int x0, int x1, const float* start, const flo
     std::copy(start, start + NUM_PLANES, a);
     std::uint8_t* color = ColorAt(c, x0, y);
     std::uint8_t* depth = DepthAt(c, x0, y);
-    const bool specular = c.needSpecular;
+    Fragment f{};
     for (int x = x0; x <= x1; ++x) {
-        const float w = 1.0f / a[INV_W];
-        float v[NUM_VARYINGS];
-        for (int i = 0; i < 4; ++i)
-            v[DIFFUSE + i] = a[VARYINGS + DIFFUSE + i] * w;
-        if (specular) {
-            for (int i = 0; i < 4; ++i)
-                v[SPECULAR + i] = a[VARYINGS + SPECULAR + i] * w;
-        }
-        if constexpr (kTextured) {
-            v[TEX_U] = a[VARYINGS + TEX_U] * w;
-            v[TEX_V] = a[VARYINGS + TEX_V] * w;
-        }
-        ShadePixel<kTextured, kLinear, kBlend, kDepth>(c, color, depth, a[DEPTH], v);
+        Perspective<kTextured>(c, a, f);
+        ShadePixel<kTextured, kLinear, kBlend, kDepth>(c, color, depth, a[DEPTH], f);
         for (int i = 0; i < NUM_PLANES; ++i)
             a[i] += step[i];
         color += c.colorBytes;
@@ -210,6 +253,23 @@ bool StageReads(const StageConfig& stage, std::uint32_t what)
     return color || alpha || (what == TextureArg::TEXTURE && weight);
 }
 
+bool IsTextureAndDiffuse(std::uint32_t a, std::uint32_t b)
+{
+    const auto diffuse = [](std::uint32_t x) { return x == TextureArg::DIFFUSE || x == TextureArg::CURRENT; };
+    return (a == TextureArg::TEXTURE && diffuse(b)) || (b == TextureArg::TEXTURE && diffuse(a));
+}
+
+StageShortcut FindShortcut(const StageConfig& stage)
+{
+    if (stage.colorOp == TextureOp::Modulate && stage.alphaOp == TextureOp::Modulate &&
+        IsTextureAndDiffuse(stage.colorArg1, stage.colorArg2) && IsTextureAndDiffuse(stage.alphaArg1, stage.alphaArg2))
+        return StageShortcut::ModulateTextureDiffuse;
+    if (stage.colorOp == TextureOp::SelectArg1 && stage.alphaOp == TextureOp::SelectArg1 &&
+        stage.colorArg1 == TextureArg::TEXTURE && stage.alphaArg1 == TextureArg::TEXTURE)
+        return StageShortcut::SelectTexture;
+    return StageShortcut::None;
+}
+
 // Sets up the scissor and the targets; false when nothing can be drawn.
 bool SetupTargets(const DrawState& s, Context& c)
 {
@@ -243,6 +303,8 @@ void SetupContext(const DrawState& s, Context& c)
     c.sampler = Sampler(s.sampler);
     c.factor = Unpack(s.stage.textureFactor);
     c.needSpecular = StageReads(s.stage, TextureArg::SPECULAR);
+    c.shortcut = FindShortcut(s.stage);
+    c.alphaOver = IsAlphaOver(s.blend);
     const bool textured = c.sampler.HasTexture() && StageReads(s.stage, TextureArg::TEXTURE);
     c.linearMag = s.sampler.magFilter == Filter::Linear;
     c.linearMin = s.sampler.minFilter == Filter::Linear;
