@@ -13,6 +13,9 @@ public:
     virtual bool IsDeveloperMode() const { return false; }
     // Keeps the game version read from the manifest's version line.
     virtual void SetGameVersion(int major, int minor, int patch) { (void)major; (void)minor; (void)patch; }
+    // Shows a message box without owner window and with an OK button (MessageBoxA with
+    // MB_OK), returning once it is closed. The plain core shows nothing.
+    virtual void ShowMessageBox(const char* text, const char* caption) { (void)text; (void)caption; }
 
     // Returns the installed core, or the plain one when none is installed.
     static CCoreLink& Get();

@@ -1,0 +1,90 @@
+#include "foundation/BigFileMemberStream.h"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+CBigFileMemberStream::CBigFileMemberStream() = default;
+
+CBigFileMemberStream::~CBigFileMemberStream()
+{
+    if (m_descriptor >= 0)
+        Close();
+}
+
+bool CBigFileMemberStream::OpenRead(std::FILE* archiveStream, std::uint64_t basePosition)
+{
+    if (!archiveStream || m_descriptor >= 0)
+        return false;
+    m_descriptor = ::dup(::fileno(archiveStream));
+    if (m_descriptor < 0)
+        return false;
+    m_basePosition = basePosition;
+    m_readPosition = basePosition;
+    m_codec = std::make_unique<CBigFileCodec>();
+    m_block = std::make_unique<std::uint8_t[]>(BlockSize);
+    if (m_codec->Create(CBigFileCodec::Version) != 0
+        || m_codec->SetCallbacks(&NextBlock, &RewindBlock, BlockSize, this) != 0
+        || m_codec->Open(1) < 0) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+std::int32_t CBigFileMemberStream::Read(void* buffer, std::uint32_t count)
+{
+    if (!m_codec)
+        return -6;
+    return m_codec->Read(buffer, count);
+}
+
+std::int32_t CBigFileMemberStream::Seek(std::int32_t offset, std::int32_t origin)
+{
+    if (!m_codec)
+        return -6;
+    return m_codec->Seek(offset, origin);
+}
+
+std::int32_t CBigFileMemberStream::Tell() const
+{
+    if (!m_codec)
+        return -6;
+    return m_codec->Tell();
+}
+
+std::int32_t CBigFileMemberStream::Close()
+{
+    std::int32_t result = m_codec && m_codec->IsOpen() ? m_codec->Close() : 0;
+    m_codec.reset();
+    m_block.reset();
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
+    return result;
+}
+
+// Reads as many of size bytes as the file still holds; none gives no block.
+std::span<std::uint8_t> CBigFileMemberStream::NextBlock(std::uint32_t size, void* context)
+{
+    auto* self = static_cast<CBigFileMemberStream*>(context);
+    size = std::min(size, BlockSize);
+    std::uint32_t got = 0;
+    while (got < size) {
+        ssize_t n = ::pread(self->m_descriptor, self->m_block.get() + got, size - got, off_t(self->m_readPosition + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::uint32_t(n);
+    }
+    self->m_readPosition += got;
+    return {self->m_block.get(), got};
+}
+
+std::span<std::uint8_t> CBigFileMemberStream::RewindBlock(std::uint32_t offset, void* context)
+{
+    auto* self = static_cast<CBigFileMemberStream*>(context);
+    self->m_readPosition = self->m_basePosition + offset;
+    return {self->m_block.get(), BlockSize};
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "foundation/BigFileCodec.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+// Reads one compressed archive member through the codec. It reads with positioned reads on
+// its own duplicate of the archive's descriptor, so neither the archive stream's buffer and
+// position nor other members' streams are disturbed by it.
+class CBigFileMemberStream {
+public:
+    static constexpr std::uint32_t BlockSize = 16384;
+
+    CBigFileMemberStream();
+    ~CBigFileMemberStream();
+    CBigFileMemberStream(const CBigFileMemberStream&) = delete;
+    CBigFileMemberStream& operator=(const CBigFileMemberStream&) = delete;
+
+    // Opens the member whose stream starts at basePosition of the archive file; reads its
+    // size word at once. Returns false when the descriptor, the codec or the read fails.
+    bool OpenRead(std::FILE* archiveStream, std::uint64_t basePosition);
+    // Returns the bytes not delivered (0 when the request was met) or a negative codec code.
+    std::int32_t Read(void* buffer, std::uint32_t count);
+    // The codec's Seek result: the new position, or a negative code.
+    std::int32_t Seek(std::int32_t offset, std::int32_t origin);
+    std::int32_t Tell() const;
+    // The codec's Close result; the descriptor is closed.
+    std::int32_t Close();
+
+private:
+    static std::span<std::uint8_t> NextBlock(std::uint32_t size, void* context);
+    static std::span<std::uint8_t> RewindBlock(std::uint32_t offset, void* context);
+
+    std::unique_ptr<CBigFileCodec> m_codec;
+    std::unique_ptr<std::uint8_t[]> m_block;
+    std::uint64_t m_basePosition = 0;
+    std::uint64_t m_readPosition = 0;
+    int m_descriptor = -1;
+};

@@ -1,0 +1,126 @@
+#include "platform/d3d9/Presenter.h"
+
+#include "platform/d3d9/WindowLink.h"
+
+#include <SDL.h>
+
+namespace {
+
+Uint32 SdlFormatOf(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_X8R8G8B8:
+        return SDL_PIXELFORMAT_RGB888;
+    case D3DFMT_A8R8G8B8:
+        return SDL_PIXELFORMAT_ARGB8888;
+    case D3DFMT_R5G6B5:
+        return SDL_PIXELFORMAT_RGB565;
+    default:
+        return SDL_PIXELFORMAT_UNKNOWN;
+    }
+}
+
+} // namespace
+
+Presenter::Presenter(HWND window) : m_handle(window)
+{
+    m_videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+Presenter::~Presenter()
+{
+    DropRenderer();
+    if (m_ownsWindow && m_window != nullptr)
+        SDL_DestroyWindow(m_window);
+    if (m_videoReady)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Presenter::DropRenderer()
+{
+    if (m_texture != nullptr)
+        SDL_DestroyTexture(m_texture);
+    if (m_renderer != nullptr)
+        SDL_DestroyRenderer(m_renderer);
+    m_texture = nullptr;
+    m_renderer = nullptr;
+    m_textureFormat = D3DFMT_UNKNOWN;
+}
+
+void Presenter::Configure(HWND window, bool fullScreen, bool vsync)
+{
+    if (window != m_handle || vsync != m_vsync)
+        DropRenderer();
+    if (window != m_handle && !m_ownsWindow)
+        m_window = nullptr;
+    m_handle = window;
+    m_fullScreen = fullScreen;
+    m_vsync = vsync;
+    if (m_window != nullptr)
+        SDL_SetWindowFullscreen(m_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool Presenter::ClientSize(HWND window, UINT& width, UINT& height)
+{
+    SDL_Window* found = D3D9_FindWindow(window);
+    if (found == nullptr)
+        return false;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(found, &w, &h);
+    if (w <= 0 || h <= 0)
+        return false;
+    width = static_cast<UINT>(w);
+    height = static_cast<UINT>(h);
+    return true;
+}
+
+bool Presenter::EnsureWindow(UINT width, UINT height)
+{
+    if (m_window != nullptr)
+        return true;
+    m_window = D3D9_FindWindow(m_handle);
+    if (m_window == nullptr) {
+        m_window = SDL_CreateWindow("Fendral", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                    static_cast<int>(width), static_cast<int>(height), 0);
+        m_ownsWindow = m_window != nullptr;
+    }
+    if (m_window != nullptr && m_fullScreen)
+        SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return m_window != nullptr;
+}
+
+bool Presenter::EnsureTexture(const PixelStore& backBuffer)
+{
+    if (m_renderer == nullptr) {
+        m_renderer = SDL_CreateRenderer(m_window, -1, m_vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        if (m_renderer == nullptr)
+            return false;
+    }
+    const D3DFORMAT format = backBuffer.info->format;
+    if (m_texture != nullptr && m_textureWidth == backBuffer.width && m_textureHeight == backBuffer.height &&
+        m_textureFormat == format)
+        return true;
+    if (m_texture != nullptr)
+        SDL_DestroyTexture(m_texture);
+    m_texture = SDL_CreateTexture(m_renderer, SdlFormatOf(format), SDL_TEXTUREACCESS_STREAMING,
+                                  static_cast<int>(backBuffer.width), static_cast<int>(backBuffer.height));
+    m_textureWidth = backBuffer.width;
+    m_textureHeight = backBuffer.height;
+    m_textureFormat = format;
+    return m_texture != nullptr;
+}
+
+bool Presenter::Show(const PixelStore& backBuffer)
+{
+    if (!m_videoReady || SdlFormatOf(backBuffer.info->format) == SDL_PIXELFORMAT_UNKNOWN)
+        return false;
+    if (!EnsureWindow(backBuffer.width, backBuffer.height) || !EnsureTexture(backBuffer))
+        return false;
+    if (SDL_UpdateTexture(m_texture, nullptr, backBuffer.bytes.data(), static_cast<int>(backBuffer.pitch)) != 0)
+        return false;
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_renderer);
+    return true;
+}

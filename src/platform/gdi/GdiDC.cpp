@@ -1,0 +1,245 @@
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/SurfaceDC.h"
+
+#include <unordered_map>
+
+// Device contexts, fonts as GDI objects, selection and the DC's text state.
+
+namespace {
+
+// Live handles, so a stale or foreign handle is refused instead of followed.
+std::unordered_map<GdiDC*, std::unique_ptr<GdiDC>>& LiveDCs()
+{
+    static std::unordered_map<GdiDC*, std::unique_ptr<GdiDC>> dcs;
+    return dcs;
+}
+
+std::unordered_map<GdiFont*, std::unique_ptr<GdiFont>>& LiveFonts()
+{
+    static std::unordered_map<GdiFont*, std::unique_ptr<GdiFont>> fonts;
+    return fonts;
+}
+
+// The font of a fresh DC, as GDI's system font is: never deleted.
+GdiFont* StockFont()
+{
+    static std::unique_ptr<GdiFont> stock = [] {
+        GdiFontRequest request;
+        request.height = 16;
+        request.weight = FW_BOLD;
+        request.charSet = DEFAULT_CHARSET;
+        request.face = "Arial";
+        return GdiFont::Create(request);
+    }();
+    return stock.get();
+}
+
+HDC NewDC(std::unique_ptr<GdiDC> dc)
+{
+    dc->font = StockFont();
+    GdiDC* raw = dc.get();
+    LiveDCs().emplace(raw, std::move(dc));
+    return reinterpret_cast<HDC>(raw);
+}
+
+// Takes one selection off a font, deleting it when DeleteObject was called meanwhile.
+void Deselect(GdiFont* font)
+{
+    if (!font || font == StockFont())
+        return;
+    --font->selections;
+    if (font->selections <= 0 && font->deletePending)
+        LiveFonts().erase(font);
+}
+
+} // namespace
+
+GdiDC* GdiDCOf(HDC dc)
+{
+    auto* raw = reinterpret_cast<GdiDC*>(dc);
+    return LiveDCs().count(raw) ? raw : nullptr;
+}
+
+GdiFont* GdiFontOf(HGDIOBJ object)
+{
+    auto* raw = static_cast<GdiFont*>(object);
+    if (raw && raw == StockFont())
+        return raw;
+    auto found = LiveFonts().find(raw);
+    if (found == LiveFonts().end() || raw->deletePending)
+        return nullptr;
+    return raw;
+}
+
+GdiFont* GdiCurrentFont(GdiDC& dc) { return dc.font ? dc.font : StockFont(); }
+
+HDC GdiCreateSurfaceDC(void* bits, int pitchBytes, int width, int height)
+{
+    if (!bits || width <= 0 || height <= 0 || pitchBytes < width * 4)
+        return nullptr;
+    auto dc = std::make_unique<GdiDC>();
+    dc->bits = static_cast<std::uint8_t*>(bits);
+    dc->pitch = pitchBytes;
+    dc->width = width;
+    dc->height = height;
+    return NewDC(std::move(dc));
+}
+
+void GdiDeleteSurfaceDC(HDC dc) { DeleteDC(dc); }
+
+HDC CreateCompatibleDC(HDC) { return NewDC(std::make_unique<GdiDC>()); }
+
+BOOL DeleteDC(HDC handle)
+{
+    GdiDC* dc = GdiDCOf(handle);
+    if (!dc)
+        return FALSE;
+    GdiFont* font = dc->font;
+    LiveDCs().erase(dc);
+    Deselect(font);
+    return TRUE;
+}
+
+HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD, DWORD, DWORD,
+                  DWORD pitchAndFamily, LPCSTR faceName)
+{
+    // Width, escapement, orientation, precisions and quality change nothing here: the game
+    // asks for upright, naturally wide, antialiased fonts only.
+    GdiFontRequest request;
+    request.height = height;
+    request.weight = weight;
+    request.italic = italic != 0;
+    request.underline = underline != 0;
+    request.strikeOut = strikeOut != 0;
+    request.charSet = charSet;
+    request.pitchAndFamily = pitchAndFamily;
+    request.face = faceName ? faceName : "";
+    std::unique_ptr<GdiFont> font = GdiFont::Create(request);
+    if (!font)
+        return nullptr;
+    GdiFont* raw = font.get();
+    LiveFonts().emplace(raw, std::move(font));
+    return reinterpret_cast<HFONT>(raw);
+}
+
+HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
+{
+    GdiDC* dc = GdiDCOf(handle);
+    GdiFont* font = GdiFontOf(object);
+    if (!dc || !font)
+        return nullptr;
+    GdiFont* previous = GdiCurrentFont(*dc);
+    if (font != StockFont())
+        ++font->selections;
+    dc->font = font;
+    Deselect(previous);
+    return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ object)
+{
+    GdiFont* font = GdiFontOf(object);
+    if (!font)
+        return FALSE;
+    if (font == StockFont())
+        return TRUE;
+    if (font->selections > 0) {
+        font->deletePending = true;
+        return TRUE;
+    }
+    LiveFonts().erase(font);
+    return TRUE;
+}
+
+// ---- DC state ----------------------------------------------------------------------------
+
+int GetMapMode(HDC handle)
+{
+    GdiDC* dc = GdiDCOf(handle);
+    return dc ? dc->mapMode : 0;
+}
+
+int SetMapMode(HDC handle, int mode)
+{
+    GdiDC* dc = GdiDCOf(handle);
+    if (!dc || mode < 1 || mode > 8)
+        return 0;
+    int previous = dc->mapMode;
+    dc->mapMode = mode;
+    return previous;
+}
+
+UINT GetTextAlign(HDC handle)
+{
+    GdiDC* dc = GdiDCOf(handle);
+    return dc ? dc->textAlign : GDI_ERROR;
+}
+
+UINT SetTextAlign(HDC handle, UINT align)
+{
+    GdiDC* dc = GdiDCOf(handle);
+    if (!dc)
+        return GDI_ERROR;
+    UINT previous = dc->textAlign;
+    dc->textAlign = align;
+    return previous;
+}
+
+COLORREF GetTextColor(HDC handle)
+{
+    GdiDC* dc = GdiDCOf(handle);
+    return dc ? dc->textColor : CLR_INVALID;
+}
+
+COLORREF SetTextColor(HDC handle, COLORREF color)
+{
+    GdiDC* dc = GdiDCOf(handle);
+    if (!dc)
+        return CLR_INVALID;
+    COLORREF previous = dc->textColor;
+    dc->textColor = color & 0x00FFFFFF;
+    return previous;
+}
+
+COLORREF GetBkColor(HDC handle)
+{
+    GdiDC* dc = GdiDCOf(handle);
+    return dc ? dc->bkColor : CLR_INVALID;
+}
+
+COLORREF SetBkColor(HDC handle, COLORREF color)
+{
+    GdiDC* dc = GdiDCOf(handle);
+    if (!dc)
+        return CLR_INVALID;
+    COLORREF previous = dc->bkColor;
+    dc->bkColor = color & 0x00FFFFFF;
+    return previous;
+}
+
+int GetBkMode(HDC handle)
+{
+    GdiDC* dc = GdiDCOf(handle);
+    return dc ? dc->bkMode : 0;
+}
+
+int SetBkMode(HDC handle, int mode)
+{
+    GdiDC* dc = GdiDCOf(handle);
+    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    int previous = dc->bkMode;
+    dc->bkMode = mode;
+    return previous;
+}
+
+BOOL SetTextJustification(HDC handle, int extra, int count)
+{
+    GdiDC* dc = GdiDCOf(handle);
+    if (!dc)
+        return FALSE;
+    dc->justifyExtra = count > 0 ? extra : 0;
+    dc->justifyCount = count > 0 ? count : 0;
+    return TRUE;
+}
