@@ -138,51 +138,33 @@ bool MoveEnd(const CClipRect& clip, LONG fx, LONG fy, LONG& x, LONG& y)
     return moved;
 }
 
-// Integer Bresenham over both ends; put receives every pixel.
+// Integer Bresenham over both ends; put receives every pixel. The walk runs along the axis
+// of the larger extent, in increasing order, and steps the other axis.
 template <class Put>
 void Bresenham(LONG x0, LONG y0, LONG x1, LONG y1, Put&& put)
 {
     const bool steep = std::abs(x1 - x0) < std::abs(y1 - y0);
-    if (steep) {
-        if (y1 < y0) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-        }
-        const LONG step = x1 <= x0 ? -1 : 1;
-        const long long across = std::abs(x1 - x0);
-        const long long along = y1 - y0;
-        long long error = 2 * across - along;
-        LONG x = x0;
-        put(x, y0);
-        for (LONG y = y0 + 1; y <= y1; ++y) {
-            if (error >= 0) {
-                x += step;
-                error += 2 * (across - along);
-            } else {
-                error += 2 * across;
-            }
-            put(x, y);
-        }
-        return;
+    LONG a0 = steep ? y0 : x0, b0 = steep ? x0 : y0;
+    LONG a1 = steep ? y1 : x1, b1 = steep ? x1 : y1;
+    if (a1 < a0) {
+        std::swap(a0, a1);
+        std::swap(b0, b1);
     }
-    if (x1 < x0) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-    }
-    const LONG step = y1 <= y0 ? -1 : 1;
-    const long long across = std::abs(y1 - y0);
-    const long long along = x1 - x0;
+    const auto plot = [&](LONG a, LONG b) { steep ? put(b, a) : put(a, b); };
+    const LONG step = b1 <= b0 ? -1 : 1;
+    const long long across = std::abs(b1 - b0);
+    const long long along = a1 - a0;
     long long error = 2 * across - along;
-    LONG y = y0;
-    put(x0, y);
-    for (LONG x = x0 + 1; x <= x1; ++x) {
+    LONG b = b0;
+    plot(a0, b);
+    for (LONG a = a0 + 1; a <= a1; ++a) {
         if (error >= 0) {
-            y += step;
+            b += step;
             error += 2 * (across - along);
         } else {
             error += 2 * across;
         }
-        put(x, y);
+        plot(a, b);
     }
 }
 

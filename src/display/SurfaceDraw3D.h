@@ -16,6 +16,7 @@
 #include <optional>
 #include <ranges>
 #include <span>
+#include <string>
 #include <vector>
 
 // The screen pixel of p (in frame's coordinates) through camera, or nothing when p is nearer
@@ -77,44 +78,53 @@ void SurfaceDrawPlane3D(Tarnwel::CSurface& surface, CCamera& camera, CTransform&
         SurfaceDrawPlane3D(surface, camera, frame, plane, clip, color);
 }
 
-// The leaves of a collision tree: a node with a first child is walked through that child's
-// subtree and then through its second child; a leaf's box is drawn in red with the count of
-// its entries in white at its centre. Node has `box`, `first`, `second` and `entries`; the
-// colour is not used.
-template <class Node>
-void SurfaceDrawBoxTree3D(Tarnwel::CSurface& surface, CCamera& camera, CTransform& frame, const Node* node,
-                          const CClipRect& clip, const CColor& color)
+// Walks a collision tree: a node with a first child goes through that child's subtree and
+// then on to its second child; a node without one is a leaf, given to draw.
+template <class Node, class Draw>
+void ForEachTreeLeaf(const Node* node, Draw&& draw)
 {
     for (; node != nullptr; node = node->second) {
-        if (node->first != nullptr) {
-            SurfaceDrawBoxTree3D(surface, camera, frame, node->first, clip, color);
-            continue;
+        if (node->first == nullptr) {
+            draw(*node);
+            return;
         }
-        SurfaceDrawBox3D(surface, camera, frame, node->box.min, node->box.max, clip, CColor(0xFFFF0000));
-        char count[16];
-        std::snprintf(count, sizeof count, "%d", int(node->entries.size()));
-        SurfaceDrawText3D(surface, camera, frame, (node->box.min + node->box.max) * 0.5f, count, SurfaceBounds(surface),
-                          CColor(0xFFFFFFFF));
-        return;
+        ForEachTreeLeaf(node->first, draw);
     }
 }
 
-// The same over a tree of oriented boxes.
+// The number of a leaf's entries, as written at its centre.
 template <class Node>
-void SurfaceDrawOrientedBoxTree3D(Tarnwel::CSurface& surface, CCamera& camera, CTransform& frame, const Node* node,
-                                  const CClipRect& clip, const CColor& color)
+std::string TreeLeafCount(const Node& leaf)
 {
-    for (; node != nullptr; node = node->second) {
-        if (node->first != nullptr) {
-            SurfaceDrawOrientedBoxTree3D(surface, camera, frame, node->first, clip, color);
-            continue;
-        }
-        SurfaceDrawOrientedBox3D(surface, camera, frame, node->box, clip, CColor(0xFFFF0000));
-        char count[16];
-        std::snprintf(count, sizeof count, "%d", int(node->entries.size()));
-        SurfaceDrawText3D(surface, camera, frame, node->box.centre, count, SurfaceBounds(surface), CColor(0xFFFFFFFF));
-        return;
-    }
+    char count[16];
+    std::snprintf(count, sizeof count, "%d", int(leaf.entries.size()));
+    return count;
+}
+
+// The leaves of a tree of min/max boxes: each box in red with the count of its entries in
+// white at its centre. Node has `box` (`min`, `max`), `first`, `second` and `entries`; the
+// colour is not used.
+template <class Node>
+void SurfaceDrawBoxTree3D(Tarnwel::CSurface& surface, CCamera& camera, CTransform& frame, const Node* root,
+                          const CClipRect& clip, const CColor&)
+{
+    ForEachTreeLeaf(root, [&](const Node& leaf) {
+        SurfaceDrawBox3D(surface, camera, frame, leaf.box.min, leaf.box.max, clip, CColor(0xFFFF0000));
+        SurfaceDrawText3D(surface, camera, frame, (leaf.box.min + leaf.box.max) * 0.5f, TreeLeafCount(leaf).c_str(),
+                          SurfaceBounds(surface), CColor(0xFFFFFFFF));
+    });
+}
+
+// The same over a tree of oriented boxes (`box` a COrientedBox).
+template <class Node>
+void SurfaceDrawOrientedBoxTree3D(Tarnwel::CSurface& surface, CCamera& camera, CTransform& frame, const Node* root,
+                                  const CClipRect& clip, const CColor&)
+{
+    ForEachTreeLeaf(root, [&](const Node& leaf) {
+        SurfaceDrawOrientedBox3D(surface, camera, frame, leaf.box, clip, CColor(0xFFFF0000));
+        SurfaceDrawText3D(surface, camera, frame, leaf.box.centre, TreeLeafCount(leaf).c_str(), SurfaceBounds(surface),
+                          CColor(0xFFFFFFFF));
+    });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,10 +1,10 @@
 #include "display/MemorySurface.h"
 #include "display/PixelFormat.h"
+#include "display/PixelPicture.h"
 #include "display/SoftBlit.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,34 +18,14 @@ void Number(MemorySurface& s)
             s.Put(x, y, 16 * x + y);
 }
 
-// Destination pixels as the source coordinates they came from, "xy" in hex, ".." untouched.
 std::string Picture(const MemorySurface& s)
 {
-    std::string out;
-    for (DWORD y = 0; y < s.height; ++y) {
-        for (DWORD x = 0; x < s.width; ++x) {
-            const DWORD v = s.Get(x, y);
-            char cell[4];
-            std::snprintf(cell, sizeof cell, "%02X", v & 0xFF);
-            out += x == 0 ? "" : " ";
-            out += v == s.Untouched() ? ".." : cell;
-        }
-        out += '\n';
-    }
-    return out;
-}
-
-std::string Rows(std::initializer_list<const char*> rows)
-{
-    std::string out;
-    for (const char* row : rows)
-        out += std::string(row) + '\n';
-    return out;
+    return HexPicture(s.width, s.height, s.Untouched(), [&](DWORD x, DWORD y) { return s.Get(x, y); });
 }
 
 } // namespace
 
-TEST(SoftBlit, SameSizeRectanglesPartlyOutside)
+TEST(SoftBlit, RectanglesPartlyOutside)
 {
     struct Case {
         CClipRect destination;
@@ -53,7 +33,7 @@ TEST(SoftBlit, SameSizeRectanglesPartlyOutside)
         std::string expected;
     };
     const Case cases[] = {
-        // Inside both.
+        // Same size, inside both.
         {CClipRect(1, 1, 2, 2), CClipRect(0, 0, 1, 1), Rows({".. .. .. ..", ".. 00 10 ..", ".. 01 11 ..", ".. .. .. .."})},
         // The destination hangs off the top left: the source loses the same rows and columns.
         {CClipRect(-1, -2, 1, 1), CClipRect(2, 1, 4, 4), Rows({"33 43 .. ..", "34 44 .. ..", ".. .. .. ..", ".. .. .. .."})},
@@ -61,46 +41,29 @@ TEST(SoftBlit, SameSizeRectanglesPartlyOutside)
         {CClipRect(0, 0, 2, 2), CClipRect(4, 3, 6, 5), Rows({"43 .. .. ..", "44 .. .. ..", ".. .. .. ..", ".. .. .. .."})},
         // The source hangs off its top left.
         {CClipRect(1, 1, 3, 3), CClipRect(-2, -1, 0, 1), Rows({".. .. .. ..", ".. .. .. ..", ".. .. .. 00", ".. .. .. 01"})},
-        // Nothing of the source on its surface.
+        // Nothing of the source on its surface; nothing of the destination on its surface.
         {CClipRect(0, 0, 1, 1), CClipRect(7, 0, 8, 1), Rows({".. .. .. ..", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
-        // Nothing of the destination on its surface.
         {CClipRect(4, 0, 5, 1), CClipRect(0, 0, 1, 1), Rows({".. .. .. ..", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
-    };
-    for (const Case& c : cases) {
-        MemorySurface source(PF_L8, 5, 5, 7);
-        Number(source);
-        MemorySurface destination(PF_L8, 4, 4, 6);
-        CSoftBlit(&destination, c.destination, &source, c.source, 0).Run();
-        EXPECT_EQ(Picture(destination), c.expected) << c.destination.left << "," << c.destination.top;
-        EXPECT_TRUE(destination.PaddingIntact());
-    }
-}
-
-TEST(SoftBlit, ScaledCopiesByNearestNeighbour)
-{
-    struct Case {
-        CClipRect destination;
-        CClipRect source;
-        std::string expected;
-    };
-    const Case cases[] = {
-        // Each source column twice (step 32768), each row twice.
+        // Scaled: each source column twice (step 32768), each row twice.
         {CClipRect(0, 0, 3, 3), CClipRect(1, 1, 2, 2), Rows({"11 11 21 21", "11 11 21 21", "12 12 22 22", "12 12 22 22"})},
         // Half size: every other pixel.
         {CClipRect(0, 0, 1, 1), CClipRect(0, 0, 3, 3), Rows({"00 20 .. ..", "02 22 .. ..", ".. .. .. ..", ".. .. .. .."})},
-        // The destination hangs off the left: the source columns keep their places.
+        // Scaled, the destination hanging off the left: the source columns keep their places.
         {CClipRect(-2, 0, 1, 1), CClipRect(0, 0, 1, 0), Rows({"10 10 .. ..", "10 10 .. ..", ".. .. .. ..", ".. .. .. .."})},
-        // A source beyond its surface is read at its nearest edge pixel, never outside.
+        // Scaled, a source beyond its surface is read at its nearest edge pixel, never outside.
         {CClipRect(0, 0, 3, 0), CClipRect(3, 4, 6, 5), Rows({"34 44 44 44", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
         {CClipRect(0, 0, 1, 1), CClipRect(-9, -9, -8, -7), Rows({"00 00 .. ..", "00 00 .. ..", ".. .. .. ..", ".. .. .. .."})},
     };
-    for (const Case& c : cases) {
-        MemorySurface source(PF_R5G6B5, 5, 5);
-        Number(source);
-        MemorySurface destination(PF_R5G6B5, 4, 4, 5);
-        CSoftBlit(&destination, c.destination, &source, c.source, 0).Run();
-        EXPECT_EQ(Picture(destination), c.expected) << c.destination.left << "," << c.source.left;
-        EXPECT_TRUE(destination.PaddingIntact());
+    for (DWORD format : {PF_L8, PF_R5G6B5, PF_R8G8B8, PF_A8R8G8B8}) {
+        for (const Case& c : cases) {
+            MemorySurface source(format, 5, 5, 7);
+            Number(source);
+            MemorySurface destination(format, 4, 4, 6);
+            CSoftBlit(&destination, c.destination, &source, c.source, 0).Run();
+            EXPECT_EQ(Picture(destination), c.expected)
+                << format << ": " << c.destination.left << "," << c.destination.top << " " << c.source.left;
+            EXPECT_TRUE(destination.PaddingIntact());
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "display/SurfaceDraw.h"
 #include "display/SurfaceDraw3D.h"
 #include "display/MemorySurface.h"
+#include "display/PixelPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,6 @@ std::string Picture(const MemorySurface& s)
             out += s.Get(x, y) == s.Untouched() ? '.' : '#';
         out += '\n';
     }
-    return out;
-}
-
-std::string Rows(std::initializer_list<const char*> rows)
-{
-    std::string out;
-    for (const char* row : rows)
-        out += std::string(row) + '\n';
     return out;
 }
 
