@@ -1,4 +1,4 @@
-#include "display/MemorySurface.h"
+#include "MemorySurface.h"
 #include "display/PixelFormat.h"
 #include "display/PixelPicture.h"
 #include "display/SoftBlit.h"

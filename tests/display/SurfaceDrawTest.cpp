@@ -2,7 +2,7 @@
 #include "display/PixelFormat.h"
 #include "display/SurfaceDraw.h"
 #include "display/SurfaceDraw3D.h"
-#include "display/MemorySurface.h"
+#include "MemorySurface.h"
 #include "display/PixelPicture.h"
 
 #include <gtest/gtest.h>
