@@ -3,6 +3,7 @@
 // The table of every pixel layout the engine knows. Surfaces, textures, images and display
 // modes name their layout by the row's index, the pixel-format id.
 
+#include "foundation/Color.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/win32/Types.h"
 
@@ -166,6 +167,7 @@ DWORD FindPixelFormatByName(std::string_view name);
 // the caller stores its low bits. Alpha is never placed. Palette formats take the colour
 // as the index itself.
 DWORD PackColor(DWORD format, DWORD argb);
+inline DWORD PackColor(DWORD format, const CColor& color) { return PackColor(format, color.value); }
 
 DWORD FormatFromD3DFormat(D3DFORMAT format);
 D3DFORMAT D3DFormatFromFormat(DWORD format);

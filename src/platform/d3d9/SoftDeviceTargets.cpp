@@ -129,7 +129,7 @@ HRESULT SoftDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
     for (DWORD i = 0; i < count; ++i)
         areas.push_back(Intersect(viewport, {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}));
 
-    const DWORD colorValue = PackColor(target->Format(), color);
+    const DWORD colorValue = PackFormatColor(target->Format(), color);
     DWORD depthMask = 0;
     DWORD depthValue = 0;
     if (needsDepth) {
@@ -161,7 +161,7 @@ HRESULT SoftDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DC
     if (own == nullptr || !IsDeviceTarget(*own) || !own->Format().HasColorMasks() || own->IsBusy() ||
         !ResolveRect(rect, own->Width(), own->Height(), area))
         return Finish("ColorFill", {CallLog::Arg(surface), color}, D3DERR_INVALIDCALL);
-    FillPixels(own->Pixels(), area, PackColor(own->Format(), color), 0xFFFFFFFF);
+    FillPixels(own->Pixels(), area, PackFormatColor(own->Format(), color), 0xFFFFFFFF);
     return Finish("ColorFill", {CallLog::Arg(surface), color}, D3D_OK);
 }
 
