@@ -69,8 +69,9 @@ bool CJp6Writer::WriteChunk(std::uint32_t kind, std::span<const std::uint8_t> da
 
 std::vector<std::uint8_t> CJp6Writer::Finish()
 {
-    for (int k = 0; k < 6; ++k) {
-        std::uint32_t end = k < 5 ? m_header.entries[k + 1].offset : static_cast<std::uint32_t>(m_file.size());
+    // A face reaches to the next written face, the last one to the end of the file.
+    for (int k = 0; k < m_faceIndex; ++k) {
+        std::uint32_t end = k + 1 < m_faceIndex ? m_header.entries[k + 1].offset : static_cast<std::uint32_t>(m_file.size());
         m_header.entries[k].size = static_cast<std::int32_t>(end - m_header.entries[k].offset);
     }
     const std::uint8_t magic[4] = {'J', 'P', '6', 0};
