@@ -1,5 +1,6 @@
 #include "platform/ijl/Ijl.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -59,9 +60,16 @@ IJLERR Decompress(JPEG_CORE_PROPERTIES& p, bool wholeImage)
     failure = IJL_DECODE_ERROR;
     jpeg_start_decompress(&info);
     const std::size_t stride = std::size_t(p.DIBWidth) * 3 + std::size_t(p.DIBPadBytes);
+    // Several rows a call, as many as the upsampler makes at once: one row a call costs
+    // the decoder a copy through its own buffer.
+    constexpr int Batch = 16;
+    JSAMPROW rows[Batch];
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = p.DIBBytes + stride * info.output_scanline;
-        jpeg_read_scanlines(&info, &row, 1);
+        JDIMENSION first = info.output_scanline;
+        int count = static_cast<int>(std::min<JDIMENSION>(Batch, info.output_height - first));
+        for (int i = 0; i < count; ++i)
+            rows[i] = p.DIBBytes + stride * (first + i);
+        jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
