@@ -248,7 +248,8 @@ TEST(FrameScalers, CheckedEntryRefusesWhatDoesNotFit)
             continue;
         const auto* lines = static_cast<const std::uint32_t*>(destination.bits);
         EXPECT_EQ(lines[std::size_t(c.lastLine) * c.width + 799] & 0xFFFFFF, 0x404040u) << c.name;
-        if (c.lastLine + 1 < c.height)
+        if (c.lastLine + 1 < c.height) {
             EXPECT_EQ(lines[std::size_t(c.lastLine + 1) * c.width], 0u) << c.name;
+        }
     }
 }
