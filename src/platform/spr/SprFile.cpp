@@ -26,7 +26,7 @@ bool ValidateImage(std::span<const std::uint8_t> data, int width, int height, En
     const std::size_t pixelSize = encoding == Encoding::Direct ? 4 : 1;
     for (int row = 0; row < height; ++row) {
         std::size_t at = Read32(data.data() + 4 * row);
-        if (at < rowTable || data.size() - at < 2)
+        if (at < rowTable || at > data.size() || data.size() - at < 2)
             return false;
         const std::uint16_t spans = Read16(data.data() + at);
         at += 2;
