@@ -298,10 +298,15 @@ bool CTextManager::BreakLines(Lines& lines)
             }
             while (next < e && *next == style.breakChar)
                 next = MbNext(next);
+            // A break that leaves only break characters, or a cut at the last character,
+            // ends the paragraph here rather than leaving an empty line behind.
+            const bool last = next >= e;
             Span part{};
             if (!MeasureSpan(lineStart, lineEnd, x0, part) ||
-                !AddLine(lines, index++, part, x0, lineStart, lineEnd, sourceOf(lineStart), false))
+                !AddLine(lines, index++, part, x0, lineStart, lineEnd, sourceOf(lineStart), last))
                 return false;
+            if (last)
+                break;
             lineStart = next;
         }
     }

@@ -106,11 +106,8 @@ bool CBigFile::OpenArchive(const char* name, std::uint32_t flags)
         std::setvbuf(m_stream, nullptr, _IONBF, 0);
     m_remembered.reset();
     if (!ReadHeader()) {
-        // The error stays readable after the object is closed again.
-        std::int32_t code = GetErrorCode();
-        std::uint32_t detail = GetErrorDetail();
+        // Closed again, with no partial tree; the error code stays readable.
         CloseArchive();
-        SetError(code, detail);
         return false;
     }
     return true;

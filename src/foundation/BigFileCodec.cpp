@@ -255,87 +255,116 @@ std::int32_t CBigFileCodec::Deliver(std::uint8_t* out, std::uint32_t count)
     return std::int32_t(count);
 }
 
-void CBigFileCodec::RefillBits()
-{
-    while (m_bitCount <= 32 && m_block.size() - m_blockUsed >= 4) {
-        m_bits |= std::uint64_t(LoadWord(m_block.data() + m_blockUsed)) << (32 - m_bitCount);
-        m_bitCount += 32;
-        m_blockUsed += 4;
-    }
-}
-
 // Decodes symbols until the request is met, the fetched words run out before a whole symbol,
 // or the end marker. A reference cut short by the request is finished by the next call.
 CBigFileCodec::DecodeStop CBigFileCodec::Decode(std::uint8_t*& out, std::uint32_t& count)
 {
+    return out ? DecodeSymbols<true>(out, count) : DecodeSymbols<false>(out, count);
+}
+
+// The bit state lives in locals while symbols are decoded and goes back to the object when
+// the call ends, so a later call resumes exactly where this one stopped.
+template <bool Store>
+CBigFileCodec::DecodeStop CBigFileCodec::DecodeSymbols(std::uint8_t*& out, std::uint32_t& count)
+{
     std::uint8_t* window = m_window.get();
     std::uint32_t index = m_windowIndex;
-    std::uint32_t start = count;
+    std::uint64_t bits = m_bits;
+    std::uint32_t bitCount = m_bitCount;
+    const std::uint8_t* in = m_block.data() + m_blockUsed;
+    const std::uint8_t* inEnd = m_block.data() + m_block.size();
+    std::uint8_t* to = out;
+    std::uint32_t left = count;
     DecodeStop stop = DecodeStop::RequestMet;
-    while (count > 0) {
+    while (left > 0) {
         if (m_pendingCount > 0) {
-            std::uint32_t run = std::min(m_pendingCount, count);
+            std::uint32_t run = std::min(m_pendingCount, left);
             std::uint32_t from = m_pendingPosition;
-            for (std::uint32_t i = 0; i < run; ++i) {
-                std::uint8_t byte = window[from];
-                window[index] = byte;
-                from = (from + 1) & WindowMask;
-                index = (index + 1) & WindowMask;
-                if (out)
-                    *out++ = byte;
+            if (from + run <= WindowSize && index + run <= WindowSize) {
+                // No wrap on either side: a plain forward copy, overlapping included.
+                for (std::uint32_t i = 0; i < run; ++i) {
+                    std::uint8_t byte = window[from + i];
+                    window[index + i] = byte;
+                    if constexpr (Store)
+                        to[i] = byte;
+                }
+                from = (from + run) & WindowMask;
+                index = (index + run) & WindowMask;
+            } else {
+                for (std::uint32_t i = 0; i < run; ++i) {
+                    std::uint8_t byte = window[from];
+                    window[index] = byte;
+                    from = (from + 1) & WindowMask;
+                    index = (index + 1) & WindowMask;
+                    if constexpr (Store)
+                        to[i] = byte;
+                }
             }
+            if constexpr (Store)
+                to += run;
             m_pendingPosition = from;
             m_pendingCount -= run;
-            count -= run;
+            left -= run;
             continue;
         }
         if (m_ended) {
             stop = DecodeStop::EndMarker;
             break;
         }
-        RefillBits();
-        if (m_bitCount == 0) {
+        // One word tops the bits up to more than the longest symbol.
+        if (bitCount <= 32 && inEnd - in >= 4) {
+            bits |= std::uint64_t(LoadWord(in)) << (32 - bitCount);
+            bitCount += 32;
+            in += 4;
+        }
+        if (bitCount == 0) {
             stop = DecodeStop::NeedInput;
             break;
         }
-        if (m_bits >> 63) {
-            if (m_bitCount < LiteralBits) {
+        if (bits >> 63) {
+            if (bitCount < LiteralBits) {
                 stop = DecodeStop::NeedInput;
                 break;
             }
-            std::uint8_t byte = std::uint8_t(m_bits >> (64 - LiteralBits));
-            m_bits <<= LiteralBits;
-            m_bitCount -= LiteralBits;
+            std::uint8_t byte = std::uint8_t(bits >> (64 - LiteralBits));
+            bits <<= LiteralBits;
+            bitCount -= LiteralBits;
             window[index] = byte;
             index = (index + 1) & WindowMask;
-            if (out)
-                *out++ = byte;
-            --count;
+            if constexpr (Store)
+                *to++ = byte;
+            --left;
             continue;
         }
-        if (m_bitCount < EndBits) {
+        if (bitCount < EndBits) {
             stop = DecodeStop::NeedInput;
             break;
         }
-        std::uint32_t position = std::uint32_t(m_bits >> (64 - EndBits)) & WindowMask;
+        std::uint32_t position = std::uint32_t(bits >> (64 - EndBits)) & WindowMask;
         if (position == 0) {
-            m_bits <<= EndBits;
-            m_bitCount -= EndBits;
+            bits <<= EndBits;
+            bitCount -= EndBits;
             m_ended = true;
             stop = DecodeStop::EndMarker;
             break;
         }
-        if (m_bitCount < ReferenceBits) {
+        if (bitCount < ReferenceBits) {
             stop = DecodeStop::NeedInput;
             break;
         }
-        m_pendingCount = (std::uint32_t(m_bits >> (64 - ReferenceBits)) & 0xF) + 2;
+        m_pendingCount = (std::uint32_t(bits >> (64 - ReferenceBits)) & 0xF) + 2;
         m_pendingPosition = position;
-        m_bits <<= ReferenceBits;
-        m_bitCount -= ReferenceBits;
+        bits <<= ReferenceBits;
+        bitCount -= ReferenceBits;
     }
     m_windowIndex = index;
-    m_position += start - count;
+    m_bits = bits;
+    m_bitCount = bitCount;
+    m_blockUsed = std::uint32_t(in - m_block.data());
+    m_position += count - left;
+    count = left;
+    if constexpr (Store)
+        out = to;
     return stop;
 }
 

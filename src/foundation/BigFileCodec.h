@@ -67,7 +67,8 @@ private:
     bool Fetch(std::uint32_t outstanding);
     std::int32_t Deliver(std::uint8_t* out, std::uint32_t count);
     DecodeStop Decode(std::uint8_t*& out, std::uint32_t& count);
-    void RefillBits();
+    template <bool Store>
+    DecodeStop DecodeSymbols(std::uint8_t*& out, std::uint32_t& count);
 
     std::int32_t PackFirst(const std::uint8_t*& in, const std::uint8_t* end);
     std::int32_t Pack(const std::uint8_t* in, const std::uint8_t* end, bool closing);

@@ -1,5 +1,7 @@
 #include "foundation/CoreLink.h"
 
+#include "foundation/FileManager.h"
+
 namespace {
 CCoreLink g_plainCore;
 CCoreLink* g_installedCore = nullptr;
@@ -13,4 +15,11 @@ CCoreLink& CCoreLink::Get()
 void CCoreLink::Install(CCoreLink* core)
 {
     g_installedCore = core;
+}
+
+CFileManager& CCoreLink::GetFileManager()
+{
+    // The plain core's own, empty until set up.
+    static CFileManager plainFileManager;
+    return plainFileManager;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class CFileManager;
+
 // What the foundation and display layers read of the engine core, which sits above them.
 // CCore implements this interface and installs itself; until then Get() answers with a
 // plain core whose switches are all off, so the result is never null.
@@ -16,6 +18,8 @@ public:
     // Shows a message box without owner window and with an OK button (MessageBoxA with
     // MB_OK), returning once it is closed. The plain core shows nothing.
     virtual void ShowMessageBox(const char* text, const char* caption) { (void)text; (void)caption; }
+    // Returns the core's file manager, through which the string table reads its file.
+    virtual CFileManager& GetFileManager();
 
     // Returns the installed core, or the plain one when none is installed.
     static CCoreLink& Get();

@@ -146,7 +146,7 @@ TEST(ProfileStrings, WritesKeepTheRestOfTheFile)
          "option", "LOC", "FR", "; c\r\n[OPTION]\r\n; about loc\r\nloc=FR\r\nx=1\r\n"},
         {"appends before the blank line", "[A]\na=1\n\n[B]\nb=1\n", "a", "c", "2",
          "[A]\na=1\nc=2\n\n[B]\nb=1\n"},
-        {"new section at the end", "[A]\na=1\n", "B", "b", " v ", "[A]\na=1\n\n[B]\nb= v \n"},
+        {"new section at the end", "[A]\na=1\n", "B", "b", " v ", "[A]\na=1\n\n[B]\nb=v \n"},
         {"empty value keeps the key", "[A]\na=1\n", "A", "a", "", "[A]\na=\n"},
         {"null value deletes the key", "[A]\na=1\nb=2\nA=3\n", "a", "A", nullptr, "[A]\nb=2\n"},
         {"null key deletes the section", "[A]\n;keep\na=1\n[B]\nb=1\n[a]\nc=1\n", "A", nullptr,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -346,7 +347,10 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         return !DeleteSection(file, Trim(section)) || Save(hostPath, file);
     if (!value)
         return !DeleteKey(file, Trim(section), Trim(key)) || Save(hostPath, file);
-    SetKey(file, Trim(section), Trim(key), value);
+    // Leading blanks of a value would be lost on reading anyway; Windows drops them here.
+    std::string_view written = value;
+    written.remove_prefix(std::min(written.find_first_not_of(" \t"), written.size()));
+    SetKey(file, Trim(section), Trim(key), written);
     return Save(hostPath, file);
 }
 

@@ -1,0 +1,70 @@
+// Rasteriser throughput: a full-screen 1024 by 768 textured quad (256 by 256 A8R8G8B8,
+// bilinear, modulated with the diffuse colour) into an X8R8G8B8 back buffer, with and
+// without alpha blending, in megapixels per second.
+
+#include "platform/d3d9/Rasterizer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int WIDTH = 1024, HEIGHT = 768, TEXTURE = 256;
+
+void FullScreenQuad(benchmark::State& bench, bool blend)
+{
+    std::vector<std::uint32_t> back(WIDTH * HEIGHT, 0xFF102030);
+    std::vector<std::uint32_t> texels(TEXTURE * TEXTURE);
+    for (int i = 0; i < TEXTURE * TEXTURE; ++i)
+        texels[i] = 0x80000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    const Raster::PixelView texture{reinterpret_cast<std::uint8_t*>(texels.data()), TEXTURE * 4, TEXTURE, TEXTURE,
+                                    D3DFMT_A8R8G8B8};
+
+    Raster::DrawState s;
+    s.options.pretransformed = true;
+    s.options.cull = Raster::Cull::None;
+    s.options.viewport = {0, 0, WIDTH, HEIGHT, 0, 1};
+    s.color = {reinterpret_cast<std::uint8_t*>(back.data()), WIDTH * 4, WIDTH, HEIGHT, D3DFMT_X8R8G8B8};
+    s.sampler.texture = &texture;
+    s.sampler.minFilter = Raster::Filter::Linear;
+    s.sampler.magFilter = Raster::Filter::Linear;
+    s.stage.colorOp = Raster::TextureOp::Modulate;
+    s.stage.colorArg1 = Raster::TextureArg::TEXTURE;
+    s.stage.colorArg2 = Raster::TextureArg::DIFFUSE;
+    s.stage.alphaOp = Raster::TextureOp::Modulate;
+    s.stage.alphaArg1 = Raster::TextureArg::TEXTURE;
+    s.stage.alphaArg2 = Raster::TextureArg::DIFFUSE;
+    s.blend.enable = blend;
+    s.blend.source = Raster::BlendFactor::SrcAlpha;
+    s.blend.destination = Raster::BlendFactor::InvSrcAlpha;
+
+    auto vertex = [](float x, float y, float u, float v) {
+        Raster::Vertex r;
+        r.x = x - 0.5f;
+        r.y = y - 0.5f;
+        r.diffuse = {0.9f, 0.8f, 0.7f, 1.0f};
+        r.u = u;
+        r.v = v;
+        return r;
+    };
+    const std::vector<Raster::Vertex> quad = {vertex(0, 0, 0, 0), vertex(WIDTH, 0, 1, 0),
+                                              vertex(WIDTH, HEIGHT, 1, 1), vertex(0, HEIGHT, 0, 1)};
+    Raster::Rasterizer rasterizer;
+    for (auto _ : bench) {
+        rasterizer.Draw(s, Raster::Primitive::TriangleFan, 2, quad);
+        benchmark::DoNotOptimize(back.data());
+        benchmark::ClobberMemory();
+    }
+    bench.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(WIDTH) * HEIGHT * bench.iterations() / 1e6,
+                                                    benchmark::Counter::kIsRate);
+}
+
+void BM_TexturedQuadOpaque(benchmark::State& bench) { FullScreenQuad(bench, false); }
+void BM_TexturedQuadBlended(benchmark::State& bench) { FullScreenQuad(bench, true); }
+
+} // namespace
+
+BENCHMARK(BM_TexturedQuadOpaque)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TexturedQuadBlended)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,54 @@
+// Laying out and drawing a dialogue-sized paragraph in the game's serif font.
+
+#include "display/TextManager.h"
+#include "platform/gdi/CodePage.h"
+#include "platform/gdi/SurfaceDC.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+const char* const kText =
+    "Le vent soufflait sur la lande depuis trois jours, et personne au village ne se "
+    "souvenait d'une tempete pareille. Les volets battaient, les chiens se taisaient, "
+    "et la vieille horloge de l'eglise avait cesse de sonner les heures.\r\n"
+    "Il fallait pourtant partir avant la nuit.";
+
+void LayOut(benchmark::State& state, bool draw)
+{
+    std::vector<std::uint32_t> pixels(640 * 480);
+    HDC dc = GdiCreateSurfaceDC(pixels.data(), 640 * 4, 640, 480);
+    CTextManager manager;
+    manager.CheckVaskTextVersion(VASKTEXT_VERSION);
+    manager.style.faceName = "Times New Roman";
+    manager.style.height = 20;
+    manager.style.width = 0;
+    HFONT font = manager.style.CreateFont();
+    manager.style.SelectFont(dc, font);
+    manager.style.newlineMode = CTextStyle::NewlineCRLF;
+    manager.breakLongWords = true;
+    manager.horizontalAlign = CTextManager::AlignJustified;
+    manager.box = {20, 20, 420, 460};
+    manager.text = kText;
+    manager.charCount = MbLength(kText);
+    manager.draw = draw;
+    CRectList lines;
+    for (auto _ : state) {
+        lines.Clear();
+        manager.Process(dc, &lines, nullptr);
+        benchmark::DoNotOptimize(lines.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * manager.charCount);
+    GdiDeleteSurfaceDC(dc);
+    DeleteObject(font);
+}
+
+void BM_LayOutParagraph(benchmark::State& state) { LayOut(state, false); }
+void BM_LayOutAndDrawParagraph(benchmark::State& state) { LayOut(state, true); }
+
+} // namespace
+
+BENCHMARK(BM_LayOutParagraph);
+BENCHMARK(BM_LayOutAndDrawParagraph);

@@ -1,0 +1,216 @@
+// Open files by id, loose-file paths and input streams.
+
+#include "foundation/FileManager.h"
+
+#include "foundation/BigFile.h"
+#include "foundation/BigFileStream.h"
+#include "foundation/DebugLog.h"
+#include "platform/win32/HostFile.h"
+
+#include <fstream>
+#include <mutex>
+
+namespace {
+
+constexpr std::int32_t MaxLengthPrefixedText = 65536;
+
+} // namespace
+
+std::uint32_t CFileManager::NewOpenFile()
+{
+    std::unique_lock lock(m_openFilesMutex);
+    std::uint32_t id = m_nextId++;
+    m_openFiles[id] = std::make_unique<COpenFile>();
+    return id;
+}
+
+COpenFile* CFileManager::GetOpenFile(std::uint32_t id) const
+{
+    std::shared_lock lock(m_openFilesMutex);
+    auto found = m_openFiles.find(id);
+    return found == m_openFiles.end() ? nullptr : found->second.get();
+}
+
+bool CFileManager::Open(std::uint32_t& id, const char* name, const char* mode)
+{
+    if (!name || !mode)
+        return false;
+    id = NewOpenFile();
+    if (!IsReadMode(mode)) {
+        DebugLog("Erreur( CFileManager \\ Open ) : Mode refuse ( %s ) pour %s !\n", mode, name);
+        return false;
+    }
+    COpenFile* record = GetOpenFile(id);
+    Lookup lookup{Caller::OpenById, id,
+                  [&](const std::string& hostPath) {
+                      record->file = OpenHostFile(hostPath, mode);
+                      return record->file != nullptr;
+                  },
+                  [&](CBigFile& archive, const std::string& member) {
+                      if (!archive.OpenFile(member.c_str(), &record->handle, CBigFile::BinaryMode))
+                          return false;
+                      record->archive = &archive;
+                      return true;
+                  }};
+    return Find(name, lookup);
+}
+
+std::int32_t CFileManager::Read(std::uint32_t id, void* buffer, std::int32_t count)
+{
+    COpenFile* record = GetOpenFile(id);
+    if (count <= 0 || !buffer || !record)
+        return 0;
+    if (record->file)
+        return static_cast<std::int32_t>(std::fread(buffer, 1, static_cast<std::size_t>(count), record->file));
+    if (!record->archive)
+        return 0;
+    std::uint32_t delivered = 0;
+    record->archive->ReadFile(record->handle, buffer, static_cast<std::uint32_t>(count), &delivered);
+    return static_cast<std::int32_t>(delivered);
+}
+
+std::int32_t CFileManager::Write(std::uint32_t id, const void* buffer, std::int32_t count)
+{
+    if (count == 0)
+        return 0;
+    COpenFile* record = GetOpenFile(id);
+    if (!record)
+        return -1;
+    if (count < 0 || !buffer || !record->file)
+        return 0;
+    return static_cast<std::int32_t>(std::fwrite(buffer, 1, static_cast<std::size_t>(count), record->file));
+}
+
+bool CFileManager::PutChar(std::uint32_t id, int character)
+{
+    COpenFile* record = GetOpenFile(id);
+    return record && record->file && std::fputc(character, record->file) != EOF;
+}
+
+void CFileManager::CloseRecord(COpenFile& record)
+{
+    if (record.file)
+        std::fclose(record.file);
+    if (record.archive && record.handle != -1)
+        record.archive->CloseFile(record.handle);
+    record = COpenFile{};
+}
+
+void CFileManager::Close(std::uint32_t id)
+{
+    std::unique_ptr<COpenFile> record;
+    {
+        std::unique_lock lock(m_openFilesMutex);
+        auto found = m_openFiles.find(id);
+        if (found == m_openFiles.end())
+            return;
+        record = std::move(found->second);
+        m_openFiles.erase(found);
+    }
+    CloseRecord(*record);
+}
+
+void CFileManager::CloseOtherFiles(std::uint32_t keepId)
+{
+    std::unique_lock lock(m_openFilesMutex);
+    for (auto& [id, record] : m_openFiles)
+        if (id != keepId)
+            CloseRecord(*record);
+}
+
+std::int64_t CFileManager::GetRemainingSize(std::uint32_t id)
+{
+    COpenFile* record = GetOpenFile(id);
+    if (!record)
+        return -1;
+    if (record->file) {
+        off_t position = ftello(record->file);
+        if (position < 0 || fseeko(record->file, 0, SEEK_END) != 0)
+            return -1;
+        off_t end = ftello(record->file);
+        if (fseeko(record->file, position, SEEK_SET) != 0 || end < position)
+            return -1;
+        return end - position;
+    }
+    if (!record->archive)
+        return -1;
+    std::int64_t size = record->archive->GetFileSize(record->handle);
+    std::int64_t position = record->archive->Tell(record->handle);
+    return size >= position ? size - position : 0;
+}
+
+bool CFileManager::ReadLengthPrefixedText(std::uint32_t id, std::string& text)
+{
+    unsigned char bytes[4];
+    if (Read(id, bytes, 4) != 4)
+        return false;
+    auto length = static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | bytes[1] << 8
+                                            | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+    if (length < 1) {
+        text.clear();
+        return true;
+    }
+    if (length >= MaxLengthPrefixedText || length > GetRemainingSize(id))
+        return false;
+    std::string stored(static_cast<std::size_t>(length), '\0');
+    if (Read(id, stored.data(), length) != length)
+        return false;
+    // Loaders copied the text out as a C string: it ends at its first zero byte.
+    text.assign(stored.c_str());
+    return true;
+}
+
+bool CFileManager::LocateFile(std::string& path, const char* name)
+{
+    if (!name)
+        return false;
+    Lookup lookup{Caller::Locate, 0,
+                  [&](const std::string& hostPath) {
+                      std::FILE* file = OpenHostFile(hostPath, "r");
+                      if (!file)
+                          return false;
+                      std::fclose(file);
+                      path = hostPath;
+                      return true;
+                  },
+                  nullptr};
+    return Find(name, lookup);
+}
+
+std::istream* CFileManager::OpenStream(const char* name, std::ios::openmode mode)
+{
+    if (!name)
+        return nullptr;
+    if (mode & (std::ios::out | std::ios::app | std::ios::trunc)) {
+        DebugLog("Erreur( CFileManager \\ OpenStream ) : Mode d'ecriture refuse pour %s !\n", name);
+        return nullptr;
+    }
+    std::unique_ptr<std::istream> opened;
+    Lookup lookup{Caller::Stream, 0,
+                  [&](const std::string& hostPath) {
+                      auto stream = std::make_unique<std::ifstream>();
+                      stream->open(hostPath, std::ios::in | std::ios::binary);
+                      if (!stream->is_open())
+                          return false;
+                      opened = std::move(stream);
+                      return true;
+                  },
+                  [&](CBigFile& archive, const std::string& member) {
+                      auto stream = std::make_unique<CBigFileStream>(archive);
+                      if (!stream->Buffer().open(member.c_str(), std::ios::in | std::ios::binary))
+                          return false;
+                      opened = std::move(stream);
+                      return true;
+                  }};
+    if (!Find(name, lookup))
+        return nullptr;
+    return opened.release();
+}
+
+bool CFileManager::CloseStream(std::istream* stream)
+{
+    if (!stream)
+        return false;
+    delete stream;
+    return true;
+}

@@ -1,0 +1,224 @@
+#pragma once
+
+// The per-pixel colour arithmetic: the texture stage's operations and the frame-buffer
+// blend, on 0..255 channels.
+
+#include "platform/d3d9/RasterState.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace Raster {
+
+struct Rgba {
+    int r = 0, g = 0, b = 0, a = 0;
+};
+
+inline Rgba Unpack(std::uint32_t c)
+{
+    return {static_cast<int>((c >> 16) & 255), static_cast<int>((c >> 8) & 255), static_cast<int>(c & 255),
+            static_cast<int>(c >> 24)};
+}
+
+inline std::uint32_t Pack(const Rgba& c)
+{
+    return static_cast<std::uint32_t>(c.a) << 24 | static_cast<std::uint32_t>(c.r) << 16 |
+           static_cast<std::uint32_t>(c.g) << 8 | static_cast<std::uint32_t>(c.b);
+}
+
+// a * b / 255, rounded, for a and b in 0..255.
+inline int Mul255(int a, int b)
+{
+    const int t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline int Clamp255(int v) { return std::clamp(v, 0, 255); }
+
+// The inputs a texture stage can read.
+struct StageInputs {
+    Rgba diffuse;
+    Rgba specular;
+    Rgba texture;
+    Rgba factor;
+};
+
+inline Rgba StageArgument(std::uint32_t arg, const StageInputs& in)
+{
+    Rgba v;
+    switch (arg & TextureArg::SELECT_MASK) {
+    case TextureArg::DIFFUSE:
+    case TextureArg::CURRENT: // the first stage's current colour is the diffuse colour
+        v = in.diffuse;
+        break;
+    case TextureArg::TEXTURE:
+        v = in.texture;
+        break;
+    case TextureArg::TFACTOR:
+        v = in.factor;
+        break;
+    case TextureArg::SPECULAR:
+        v = in.specular;
+        break;
+    default: // the temporary register starts at zero
+        break;
+    }
+    if (arg & TextureArg::COMPLEMENT)
+        v = {255 - v.r, 255 - v.g, 255 - v.b, 255 - v.a};
+    if (arg & TextureArg::ALPHA_REPLICATE)
+        v = {v.a, v.a, v.a, v.a};
+    return v;
+}
+
+// One channel of a texture operation; alpha is the blend weight of the Blend* operations.
+inline int StageOperation(TextureOp op, int a1, int a2, int current, const StageInputs& in, int weightTexture)
+{
+    switch (op) {
+    case TextureOp::SelectArg1:
+        return a1;
+    case TextureOp::SelectArg2:
+        return a2;
+    case TextureOp::Modulate:
+        return Mul255(a1, a2);
+    case TextureOp::Modulate2x:
+        return std::min(255, 2 * Mul255(a1, a2));
+    case TextureOp::Modulate4x:
+        return std::min(255, 4 * Mul255(a1, a2));
+    case TextureOp::Add:
+        return std::min(255, a1 + a2);
+    case TextureOp::AddSigned:
+        return Clamp255(a1 + a2 - 128);
+    case TextureOp::AddSigned2x:
+        return Clamp255(2 * (a1 + a2 - 128));
+    case TextureOp::Subtract:
+        return std::max(0, a1 - a2);
+    case TextureOp::AddSmooth:
+        return std::min(255, a1 + Mul255(a2, 255 - a1));
+    case TextureOp::BlendDiffuseAlpha:
+        return Mul255(a1, in.diffuse.a) + Mul255(a2, 255 - in.diffuse.a);
+    case TextureOp::BlendTextureAlpha:
+        return Mul255(a1, weightTexture) + Mul255(a2, 255 - weightTexture);
+    case TextureOp::BlendFactorAlpha:
+        return Mul255(a1, in.factor.a) + Mul255(a2, 255 - in.factor.a);
+    case TextureOp::BlendTextureAlphaPM:
+        return std::min(255, a1 + Mul255(a2, 255 - weightTexture));
+    case TextureOp::BlendCurrentAlpha:
+        return Mul255(a1, in.diffuse.a) + Mul255(a2, 255 - in.diffuse.a);
+    default: // operations this stage does not model pass the current value on
+        return current;
+    }
+}
+
+// The colour leaving the single texture stage.
+inline Rgba CombineStage(const StageConfig& stage, const StageInputs& in)
+{
+    if (stage.colorOp == TextureOp::Disable)
+        return in.diffuse;
+    const Rgba c1 = StageArgument(stage.colorArg1, in);
+    const Rgba c2 = StageArgument(stage.colorArg2, in);
+    const int wt = in.texture.a;
+    Rgba out;
+    out.r = StageOperation(stage.colorOp, c1.r, c2.r, in.diffuse.r, in, wt);
+    out.g = StageOperation(stage.colorOp, c1.g, c2.g, in.diffuse.g, in, wt);
+    out.b = StageOperation(stage.colorOp, c1.b, c2.b, in.diffuse.b, in, wt);
+    if (stage.alphaOp == TextureOp::Disable) {
+        out.a = in.diffuse.a;
+        return out;
+    }
+    const int a1 = StageArgument(stage.alphaArg1, in).a;
+    const int a2 = StageArgument(stage.alphaArg2, in).a;
+    out.a = StageOperation(stage.alphaOp, a1, a2, in.diffuse.a, in, wt);
+    return out;
+}
+
+// The blend factor for one channel: s and d are the source and destination values of the
+// channel, sa and da their alphas; alpha says whether the channel is alpha.
+inline int BlendWeight(BlendFactor f, int s, int sa, int d, int da, int constant, bool alpha)
+{
+    switch (f) {
+    case BlendFactor::Zero:
+        return 0;
+    case BlendFactor::One:
+        return 255;
+    case BlendFactor::SrcColor:
+        return s;
+    case BlendFactor::InvSrcColor:
+        return 255 - s;
+    case BlendFactor::SrcAlpha:
+    case BlendFactor::BothSrcAlpha:
+        return sa;
+    case BlendFactor::InvSrcAlpha:
+    case BlendFactor::BothInvSrcAlpha:
+        return 255 - sa;
+    case BlendFactor::DestAlpha:
+        return da;
+    case BlendFactor::InvDestAlpha:
+        return 255 - da;
+    case BlendFactor::DestColor:
+        return d;
+    case BlendFactor::InvDestColor:
+        return 255 - d;
+    case BlendFactor::SrcAlphaSat:
+        return alpha ? 255 : std::min(sa, 255 - da);
+    case BlendFactor::BlendFactor:
+        return constant;
+    case BlendFactor::InvBlendFactor:
+        return 255 - constant;
+    }
+    return 0;
+}
+
+inline int BlendChannel(const BlendState& state, BlendFactor src, BlendFactor dst, int s, int sa, int d, int da,
+                        int constant, bool alpha)
+{
+    switch (state.op) {
+    case BlendOp::Min:
+        return std::min(s, d);
+    case BlendOp::Max:
+        return std::max(s, d);
+    default:
+        break;
+    }
+    const int fs = Mul255(s, BlendWeight(src, s, sa, d, da, constant, alpha));
+    const int fd = Mul255(d, BlendWeight(dst, s, sa, d, da, constant, alpha));
+    switch (state.op) {
+    case BlendOp::Subtract:
+        return std::max(0, fs - fd);
+    case BlendOp::RevSubtract:
+        return std::max(0, fd - fs);
+    default:
+        return std::min(255, fs + fd);
+    }
+}
+
+inline Rgba Blend(const BlendState& state, const Rgba& s, const Rgba& d)
+{
+    BlendFactor dst = state.destination;
+    // The "both" factors set the destination factor from the source's.
+    if (state.source == BlendFactor::BothSrcAlpha)
+        dst = BlendFactor::InvSrcAlpha;
+    else if (state.source == BlendFactor::BothInvSrcAlpha)
+        dst = BlendFactor::SrcAlpha;
+    const Rgba k = Unpack(state.blendFactor);
+    return {BlendChannel(state, state.source, dst, s.r, s.a, d.r, d.a, k.r, false),
+            BlendChannel(state, state.source, dst, s.g, s.a, d.g, d.a, k.g, false),
+            BlendChannel(state, state.source, dst, s.b, s.a, d.b, d.a, k.b, false),
+            BlendChannel(state, state.source, dst, s.a, s.a, d.a, d.a, k.a, true)};
+}
+
+// Keeps the destination's value in every channel whose write bit is clear.
+inline std::uint32_t ApplyWriteMask(std::uint32_t mask, std::uint32_t color, std::uint32_t old)
+{
+    std::uint32_t keep = 0;
+    if (!(mask & WRITE_RED))
+        keep |= 0x00FF0000u;
+    if (!(mask & WRITE_GREEN))
+        keep |= 0x0000FF00u;
+    if (!(mask & WRITE_BLUE))
+        keep |= 0x000000FFu;
+    if (!(mask & WRITE_ALPHA))
+        keep |= 0xFF000000u;
+    return (color & ~keep) | (old & keep);
+}
+
+} // namespace Raster

@@ -1,0 +1,22 @@
+#pragma once
+
+// Tunables of the software rasteriser, in one place.
+
+namespace Raster {
+
+// Vertex positions are snapped to 1/256 of a pixel before the edge functions are set up;
+// with the guard band below every edge product stays well inside 64 bits.
+constexpr int SUBPIXEL_BITS = 8;
+constexpr int SUBPIXEL_SCALE = 1 << SUBPIXEL_BITS;
+
+// Half the width of the guard band, in pixels around the origin: geometry is clipped
+// against it, and the viewport scissor does the rest.
+constexpr float GUARD_BAND = 16384.0f;
+
+// Smallest w kept by the clipper, so that no vertex is projected through 1/0.
+constexpr float MIN_W = 1e-6f;
+
+// Vertices of a polygon after clipping a triangle against seven planes.
+constexpr int MAX_CLIPPED_VERTICES = 3 + 7;
+
+} // namespace Raster

@@ -1,0 +1,742 @@
+#include "platform/d3d9/Rasterizer.h"
+
+#include "platform/d3d9/RasterCombiner.h"
+#include "platform/d3d9/RasterPixels.h"
+#include "platform/d3d9/RasterSampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace Raster {
+
+namespace {
+
+// Varying slots: diffuse and specular carry 0..255, so a pixel only multiplies by w.
+constexpr int DIFFUSE = 0;
+constexpr int SPECULAR = 4;
+constexpr int TEX_U = 8;
+constexpr int TEX_V = 9;
+
+// Plane-equation slots of a triangle: 1/w, depth, then the varyings divided by w.
+constexpr int INV_W = 0;
+constexpr int DEPTH = 1;
+constexpr int VARYINGS = 2;
+constexpr int NUM_PLANES = VARYINGS + NUM_VARYINGS;
+
+// A vertex after the division by w, in pixels.
+struct ScreenVertex {
+    float x = 0, y = 0, z = 0;
+    float attributes[NUM_PLANES] = {};
+};
+
+// ----------------------------------------------------------------------------------------
+// Per-draw context
+// ----------------------------------------------------------------------------------------
+
+enum class StageShortcut;
+struct Context;
+using PixelFn = void (*)(const Context&, int x, int y, const float* attributes);
+using SpanFn = void (*)(const Context&, int y, int x0, int x1, const float* start, const float* step);
+
+struct Context {
+    const DrawState* state = nullptr;
+    Sampler sampler{SamplerConfig{}};
+    Rgba factor;
+    bool needSpecular = false;
+    bool linearMag = false, linearMin = false;
+    StageShortcut shortcut{};
+    bool alphaOver = false;
+    // Scissor: the viewport clipped to the targets, right and bottom exclusive.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::uint8_t* colorBits = nullptr;
+    int colorPitch = 0, colorBytes = 0;
+    D3DFORMAT colorFormat = D3DFMT_UNKNOWN;
+    std::uint8_t* depthBits = nullptr;
+    int depthPitch = 0, depthBytes = 0;
+    D3DFORMAT depthFormat = D3DFMT_UNKNOWN;
+    // Viewport mapping of normalised device coordinates.
+    float offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1, minZ = 0, rangeZ = 1;
+    // Kernels for magnified and minified primitives.
+    SpanFn spanMag = nullptr, spanMin = nullptr;
+    PixelFn pixel = nullptr;
+};
+
+inline int ToByte(float v)
+{
+    const int i = static_cast<int>(v + 0.5f);
+    return i < 0 ? 0 : (i > 255 ? 255 : i);
+}
+
+// ----------------------------------------------------------------------------------------
+// Pixel kernels
+// ----------------------------------------------------------------------------------------
+
+// The texture-stage set-ups that have a shortcut: the general combiner handles the rest.
+enum class StageShortcut { None, ModulateTextureDiffuse, SelectTexture };
+
+// The blend set-up with a shortcut: source alpha over the destination.
+inline bool IsAlphaOver(const BlendState& b)
+{
+    return b.source == BlendFactor::SrcAlpha && b.destination == BlendFactor::InvSrcAlpha && b.op == BlendOp::Add;
+}
+
+inline std::uint32_t ModulatePacked(std::uint32_t t, const Rgba& d)
+{
+    return static_cast<std::uint32_t>(Mul255(static_cast<int>(t >> 24), d.a)) << 24 |
+           static_cast<std::uint32_t>(Mul255(static_cast<int>((t >> 16) & 255), d.r)) << 16 |
+           static_cast<std::uint32_t>(Mul255(static_cast<int>((t >> 8) & 255), d.g)) << 8 |
+           static_cast<std::uint32_t>(Mul255(static_cast<int>(t & 255), d.b));
+}
+
+inline std::uint32_t AlphaOver(std::uint32_t s, std::uint32_t d)
+{
+    const int a = static_cast<int>(s >> 24), ia = 255 - a;
+    const auto channel = [&](int shift) {
+        const int sc = static_cast<int>((s >> shift) & 255), dc = static_cast<int>((d >> shift) & 255);
+        return static_cast<std::uint32_t>(std::min(255, Mul255(sc, a) + Mul255(dc, ia))) << shift;
+    };
+    return channel(24) | channel(16) | channel(8) | channel(0);
+}
+
+// Attributes of one pixel, divided back by w.
+struct Fragment {
+    float diffuse[4];
+    float specular[4];
+    float u, v;
+};
+
+inline Rgba ToRgba(const float* c) { return {ToByte(c[0]), ToByte(c[1]), ToByte(c[2]), ToByte(c[3])}; }
+
+// Shades and writes one pixel.
+template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
+[[gnu::always_inline]] inline void ShadePixel(const Context& c, std::uint8_t* color, std::uint8_t* depth, float z, const Fragment& f)
+{
+    const DrawState& s = *c.state;
+    std::uint32_t zq = 0;
+    if constexpr (kDepth) {
+        zq = QuantizeDepth(c.depthFormat, z);
+        if (!Passes(s.depth.func, zq, ReadDepth(c.depthFormat, depth)))
+            return;
+    }
+    const Rgba diffuse = ToRgba(f.diffuse);
+    std::uint32_t texel = Sampler::NO_TEXTURE;
+    if constexpr (kTextured)
+        texel = kLinear ? c.sampler.SampleLinear(f.u, f.v) : c.sampler.SamplePoint(f.u, f.v);
+    std::uint32_t packed;
+    if (c.shortcut == StageShortcut::ModulateTextureDiffuse) {
+        packed = ModulatePacked(texel, diffuse);
+    } else if (c.shortcut == StageShortcut::SelectTexture) {
+        packed = texel;
+    } else {
+        StageInputs in;
+        in.diffuse = diffuse;
+        if (c.needSpecular)
+            in.specular = ToRgba(f.specular);
+        in.texture = Unpack(texel);
+        in.factor = c.factor;
+        packed = Pack(CombineStage(s.stage, in));
+    }
+    if (s.alphaTest.enable && !Passes(s.alphaTest.func, packed >> 24, s.alphaTest.reference))
+        return;
+    const std::uint32_t mask = s.blend.writeMask;
+    std::uint32_t old = 0;
+    if (kBlend || mask != WRITE_ALL)
+        old = c.colorFormat == D3DFMT_X8R8G8B8 ? Load32(color) | 0xFF000000u : ReadColor(c.colorFormat, color);
+    if constexpr (kBlend)
+        packed = c.alphaOver ? AlphaOver(packed, old) : Pack(Blend(s.blend, Unpack(packed), Unpack(old)));
+    if (mask != WRITE_ALL)
+        packed = ApplyWriteMask(mask, packed, old);
+    if (c.colorFormat == D3DFMT_X8R8G8B8)
+        Store32(color, packed | 0xFF000000u);
+    else
+        WriteColor(c.colorFormat, color, packed);
+    if constexpr (kDepth) {
+        if (s.depth.write)
+            WriteDepth(c.depthFormat, depth, zq);
+    }
+}
+
+inline std::uint8_t* ColorAt(const Context& c, int x, int y)
+{
+    return c.colorBits + static_cast<std::ptrdiff_t>(y) * c.colorPitch + static_cast<std::ptrdiff_t>(x) * c.colorBytes;
+}
+
+inline std::uint8_t* DepthAt(const Context& c, int x, int y)
+{
+    if (!c.depthBits)
+        return nullptr;
+    return c.depthBits + static_cast<std::ptrdiff_t>(y) * c.depthPitch + static_cast<std::ptrdiff_t>(x) * c.depthBytes;
+}
+
+// Divides the interpolated attributes by the interpolated 1/w, those the kernel reads.
+template <bool kTextured>
+[[gnu::always_inline]] inline void Perspective(const Context& c, const float* a, Fragment& f)
+{
+    const float w = 1.0f / a[INV_W];
+    for (int i = 0; i < 4; ++i)
+        f.diffuse[i] = a[VARYINGS + DIFFUSE + i] * w;
+    if (c.needSpecular) {
+        for (int i = 0; i < 4; ++i)
+            f.specular[i] = a[VARYINGS + SPECULAR + i] * w;
+    }
+    if constexpr (kTextured) {
+        f.u = a[VARYINGS + TEX_U] * w;
+        f.v = a[VARYINGS + TEX_V] * w;
+    }
+}
+
+template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
+void Pixel(const Context& c, int x, int y, const float* attributes)
+{
+    Fragment f{};
+    Perspective<kTextured>(c, attributes, f);
+    ShadePixel<kTextured, kLinear, kBlend, kDepth>(c, ColorAt(c, x, y), DepthAt(c, x, y), attributes[DEPTH], f);
+}
+
+template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
+void Span(const Context& c, int y, int x0, int x1, const float* start, const float* step)
+{
+    float a[NUM_PLANES];
+    std::copy(start, start + NUM_PLANES, a);
+    std::uint8_t* color = ColorAt(c, x0, y);
+    std::uint8_t* depth = DepthAt(c, x0, y);
+    Fragment f{};
+    for (int x = x0; x <= x1; ++x) {
+        Perspective<kTextured>(c, a, f);
+        ShadePixel<kTextured, kLinear, kBlend, kDepth>(c, color, depth, a[DEPTH], f);
+        for (int i = 0; i < NUM_PLANES; ++i)
+            a[i] += step[i];
+        color += c.colorBytes;
+        if constexpr (kDepth)
+            depth += c.depthBytes;
+    }
+}
+
+template <bool kTextured, bool kLinear, bool kBlend>
+void SelectKernels(bool depth, SpanFn& span, PixelFn& pixel)
+{
+    span = depth ? Span<kTextured, kLinear, kBlend, true> : Span<kTextured, kLinear, kBlend, false>;
+    pixel = depth ? Pixel<kTextured, kLinear, kBlend, true> : Pixel<kTextured, kLinear, kBlend, false>;
+}
+
+template <bool kTextured, bool kLinear>
+void SelectKernels(bool blend, bool depth, SpanFn& span, PixelFn& pixel)
+{
+    if (blend)
+        SelectKernels<kTextured, kLinear, true>(depth, span, pixel);
+    else
+        SelectKernels<kTextured, kLinear, false>(depth, span, pixel);
+}
+
+void SelectKernels(bool textured, bool linear, bool blend, bool depth, SpanFn& span, PixelFn& pixel)
+{
+    if (!textured)
+        SelectKernels<false, false>(blend, depth, span, pixel);
+    else if (linear)
+        SelectKernels<true, true>(blend, depth, span, pixel);
+    else
+        SelectKernels<true, false>(blend, depth, span, pixel);
+}
+
+bool ArgumentReads(std::uint32_t arg, std::uint32_t what) { return (arg & TextureArg::SELECT_MASK) == what; }
+
+bool StageReads(const StageConfig& stage, std::uint32_t what)
+{
+    const bool color = stage.colorOp != TextureOp::Disable &&
+                       (ArgumentReads(stage.colorArg1, what) || ArgumentReads(stage.colorArg2, what));
+    const bool alpha = stage.colorOp != TextureOp::Disable && stage.alphaOp != TextureOp::Disable &&
+                       (ArgumentReads(stage.alphaArg1, what) || ArgumentReads(stage.alphaArg2, what));
+    const bool weight = stage.colorOp == TextureOp::BlendTextureAlpha ||
+                        stage.colorOp == TextureOp::BlendTextureAlphaPM ||
+                        stage.alphaOp == TextureOp::BlendTextureAlpha;
+    return color || alpha || (what == TextureArg::TEXTURE && weight);
+}
+
+bool IsTextureAndDiffuse(std::uint32_t a, std::uint32_t b)
+{
+    const auto diffuse = [](std::uint32_t x) { return x == TextureArg::DIFFUSE || x == TextureArg::CURRENT; };
+    return (a == TextureArg::TEXTURE && diffuse(b)) || (b == TextureArg::TEXTURE && diffuse(a));
+}
+
+StageShortcut FindShortcut(const StageConfig& stage)
+{
+    if (stage.colorOp == TextureOp::Modulate && stage.alphaOp == TextureOp::Modulate &&
+        IsTextureAndDiffuse(stage.colorArg1, stage.colorArg2) && IsTextureAndDiffuse(stage.alphaArg1, stage.alphaArg2))
+        return StageShortcut::ModulateTextureDiffuse;
+    if (stage.colorOp == TextureOp::SelectArg1 && stage.alphaOp == TextureOp::SelectArg1 &&
+        stage.colorArg1 == TextureArg::TEXTURE && stage.alphaArg1 == TextureArg::TEXTURE)
+        return StageShortcut::SelectTexture;
+    return StageShortcut::None;
+}
+
+// Sets up the scissor and the targets; false when nothing can be drawn.
+bool SetupTargets(const DrawState& s, Context& c)
+{
+    const PixelView& color = s.color;
+    if (!color.bits || !IsColorTarget(color.format) || color.width <= 0 || color.height <= 0)
+        return false;
+    c.colorBits = color.bits;
+    c.colorPitch = color.pitch;
+    c.colorBytes = BytesPerPixel(color.format);
+    c.colorFormat = color.format;
+    const Viewport& vp = s.options.viewport;
+    c.left = std::max(vp.x, 0);
+    c.top = std::max(vp.y, 0);
+    c.right = std::min(vp.x + vp.width, color.width);
+    c.bottom = std::min(vp.y + vp.height, color.height);
+    const PixelView& depth = s.depthTarget;
+    if (s.depth.enable && depth.bits && IsDepthTarget(depth.format)) {
+        c.depthBits = depth.bits;
+        c.depthPitch = depth.pitch;
+        c.depthBytes = BytesPerPixel(depth.format);
+        c.depthFormat = depth.format;
+        c.right = std::min(c.right, depth.width);
+        c.bottom = std::min(c.bottom, depth.height);
+    }
+    return c.left < c.right && c.top < c.bottom;
+}
+
+void SetupContext(const DrawState& s, Context& c)
+{
+    c.state = &s;
+    c.sampler = Sampler(s.sampler);
+    c.factor = Unpack(s.stage.textureFactor);
+    c.needSpecular = StageReads(s.stage, TextureArg::SPECULAR);
+    c.shortcut = FindShortcut(s.stage);
+    c.alphaOver = IsAlphaOver(s.blend);
+    const bool textured = c.sampler.HasTexture() && StageReads(s.stage, TextureArg::TEXTURE);
+    c.linearMag = s.sampler.magFilter == Filter::Linear;
+    c.linearMin = s.sampler.minFilter == Filter::Linear;
+    const Viewport& vp = s.options.viewport;
+    c.scaleX = static_cast<float>(vp.width) * 0.5f;
+    c.scaleY = static_cast<float>(vp.height) * 0.5f;
+    c.offsetX = static_cast<float>(vp.x) + c.scaleX;
+    c.offsetY = static_cast<float>(vp.y) + c.scaleY;
+    c.minZ = vp.minZ;
+    c.rangeZ = vp.maxZ - vp.minZ;
+    const bool depth = c.depthBits != nullptr;
+    SelectKernels(textured, c.linearMag, s.blend.enable, depth, c.spanMag, c.pixel);
+    PixelFn unused = nullptr;
+    SelectKernels(textured, c.linearMin, s.blend.enable, depth, c.spanMin, unused);
+}
+
+// ----------------------------------------------------------------------------------------
+// Vertex stage
+// ----------------------------------------------------------------------------------------
+
+Matrix Multiply(const Matrix& a, const Matrix& b)
+{
+    Matrix r;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = sum;
+        }
+    }
+    return r;
+}
+
+void SetVaryings(const Vertex& v, ClipVertex& out)
+{
+    const Color* colors[2] = {&v.diffuse, &v.specular};
+    for (int k = 0; k < 2; ++k) {
+        out.varyings[DIFFUSE + 4 * k + 0] = colors[k]->r * 255.0f;
+        out.varyings[DIFFUSE + 4 * k + 1] = colors[k]->g * 255.0f;
+        out.varyings[DIFFUSE + 4 * k + 2] = colors[k]->b * 255.0f;
+        out.varyings[DIFFUSE + 4 * k + 3] = colors[k]->a * 255.0f;
+    }
+    out.varyings[TEX_U] = v.u;
+    out.varyings[TEX_V] = v.v;
+}
+
+void TransformVertices(const RasterizerOptions& options, std::span<const Vertex> in, std::vector<ClipVertex>& out)
+{
+    out.resize(in.size());
+    if (options.pretransformed) {
+        // Screen position times w gives a homogeneous point whose division restores it, so
+        // the clipper and the perspective-correct interpolation apply unchanged.
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            const Vertex& v = in[i];
+            const float rhw = (v.w > 0 && std::isfinite(v.w)) ? v.w : 1.0f;
+            const float w = 1.0f / rhw;
+            out[i].x = v.x * w;
+            out[i].y = v.y * w;
+            out[i].z = v.z * w;
+            out[i].w = w;
+            SetVaryings(v, out[i]);
+        }
+        return;
+    }
+    const Matrix m = Multiply(Multiply(options.world, options.view), options.projection);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const Vertex& v = in[i];
+        ClipVertex& o = out[i];
+        o.x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + v.w * m.m[3][0];
+        o.y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + v.w * m.m[3][1];
+        o.z = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + v.w * m.m[3][2];
+        o.w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + v.w * m.m[3][3];
+        SetVaryings(v, o);
+    }
+}
+
+ScreenVertex Project(const Context& c, const ClipVertex& v)
+{
+    ScreenVertex s;
+    const float invW = 1.0f / v.w;
+    const float x = v.x * invW, y = v.y * invW, z = v.z * invW;
+    if (c.state->options.pretransformed) {
+        s.x = x;
+        s.y = y;
+        s.z = z;
+    } else {
+        s.x = c.offsetX + x * c.scaleX;
+        s.y = c.offsetY - y * c.scaleY;
+        s.z = c.minZ + z * c.rangeZ;
+    }
+    s.attributes[INV_W] = invW;
+    s.attributes[DEPTH] = s.z;
+    for (int i = 0; i < NUM_VARYINGS; ++i)
+        s.attributes[VARYINGS + i] = v.varyings[i] * invW;
+    return s;
+}
+
+// ----------------------------------------------------------------------------------------
+// Triangles
+// ----------------------------------------------------------------------------------------
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+
+// An edge from a to b of a triangle wound clockwise on screen (y down): the inside is
+// where dx * (Y - ya) - dy * (X - xa) >= bias. Top edges (horizontal, going right) and
+// left edges (going up) own the pixels on them; the others need a strictly positive value.
+struct Edge {
+    std::int64_t dx, dy, xa, ya, bias;
+
+    Edge(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by)
+        : dx(bx - ax), dy(by - ay), xa(ax), ya(ay)
+    {
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        bias = topLeft ? 0 : 1;
+    }
+
+    // Narrows [lo, hi] to the pixel columns of row py inside this edge.
+    void Limit(std::int64_t py, std::int64_t& lo, std::int64_t& hi) const
+    {
+        const std::int64_t f = dx * (py * SUBPIXEL_SCALE - ya) + dy * xa - bias;
+        const std::int64_t d = dy * SUBPIXEL_SCALE;
+        if (dy > 0)
+            hi = std::min(hi, FloorDiv(f, d));
+        else if (dy < 0)
+            lo = std::max(lo, CeilDiv(f, d));
+        else if (f < 0)
+            hi = lo - 1;
+    }
+};
+
+struct Gradients {
+    float dx[NUM_PLANES], dy[NUM_PLANES];
+};
+
+// Texels per pixel at the triangle's centroid, squared, along the faster screen axis.
+float TexelFootprint(const Context& c, const ScreenVertex* v, const Gradients& g)
+{
+    float centre[NUM_PLANES];
+    for (int i = 0; i < NUM_PLANES; ++i)
+        centre[i] = (v[0].attributes[i] + v[1].attributes[i] + v[2].attributes[i]) / 3.0f;
+    const float w = 1.0f / centre[INV_W];
+    const float u = centre[VARYINGS + TEX_U] * w, t = centre[VARYINGS + TEX_V] * w;
+    // d(a/q)/dx = (da/dx - (a/q) dq/dx) / q with a the premultiplied value and q = 1/w.
+    const auto derivative = [&](int slot, float value, const float* d) { return (d[slot] - value * d[INV_W]) * w; };
+    const float sw = static_cast<float>(c.sampler.Width()), sh = static_cast<float>(c.sampler.Height());
+    const float dudx = derivative(VARYINGS + TEX_U, u, g.dx) * sw, dvdx = derivative(VARYINGS + TEX_V, t, g.dx) * sh;
+    const float dudy = derivative(VARYINGS + TEX_U, u, g.dy) * sw, dvdy = derivative(VARYINGS + TEX_V, t, g.dy) * sh;
+    return std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+}
+
+void RasterTriangle(const Context& c, ScreenVertex a, ScreenVertex b, ScreenVertex d)
+{
+    const auto snap = [](float f) { return static_cast<std::int64_t>(std::lrint(f * SUBPIXEL_SCALE)); };
+    std::int64_t X[3] = {snap(a.x), snap(b.x), snap(d.x)};
+    std::int64_t Y[3] = {snap(a.y), snap(b.y), snap(d.y)};
+    const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area == 0)
+        return;
+    // A positive area is clockwise on screen, since y grows downwards.
+    const Cull cull = c.state->options.cull;
+    if ((cull == Cull::Clockwise && area > 0) || (cull == Cull::CounterClockwise && area < 0))
+        return;
+    ScreenVertex v[3] = {a, b, d};
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+    }
+    const Edge edges[3] = {Edge(X[0], Y[0], X[1], Y[1]), Edge(X[1], Y[1], X[2], Y[2]), Edge(X[2], Y[2], X[0], Y[0])};
+
+    // Attribute planes over the snapped positions.
+    const double scale = 1.0 / SUBPIXEL_SCALE;
+    const double x10 = (X[1] - X[0]) * scale, y10 = (Y[1] - Y[0]) * scale;
+    const double x20 = (X[2] - X[0]) * scale, y20 = (Y[2] - Y[0]) * scale;
+    const double inverseArea = 1.0 / (x10 * y20 - x20 * y10);
+    Gradients g;
+    for (int i = 0; i < NUM_PLANES; ++i) {
+        const double a10 = v[1].attributes[i] - v[0].attributes[i];
+        const double a20 = v[2].attributes[i] - v[0].attributes[i];
+        g.dx[i] = static_cast<float>((a10 * y20 - a20 * y10) * inverseArea);
+        g.dy[i] = static_cast<float>((a20 * x10 - a10 * x20) * inverseArea);
+    }
+    SpanFn span = c.spanMag;
+    if (c.spanMin != c.spanMag && TexelFootprint(c, v, g) > 1.0f)
+        span = c.spanMin;
+
+    const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(minY, SUBPIXEL_SCALE), c.top);
+    const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(maxY, SUBPIXEL_SCALE), c.bottom - 1);
+    const std::int64_t columnFirst = std::max<std::int64_t>(CeilDiv(minX, SUBPIXEL_SCALE), c.left);
+    const std::int64_t columnLast = std::min<std::int64_t>(FloorDiv(maxX, SUBPIXEL_SCALE), c.right - 1);
+    const double x0 = X[0] * scale, y0 = Y[0] * scale;
+    for (std::int64_t py = rowFirst; py <= rowLast; ++py) {
+        std::int64_t lo = columnFirst, hi = columnLast;
+        for (const Edge& e : edges)
+            e.Limit(py, lo, hi);
+        if (lo > hi)
+            continue;
+        float start[NUM_PLANES];
+        const double ox = static_cast<double>(lo) - x0, oy = static_cast<double>(py) - y0;
+        for (int i = 0; i < NUM_PLANES; ++i)
+            start[i] = static_cast<float>(v[0].attributes[i] + g.dx[i] * ox + g.dy[i] * oy);
+        span(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
+    }
+}
+
+// ----------------------------------------------------------------------------------------
+// Lines and points
+// ----------------------------------------------------------------------------------------
+
+bool InScissor(const Context& c, std::int64_t x, std::int64_t y)
+{
+    return x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+}
+
+// Steps along the major axis; a pixel is drawn when the segment leaves the diamond around
+// its centre, so a segment owns its first pixel and not its last, and strips join once.
+void RasterLine(const Context& c, const ScreenVertex& a, const ScreenVertex& b)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    const float from = xMajor ? a.x : a.y, to = xMajor ? b.x : b.y;
+    const float length = to - from;
+    if (length == 0)
+        return;
+    std::int64_t first, last, step;
+    if (length > 0) {
+        first = static_cast<std::int64_t>(std::ceil(from - 0.5f));
+        last = static_cast<std::int64_t>(std::ceil(to - 0.5f)) - 1;
+        step = 1;
+    } else {
+        first = static_cast<std::int64_t>(std::floor(from + 0.5f));
+        last = static_cast<std::int64_t>(std::floor(to + 0.5f)) + 1;
+        step = -1;
+    }
+    for (std::int64_t major = first; (major - last) * step <= 0; major += step) {
+        const float t = std::clamp((static_cast<float>(major) - from) / length, 0.0f, 1.0f);
+        const float minor = xMajor ? a.y + dy * t : a.x + dx * t;
+        const auto m = static_cast<std::int64_t>(std::floor(minor + 0.5f));
+        const std::int64_t px = xMajor ? major : m, py = xMajor ? m : major;
+        if (!InScissor(c, px, py))
+            continue;
+        float attributes[NUM_PLANES];
+        for (int i = 0; i < NUM_PLANES; ++i)
+            attributes[i] = a.attributes[i] + (b.attributes[i] - a.attributes[i]) * t;
+        c.pixel(c, static_cast<int>(px), static_cast<int>(py), attributes);
+    }
+}
+
+// A point is a one-pixel square centred on the vertex, filled by the top-left rule.
+void RasterPoint(const Context& c, const ScreenVertex& p)
+{
+    const auto px = static_cast<std::int64_t>(std::ceil(p.x - 0.5f));
+    const auto py = static_cast<std::int64_t>(std::ceil(p.y - 0.5f));
+    if (InScissor(c, px, py))
+        c.pixel(c, static_cast<int>(px), static_cast<int>(py), p.attributes);
+}
+
+// ----------------------------------------------------------------------------------------
+// Primitive assembly
+// ----------------------------------------------------------------------------------------
+
+class Assembler {
+public:
+    Assembler(const Context& c, const std::vector<ClipVertex>& vertices, std::span<const std::uint32_t> indices)
+        : c_(c), vertices_(vertices), indices_(indices),
+          clipper_(GuardX(c), GuardY(c), !c.state->options.pretransformed),
+          streamLength_(indices.empty() ? vertices.size() : indices.size())
+    {
+    }
+
+    std::size_t StreamLength() const { return streamLength_; }
+
+    void Point(std::size_t k)
+    {
+        const ClipVertex* v = Fetch(k);
+        if (v && clipper_.Outcode(*v) == 0)
+            RasterPoint(c_, Project(c_, *v));
+    }
+
+    void Line(std::size_t k0, std::size_t k1)
+    {
+        const ClipVertex* v0 = Fetch(k0);
+        const ClipVertex* v1 = Fetch(k1);
+        if (!v0 || !v1)
+            return;
+        ClipVertex a = *v0, b = *v1;
+        if (c_.state->options.shade == Shade::Flat)
+            CopyColors(a, b);
+        if (!clipper_.ClipLine(a, b))
+            return;
+        RasterLine(c_, Project(c_, a), Project(c_, b));
+    }
+
+    // The first vertex gives the colours in flat shading.
+    void Triangle(std::size_t k0, std::size_t k1, std::size_t k2)
+    {
+        const ClipVertex* v0 = Fetch(k0);
+        const ClipVertex* v1 = Fetch(k1);
+        const ClipVertex* v2 = Fetch(k2);
+        if (!v0 || !v1 || !v2)
+            return;
+        const std::uint32_t o0 = clipper_.Outcode(*v0), o1 = clipper_.Outcode(*v1), o2 = clipper_.Outcode(*v2);
+        if (o0 & o1 & o2)
+            return;
+        ClipPolygon polygon;
+        polygon[0] = *v0;
+        polygon[1] = *v1;
+        polygon[2] = *v2;
+        if (c_.state->options.shade == Shade::Flat) {
+            CopyColors(polygon[0], polygon[1]);
+            CopyColors(polygon[0], polygon[2]);
+        }
+        int count = 3;
+        if (o0 | o1 | o2)
+            count = clipper_.ClipPolygonInPlace(polygon, count, o0 | o1 | o2);
+        if (count < 3)
+            return;
+        const ScreenVertex first = Project(c_, polygon[0]);
+        ScreenVertex previous = Project(c_, polygon[1]);
+        for (int i = 2; i < count; ++i) {
+            const ScreenVertex next = Project(c_, polygon[i]);
+            RasterTriangle(c_, first, previous, next);
+            previous = next;
+        }
+    }
+
+private:
+    static float GuardX(const Context& c)
+    {
+        if (c.state->options.pretransformed)
+            return GUARD_BAND;
+        return std::max(1.0f, (GUARD_BAND - std::fabs(c.offsetX)) / std::max(c.scaleX, 1.0f));
+    }
+
+    static float GuardY(const Context& c)
+    {
+        if (c.state->options.pretransformed)
+            return GUARD_BAND;
+        return std::max(1.0f, (GUARD_BAND - std::fabs(c.offsetY)) / std::max(c.scaleY, 1.0f));
+    }
+
+    static void CopyColors(const ClipVertex& from, ClipVertex& to)
+    {
+        std::copy(from.varyings.begin() + DIFFUSE, from.varyings.begin() + TEX_U, to.varyings.begin() + DIFFUSE);
+    }
+
+    const ClipVertex* Fetch(std::size_t k) const
+    {
+        if (k >= streamLength_)
+            return nullptr;
+        const std::size_t index = indices_.empty() ? k : indices_[k];
+        return index < vertices_.size() ? &vertices_[index] : nullptr;
+    }
+
+    const Context& c_;
+    const std::vector<ClipVertex>& vertices_;
+    std::span<const std::uint32_t> indices_;
+    Clipper clipper_;
+    std::size_t streamLength_;
+};
+
+// The number of whole primitives a stream of this many vertices holds.
+std::size_t WholePrimitives(Primitive type, std::size_t length)
+{
+    switch (type) {
+    case Primitive::PointList:
+        return length;
+    case Primitive::LineList:
+        return length / 2;
+    case Primitive::LineStrip:
+        return length >= 2 ? length - 1 : 0;
+    case Primitive::TriangleList:
+        return length / 3;
+    case Primitive::TriangleStrip:
+    case Primitive::TriangleFan:
+        return length >= 3 ? length - 2 : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitiveCount,
+                      std::span<const Vertex> vertices, std::span<const std::uint32_t> indices)
+{
+    if (primitiveCount == 0 || vertices.empty())
+        return;
+    Context c;
+    if (!SetupTargets(state, c))
+        return;
+    SetupContext(state, c);
+    TransformVertices(state.options, vertices, transformed_);
+    Assembler assembler(c, transformed_, indices);
+    // Only whole primitives of the stream are drawn.
+    const std::size_t count = std::min<std::size_t>(primitiveCount, WholePrimitives(type, assembler.StreamLength()));
+    for (std::size_t i = 0; i < count; ++i) {
+        switch (type) {
+        case Primitive::PointList:
+            assembler.Point(i);
+            break;
+        case Primitive::LineList:
+            assembler.Line(2 * i, 2 * i + 1);
+            break;
+        case Primitive::LineStrip:
+            assembler.Line(i, i + 1);
+            break;
+        case Primitive::TriangleList:
+            assembler.Triangle(3 * i, 3 * i + 1, 3 * i + 2);
+            break;
+        case Primitive::TriangleStrip:
+            // Odd triangles swap their last two vertices, so every one keeps the winding.
+            if (i % 2 == 0)
+                assembler.Triangle(i, i + 1, i + 2);
+            else
+                assembler.Triangle(i, i + 2, i + 1);
+            break;
+        case Primitive::TriangleFan:
+            assembler.Triangle(i + 1, i + 2, 0);
+            break;
+        }
+    }
+}
+
+} // namespace Raster

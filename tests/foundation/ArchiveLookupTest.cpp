@@ -1,0 +1,181 @@
+#include "foundation/BigFile.h"
+#include "foundation/FileManager.h"
+
+#include "bfpack/BigFileWriter.h"
+#include "foundation/FileTestHelpers.h"
+#include "foundation/TestCore.h"
+#include "platform/win32/Volumes.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+using Storage = CBigFileWriter::Storage;
+
+// An archive whose members hold "<archive>:<member>", so a read tells where it came from.
+void SaveArchive(const TempFolder& root, const std::string& path, const std::vector<std::string>& members,
+                 Storage storage = Storage::Stored)
+{
+    CBigFileWriter writer;
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    for (const std::string& member : members)
+        writer.AddFile(member, name + ":" + member, storage);
+    root.Write(path, "");
+    ASSERT_TRUE(writer.Save(root.Path() + "/" + path));
+}
+
+// Language FR, quality MED. Volume 0's archives were copied to "cd1\"; volume 1's are read
+// from the disc in E:; the patch archive lies in "LOC\FR\".
+class ArchiveLookup : public testing::Test {
+protected:
+    ArchiveLookup()
+    {
+        requests.files = &files;
+        files.SetVolumeCallback(&VolumeRequests::Callback, &requests);
+        files.SetDiscFolder("datas");
+        files.SetDataPath((root.Path() + "/Install").c_str());
+        SaveArchive(root, "Install/cd1/loc_FR_med.bf", {"both.txt", "Img\\Loc.jpg"});
+        SaveArchive(root, "Install/cd1/cmn_cmn.bf", {"both.txt", "common.txt", "Img/Shared.jpg"},
+                    Storage::Compressed);
+        SaveArchive(disc, "Datas/cmn_cmn.bf", {"disc.txt", "both2.txt"});
+        SaveArchive(root, "Install/LOC/FR/patch.bf", {"patched.txt", "both2.txt"});
+        SetVolumeFolders({{'E', disc.Path(), "FENDRAL_2"}});
+        requests.drives[1] = 4;
+        root.Write("Install/CMN/CMN/INS/Install.ins",
+                   "SetGameVersion(1.0.0)\n"
+                   "AddBigFile(\"loc_FR_med.bf\",0,1)\n"
+                   "AddBigFile(\"cmn_cmn.bf\",0,1)\n"
+                   "AddBigFile(\"cmn_cmn.bf\",1,0)\n"
+                   "AddFile(\"both.txt\",0,1)\n"
+                   "AddFile(\"common.txt\",0,1)\n"
+                   "AddFile(\"Img\\Loc.jpg\",0,1)\n"
+                   "AddFile(\"img\\shared.jpg\",0,1)\n"
+                   "AddFile(\"absent.txt\",0,1)\n"
+                   "AddFile(\"disc.txt\",1,1)\n"
+                   "AddFile(\"patched.txt\",254,0)\n"
+                   "AddFile(\"both2.txt\",254,0)\n"
+                   "AddFile(\"both2.txt\",1,0)\n"
+                   "AddFile(\"loose.txt\",255,1)\n");
+        EXPECT_TRUE(files.LoadManifest("INS\\Install.ins"));
+    }
+    ~ArchiveLookup() override { SetVolumeFolders({}); }
+
+    std::string Content(const char* name) { return OpenAndRead(files, name); }
+    std::string StreamContent(const char* name) { return ::StreamContent(files, name); }
+
+    TempFolder root;
+    TempFolder disc;
+    TestCore core;
+    CFileManager& files = core.files;
+    VolumeRequests requests;
+};
+
+TEST_F(ArchiveLookup, FindsMembersInTheDocumentedOrder)
+{
+    struct Case {
+        const char* name;
+        std::string expected;
+        std::vector<int> asked; // volume requests made so far
+    };
+    const Case cases[] = {
+        {"both.txt", "loc_FR_med.bf:both.txt", {}},
+        {"BOTH.TXT", "loc_FR_med.bf:both.txt", {}},
+        {"common.txt", "cmn_cmn.bf:common.txt", {}},
+        {"img\\loc.jpg", "loc_FR_med.bf:Img\\Loc.jpg", {}},
+        {"Img/Shared.jpg", "cmn_cmn.bf:Img/Shared.jpg", {}},
+        {"absent.txt", "", {}},
+        {"loose.txt", "", {}},         // in-archive on the data folder: never found
+        {"patched.txt", "patch.bf:patched.txt", {}},
+        {"both2.txt", "patch.bf:both2.txt", {}}, // volume 1's drive is not known yet
+        {"disc.txt", "cmn_cmn.bf:disc.txt", {1}},
+        {"both2.txt", "cmn_cmn.bf:both2.txt", {1}}, // now it is
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Content(c.name), c.expected) << c.name;
+        EXPECT_EQ(requests.asked, c.asked) << c.name;
+    }
+}
+
+TEST_F(ArchiveLookup, StreamsReadMembersWithStandardSeeks)
+{
+    EXPECT_EQ(StreamContent("common.txt"), "cmn_cmn.bf:common.txt");
+    EXPECT_EQ(StreamContent("patched.txt"), "patch.bf:patched.txt");
+    for (const char* name : {"both.txt", "common.txt"}) { // stored, compressed
+        std::istream* stream = files.OpenStream(name, std::ios::in | std::ios::binary);
+        ASSERT_NE(stream, nullptr) << name;
+        EXPECT_EQ(stream->peek(), name[0] == 'b' ? 'l' : 'c');
+        EXPECT_EQ(stream->tellg(), 0);
+        stream->seekg(-3, std::ios::end);
+        char tail[4] = {};
+        stream->read(tail, 3);
+        EXPECT_STREQ(tail, "txt") << name;
+        EXPECT_EQ(stream->peek(), std::char_traits<char>::eof());
+        stream->clear();
+        stream->seekg(3, std::ios::beg);
+        stream->seekg(2, std::ios::cur);
+        EXPECT_EQ(stream->tellg(), 5);
+        EXPECT_EQ(stream->get(), name[0] == 'b' ? 'R' : 'm');
+        stream->seekg(1, std::ios::end);
+        EXPECT_TRUE(stream->fail()) << "past the end";
+        EXPECT_TRUE(files.CloseStream(stream));
+    }
+}
+
+TEST_F(ArchiveLookup, AnArchiveThatCannotBeOpenedEndsTheSearch)
+{
+    files.Reset();
+    files.SetVolumeCallback(&VolumeRequests::Callback, &requests);
+    root.Write("Install/CMN/CMN/INS/Install.ins", "AddBigFile(\"cmn_med.bf\",0,1)\n"
+                                                  "AddBigFile(\"cmn_cmn.bf\",0,1)\n"
+                                                  "AddFile(\"common.txt\",0,1)\n");
+    ASSERT_TRUE(files.LoadManifest("INS\\Install.ins"));
+    EXPECT_EQ(Content("common.txt"), ""); // cmn_med.bf is listed but missing
+    root.Write("Install/cd1/cmn_med.bf", "not an archive");
+    EXPECT_EQ(Content("common.txt"), "");
+    SaveArchive(root, "Install/cd1/cmn_med.bf", {"other.txt"});
+    EXPECT_EQ(Content("common.txt"), "cmn_cmn.bf:common.txt"); // opened at last, then passed
+}
+
+TEST_F(ArchiveLookup, MembersAreNeverLocatedAsPaths)
+{
+    std::string located;
+    EXPECT_FALSE(files.LocateFile(located, "both.txt"));
+    EXPECT_FALSE(files.LocateFile(located, "patched.txt"));
+    EXPECT_TRUE(located.empty());
+}
+
+TEST_F(ArchiveLookup, AVolumeRequestEmptiesOtherRecords)
+{
+    std::uint32_t member = 0;
+    ASSERT_TRUE(files.Open(member, "both.txt", "rb"));
+    COpenFile* record = files.GetOpenFile(member);
+    ASSERT_NE(record->archive, nullptr);
+    EXPECT_NE(record->handle, -1);
+    EXPECT_EQ(record->file, nullptr);
+    EXPECT_EQ(static_cast<std::int64_t>(record->archive->GetFileSize(record->handle)),
+              files.GetRemainingSize(member));
+
+    std::uint32_t disc = 0;
+    ASSERT_TRUE(files.Open(disc, "disc.txt", "rb"));
+    EXPECT_EQ(requests.asked, std::vector<int>{1});
+    EXPECT_EQ(record->archive, nullptr);
+    EXPECT_EQ(record->handle, -1);
+    char buffer[8];
+    EXPECT_EQ(files.Read(member, buffer, 8), 0);
+    EXPECT_EQ(files.Read(disc, buffer, 8), 8);
+    EXPECT_EQ(files.Write(disc, "x", 1), 0);
+    files.Close(member);
+    files.Close(disc);
+}
+
+TEST_F(ArchiveLookup, RefusedNamesNeverReachTheArchives)
+{
+    for (const char* name : {"..\\both.txt", "cd1\\..\\..\\both.txt", "C:both.txt"}) {
+        EXPECT_EQ(Content(name), "") << name;
+        EXPECT_EQ(StreamContent(name), "") << name;
+    }
+}
+
+} // namespace
