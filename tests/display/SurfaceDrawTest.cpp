@@ -2,8 +2,8 @@
 #include "display/PixelFormat.h"
 #include "display/SurfaceDraw.h"
 #include "display/SurfaceDraw3D.h"
-#include "display/MemorySurface.h"
-#include "display/PixelPicture.h"
+#include "MemorySurface.h"
+#include "PixelPicture.h"
 
 #include <gtest/gtest.h>
 
