@@ -3,7 +3,7 @@
 #include "display/SurfaceDraw.h"
 #include "display/SurfaceDraw3D.h"
 #include "MemorySurface.h"
-#include "PixelPicture.h"
+#include "display/PixelPicture.h"
 
 #include <gtest/gtest.h>
 
