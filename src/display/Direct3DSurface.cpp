@@ -68,3 +68,54 @@ void CDirect3DSurface::Restore()
     if (m_created)
         Initialize(width, height, format, m_pool == D3DPOOL_SYSTEMMEM);
 }
+
+void CDirect3DSurface::LockViewport(const CClipRect* rect)
+{
+    DWORD lockFlags = (flags & Tarnwel::SURFACE_VIEWPORT_MARK) != 0 ? 0 : D3DLOCK_DISCARD;
+    if ((flags & Tarnwel::SURFACE_LOCK_WRITE) == 0)
+        lockFlags |= D3DLOCK_READONLY;
+    const RECT area = rect != nullptr ? rect->ToRECT() : RECT{};
+    D3DLOCKED_RECT locked{};
+    const HRESULT result = m_surface != nullptr
+                               ? m_surface->LockRect(&locked, rect != nullptr ? &area : nullptr, lockFlags)
+                               : D3DERR_INVALIDCALL;
+    if (FAILED(result))
+        ThrowDirectXException("CDirect3DSurface::LockViewport", result);
+    bits = locked.pBits;
+    const LONG bytes = LONG(GetPixelFormat(format).bitsPerPixel / 8);
+    pitch = bytes == 0 ? locked.Pitch : locked.Pitch / bytes;
+}
+
+void CDirect3DSurface::UnlockViewport(DWORD)
+{
+    const HRESULT result = m_surface != nullptr ? m_surface->UnlockRect() : D3DERR_INVALIDCALL;
+    if (FAILED(result))
+        ThrowDirectXException("CDirect3DSurface::UnlockViewport", result);
+}
+
+void CDirect3DSurface::VirtualLock(DWORD) { LockViewport(nullptr); }
+
+void CDirect3DSurface::VirtualUnlock() { UnlockViewport(0); }
+
+HDC CDirect3DSurface::GetDC()
+{
+    // A lock and unlock first, as every other writer of the pixels does.
+    flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    VirtualLock(0);
+    flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    VirtualUnlock();
+    HDC dc = nullptr;
+    const HRESULT result = m_surface->GetDC(&dc);
+    if (FAILED(result))
+        ThrowDirectXException("CDirect3DSurface::GetDC", result);
+    return dc;
+}
+
+void CDirect3DSurface::ReleaseDC(HDC dc)
+{
+    if (dc == nullptr || m_surface == nullptr)
+        return;
+    const HRESULT result = m_surface->ReleaseDC(dc);
+    if (FAILED(result))
+        ThrowDirectXException("CDirect3DSurface::ReleaseDC", result);
+}

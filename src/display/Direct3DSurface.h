@@ -5,6 +5,7 @@
 // target). Every one is on its device's surface list from construction to destruction, so
 // that it survives a device reset.
 
+#include "display/ClipRect.h"
 #include "display/Surface.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 
@@ -27,6 +28,21 @@ public:
     virtual void ReleaseSurface();
     // After a device reset: makes its surface again when Initialize made the one it lost.
     void Restore();
+
+    // Locks the whole surface, or a rectangle whose top-left pixel is then at bits. The lock
+    // discards the contents unless it comes through a rectangle lock (flags bit 0), and is
+    // read-only unless the write bit is set.
+    virtual void LockViewport(const CClipRect* rect);
+    virtual void UnlockViewport(DWORD value);
+    // Always the whole surface, whatever the level.
+    void VirtualLock(DWORD level) override;
+    void VirtualUnlock() override;
+
+    // A GDI device context on the pixels.
+    HDC GetDC();
+    void ReleaseDC(HDC dc);
+
+    CDirect3DDevice* GetDevice() const { return m_device; }
 
     IDirect3DSurface9* GetD3DSurface() const { return m_surface; }
     bool IsCreated() const { return m_created; }

@@ -1,6 +1,6 @@
 #include "MemorySurface.h"
 #include "display/PixelFormat.h"
-#include "display/PixelPicture.h"
+#include "PixelPicture.h"
 #include "display/SoftBlit.h"
 
 #include <gtest/gtest.h>
