@@ -1,6 +1,9 @@
 #pragma once
 
 class CFileManager;
+namespace Tarnwel {
+class CSurface;
+}
 
 // What the foundation and display layers read of the engine core, which sits above them.
 // CCore implements this interface and installs itself; until then Get() answers with a
@@ -20,6 +23,16 @@ public:
     virtual void ShowMessageBox(const char* text, const char* caption) { (void)text; (void)caption; }
     // Returns the core's file manager, through which the string table reads its file.
     virtual CFileManager& GetFileManager();
+
+    // Returns the surface items draw on (the back buffer); the plain core has none.
+    virtual Tarnwel::CSurface* GetScreenSurface() { return nullptr; }
+    // Returns the off-screen surface of the screen's size in "x8r8g8b8" that screen text is
+    // rendered into before it is composited; the core creates it in both rendering modes.
+    virtual Tarnwel::CSurface* GetTextSurface() { return nullptr; }
+    // Returns the screen width and height in pixels; the plain core answers with the
+    // configuration's default resolution.
+    virtual unsigned GetScreenWidth() const { return 640; }
+    virtual unsigned GetScreenHeight() const { return 480; }
 
     // Returns the installed core, or the plain one when none is installed.
     static CCoreLink& Get();
