@@ -96,6 +96,11 @@ public:
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     unsigned GetMode() const { return m_mode; }
+    int GetClipTop() const { return m_clipTop; }
+    int GetClipBottom() const { return m_clipBottom; }
+    int GetClipRight() const { return m_clipRight; }
+    int GetClipLeft() const { return m_clipLeft; }
+    const C3DVector& GetEyePoint() const { return m_eye; }
     const std::string& GetName() const { return m_name; }
     bool IsMirrored() const { return m_mirror; }
     // The projection rectangle at the near plane.

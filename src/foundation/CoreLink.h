@@ -23,6 +23,13 @@ public:
     virtual void ShowMessageBox(const char* text, const char* caption) { (void)text; (void)caption; }
     // Returns the core's file manager, through which the string table reads its file.
     virtual CFileManager& GetFileManager();
+    // Returns the display's pixel-format id (27 "x8r8g8b8" or 11 "r5g6b5").
+    virtual unsigned GetDisplayPixelFormat() const { return 11; }
+    // Returns the hardware flag (configuration key bUseHardware is "1").
+    virtual bool IsHardwareRendering() const { return false; }
+    // Serves the current decor's clock, so its sounds go on during long sprite loads;
+    // nothing without a decor.
+    virtual void UpdateDecorClock() {}
 
     // Returns the surface items draw on (the back buffer); the plain core has none.
     virtual Tarnwel::CSurface* GetScreenSurface() { return nullptr; }

@@ -45,8 +45,9 @@ TEST(D3D9Adapter, ModesOfTheFourEnumeratedFormats)
             EXPECT_NE(mode.RefreshRate, 0u);
             sizes.insert({mode.Width, mode.Height});
         }
-        if (c.count != 0)
+        if (c.count != 0) {
             EXPECT_EQ(sizes, (std::set<std::pair<UINT, UINT>>{{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}}));
+        }
         D3DDISPLAYMODE past{};
         EXPECT_NE(d3d->EnumAdapterModes(0, c.asked, c.count, &past), D3D_OK);
     }

@@ -203,3 +203,23 @@ TEST_F(D3D9Device, CreationRefusals)
                                                 nullptr),
               D3DERR_INVALIDCALL);
 }
+
+TEST_F(D3D9Device, ResourcesOutliveTheirDeviceWithoutReachingIt)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    texture->GetSurfaceLevel(0, &level);
+    IDirect3DDevice9* owner = nullptr;
+    ASSERT_EQ(level->GetDevice(&owner), D3D_OK);
+    EXPECT_EQ(owner, device);
+    owner->Release();
+    EXPECT_EQ(device->Release(), 0u);
+    device = nullptr;
+    EXPECT_EQ(level->GetDevice(&owner), D3DERR_INVALIDCALL);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK); // its memory stays valid
+    texture->UnlockRect(0);
+    level->Release();
+    EXPECT_EQ(texture->Release(), 0u);
+}

@@ -1,6 +1,7 @@
 #include "D3D9TestDevice.h"
 
 #include "platform/d3d9/SoftSurface.h"
+#include "platform/gdi/Gdi.h"
 
 using D3D9Pixels = D3D9Fixture;
 
@@ -234,4 +235,31 @@ TEST_F(D3D9Pixels, StretchRectCopiesAndScalesByNearestPixel)
     plain->Release();
     target->Release();
     source->Release();
+}
+
+TEST_F(D3D9Pixels, DeviceContextsDrawIntoThirtyTwoBitSurfaces)
+{
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &surface, nullptr), D3D_OK);
+    HDC dc = nullptr;
+    ASSERT_EQ(surface->GetDC(&dc), D3D_OK);
+    ASSERT_NE(dc, nullptr);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL); // busy while the context lives
+    HDC second = nullptr;
+    EXPECT_EQ(surface->GetDC(&second), D3DERR_INVALIDCALL);
+    // An opaque text output with no text fills its rectangle with the background colour.
+    SetBkColor(dc, 0x000000FF);
+    const RECT area{1, 1, 3, 3};
+    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &area, "", 0, nullptr);
+    EXPECT_EQ(surface->ReleaseDC(nullptr), D3DERR_INVALIDCALL);
+    ASSERT_EQ(surface->ReleaseDC(dc), D3D_OK);
+    EXPECT_EQ(Pixel32(surface, 2, 2) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Pixel32(surface, 0, 0) & 0xFFFFFF, 0u);
+    surface->Release();
+
+    IDirect3DSurface9* narrow = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &narrow, nullptr), D3D_OK);
+    EXPECT_EQ(narrow->GetDC(&dc), D3DERR_INVALIDCALL);
+    narrow->Release();
 }

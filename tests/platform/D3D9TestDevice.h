@@ -36,8 +36,9 @@ protected:
     void SetUp() override { CreateDevice(EngineParameters(8, 8)); }
     void TearDown() override
     {
-        if (device != nullptr)
+        if (device != nullptr) {
             EXPECT_EQ(device->Release(), 0u);
+        }
         if (d3d != nullptr)
             d3d->Release();
     }

@@ -12,8 +12,11 @@ namespace Raster {
 
 class Sampler {
 public:
+    static constexpr std::uint32_t NO_TEXTURE = 0xFFFFFFFFu;
+
     // Binds a sampler configuration for one draw; a config without a texture, or with
-    // a texture of a format that cannot be sampled, samples (0, 0, 0, 1).
+    // a texture of a format that cannot be sampled, samples opaque white, so that a stage
+    // modulating by a missing texture passes its other argument on.
     explicit Sampler(const SamplerConfig& config);
 
     bool HasTexture() const { return bits_ != nullptr; }
@@ -23,7 +26,7 @@ public:
     std::uint32_t SamplePoint(float u, float v) const
     {
         if (!bits_)
-            return 0xFF000000u;
+            return NO_TEXTURE;
         const int x = FloorToInt(u * static_cast<float>(width_));
         const int y = FloorToInt(v * static_cast<float>(height_));
         return Texel(x, y);
@@ -32,7 +35,7 @@ public:
     [[gnu::always_inline]] std::uint32_t SampleLinear(float u, float v) const
     {
         if (!bits_)
-            return 0xFF000000u;
+            return NO_TEXTURE;
         const int s = FloorToInt((u * static_cast<float>(width_) - 0.5f) * 256.0f);
         const int t = FloorToInt((v * static_cast<float>(height_) - 0.5f) * 256.0f);
         const int x = s >> 8, y = t >> 8;

@@ -100,9 +100,10 @@ struct Color {
     float r = 0, g = 0, b = 0, a = 0;
 };
 
-// One vertex as fetched from the streams. For untransformed vertices (x, y, z) is the
-// model-space position; for pre-transformed ones (x, y) is the screen position in pixels,
-// z the depth in 0..1 and w the reciprocal of the homogeneous w (RHW).
+// One vertex as fetched from the streams. For untransformed vertices (x, y, z, w) is the
+// model-space position (w is 1 but for homogeneous positions); for pre-transformed ones
+// (x, y) is the screen position in pixels, z the depth in 0..1 and w the reciprocal of the
+// homogeneous w (RHW).
 struct Vertex {
     float x = 0, y = 0, z = 0, w = 1;
     Color diffuse{1, 1, 1, 1};
@@ -158,7 +159,7 @@ struct PixelView {
 };
 
 struct SamplerConfig {
-    const PixelView* texture = nullptr; // null: the texture argument reads (0, 0, 0, 1)
+    const PixelView* texture = nullptr; // null: the texture argument reads opaque white
     Filter minFilter = Filter::Point;
     Filter magFilter = Filter::Point;
     Address addressU = Address::Wrap;

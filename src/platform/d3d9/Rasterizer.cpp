@@ -120,7 +120,7 @@ template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
             return;
     }
     const Rgba diffuse = ToRgba(f.diffuse);
-    std::uint32_t texel = 0xFF000000u;
+    std::uint32_t texel = Sampler::NO_TEXTURE;
     if constexpr (kTextured)
         texel = kLinear ? c.sampler.SampleLinear(f.u, f.v) : c.sampler.SamplePoint(f.u, f.v);
     std::uint32_t packed;
@@ -374,10 +374,10 @@ void TransformVertices(const RasterizerOptions& options, std::span<const Vertex>
     for (std::size_t i = 0; i < in.size(); ++i) {
         const Vertex& v = in[i];
         ClipVertex& o = out[i];
-        o.x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0];
-        o.y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1];
-        o.z = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + m.m[3][2];
-        o.w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + m.m[3][3];
+        o.x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + v.w * m.m[3][0];
+        o.y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + v.w * m.m[3][1];
+        o.z = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + v.w * m.m[3][2];
+        o.w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + v.w * m.m[3][3];
         SetVaryings(v, o);
     }
 }

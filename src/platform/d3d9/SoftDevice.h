@@ -9,8 +9,11 @@
 #include "platform/d3d9/CallLog.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/DeviceState.h"
+#include "platform/d3d9/Rasterizer.h"
+#include "platform/d3d9/VertexFetch.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class Presenter;
@@ -142,6 +145,12 @@ private:
     HRESULT CheckDraw(D3DPRIMITIVETYPE type, UINT primitiveCount) const;
     template <class T>
     static void Rebind(T*& slot, T* value);
+    // Draws a checked batch into render target 0: vertexCount vertices of stride bytes of the
+    // current vertex format, and, when indexBytes is not 0, indices of that size, each less
+    // minIndex naming a vertex.
+    void Rasterize(D3DPRIMITIVETYPE type, UINT primitiveCount, std::span<const std::uint8_t> vertices, UINT stride,
+                   UINT vertexCount, std::span<const std::uint8_t> indices = {}, unsigned indexBytes = 0,
+                   UINT minIndex = 0);
 
     ULONG m_references = 1;
     IDirect3D9* m_direct3d;
@@ -157,6 +166,10 @@ private:
     std::unique_ptr<Presenter> m_presenter;
     bool m_needsReset = false;
     CallLog m_log;
+    Raster::Rasterizer m_rasterizer;
+    // Scratch of the draws, kept from one to the next.
+    std::vector<Raster::Vertex> m_fetched;
+    std::vector<std::uint32_t> m_indices;
 };
 
 template <class T>

@@ -226,6 +226,9 @@ HRESULT SoftDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
         stream.offset + (static_cast<std::uint64_t>(startVertex) + VertexCountOf(type, primitiveCount)) * stream.stride;
     if (end > stream.buffer->Store().Length())
         return Finish("DrawPrimitive", args, D3DERR_INVALIDCALL);
+    const UINT count = VertexCountOf(type, primitiveCount);
+    const std::uint8_t* first = stream.buffer->Store().Data() + stream.offset + std::size_t{startVertex} * stream.stride;
+    Rasterize(type, primitiveCount, {first, std::size_t{count} * stream.stride}, stream.stride, count);
     return Finish("DrawPrimitive", args, D3D_OK);
 }
 
@@ -248,6 +251,12 @@ HRESULT SoftDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, 
     if (indexEnd > indices->Store().Length() || firstVertex < 0 ||
         vertexEnd > static_cast<std::int64_t>(stream.buffer->Store().Length()))
         return Finish("DrawIndexedPrimitive", args, D3DERR_INVALIDCALL);
+    // Indices are relative to baseVertex; the fetched vertices start at baseVertex + minIndex.
+    const std::uint8_t* first = stream.buffer->Store().Data() + stream.offset + firstVertex * stream.stride;
+    const std::uint8_t* index = indices->Store().Data() + std::size_t{startIndex} * indices->IndexBytes();
+    Rasterize(type, primitiveCount, {first, std::size_t{numVertices} * stream.stride}, stream.stride, numVertices,
+              {index, VertexCountOf(type, primitiveCount) * std::size_t{indices->IndexBytes()}}, indices->IndexBytes(),
+              minIndex);
     return Finish("DrawIndexedPrimitive", args, D3D_OK);
 }
 
@@ -256,6 +265,9 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
     const std::initializer_list<std::uint64_t> args = {type, primitiveCount, stride};
     if (FAILED(CheckDraw(type, primitiveCount)) || vertices == nullptr || stride == 0)
         return Finish("DrawPrimitiveUP", args, D3DERR_INVALIDCALL);
+    const UINT count = VertexCountOf(type, primitiveCount);
+    Rasterize(type, primitiveCount, {static_cast<const std::uint8_t*>(vertices), std::size_t{count} * stride}, stride,
+              count);
     // As on the real interface, drawing from memory unbinds stream 0.
     Rebind(m_state.streams[0].buffer, static_cast<SoftVertexBuffer*>(nullptr));
     m_state.streams[0] = {};
@@ -271,6 +283,13 @@ HRESULT SoftDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex,
     if (FAILED(CheckDraw(type, primitiveCount)) || indices == nullptr || vertices == nullptr || stride == 0 ||
         numVertices == 0 || (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))
         return Finish("DrawIndexedPrimitiveUP", args, D3DERR_INVALIDCALL);
+    const unsigned indexBytes = indexFormat == D3DFMT_INDEX32 ? 4 : 2;
+    // The caller's vertex array starts at vertex 0: minIndex + numVertices of them are there.
+    const std::size_t vertexCount = std::size_t{minIndex} + numVertices;
+    Rasterize(type, primitiveCount, {static_cast<const std::uint8_t*>(vertices), vertexCount * stride}, stride,
+              static_cast<UINT>(vertexCount),
+              {static_cast<const std::uint8_t*>(indices), VertexCountOf(type, primitiveCount) * std::size_t{indexBytes}},
+              indexBytes);
     // Drawing from memory unbinds stream 0 and the index buffer.
     Rebind(m_state.streams[0].buffer, static_cast<SoftVertexBuffer*>(nullptr));
     m_state.streams[0] = {};

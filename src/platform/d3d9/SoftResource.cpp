@@ -71,9 +71,10 @@ void SoftResourceBase::DeleteWhenUnused()
 
 HRESULT SoftResourceBase::GetDeviceInterface(IDirect3DDevice9** device) const
 {
-    if (device == nullptr || m_device == nullptr)
+    SoftDevice* own = Device();
+    if (device == nullptr || own == nullptr)
         return D3DERR_INVALIDCALL;
-    m_device->AddRef();
-    *device = m_device;
+    own->AddRef();
+    *device = own;
     return D3D_OK;
 }

@@ -23,7 +23,8 @@ public:
     void Bind();
     void Unbind();
 
-    SoftDevice* Device() const { return m_device; }
+    // A sub-resource answers for its container, which loses the device with it.
+    SoftDevice* Device() const { return m_container != nullptr ? m_container->Device() : m_device; }
     D3DRESOURCETYPE Type() const { return m_type; }
     D3DPOOL Pool() const { return m_pool; }
     DWORD Usage() const { return m_usage; }

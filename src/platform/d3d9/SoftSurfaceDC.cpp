@@ -1,10 +1,33 @@
-// Device contexts on surfaces. Provisional until the GDI layer's surface contexts are built:
-// no context can be made yet.
+// Device contexts on surfaces, drawn into by the GDI layer.
 
 #include "platform/d3d9/SoftSurface.h"
 
-SoftSurface::~SoftSurface() = default;
+#include "platform/gdi/SurfaceDC.h"
 
-HRESULT SoftSurface::GetDC(HDC*) { return D3DERR_INVALIDCALL; }
+SoftSurface::~SoftSurface()
+{
+    if (m_dc != nullptr)
+        GdiDeleteSurfaceDC(m_dc);
+}
 
-HRESULT SoftSurface::ReleaseDC(HDC) { return D3DERR_INVALIDCALL; }
+HRESULT SoftSurface::GetDC(HDC* dc)
+{
+    const D3DFORMAT format = Format().format;
+    if (dc == nullptr || IsBusy() || (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8))
+        return D3DERR_INVALIDCALL;
+    m_dc = GdiCreateSurfaceDC(m_pixels.bytes.data(), static_cast<int>(m_pixels.pitch), static_cast<int>(Width()),
+                              static_cast<int>(Height()));
+    if (m_dc == nullptr)
+        return D3DERR_INVALIDCALL;
+    *dc = m_dc;
+    return D3D_OK;
+}
+
+HRESULT SoftSurface::ReleaseDC(HDC dc)
+{
+    if (dc == nullptr || dc != m_dc)
+        return D3DERR_INVALIDCALL;
+    GdiDeleteSurfaceDC(m_dc);
+    m_dc = nullptr;
+    return D3D_OK;
+}

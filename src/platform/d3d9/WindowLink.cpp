@@ -1,5 +1,7 @@
 #include "platform/d3d9/WindowLink.h"
 
+#include "platform/win32/Window.h"
+
 namespace {
 
 D3D9WindowResolver g_resolver = nullptr;
@@ -10,7 +12,7 @@ void D3D9_SetWindowResolver(D3D9WindowResolver resolver) { g_resolver = resolver
 
 SDL_Window* D3D9_FindWindow(HWND window)
 {
-    if (g_resolver == nullptr || window == nullptr)
+    if (window == nullptr)
         return nullptr;
-    return g_resolver(window);
+    return g_resolver != nullptr ? g_resolver(window) : GetSDLWindow(window);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// How the software device finds the SDL window behind a window handle. The window layer
-// installs a resolver; without one (or for a handle it does not know) the device presents
-// into a window of its own, made on the first Present.
+// How the software device finds the SDL window behind a window handle: through the window
+// layer, unless a resolver is installed in its place (tests present into windows of their
+// own). For a handle with no window the device presents into a window it makes itself.
 
 #include "platform/win32/Types.h"
 
@@ -10,7 +10,7 @@ struct SDL_Window;
 
 using D3D9WindowResolver = SDL_Window* (*)(HWND window);
 
-// Installs the resolver (null removes it).
+// Installs a resolver in place of the window layer (null goes back to the window layer).
 void D3D9_SetWindowResolver(D3D9WindowResolver resolver);
 
 // The SDL window of a handle, or null.

@@ -21,10 +21,11 @@ struct Queue {
     bool mouseSuppressed = false;
 };
 
+// Never destroyed, like the windows' state: windows destroyed at exit still post their quit.
 Queue& GetQueue()
 {
-    static Queue queue;
-    return queue;
+    static Queue* queue = new Queue;
+    return *queue;
 }
 
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -36,10 +36,11 @@ struct State {
     bool applicationActive = false;
 };
 
+// Never destroyed: window objects that live until exit still destroy their windows then.
 State& GetState()
 {
-    static State state;
-    return state;
+    static State* state = new State;
+    return *state;
 }
 
 ULONG_PTR HandleValue(HWND window) { return reinterpret_cast<ULONG_PTR>(window); }

@@ -1,0 +1,117 @@
+// A 1024 x 768 JPEG decoded through our JPEG layer into the engine's 24-bit buffer and on
+// into an "x8r8g8b8" surface, beside TurboJPEG's own decode of the same stream.
+
+#include "display/ImageBuffer.h"
+#include "display/PixelConvert.h"
+#include "platform/ijl/Ijl.h"
+
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 1024;
+constexpr int Height = 768;
+
+// A picture with detail in every block, so the entropy decoder has real work.
+const std::vector<std::uint8_t>& Jpeg()
+{
+    static const std::vector<std::uint8_t> jpeg = [] {
+        std::vector<std::uint8_t> pixels(std::size_t(Width) * Height * 3);
+        std::uint32_t noise = 12345;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) {
+                noise = noise * 1103515245u + 12345u;
+                std::uint8_t* p = &pixels[(std::size_t(y) * Width + x) * 3];
+                p[0] = static_cast<std::uint8_t>(x / 4 + (noise >> 28));
+                p[1] = static_cast<std::uint8_t>(y / 3 + (noise >> 27 & 7));
+                p[2] = static_cast<std::uint8_t>((x + y) / 8);
+            }
+        tjhandle encoder = tjInitCompress();
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        tjCompress2(encoder, pixels.data(), Width, 0, Height, TJPF_RGB, &out, &size, TJSAMP_420, 90, 0);
+        std::vector<std::uint8_t> file(out, out + size);
+        tjFree(out);
+        tjDestroy(encoder);
+        return file;
+    }();
+    return jpeg;
+}
+
+void LayerDecode(const std::vector<std::uint8_t>& jpeg, CImageBuffer& decoded, benchmark::State& state)
+{
+        JPEG_CORE_PROPERTIES p;
+        ijlInit(&p);
+        p.JPGBytes = jpeg.data();
+        p.JPGSizeBytes = static_cast<std::uint32_t>(jpeg.size());
+        ijlRead(&p, IJL_JBUFF_READPARAMS);
+        p.DIBWidth = p.JPGWidth;
+        p.DIBHeight = p.JPGHeight;
+        p.DIBChannels = 3;
+        p.DIBColor = IJL_BGR;
+        p.DIBBytes = static_cast<std::uint8_t*>(decoded.bits);
+        if (ijlRead(&p, IJL_JBUFF_READWHOLEIMAGE) != IJL_OK)
+            state.SkipWithError("decode failed");
+        ijlFree(&p);
+}
+
+void LayerIntoX8R8G8B8(benchmark::State& state)
+{
+    const auto& jpeg = Jpeg();
+    CImageBuffer decoded(Width, Height, PF_R8G8B8, 0, 1);
+    CImageBuffer screen(Width, Height, PF_X8R8G8B8, 0, 1);
+    for (auto _ : state) {
+        LayerDecode(jpeg, decoded, state);
+        ConvertSurface(&screen, &decoded);
+        benchmark::DoNotOptimize(screen.bits);
+    }
+    state.SetItemsProcessed(state.iterations() * Width * Height);
+}
+
+void LayerIntoR8G8B8(benchmark::State& state)
+{
+    const auto& jpeg = Jpeg();
+    CImageBuffer decoded(Width, Height, PF_R8G8B8, 0, 1);
+    for (auto _ : state) {
+        LayerDecode(jpeg, decoded, state);
+        benchmark::DoNotOptimize(decoded.bits);
+    }
+    state.SetItemsProcessed(state.iterations() * Width * Height);
+}
+
+void TurboJpegInto(benchmark::State& state, int pixelFormat)
+{
+    const auto& jpeg = Jpeg();
+    std::vector<std::uint8_t> buffer(std::size_t(Width) * Height * tjPixelSize[pixelFormat]);
+    tjhandle decoder = tjInitDecompress();
+    for (auto _ : state) {
+        int width = 0, height = 0, subsampling = 0, colorspace = 0;
+        tjDecompressHeader3(decoder, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colorspace);
+        if (tjDecompress2(decoder, jpeg.data(), jpeg.size(), buffer.data(), width, 0, height, pixelFormat, 0) != 0)
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    tjDestroy(decoder);
+    state.SetItemsProcessed(state.iterations() * Width * Height);
+}
+
+void TurboJpegIntoBGRX(benchmark::State& state)
+{
+    TurboJpegInto(state, TJPF_BGRX);
+}
+
+void TurboJpegIntoBGR(benchmark::State& state)
+{
+    TurboJpegInto(state, TJPF_BGR);
+}
+
+} // namespace
+
+BENCHMARK(LayerIntoX8R8G8B8)->Unit(benchmark::kMillisecond);
+BENCHMARK(LayerIntoR8G8B8)->Unit(benchmark::kMillisecond);
+BENCHMARK(TurboJpegIntoBGRX)->Unit(benchmark::kMillisecond);
+BENCHMARK(TurboJpegIntoBGR)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,131 @@
+#include "display/Display.h"
+
+#include "display/AdapterInfo.h"
+#include "display/Direct3DWindow.h"
+#include "display/PixelFormat.h"
+
+#include <array>
+
+namespace {
+
+constexpr const char* kWindowTitle = "Q7 - D3D";
+constexpr DWORD kProjectionType = 8;
+
+struct DisplayState {
+    CDisplayMode mode;
+    CDirect3DDevice* device = nullptr;
+    IDirect3DDevice9* d3dDevice = nullptr;
+};
+
+DisplayState& State()
+{
+    static DisplayState state;
+    return state;
+}
+
+struct FormatGroup {
+    std::initializer_list<DWORD> formats;
+    DWORD deviceFormat;
+};
+
+constexpr std::array<DWORD, PF_COUNT> MakeDeviceFormats()
+{
+    const FormatGroup groups[] = {
+        {{PF_P1, PF_P2, PF_P4, PF_P8}, PF_P8},
+        {{PF_P16, PF_A8P8}, PF_A8R8G8B8},
+        {{PF_R3G3B2, PF_B3G3R2}, PF_R5G6B5},
+        {{PF_X1R5G5B5, PF_X1B5G5R5}, PF_X1R5G5B5},
+        {{PF_R5G6B5, PF_B5G6R5}, PF_R5G6B5},
+        {{PF_R4G4B4, PF_A4R4G4B4, PF_R4G4B4A4}, PF_A4R4G4B4},
+        {{PF_A1R5G5B5, PF_A1B5G5R5, PF_R5G5B5A1}, PF_A1R5G5B5},
+        {{PF_R3G3B2A8, PF_B3G3R2A8, PF_A8R3G3B2, PF_A8B3G3R2}, PF_A4R4G4B4},
+        {{PF_R8G8B8, PF_B8G8R8, PF_X8R8G8B8, PF_X8B8G8R8, PF_R8G8B8X8, PF_B8G8R8X8}, PF_X8R8G8B8},
+        {{PF_A8R8G8B8, PF_A8B8G8R8, PF_R8G8B8A8, PF_B8G8R8A8}, PF_A8R8G8B8},
+        {{PF_D24, PF_D24X8, PF_X8D24}, PF_D24X8},
+        {{PF_Z24, PF_Z24X8, PF_X8Z24}, PF_Z24X8},
+        {{PF_JPEG8}, PF_L8},
+        {{PF_JPEG24}, PF_A8R8G8B8},
+    };
+    std::array<DWORD, PF_COUNT> table{};
+    for (DWORD id = 0; id < PF_COUNT; ++id)
+        table[id] = id;
+    for (const FormatGroup& group : groups)
+        for (DWORD format : group.formats)
+            table[format] = group.deviceFormat;
+    return table;
+}
+
+constexpr std::array<DWORD, PF_COUNT> kDeviceFormats = MakeDeviceFormats();
+
+DWORD TranslateClearFlags(DWORD flags)
+{
+    DWORD result = 0;
+    if (flags & (0x1 | 0x8))
+        result |= D3DCLEAR_TARGET;
+    if (flags & 0x2)
+        result |= D3DCLEAR_ZBUFFER;
+    if (flags & 0x4)
+        result |= D3DCLEAR_STENCIL;
+    return result;
+}
+
+} // namespace
+
+namespace CDisplay {
+
+void Initialize(const CDisplayMode& mode)
+{
+    SelectDevice(mode);
+    CDirect3DWindow& window = GetDirect3DWindow();
+    window.Create(mode, kWindowTitle);
+    DisplayState& state = State();
+    state.device = &window.GetDirect3DDevice();
+    state.d3dDevice = state.device->GetD3DDevice();
+    state.mode = mode;
+    Clear(0x3, CColor(0), 1.0f, 0);
+}
+
+void Reset(const CDisplayMode& mode)
+{
+    CDirect3DWindow& window = GetDirect3DWindow();
+    window.GetDirect3DDevice().ReleaseResources();
+    SelectDevice(mode);
+    window.Create(mode, kWindowTitle);
+    State().mode = mode;
+    window.GetDirect3DDevice().RestoreResources();
+}
+
+const CDisplayMode& GetMode() { return State().mode; }
+
+bool IsActive() { return GetDirect3DWindow().IsActive(); }
+
+CDirect3DDevice* GetDevice() { return State().device; }
+
+IDirect3DDevice9* GetD3DDevice() { return State().d3dDevice; }
+
+HWND GetWindowHandle() { return GetDirect3DWindow().GetHandle(); }
+
+DWORD GetProjectionType() { return kProjectionType; }
+
+DWORD GetDeviceFormat(DWORD format) { return format < PF_COUNT ? kDeviceFormats[format] : format; }
+
+HRESULT BeginScene() { return State().d3dDevice->BeginScene(); }
+
+HRESULT EndScene() { return State().d3dDevice->EndScene(); }
+
+void Present() { State().device->Present(); }
+
+void Clear(DWORD flags, const CColor& color, float depth, DWORD stencil)
+{
+    State().d3dDevice->Clear(0, nullptr, TranslateClearFlags(flags), color.value, depth, stencil);
+}
+
+CDirect3DSurface* GetRenderTarget(unsigned slot) { return State().device->GetRenderTarget(slot); }
+
+CDirect3DSurface* GetDepthSurface() { return State().device->GetDepthSurface(); }
+
+void SetRenderTarget(const CRenderTargetDesc& desc) { State().device->SetRenderTarget(desc); }
+
+UINT GetAvailableTextureMem() { return State().d3dDevice->GetAvailableTextureMem(); }
+
+} // namespace CDisplay

@@ -1,0 +1,3 @@
+#include "display/Effect.h"
+
+FENDRAL_DEFINE_CLASS_RECORD(CEffect, CReferenceCountedObject)

@@ -1,0 +1,59 @@
+#pragma once
+
+// One sprite file (".SPR") loaded whole through the sprite library, drawn an image at a
+// time into a surface.
+
+#include "platform/spr/Spr.h"
+#include "platform/win32/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tarnwel {
+class CSurface;
+}
+
+class CSpr {
+public:
+    CSpr() = default;
+    CSpr(const CSpr&) = delete;
+    CSpr& operator=(const CSpr&) = delete;
+    virtual ~CSpr() { Release(); }
+
+    // Frees the file; the transparency level and the clip stay.
+    virtual void Release();
+
+    // Reads the file through the library. A failure keeps the sprite loaded before.
+    bool Load(const char* name);
+    DWORD GetCount() const { return m_count; }
+    // Ignored outside 0..31 (31 opaque).
+    void SetTransparency(LONG level);
+    LONG GetTransparency() const { return m_level; }
+
+    // Draws an image at (x, y); locks the surface for writing unless it is locked.
+    void Draw(Tarnwel::CSurface* surface, LONG x, LONG y, DWORD image, bool locked, float depth);
+    void DrawCentered(Tarnwel::CSurface* surface, DWORD image, bool locked);
+    // Where the image lands when drawn at (x, y).
+    void GetFrameRect(const Tarnwel::CSurface* surface, LONG x, LONG y, DWORD image, SprRect& rect) const;
+    bool Collision(DWORD unused, LONG px, LONG py, LONG x, LONG y, DWORD image) const;
+    void DrawFront(DWORD, DWORD, DWORD, DWORD);
+
+    // The library handle, null when nothing is loaded.
+    void* GetHandle() { return m_buffer.empty() ? nullptr : m_buffer.data(); }
+    const std::string& GetName() const { return m_name; }
+
+private:
+    bool HasImage(DWORD image) const { return !m_buffer.empty() && image < m_count; }
+    SprTarget TargetOf(const Tarnwel::CSurface& surface) const;
+
+    std::vector<std::uint8_t> m_buffer;
+    std::string m_name;
+    DWORD m_count = 0;
+    LONG m_level = 31;
+    // -1 stands for the target's own edge.
+    LONG m_clipRight = -1;
+    LONG m_clipBottom = -1;
+    LONG m_clipLeft = -1;
+    LONG m_clipTop = -1;
+};

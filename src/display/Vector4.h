@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+// Four floats x, y, z, w; colours use them as red, green, blue, alpha.
+class CVector4 {
+public:
+    float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
+
+    constexpr CVector4() = default;
+    constexpr CVector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+    void Set(float x_, float y_, float z_, float w_)
+    {
+        x = x_;
+        y = y_;
+        z = z_;
+        w = w_;
+    }
+    void Copy(const CVector4& v) { *this = v; }
+    void Scale(float s, CVector4& out) const { out.Set(x * s, y * s, z * s, w * s); }
+    constexpr bool operator==(const CVector4&) const = default;
+
+    // 0xAARRGGBB into red, green, blue, alpha, each byte over 255.
+    static CVector4 FromARGB(std::uint32_t argb)
+    {
+        const auto byte = [argb](int shift) { return static_cast<float>((argb >> shift) & 255) / 255.0f; };
+        return {byte(16), byte(8), byte(0), byte(24)};
+    }
+
+    // The colour as 0xAARRGGBB: each component times 255, truncated, and clamped to 0..255
+    // (a component below 0 packs as 0).
+    std::uint32_t PackARGB() const
+    {
+        const auto byte = [](float c) -> std::uint32_t {
+            const float v = c * 255.0f;
+            if (!(v > 0.0f))
+                return 0;
+            return v >= 255.0f ? 255u : static_cast<std::uint32_t>(v);
+        };
+        return byte(w) << 24 | byte(x) << 16 | byte(y) << 8 | byte(z);
+    }
+};

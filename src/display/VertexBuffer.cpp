@@ -1,0 +1,24 @@
+#include "display/VertexBuffer.h"
+
+FENDRAL_DEFINE_CLASS_RECORD(CVertexBuffer, CReferenceCountedObject)
+
+CVertexBuffer::CVertexBuffer(DWORD count, const VertexFormat& format, DWORD flags)
+    : m_vertexCount(count), m_vertexSize(format.GetVertexSize()), m_format(format), m_flags(flags)
+{
+}
+
+void CVertexBuffer::SetVertices(const CVertex* vertices, DWORD count, DWORD first)
+{
+    Lock(0, 0, 0);
+    for (DWORD i = 0; i < count; ++i)
+        SetVertex(first + i, vertices[i]);
+    Unlock();
+}
+
+void CVertexBuffer::GetVertices(CVertex* vertices, DWORD count, DWORD first)
+{
+    Lock(0, 0, 0);
+    for (DWORD i = 0; i < count; ++i)
+        vertices[i] = GetVertex(first + i);
+    Unlock();
+}

@@ -1,0 +1,296 @@
+#include "platform/spr/Spr.h"
+
+#include "platform/spr/SprDraw.h"
+#include "platform/spr/SprFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Results other than 0.
+enum : LONG {
+    kNotReady = -1,
+    kBadArgument = -2,
+    kOpenFailed = -3,
+    kBadFile = -4,
+    kBadIndex = -5,
+};
+
+struct LibraryState {
+    bool initialised = false;
+    spr::Layout layout;
+    SprOpenCallback open = nullptr;
+    SprReadCallback read = nullptr;
+    SprCloseCallback close = nullptr;
+    void* context = nullptr;
+};
+
+LibraryState g_library;
+
+bool ValidLayoutBytes(const BYTE* params)
+{
+    const int bits = params[0] == 2 ? 32 : 16;
+    for (int i = 0; i < 3; ++i) {
+        const int shift = params[1 + 2 * i];
+        const int loss = params[2 + 2 * i];
+        if (loss > 8 || shift + 8 - loss > bits)
+            return false;
+    }
+    return true;
+}
+
+bool IsIndexOf(const void* handle, spr::Kind kind, LONG index)
+{
+    return spr::IsKind(handle, kind) && index >= 0 && std::uint32_t(index) < spr::FrameCount(handle);
+}
+
+bool IsPart(const void* handle, LONG frame, LONG face)
+{
+    return IsIndexOf(handle, spr::Kind::World, frame) && face >= 0 && face < LONG(spr::kFaceCount);
+}
+
+spr::Image PartAt(const void* handle, LONG frame, LONG face)
+{
+    return spr::ImageAt(handle, std::uint32_t(frame) * spr::kFaceCount + std::uint32_t(face));
+}
+
+LONG Load(const char* name, void* buffer, DWORD size, spr::Kind kind)
+{
+    if (!g_library.initialised || !g_library.open)
+        return kNotReady;
+    if (!name || !buffer || ::strnlen(name, SPR_NAME_LIMIT) >= SPR_NAME_LIMIT || size < spr::kHeaderSize || size > 0x7FFFFFFF)
+        return kBadArgument;
+    const DWORD id = g_library.open(name, g_library.context);
+    if (id == 0)
+        return kOpenFailed;
+    const LONG read = g_library.read(id, buffer, LONG(size), g_library.context);
+    g_library.close(id, g_library.context);
+    if (read <= 0 || DWORD(read) > size)
+        return kBadFile;
+    const auto bytes = std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(buffer), DWORD(read));
+    if (!spr::Validate(bytes, kind))
+        return kBadFile;
+    spr::SetTextureLayout(buffer, spr::TextureLayout::Display);
+    return 0;
+}
+
+LONG SetTexturePalette(void* handle, spr::TextureLayout layout)
+{
+    if (!spr::IsKind(handle, spr::Kind::Sprite) && !spr::IsKind(handle, spr::Kind::World))
+        return kBadArgument;
+    spr::SetTextureLayout(handle, layout);
+    return 0;
+}
+
+SprRect EmptyRect() { return {0, 0, 0, 0}; }
+
+} // namespace
+
+extern "C" {
+
+LONG Spr_Init(LONG code, const BYTE* params, LONG reserved)
+{
+    (void)reserved;
+    if (g_library.initialised)
+        return kNotReady;
+    if (code != SPR_INIT_CODE || !params || params[0] > 2 || !ValidLayoutBytes(params))
+        return kBadArgument;
+    spr::Layout layout;
+    layout.bytesPerPixel = params[0] == 2 ? 4 : 2;
+    for (int i = 0; i < 3; ++i) {
+        layout.shift[i] = params[1 + 2 * i];
+        layout.loss[i] = params[2 + 2 * i];
+    }
+    g_library.layout = layout;
+    g_library.initialised = true;
+    return 0;
+}
+
+LONG Spr_FileFonction(SprOpenCallback open, SprReadCallback read, SprCloseCallback close, void* context)
+{
+    if (!open || !read || !close)
+        return kBadArgument;
+    g_library.open = open;
+    g_library.read = read;
+    g_library.close = close;
+    g_library.context = context;
+    return 0;
+}
+
+void Spr_Release()
+{
+    g_library = LibraryState();
+}
+
+LONG Spr_Load(const char* name, void* buffer, DWORD size)
+{
+    return Load(name, buffer, size, spr::Kind::Sprite);
+}
+
+LONG Spr_TexturePal16(void* handle)
+{
+    return SetTexturePalette(handle, spr::TextureLayout::Argb4444);
+}
+
+LONG Spr_TexturePal32(void* handle)
+{
+    return SetTexturePalette(handle, spr::TextureLayout::Argb8888);
+}
+
+LONG Spr_GetNb(const void* handle)
+{
+    if (!spr::IsKind(handle, spr::Kind::Sprite) && !spr::IsKind(handle, spr::Kind::World))
+        return 0;
+    return LONG(spr::FrameCount(handle));
+}
+
+LONG Spr_Gett(const void* handle, LONG index, LONG* info)
+{
+    if (!info || !IsIndexOf(handle, spr::Kind::Sprite, index))
+        return kBadIndex;
+    const spr::Image image = spr::ImageAt(handle, DWORD(index));
+    info[0] = image.width;
+    info[1] = image.height;
+    info[2] = image.x;
+    info[3] = image.y;
+    return 0;
+}
+
+LONG Spr_Getz(const void* handle, const SprTarget* target, LONG x, LONG y, LONG index, SprRect* rect)
+{
+    if (!rect)
+        return kBadArgument;
+    *rect = EmptyRect();
+    if (!target || !IsIndexOf(handle, spr::Kind::Sprite, index))
+        return kBadIndex;
+    *rect = spr::ClipImage(spr::ImageAt(handle, DWORD(index)), x, y, *target);
+    return 0;
+}
+
+LONG Spr_Modoff(void* handle, LONG offsetX, LONG offsetY, LONG index)
+{
+    if (!IsIndexOf(handle, spr::Kind::Sprite, index))
+        return kBadIndex;
+    std::uint8_t* record = spr::RecordAt(handle, DWORD(index));
+    const auto x = std::uint16_t(std::int16_t(offsetX));
+    const auto y = std::uint16_t(std::int16_t(offsetY));
+    record[0] = std::uint8_t(x);
+    record[1] = std::uint8_t(x >> 8);
+    record[2] = std::uint8_t(y);
+    record[3] = std::uint8_t(y >> 8);
+    return 0;
+}
+
+LONG Spr_Aff(const void* handle, const SprTarget* target, LONG x, LONG y, LONG index)
+{
+    return Spr_AffTrs(handle, target, x, y, index, 31);
+}
+
+LONG Spr_AffTrs(const void* handle, const SprTarget* target, LONG x, LONG y, LONG index, LONG level)
+{
+    if (!g_library.initialised)
+        return kNotReady;
+    if (!target || level < 0 || level > 31 || !IsIndexOf(handle, spr::Kind::Sprite, index))
+        return kBadIndex;
+    spr::BlendImage(spr::ImageAt(handle, DWORD(index)), *target, x, y, level, g_library.layout);
+    return 0;
+}
+
+LONG Spr_AffTexture(const void* handle, const SprTarget* target, LONG x, LONG y, LONG index)
+{
+    if (!g_library.initialised)
+        return kNotReady;
+    if (!target || !IsIndexOf(handle, spr::Kind::Sprite, index))
+        return kBadIndex;
+    const spr::Layout layout = spr::TextureLayoutOf(spr::GetTextureLayout(handle), g_library.layout);
+    spr::CopyToTexture(spr::ImageAt(handle, DWORD(index)), *target, x, y, 0, 0, layout);
+    return 0;
+}
+
+LONG Spr_Collision(const void* handle, const SprPoint* point, LONG x, LONG y, LONG index)
+{
+    if (!point || !IsIndexOf(handle, spr::Kind::Sprite, index))
+        return 0;
+    const spr::Image image = spr::ImageAt(handle, DWORD(index));
+    return spr::HitsPixel(image, point->x - x - image.x, point->y - y - image.y) ? 1 : 0;
+}
+
+LONG Spw_Load(const char* name, void* buffer, DWORD size)
+{
+    return Load(name, buffer, size, spr::Kind::World);
+}
+
+LONG Spw_Aff(const void* handle, const SprTarget* target, LONG frame, LONG face)
+{
+    if (!g_library.initialised)
+        return kNotReady;
+    if (!target || !IsPart(handle, frame, face))
+        return kBadIndex;
+    spr::BlendImage(PartAt(handle, frame, face), *target, 0, 0, 31, g_library.layout);
+    return 0;
+}
+
+LONG Spw_AffTexture(const void* handle, const SprTarget* target, LONG x, LONG y, LONG frame, LONG face)
+{
+    if (!g_library.initialised)
+        return kNotReady;
+    if (!target || !IsPart(handle, frame, face))
+        return kBadIndex;
+    const spr::Layout layout = spr::TextureLayoutOf(spr::GetTextureLayout(handle), g_library.layout);
+    spr::CopyToTexture(PartAt(handle, frame, face), *target, 0, 0, x, y, layout);
+    return 0;
+}
+
+LONG Spw_Getz(const void* handle, const SprTarget* target, LONG frame, LONG face, SprRect* rect)
+{
+    if (!rect)
+        return kBadArgument;
+    *rect = EmptyRect();
+    if (!target || !IsPart(handle, frame, face))
+        return kBadIndex;
+    *rect = spr::ClipImage(PartAt(handle, frame, face), 0, 0, *target);
+    return 0;
+}
+
+LONG Spw_Collision(const void* handle, const float* xy, LONG frame, float z)
+{
+    if (!xy || !IsIndexOf(handle, spr::Kind::World, frame))
+        return 0;
+    const float x = xy[0];
+    const float y = xy[1];
+    const float ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
+    if (!(ax > 0.0f || ay > 0.0f || az > 0.0f) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        return 0;
+    // The face of the largest component, and the two others as seen on it.
+    int face;
+    float a, b, m;
+    if (az >= ax && az >= ay) {
+        face = z > 0 ? 0 : 2;
+        a = z > 0 ? x : -x;
+        b = y;
+        m = az;
+    } else if (ax >= ay) {
+        face = x > 0 ? 1 : 3;
+        a = x > 0 ? -z : z;
+        b = y;
+        m = ax;
+    } else {
+        face = y < 0 ? 4 : 5;
+        a = x;
+        b = y < 0 ? z : -z;
+        m = ay;
+    }
+    const int size = spr::FaceSize(handle);
+    const int px = std::min(size - 1, int((a / m + 1.0f) * 0.5f * float(size)));
+    const int py = std::min(size - 1, int((b / m + 1.0f) * 0.5f * float(size)));
+    const spr::Image part = PartAt(handle, frame, face);
+    return spr::HitsPixel(part, px - part.x, py - part.y) ? 1 : 0;
+}
+
+void Spw_FlushComp()
+{
+}
+
+} // extern "C"

@@ -1,0 +1,183 @@
+#include "platform/spr/SprDraw.h"
+
+#include <algorithm>
+
+namespace spr {
+
+namespace {
+
+constexpr int kOpaque = 31;
+
+struct Color {
+    int c[4]; // red, green, blue, opacity 0..31
+};
+
+Color PixelColor(const Image& image, const std::uint8_t* pixel)
+{
+    const std::uint8_t* p = image.encoding == Encoding::Direct ? pixel : image.palette + 4 * *pixel;
+    return {{p[2], p[1], p[0], p[3]}};
+}
+
+std::size_t PixelSize(const Image& image) { return image.encoding == Encoding::Direct ? 4 : 1; }
+
+// Opacity 0..31 as a weight out of 256.
+int Weight(int opacity) { return (opacity + 1) * 8; }
+
+std::uint32_t Pack(const Color& color, const Layout& layout, int alpha255)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < 3; ++i)
+        value |= std::uint32_t(color.c[i] >> layout.loss[i]) << layout.shift[i];
+    if (layout.loss[3] < 8)
+        value |= std::uint32_t(alpha255 >> layout.loss[3]) << layout.shift[3];
+    return value;
+}
+
+int Channel(std::uint32_t pixel, const Layout& layout, int i)
+{
+    const std::uint32_t mask = 0xFFu >> layout.loss[i];
+    return int((pixel >> layout.shift[i]) & mask) << layout.loss[i];
+}
+
+// Walks the visible pixels of the image drawn at (x, y) inside the clip, calling
+// plot(row pointer into the target, column, colour) for each.
+template <typename Pixel, typename Plot>
+void ForEachPixel(const Image& image, const SprTarget& target, int x, int y, Plot plot)
+{
+    const int rowBegin = std::max(0, target.clipTop - y);
+    const int rowEnd = std::min(image.height, target.clipBottom - y);
+    const int colBegin = std::max(0, target.clipLeft - x);
+    const int colEnd = std::min(image.width, target.clipRight - x);
+    if (rowBegin >= rowEnd || colBegin >= colEnd)
+        return;
+    const std::size_t pixelSize = PixelSize(image);
+    for (int row = rowBegin; row < rowEnd; ++row) {
+        const std::uint8_t* at = image.data + Read32(image.data + 4 * row);
+        const int spans = Read16(at);
+        at += 2;
+        Pixel* line = static_cast<Pixel*>(target.bits) + std::ptrdiff_t(y + row) * target.pitch;
+        int col = 0;
+        for (int s = 0; s < spans && col < colEnd; ++s) {
+            col += Read16(at);
+            const int count = Read16(at + 2);
+            at += 4;
+            const int first = std::max(col, colBegin);
+            const int last = std::min(col + count, colEnd);
+            for (int c = first; c < last; ++c)
+                plot(line + x + c, PixelColor(image, at + (c - col) * pixelSize));
+            at += count * pixelSize;
+            col += count;
+        }
+    }
+}
+
+template <typename Pixel>
+void Blend(const Image& image, const SprTarget& target, int x, int y, int level, const Layout& layout)
+{
+    const int levelWeight = Weight(level);
+    ForEachPixel<Pixel>(image, target, x, y, [&](Pixel* out, const Color& color) {
+        const int weight = Weight(color.c[3]) * levelWeight >> 8;
+        if (color.c[3] == 0)
+            return;
+        if (weight >= 256) {
+            *out = Pixel(Pack(color, layout, 255));
+            return;
+        }
+        Color mixed = color;
+        for (int i = 0; i < 3; ++i) {
+            const int below = Channel(*out, layout, i);
+            mixed.c[i] = below + ((color.c[i] - below) * weight >> 8);
+        }
+        *out = Pixel(Pack(mixed, layout, 255));
+    });
+}
+
+template <typename Pixel>
+void Copy(const Image& image, const SprTarget& clip, int x, int y, int tx, int ty, const Layout& layout)
+{
+    const SprRect part = ClipImage(image, x, y, clip);
+    if (part.width <= 0 || part.height <= 0)
+        return;
+    for (int row = 0; row < part.height; ++row) {
+        Pixel* line = static_cast<Pixel*>(clip.bits) + std::ptrdiff_t(ty + row) * clip.pitch + tx;
+        std::fill(line, line + part.width, Pixel(0));
+    }
+    SprTarget texture = {clip.bits, clip.pitch, ty, ty + part.height, tx, tx + part.width};
+    const int drawX = x + image.x - part.x + tx;
+    const int drawY = y + image.y - part.y + ty;
+    ForEachPixel<Pixel>(image, texture, drawX, drawY, [&](Pixel* out, const Color& color) {
+        if (color.c[3] != 0)
+            *out = Pixel(Pack(color, layout, color.c[3] * 255 / kOpaque));
+    });
+}
+
+} // namespace
+
+Layout TextureLayoutOf(TextureLayout layout, const Layout& display)
+{
+    switch (layout) {
+    case TextureLayout::Argb4444:
+        return {2, {8, 4, 0, 12}, {4, 4, 4, 4}};
+    case TextureLayout::Argb8888:
+        return {4, {16, 8, 0, 24}, {0, 0, 0, 0}};
+    case TextureLayout::Display:
+        break;
+    }
+    return display;
+}
+
+SprRect ClipImage(const Image& image, int x, int y, const SprTarget& clip)
+{
+    const int left = std::max(x + image.x, clip.clipLeft);
+    const int top = std::max(y + image.y, clip.clipTop);
+    const int right = std::min(x + image.x + image.width, clip.clipRight);
+    const int bottom = std::min(y + image.y + image.height, clip.clipBottom);
+    if (image.Empty() || right <= left || bottom <= top)
+        return {left, top, 0, 0};
+    return {left, top, right - left, bottom - top};
+}
+
+void BlendImage(const Image& image, const SprTarget& target, int x, int y, int level, const Layout& layout)
+{
+    if (image.Empty() || !target.bits)
+        return;
+    if (layout.bytesPerPixel == 4)
+        Blend<std::uint32_t>(image, target, x + image.x, y + image.y, level, layout);
+    else
+        Blend<std::uint16_t>(image, target, x + image.x, y + image.y, level, layout);
+}
+
+void CopyToTexture(const Image& image, const SprTarget& target, int x, int y, int tx, int ty, const Layout& layout)
+{
+    if (image.Empty() || !target.bits)
+        return;
+    if (layout.bytesPerPixel == 4)
+        Copy<std::uint32_t>(image, target, x, y, tx, ty, layout);
+    else
+        Copy<std::uint16_t>(image, target, x, y, tx, ty, layout);
+}
+
+bool HitsPixel(const Image& image, int px, int py)
+{
+    if (px < 0 || py < 0 || px >= image.width || py >= image.height)
+        return false;
+    const std::uint8_t* at = image.data + Read32(image.data + 4 * py);
+    const int spans = Read16(at);
+    at += 2;
+    int col = 0;
+    const std::size_t pixelSize = PixelSize(image);
+    for (int s = 0; s < spans; ++s) {
+        col += Read16(at);
+        const int count = Read16(at + 2);
+        at += 4;
+        if (px < col)
+            return false;
+        if (px < col + count)
+            return PixelColor(image, at + (px - col) * pixelSize).c[3] != 0;
+        at += count * pixelSize;
+        col += count;
+    }
+    return false;
+}
+
+} // namespace spr

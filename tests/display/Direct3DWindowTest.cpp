@@ -1,0 +1,275 @@
+#include "display/AdapterInfo.h"
+#include "display/DeviceResource.h"
+#include "display/Direct3DWindow.h"
+#include "display/DirectInput.h"
+#include "display/Input.h"
+#include "foundation/LogOnCore.h"
+#include "platform/win32/Messages.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class CountingResource : public CDeviceResource {
+public:
+    void ReleaseDeviceObject() override { ++released; }
+    void RestoreDeviceObject() override { ++restored; }
+    int released = 0;
+    int restored = 0;
+};
+
+struct Counts {
+    int keyDowns = 0, keyUps = 0, buttonDowns = 0, buttonUps = 0, activations = 0;
+};
+Counts g_counts;
+
+int CountKeyDown(void*) { return ++g_counts.keyDowns; }
+int CountKeyUp(void*) { return ++g_counts.keyUps; }
+int CountButtonDown(void*) { return ++g_counts.buttonDowns; }
+int CountButtonUp(void*) { return ++g_counts.buttonUps; }
+int CountActivation(void* context)
+{
+    EXPECT_EQ(context, &g_counts);
+    return ++g_counts.activations;
+}
+
+SDL_Event Key(Uint32 type, SDL_Scancode scancode, Uint8 repeat = 0)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.scancode = scancode;
+    event.key.repeat = repeat;
+    return event;
+}
+
+SDL_Event Motion(int dx, int dy)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    return event;
+}
+
+SDL_Event Wheel(int steps)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = steps;
+    return event;
+}
+
+SDL_Event Button(Uint32 type, Uint8 button)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = button;
+    return event;
+}
+
+class Direct3DWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_keyboard = KeyboardBlock{};
+        g_mouse = MouseBlock{};
+        g_counts = Counts{};
+        g_keyboard.keyDownSlot = CFunctionCallback<void*>(CountKeyDown).Clone();
+        g_keyboard.keyUpSlot = CFunctionCallback<void*>(CountKeyUp).Clone();
+        g_mouse.downSlot = CFunctionCallback<void*>(CountButtonDown).Clone();
+        g_mouse.upSlot = CFunctionCallback<void*>(CountButtonUp).Clone();
+        SetActivationCallback(CFunctionCallback<void*>(CountActivation).Clone(), &g_counts);
+        mode.width = 640;
+        mode.height = 480;
+        mode.displayFormat = 27;
+        mode.depthFormat = 63;
+        SelectDevice(mode);
+    }
+
+    void TearDown() override
+    {
+        window.Destroy();
+        SetActivationCallback(nullptr, nullptr);
+        SetAttachedInputDevices(true, true);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            ;
+    }
+
+    void Create() { window.Create(mode, "Test - D3D"); }
+
+    void Pass(const std::vector<SDL_Event>& events)
+    {
+        for (SDL_Event event : events) {
+            event.key.windowID = SDL_GetWindowID(GetSDLWindow(window.GetHandle()));
+            SDL_PushEvent(&event);
+        }
+        window.Update();
+    }
+
+    CDisplayMode mode;
+    CDirect3DWindow window;
+};
+
+TEST_F(Direct3DWindowTest, CreationSwitchesToDirectInputWithTheDevice)
+{
+    Create();
+    EXPECT_TRUE(window.IsActive());
+    EXPECT_FALSE(window.IsMessageInput());
+    EXPECT_FALSE(window.IsCreating());
+    EXPECT_NE(window.GetDirect3DDevice().GetD3DDevice(), nullptr);
+    EXPECT_EQ(window.GetDevice(), &window.GetDirect3DDevice());
+    EXPECT_TRUE(g_keyboardDevice);
+    EXPECT_TRUE(g_mouseDevice);
+    EXPECT_EQ(g_keyboard.engineCode[0x1D], 121u); // the DirectInput table
+    EXPECT_EQ(g_keyboard.engineCode[0x9D], 103u);
+    EXPECT_EQ(g_counts.activations, 1); // during creation only the callback runs
+}
+
+TEST_F(Direct3DWindowTest, ReadsFillTheBlocksFromInjectedEvents)
+{
+    Create();
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> events;
+        DWORD key;
+        BYTE keyState, toggle;
+        DWORD lastKey;
+        int keyDowns, keyUps;
+        LONG x, dx, y, dy, dwheel;
+        BYTE buttons;
+        DWORD lastButton;
+        int buttonDowns, buttonUps;
+        DWORD toggles;
+    } cases[] = {
+        {"press and release in one pass", {Key(SDL_KEYDOWN, SDL_SCANCODE_A), Key(SDL_KEYUP, SDL_SCANCODE_A)},
+         0x1E, 0, 1, 0x1E, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"held with auto-repeat", {Key(SDL_KEYDOWN, SDL_SCANCODE_RCTRL), Key(SDL_KEYDOWN, SDL_SCANCODE_RCTRL, 1)},
+         0x9D, 1, 0, 0x9D, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"below the x minimum", {Motion(-50, 30)}, 0x9D, 1, 0, 0x9D, 0, 0, 0, -50, 30, 30, 0, 0, 0, 0, 0, 0},
+        {"above the x maximum, summed", {Motion(400, 0), Motion(300, 500)}, 0x9D, 1, 0, 0x9D, 0, 0,
+         639, 700, 479, 500, 0, 0, 0, 0, 0, 0},
+        {"wheel of 240", {Wheel(2)}, 0x9D, 1, 0, 0x9D, 0, 0, 639, 0, 479, 0, 2, 0, 0, 0, 0, 0},
+        {"left and right in one read", {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT)},
+         0x9D, 1, 0, 0x9D, 0, 0, 639, 0, 479, 0, 0, 3, 2, 2, 0, 0},
+        {"fourth button, left released", {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT)},
+         0x9D, 1, 0, 0x9D, 0, 0, 639, 0, 479, 0, 0, 10, 8, 1, 1, 1},
+        {"release of the held key", {Key(SDL_KEYUP, SDL_SCANCODE_RCTRL)}, 0x9D, 0, 1, 0x9D, 0, 1,
+         639, 0, 479, 0, 0, 10, 8, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        g_counts = Counts{};
+        Pass(c.events);
+        EXPECT_EQ(g_keyboard.keyState[c.key], c.keyState) << c.what;
+        EXPECT_EQ(g_keyboard.toggleState[c.key], c.toggle) << c.what;
+        EXPECT_EQ(g_keyboard.lastKey, c.lastKey) << c.what;
+        EXPECT_EQ(g_counts.keyDowns, c.keyDowns) << c.what;
+        EXPECT_EQ(g_counts.keyUps, c.keyUps) << c.what;
+        EXPECT_EQ(g_mouse.x, c.x) << c.what;
+        EXPECT_EQ(g_mouse.dx, c.dx) << c.what;
+        EXPECT_EQ(g_mouse.y, c.y) << c.what;
+        EXPECT_EQ(g_mouse.dy, c.dy) << c.what;
+        EXPECT_EQ(g_mouse.dwheel, c.dwheel) << c.what;
+        EXPECT_EQ(g_mouse.buttons, c.buttons) << c.what;
+        EXPECT_EQ(g_mouse.lastButton, c.lastButton) << c.what;
+        EXPECT_EQ(g_counts.buttonDowns, c.buttonDowns) << c.what;
+        EXPECT_EQ(g_counts.buttonUps, c.buttonUps) << c.what;
+        EXPECT_EQ(g_mouse.toggles, c.toggles) << c.what;
+    }
+}
+
+TEST_F(Direct3DWindowTest, DeactivationReleasesAndReactivationRestores)
+{
+    Create();
+    CountingResource resource;
+    window.GetDirect3DDevice().AddTexture(&resource);
+    Pass({Motion(5, 5)});
+    EXPECT_EQ(g_mouse.dx, 5);
+
+    // Focus goes away: the read finds the input lost and gives up after a few refused
+    // acquisitions; the pump then tells the window.
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    lost.window.windowID = SDL_GetWindowID(GetSDLWindow(window.GetHandle()));
+    SDL_PushEvent(&lost);
+    Pass({Motion(7, 0), Key(SDL_KEYDOWN, SDL_SCANCODE_Q)});
+    EXPECT_FALSE(window.IsActive());
+    EXPECT_EQ(resource.released, 1);
+    EXPECT_EQ(g_counts.activations, 2);
+    EXPECT_EQ(g_mouse.dx, 5); // blocks at rest
+    EXPECT_EQ(g_keyboard.keyState[0x10], 0);
+
+    // While inactive nothing is read, and the deltas keep their values.
+    Pass({Motion(9, 0)});
+    EXPECT_EQ(g_mouse.dx, 5);
+
+    SetForegroundWindow(window.GetHandle());
+    EXPECT_TRUE(window.IsActive());
+    EXPECT_EQ(resource.restored, 1);
+    EXPECT_EQ(g_counts.activations, 3);
+    Pass({Motion(2, 0)});
+    EXPECT_EQ(g_mouse.dx, 2);
+    window.GetDirect3DDevice().RemoveTexture(&resource);
+}
+
+TEST_F(Direct3DWindowTest, MinimisedWindowPumpsWithoutReading)
+{
+    Create();
+    ShowWindow(window.GetHandle(), SW_MINIMIZE);
+    EXPECT_TRUE(window.IsMinimized());
+    PostMessageA(window.GetHandle(), WM_SIZE, SIZE_RESTORED, 0);
+    Pass({Key(SDL_KEYDOWN, SDL_SCANCODE_W)});
+    EXPECT_FALSE(window.IsMinimized()); // the message was pumped
+    EXPECT_EQ(g_keyboard.keyState[0x11], 0);
+    Pass({});
+    EXPECT_EQ(g_keyboard.keyState[0x11], 1); // the buffered press comes with the next read
+}
+
+TEST_F(Direct3DWindowTest, MissingDevicesAreLoggedOnceAndLeaveTheBlocksAtRest)
+{
+    LogOnCore log;
+    SetAttachedInputDevices(false, false);
+    testing::internal::CaptureStderr();
+    Create();
+    Pass({Key(SDL_KEYDOWN, SDL_SCANCODE_E), Motion(3, 3)});
+    Pass({});
+    std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("CDirect3DWindow::CreateKeyboard : aucun clavier"), std::string::npos);
+    EXPECT_NE(output.find("CDirect3DWindow::CreateMouse : aucune souris"), std::string::npos);
+    EXPECT_EQ(output.find("aucun clavier"), output.rfind("aucun clavier"));
+    EXPECT_FALSE(g_keyboardDevice);
+    EXPECT_EQ(g_keyboard.keyState[0x12], 0);
+    EXPECT_EQ(g_mouse.dx, 0);
+    EXPECT_EQ(g_keyboard.engineCode[0x1D], 121u);
+}
+
+TEST_F(Direct3DWindowTest, LaterCreationKeepsDirectInputAndItsKeyTable)
+{
+    Create();
+    HWND handle = window.GetHandle();
+    IDirect3DDevice9* device = window.GetDirect3DDevice().GetD3DDevice();
+    mode.flags = DISPLAY_FULLSCREEN;
+    mode.width = 800;
+    mode.height = 600;
+    // As the display's reset does it: the device's resources go before and come back after.
+    window.GetDirect3DDevice().ReleaseResources();
+    Create();
+    window.GetDirect3DDevice().RestoreResources();
+    EXPECT_EQ(window.GetHandle(), handle);
+    EXPECT_EQ(window.GetDirect3DDevice().GetD3DDevice(), device);
+    EXPECT_EQ(window.GetDirect3DDevice().GetPresentParameters().BackBufferWidth, 800u);
+    EXPECT_TRUE(window.IsFullScreen());
+    EXPECT_FALSE(window.IsMessageInput());
+    EXPECT_EQ(g_keyboard.deviceCode[62], 0x3Eu);
+    EXPECT_EQ(g_mouse.clamp, CClipRect(0, 0, 799, 599));
+    Pass({Key(SDL_KEYDOWN, SDL_SCANCODE_F4)});
+    EXPECT_EQ(g_keyboard.keyState[0x3E], 1);
+    EXPECT_EQ(g_keyboard.engineCode[g_keyboard.lastKey], 62u);
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include "MemorySurface.h"
+#include "display/PixelFormat.h"
+#include "display/PixelPicture.h"
+#include "display/SoftBlit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every pixel of the source holds its own coordinates, 16 x + y.
+void Number(MemorySurface& s)
+{
+    for (DWORD y = 0; y < s.height; ++y)
+        for (DWORD x = 0; x < s.width; ++x)
+            s.Put(x, y, 16 * x + y);
+}
+
+std::string Picture(const MemorySurface& s)
+{
+    return HexPicture(s.width, s.height, s.Untouched(), [&](DWORD x, DWORD y) { return s.Get(x, y); });
+}
+
+} // namespace
+
+TEST(SoftBlit, RectanglesPartlyOutside)
+{
+    struct Case {
+        CClipRect destination;
+        CClipRect source;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // Same size, inside both.
+        {CClipRect(1, 1, 2, 2), CClipRect(0, 0, 1, 1), Rows({".. .. .. ..", ".. 00 10 ..", ".. 01 11 ..", ".. .. .. .."})},
+        // The destination hangs off the top left: the source loses the same rows and columns.
+        {CClipRect(-1, -2, 1, 1), CClipRect(2, 1, 4, 4), Rows({"33 43 .. ..", "34 44 .. ..", ".. .. .. ..", ".. .. .. .."})},
+        // The source hangs off its right and bottom edges: the destination shrinks to match.
+        {CClipRect(0, 0, 2, 2), CClipRect(4, 3, 6, 5), Rows({"43 .. .. ..", "44 .. .. ..", ".. .. .. ..", ".. .. .. .."})},
+        // The source hangs off its top left.
+        {CClipRect(1, 1, 3, 3), CClipRect(-2, -1, 0, 1), Rows({".. .. .. ..", ".. .. .. ..", ".. .. .. 00", ".. .. .. 01"})},
+        // Nothing of the source on its surface; nothing of the destination on its surface.
+        {CClipRect(0, 0, 1, 1), CClipRect(7, 0, 8, 1), Rows({".. .. .. ..", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
+        {CClipRect(4, 0, 5, 1), CClipRect(0, 0, 1, 1), Rows({".. .. .. ..", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
+        // Scaled: each source column twice (step 32768), each row twice.
+        {CClipRect(0, 0, 3, 3), CClipRect(1, 1, 2, 2), Rows({"11 11 21 21", "11 11 21 21", "12 12 22 22", "12 12 22 22"})},
+        // Half size: every other pixel.
+        {CClipRect(0, 0, 1, 1), CClipRect(0, 0, 3, 3), Rows({"00 20 .. ..", "02 22 .. ..", ".. .. .. ..", ".. .. .. .."})},
+        // Scaled, the destination hanging off the left: the source columns keep their places.
+        {CClipRect(-2, 0, 1, 1), CClipRect(0, 0, 1, 0), Rows({"10 10 .. ..", "10 10 .. ..", ".. .. .. ..", ".. .. .. .."})},
+        // Scaled, a source beyond its surface is read at its nearest edge pixel, never outside.
+        {CClipRect(0, 0, 3, 0), CClipRect(3, 4, 6, 5), Rows({"34 44 44 44", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
+        {CClipRect(0, 0, 1, 1), CClipRect(-9, -9, -8, -7), Rows({"00 00 .. ..", "00 00 .. ..", ".. .. .. ..", ".. .. .. .."})},
+    };
+    for (DWORD format : {PF_L8, PF_R5G6B5, PF_R8G8B8, PF_A8R8G8B8}) {
+        for (const Case& c : cases) {
+            MemorySurface source(format, 5, 5, 7);
+            Number(source);
+            MemorySurface destination(format, 4, 4, 6);
+            CSoftBlit(&destination, c.destination, &source, c.source, 0).Run();
+            EXPECT_EQ(Picture(destination), c.expected)
+                << format << ": " << c.destination.left << "," << c.destination.top << " " << c.source.left;
+            EXPECT_TRUE(destination.PaddingIntact());
+        }
+    }
+}
+
+TEST(SoftBlit, FormatsAndPixelSizes)
+{
+    struct Case {
+        DWORD destinationFormat;
+        DWORD sourceFormat;
+        DWORD flags;
+        bool copied;
+    };
+    const Case cases[] = {
+        {PF_X8R8G8B8, PF_X8R8G8B8, 0, true},       {PF_A8R8G8B8, PF_X8R8G8B8, 0, false},
+        {PF_A8R8G8B8, PF_X8R8G8B8, SOFT_BLIT_RAW, true}, {PF_R5G6B5, PF_X8R8G8B8, SOFT_BLIT_RAW, false},
+        {PF_X8R8G8B8, PF_R8G8B8, SOFT_BLIT_RAW, false},  {PF_R8G8B8, PF_R8G8B8, 0, true},
+        {PF_P4, PF_P4, 0, false},
+    };
+    for (const Case& c : cases) {
+        MemorySurface source(c.sourceFormat, 3, 2);
+        if (source.Bytes() != 0)
+            Number(source);
+        MemorySurface destination(c.destinationFormat, 3, 2, 4);
+        CSoftBlit(&destination, &source, c.flags).Run();
+        if (destination.Bytes() == 0)
+            continue;
+        EXPECT_EQ(destination.Get(2, 1) == 0x21, c.copied) << c.destinationFormat << " " << c.sourceFormat;
+        EXPECT_EQ(destination.Get(2, 1) == destination.Untouched(), !c.copied);
+        EXPECT_TRUE(destination.PaddingIntact());
+    }
+}
+
+TEST(SoftBlit, WholeSurfacesAndLockOrder)
+{
+    std::vector<std::string> log;
+    MemorySurface source(PF_X8R8G8B8, 3, 2, 0, &log, "s");
+    Number(source);
+    MemorySurface destination(PF_X8R8G8B8, 3, 2, 0, &log, "d");
+    CSoftBlit(&destination, &source, 0).Run();
+    for (DWORD y = 0; y < 2; ++y)
+        for (DWORD x = 0; x < 3; ++x)
+            EXPECT_EQ(destination.Get(x, y), 16 * x + y);
+    EXPECT_EQ(log, (std::vector<std::string>{"lock d 0 2", "lock s 0 1", "unlock s 0", "unlock d 0"}));
+
+    // A surface found locked is used as it is.
+    log.clear();
+    source.flags |= Tarnwel::SURFACE_LOCK_READ;
+    source.VirtualLock(0);
+    log.clear();
+    MemorySurface padded(PF_X8R8G8B8, 3, 2, 5, &log, "p");
+    CSoftBlit(&padded, &source, 0).Run();
+    EXPECT_EQ(padded.Get(1, 1), 0x11u);
+    EXPECT_TRUE(padded.PaddingIntact());
+    EXPECT_EQ(log, (std::vector<std::string>{"lock p 0 2", "unlock p 0"}));
+}
