@@ -1,6 +1,9 @@
 #pragma once
 
 class CFileManager;
+namespace Tarnwel {
+class CSurface;
+}
 
 // What the foundation and display layers read of the engine core, which sits above them.
 // CCore implements this interface and installs itself; until then Get() answers with a
@@ -27,6 +30,16 @@ public:
     // Serves the current decor's clock, so its sounds go on during long sprite loads;
     // nothing without a decor.
     virtual void UpdateDecorClock() {}
+
+    // Returns the surface items draw on (the back buffer); the plain core has none.
+    virtual Tarnwel::CSurface* GetScreenSurface() { return nullptr; }
+    // Returns the off-screen surface of the screen's size in "x8r8g8b8" that screen text is
+    // rendered into before it is composited; the core creates it in both rendering modes.
+    virtual Tarnwel::CSurface* GetTextSurface() { return nullptr; }
+    // Returns the screen width and height in pixels; the plain core answers with the
+    // configuration's default resolution.
+    virtual unsigned GetScreenWidth() const { return 640; }
+    virtual unsigned GetScreenHeight() const { return 480; }
 
     // Returns the installed core, or the plain one when none is installed.
     static CCoreLink& Get();

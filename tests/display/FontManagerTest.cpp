@@ -1,0 +1,383 @@
+#include "display/FontManager.h"
+#include "display/TextComposite.h"
+#include "foundation/CoreLink.h"
+
+#include "MemorySurface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The game's font table.
+const FontDescriptor GameFonts[13] = {
+    {"Times New Roman", 16, 700, 0, 0, 0}, {"Times New Roman", 20, 700, 0, 0, 0},
+    {"Times New Roman", 30, 700, 0, 0, 0}, {"Times New Roman", 12, 700, 0, 0, 0},
+    {"Times New Roman", 14, 700, 0, 0, 0}, {"Times New Roman", 25, 700, 0, 0, 0},
+    {"Times New Roman", 37, 700, 0, 0, 0}, {"Times New Roman", 15, 700, 0, 1, 0},
+    {"Times New Roman", 20, 700, 0, 0, 0}, {"Times New Roman", 20, 700, 0, 0, 0},
+    {"Times New Roman", 16, 400, 1, 0, 0}, {"Times New Roman", 16, 400, 1, 0, 1},
+    {"Times New Roman", 16, 400, 1, 1, 0},
+};
+
+constexpr DWORD Blue = 0x00203080;
+constexpr DWORD White = 0xFFFFFFFF;
+
+// A core with a screen and a text surface of the screen's size.
+class ScreenCore : public CCoreLink {
+public:
+    ScreenCore(DWORD width, DWORD height, DWORD screenFormat, LONG screenPitch = 0)
+        : screen(screenFormat, width, height, screenPitch), text(PF_X8R8G8B8, width, height)
+    {
+        CCoreLink::Install(this);
+    }
+    ~ScreenCore() override { CCoreLink::Install(nullptr); }
+
+    Tarnwel::CSurface* GetScreenSurface() override { return &screen; }
+    Tarnwel::CSurface* GetTextSurface() override { return &text; }
+    unsigned GetScreenWidth() const override { return screen.width; }
+    unsigned GetScreenHeight() const override { return screen.height; }
+
+    MemorySurface screen;
+    MemorySurface text;
+};
+
+// Pixels that differ from the fill, as an inclusive box; empty when none.
+CClipRect ChangedBox(const MemorySurface& surface, DWORD fill)
+{
+    CClipRect box(LONG(surface.width), LONG(surface.height), -1, -1);
+    for (DWORD y = 0; y < surface.height; ++y)
+        for (DWORD x = 0; x < surface.width; ++x)
+            if (surface.Get(x, y) != fill) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x);
+                box.bottom = std::max<LONG>(box.bottom, y);
+            }
+    return box;
+}
+
+// A memory DC with one of the manager's fonts, to measure with GDI itself.
+struct FontDC {
+    explicit FontDC(HFONT font) : dc(CreateCompatibleDC(nullptr)) { SelectObject(dc, font); }
+    ~FontDC() { DeleteDC(dc); }
+    TEXTMETRICA Metrics() const
+    {
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        return metrics;
+    }
+    LONG Width(const std::string& text) const
+    {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+        return size.cx;
+    }
+    HDC dc;
+};
+
+class FontManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(fonts.Create(13, GameFonts, ANSI_CHARSET)); }
+
+    ScreenCore core{320, 80, PF_X8R8G8B8};
+    CFontManager fonts;
+};
+
+TEST_F(FontManagerTest, TheGameTableGivesThirteenFontsWithTheirStyles)
+{
+    EXPECT_EQ(fonts.GetFontCount(), 13);
+    EXPECT_EQ(fonts.GetCharSet(), ANSI_CHARSET);
+    EXPECT_EQ(fonts.GetFont(13), nullptr);
+    for (BYTE i = 0; i < 13; ++i) {
+        SCOPED_TRACE(int(i));
+        ASSERT_NE(fonts.GetFont(i), nullptr);
+        const TEXTMETRICA metrics = FontDC(fonts.GetFont(i)).Metrics();
+        EXPECT_EQ(metrics.tmHeight, GameFonts[i].height);
+        EXPECT_EQ(metrics.tmWeight, GameFonts[i].weight);
+        EXPECT_EQ(metrics.tmItalic != 0, GameFonts[i].italic != 0);
+        EXPECT_EQ(metrics.tmUnderlined != 0, GameFonts[i].underline != 0);
+        EXPECT_EQ(metrics.tmStruckOut != 0, GameFonts[i].strikeOut != 0);
+    }
+    fonts.ReleaseFonts();
+    EXPECT_EQ(fonts.GetFontCount(), 0);
+    EXPECT_EQ(fonts.GetFont(0), nullptr);
+}
+
+TEST_F(FontManagerTest, OneLineMeasuresAsGdiMeasuresIt)
+{
+    struct Case {
+        BYTE font;
+        const char* text;
+    };
+    const Case cases[] = {{3, "Fendral"}, {0, "Le jardin"}, {2, "Hello world"}, {6, "Wq"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const FontDC gdi(fonts.GetFont(c.font));
+        const LONG height = gdi.Metrics().tmHeight;
+        const CClipRect rect = fonts.MeasureText(1000, 500, &core.text, c.text, c.font, 0, 0, false, nullptr);
+        EXPECT_EQ(rect, CClipRect(0, 0, gdi.Width(c.text) - 1, height - 1));
+        EXPECT_EQ(fonts.lineCount, 1);
+        EXPECT_EQ(fonts.GetLineRects(1000, &core.text, c.text, c.font, 0, 0, false, nullptr), height);
+    }
+}
+
+TEST_F(FontManagerTest, LinesWrapAndAdvanceByTheirHeightPlusOne)
+{
+    const LONG height = FontDC(fonts.GetFont(0)).Metrics().tmHeight;
+    CRectList lines;
+    const int pixels = fonts.GetLineRects(60, &core.text, "one two three four", 0, 0, 0, false, &lines);
+    const int count = fonts.lineCount;
+    ASSERT_GE(count, 3);
+    EXPECT_EQ(pixels, count * height + count - 1);
+    ASSERT_EQ(lines.GetCount(), UINT(count));
+    RECT second{};
+    lines.GetRect(1, &second);
+    EXPECT_EQ(second.top, height + 1);
+    DWORD offset = 0;
+    lines.GetUser(1, &offset);
+    // The second line starts at a word of the text, after a space.
+    ASSERT_GT(offset, 0u);
+    EXPECT_EQ("one two three four"[offset - 1], ' ');
+
+    const CClipRect centred = fonts.MeasureText(200, 100, &core.text, "a\r\nb", 0, 2, 2, false, nullptr);
+    EXPECT_EQ(fonts.lineCount, 2);
+    EXPECT_EQ(centred.Height(), 2 * height + 1);
+    EXPECT_EQ(centred.top, (100 - (2 * height + 2)) / 2);
+}
+
+TEST_F(FontManagerTest, EmptyTextBadFontAndNullTextMeasureNothing)
+{
+    CRectList lines;
+    EXPECT_EQ(fonts.MeasureText(100, 100, &core.text, "", 0, 0, 0, false, &lines), CClipRect{});
+    EXPECT_EQ(fonts.lineCount, 0);
+    EXPECT_EQ(fonts.GetLineRects(100, &core.text, "", 0, 0, 0, false, &lines), 0);
+    EXPECT_EQ(lines.GetCount(), 0u);
+
+    core.text.Fill(Blue);
+    const DWORD color = White;
+    EXPECT_EQ(fonts.MeasureText(100, 100, &core.text, "x", 13, 0, 0, false, nullptr), CClipRect{});
+    EXPECT_EQ(fonts.GetLineRects(100, &core.text, nullptr, 0, 0, 0, false, nullptr), 0);
+    EXPECT_FALSE(fonts.RenderText(&core.text, "x", 13, &color, 100, 40, 0, 0, false, nullptr));
+    EXPECT_FALSE(fonts.RenderText(&core.text, nullptr, 0, &color, 100, 40, 0, 0, false, nullptr));
+    CFontManager::Box box{0, 0, -1, -1};
+    EXPECT_FALSE(fonts.LayoutText(&box, &core.text, "x", 13, 0, 0, false));
+    EXPECT_FALSE(fonts.LayoutText(nullptr, &core.text, "x", 0, 0, 0, false));
+    EXPECT_EQ(ChangedBox(core.text, Blue).right, -1);
+}
+
+TEST_F(FontManagerTest, LayoutWithoutLimitGivesTheTextsOwnBox)
+{
+    const FontDC gdi(fonts.GetFont(1));
+    const LONG width = gdi.Width("Menu");
+    const LONG height = gdi.Metrics().tmHeight;
+    struct Case {
+        LONG width;
+        LONG height;
+    };
+    for (const Case c : {Case{-1, -1}}) {
+        CFontManager::Box box{0, 0, c.width, c.height};
+        ASSERT_TRUE(fonts.LayoutText(&box, &core.screen, "Menu", 1, 0, 0, false));
+        EXPECT_EQ(box.x, 0);
+        EXPECT_EQ(box.y, 0);
+        // The library's item rectangles end one past the text.
+        EXPECT_EQ(box.width, width + 1);
+        EXPECT_EQ(box.height, height + 1);
+    }
+}
+
+TEST_F(FontManagerTest, LinkPiecesKeepTheirFullLengthAndSplitOverLines)
+{
+    const std::string link(300, 'a');
+    const std::string text = "go " + link + " now";
+    TextLinkList links;
+    links.push_back(TextLinkEntry{7, text.c_str() + 3, link.size(), {}, nullptr});
+    const CFontManager::Box wide{0, 0, 100000, 100};
+    ASSERT_TRUE(fonts.LayoutLinkText(&wide, &core.text, text.c_str(), links, 3, 0, 0, false));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].id, 7u);
+    EXPECT_EQ(links[0].length, 300u);
+    EXPECT_EQ(std::string(links[0].text), link);
+    EXPECT_GT(links[0].rect.left, 0);
+
+    const std::string two = "see the red door here";
+    links.clear();
+    links.push_back(TextLinkEntry{2, two.c_str() + 8, 8, {}, nullptr}); // "red door"
+    const CFontManager::Box narrow{0, 0, FontDC(fonts.GetFont(0)).Width("see the red"), 200};
+    ASSERT_TRUE(fonts.LayoutLinkText(&narrow, &core.text, two.c_str(), links, 0, 0, 0, false));
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(std::string(links[0].text), "red");
+    EXPECT_EQ(std::string(links[1].text), "door");
+    EXPECT_EQ(links[1].id, 2u);
+    EXPECT_GT(links[1].rect.top, links[0].rect.top);
+    ClearTextLinks(links);
+    EXPECT_TRUE(links.empty());
+}
+
+TEST_F(FontManagerTest, TheFirstShownLineIsAnOffsetCheckedAgainstTheText)
+{
+    const char* text = "one\r\ntwo\r\nthree\r\nfour\r\nfive";
+    CRectList lines;
+    ASSERT_GT(fonts.GetLineRects(300, &core.text, text, 0, 0, 0, false, &lines), 0);
+    ASSERT_EQ(lines.GetCount(), 5u);
+    fonts.lineList = &lines;
+    struct Case {
+        int firstLine;
+        const char* text;
+        int lines;
+    };
+    const Case cases[] = {
+        {3, text, 2}, // from "four"
+        {5, text, 5}, // past the list: the whole text
+        {0, text, 5},
+        {3, "a\r\nb", 2}, // the offset lies past this text's end: the whole text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        fonts.firstLine = c.firstLine;
+        fonts.MeasureText(300, 300, &core.text, c.text, 0, 0, 0, false, nullptr);
+        EXPECT_EQ(fonts.lineCount, c.lines);
+    }
+}
+
+TEST(TextCompositeTest, PixelsBecomeCoverageOverWhite)
+{
+    struct Case {
+        DWORD color;
+        DWORD pixel;
+        DWORD texel;
+    };
+    const Case cases[] = {
+        {0xFFC82828, 0x000000, 0x00FFFFFF}, // the black key
+        {0xFFC82828, 0xC82828, 0xFFFFFFFF}, // the text colour
+        {0xFFC82828, 0x640000, 0x60FFFFFF}, // red 100: 100 x 192 / 200
+        {0xFF810000, 0xFF0000, 0xFFFFFFFF}, // 255 x 192 / 129 clamped
+        {0xFF141478, 0xFFFFFF, 0x00FFFFFF}, // the white key
+        {0xFF141478, 0x8080C8, 0x67FFFFFF}, // blue 200: (200 - 255) x 255 / (120 - 255)
+        {0xFF141478, 0x000064, 0xFFFFFFFF}, // blue 100 lies beyond the text colour: clamped
+        {0xFF141478, 0x0000FF, 0x00FFFFFF}, // blue 255 off the key: no coverage
+        {0xFF305050, 0x00C800, 0x50FFFFFF}, // green ties blue and wins: (200 - 255) x 255 / (80 - 255)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixel);
+        DWORD texel = 0;
+        TextPixelsToAlpha(std::span(&c.pixel, 1), std::span(&texel, 1), CColor(c.color));
+        EXPECT_EQ(texel, c.texel);
+    }
+}
+
+TEST(TextCompositeTest, ClipsAreCutIntoSquareTilesOfFiveSizes)
+{
+    struct Size {
+        LONG width;
+        LONG height;
+        LONG tile;
+    };
+    const Size sizes[] = {{1, 1, 16}, {15, 3, 16}, {16, 2, 32}, {40, 63, 64}, {64, 10, 128},
+                          {127, 127, 128}, {128, 1, 256}, {900, 5, 256}};
+    for (const Size& s : sizes)
+        EXPECT_EQ(TextTileSize(s.width, s.height), s.tile) << s.width << " x " << s.height;
+
+    std::vector<CClipRect> tiles;
+    ForEachTextTile(CClipRect(10, 5, 309, 24), [&](const CClipRect& tile) { tiles.push_back(tile); });
+    EXPECT_EQ(tiles, (std::vector<CClipRect>{CClipRect(10, 5, 265, 24), CClipRect(266, 5, 309, 24)}));
+
+    tiles.clear();
+    ForEachTextTile(CClipRect(0, 0, 39, 39), [&](const CClipRect& tile) { tiles.push_back(tile); });
+    EXPECT_EQ(tiles, (std::vector<CClipRect>{CClipRect(0, 0, 39, 39)}));
+}
+
+TEST_F(FontManagerTest, RenderTextClearsItsClipToTheKeyAndDrawsInTheColour)
+{
+    MemorySurface surface(PF_X8R8G8B8, 100, 40, 104);
+    surface.Fill(Blue);
+    const DWORD red = 0xFFC82828;
+    const CClipRect clip(-20, -5, 60, 30); // partly off the surface
+    ASSERT_TRUE(fonts.RenderText(&surface, "Hi", 2, &red, 100, 40, 0, 0, false, &clip));
+    EXPECT_TRUE(surface.PaddingIntact());
+    EXPECT_FALSE(surface.IsLocked());
+    bool sawText = false;
+    for (DWORD y = 0; y < 40; ++y)
+        for (DWORD x = 0; x < 100; ++x) {
+            const DWORD p = surface.Get(x, y) & 0xFFFFFF;
+            if (x > 60 || y > 30) {
+                EXPECT_EQ(p, Blue) << x << "," << y;
+            }
+            sawText |= p == 0xC82828;
+        }
+    EXPECT_EQ(surface.Get(59, 30) & 0xFFFFFF, 0u); // the black key under light text
+    EXPECT_TRUE(sawText);
+}
+
+TEST_F(FontManagerTest, ALockedSurfaceIsLockedAgainAfterward)
+{
+    MemorySurface surface(PF_X8R8G8B8, 64, 32);
+    surface.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    surface.VirtualLock(0);
+    const DWORD black = 0xFF000000;
+    ASSERT_TRUE(fonts.RenderText(&surface, "a", 0, &black, 64, 32, 0, 0, true, nullptr));
+    EXPECT_TRUE(surface.flags & Tarnwel::SURFACE_LOCK_WRITE);
+    EXPECT_NE(surface.bits, nullptr);
+    EXPECT_EQ(surface.Get(40, 20) & 0xFFFFFF, 0xFFFFFFu); // the white key under dark text
+}
+
+// The whole road of screen text: measured on the text surface, rendered there over its key,
+// composited in the colour onto the screen at (x, y).
+TEST(FontManagerScreenTest, DrawTextPutsTheLineWhereItWasMeasured)
+{
+    struct Case {
+        DWORD format;
+        LONG pitch;
+        DWORD fill;
+        DWORD white;
+    };
+    const Case cases[] = {{PF_X8R8G8B8, 0, Blue, 0x00FFFFFF}, {PF_R5G6B5, 330, 0x1234, 0xFFFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        ScreenCore core(320, 80, c.format, c.pitch);
+        CFontManager fonts;
+        ASSERT_TRUE(fonts.Create(13, GameFonts, ANSI_CHARSET));
+        core.screen.Fill(c.fill);
+        const DWORD white = White;
+        const CClipRect measured = fonts.MeasureText(200, 40, &core.screen, "Fendral", 2, 0, 0, false, nullptr);
+        ASSERT_TRUE(fonts.DrawText(&core.screen, "Fendral", 2, &white, 30, 20, 200, 40, 0, 0, false));
+
+        const CClipRect changed = ChangedBox(core.screen, c.fill);
+        ASSERT_FALSE(changed.IsEmpty());
+        EXPECT_GE(changed.left, 30 + measured.left);
+        EXPECT_LE(changed.right, 30 + measured.right);
+        EXPECT_GE(changed.top, 20 + measured.top);
+        EXPECT_LE(changed.bottom, 20 + measured.bottom);
+        EXPECT_LT(changed.left, 30 + 6); // the "F" starts near the left of its box
+        EXPECT_GT(changed.right, 30 + measured.right - 6);
+        bool sawWhite = false;
+        for (DWORD y = 0; y < 80; ++y)
+            for (DWORD x = 0; x < 320; ++x)
+                sawWhite |= core.screen.Get(x, y) == c.white;
+        EXPECT_TRUE(sawWhite);
+        EXPECT_TRUE(core.screen.PaddingIntact());
+        EXPECT_FALSE(core.screen.IsLocked());
+        EXPECT_FALSE(core.text.IsLocked());
+    }
+}
+
+TEST(FontManagerScreenTest, TextOutsideTheScreenDrawsNothing)
+{
+    ScreenCore core(160, 60, PF_X8R8G8B8);
+    CFontManager fonts;
+    ASSERT_TRUE(fonts.Create(13, GameFonts, ANSI_CHARSET));
+    core.screen.Fill(Blue);
+    core.text.Fill(Blue);
+    const DWORD white = White;
+    // Bottom-aligned in a tall box: the measured line lies below the screen.
+    EXPECT_TRUE(fonts.DrawText(&core.screen, "low", 0, &white, 0, 0, 100, 1000, 0, 1, false));
+    EXPECT_TRUE(fonts.DrawText(&core.screen, "", 0, &white, 0, 0, 100, 40, 0, 0, false));
+    EXPECT_TRUE(fonts.DrawText(&core.screen, "bad", 13, &white, 0, 0, 100, 40, 0, 0, false));
+    EXPECT_TRUE(ChangedBox(core.screen, Blue).IsEmpty());
+    EXPECT_TRUE(ChangedBox(core.text, Blue).IsEmpty());
+}
+
+} // namespace
