@@ -154,6 +154,23 @@ BOOL DeleteObject(HGDIOBJ object)
 
 // ---- DC state ----------------------------------------------------------------------------
 
+namespace {
+
+// Every state setter answers with the previous value, or with its failure value when the
+// handle or the value is refused.
+template <class T>
+T ExchangeState(HDC handle, T GdiDC::*field, T value, bool accepted, T failure)
+{
+    GdiDC* dc = GdiDCOf(handle);
+    if (!dc || !accepted)
+        return failure;
+    T previous = dc->*field;
+    dc->*field = value;
+    return previous;
+}
+
+} // namespace
+
 int GetMapMode(HDC handle)
 {
     GdiDC* dc = GdiDCOf(handle);
@@ -162,12 +179,7 @@ int GetMapMode(HDC handle)
 
 int SetMapMode(HDC handle, int mode)
 {
-    GdiDC* dc = GdiDCOf(handle);
-    if (!dc || mode < 1 || mode > 8)
-        return 0;
-    int previous = dc->mapMode;
-    dc->mapMode = mode;
-    return previous;
+    return ExchangeState(handle, &GdiDC::mapMode, mode, mode >= 1 && mode <= 8, 0);
 }
 
 UINT GetTextAlign(HDC handle)
@@ -178,12 +190,7 @@ UINT GetTextAlign(HDC handle)
 
 UINT SetTextAlign(HDC handle, UINT align)
 {
-    GdiDC* dc = GdiDCOf(handle);
-    if (!dc)
-        return GDI_ERROR;
-    UINT previous = dc->textAlign;
-    dc->textAlign = align;
-    return previous;
+    return ExchangeState<UINT>(handle, &GdiDC::textAlign, align, true, GDI_ERROR);
 }
 
 COLORREF GetTextColor(HDC handle)
@@ -194,12 +201,7 @@ COLORREF GetTextColor(HDC handle)
 
 COLORREF SetTextColor(HDC handle, COLORREF color)
 {
-    GdiDC* dc = GdiDCOf(handle);
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF previous = dc->textColor;
-    dc->textColor = color & 0x00FFFFFF;
-    return previous;
+    return ExchangeState<COLORREF>(handle, &GdiDC::textColor, color & 0x00FFFFFF, true, CLR_INVALID);
 }
 
 COLORREF GetBkColor(HDC handle)
@@ -210,12 +212,7 @@ COLORREF GetBkColor(HDC handle)
 
 COLORREF SetBkColor(HDC handle, COLORREF color)
 {
-    GdiDC* dc = GdiDCOf(handle);
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF previous = dc->bkColor;
-    dc->bkColor = color & 0x00FFFFFF;
-    return previous;
+    return ExchangeState<COLORREF>(handle, &GdiDC::bkColor, color & 0x00FFFFFF, true, CLR_INVALID);
 }
 
 int GetBkMode(HDC handle)
@@ -226,12 +223,7 @@ int GetBkMode(HDC handle)
 
 int SetBkMode(HDC handle, int mode)
 {
-    GdiDC* dc = GdiDCOf(handle);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
-        return 0;
-    int previous = dc->bkMode;
-    dc->bkMode = mode;
-    return previous;
+    return ExchangeState(handle, &GdiDC::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE, 0);
 }
 
 BOOL SetTextJustification(HDC handle, int extra, int count)
