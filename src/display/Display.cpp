@@ -1,10 +1,15 @@
 #include "display/Display.h"
 
 #include "display/AdapterInfo.h"
+#include "display/Direct3DPalette.h"
+#include "display/Direct3DSurface.h"
+#include "display/Direct3DTexture.h"
 #include "display/Direct3DWindow.h"
 #include "display/PixelFormat.h"
+#include "foundation/Exception.h"
 
 #include <array>
+#include <new>
 
 namespace {
 
@@ -69,6 +74,29 @@ DWORD TranslateClearFlags(DWORD flags)
     return result;
 }
 
+// Level 0 of a texture's Direct3D texture; throws with the caller's name when there is none.
+IDirect3DSurface9* TopLevel(const CDirect3D2DTexture& texture, const char* function)
+{
+    IDirect3DTexture9* d3dTexture = texture.GetTexture();
+    if (d3dTexture == nullptr)
+        ThrowDirectXException(function, D3DERR_INVALIDCALL);
+    IDirect3DSurface9* level = nullptr;
+    const HRESULT result = d3dTexture->GetSurfaceLevel(0, &level);
+    if (FAILED(result))
+        ThrowDirectXException(function, result);
+    return level;
+}
+
+// Releases a surface interface when the scope ends, also when a copy throws.
+struct SurfaceRef {
+    IDirect3DSurface9* surface = nullptr;
+    ~SurfaceRef()
+    {
+        if (surface != nullptr)
+            surface->Release();
+    }
+};
+
 } // namespace
 
 namespace CDisplay {
@@ -127,5 +155,53 @@ CDirect3DSurface* GetDepthSurface() { return State().device->GetDepthSurface(); 
 void SetRenderTarget(const CRenderTargetDesc& desc) { State().device->SetRenderTarget(desc); }
 
 UINT GetAvailableTextureMem() { return State().d3dDevice->GetAvailableTextureMem(); }
+
+CDirect3DPalette* CreatePalette(DWORD size, DWORD format)
+{
+    return new (std::nothrow) CDirect3DPalette(size, format, State().device);
+}
+
+CDirect3DSurface* CreateSurface(DWORD width, DWORD height, DWORD format, bool systemMemory)
+{
+    return new (std::nothrow) CDirect3DSurface(State().device, width, height, format, systemMemory);
+}
+
+CDirect3D2DTexture* Create2DTexture(DWORD width, DWORD height, DWORD format, DWORD levels, DWORD flags,
+                                    CDirect3DPalette* palette)
+{
+    return new (std::nothrow) CDirect3D2DTexture(width, height, format, levels, flags, State().device, palette);
+}
+
+CDirect3D3DTexture* Create3DTexture(DWORD width, DWORD height, DWORD depth, DWORD format, DWORD levels, DWORD flags)
+{
+    return new (std::nothrow) CDirect3D3DTexture(width, height, depth, format, levels, flags, State().device, nullptr);
+}
+
+CDirect3DCubeTexture* CreateCubeTexture(DWORD edge, DWORD format, DWORD levels, DWORD flags)
+{
+    return new (std::nothrow) CDirect3DCubeTexture(edge, format, levels, flags, State().device);
+}
+
+void CopyFrameBuffer(CDirect3D2DTexture& destination)
+{
+    constexpr const char* kFunction = "CDisplay::CopyFrameBuffer";
+    IDirect3DDevice9* device = State().d3dDevice;
+    SurfaceRef back;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back.surface);
+    SurfaceRef level{TopLevel(destination, kFunction)};
+    if (SUCCEEDED(device->StretchRect(back.surface, nullptr, level.surface, nullptr, D3DTEXF_POINT)))
+        return;
+    const HRESULT result = device->StretchRect(back.surface, nullptr, level.surface, nullptr, D3DTEXF_NONE);
+    if (FAILED(result))
+        ThrowDirectXException(kFunction, result);
+}
+
+void CopyTexture(CDirect3D2DTexture& source, CDirect3D2DTexture& destination)
+{
+    constexpr const char* kFunction = "CDisplay::CopyTexture";
+    SurfaceRef from{TopLevel(source, kFunction)};
+    SurfaceRef to{TopLevel(destination, kFunction)};
+    State().d3dDevice->StretchRect(from.surface, nullptr, to.surface, nullptr, D3DTEXF_POINT);
+}
 
 } // namespace CDisplay

@@ -8,6 +8,10 @@
 #include "display/DisplayMode.h"
 #include "foundation/Color.h"
 
+class CDirect3D2DTexture;
+class CDirect3D3DTexture;
+class CDirect3DCubeTexture;
+class CDirect3DPalette;
 class CDirect3DSurface;
 
 namespace CDisplay {
@@ -42,5 +46,20 @@ CDirect3DSurface* GetRenderTarget(unsigned slot);
 CDirect3DSurface* GetDepthSurface();
 void SetRenderTarget(const CRenderTargetDesc& desc);
 UINT GetAvailableTextureMem();
+
+// Resource factories: each builds the Direct3D implementation with the display's device. Null
+// only when the allocation fails; the constructors throw when the device refuses.
+CDirect3DPalette* CreatePalette(DWORD size, DWORD format);
+CDirect3DSurface* CreateSurface(DWORD width, DWORD height, DWORD format, bool systemMemory);
+CDirect3D2DTexture* Create2DTexture(DWORD width, DWORD height, DWORD format, DWORD levels, DWORD flags,
+                                    CDirect3DPalette* palette);
+CDirect3D3DTexture* Create3DTexture(DWORD width, DWORD height, DWORD depth, DWORD format, DWORD levels, DWORD flags);
+CDirect3DCubeTexture* CreateCubeTexture(DWORD edge, DWORD format, DWORD levels, DWORD flags);
+
+// The whole back buffer stretched into the texture's top level; throws when the device
+// refuses both the filtered and the unfiltered copy.
+void CopyFrameBuffer(CDirect3D2DTexture& destination);
+// The source's top level stretched into the destination's top level.
+void CopyTexture(CDirect3D2DTexture& source, CDirect3D2DTexture& destination);
 
 } // namespace CDisplay

@@ -6,6 +6,7 @@
 
 #include "display/RenderStateGroups.h"
 #include "display/StatePool.h"
+#include "foundation/Color.h"
 
 class CRenderState {
 public:
@@ -103,6 +104,27 @@ public:
     static void SetVertexBlendCount(std::uint32_t count);
     static void SetConstant(int index, const CVector4& value);
     static void SetConstantWord(std::uint32_t word);
+
+    // ---- immediate mode ---------------------------------------------------------------------
+    // Vertices one at a time between Begin and End, written straight into the selected
+    // buffer and drawn in batches through Draw. Modes are the stream group's primitive types.
+    static void SetDefaultImmediateBuffer(CVertexBuffer* buffer);
+    // Null selects the default buffer.
+    static void SelectImmediateBuffer(CVertexBuffer* buffer);
+    static void Begin(std::uint32_t mode);
+    static void End();
+    // Attributes of the current vertex; they persist from vertex to vertex.
+    static void Normal3(const C3DVector& normal);
+    static void Color(const CColor& color);
+    static void SpecularColor(const CColor& color);
+    static void TexCoord1(int set, float u);
+    static void TexCoord2(int set, float u, float v);
+    static void TexCoord3(int set, float u, float v, float w);
+    static void BlendWeight(int index, float weight, std::uint8_t blendIndex);
+    // Set the position and emit the current vertex.
+    static void Vertex2(float x, float y);
+    static void Vertex3(const C3DVector& position);
+    static void Vertex4(float x, float y, float z, float w);
 
     // ---- the pools, for the display's application of the state --------------------------
     static CStatePool<CDepthState>& Depth();

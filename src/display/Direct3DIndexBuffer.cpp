@@ -1,0 +1,3 @@
+#include "display/Direct3DIndexBuffer.h"
+
+FENDRAL_DEFINE_CLASS_RECORD(CDirect3DIndexBuffer, CIndexBuffer)

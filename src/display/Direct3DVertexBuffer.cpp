@@ -1,0 +1,3 @@
+#include "display/Direct3DVertexBuffer.h"
+
+FENDRAL_DEFINE_CLASS_RECORD(CDirect3DVertexBuffer, CVertexBuffer)
