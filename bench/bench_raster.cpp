@@ -45,8 +45,8 @@ void FullScreenQuad(benchmark::State& bench, bool blend)
         r.x = x - 0.5f;
         r.y = y - 0.5f;
         r.diffuse = {0.9f, 0.8f, 0.7f, 1.0f};
-        r.u = u;
-        r.v = v;
+        r.texCoords[0][0] = u;
+        r.texCoords[0][1] = v;
         return r;
     };
     const std::vector<Raster::Vertex> quad = {vertex(0, 0, 0, 0), vertex(WIDTH, 0, 1, 0),

@@ -51,8 +51,8 @@ inline Raster::Vertex Screen(float x, float y, Raster::Color diffuse = Rgba(1, 1
     vertex.z = z;
     vertex.w = rhw;
     vertex.diffuse = diffuse;
-    vertex.u = u;
-    vertex.v = v;
+    vertex.texCoords[0][0] = u;
+    vertex.texCoords[0][1] = v;
     return vertex;
 }
 

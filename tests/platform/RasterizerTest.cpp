@@ -305,7 +305,7 @@ TEST(RasterizerTexture, AddressModes)
         s.sampler.borderColor = X;
         auto quad = Rectangle(-0.5f, -0.5f, 7.5f, 0.5f);
         for (Vertex& v : quad)
-            v.u = v.u == 0 ? -2.0f : 2.0f;
+            v.texCoords[0][0] = v.texCoords[0][0] == 0 ? -2.0f : 2.0f;
         DrawList(s, quad);
         EXPECT_EQ(Row(target, 0), c.row) << static_cast<int>(c.mode);
     }

@@ -7,6 +7,7 @@
 
 #include "platform/d3d9/D3D9Types.h"
 
+#include <array>
 #include <cstdint>
 
 namespace Raster {
@@ -105,10 +106,21 @@ struct Color {
 // (x, y) is the screen position in pixels, z the depth in 0..1 and w the reciprocal of the
 // homogeneous w (RHW).
 struct Vertex {
+    static constexpr int TEXTURE_SETS = 8;
+
     float x = 0, y = 0, z = 0, w = 1;
+    // The blend weights as stored; the weight after the last one the draw uses is implied.
+    float weights[3] = {0, 0, 0};
+    // World-matrix indices of the weights, from the packed last beta (byte 0 first).
+    std::uint8_t matrixIndices[4] = {0, 1, 2, 3};
+    float normal[3] = {0, 0, 0};
+    float pointSize = 1;
     Color diffuse{1, 1, 1, 1};
     Color specular{0, 0, 0, 0};
-    float u = 0, v = 0;
+    // Texture sets widened to four components: a set of n floats gets 1 in component n and
+    // 0 after it, so (u, v) reads (u, v, 1, 0) and a 4 by 4 texture matrix translates 2D
+    // coordinates by its third row, as the fixed-function pipeline does.
+    float texCoords[TEXTURE_SETS][4] = {};
 };
 
 // Row-major; a point is a row vector multiplied on the left.
@@ -127,6 +139,103 @@ struct RasterizerOptions {
     Viewport viewport;
     Cull cull = Cull::CounterClockwise;
     Shade shade = Shade::Gouraud;
+};
+
+// ----------------------------------------------------------------------------------------
+// Vertex processing: lights, material, vertex blending, texture coordinates, vertex fog
+// ----------------------------------------------------------------------------------------
+
+enum class LightType : std::uint32_t { Point = 1, Spot = 2, Directional = 3 };
+
+// A light in world space, as D3DLIGHT9.
+struct Light {
+    LightType type = LightType::Directional;
+    Color diffuse, specular, ambient;
+    float position[3] = {0, 0, 0};
+    float direction[3] = {0, 0, 1};
+    float range = 0, falloff = 0;
+    float attenuation0 = 0, attenuation1 = 0, attenuation2 = 0;
+    float theta = 0, phi = 0;
+};
+
+struct Material {
+    Color diffuse, ambient, specular, emissive;
+    float power = 0;
+};
+
+// Where a lighting term takes its colour, as D3DMATERIALCOLORSOURCE.
+enum class ColorSource : std::uint32_t { Material = 0, Diffuse = 1, Specular = 2 };
+
+// Texture-coordinate generation, the high word of D3DTSS_TEXCOORDINDEX.
+enum class TexGen : std::uint32_t {
+    None = 0,
+    CameraSpaceNormal = 1,
+    CameraSpacePosition = 2,
+    CameraSpaceReflection = 3,
+};
+
+enum class FogMode : std::uint32_t { None = 0, Exp = 1, Exp2 = 2, Linear = 3 };
+
+// How one stage gets its texture coordinates.
+struct TexCoordSetup {
+    unsigned set = 0; // the vertex's texture set, when nothing is generated
+    TexGen generate = TexGen::None;
+    // D3DTTFF_COUNT1..4: the transform applies and this many components come out; 0 for
+    // no transform (the set or the generated vector passes as it is).
+    unsigned count = 0;
+    bool projected = false; // the pixel stage divides by q (see RasterVaryings.h)
+    Matrix transform;
+};
+
+// Each stage reading the texture set of its own number, as Direct3D starts.
+inline std::array<TexCoordSetup, 8> DefaultTexCoordSetups()
+{
+    std::array<TexCoordSetup, 8> stages{};
+    for (unsigned i = 0; i < stages.size(); ++i)
+        stages[i].set = i;
+    return stages;
+}
+
+struct VertexState {
+    static constexpr int MAX_LIGHTS = 8;
+    static constexpr int WORLD_MATRICES = 256;
+
+    // Vertex blending: D3DRS_VERTEXBLEND (0..3 stored weights) and indexed blending, over
+    // world matrices 0..255; world matrix 0 is options.world. The device lends the others.
+    unsigned blendWeights = 0;
+    bool indexedBlend = false;
+    const Matrix* worldMatrices = nullptr; // WORLD_MATRICES of them when blending
+
+    // Lighting. Colours a vertex lacks fall back to the material's.
+    bool lighting = false;
+    Color ambient; // D3DRS_AMBIENT
+    Light lights[MAX_LIGHTS];
+    int lightCount = 0; // the enabled ones, first to last
+    Material material;
+    bool specularEnable = false;
+    bool localViewer = true;
+    bool normalizeNormals = false;
+    bool colorVertex = true;
+    ColorSource diffuseSource = ColorSource::Diffuse;
+    ColorSource specularSource = ColorSource::Specular;
+    ColorSource ambientSource = ColorSource::Material;
+    ColorSource emissiveSource = ColorSource::Material;
+    bool hasNormal = false, hasDiffuse = false, hasSpecular = false;
+
+    // Fog: the vertex factor, and the distance table fog reads.
+    bool fogEnable = false;
+    FogMode vertexFog = FogMode::None;
+    FogMode tableFog = FogMode::None;
+    float fogStart = 0, fogEnd = 1, fogDensity = 1;
+    bool rangeFog = false;
+
+    // User clip plane 0 in world space (a x + b y + c z + d >= 0 is kept).
+    bool clipPlane = false;
+    float plane[4] = {0, 0, 0, 0};
+
+    // Texture coordinates of the stages the pixel stage reads, 0..8 of them.
+    int stageCount = 1;
+    std::array<TexCoordSetup, 8> stages = DefaultTexCoordSetups();
 };
 
 struct DepthState {
@@ -181,6 +290,7 @@ struct StageConfig {
 // A1R5G5B5; the depth target, when it has bits, D16, D24S8, D24X8 or D32.
 struct DrawState {
     RasterizerOptions options;
+    VertexState vertex;
     DepthState depth;
     AlphaTestState alphaTest;
     BlendState blend;

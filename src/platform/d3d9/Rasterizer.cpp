@@ -3,6 +3,7 @@
 #include "platform/d3d9/RasterCombiner.h"
 #include "platform/d3d9/RasterPixels.h"
 #include "platform/d3d9/RasterSampler.h"
+#include "platform/d3d9/VertexProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +14,10 @@ namespace Raster {
 namespace {
 
 // Varying slots: diffuse and specular carry 0..255, so a pixel only multiplies by w.
-constexpr int DIFFUSE = 0;
-constexpr int SPECULAR = 4;
-constexpr int TEX_U = 8;
-constexpr int TEX_V = 9;
+constexpr int DIFFUSE = Varying::DIFFUSE;
+constexpr int SPECULAR = Varying::SPECULAR;
+constexpr int TEX_U = Varying::TexCoord(0);
+constexpr int TEX_V = Varying::TexCoord(0) + 1;
 
 // Plane-equation slots of a triangle: 1/w, depth, then the varyings divided by w.
 constexpr int INV_W = 0;
@@ -41,6 +42,8 @@ using SpanFn = void (*)(const Context&, int y, int x0, int x1, const float* star
 
 struct Context {
     const DrawState* state = nullptr;
+    // Plane-equation slots live in this draw: 1/w, depth and the active varyings.
+    int planes = NUM_PLANES;
     Sampler sampler{SamplerConfig{}};
     Rgba factor;
     bool needSpecular = false;
@@ -198,14 +201,14 @@ template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
 void Span(const Context& c, int y, int x0, int x1, const float* start, const float* step)
 {
     float a[NUM_PLANES];
-    std::copy(start, start + NUM_PLANES, a);
+    std::copy(start, start + c.planes, a);
     std::uint8_t* color = ColorAt(c, x0, y);
     std::uint8_t* depth = DepthAt(c, x0, y);
     Fragment f{};
     for (int x = x0; x <= x1; ++x) {
         Perspective<kTextured>(c, a, f);
         ShadePixel<kTextured, kLinear, kBlend, kDepth>(c, color, depth, a[DEPTH], f);
-        for (int i = 0; i < NUM_PLANES; ++i)
+        for (int i = 0; i < c.planes; ++i)
             a[i] += step[i];
         color += c.colorBytes;
         if constexpr (kDepth)
@@ -325,63 +328,6 @@ void SetupContext(const DrawState& s, Context& c)
 // Vertex stage
 // ----------------------------------------------------------------------------------------
 
-Matrix Multiply(const Matrix& a, const Matrix& b)
-{
-    Matrix r;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = sum;
-        }
-    }
-    return r;
-}
-
-void SetVaryings(const Vertex& v, ClipVertex& out)
-{
-    const Color* colors[2] = {&v.diffuse, &v.specular};
-    for (int k = 0; k < 2; ++k) {
-        out.varyings[DIFFUSE + 4 * k + 0] = colors[k]->r * 255.0f;
-        out.varyings[DIFFUSE + 4 * k + 1] = colors[k]->g * 255.0f;
-        out.varyings[DIFFUSE + 4 * k + 2] = colors[k]->b * 255.0f;
-        out.varyings[DIFFUSE + 4 * k + 3] = colors[k]->a * 255.0f;
-    }
-    out.varyings[TEX_U] = v.u;
-    out.varyings[TEX_V] = v.v;
-}
-
-void TransformVertices(const RasterizerOptions& options, std::span<const Vertex> in, std::vector<ClipVertex>& out)
-{
-    out.resize(in.size());
-    if (options.pretransformed) {
-        // Screen position times w gives a homogeneous point whose division restores it, so
-        // the clipper and the perspective-correct interpolation apply unchanged.
-        for (std::size_t i = 0; i < in.size(); ++i) {
-            const Vertex& v = in[i];
-            const float rhw = (v.w > 0 && std::isfinite(v.w)) ? v.w : 1.0f;
-            const float w = 1.0f / rhw;
-            out[i].x = v.x * w;
-            out[i].y = v.y * w;
-            out[i].z = v.z * w;
-            out[i].w = w;
-            SetVaryings(v, out[i]);
-        }
-        return;
-    }
-    const Matrix m = Multiply(Multiply(options.world, options.view), options.projection);
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        const Vertex& v = in[i];
-        ClipVertex& o = out[i];
-        o.x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + v.w * m.m[3][0];
-        o.y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + v.w * m.m[3][1];
-        o.z = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + v.w * m.m[3][2];
-        o.w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + v.w * m.m[3][3];
-        SetVaryings(v, o);
-    }
-}
-
 ScreenVertex Project(const Context& c, const ClipVertex& v)
 {
     ScreenVertex s;
@@ -398,8 +344,8 @@ ScreenVertex Project(const Context& c, const ClipVertex& v)
     }
     s.attributes[INV_W] = invW;
     s.attributes[DEPTH] = s.z;
-    for (int i = 0; i < NUM_VARYINGS; ++i)
-        s.attributes[VARYINGS + i] = v.varyings[i] * invW;
+    for (int i = VARYINGS; i < c.planes; ++i)
+        s.attributes[i] = v.varyings[i - VARYINGS] * invW;
     return s;
 }
 
@@ -452,7 +398,7 @@ struct Gradients {
 float TexelFootprint(const Context& c, const ScreenVertex* v, const Gradients& g)
 {
     float centre[NUM_PLANES];
-    for (int i = 0; i < NUM_PLANES; ++i)
+    for (int i = 0; i < c.planes; ++i)
         centre[i] = (v[0].attributes[i] + v[1].attributes[i] + v[2].attributes[i]) / 3.0f;
     const float w = 1.0f / centre[INV_W];
     const float u = centre[VARYINGS + TEX_U] * w, t = centre[VARYINGS + TEX_V] * w;
@@ -490,7 +436,7 @@ void RasterTriangle(const Context& c, ScreenVertex a, ScreenVertex b, ScreenVert
     const double x20 = (X[2] - X[0]) * scale, y20 = (Y[2] - Y[0]) * scale;
     const double inverseArea = 1.0 / (x10 * y20 - x20 * y10);
     Gradients g;
-    for (int i = 0; i < NUM_PLANES; ++i) {
+    for (int i = 0; i < c.planes; ++i) {
         const double a10 = v[1].attributes[i] - v[0].attributes[i];
         const double a20 = v[2].attributes[i] - v[0].attributes[i];
         g.dx[i] = static_cast<float>((a10 * y20 - a20 * y10) * inverseArea);
@@ -515,7 +461,7 @@ void RasterTriangle(const Context& c, ScreenVertex a, ScreenVertex b, ScreenVert
             continue;
         float start[NUM_PLANES];
         const double ox = static_cast<double>(lo) - x0, oy = static_cast<double>(py) - y0;
-        for (int i = 0; i < NUM_PLANES; ++i)
+        for (int i = 0; i < c.planes; ++i)
             start[i] = static_cast<float>(v[0].attributes[i] + g.dx[i] * ox + g.dy[i] * oy);
         span(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
     }
@@ -558,7 +504,7 @@ void RasterLine(const Context& c, const ScreenVertex& a, const ScreenVertex& b)
         if (!InScissor(c, px, py))
             continue;
         float attributes[NUM_PLANES];
-        for (int i = 0; i < NUM_PLANES; ++i)
+        for (int i = 0; i < c.planes; ++i)
             attributes[i] = a.attributes[i] + (b.attributes[i] - a.attributes[i]) * t;
         c.pixel(c, static_cast<int>(px), static_cast<int>(py), attributes);
     }
@@ -581,7 +527,7 @@ class Assembler {
 public:
     Assembler(const Context& c, const std::vector<ClipVertex>& vertices, std::span<const std::uint32_t> indices)
         : c_(c), vertices_(vertices), indices_(indices),
-          clipper_(GuardX(c), GuardY(c), !c.state->options.pretransformed),
+          clipper_(GuardX(c), GuardY(c), !c.state->options.pretransformed, c.planes - VARYINGS),
           streamLength_(indices.empty() ? vertices.size() : indices.size())
     {
     }
@@ -659,7 +605,7 @@ private:
 
     static void CopyColors(const ClipVertex& from, ClipVertex& to)
     {
-        std::copy(from.varyings.begin() + DIFFUSE, from.varyings.begin() + TEX_U, to.varyings.begin() + DIFFUSE);
+        std::copy(from.varyings.begin() + DIFFUSE, from.varyings.begin() + SPECULAR + 4, to.varyings.begin() + DIFFUSE);
     }
 
     const ClipVertex* Fetch(std::size_t k) const
@@ -707,7 +653,7 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
     if (!SetupTargets(state, c))
         return;
     SetupContext(state, c);
-    TransformVertices(state.options, vertices, transformed_);
+    c.planes = VARYINGS + processor_.Process(state, vertices, transformed_);
     Assembler assembler(c, transformed_, indices);
     // Only whole primitives of the stream are drawn.
     const std::size_t count = std::min<std::size_t>(primitiveCount, WholePrimitives(type, assembler.StreamLength()));

@@ -8,6 +8,7 @@
 
 #include "platform/d3d9/RasterClipper.h"
 #include "platform/d3d9/RasterState.h"
+#include "platform/d3d9/VertexProcessor.h"
 
 #include <cstdint>
 #include <span>
@@ -25,7 +26,8 @@ public:
               std::span<const std::uint32_t> indices = {});
 
 private:
-    // Vertices after the transform, reused from draw to draw.
+    VertexProcessor processor_;
+    // Vertices after the vertex stage, reused from draw to draw.
     std::vector<ClipVertex> transformed_;
 };
 

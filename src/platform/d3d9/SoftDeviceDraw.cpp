@@ -99,8 +99,8 @@ void SoftDevice::Rasterize(D3DPRIMITIVETYPE type, UINT primitiveCount, std::span
     if (target == nullptr || target->IsBusy())
         return;
     Raster::DrawState s;
-    const DWORD texCoordSet = m_state.stageStates[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
-    const FvfLayout layout = LayoutOfFvf(m_state.fvf, texCoordSet);
+    const FvfLayout layout = LayoutOfFvf(m_state.fvf);
+    s.vertex.stages[0].set = m_state.stageStates[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
     SetOptions(m_state, layout.pretransformed, s);
     SetPixelStates(m_state, s);
     SetStage(m_state, s);
