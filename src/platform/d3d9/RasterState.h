@@ -200,13 +200,18 @@ struct VertexState {
     static constexpr int MAX_LIGHTS = 8;
     static constexpr int WORLD_MATRICES = 256;
 
-    // Vertex blending: D3DRS_VERTEXBLEND (0..3 stored weights) and indexed blending, over
-    // world matrices 0..255; world matrix 0 is options.world. The device lends the others.
+    // Vertex blending: blendWeights weights (D3DRS_VERTEXBLEND 0..3) blend blendWeights + 1
+    // world matrices, the last weight being 1 minus the others; indexedBlend takes the
+    // matrices by the vertex's byte indices (one matrix with no weight is D3DVBF_0WEIGHTS).
+    // Matrix k is worldMatrices[k] (worldMatrices[0] equal to options.world), lent by the
+    // device; without them every blend matrix is options.world.
     unsigned blendWeights = 0;
     bool indexedBlend = false;
     const Matrix* worldMatrices = nullptr; // WORLD_MATRICES of them when blending
 
-    // Lighting. Colours a vertex lacks fall back to the material's.
+    // Lighting. Colours a vertex lacks fall back to the material's. With lighting on, the
+    // specular slot holds the lit specular colour, black when specularEnable is off: the
+    // pixel stage adds it only under D3DRS_SPECULARENABLE.
     bool lighting = false;
     Color ambient; // D3DRS_AMBIENT
     Light lights[MAX_LIGHTS];

@@ -527,7 +527,8 @@ class Assembler {
 public:
     Assembler(const Context& c, const std::vector<ClipVertex>& vertices, std::span<const std::uint32_t> indices)
         : c_(c), vertices_(vertices), indices_(indices),
-          clipper_(GuardX(c), GuardY(c), !c.state->options.pretransformed, c.planes - VARYINGS),
+          clipper_(GuardX(c), GuardY(c), !c.state->options.pretransformed, c.planes - VARYINGS,
+                   c.state->vertex.clipPlane && !c.state->options.pretransformed),
           streamLength_(indices.empty() ? vertices.size() : indices.size())
     {
     }

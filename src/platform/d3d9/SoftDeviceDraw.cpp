@@ -6,6 +6,8 @@
 #include "platform/d3d9/SoftSurface.h"
 #include "platform/d3d9/SoftTexture.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -89,7 +91,124 @@ void SetStage(const DeviceState& d, Raster::DrawState& s)
     s.sampler.borderColor = ss[D3DSAMP_BORDERCOLOR];
 }
 
+Raster::Color ToColor(const D3DCOLORVALUE& c) { return {c.r, c.g, c.b, c.a}; }
+
+Raster::Color ToColor(DWORD argb)
+{
+    const float k = 1.0f / 255.0f;
+    return {((argb >> 16) & 255) * k, ((argb >> 8) & 255) * k, (argb & 255) * k, (argb >> 24) * k};
+}
+
+float FloatOf(DWORD bits) { return std::bit_cast<float>(bits); }
+
+Raster::Light ToLight(const D3DLIGHT9& l)
+{
+    Raster::Light r;
+    r.type = static_cast<Raster::LightType>(l.Type);
+    r.diffuse = ToColor(l.Diffuse);
+    r.specular = ToColor(l.Specular);
+    r.ambient = ToColor(l.Ambient);
+    r.position[0] = l.Position.x, r.position[1] = l.Position.y, r.position[2] = l.Position.z;
+    r.direction[0] = l.Direction.x, r.direction[1] = l.Direction.y, r.direction[2] = l.Direction.z;
+    r.range = l.Range;
+    r.falloff = l.Falloff;
+    r.attenuation0 = l.Attenuation0;
+    r.attenuation1 = l.Attenuation1;
+    r.attenuation2 = l.Attenuation2;
+    r.theta = l.Theta;
+    r.phi = l.Phi;
+    return r;
+}
+
+void SetLighting(const DeviceState& d, const FvfLayout& layout, Raster::VertexState& v)
+{
+    const auto& rs = d.renderStates;
+    v.lighting = rs[D3DRS_LIGHTING] != 0;
+    v.ambient = ToColor(rs[D3DRS_AMBIENT]);
+    v.lightCount = 0;
+    for (const auto& [index, slot] : d.lights) {
+        if (slot.enabled && v.lightCount < Raster::VertexState::MAX_LIGHTS)
+            v.lights[v.lightCount++] = ToLight(slot.light);
+    }
+    const D3DMATERIAL9& m = d.material;
+    v.material = {ToColor(m.Diffuse), ToColor(m.Ambient), ToColor(m.Specular), ToColor(m.Emissive), m.Power};
+    v.specularEnable = rs[D3DRS_SPECULARENABLE] != 0;
+    v.localViewer = rs[D3DRS_LOCALVIEWER] != 0;
+    v.normalizeNormals = rs[D3DRS_NORMALIZENORMALS] != 0;
+    v.colorVertex = rs[D3DRS_COLORVERTEX] != 0;
+    v.diffuseSource = Enumerated(rs[D3DRS_DIFFUSEMATERIALSOURCE], 0, 2, Raster::ColorSource::Material);
+    v.specularSource = Enumerated(rs[D3DRS_SPECULARMATERIALSOURCE], 0, 2, Raster::ColorSource::Material);
+    v.ambientSource = Enumerated(rs[D3DRS_AMBIENTMATERIALSOURCE], 0, 2, Raster::ColorSource::Material);
+    v.emissiveSource = Enumerated(rs[D3DRS_EMISSIVEMATERIALSOURCE], 0, 2, Raster::ColorSource::Material);
+    v.hasNormal = layout.hasNormal;
+    v.hasDiffuse = layout.hasDiffuse;
+    v.hasSpecular = layout.hasSpecular;
+}
+
+void SetFog(const DeviceState& d, Raster::VertexState& v)
+{
+    const auto& rs = d.renderStates;
+    v.fogEnable = rs[D3DRS_FOGENABLE] != 0;
+    v.vertexFog = Enumerated(rs[D3DRS_FOGVERTEXMODE], 0, 3, Raster::FogMode::None);
+    v.tableFog = Enumerated(rs[D3DRS_FOGTABLEMODE], 0, 3, Raster::FogMode::None);
+    v.fogStart = FloatOf(rs[D3DRS_FOGSTART]);
+    v.fogEnd = FloatOf(rs[D3DRS_FOGEND]);
+    v.fogDensity = FloatOf(rs[D3DRS_FOGDENSITY]);
+    v.rangeFog = rs[D3DRS_RANGEFOGENABLE] != 0;
+}
+
+// The stages up to the first disabled one read texture coordinates.
+int ActiveStages(const DeviceState& d)
+{
+    int count = 0;
+    while (count < static_cast<int>(D3D9Limits::TEXTURE_STAGES) &&
+           d.stageStates[count][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+        ++count;
+    return count;
+}
+
+void SetTexCoords(const DeviceState& d, Raster::VertexState& v)
+{
+    v.stageCount = ActiveStages(d);
+    for (int i = 0; i < v.stageCount; ++i) {
+        const auto& ts = d.stageStates[i];
+        Raster::TexCoordSetup& stage = v.stages[i];
+        const DWORD index = ts[D3DTSS_TEXCOORDINDEX];
+        stage.set = index & 0xFFFF;
+        stage.generate = Enumerated(index >> 16, 0, 3, Raster::TexGen::None);
+        const DWORD flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
+        stage.count = std::min<DWORD>(flags & 0xFF, 4);
+        stage.projected = (flags & D3DTTFF_PROJECTED) != 0;
+        stage.transform = ToMatrix(d.transforms[D3DTS_TEXTURE0 + i]);
+    }
+}
+
+// The blend weights the format stores: its betas but the packed indices.
+unsigned StoredWeights(const FvfLayout& layout)
+{
+    return layout.packedIndices ? layout.betas - 1 : layout.betas;
+}
+
 } // namespace
+
+void SoftDevice::SetVertexState(const FvfLayout& layout, Raster::VertexState& v)
+{
+    SetLighting(m_state, layout, v);
+    SetFog(m_state, v);
+    SetTexCoords(m_state, v);
+    const auto& rs = m_state.renderStates;
+    v.clipPlane = (rs[D3DRS_CLIPPLANEENABLE] & D3DCLIPPLANE0) != 0 && !layout.pretransformed;
+    std::copy(m_state.clipPlanes[0].begin(), m_state.clipPlanes[0].end(), v.plane);
+    const DWORD blend = rs[D3DRS_VERTEXBLEND];
+    if (blend == D3DVBF_DISABLE || (blend > D3DVBF_3WEIGHTS && blend != D3DVBF_0WEIGHTS))
+        return;
+    v.blendWeights = blend == D3DVBF_0WEIGHTS ? 0 : std::min<unsigned>(blend, StoredWeights(layout));
+    v.indexedBlend = rs[D3DRS_INDEXEDVERTEXBLENDENABLE] != 0 && layout.packedIndices;
+    const unsigned used = v.indexedBlend ? Raster::VertexState::WORLD_MATRICES : v.blendWeights + 1;
+    for (unsigned k = 0; k < used; ++k)
+        m_worldMatrices[k] = ToMatrix(m_state.transforms[D3DTS_WORLDMATRIX(k)]);
+    v.worldMatrices = m_worldMatrices.data();
+}
 
 void SoftDevice::Rasterize(D3DPRIMITIVETYPE type, UINT primitiveCount, std::span<const std::uint8_t> vertices,
                            UINT stride, UINT vertexCount, std::span<const std::uint8_t> indices, unsigned indexBytes,
@@ -100,8 +219,8 @@ void SoftDevice::Rasterize(D3DPRIMITIVETYPE type, UINT primitiveCount, std::span
         return;
     Raster::DrawState s;
     const FvfLayout layout = LayoutOfFvf(m_state.fvf);
-    s.vertex.stages[0].set = m_state.stageStates[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
     SetOptions(m_state, layout.pretransformed, s);
+    SetVertexState(layout, s.vertex);
     SetPixelStates(m_state, s);
     SetStage(m_state, s);
     s.color = ViewOf(target->Pixels());

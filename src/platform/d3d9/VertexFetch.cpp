@@ -78,9 +78,10 @@ FvfLayout LayoutOfFvf(DWORD fvf)
         l.pretransformed = position == D3DFVF_XYZRHW;
         offset = 16;
     } else if (position >= D3DFVF_XYZ && position <= D3DFVF_XYZB5) {
-        // XYZ then the betas, one float (or packed dword) each.
+        // XYZ then the betas, one float (or packed dword) each: XYZB1 (6) has one, each
+        // code 2 further one more.
         l.positionFloats = 3;
-        l.betas = (position - D3DFVF_XYZ) / 2;
+        l.betas = position == D3DFVF_XYZ ? 0 : (position - D3DFVF_XYZRHW) / 2;
         l.packedIndices = l.betas > 0 && (fvf & D3DFVF_LASTBETA_UBYTE4) != 0;
         offset = 12 + 4 * l.betas;
     }
