@@ -72,6 +72,16 @@ enum class TextureOp : std::uint32_t {
     BlendFactorAlpha = 14,
     BlendTextureAlphaPM = 15,
     BlendCurrentAlpha = 16,
+    Premodulate = 17,
+    ModulateAlphaAddColor = 18,
+    ModulateColorAddAlpha = 19,
+    ModulateInvAlphaAddColor = 20,
+    ModulateInvColorAddAlpha = 21,
+    BumpEnvMap = 22,
+    BumpEnvMapLuminance = 23,
+    DotProduct3 = 24,
+    MultiplyAdd = 25,
+    Lerp = 26,
 };
 
 // A texture-stage argument: the low bits select, the two flags modify.
@@ -81,6 +91,7 @@ constexpr std::uint32_t CURRENT = 1;
 constexpr std::uint32_t TEXTURE = 2;
 constexpr std::uint32_t TFACTOR = 3;
 constexpr std::uint32_t SPECULAR = 4;
+constexpr std::uint32_t TEMP = 5;
 constexpr std::uint32_t SELECT_MASK = 0xF;
 constexpr std::uint32_t COMPLEMENT = 0x10;
 constexpr std::uint32_t ALPHA_REPLICATE = 0x20;
@@ -88,6 +99,23 @@ constexpr std::uint32_t ALPHA_REPLICATE = 0x20;
 
 enum class Address : std::uint32_t { Wrap = 1, Mirror = 2, Clamp = 3, Border = 4, MirrorOnce = 5 };
 enum class Filter : std::uint32_t { None = 0, Point = 1, Linear = 2 };
+enum class TextureKind { Flat, Cube, Volume };
+
+enum class StencilOp : std::uint32_t {
+    Keep = 1,
+    Zero = 2,
+    Replace = 3,
+    IncrementSaturate = 4,
+    DecrementSaturate = 5,
+    Invert = 6,
+    Increment = 7,
+    Decrement = 8,
+};
+
+enum class Fill : std::uint32_t { Point = 1, Wireframe = 2, Solid = 3 };
+
+// The stages and samplers the pixel pipeline runs.
+constexpr int MAX_STAGES = 8;
 
 // Colour write bits, as D3DCOLORWRITEENABLE_*.
 constexpr std::uint32_t WRITE_RED = 1;
@@ -139,6 +167,7 @@ struct RasterizerOptions {
     Viewport viewport;
     Cull cull = Cull::CounterClockwise;
     Shade shade = Shade::Gouraud;
+    Fill fill = Fill::Solid;
 };
 
 // ----------------------------------------------------------------------------------------
@@ -247,6 +276,34 @@ struct DepthState {
     bool enable = false;
     bool write = true;
     Compare func = Compare::LessEqual;
+    // The w-buffer stores the eye distance w divided by wFar.
+    bool wBuffer = false;
+    float wFar = 1;
+    // Added to the depth: bias plus slopeBias times the triangle's largest depth slope.
+    float bias = 0, slopeBias = 0;
+};
+
+// One face's stencil test and operations.
+struct StencilFace {
+    Compare func = Compare::Always;
+    StencilOp fail = StencilOp::Keep;
+    StencilOp depthFail = StencilOp::Keep;
+    StencilOp pass = StencilOp::Keep;
+};
+
+struct StencilState {
+    bool enable = false;
+    bool twoSided = false; // counter-clockwise triangles then use back
+    StencilFace front, back;
+    std::uint32_t reference = 0, readMask = 0xFFFFFFFF, writeMask = 0xFFFFFFFF;
+};
+
+// What pixel fog adds to the vertex state's fog (enable, table mode, start, end, density):
+// table fog from the pixel's depth or eye distance, else the interpolated vertex factor.
+struct FogState {
+    // The table reads the eye distance rather than the depth z.
+    bool eyeDistance = false;
+    std::uint32_t color = 0; // 0xAARRGGBB
 };
 
 struct AlphaTestState {
@@ -264,21 +321,34 @@ struct BlendState {
     std::uint32_t writeMask = WRITE_ALL;
 };
 
-// A view on texel or pixel memory, borrowed for the duration of a draw.
+// A view on texel or pixel memory, borrowed for the duration of a draw. A volume level
+// holds depth slices of height rows each, slicePitch bytes apart.
 struct PixelView {
     std::uint8_t* bits = nullptr;
     int pitch = 0; // bytes from one row to the next
     int width = 0, height = 0;
     D3DFORMAT format = D3DFMT_UNKNOWN;
+    int depth = 1;
+    int slicePitch = 0;
 };
 
 struct SamplerConfig {
-    const PixelView* texture = nullptr; // null: the texture argument reads opaque white
+    const PixelView* texture = nullptr; // level 0; null: the texture argument reads opaque white
+    // Every level, most detailed first; a cube texture holds face after face (+X, -X, +Y,
+    // -Y, +Z, -Z), levelCount levels each.
+    const PixelView* levels = nullptr;
+    int levelCount = 0;
+    TextureKind kind = TextureKind::Flat;
+    const std::uint32_t* palette = nullptr; // 256 0xAARRGGBB entries for P8 and A8P8
     Filter minFilter = Filter::Point;
     Filter magFilter = Filter::Point;
+    Filter mipFilter = Filter::None;
     Address addressU = Address::Wrap;
     Address addressV = Address::Wrap;
+    Address addressW = Address::Wrap;
     std::uint32_t borderColor = 0; // 0xAARRGGBB
+    float lodBias = 0;
+    int maxMipLevel = 0; // the most detailed level used
 };
 
 struct StageConfig {
@@ -288,19 +358,33 @@ struct StageConfig {
     TextureOp alphaOp = TextureOp::SelectArg1;
     std::uint32_t alphaArg1 = TextureArg::TEXTURE;
     std::uint32_t alphaArg2 = TextureArg::CURRENT;
-    std::uint32_t textureFactor = 0xFFFFFFFF; // 0xAARRGGBB
+    // The third argument of MultiplyAdd and Lerp, and where the result goes (CURRENT or TEMP).
+    std::uint32_t colorArg0 = TextureArg::CURRENT;
+    std::uint32_t alphaArg0 = TextureArg::CURRENT;
+    std::uint32_t result = TextureArg::CURRENT;
 };
 
 // Everything one draw reads. The colour target is X8R8G8B8, A8R8G8B8, R5G6B5, X1R5G5B5 or
-// A1R5G5B5; the depth target, when it has bits, D16, D24S8, D24X8 or D32.
+// A1R5G5B5; the depth target, when it has bits, D16, D15S1, D24S8, D24X8, D24X4S4, D32 or
+// D32F_LOCKABLE.
 struct DrawState {
+    DrawState()
+    {
+        for (int i = 1; i < MAX_STAGES; ++i)
+            stages[i].colorOp = stages[i].alphaOp = TextureOp::Disable;
+    }
+
     RasterizerOptions options;
     VertexState vertex;
     DepthState depth;
     AlphaTestState alphaTest;
     BlendState blend;
-    SamplerConfig sampler;
-    StageConfig stage;
+    StencilState stencil;
+    FogState fog;
+    std::uint32_t textureFactor = 0xFFFFFFFF; // 0xAARRGGBB
+    // Stage i samples sampler i; the first disabled stage ends the cascade.
+    StageConfig stages[MAX_STAGES];
+    SamplerConfig samplers[MAX_STAGES];
     PixelView color;
     PixelView depthTarget;
 };

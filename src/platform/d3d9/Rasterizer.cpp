@@ -1,8 +1,10 @@
 #include "platform/d3d9/Rasterizer.h"
 
 #include "platform/d3d9/RasterCombiner.h"
+#include "platform/d3d9/RasterPipeline.h"
 #include "platform/d3d9/RasterPixels.h"
 #include "platform/d3d9/RasterSampler.h"
+#include "platform/d3d9/RasterStages.h"
 #include "platform/d3d9/VertexProcessor.h"
 
 #include <algorithm>
@@ -49,6 +51,7 @@ struct Context {
     bool needSpecular = false;
     bool linearMag = false, linearMin = false;
     StageShortcut shortcut{};
+    int stageCount = 0; // 0 or 1 on the specialised kernels
     bool alphaOver = false;
     // Scissor: the viewport clipped to the targets, right and bottom exclusive.
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -63,6 +66,9 @@ struct Context {
     // Kernels for magnified and minified primitives.
     SpanFn spanMag = nullptr, spanMin = nullptr;
     PixelFn pixel = nullptr;
+    // Draws whose state has no kernel of its own go through the general pipeline.
+    bool general = false;
+    PixelPipeline pipeline;
 };
 
 inline int ToByte(float v)
@@ -132,13 +138,12 @@ template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
     } else if (c.shortcut == StageShortcut::SelectTexture) {
         packed = texel;
     } else {
-        StageInputs in;
+        StageColors in;
         in.diffuse = diffuse;
         if (c.needSpecular)
             in.specular = ToRgba(f.specular);
-        in.texture = Unpack(texel);
         in.factor = c.factor;
-        packed = Pack(CombineStage(s.stage, in));
+        packed = Pack(RunStages(s.stages, c.stageCount, in, [&](int) { return Unpack(texel); }));
     }
     if (s.alphaTest.enable && !Passes(s.alphaTest.func, packed >> 24, s.alphaTest.reference))
         return;
@@ -246,14 +251,9 @@ bool ArgumentReads(std::uint32_t arg, std::uint32_t what) { return (arg & Textur
 
 bool StageReads(const StageConfig& stage, std::uint32_t what)
 {
-    const bool color = stage.colorOp != TextureOp::Disable &&
-                       (ArgumentReads(stage.colorArg1, what) || ArgumentReads(stage.colorArg2, what));
-    const bool alpha = stage.colorOp != TextureOp::Disable && stage.alphaOp != TextureOp::Disable &&
-                       (ArgumentReads(stage.alphaArg1, what) || ArgumentReads(stage.alphaArg2, what));
-    const bool weight = stage.colorOp == TextureOp::BlendTextureAlpha ||
-                        stage.colorOp == TextureOp::BlendTextureAlphaPM ||
-                        stage.alphaOp == TextureOp::BlendTextureAlpha;
-    return color || alpha || (what == TextureArg::TEXTURE && weight);
+    return ArgumentReads(stage.colorArg0, what) || ArgumentReads(stage.colorArg1, what) ||
+           ArgumentReads(stage.colorArg2, what) || ArgumentReads(stage.alphaArg0, what) ||
+           ArgumentReads(stage.alphaArg1, what) || ArgumentReads(stage.alphaArg2, what);
 }
 
 bool IsTextureAndDiffuse(std::uint32_t a, std::uint32_t b)
@@ -273,6 +273,41 @@ StageShortcut FindShortcut(const StageConfig& stage)
     return StageShortcut::None;
 }
 
+// The state the specialised kernels draw: at most one stage, reading a plain 2D texture
+// of one level without projection, and no stencil, fog, specular, w-buffer or depth bias.
+bool NeedsPipeline(const DrawState& s)
+{
+    if (ActiveStages(s.stages, MAX_STAGES) > 1 || s.stencil.enable || s.vertex.fogEnable || s.vertex.specularEnable ||
+        s.depth.wBuffer || s.depth.bias != 0 || s.depth.slopeBias != 0)
+        return true;
+    const StageConfig& stage = s.stages[0];
+    const auto temp = [](std::uint32_t arg) { return (arg & TextureArg::SELECT_MASK) == TextureArg::TEMP; };
+    if (temp(stage.result) || temp(stage.colorArg0) || temp(stage.colorArg1) || temp(stage.colorArg2) ||
+        temp(stage.alphaArg0) || temp(stage.alphaArg1) || temp(stage.alphaArg2))
+        return true;
+    const SamplerConfig& sampler = s.samplers[0];
+    if ((!sampler.texture && sampler.levelCount == 0) || !StageReadsTexture(s.stages, 0))
+        return false;
+    const bool mipmapped = sampler.mipFilter != Filter::None && sampler.levelCount > 1;
+    return s.vertex.stages[0].projected || sampler.kind != TextureKind::Flat || mipmapped || sampler.maxMipLevel != 0 ||
+           !sampler.texture || BytesPerPixel(sampler.texture->format) == 0;
+}
+
+PixelInput GeneralInput(const float* a)
+{
+    PixelInput in;
+    in.invW = a[INV_W];
+    in.depth = a[DEPTH];
+    in.varyings = a + VARYINGS;
+    return in;
+}
+
+// Points and lines have no derivatives: they sample the most detailed level.
+void GeneralPixel(const Context& c, int x, int y, const float* attributes)
+{
+    c.pipeline.Shade(GeneralInput(attributes), ColorAt(c, x, y), DepthAt(c, x, y));
+}
+
 // Sets up the scissor and the targets; false when nothing can be drawn.
 bool SetupTargets(const DrawState& s, Context& c)
 {
@@ -289,7 +324,7 @@ bool SetupTargets(const DrawState& s, Context& c)
     c.right = std::min(vp.x + vp.width, color.width);
     c.bottom = std::min(vp.y + vp.height, color.height);
     const PixelView& depth = s.depthTarget;
-    if (s.depth.enable && depth.bits && IsDepthTarget(depth.format)) {
+    if ((s.depth.enable || s.stencil.enable) && depth.bits && IsDepthTarget(depth.format)) {
         c.depthBits = depth.bits;
         c.depthPitch = depth.pitch;
         c.depthBytes = BytesPerPixel(depth.format);
@@ -303,14 +338,22 @@ bool SetupTargets(const DrawState& s, Context& c)
 void SetupContext(const DrawState& s, Context& c)
 {
     c.state = &s;
-    c.sampler = Sampler(s.sampler);
-    c.factor = Unpack(s.stage.textureFactor);
-    c.needSpecular = StageReads(s.stage, TextureArg::SPECULAR);
-    c.shortcut = FindShortcut(s.stage);
+    c.general = NeedsPipeline(s);
+    if (c.general) {
+        c.pipeline.Prepare(s, c.colorFormat, c.depthFormat);
+        c.spanMag = c.spanMin = nullptr;
+        c.pixel = GeneralPixel;
+    }
+    const StageConfig& stage = s.stages[0];
+    c.sampler = Sampler(s.samplers[0]);
+    c.factor = Unpack(s.textureFactor);
+    c.needSpecular = StageReads(stage, TextureArg::SPECULAR);
+    c.shortcut = FindShortcut(stage);
+    c.stageCount = ActiveStages(s.stages, 1);
     c.alphaOver = IsAlphaOver(s.blend);
-    const bool textured = c.sampler.HasTexture() && StageReads(s.stage, TextureArg::TEXTURE);
-    c.linearMag = s.sampler.magFilter == Filter::Linear;
-    c.linearMin = s.sampler.minFilter == Filter::Linear;
+    const bool textured = c.sampler.HasTexture() && c.stageCount > 0 && StageReadsTexture(s.stages, 0);
+    c.linearMag = s.samplers[0].magFilter == Filter::Linear;
+    c.linearMin = s.samplers[0].minFilter == Filter::Linear;
     const Viewport& vp = s.options.viewport;
     c.scaleX = static_cast<float>(vp.width) * 0.5f;
     c.scaleY = static_cast<float>(vp.height) * 0.5f;
@@ -318,6 +361,8 @@ void SetupContext(const DrawState& s, Context& c)
     c.offsetY = static_cast<float>(vp.y) + c.scaleY;
     c.minZ = vp.minZ;
     c.rangeZ = vp.maxZ - vp.minZ;
+    if (c.general)
+        return;
     const bool depth = c.depthBits != nullptr;
     SelectKernels(textured, c.linearMag, s.blend.enable, depth, c.spanMag, c.pixel);
     PixelFn unused = nullptr;
@@ -394,6 +439,28 @@ struct Gradients {
     float dx[NUM_PLANES], dy[NUM_PLANES];
 };
 
+// One row of a triangle through the general pipeline, which reads the plane gradients for
+// its texture derivatives, and the facing for two-sided stencil.
+void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, const Gradients& g, bool backFacing)
+{
+    float a[NUM_PLANES];
+    std::copy(start, start + c.planes, a);
+    PixelInput in = GeneralInput(a);
+    in.invWdx = g.dx[INV_W];
+    in.invWdy = g.dy[INV_W];
+    in.varyingsDx = g.dx + VARYINGS;
+    in.varyingsDy = g.dy + VARYINGS;
+    in.backFacing = backFacing;
+    in.depthSlope = std::max(std::fabs(g.dx[DEPTH]), std::fabs(g.dy[DEPTH]));
+    for (int x = x0; x <= x1; ++x) {
+        in.invW = a[INV_W];
+        in.depth = a[DEPTH];
+        c.pipeline.Shade(in, ColorAt(c, x, y), DepthAt(c, x, y));
+        for (int i = 0; i < c.planes; ++i)
+            a[i] += g.dx[i];
+    }
+}
+
 // Texels per pixel at the triangle's centroid, squared, along the faster screen axis.
 float TexelFootprint(const Context& c, const ScreenVertex* v, const Gradients& g)
 {
@@ -443,7 +510,7 @@ void RasterTriangle(const Context& c, ScreenVertex a, ScreenVertex b, ScreenVert
         g.dy[i] = static_cast<float>((a20 * x10 - a10 * x20) * inverseArea);
     }
     SpanFn span = c.spanMag;
-    if (c.spanMin != c.spanMag && TexelFootprint(c, v, g) > 1.0f)
+    if (!c.general && c.spanMin != c.spanMag && TexelFootprint(c, v, g) > 1.0f)
         span = c.spanMin;
 
     const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
@@ -463,7 +530,10 @@ void RasterTriangle(const Context& c, ScreenVertex a, ScreenVertex b, ScreenVert
         const double ox = static_cast<double>(lo) - x0, oy = static_cast<double>(py) - y0;
         for (int i = 0; i < c.planes; ++i)
             start[i] = static_cast<float>(v[0].attributes[i] + g.dx[i] * ox + g.dy[i] * oy);
-        span(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
+        if (c.general)
+            GeneralSpan(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g, area < 0);
+        else
+            span(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
     }
 }
 
@@ -575,11 +645,16 @@ public:
             CopyColors(polygon[0], polygon[1]);
             CopyColors(polygon[0], polygon[2]);
         }
+        const ClipVertex corners[3] = {polygon[0], polygon[1], polygon[2]};
         int count = 3;
         if (o0 | o1 | o2)
             count = clipper_.ClipPolygonInPlace(polygon, count, o0 | o1 | o2);
         if (count < 3)
             return;
+        if (c_.state->options.fill != Fill::Solid) {
+            Outline(polygon, count, corners);
+            return;
+        }
         const ScreenVertex first = Project(c_, polygon[0]);
         ScreenVertex previous = Project(c_, polygon[1]);
         for (int i = 2; i < count; ++i) {
@@ -590,6 +665,35 @@ public:
     }
 
 private:
+    // Point and wireframe fill: the corners, or the edges, of a triangle that culling keeps
+    // (its facing taken from what clipping left of it).
+    void Outline(const ClipPolygon& polygon, int count, const ClipVertex (&corners)[3])
+    {
+        ScreenVertex screen[MAX_CLIPPED_VERTICES];
+        for (int i = 0; i < count; ++i)
+            screen[i] = Project(c_, polygon[i]);
+        float area = 0;
+        for (int i = 0; i < count; ++i) {
+            const ScreenVertex& a = screen[i];
+            const ScreenVertex& b = screen[(i + 1) % count];
+            area += a.x * b.y - b.x * a.y;
+        }
+        // A positive area is clockwise on screen, since y grows downwards.
+        const Cull cull = c_.state->options.cull;
+        if (area == 0 || (cull == Cull::Clockwise && area > 0) || (cull == Cull::CounterClockwise && area < 0))
+            return;
+        for (int i = 0; i < 3; ++i) {
+            if (c_.state->options.fill == Fill::Point) {
+                if (clipper_.Outcode(corners[i]) == 0)
+                    RasterPoint(c_, Project(c_, corners[i]));
+                continue;
+            }
+            ClipVertex a = corners[i], b = corners[(i + 1) % 3];
+            if (clipper_.ClipLine(a, b))
+                RasterLine(c_, Project(c_, a), Project(c_, b));
+        }
+    }
+
     static float GuardX(const Context& c)
     {
         if (c.state->options.pretransformed)

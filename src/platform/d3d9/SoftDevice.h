@@ -9,6 +9,7 @@
 #include "platform/d3d9/CallLog.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/DeviceState.h"
+#include "platform/d3d9/DrawPixelState.h"
 #include "platform/d3d9/Rasterizer.h"
 #include "platform/d3d9/VertexFetch.h"
 
@@ -176,6 +177,7 @@ private:
     std::vector<std::uint32_t> m_indices;
     // The world matrices lent to a blended draw.
     std::array<Raster::Matrix, Raster::VertexState::WORLD_MATRICES> m_worldMatrices;
+    DrawTextures m_drawTextures;
 };
 
 template <class T>

@@ -4,7 +4,6 @@
 #include "platform/d3d9/SoftDevice.h"
 
 #include "platform/d3d9/SoftSurface.h"
-#include "platform/d3d9/SoftTexture.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,33 +11,11 @@
 
 namespace {
 
-// An enumeration value recorded by the device, or the fallback when it lies outside the
-// values the rasteriser models.
-template <class E>
-E Enumerated(DWORD value, DWORD first, DWORD last, E fallback)
-{
-    return value >= first && value <= last ? static_cast<E>(value) : fallback;
-}
-
 Raster::Matrix ToMatrix(const D3DMATRIX& m)
 {
     Raster::Matrix r;
     std::memcpy(r.m, m.m, sizeof r.m);
     return r;
-}
-
-Raster::PixelView ViewOf(PixelStore& store)
-{
-    return {store.bytes.data(), static_cast<int>(store.pitch), static_cast<int>(store.width),
-            static_cast<int>(store.height), store.info->format};
-}
-
-// Filters above linear (anisotropic and the quad filters) are drawn as linear.
-Raster::Filter FilterOf(DWORD value)
-{
-    if (value == D3DTEXF_NONE || value == D3DTEXF_POINT)
-        return Raster::Filter::Point;
-    return Raster::Filter::Linear;
 }
 
 void SetOptions(const DeviceState& d, bool pretransformed, Raster::DrawState& s)
@@ -54,41 +31,6 @@ void SetOptions(const DeviceState& d, bool pretransformed, Raster::DrawState& s)
     s.options.cull = Enumerated(rs[D3DRS_CULLMODE], 1, 3, Raster::Cull::CounterClockwise);
     // Phong shading was never implemented by Direct3D 9 devices: it draws as Gouraud.
     s.options.shade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? Raster::Shade::Flat : Raster::Shade::Gouraud;
-}
-
-void SetPixelStates(const DeviceState& d, Raster::DrawState& s)
-{
-    const auto& rs = d.renderStates;
-    // The w-buffer is drawn as a z-buffer.
-    s.depth.enable = rs[D3DRS_ZENABLE] != D3DZB_FALSE;
-    s.depth.write = rs[D3DRS_ZWRITEENABLE] != 0;
-    s.depth.func = Enumerated(rs[D3DRS_ZFUNC], 1, 8, Raster::Compare::LessEqual);
-    s.alphaTest.enable = rs[D3DRS_ALPHATESTENABLE] != 0;
-    s.alphaTest.func = Enumerated(rs[D3DRS_ALPHAFUNC], 1, 8, Raster::Compare::Always);
-    s.alphaTest.reference = rs[D3DRS_ALPHAREF] & 255;
-    s.blend.enable = rs[D3DRS_ALPHABLENDENABLE] != 0;
-    s.blend.source = Enumerated(rs[D3DRS_SRCBLEND], 1, 15, Raster::BlendFactor::One);
-    s.blend.destination = Enumerated(rs[D3DRS_DESTBLEND], 1, 15, Raster::BlendFactor::Zero);
-    s.blend.op = Enumerated(rs[D3DRS_BLENDOP], 1, 5, Raster::BlendOp::Add);
-    s.blend.writeMask = rs[D3DRS_COLORWRITEENABLE] & Raster::WRITE_ALL;
-}
-
-void SetStage(const DeviceState& d, Raster::DrawState& s)
-{
-    const auto& ts = d.stageStates[0];
-    s.stage.colorOp = Enumerated(ts[D3DTSS_COLOROP], 1, 26, Raster::TextureOp::Disable);
-    s.stage.colorArg1 = ts[D3DTSS_COLORARG1];
-    s.stage.colorArg2 = ts[D3DTSS_COLORARG2];
-    s.stage.alphaOp = Enumerated(ts[D3DTSS_ALPHAOP], 1, 26, Raster::TextureOp::Disable);
-    s.stage.alphaArg1 = ts[D3DTSS_ALPHAARG1];
-    s.stage.alphaArg2 = ts[D3DTSS_ALPHAARG2];
-    s.stage.textureFactor = d.renderStates[D3DRS_TEXTUREFACTOR];
-    const auto& ss = d.samplerStates[0];
-    s.sampler.minFilter = FilterOf(ss[D3DSAMP_MINFILTER]);
-    s.sampler.magFilter = FilterOf(ss[D3DSAMP_MAGFILTER]);
-    s.sampler.addressU = Enumerated(ss[D3DSAMP_ADDRESSU], 1, 5, Raster::Address::Wrap);
-    s.sampler.addressV = Enumerated(ss[D3DSAMP_ADDRESSV], 1, 5, Raster::Address::Wrap);
-    s.sampler.borderColor = ss[D3DSAMP_BORDERCOLOR];
 }
 
 Raster::Color ToColor(const D3DCOLORVALUE& c) { return {c.r, c.g, c.b, c.a}; }
@@ -221,16 +163,10 @@ void SoftDevice::Rasterize(D3DPRIMITIVETYPE type, UINT primitiveCount, std::span
     const FvfLayout layout = LayoutOfFvf(m_state.fvf);
     SetOptions(m_state, layout.pretransformed, s);
     SetVertexState(layout, s.vertex);
-    SetPixelStates(m_state, s);
-    SetStage(m_state, s);
+    SetPixelDrawState(m_state, s, m_drawTextures);
     s.color = ViewOf(target->Pixels());
     if (m_state.depthStencil != nullptr && !m_state.depthStencil->IsBusy())
         s.depthTarget = ViewOf(m_state.depthStencil->Pixels());
-    Raster::PixelView texture;
-    if (auto* bound = dynamic_cast<SoftTexture*>(m_state.textures[0])) {
-        texture = ViewOf(bound->Level(0)->Pixels());
-        s.sampler.texture = &texture;
-    }
 
     FetchVertices(layout, vertices, stride, vertexCount, m_fetched);
     m_indices.clear();
