@@ -6,6 +6,7 @@
 #include "display/Direct3DTexture.h"
 #include "display/Direct3DWindow.h"
 #include "display/PixelFormat.h"
+#include "display/RenderState.h"
 #include "foundation/Exception.h"
 
 #include <array>
@@ -103,6 +104,8 @@ namespace CDisplay {
 
 void Initialize(const CDisplayMode& mode)
 {
+    CRenderState::ResetTexCoordIndices();
+    CRenderState::SetDrawHandler(Draw);
     SelectDevice(mode);
     CDirect3DWindow& window = GetDirect3DWindow();
     window.Create(mode, kWindowTitle);
@@ -110,6 +113,7 @@ void Initialize(const CDisplayMode& mode)
     state.device = &window.GetDirect3DDevice();
     state.d3dDevice = state.device->GetD3DDevice();
     state.mode = mode;
+    CRenderState::SetViewport(CClipRect{0, 0, static_cast<LONG>(mode.width) - 1, static_cast<LONG>(mode.height) - 1});
     Clear(0x3, CColor(0), 1.0f, 0);
 }
 
@@ -145,6 +149,8 @@ void Present() { State().device->Present(); }
 
 void Clear(DWORD flags, const CColor& color, float depth, DWORD stencil)
 {
+    // The clear covers the stack's viewport.
+    ApplyViewport();
     State().d3dDevice->Clear(0, nullptr, TranslateClearFlags(flags), color.value, depth, stencil);
 }
 
