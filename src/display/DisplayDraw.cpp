@@ -2,6 +2,7 @@
 // a fixed order, with the engine's enumerations translated to Direct3D values, then the one
 // draw call of the batch.
 
+#include "display/Direct3DIndexBuffer.h"
 #include "display/Direct3DTexture.h"
 #include "display/Direct3DVertexBuffer.h"
 #include "display/Display.h"
@@ -184,6 +185,13 @@ CDirect3DVertexBuffer* D3DVertexBuffer(CVertexBuffer* buffer)
     if (buffer == nullptr || !IsKindOf(*buffer, CDirect3DVertexBuffer::ClassRecord.record))
         return nullptr;
     return static_cast<CDirect3DVertexBuffer*>(buffer);
+}
+
+CDirect3DIndexBuffer* D3DIndexBuffer(CIndexBuffer* buffer)
+{
+    if (buffer == nullptr || !IsKindOf(*buffer, CDirect3DIndexBuffer::ClassRecord.record))
+        return nullptr;
+    return static_cast<CDirect3DIndexBuffer*>(buffer);
 }
 
 unsigned StageCount() { return CDisplay::GetDevice()->GetTextureStageCount(); }
@@ -535,6 +543,8 @@ void SendStreams(const CStreamState& s)
         if (s.vertexShader == nullptr)
             Device().SetFVF(buffer->GetFVF());
     }
+    if (CDirect3DIndexBuffer* indices = D3DIndexBuffer(s.indexBuffer))
+        Device().SetIndices(indices->GetD3DBuffer());
     if (!s.clipPlaneEnable) {
         SendState(D3DRS_CLIPPLANEENABLE, 0);
         return;
@@ -678,6 +688,12 @@ void DrawPrimitive()
     if (count == 0)
         return;
     const D3DPRIMITIVETYPE type = kPrimitives[s.primitive];
+    if (D3DIndexBuffer(s.indexBuffer) != nullptr) {
+        const CVertexBuffer* vertices = s.vertexBuffers[0];
+        const UINT vertexCount = vertices != nullptr ? vertices->GetVertexCount() : 0;
+        Device().DrawIndexedPrimitive(type, 0, 0, vertexCount, s.baseIndex, count);
+        return;
+    }
     Device().DrawPrimitive(type, 0, count);
 }
 

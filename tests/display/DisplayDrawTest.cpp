@@ -1,5 +1,6 @@
 #include "display/Direct3DTexture.h"
-#include "display/Direct3DVertexBuffer.h"
+#include "display/Direct3DIndexBuffer.h"
+#include "display/VertexBuffer.h"
 #include "display/Display.h"
 #include "display/Effect.h"
 #include "display/PixelFormat.h"
@@ -19,64 +20,9 @@ namespace {
 constexpr DWORD kWidth = 32;
 constexpr DWORD kHeight = 24;
 
-// A vertex buffer over a device buffer of a fixed FVF, written vertex by vertex in FVF order:
-// position, blend data, diffuse, the first texture set.
-class TestVertexBuffer final : public CDirect3DVertexBuffer {
-public:
-    TestVertexBuffer(DWORD count, const VertexFormat& format, DWORD fvf)
-        : CDirect3DVertexBuffer(count, format, 0), m_fvf(fvf)
-    {
-        CDisplay::GetD3DDevice()->CreateVertexBuffer(count * GetVertexSize(), D3DUSAGE_WRITEONLY, fvf,
-                                                     D3DPOOL_MANAGED, &m_buffer, nullptr);
-    }
-    ~TestVertexBuffer() override
-    {
-        if (m_buffer != nullptr)
-            m_buffer->Release();
-    }
-
-    void Lock(DWORD size, DWORD offset, DWORD) override
-    {
-        if (FAILED(m_buffer->Lock(offset, size, &m_data, 0)))
-            m_data = nullptr;
-    }
-    CVertex GetVertex(DWORD) override { return {}; } // nothing here reads vertices back
-    void SetVertex(DWORD index, const CVertex& v) override
-    {
-        auto* out = static_cast<std::uint8_t*>(m_data) + index * GetVertexSize();
-        auto put = [&out](const void* data, std::size_t bytes) {
-            std::memcpy(out, data, bytes);
-            out += bytes;
-        };
-        put(v.position, 12);
-        if (const unsigned n = m_format.BlendCount(); n != 0) {
-            put(v.blendWeights, 4 * (n - 1));
-            put(v.blendIndices, 4);
-        }
-        if (m_format.attributes & VF_DIFFUSE)
-            put(&v.diffuse, 4);
-        put(v.texture[0], 4 * m_format.TextureDimension(0));
-    }
-    void* GetPointer() override { return m_data; }
-    void Unlock() override
-    {
-        m_buffer->Unlock();
-        m_data = nullptr;
-    }
-    IDirect3DVertexBuffer9* GetD3DBuffer() override { return m_buffer; }
-    DWORD GetFVF() override { return m_fvf; }
-    void* GetAux() override { return nullptr; }
-
-private:
-    IDirect3DVertexBuffer9* m_buffer = nullptr;
-    void* m_data = nullptr;
-    DWORD m_fvf;
-};
-
 constexpr VertexFormat kColored{VF_POSITION | VF_DIFFUSE, 0};
 constexpr VertexFormat kTextured{VF_POSITION, 2};
 constexpr DWORD kColoredFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
-constexpr DWORD kTexturedFvf = D3DFVF_XYZ | D3DFVF_TEX1;
 
 CVertex MakeVertex(float x, float y, DWORD diffuse = 0, float u = 0, float v = 0)
 {
@@ -196,12 +142,11 @@ protected:
         return result;
     }
 
-    // A buffer of triangles in stream 0, drawn as a list.
-    TestVertexBuffer& Triangles(const std::vector<CVertex>& vertices, const VertexFormat& format = kColored,
-                                DWORD fvf = kColoredFvf)
+    // A static buffer of triangles in stream 0, drawn as a list.
+    CVertexBuffer& Triangles(const std::vector<CVertex>& vertices, const VertexFormat& format = kColored)
     {
-        m_buffers.push_back(std::make_unique<TestVertexBuffer>(static_cast<DWORD>(vertices.size()), format, fvf));
-        TestVertexBuffer& buffer = *m_buffers.back();
+        m_buffers.emplace_back(CDisplay::CreateVertexBuffer(static_cast<DWORD>(vertices.size()), format, 0));
+        CVertexBuffer& buffer = *m_buffers.back();
         buffer.SetVertices(vertices.data(), static_cast<DWORD>(vertices.size()), 0);
         CRenderState::SetStreamSource(0, &buffer);
         CRenderState::SetPrimitive(5, static_cast<std::uint32_t>(vertices.size()));
@@ -210,7 +155,7 @@ protected:
 
     std::vector<CVertex> OneTriangle() { return {MakeVertex(0, 0), MakeVertex(8, 0), MakeVertex(0, 8)}; }
 
-    std::vector<std::unique_ptr<TestVertexBuffer>> m_buffers;
+    std::vector<std::unique_ptr<CVertexBuffer>> m_buffers;
 };
 
 } // namespace
@@ -331,18 +276,19 @@ TEST_F(DisplayDrawTest, ConstantColourAndUncolouredUnlitVerticesGoThroughTheText
         bool constant;
         bool lighting;
         VertexFormat format;
-        DWORD fvf;
         bool factor;
-    } cases[] = {{false, false, kColored, kColoredFvf, false}, {true, false, kColored, kColoredFvf, true},
-                 {false, false, kTextured, kTexturedFvf, true}, {false, true, kTextured, kTexturedFvf, false},
-                 {true, true, kColored, kColoredFvf, true}};
+    } cases[] = {{false, false, kColored, false},
+                 {true, false, kColored, true},
+                 {false, false, kTextured, true},
+                 {false, true, kTextured, false},
+                 {true, true, kColored, true}};
     for (const Case& c : cases) {
         CRenderState::Push(true);
         CRenderState::EnableColor(c.constant);
         CRenderState::EnableLighting(c.lighting);
         // -0.5 packs as 0, 1.0 and above as 255, 0.5 as 127.
         CRenderState::SetColor(CVector4(-0.5f, 1.0f, 0.5f, 2.0f));
-        Triangles(OneTriangle(), c.format, c.fvf);
+        Triangles(OneTriangle(), c.format);
         TakeCalls();
         CRenderState::Draw();
         const std::vector<std::string> calls = TakeCalls();
@@ -585,11 +531,29 @@ TEST_F(DisplayDrawTest, PrimitiveCountsFollowTheTypeAndEmptyBatchesDrawNothing)
     EXPECT_TRUE(TakeCalls().empty());
 }
 
+TEST_F(DisplayDrawTest, IndexedBatchesDrawFromTheBaseIndexOverTheWholeBuffer)
+{
+    std::unique_ptr<CDirect3DIndexBuffer> indices(CDisplay::CreateIndexBuffer(6, 0));
+    ASSERT_NE(indices, nullptr);
+    const WORD values[] = {0, 1, 2, 2, 1, 3};
+    indices->SetIndices(values, 6);
+    Triangles({MakeVertex(0, 0), MakeVertex(8, 0), MakeVertex(0, 8), MakeVertex(8, 8)});
+    CRenderState::SetIndices(indices.get(), 3);
+    CRenderState::SetPrimitive(5, 3);
+    TakeCalls();
+    CRenderState::Draw();
+    const std::vector<std::string> calls = TakeCalls();
+    EXPECT_EQ(Only(calls, "SetIndices").size(), 1u);
+    // Four vertices in stream 0's buffer; one triangle from index 3 on.
+    EXPECT_EQ(Only(calls, "DrawIndexedPrimitive"), std::vector<std::string>{"DrawIndexedPrimitive 4,0,0,4,3,1"});
+    EXPECT_TRUE(Only(calls, "DrawPrimitive").empty());
+}
+
 TEST_F(DisplayDrawTest, SkinnedBatchesBlendWithTheBoneMatricesInSoftwareProcessing)
 {
     // Blend count 3: two weights and the packed indices.
     const VertexFormat skinned{VF_POSITION | (3u << VF_BLEND_SHIFT), 0};
-    Triangles(OneTriangle(), skinned, D3DFVF_XYZB3 | D3DFVF_LASTBETA_UBYTE4);
+    Triangles(OneTriangle(), skinned);
     CRenderState::SetVertexBlendCount(4);
     for (int k = 0; k < 4; ++k)
         CRenderState::SetTransform(CRenderState::MATRIX_BONE + k, CMatrix(static_cast<float>(k + 2)));
@@ -661,13 +625,20 @@ DWORD Pixel(int x, int y)
     return pixel;
 }
 
-// Two triangles covering the pixels x0..x1 - 1 and y0..y1 - 1: the corners sit half a pixel up
-// and left, where the pixel centres' edges are.
-std::vector<CVertex> Quad(float x0, float y0, float x1, float y1)
+// Two triangles in immediate mode covering the pixels x0..x1 - 1 and y0..y1 - 1: the corners
+// sit half a pixel up and left, where the pixel centres' edges are.
+void Quad(float x0, float y0, float x1, float y1)
 {
     x0 -= 0.5f, y0 -= 0.5f, x1 -= 0.5f, y1 -= 0.5f;
-    return {MakeVertex(x0, y0, 0, 0, 0), MakeVertex(x1, y0, 0, 1, 0), MakeVertex(x0, y1, 0, 0, 1),
-            MakeVertex(x1, y0, 0, 1, 0), MakeVertex(x1, y1, 0, 1, 1), MakeVertex(x0, y1, 0, 0, 1)};
+    struct Corner {
+        float x, y, u, v;
+    } corners[] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x0, y1, 0, 1}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+    CRenderState::Begin(5);
+    for (const Corner& c : corners) {
+        CRenderState::TexCoord2(0, c.u, c.v);
+        CRenderState::Vertex2(c.x, c.y);
+    }
+    CRenderState::End();
 }
 
 void FillTexture(CDirect3D2DTexture& texture, const DWORD (&texels)[2][2])
@@ -707,16 +678,18 @@ TEST_F(DisplayDrawTest, TexturedQuadAndColouredTriangleBlendIntoTheBackBuffer)
     CRenderState::SetTextureEnvMode(0, 2);
     CRenderState::EnableColor(true);
     CRenderState::SetColor(CVector4(1.0f, 0.5f, 1.0f, 1.0f));
-    Triangles(Quad(20, 4, 24, 8), kTextured, kTexturedFvf);
-    CRenderState::Draw();
+    Quad(20, 4, 24, 8);
     CRenderState::Pop();
 
     // The triangle (0, 0), (16, 0), (0, 16) in half-transparent red.
     PushPixelLevel();
     CRenderState::EnableColor(true);
     CRenderState::SetColor(CVector4(1.0f, 0.0f, 0.0f, 0.5f));
-    Triangles({MakeVertex(-0.5f, -0.5f), MakeVertex(15.5f, -0.5f), MakeVertex(-0.5f, 15.5f)});
-    CRenderState::Draw();
+    CRenderState::Begin(5);
+    CRenderState::Vertex2(-0.5f, -0.5f);
+    CRenderState::Vertex2(15.5f, -0.5f);
+    CRenderState::Vertex2(-0.5f, 15.5f);
+    CRenderState::End();
     CRenderState::Pop();
 
     struct Case {
