@@ -2,6 +2,7 @@
 // a fixed order, with the engine's enumerations translated to Direct3D values, then the one
 // draw call of the batch.
 
+#include "display/Direct3DEffect.h"
 #include "display/Direct3DIndexBuffer.h"
 #include "display/Direct3DTexture.h"
 #include "display/Direct3DVertexBuffer.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 namespace {
 
@@ -370,13 +372,21 @@ void ApplyTransforms()
 
 // ---- texture units ------------------------------------------------------------------------
 
+// A 2D texture with a palette selects it before it is bound.
+void SelectPalette(const CTexture& texture)
+{
+    if (!IsKindOf(texture, CDirect3D2DTexture::ClassRecord.record))
+        return;
+    const int slot = static_cast<const CDirect3D2DTexture&>(texture).GetPaletteSlot();
+    if (slot != -1)
+        Device().SetCurrentTexturePalette(static_cast<UINT>(slot));
+}
+
 void BindTexture(int unit, CTexture& texture)
 {
     const DWORD stage = static_cast<DWORD>(unit);
     if (IsKindOf(texture, CDirect3D2DTexture::ClassRecord.record)) {
-        const int slot = static_cast<CDirect3D2DTexture&>(texture).GetPaletteSlot();
-        if (slot != -1)
-            Device().SetCurrentTexturePalette(static_cast<UINT>(slot));
+        SelectPalette(texture);
         Device().SetTexture(stage, texture.GetD3DTexture());
         return;
     }
@@ -637,9 +647,209 @@ void DrawFixedFunction()
     }
 }
 
-// No effect of this system has a Direct3D effect interface (nothing creates one), and an effect
-// without one draws nothing and applies no state.
-void DrawWithEffect() {}
+// ---- effects ------------------------------------------------------------------------------
+
+D3DXMATRIX D3DXMatrix(const CMatrix& matrix)
+{
+    D3DXMATRIX result;
+    static_cast<D3DMATRIX&>(result) = D3DMatrix(matrix);
+    return result;
+}
+
+D3DXVECTOR4 D3DXVector(const CVector4& v) { return {v.x, v.y, v.z, v.w}; }
+
+D3DXVECTOR4 Product(const CVector4& a, const CVector4& b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
+
+// (x, y, z, w) times a matrix.
+D3DXVECTOR4 Transformed(const C3DVector& v, float w, const CMatrix& matrix)
+{
+    const float in[4] = {v.x, v.y, v.z, w};
+    float out[4];
+    matrix.TransformVector4(out, in);
+    return {out[0], out[1], out[2], out[3]};
+}
+
+// Semantic ids of the effect parameters the display feeds.
+constexpr DWORD kMatrixPalette = 9;
+constexpr DWORD kEyePosition = 18;
+constexpr DWORD kLightPosition = 19;
+constexpr DWORD kLightDirection = 27;
+constexpr DWORD kLightAmbient = 35;
+constexpr DWORD kLightDiffuse = 43;
+constexpr DWORD kLightSpecular = 51;
+constexpr DWORD kLightOneOverRange = 91;
+constexpr DWORD kLightTimesMaterialDiffuse = 123;
+constexpr DWORD kLightTimesMaterialSpecular = 131;
+constexpr DWORD kMaterialAmbient = 139;
+constexpr DWORD kMaterialShininess = 143;
+constexpr DWORD kMaterialConstant = 144;
+constexpr DWORD kUserConstant = 148;
+constexpr DWORD kTime = 164;
+
+// Whether id falls in the eight ids of a per-light range; light receives the light's number.
+bool InLightRange(DWORD id, DWORD first, int& light)
+{
+    if (id < first || id >= first + CRenderState::LIGHTS)
+        return false;
+    light = static_cast<int>(id - first);
+    return true;
+}
+
+void SetMatrixPalette(ID3DXEffect& effect, D3DXHANDLE parameter)
+{
+    const std::uint32_t count = std::min<std::uint32_t>(CRenderState::VertexBlend().Current().count,
+                                                        CRenderState::MATRICES - CRenderState::MATRIX_BONE);
+    std::vector<D3DXMATRIX> matrices(count);
+    std::vector<const D3DXMATRIX*> pointers(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        matrices[k] = D3DXMatrix(CurrentMatrix(CRenderState::MATRIX_BONE + static_cast<int>(k)));
+        pointers[k] = &matrices[k];
+    }
+    effect.SetMatrixPointerArray(parameter, pointers.data(), count);
+}
+
+// The light-dependent parameters; false when id is none of them.
+bool SetLightParameter(ID3DXEffect& effect, D3DXHANDLE parameter, DWORD id, const CMatrix& inverseWorld)
+{
+    int i = 0;
+    const CMaterialState& material = CRenderState::Material().Current();
+    auto light = [&i]() -> const CLightState& { return CRenderState::Light(i).Current(); };
+    D3DXVECTOR4 v{};
+    if (InLightRange(id, kLightPosition, i))
+        v = Transformed(light().position, 1.0f, inverseWorld);
+    else if (InLightRange(id, kLightDirection, i))
+        v = Transformed(light().direction, 0.0f, inverseWorld);
+    else if (InLightRange(id, kLightAmbient, i))
+        v = D3DXVector(light().ambient);
+    else if (InLightRange(id, kLightDiffuse, i))
+        v = D3DXVector(light().diffuse);
+    else if (InLightRange(id, kLightSpecular, i))
+        v = D3DXVector(light().specular);
+    else if (InLightRange(id, kLightTimesMaterialDiffuse, i))
+        v = Product(light().diffuse, material.diffuse);
+    else if (InLightRange(id, kLightTimesMaterialSpecular, i))
+        v = Product(light().specular, material.specular);
+    else if (InLightRange(id, kLightOneOverRange, i)) {
+        effect.SetFloat(parameter, 1.0f / light().range);
+        return true;
+    } else
+        return false;
+    effect.SetVector(parameter, &v);
+    return true;
+}
+
+void SetParameter(ID3DXEffect& effect, const CEffectParameterBinding& binding)
+{
+    const CMatrix& world = CurrentMatrix(CRenderState::MATRIX_MODEL);
+    const CMatrix& projection = CurrentMatrix(CRenderState::MATRIX_PROJECTION);
+    const CMatrix& view = CurrentMatrix(CRenderState::MATRIX_VIEW);
+    const CMaterialState& material = CRenderState::Material().Current();
+    const CConstantState& constants = CRenderState::Constants().Current();
+    const D3DXHANDLE parameter = binding.parameter;
+    const DWORD id = binding.semantic;
+    auto matrix = [&](const CMatrix& m) {
+        const D3DXMATRIX value = D3DXMatrix(m);
+        effect.SetMatrix(parameter, &value);
+    };
+    auto vector = [&](const D3DXVECTOR4& value) { effect.SetVector(parameter, &value); };
+    // CMatrix's a * b applies b first: world · view is view * world.
+    switch (id) {
+    case 0:
+        return matrix(world);
+    case 1:
+        return matrix(projection);
+    case 2:
+        return matrix(view);
+    case 6:
+        return matrix(projection * (view * world));
+    case 7:
+        return matrix(projection * view);
+    case 8:
+        return matrix(view * world);
+    case kMatrixPalette:
+        return SetMatrixPalette(effect, parameter);
+    case kEyePosition: {
+        const CMatrix eye = (view * world).GetInverse();
+        return vector({eye.m[12], eye.m[13], eye.m[14], eye.m[15]});
+    }
+    case kMaterialAmbient:
+        return vector(D3DXVector(material.ambient));
+    case kMaterialAmbient + 1:
+        return vector(D3DXVector(material.diffuse));
+    case kMaterialAmbient + 2:
+        return vector(D3DXVector(material.specular));
+    case kMaterialAmbient + 3:
+        return vector(D3DXVector(material.emissive));
+    case kMaterialShininess:
+        effect.SetFloat(parameter, material.power);
+        return;
+    case kTime:
+        effect.SetFloat(parameter, std::bit_cast<float>(constants.word));
+        return;
+    default:
+        break;
+    }
+    if (id >= kMaterialConstant && id < kMaterialConstant + material.constants.size())
+        return vector(D3DXVector(material.constants[id - kMaterialConstant]));
+    if (id >= kUserConstant && id < kUserConstant + constants.constants.size())
+        return vector(D3DXVector(constants.constants[id - kUserConstant]));
+    SetLightParameter(effect, parameter, id, world.GetInverse());
+}
+
+void BindEffectParameters(CDirect3DEffect& effect)
+{
+    for (const CEffectParameterBinding& binding : effect.GetParameterBindings())
+        SetParameter(*effect.GetEffect(), binding);
+}
+
+// Whether a texture of this class may be bound to a parameter of that type.
+bool FitsParameter(const CTexture& texture, D3DXPARAMETER_TYPE type)
+{
+    if (IsKindOf(texture, CDirect3D2DTexture::ClassRecord.record))
+        return type == D3DXPT_TEXTURE || type == D3DXPT_TEXTURE2D;
+    if (IsKindOf(texture, CDirect3D3DTexture::ClassRecord.record))
+        return type == D3DXPT_TEXTURE || type == D3DXPT_TEXTURE3D;
+    if (IsKindOf(texture, CDirect3DCubeTexture::ClassRecord.record))
+        return type == D3DXPT_TEXTURE || type == D3DXPT_TEXTURECUBE;
+    return false;
+}
+
+void BindEffectTextures(CDirect3DEffect& effect)
+{
+    for (const CEffectTextureBinding& binding : effect.GetTextureBindings()) {
+        if (binding.unit >= static_cast<DWORD>(CRenderState::UNITS))
+            continue;
+        CTexture* texture = CRenderState::Sampler(static_cast<int>(binding.unit)).Current().texture;
+        if (texture == nullptr || !FitsParameter(*texture, binding.type))
+            continue;
+        SelectPalette(*texture);
+        effect.GetEffect()->SetTexture(binding.parameter, texture->GetD3DTexture());
+    }
+}
+
+// Nothing in this system creates an effect interface; an effect without one draws nothing and
+// applies no state.
+void DrawWithEffect(CEffect& engineEffect)
+{
+    if (!IsKindOf(engineEffect, CDirect3DEffect::ClassRecord.record))
+        return;
+    CDirect3DEffect& effect = static_cast<CDirect3DEffect&>(engineEffect);
+    ID3DXEffect* d3dEffect = effect.GetEffect();
+    if (d3dEffect == nullptr)
+        return;
+    CDisplay::ApplyStates();
+    UINT passes = 0;
+    d3dEffect->Begin(&passes, 0);
+    BindEffectParameters(effect);
+    BindEffectTextures(effect);
+    for (UINT pass = 0; pass < passes; ++pass) {
+        d3dEffect->BeginPass(pass);
+        d3dEffect->CommitChanges();
+        CDisplay::DrawPrimitive();
+        d3dEffect->EndPass();
+    }
+    d3dEffect->End();
+}
 
 } // namespace
 
@@ -674,7 +884,7 @@ void Draw()
     if (streams.vertexCount == 0)
         return;
     if (streams.effect != nullptr) {
-        DrawWithEffect();
+        DrawWithEffect(*streams.effect);
         return;
     }
     DrawFixedFunction();

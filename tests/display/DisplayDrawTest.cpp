@@ -2,7 +2,7 @@
 #include "display/Direct3DIndexBuffer.h"
 #include "display/VertexBuffer.h"
 #include "display/Display.h"
-#include "display/Effect.h"
+#include "display/Direct3DEffect.h"
 #include "display/PixelFormat.h"
 #include "display/RenderState.h"
 #include "platform/d3d9/SoftDevice.h"
@@ -577,15 +577,78 @@ TEST_F(DisplayDrawTest, SkinnedBatchesBlendWithTheBoneMatricesInSoftwareProcessi
     EXPECT_EQ(bone.m[0][0], 5.0f);
 }
 
-TEST_F(DisplayDrawTest, AnEffectWithoutADirect3DEffectDrawsNothing)
+namespace {
+
+// An effect interface that records the calls of a draw and gives two passes.
+class RecordingEffect final : public ID3DXEffect {
+public:
+    std::vector<std::string> calls;
+
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override { return --m_references; }
+    HRESULT GetDesc(D3DXEFFECT_DESC* desc) override
+    {
+        *desc = {};
+        return D3D_OK;
+    }
+    HRESULT GetParameterDesc(D3DXHANDLE, D3DXPARAMETER_DESC*) override { return E_FAIL; }
+    D3DXHANDLE GetParameter(D3DXHANDLE, UINT) override { return nullptr; }
+    HRESULT SetMatrix(D3DXHANDLE, const D3DXMATRIX*) override { return Note("SetMatrix"); }
+    HRESULT SetMatrixPointerArray(D3DXHANDLE, const D3DXMATRIX**, UINT) override { return Note("SetMatrixPointerArray"); }
+    HRESULT SetVector(D3DXHANDLE, const D3DXVECTOR4*) override { return Note("SetVector"); }
+    HRESULT SetFloat(D3DXHANDLE, float) override { return Note("SetFloat"); }
+    HRESULT SetTexture(D3DXHANDLE, IDirect3DBaseTexture9*) override { return Note("SetTexture"); }
+    HRESULT FindNextValidTechnique(D3DXHANDLE, D3DXHANDLE* next) override
+    {
+        *next = nullptr;
+        return D3D_OK;
+    }
+    HRESULT SetTechnique(D3DXHANDLE) override { return D3D_OK; }
+    HRESULT Begin(UINT* passes, DWORD flags) override
+    {
+        *passes = 2;
+        return Note("Begin " + std::to_string(flags));
+    }
+    HRESULT BeginPass(UINT pass) override { return Note("BeginPass " + std::to_string(pass)); }
+    HRESULT CommitChanges() override { return Note("CommitChanges"); }
+    HRESULT EndPass() override { return Note("EndPass"); }
+    HRESULT End() override { return Note("End"); }
+    HRESULT OnLostDevice() override { return D3D_OK; }
+    HRESULT OnResetDevice() override { return D3D_OK; }
+
+private:
+    HRESULT Note(const std::string& call)
+    {
+        calls.push_back(call);
+        return D3D_OK;
+    }
+    ULONG m_references = 2; // the effect object's and the test's
+};
+
+} // namespace
+
+TEST_F(DisplayDrawTest, EffectsDrawOncePerPassAndWithoutAnInterfaceDrawNothing)
 {
-    class Effect : public CEffect {};
-    Effect effect;
     Triangles(OneTriangle());
-    CRenderState::SetEffect(&effect);
+    std::unique_ptr<CDirect3DEffect> inert(CDisplay::CreateEffect());
+    ASSERT_NE(inert, nullptr);
+    CRenderState::SetEffect(inert.get());
     TakeCalls();
     CRenderState::Draw();
     EXPECT_TRUE(TakeCalls().empty());
+
+    RecordingEffect recorder;
+    CDirect3DEffect effect(CDisplay::GetDevice(), &recorder);
+    CRenderState::SetEffect(&effect);
+    CRenderState::SetCullMode(0);
+    CRenderState::Draw();
+    const std::vector<std::string> calls = TakeCalls();
+    EXPECT_EQ(Only(calls, RenderState(D3DRS_CULLMODE, D3DCULL_NONE)).size(), 1u);
+    EXPECT_EQ(Only(calls, "DrawPrimitive"), (std::vector<std::string>{"DrawPrimitive 4,0,1", "DrawPrimitive 4,0,1"}));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"Begin 0", "BeginPass 0", "CommitChanges", "EndPass",
+                                                        "BeginPass 1", "CommitChanges", "EndPass", "End"}));
+    CRenderState::SetEffect(nullptr);
 }
 
 TEST_F(DisplayDrawTest, ClearAppliesTheStackViewportFirst)
