@@ -2,6 +2,7 @@
 #include "display/Direct3DIndexBuffer.h"
 #include "display/VertexBuffer.h"
 #include "display/Display.h"
+#include "BackBufferPixel.h"
 #include "display/Direct3DEffect.h"
 #include "display/PixelFormat.h"
 #include "display/RenderState.h"
@@ -671,23 +672,6 @@ TEST_F(DisplayDrawTest, ClearAppliesTheStackViewportFirst)
 
 namespace {
 
-DWORD Pixel(int x, int y)
-{
-    IDirect3DSurface9* surface = nullptr;
-    if (FAILED(CDisplay::GetD3DDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface)))
-        return 0xDEADBEEF;
-    D3DLOCKED_RECT locked{};
-    DWORD pixel = 0xDEADBEEF;
-    if (SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch;
-        std::memcpy(&pixel, row + 4 * x, 4);
-        pixel &= 0xFFFFFF;
-        surface->UnlockRect();
-    }
-    surface->Release();
-    return pixel;
-}
-
 // Two triangles in immediate mode covering the pixels x0..x1 - 1 and y0..y1 - 1: the corners
 // sit half a pixel up and left, where the pixel centres' edges are.
 void Quad(float x0, float y0, float x1, float y1)
@@ -781,5 +765,5 @@ TEST_F(DisplayDrawTest, TexturedQuadAndColouredTriangleBlendIntoTheBackBuffer)
         {16, 0, 0x0000FF},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Pixel(c.x, c.y), c.rgb) << c.x << "," << c.y;
+        EXPECT_EQ(BackBufferPixel(c.x, c.y) & 0xFFFFFF, c.rgb) << c.x << "," << c.y;
 }
