@@ -447,6 +447,31 @@ TEST_F(DisplayDrawTest, SamplersTranslateFiltersAndAddressModesAndTextureMatrice
     CRenderState::Pop();
 }
 
+TEST_F(DisplayDrawTest, ShadersTakeOverTransformsVertexFormatsAndStages)
+{
+    std::unique_ptr<CDirect3DVertexShader> vertexShader(CDisplay::CreateVertexShader({}));
+    std::unique_ptr<CDirect3DPixelShader> pixelShader(CDisplay::CreatePixelShader());
+    ASSERT_NE(vertexShader, nullptr);
+    ASSERT_NE(pixelShader, nullptr);
+    Triangles(OneTriangle());
+    CRenderState::SetVertexShader(vertexShader.get());
+    CRenderState::SetPixelShader(pixelShader.get());
+    CRenderState::SetTextureEnvMode(1, 2);
+    TakeCalls();
+    CRenderState::Draw();
+    std::vector<std::string> stages;
+    for (int s = 0; s < CRenderState::STAGES; ++s)
+        stages.push_back(StageState(s, D3DTSS_TEXCOORDINDEX, s));
+    std::vector<std::string> calls = TakeCalls();
+    EXPECT_TRUE(Only(calls, "SetTransform").empty());
+    EXPECT_TRUE(Only(calls, "SetFVF").empty());
+    EXPECT_EQ(Only(calls, "SetStreamSource").size(), 1u);
+    EXPECT_EQ(Only(calls, "SetTextureStageState"), stages);
+    // The stages' coordinate indices go on every draw.
+    CRenderState::Draw();
+    EXPECT_EQ(Only(TakeCalls(), "SetTextureStageState"), stages);
+}
+
 TEST_F(DisplayDrawTest, LightsAndMaterialReachTheDevice)
 {
     Triangles(OneTriangle());
