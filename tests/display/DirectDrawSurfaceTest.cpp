@@ -233,7 +233,7 @@ TEST_F(DrawableSurfaceTest, FailedLocksThrowWithTheirText)
 
 // ---------------------------------------------------------------------------------------
 // Surfaces made by Create, through the display module's own device. The display is made
-// once for the process and stays, as in the game.
+// once for the process and stays, as in the game (other suites of this program share it).
 
 class CreatedSurfaceTest : public ::testing::Test {
 protected:
@@ -242,10 +242,10 @@ protected:
         if (CDisplay::GetDevice() != nullptr)
             return;
         CDisplayMode mode;
-        mode.width = 32;
-        mode.height = 24;
+        mode.width = 64;
+        mode.height = 48;
         mode.displayFormat = PF_X8R8G8B8;
-        mode.depthFormat = PF_D16;  // lockable, so that its clear can be read back
+        mode.depthFormat = PF_D24S8;
         CDisplay::Initialize(mode);
     }
 
@@ -425,15 +425,20 @@ TEST_F(CreatedSurfaceTest, ACreatedSurfaceThatAttachesTheBackBufferLeavesItToThe
         CDirectDrawSurface s;
         s.Create(4, 4, PF_X8R8G8B8, 0x2);
         s.Attach(backBuffer);
-        EXPECT_EQ(s.width, 32u);
+        EXPECT_EQ(s.width, CDisplay::GetMode().width);
     }
     D3DSURFACE_DESC desc{};
     ASSERT_EQ(backBuffer->GetD3DSurface()->GetDesc(&desc), D3D_OK);
-    EXPECT_EQ(desc.Width, 32u);
+    EXPECT_EQ(desc.Width, CDisplay::GetMode().width);
 }
 
 TEST_F(CreatedSurfaceTest, ClearScreenClearsTheTargetAndTheDepthBuffer)
 {
+    // A lockable depth format for the while of the test, so that its clear can be read back.
+    const CDisplayMode original = CDisplay::GetMode();
+    CDisplayMode mode = original;
+    mode.depthFormat = PF_D16;
+    CDisplay::Reset(mode);
     CDisplay::Clear(0x3, CColor(0xFF00FF00), 0.0f, 0);
     ClearScreen(CColor(0xFF123456));
     CDirect3DSurface& target = *CDisplay::GetRenderTarget(0);
@@ -450,4 +455,5 @@ TEST_F(CreatedSurfaceTest, ClearScreenClearsTheTargetAndTheDepthBuffer)
         s->flags &= Tarnwel::SURFACE_UNLOCK_MASK;
         s->VirtualUnlock();
     }
+    CDisplay::Reset(original);
 }
