@@ -4,6 +4,7 @@
 #include "display/DirectDrawSurface.h"
 #include "display/Display.h"
 #include "DisplayDevice.h"
+#include "DisplayModule.h"
 #include "PixelPicture.h"
 #include "display/PixelFormat.h"
 #include "foundation/Exception.h"
@@ -232,22 +233,11 @@ TEST_F(DrawableSurfaceTest, FailedLocksThrowWithTheirText)
 }
 
 // ---------------------------------------------------------------------------------------
-// Surfaces made by Create, through the display module's own device. The display is made
-// once for the process and stays, as in the game (other suites of this program share it).
+// Surfaces made by Create, through the display module's own device.
 
 class CreatedSurfaceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (CDisplay::GetDevice() != nullptr)
-            return;
-        CDisplayMode mode;
-        mode.width = 64;
-        mode.height = 48;
-        mode.displayFormat = PF_X8R8G8B8;
-        mode.depthFormat = PF_D24S8;
-        CDisplay::Initialize(mode);
-    }
+    static void SetUpTestSuite() { InitializeDisplayOnce(); }
 
     static D3DSURFACE_DESC LevelDesc(const CDirectDrawSurface& s)
     {
