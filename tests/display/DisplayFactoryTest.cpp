@@ -1,6 +1,7 @@
 // The display's buffer, shader and effect factories, its immediate-mode buffer and the frame
 // and texture copies, over the real window and software device.
 
+#include "DirectXThrow.h"
 #include "display/Direct3DDynamicVertexBuffer.h"
 #include "display/Direct3DEffect.h"
 #include "display/Direct3DIndexBuffer.h"
@@ -194,14 +195,8 @@ TEST_F(DisplayFactoryTest, CopiesThrowWithTheirNames)
         {[&] { CDisplay::CopyTexture(empty, *target); }, "CDisplay::CopyTexture"},
         {[&] { CDisplay::CopyTexture(*target, empty); }, "CDisplay::CopyTexture"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.copy();
-            ADD_FAILURE() << c.text;
-        } catch (const Tarnwel::CDirectXException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
-        }
-    }
+    for (const Case& c : cases)
+        ExpectDirectXException(c.copy, c.text);
     // The refused copies held no surface: the display still resets.
     CDisplay::Reset(CDisplay::GetMode());
 }

@@ -1,6 +1,7 @@
 #include "display/Direct3DDynamicVertexBuffer.h"
 #include "display/Direct3DIndexBuffer.h"
 #include "display/Direct3DStaticVertexBuffer.h"
+#include "DirectXThrow.h"
 #include "DisplayDevice.h"
 #include "foundation/Exception.h"
 #include "platform/d3d9/SoftBuffer.h"
@@ -366,14 +367,8 @@ TEST_F(VertexBufferTest, CreationFailuresThrowWithTheirNames)
          "CDirect3DStaticVertexBuffer::Reset"},
         {[&] { CDirect3DIndexBuffer(0, INDEX_DEVICE_MEMORY, device.get()); }, "CDirect3DIndexBuffer::Reset"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.create();
-            ADD_FAILURE() << c.text;
-        } catch (const Tarnwel::CDirectXException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
-        }
-    }
+    for (const Case& c : cases)
+        ExpectDirectXException(c.create, c.text);
     // Nothing refused stayed on a list.
     ResetDevice();
 }
