@@ -226,6 +226,16 @@ TEST_F(VertexBufferTest, IndicesPastTheCountAndFailedLocksWriteNothing)
     std::memcpy(&expected[12], &v.position[0], 4);
     EXPECT_EQ(BytesOf(buffer.GetD3DBuffer()), expected);
 
+    // A partial lock (12 bytes from offset 12) holds one vertex, counted from the offset.
+    CVertex w;
+    w.position[1] = 6.0f;
+    buffer.Lock(12, 12, 0);
+    buffer.SetVertex(1, w);
+    buffer.SetVertex(0, w);
+    buffer.Unlock();
+    std::memcpy(&expected[12], &w.position[0], 12);
+    EXPECT_EQ(BytesOf(buffer.GetD3DBuffer()), expected);
+
     // A buffer in device memory has no Direct3D buffer between release and restore: its
     // lock fails and the writes are skipped.
     device->ReleaseResources();
