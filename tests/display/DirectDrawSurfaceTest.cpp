@@ -3,6 +3,7 @@
 #include "display/Direct3DTexture.h"
 #include "display/DirectDrawSurface.h"
 #include "display/Display.h"
+#include "DirectXThrow.h"
 #include "DisplayDevice.h"
 #include "DisplayModule.h"
 #include "PixelPicture.h"
@@ -223,13 +224,8 @@ TEST_F(DrawableSurfaceTest, AttachedSurfacesStayTheirOwners)
 TEST_F(DrawableSurfaceTest, FailedLocksThrowWithTheirText)
 {
     CDirect3DSurface empty(device.get());
-    try {
-        empty.flags |= Tarnwel::SURFACE_LOCK_WRITE;
-        empty.VirtualLock(0);
-        ADD_FAILURE();
-    } catch (const Tarnwel::CDirectXException& e) {
-        EXPECT_NE(std::string(e.what()).find("CDirect3DSurface::LockViewport"), std::string::npos);
-    }
+    empty.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    ExpectDirectXException([&] { empty.VirtualLock(0); }, "CDirect3DSurface::LockViewport");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -330,14 +326,8 @@ TEST_F(CreatedSurfaceTest, RefusedTextureLocksThrowWithTheirText)
         {[&] { target.LockViewport(&rect); }, "CDirectDrawSurface::LockViewport"},
         {[&] { plain.VirtualUnlock(); }, "CDirectDrawSurface::VirtualUnlock"},  // nothing locked
     };
-    for (const Case& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << c.text;
-        } catch (const Tarnwel::CDirectXException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
-        }
-    }
+    for (const Case& c : cases)
+        ExpectDirectXException(c.call, c.text);
     // The unlock of a rectangle lock does not look at the texture's answer.
     plain.UnlockViewport(0);
     EXPECT_EQ(plain.flags, 0u);
