@@ -1,8 +1,10 @@
 #include "display/Direct3DTexture.h"
 #include "display/Direct3DIndexBuffer.h"
+#include "display/Direct3DVertexBuffer.h"
 #include "display/VertexBuffer.h"
 #include "display/Display.h"
 #include "BackBufferPixel.h"
+#include "DisplayModule.h"
 #include "display/Direct3DEffect.h"
 #include "display/PixelFormat.h"
 #include "display/RenderState.h"
@@ -18,8 +20,9 @@
 
 namespace {
 
-constexpr DWORD kWidth = 32;
-constexpr DWORD kHeight = 24;
+// The size InitializeDisplayOnce gives.
+constexpr DWORD kWidth = 64;
+constexpr DWORD kHeight = 48;
 
 constexpr VertexFormat kColored{VF_POSITION | VF_DIFFUSE, 0};
 constexpr VertexFormat kTextured{VF_POSITION, 2};
@@ -71,14 +74,10 @@ std::string StageState(DWORD stage, DWORD type, DWORD value)
 
 class DisplayDrawTest : public ::testing::Test {
 protected:
-    // The display starts once per program, as in the game.
-    static void SetUpTestSuite()
-    {
-        CRenderState::ResetAll();
-        CDisplay::Initialize(Mode());
-    }
     void SetUp() override
     {
+        InitializeDisplayOnce();
+        ASSERT_EQ(CDisplay::GetMode().width, kWidth);
         ASSERT_NE(CDisplay::GetD3DDevice(), nullptr);
         Log().SetRecording(true);
         CDisplay::BeginScene();
@@ -92,16 +91,6 @@ protected:
         CRenderState::ResetAll();
         CRenderState::ResetTexCoordIndices();
         CRenderState::SetViewport(CClipRect{0, 0, kWidth - 1, kHeight - 1});
-    }
-
-    static CDisplayMode Mode()
-    {
-        CDisplayMode mode;
-        mode.width = kWidth;
-        mode.height = kHeight;
-        mode.displayFormat = PF_X8R8G8B8;
-        mode.depthFormat = PF_D24S8;
-        return mode;
     }
 
     static CallLog& Log() { return AsSoftDevice(CDisplay::GetD3DDevice())->Log(); }
@@ -230,7 +219,7 @@ TEST_F(DisplayDrawTest, FirstDrawSendsEveryGroupInOrderWithTheDirect3DValues)
                                             "SetFVF",         "SetRenderState", "DrawPrimitive"};
     EXPECT_EQ(Methods(calls), order);
     EXPECT_EQ(Only(calls, "SetViewport"),
-              std::vector<std::string>{"SetViewport 0,0,32,24," + std::to_string(Bits(0.0f)) + "," +
+              std::vector<std::string>{"SetViewport 0,0,64,48," + std::to_string(Bits(0.0f)) + "," +
                                        std::to_string(Bits(1.0f))});
     // Projection, view, then world matrix 0; no texture matrix while the stages have no flags.
     EXPECT_EQ(Heads(calls, "SetTransform"), (std::vector<std::string>{"SetTransform 3", "SetTransform 2",
@@ -259,7 +248,7 @@ TEST_F(DisplayDrawTest, UnchangedGroupsAreNotSentAgainAndAResetSendsEverything)
 
     // After a reset the device holds its own defaults: the same states go again.
     CDisplay::EndScene();
-    CDisplay::Reset(Mode());
+    CDisplay::Reset(CDisplayMode(CDisplay::GetMode()));
     CDisplay::BeginScene();
     TakeCalls();
     CRenderState::Draw();
