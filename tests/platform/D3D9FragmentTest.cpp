@@ -221,7 +221,7 @@ TEST_F(D3D9Fragment, StencilFormatsOfFewerBitsWrapAndSaturateAtTheirOwnMaximum)
     }
 }
 
-TEST_F(D3D9Fragment, TableFogBlendsTowardTheFogColourByDepthOrEyeDistance)
+TEST_F(D3D9Fragment, FogBlendsTowardTheFogColourByDepthEyeDistanceOrTheVertexFactor)
 {
     struct Case {
         DWORD mode;
@@ -232,7 +232,10 @@ TEST_F(D3D9Fragment, TableFogBlendsTowardTheFogColourByDepthOrEyeDistance)
         {D3DFOG_LINEAR, false, 0.5f, 1}, {D3DFOG_LINEAR, false, 0.1f, 1}, {D3DFOG_LINEAR, false, 0.9f, 1},
         {D3DFOG_EXP, false, 0.25f, 1},   {D3DFOG_EXP2, false, 0.75f, 1},  {D3DFOG_LINEAR, true, 0.5f, 2.5f},
         {D3DFOG_EXP, true, 0.5f, 0.75f},
+        // No table mode: the vertex factor, for pre-transformed vertices the specular alpha.
+        {D3DFOG_NONE, false, 0.5f, 1},
     };
+    constexpr DWORD VERTEX_FOG = 0x40;
     ShowDiffuse();
     for (const Case& c : cases) {
         Reset();
@@ -253,12 +256,15 @@ TEST_F(D3D9Fragment, TableFogBlendsTowardTheFogColourByDepthOrEyeDistance)
         device->SetRenderState(D3DRS_FOGDENSITY, FloatBits(density));
         Quad q;
         q.diffuse = 0xFFFF0000;
+        q.specular = VERTEX_FOG << 24;
         q.z = c.z;
         q.rhw = 1 / c.w;
         Draw(q);
         const float d = c.perspective ? c.w : c.z;
         float f = (end - d) / (end - start);
-        if (c.mode == D3DFOG_EXP)
+        if (c.mode == D3DFOG_NONE)
+            f = VERTEX_FOG / 255.0f;
+        else if (c.mode == D3DFOG_EXP)
             f = std::exp(-density * d);
         else if (c.mode == D3DFOG_EXP2)
             f = std::exp(-(density * d) * (density * d));
