@@ -21,6 +21,14 @@ public:
     // Releases what Create made.
     ~CDirectDrawSurface() override;
 
+    // Flags of Create: a 2D texture (else a Direct3D surface); with it, a render target;
+    // without it, a surface in system memory. Other bits change nothing.
+    static constexpr DWORD CREATE_TEXTURE = 0x1;
+    static constexpr DWORD CREATE_SYSTEM_MEMORY = 0x2;
+    static constexpr DWORD CREATE_RENDER_TARGET = 0x100;
+
+    // Replaces what the surface held with objects of its own, made through the display.
+    void Create(DWORD width, DWORD height, DWORD format, DWORD flags);
     // Replaces what the surface held with an existing surface object, which stays its owner's
     // unless this surface was created before.
     void Attach(CDirect3DSurface* surface);

@@ -1,0 +1,32 @@
+#include "display/TextTiles.h"
+
+#include "display/PixelFormat.h"
+
+void CTextTiles::Create(DWORD width, DWORD height)
+{
+    m_created = false;
+    m_textSurface.Create(width, height, PF_X8R8G8B8, 0);
+    for (std::size_t i = 0; i < TileSizes.size(); ++i)
+        m_tiles[i].Create(TileSizes[i], TileSizes[i], PF_A8R8G8B8, Tarnwel::CDirectDrawSurface::CREATE_TEXTURE);
+    m_created = true;
+}
+
+void CTextTiles::Release()
+{
+    m_created = false;
+    m_textSurface.Release();
+    for (Tarnwel::CDirectDrawSurface& tile : m_tiles)
+        tile.Release();
+}
+
+Tarnwel::CDirectDrawSurface* CTextTiles::GetTextSurface() { return m_created ? &m_textSurface : nullptr; }
+
+Tarnwel::CDirectDrawSurface* CTextTiles::GetTile(unsigned size)
+{
+    if (!m_created)
+        return nullptr;
+    for (std::size_t i = 0; i + 1 < TileSizes.size(); ++i)
+        if (size <= TileSizes[i])
+            return &m_tiles[i];
+    return &m_tiles.back();
+}
