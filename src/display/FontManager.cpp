@@ -332,6 +332,9 @@ bool CFontManager::DrawText(CDirectDrawSurface* destination, const char* text, B
     if (!RenderText(textSurface, text, font, color, width, height, horizontal, vertical, false, &clip))
         return true;
     const DWORD opaque = (color != nullptr ? *color : 0) | 0xFF000000u;
-    CompositeTextSoftware(*textSurface, clip, *destination, x, y, CColor(opaque));
+    if (core.IsHardwareRendering())
+        CompositeText(textSurface, clip, x, y, &opaque);
+    else
+        CompositeTextSoftware(*textSurface, clip, *destination, x, y, CColor(opaque));
     return true;
 }

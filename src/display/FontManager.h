@@ -86,9 +86,17 @@ public:
     bool RenderText(Tarnwel::CDirectDrawSurface* surface, const char* text, BYTE font, const DWORD* color, int width,
                     int height, int horizontal, int vertical, bool locked, const CClipRect* clip);
     // Puts the text on the destination at (x, y): rendered into the core's text surface,
-    // then composited in its colour. A text that falls outside the destination draws nothing.
+    // then composited in its colour, through the device in hardware mode, else straight into
+    // the destination. A text that falls outside the destination draws nothing.
     bool DrawText(Tarnwel::CDirectDrawSurface* destination, const char* text, BYTE font, const DWORD* color, int x, int y,
                   int width, int height, int horizontal, int vertical, bool locked);
+
+    // Puts the clip of the text surface on the screen with its top left at (x, y), in the
+    // colour (its alpha scales the coverage): tile by tile through the core's text tiles,
+    // drawn as textured quads through the render-state stack. In developer mode, holding
+    // "b" draws the tiles unblended and outlines the clip in red.
+    static void CompositeText(Tarnwel::CDirectDrawSurface* textSurface, const CClipRect& clip, int x, int y,
+                              const DWORD* color);
 
     // Set by the caller before each call that may start from a line of an earlier layout.
     int firstLine = 0;
