@@ -62,13 +62,18 @@ inline CClipRect ChangedBox(const std::vector<DWORD>& pixels, DWORD width, DWORD
 }
 
 // A core with a screen surface and its text surface and tiles, installed while it lives. The
-// screen is an off-screen surface of its own unless the test attaches the back buffer.
+// screen is an off-screen surface of its own, or the display's back buffer.
 class TextTestCore : public CCoreLink {
 public:
-    TextTestCore(DWORD width, DWORD height, DWORD screenFormat = PF_X8R8G8B8)
+    enum class Screen { OffScreen, BackBuffer };
+
+    TextTestCore(DWORD width, DWORD height, DWORD screenFormat = PF_X8R8G8B8, Screen kind = Screen::OffScreen)
     {
         UseTestDisplay(width, height);
-        screen.Create(width, height, screenFormat, 0);
+        if (kind == Screen::BackBuffer)
+            screen.Attach(CDisplay::GetRenderTarget(0));
+        else
+            screen.Create(width, height, screenFormat, 0);
         tiles.Create(width, height);
         CCoreLink::Install(this);
     }
