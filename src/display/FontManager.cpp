@@ -2,18 +2,15 @@
 
 #include "display/DirectDrawSurface.h"
 #include "display/PixelFormat.h"
-#include "display/Surface.h"
 #include "display/TextComposite.h"
 #include "foundation/CoreLink.h"
 #include "platform/gdi/CodePage.h"
-#include "platform/gdi/SurfaceDC.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
 using Tarnwel::CDirectDrawSurface;
-using Tarnwel::CSurface;
 
 namespace {
 
