@@ -2,13 +2,16 @@
 
 #include "display/PixelFormat.h"
 
-void CTextTiles::Create(DWORD width, DWORD height)
+bool CTextTiles::Create(DWORD width, DWORD height)
 {
     m_created = false;
-    m_textSurface.Create(width, height, PF_X8R8G8B8, 0);
+    if (!m_textSurface.Create(width, height, PF_X8R8G8B8, 0))
+        return false;
     for (std::size_t i = 0; i < TileSizes.size(); ++i)
-        m_tiles[i].Create(TileSizes[i], TileSizes[i], PF_A8R8G8B8, Tarnwel::CDirectDrawSurface::CREATE_TEXTURE);
+        if (!m_tiles[i].Create(TileSizes[i], TileSizes[i], PF_A8R8G8B8, Tarnwel::DRAWABLE_TEXTURE))
+            return false;
     m_created = true;
+    return true;
 }
 
 void CTextTiles::Release()

@@ -15,8 +15,9 @@ public:
     static constexpr std::array<DWORD, 5> TileSizes = {16, 32, 64, 128, 256};
 
     // Makes the text surface ("x8r8g8b8", width x height) and the tiles through the display,
-    // replacing what was there. Throws when the device refuses one.
-    void Create(DWORD width, DWORD height);
+    // replacing what was there. False, with nothing usable, when one could not be allocated;
+    // throws when the device refuses one.
+    bool Create(DWORD width, DWORD height);
     // Deletes them all.
     void Release();
 

@@ -262,8 +262,8 @@ TEST_F(FontManagerTest, RenderTextClearsItsClipToTheKeyAndDrawsInTheColour)
     struct Case {
         DWORD flags; // a Direct3D surface, in system memory, or a texture
     };
-    for (const Case c : {Case{0}, Case{Tarnwel::CDirectDrawSurface::CREATE_SYSTEM_MEMORY},
-                         Case{Tarnwel::CDirectDrawSurface::CREATE_TEXTURE}}) {
+    for (const Case c : {Case{0}, Case{Tarnwel::DRAWABLE_SYSTEM_MEMORY},
+                         Case{Tarnwel::DRAWABLE_TEXTURE}}) {
         SCOPED_TRACE(c.flags);
         Tarnwel::CDirectDrawSurface surface;
         surface.Create(100, 40, PF_X8R8G8B8, c.flags);

@@ -168,7 +168,8 @@ TEST_F(CompositeTextTest, AClipOfThreeHundredByTwentyGoesAsTwoTilesOfTheLargestT
         EXPECT_EQ(draw.sampler.magFilter, 1u);
         EXPECT_EQ(draw.sampler.mipFilter, 1u);
         EXPECT_EQ(draw.raster.cull, 0u);
-        EXPECT_EQ(draw.projection, CMatrix(0, 0, 320, 80, 0, 1, CMatrix::Orthographic | CMatrix::DepthZeroToOne));
+        EXPECT_EQ(draw.projection, CMatrix(0, 0, float(CDisplay::GetMode().width), float(CDisplay::GetMode().height), 0,
+                                           1, CMatrix::Orthographic | CMatrix::DepthZeroToOne));
     }
     // Each tile's texels were in the texture when its quad was drawn: the text of the first
     // at (2..4, 1..3), the edge pixel of the second at (34, 15), at 100 x 192 / 200.

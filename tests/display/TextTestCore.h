@@ -1,7 +1,7 @@
 #pragma once
 
-// What the font manager's tests stand on: the real display at a known size, and a core that
-// holds a screen surface and the text surfaces and tiles, as the core makes them.
+// What the font manager's tests stand on: the real display, and a core that holds a screen
+// surface and the text surface and tiles, as the core makes them.
 
 #include "display/DirectDrawSurface.h"
 #include "display/Display.h"
@@ -9,22 +9,10 @@
 #include "display/TextTiles.h"
 #include "foundation/CoreLink.h"
 
+#include "DisplayModule.h"
+
 #include <algorithm>
 #include <vector>
-
-// Starts the display, or gives the running one the size asked.
-inline void UseTestDisplay(DWORD width, DWORD height)
-{
-    CDisplayMode mode;
-    mode.width = width;
-    mode.height = height;
-    mode.displayFormat = PF_X8R8G8B8;
-    mode.depthFormat = PF_D24S8;
-    if (CDisplay::GetD3DDevice() == nullptr)
-        CDisplay::Initialize(mode);
-    else if (CDisplay::GetMode().width != width || CDisplay::GetMode().height != height)
-        CDisplay::Reset(mode);
-}
 
 // The pixels of a surface, read under a read lock, row by row without padding.
 inline std::vector<DWORD> ReadPixels(Tarnwel::CDirectDrawSurface& surface)
@@ -62,14 +50,15 @@ inline CClipRect ChangedBox(const std::vector<DWORD>& pixels, DWORD width, DWORD
 }
 
 // A core with a screen surface and its text surface and tiles, installed while it lives. The
-// screen is an off-screen surface of its own, or the display's back buffer.
+// screen is an off-screen surface of its own, or the display's back buffer (then of the
+// display's size).
 class TextTestCore : public CCoreLink {
 public:
     enum class Screen { OffScreen, BackBuffer };
 
     TextTestCore(DWORD width, DWORD height, DWORD screenFormat = PF_X8R8G8B8, Screen kind = Screen::OffScreen)
     {
-        UseTestDisplay(width, height);
+        InitializeDisplayOnce();
         if (kind == Screen::BackBuffer)
             screen.Attach(CDisplay::GetRenderTarget(0));
         else

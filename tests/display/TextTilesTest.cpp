@@ -9,12 +9,12 @@ namespace {
 
 TEST(TextTilesTest, TheTextSurfaceAndFiveAlphaTilesExistOnlyOnceCreated)
 {
-    UseTestDisplay(320, 80);
+    InitializeDisplayOnce();
     CTextTiles tiles;
     EXPECT_EQ(tiles.GetTextSurface(), nullptr);
     EXPECT_EQ(tiles.GetTile(16), nullptr);
 
-    tiles.Create(320, 80);
+    ASSERT_TRUE(tiles.Create(320, 80));
     Tarnwel::CDirectDrawSurface* text = tiles.GetTextSurface();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->width, 320u);
