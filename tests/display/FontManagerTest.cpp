@@ -1,4 +1,5 @@
 #include "display/FontManager.h"
+#include "display/RenderState.h"
 #include "display/TextComposite.h"
 #include "foundation/CoreLink.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -359,6 +361,76 @@ TEST(FontManagerScreenTest, TextOutsideTheScreenDrawsNothing)
     EXPECT_TRUE(fonts.DrawText(&core.screen, "bad", 13, &white, 0, 0, 100, 40, 0, 0, false));
     EXPECT_TRUE(ChangedBox(ReadPixels(core.screen), 160, Blue, Rgb).IsEmpty());
     EXPECT_TRUE(ChangedBox(ReadPixels(core.text()), 160, Blue, Rgb).IsEmpty());
+}
+
+int g_displayDraws = 0;
+
+void CountDisplayDraw()
+{
+    ++g_displayDraws;
+    CDisplay::Draw();
+}
+
+// The whole road in hardware mode: the text measured on the text surface, rendered there,
+// and composited by the device into the back buffer. The software road into a surface of the
+// same format gives the same pixels, up to the device's rounding of the blend.
+TEST(FontManagerHardwareTest, ALineOfTextReachesTheBackBufferAsTheSoftwareRoadDrawsIt)
+{
+    TextTestCore core(0, 0, PF_X8R8G8B8, TextTestCore::Screen::BackBuffer);
+    core.hardware = true;
+    const auto width = LONG(core.screen.width);
+    const auto height = LONG(core.screen.height);
+    ASSERT_GE(width, 64);
+    ASSERT_GE(height, 40);
+    CFontManager fonts;
+    ASSERT_TRUE(fonts.Create(13, GameFonts, ANSI_CHARSET));
+    const DWORD colour = 0xFFE0C040;
+    const LONG x = 4;
+    const LONG y = 10;
+    const CClipRect measured = fonts.MeasureText(56, 30, &core.screen, "Fen", 3, 0, 0, false, nullptr);
+    ASSERT_FALSE(measured.IsEmpty());
+
+    CDisplay::Clear(3, CColor(Blue), 1.0f, 0);
+    CDisplay::BeginScene();
+    CRenderState::Push(false);
+    CRenderState::SetViewport(CClipRect(0, 0, width - 1, height - 1));
+    CRenderState::SetDrawHandler(CountDisplayDraw);
+    g_displayDraws = 0;
+    const bool drawn = fonts.DrawText(&core.screen, "Fen", 3, &colour, x, y, 56, 30, 0, 0, false);
+    CRenderState::SetDrawHandler(CDisplay::Draw);
+    CRenderState::Pop();
+    CDisplay::EndScene();
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(g_displayDraws, 1); // one tile, drawn by the device
+    const std::vector<DWORD> hardware = ReadPixels(core.screen);
+
+    core.hardware = false;
+    Tarnwel::CDirectDrawSurface reference;
+    reference.Create(DWORD(width), DWORD(height), PF_X8R8G8B8, 0);
+    Tarnwel::CDirectDrawSurface::Clear(&reference, CColor(Blue));
+    ASSERT_TRUE(fonts.DrawText(&reference, "Fen", 3, &colour, x, y, 56, 30, 0, 0, false));
+    const std::vector<DWORD> software = ReadPixels(reference);
+
+    // Glyph pixels only inside the measured box moved to (x, y), and some in the colour.
+    const CClipRect changed = ChangedBox(hardware, DWORD(width), Blue, Rgb);
+    ASSERT_FALSE(changed.IsEmpty());
+    EXPECT_GE(changed.left, x + measured.left);
+    EXPECT_LE(changed.right, x + measured.right);
+    EXPECT_GE(changed.top, y + measured.top);
+    EXPECT_LE(changed.bottom, y + measured.bottom);
+    EXPECT_LT(changed.left, x + 4); // the "F" starts at the left of its box
+    EXPECT_GT(changed.right, x + measured.right - 4);
+    EXPECT_TRUE(std::any_of(hardware.begin(), hardware.end(), [](DWORD p) { return (p & Rgb) == 0xE0C040; }));
+    int differing = 0;
+    for (std::size_t i = 0; i < hardware.size(); ++i)
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int h = int((hardware[i] >> shift) & 0xFF);
+            const int s = int((software[i] >> shift) & 0xFF);
+            if (std::abs(h - s) > 2 && differing++ < 5)
+                ADD_FAILURE() << "pixel " << i % DWORD(width) << "," << i / DWORD(width) << std::hex << ": "
+                              << hardware[i] << " against " << software[i];
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

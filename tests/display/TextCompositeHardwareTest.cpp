@@ -99,15 +99,13 @@ protected:
     {
         core.hardware = true;
         g_draws.clear();
-        CRenderState::ResetAll();
         CRenderState::SelectImmediateBuffer(&buffer);
         CRenderState::SetDrawHandler(RecordDraw);
     }
     void TearDown() override
     {
-        CRenderState::SetDrawHandler(nullptr);
+        CRenderState::SetDrawHandler(CDisplay::Draw);
         CRenderState::SelectImmediateBuffer(nullptr);
-        CRenderState::ResetAll();
         g_keyboard.keyState[g_keyboard.deviceCode[48]] = 0;
     }
 

@@ -63,7 +63,7 @@ public:
             screen.Attach(CDisplay::GetRenderTarget(0));
         else
             screen.Create(width, height, screenFormat, 0);
-        tiles.Create(width, height);
+        tiles.Create(screen.width, screen.height);
         CCoreLink::Install(this);
     }
     ~TextTestCore() override { CCoreLink::Install(nullptr); }
