@@ -8,6 +8,7 @@
 #include "display/Display.h"
 #include "display/FontManager.h"
 #include "display/Input.h"
+#include "display/PixelFormat.h"
 #include "display/RenderState.h"
 #include "display/TextComposite.h"
 #include "foundation/CoreLink.h"
@@ -45,6 +46,8 @@ void FillTile(CDirectDrawSurface& textSurface, const CClipRect& tile, CDirectDra
 {
     Tarnwel::CSurfaceLocks locks;
     locks.Lock(&textSurface, Tarnwel::SURFACE_LOCK_READ);
+    if (textSurface.bits == nullptr)
+        return;
     const CClipRect area(0, 0, tile.Width() - 1, tile.Height() - 1);
     texture.LockViewport(&area);
     const auto width = static_cast<std::size_t>(tile.Width());
@@ -97,7 +100,8 @@ void SetScreenProjection()
 void CFontManager::CompositeText(CDirectDrawSurface* textSurface, const CClipRect& clip, int x, int y,
                                  const DWORD* color)
 {
-    if (textSurface == nullptr || color == nullptr)
+    // Text pixels and texels are both 32-bit words.
+    if (textSurface == nullptr || color == nullptr || GetPixelFormat(textSurface->format).BytesPerPixel() != 4)
         return;
     // Only what lies on the text surface is read.
     const CClipResult source =
@@ -106,7 +110,7 @@ void CFontManager::CompositeText(CDirectDrawSurface* textSurface, const CClipRec
         return;
     const LONG size = TextTileSize(source.rect.Width(), source.rect.Height());
     CDirectDrawSurface* tile = CCoreLink::Get().GetTextTile(static_cast<unsigned>(size));
-    if (tile == nullptr || tile->GetTexture() == nullptr)
+    if (tile == nullptr || tile->GetTexture() == nullptr || GetPixelFormat(tile->format).BytesPerPixel() != 4)
         return;
     const CColor colour(*color);
     const bool debug = DebugKeyHeld();

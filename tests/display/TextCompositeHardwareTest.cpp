@@ -237,11 +237,14 @@ TEST_F(CompositeTextTest, TheDebugKeyDrawsUnblendedWithARedOutlineInDeveloperMod
     }
 }
 
-TEST_F(CompositeTextTest, NothingIsDrawnWithoutATileOrWithAClipOffTheTextSurface)
+TEST_F(CompositeTextTest, NothingIsDrawnWithoutATileOrFromAClipOffOrNotOfA32BitTextSurface)
 {
     const DWORD white = 0xFFFFFFFF;
     CFontManager::CompositeText(&core.text(), CClipRect(400, 0, 420, 10), 0, 0, &white);
     CFontManager::CompositeText(nullptr, CClipRect(0, 0, 10, 10), 0, 0, &white);
+    Tarnwel::CDirectDrawSurface narrow;
+    narrow.Create(32, 32, PF_R5G6B5, 0);
+    CFontManager::CompositeText(&narrow, CClipRect(0, 0, 10, 10), 0, 0, &white);
     core.tiles.Release();
     Tarnwel::CDirectDrawSurface surface;
     surface.Create(32, 32, PF_X8R8G8B8, 0);
