@@ -338,7 +338,7 @@ TEST(VertexTexCoords, ActiveVaryingsFollowTheStagesAndFog)
 
 TEST(VertexFog, FactorsAndDistances)
 {
-    // The vertex at eye-space (3, 0, 4): z 4, range 5.
+    // The vertex at eye-space (3, 0, 4): z 4, range 5. The depth slot holds z.
     struct Case {
         const char* name;
         FogMode mode;
@@ -347,7 +347,8 @@ TEST(VertexFog, FactorsAndDistances)
     };
     const Case cases[] = {
         {"linear", FogMode::Linear, false, (10.0f - 4) / (10.0f - 2), 4},
-        {"linear by range", FogMode::Linear, true, (10.0f - 5) / (10.0f - 2), 5},
+        // Range fog changes the vertex factor only; table fog still reads the depth.
+        {"linear by range", FogMode::Linear, true, (10.0f - 5) / (10.0f - 2), 4},
         {"exp", FogMode::Exp, false, std::exp(-0.25f * 4), 4},
         {"exp2", FogMode::Exp2, false, std::exp(-(0.25f * 4) * (0.25f * 4)), 4},
         {"no vertex mode: the specular alpha", FogMode::None, false, 0.6f, 4},
