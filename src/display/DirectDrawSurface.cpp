@@ -3,6 +3,7 @@
 #include "display/Direct3DDevice.h"
 #include "display/Direct3DSurface.h"
 #include "display/Direct3DTexture.h"
+#include "display/Display.h"
 #include "display/PixelConvert.h"
 #include "display/PixelFormat.h"
 #include "display/SoftBlit.h"
@@ -50,9 +51,27 @@ LONG PitchInPixels(INT bytesPitch, DWORD format)
 
 CDirectDrawSurface::~CDirectDrawSurface() { Release(); }
 
+bool CDirectDrawSurface::Create(DWORD width, DWORD height, DWORD format, DWORD createFlags)
+{
+    Release();
+    if ((createFlags & DRAWABLE_TEXTURE) == 0) {
+        Attach(CDisplay::CreateSurface(width, height, format, (createFlags & DRAWABLE_SYSTEM_MEMORY) != 0));
+        m_owner = true;
+        return m_surface != nullptr;
+    }
+    m_owner = true;
+    const DWORD usage = (createFlags & DRAWABLE_RENDER_TARGET) != 0 ? TEXTURE_RENDER_TARGET : 0;
+    m_texture = CDisplay::Create2DTexture(width, height, format, 1, usage, nullptr);
+    Set(width, height, format, 0, 0, 1);
+    return m_texture != nullptr;
+}
+
 void CDirectDrawSurface::Attach(CDirect3DSurface* surface)
 {
     Release();
+    // An attached object is never this surface's to delete, even after a Create: the device
+    // still holds its back-buffer and target wrappers.
+    m_owner = false;
     m_surface = surface;
     if (surface != nullptr)
         Set(surface->width, surface->height, surface->format, 0, 0, 1);
