@@ -391,3 +391,28 @@ TEST(VertexClipPlane, DistanceIsTheWorldPlaneThroughAnyView)
         EXPECT_NEAR(out.planeDistance, 1.0f - x, EPS) << x;
     }
 }
+
+TEST(VertexClipPlane, TheClipperCutsAtTheDistanceAndCarriesTheActiveVaryings)
+{
+    struct Case {
+        bool userPlane;
+        int varyingCount;
+        float expectedX, expectedLast;
+    } cases[] = {
+        // Cut where 3 + (-1 - 3) t = 0: t = 0.75, x = -0.5 + 1.5 t, the last slot 1 + 3 t.
+        {true, Varying::COUNT, 0.625f, 3.25f},
+        {true, Varying::TEXCOORD, 0.625f, 0.0f}, // slots past the count are not carried
+        {false, Varying::COUNT, 1.0f, 4.0f},     // no user plane: nothing cut
+    };
+    for (const Case& c : cases) {
+        Clipper clipper(16, 16, true, c.varyingCount, c.userPlane);
+        ClipVertex a, b;
+        a.x = -0.5f, b.x = 1.0f;
+        a.z = b.z = 0.5f;
+        a.planeDistance = 3, b.planeDistance = -1;
+        a.varyings[Varying::COUNT - 1] = 1, b.varyings[Varying::COUNT - 1] = 4;
+        ASSERT_TRUE(clipper.ClipLine(a, b));
+        EXPECT_NEAR(b.x, c.expectedX, EPS) << c.userPlane << " " << c.varyingCount;
+        EXPECT_NEAR(b.varyings[Varying::COUNT - 1], c.expectedLast, EPS) << c.userPlane << " " << c.varyingCount;
+    }
+}
