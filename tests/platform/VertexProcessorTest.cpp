@@ -338,7 +338,7 @@ TEST(VertexTexCoords, ActiveVaryingsFollowTheStagesAndFog)
 
 TEST(VertexFog, FactorsAndDistances)
 {
-    // The vertex at eye-space (3, 0, 4): z 4, range 5.
+    // The vertex at eye-space (3, 0, 4): z 4, range 5. The depth slot holds z.
     struct Case {
         const char* name;
         FogMode mode;
@@ -347,7 +347,8 @@ TEST(VertexFog, FactorsAndDistances)
     };
     const Case cases[] = {
         {"linear", FogMode::Linear, false, (10.0f - 4) / (10.0f - 2), 4},
-        {"linear by range", FogMode::Linear, true, (10.0f - 5) / (10.0f - 2), 5},
+        // Range fog changes the vertex factor only; table fog still reads the depth.
+        {"linear by range", FogMode::Linear, true, (10.0f - 5) / (10.0f - 2), 4},
         {"exp", FogMode::Exp, false, std::exp(-0.25f * 4), 4},
         {"exp2", FogMode::Exp2, false, std::exp(-(0.25f * 4) * (0.25f * 4)), 4},
         {"no vertex mode: the specular alpha", FogMode::None, false, 0.6f, 4},
@@ -388,5 +389,30 @@ TEST(VertexClipPlane, DistanceIsTheWorldPlaneThroughAnyView)
         s.vertex.plane[0] = -1, s.vertex.plane[3] = 1;
         const ClipVertex out = ProcessOne(s, At(x, 5, -3));
         EXPECT_NEAR(out.planeDistance, 1.0f - x, EPS) << x;
+    }
+}
+
+TEST(VertexClipPlane, TheClipperCutsAtTheDistanceAndCarriesTheActiveVaryings)
+{
+    struct Case {
+        bool userPlane;
+        int varyingCount;
+        float expectedX, expectedLast;
+    } cases[] = {
+        // Cut where 3 + (-1 - 3) t = 0: t = 0.75, x = -0.5 + 1.5 t, the last slot 1 + 3 t.
+        {true, Varying::COUNT, 0.625f, 3.25f},
+        {true, Varying::TEXCOORD, 0.625f, 0.0f}, // slots past the count are not carried
+        {false, Varying::COUNT, 1.0f, 4.0f},     // no user plane: nothing cut
+    };
+    for (const Case& c : cases) {
+        Clipper clipper(16, 16, true, c.varyingCount, c.userPlane);
+        ClipVertex a, b;
+        a.x = -0.5f, b.x = 1.0f;
+        a.z = b.z = 0.5f;
+        a.planeDistance = 3, b.planeDistance = -1;
+        a.varyings[Varying::COUNT - 1] = 1, b.varyings[Varying::COUNT - 1] = 4;
+        ASSERT_TRUE(clipper.ClipLine(a, b));
+        EXPECT_NEAR(b.x, c.expectedX, EPS) << c.userPlane << " " << c.varyingCount;
+        EXPECT_NEAR(b.varyings[Varying::COUNT - 1], c.expectedLast, EPS) << c.userPlane << " " << c.varyingCount;
     }
 }

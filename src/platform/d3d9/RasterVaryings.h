@@ -16,9 +16,9 @@ constexpr int SPECULAR = 4;
 // Used by the pixel stage when fog is enabled and FOGTABLEMODE is NONE.
 constexpr int FOG = 8;
 
-// The eye-space distance table fog reads: the eye-space z of the vertex, or its distance
-// from the eye when RANGEFOGENABLE is set; for pre-transformed vertices, 1 / RHW. In the
-// units of FOGSTART and FOGEND, so the pixel stage applies the table formula to it as is.
+// The eye-space depth table fog reads: the eye-space z of the vertex (RANGEFOGENABLE only
+// changes vertex fog, as in Direct3D); for pre-transformed vertices, 1 / RHW. In the units
+// of FOGSTART and FOGEND, so the pixel stage applies the table formula to it as is.
 constexpr int FOG_DEPTH = 9;
 
 // Texture coordinates of stage s (after its texture-coordinate index, generation and

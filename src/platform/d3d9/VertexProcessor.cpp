@@ -60,51 +60,35 @@ Vec3 TransformDirection(Vec3 d, const Matrix& m)
             d.x * m.m[0][2] + d.y * m.m[1][2] + d.z * m.m[2][2]};
 }
 
-// The inverse by cofactors; a singular matrix gives the identity.
+// The inverse by Gauss-Jordan elimination with partial pivoting; a singular matrix gives
+// the identity.
 Matrix Inverse(const Matrix& matrix)
 {
-    const auto& m = matrix.m;
-    float inv[16];
-    const float a[16] = {m[0][0], m[0][1], m[0][2], m[0][3], m[1][0], m[1][1], m[1][2], m[1][3],
-                         m[2][0], m[2][1], m[2][2], m[2][3], m[3][0], m[3][1], m[3][2], m[3][3]};
-    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
-             a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
-    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
-             a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
-    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
-             a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
-    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
-              a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
-    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
-             a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
-    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
-             a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
-    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
-             a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
-    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
-              a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
-    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
-             a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
-    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
-             a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
-    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
-              a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
-    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
-              a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
-    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
-             a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
-    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
-             a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
-    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
-              a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
-              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
-    const float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
-    if (det == 0 || !std::isfinite(det))
-        return Matrix{};
-    Matrix r;
-    for (int i = 0; i < 16; ++i)
-        r.m[i / 4][i % 4] = inv[i] / det;
+    Matrix a = matrix, r;
+    for (int column = 0; column < 4; ++column) {
+        int pivot = column;
+        for (int row = column + 1; row < 4; ++row)
+            if (std::fabs(a.m[row][column]) > std::fabs(a.m[pivot][column]))
+                pivot = row;
+        const float p = a.m[pivot][column];
+        if (p == 0 || !std::isfinite(p))
+            return Matrix{};
+        std::swap(a.m[pivot], a.m[column]);
+        std::swap(r.m[pivot], r.m[column]);
+        for (int j = 0; j < 4; ++j) {
+            a.m[column][j] /= p;
+            r.m[column][j] /= p;
+        }
+        for (int row = 0; row < 4; ++row) {
+            const float f = a.m[row][column];
+            if (row == column || f == 0)
+                continue;
+            for (int j = 0; j < 4; ++j) {
+                a.m[row][j] -= f * a.m[column][j];
+                r.m[row][j] -= f * r.m[column][j];
+            }
+        }
+    }
     return r;
 }
 
@@ -409,9 +393,9 @@ void VertexProcessor::ProcessVertex(const VertexState& s, const Vertex& v, ClipV
     SetColor(Clamped(diffuse), &o.varyings[Varying::DIFFUSE]);
     SetColor(Clamped(specular), &o.varyings[Varying::SPECULAR]);
 
-    const float distance = s.rangeFog ? Length(eye) : eye.z;
-    o.varyings[Varying::FOG_DEPTH] = distance;
+    o.varyings[Varying::FOG_DEPTH] = eye.z;
     // Without a vertex fog mode the application's fog factor is the specular alpha.
+    const float distance = s.rangeFog ? Length(eye) : eye.z;
     o.varyings[Varying::FOG] = s.vertexFog == FogMode::None ? Saturate(specular.a) : FogFactor(s, distance);
 
     for (int stage = 0; stage < std::min(s.stageCount, Varying::STAGES); ++stage)
