@@ -3,6 +3,7 @@
 #include "display/Direct3DDevice.h"
 #include "display/Direct3DSurface.h"
 #include "display/Direct3DTexture.h"
+#include "display/Display.h"
 #include "display/PixelConvert.h"
 #include "display/PixelFormat.h"
 #include "display/SoftBlit.h"
@@ -49,6 +50,18 @@ LONG PitchInPixels(INT bytesPitch, DWORD format)
 } // namespace
 
 CDirectDrawSurface::~CDirectDrawSurface() { Release(); }
+
+void CDirectDrawSurface::Create(DWORD width, DWORD height, DWORD format, DWORD flags)
+{
+    Release();
+    m_owner = true;
+    if ((flags & 0x1) == 0) {
+        Attach(CDisplay::CreateSurface(width, height, format, (flags & 0x2) != 0));
+        return;
+    }
+    m_texture = CDisplay::Create2DTexture(width, height, format, 1, (flags & 0x100) ? TEXTURE_RENDER_TARGET : 0, nullptr);
+    Set(width, height, format, 0, 0, 1);
+}
 
 void CDirectDrawSurface::Attach(CDirect3DSurface* surface)
 {

@@ -21,6 +21,10 @@ public:
     // Releases what Create made.
     ~CDirectDrawSurface() override;
 
+    // Replaces what the surface held with objects of its own: a 2D texture of one level with
+    // flag 0x1 (a render target with 0x100 too), else a Direct3D surface, in system memory
+    // with 0x2. Other bits change nothing.
+    void Create(DWORD width, DWORD height, DWORD format, DWORD flags);
     // Replaces what the surface held with an existing surface object, which stays its owner's
     // unless this surface was created before.
     void Attach(CDirect3DSurface* surface);

@@ -46,6 +46,8 @@ public:
 private:
     bool HasImage(DWORD image) const { return !m_buffer.empty() && image < m_count; }
     SprTarget TargetOf(const Tarnwel::CSurface& surface) const;
+    // A position from the core's first camera (the display) to its second (the interface).
+    static SprPoint ScaleToInterface(LONG x, LONG y);
 
     std::vector<std::uint8_t> m_buffer;
     std::string m_name;

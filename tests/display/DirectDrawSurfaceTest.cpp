@@ -2,6 +2,7 @@
 #include "display/Direct3DTexture.h"
 #include "display/DirectDrawSurface.h"
 #include "DisplayDevice.h"
+#include "DisplayModule.h"
 #include "PixelPicture.h"
 #include "display/PixelFormat.h"
 #include "foundation/Exception.h"
@@ -225,5 +226,46 @@ TEST_F(DrawableSurfaceTest, FailedLocksThrowWithTheirText)
         ADD_FAILURE();
     } catch (const Tarnwel::CDirectXException& e) {
         EXPECT_NE(std::string(e.what()).find("CDirect3DSurface::LockViewport"), std::string::npos);
+    }
+}
+
+TEST(DrawableSurfaceCreateTest, MakesATextureOrASurfaceOfItsOwn)
+{
+    StartDisplayModule();
+    struct Case {
+        DWORD flags;
+        bool texture;
+        DWORD textureFlags;
+        D3DPOOL pool;
+        bool lockable;
+    };
+    const Case cases[] = {
+        {0x41, true, 0, D3DPOOL_DEFAULT, true},
+        {0x1A5, true, TEXTURE_RENDER_TARGET, D3DPOOL_DEFAULT, false}, // a render target is not locked
+        {0x100, false, 0, D3DPOOL_DEFAULT, true},
+        {0x2, false, 0, D3DPOOL_SYSTEMMEM, true},
+    };
+    CDirectDrawSurface s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        s.Create(16, 8, PF_A8R8G8B8, c.flags);
+        EXPECT_EQ(s.width, 16u);
+        EXPECT_EQ(s.height, 8u);
+        EXPECT_EQ(s.format, PF_A8R8G8B8);
+        ASSERT_EQ(s.GetTexture() != nullptr, c.texture);
+        ASSERT_EQ(s.GetSurface() == nullptr, c.texture);
+        if (c.texture) {
+            EXPECT_EQ(s.GetTexture()->GetFlags(), c.textureFlags);
+            EXPECT_EQ(s.GetTexture()->GetLevels(), 1u);
+        } else {
+            EXPECT_EQ(s.GetSurface()->GetPool(), c.pool);
+        }
+        if (!c.lockable)
+            continue;
+        s.LockViewport(nullptr);
+        ASSERT_NE(s.bits, nullptr);
+        Put(s, 15, 7, 0x80402010);
+        EXPECT_EQ(Get(s, 15, 7), 0x80402010u);
+        s.UnlockViewport(0);
     }
 }
