@@ -1,11 +1,15 @@
 #include "display/Display.h"
 
 #include "display/AdapterInfo.h"
+#include "display/Direct3DDynamicVertexBuffer.h"
+#include "display/Direct3DEffect.h"
+#include "display/Direct3DIndexBuffer.h"
 #include "display/Direct3DPalette.h"
 #include "display/Direct3DSurface.h"
 #include "display/Direct3DTexture.h"
 #include "display/Direct3DWindow.h"
 #include "display/PixelFormat.h"
+#include "display/RenderState.h"
 #include "foundation/Exception.h"
 
 #include <array>
@@ -15,11 +19,16 @@ namespace {
 
 constexpr const char* kWindowTitle = "Q7 - D3D";
 constexpr DWORD kProjectionType = 8;
+// The immediate-mode buffer: position, normal, diffuse colour, one set of two coordinates.
+constexpr DWORD kImmediateVertices = 32;
+constexpr VertexFormat kImmediateFormat{VF_POSITION | VF_NORMAL | VF_DIFFUSE, 2, 0, 0};
 
 struct DisplayState {
     CDisplayMode mode;
     CDirect3DDevice* device = nullptr;
     IDirect3DDevice9* d3dDevice = nullptr;
+    // Owned; deleted by ReleaseImmediateBuffer, not through its reference count.
+    CVertexBuffer* immediateBuffer = nullptr;
 };
 
 DisplayState& State()
@@ -110,6 +119,9 @@ void Initialize(const CDisplayMode& mode)
     state.device = &window.GetDirect3DDevice();
     state.d3dDevice = state.device->GetD3DDevice();
     state.mode = mode;
+    ReleaseImmediateBuffer();
+    state.immediateBuffer = CreateVertexBuffer(kImmediateVertices, kImmediateFormat, VERTEX_DYNAMIC);
+    CRenderState::SetDefaultImmediateBuffer(state.immediateBuffer);
     Clear(0x3, CColor(0), 1.0f, 0);
 }
 
@@ -137,6 +149,17 @@ DWORD GetProjectionType() { return kProjectionType; }
 
 DWORD GetDeviceFormat(DWORD format) { return format < PF_COUNT ? kDeviceFormats[format] : format; }
 
+void ReleaseImmediateBuffer()
+{
+    DisplayState& state = State();
+    if (state.immediateBuffer == nullptr)
+        return;
+    // Immediate mode must not draw into the freed buffer.
+    CRenderState::SetDefaultImmediateBuffer(nullptr);
+    delete state.immediateBuffer;
+    state.immediateBuffer = nullptr;
+}
+
 HRESULT BeginScene() { return State().d3dDevice->BeginScene(); }
 
 HRESULT EndScene() { return State().d3dDevice->EndScene(); }
@@ -155,6 +178,27 @@ CDirect3DSurface* GetDepthSurface() { return State().device->GetDepthSurface(); 
 void SetRenderTarget(const CRenderTargetDesc& desc) { State().device->SetRenderTarget(desc); }
 
 UINT GetAvailableTextureMem() { return State().d3dDevice->GetAvailableTextureMem(); }
+
+CVertexBuffer* CreateVertexBuffer(DWORD count, const VertexFormat& format, DWORD flags)
+{
+    if ((flags & VERTEX_DYNAMIC) != 0)
+        return new (std::nothrow) CDirect3DDynamicVertexBuffer(count, format, flags, State().device);
+    return new (std::nothrow) CDirect3DStaticVertexBuffer(count, format, flags, State().device);
+}
+
+CDirect3DIndexBuffer* CreateIndexBuffer(DWORD count, DWORD flags)
+{
+    return new (std::nothrow) CDirect3DIndexBuffer(count, flags, State().device);
+}
+
+CDirect3DVertexShader* CreateVertexShader(CDirect3DVertexShader::Description description)
+{
+    return new (std::nothrow) CDirect3DVertexShader(description, State().d3dDevice);
+}
+
+CDirect3DPixelShader* CreatePixelShader() { return new (std::nothrow) CDirect3DPixelShader(State().d3dDevice); }
+
+CDirect3DEffect* CreateEffect() { return new (std::nothrow) CDirect3DEffect(State().device); }
 
 CDirect3DPalette* CreatePalette(DWORD size, DWORD format)
 {

@@ -5,19 +5,24 @@
 // IDirect3DDevice9, and runs every frame's begin, clear, end and present.
 
 #include "display/Direct3DDevice.h"
+#include "display/Direct3DShader.h"
 #include "display/DisplayMode.h"
 #include "foundation/Color.h"
 
 class CDirect3D2DTexture;
 class CDirect3D3DTexture;
 class CDirect3DCubeTexture;
+class CDirect3DEffect;
+class CDirect3DIndexBuffer;
 class CDirect3DPalette;
 class CDirect3DSurface;
+class CVertexBuffer;
+struct VertexFormat;
 
 namespace CDisplay {
 
-// Chooses the device, creates the window "Q7 - D3D" with its device, keeps the record and
-// clears the target. A device that cannot be made throws CDirectXException.
+// Chooses the device, creates the window "Q7 - D3D" with its device, keeps the record, makes
+// the immediate-mode buffer and clears the target. A device that cannot be made throws CDirectXException.
 void Initialize(const CDisplayMode& mode);
 // Applies a new record to the existing window and device, around a release and restore of
 // every registered resource.
@@ -34,6 +39,8 @@ HWND GetWindowHandle();
 DWORD GetProjectionType();
 // The device format of a pixel-format id; unknown ids map to themselves.
 DWORD GetDeviceFormat(DWORD format);
+// Destroys the immediate-mode buffer (at shut-down); nothing when there is none.
+void ReleaseImmediateBuffer();
 
 // Frame calls; their results are returned and ignored by the module.
 HRESULT BeginScene();
@@ -49,6 +56,13 @@ UINT GetAvailableTextureMem();
 
 // Resource factories: each builds the Direct3D implementation with the display's device. Null
 // only when the allocation fails; the constructors throw when the device refuses.
+// Flag 0x100: a dynamic buffer (a ring of three); otherwise a static one.
+CVertexBuffer* CreateVertexBuffer(DWORD count, const VertexFormat& format, DWORD flags);
+CDirect3DIndexBuffer* CreateIndexBuffer(DWORD count, DWORD flags);
+CDirect3DVertexShader* CreateVertexShader(CDirect3DVertexShader::Description description);
+CDirect3DPixelShader* CreatePixelShader();
+// Without an effect interface: the effect stays inert.
+CDirect3DEffect* CreateEffect();
 CDirect3DPalette* CreatePalette(DWORD size, DWORD format);
 CDirect3DSurface* CreateSurface(DWORD width, DWORD height, DWORD format, bool systemMemory);
 CDirect3D2DTexture* Create2DTexture(DWORD width, DWORD height, DWORD format, DWORD levels, DWORD flags,

@@ -17,7 +17,8 @@ public:
     virtual void* GetData() = 0;
     virtual void* GetPointer() = 0;
     virtual void Unlock() = 0;
-    // Locks, copies count indices to the locked data, unlocks.
+    // Locks, copies count indices (at most the index count) to the locked data, unlocks;
+    // nothing when the lock fails.
     virtual void SetIndices(const WORD* indices, DWORD count);
 
     DWORD GetIndexCount() const { return m_indexCount; }

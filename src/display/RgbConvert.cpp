@@ -30,7 +30,21 @@ void ConvertRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
     // Spelt out term by term: -O2 does not unroll a loop over the terms before it vectorises.
     const ChannelMoves::Term t0 = moves.terms[0], t1 = moves.terms[1], t2 = moves.terms[2], t3 = moves.terms[3];
     const DWORD fill = moves.fill;
-    for (std::size_t x = 0; x < width; ++x) {
+    std::size_t x = 0;
+    if constexpr (SourceBytes == 3 && DestinationBytes == 4 && !Keyed && Terms == 1) {
+        // Bits that stay in place (24-bit pictures widened for the screen): four pixels from
+        // three words, as byte-wise loads of three do not vectorise.
+        if (t0.right == 0 && t0.left == 0) {
+            for (; x + 4 <= width; x += 4) {
+                const DWORD a = Load<4>(in + x * 3, 0), b = Load<4>(in + x * 3 + 4, 0), c = Load<4>(in + x * 3 + 8, 0);
+                Store<4>(out, x + 0, fill | (a & t0.mask));
+                Store<4>(out, x + 1, fill | (((a >> 24) | (b << 8)) & t0.mask));
+                Store<4>(out, x + 2, fill | (((b >> 16) | (c << 16)) & t0.mask));
+                Store<4>(out, x + 3, fill | ((c >> 8) & t0.mask));
+            }
+        }
+    }
+    for (; x < width; ++x) {
         const DWORD p = Load<SourceBytes>(in, x);
         DWORD v = fill | (((p & t0.mask) >> t0.right) << t0.left);
         if constexpr (Terms > 1)

@@ -10,6 +10,8 @@ CVertexBuffer::CVertexBuffer(DWORD count, const VertexFormat& format, DWORD flag
 void CVertexBuffer::SetVertices(const CVertex* vertices, DWORD count, DWORD first)
 {
     Lock(0, 0, 0);
+    if (GetPointer() == nullptr)
+        return; // the lock failed
     for (DWORD i = 0; i < count; ++i)
         SetVertex(first + i, vertices[i]);
     Unlock();
@@ -18,6 +20,8 @@ void CVertexBuffer::SetVertices(const CVertex* vertices, DWORD count, DWORD firs
 void CVertexBuffer::GetVertices(CVertex* vertices, DWORD count, DWORD first)
 {
     Lock(0, 0, 0);
+    if (GetPointer() == nullptr)
+        return; // the lock failed
     for (DWORD i = 0; i < count; ++i)
         vertices[i] = GetVertex(first + i);
     Unlock();

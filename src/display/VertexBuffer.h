@@ -24,9 +24,11 @@ public:
     // The locked data.
     virtual void* GetPointer() = 0;
     virtual void Unlock() = 0;
-    // Locks the whole buffer, writes count vertices from first on, unlocks.
+    // Locks the whole buffer, writes count vertices from first on, unlocks; nothing when the
+    // lock fails.
     virtual void SetVertices(const CVertex* vertices, DWORD count, DWORD first);
-    // Locks the whole buffer, reads count vertices from first on, unlocks.
+    // Locks the whole buffer, reads count vertices from first on, unlocks; vertices stay as
+    // they are when the lock fails.
     virtual void GetVertices(CVertex* vertices, DWORD count, DWORD first);
 
     DWORD GetVertexCount() const { return m_vertexCount; }

@@ -104,6 +104,25 @@ TEST(ConvertSurface, OnePixelBetweenFormats)
     }
 }
 
+TEST(ConvertSurface, WideningTwentyFourBitRowsKeepsEveryPixel)
+{
+    // Pictures are widened several pixels at a time: each pixel must land in its own place.
+    MemorySurface source(PF_R8G8B8, Width, Height, Pitch);
+    for (DWORD y = 0; y < Height; ++y)
+        for (DWORD x = 0; x < Width; ++x)
+            source.Put(x, y, 0x010203 * (x + 1) + (y << 20));
+    for (DWORD to : {PF_X8R8G8B8, PF_A8R8G8B8}) {
+        SCOPED_TRACE(Name(to));
+        MemorySurface destination(to, Width, Height, Pitch);
+        ConvertSurface(&destination, &source);
+        const DWORD alpha = to == PF_A8R8G8B8 ? 0xFF000000u : 0;
+        for (DWORD y = 0; y < Height; ++y)
+            for (DWORD x = 0; x < Width; ++x)
+                ASSERT_EQ(destination.Get(x, y), alpha | source.Get(x, y)) << x << "," << y;
+        EXPECT_TRUE(destination.PaddingIntact());
+    }
+}
+
 TEST(ConvertSurface, PairsThatAreNotConvertedLeaveTheDestination)
 {
     struct Case {
