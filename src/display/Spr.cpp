@@ -96,7 +96,10 @@ void CSpr::Draw(Tarnwel::CSurface* surface, LONG x, LONG y, DWORD image, bool lo
 {
     if (!surface || !HasImage(image))
         return;
-    (void)depth; // only the texture path draws at a depth
+    if (CCoreLink::Get().IsHardwareRendering()) {
+        DrawHardware(TargetOf(*surface), x, y, image, depth);
+        return;
+    }
     Tarnwel::CSurfaceLocks locks;
     if (!locked)
         locks.Lock(surface, Tarnwel::SURFACE_LOCK_WRITE);
