@@ -179,7 +179,7 @@ void SetRenderTarget(const CRenderTargetDesc& desc) { State().device->SetRenderT
 
 UINT GetAvailableTextureMem() { return State().d3dDevice->GetAvailableTextureMem(); }
 
-CVertexBuffer* CreateVertexBuffer(DWORD count, const VertexFormat& format, DWORD flags)
+CDirect3DVertexBuffer* CreateVertexBuffer(DWORD count, const VertexFormat& format, DWORD flags)
 {
     if ((flags & VERTEX_DYNAMIC) != 0)
         return new (std::nothrow) CDirect3DDynamicVertexBuffer(count, format, flags, State().device);

@@ -16,7 +16,7 @@ class CDirect3DEffect;
 class CDirect3DIndexBuffer;
 class CDirect3DPalette;
 class CDirect3DSurface;
-class CVertexBuffer;
+class CDirect3DVertexBuffer;
 struct VertexFormat;
 
 namespace CDisplay {
@@ -57,7 +57,7 @@ UINT GetAvailableTextureMem();
 // Resource factories: each builds the Direct3D implementation with the display's device. Null
 // only when the allocation fails; the constructors throw when the device refuses.
 // Flag 0x100: a dynamic buffer (a ring of three); otherwise a static one.
-CVertexBuffer* CreateVertexBuffer(DWORD count, const VertexFormat& format, DWORD flags);
+CDirect3DVertexBuffer* CreateVertexBuffer(DWORD count, const VertexFormat& format, DWORD flags);
 CDirect3DIndexBuffer* CreateIndexBuffer(DWORD count, DWORD flags);
 CDirect3DVertexShader* CreateVertexShader(CDirect3DVertexShader::Description description);
 CDirect3DPixelShader* CreatePixelShader();

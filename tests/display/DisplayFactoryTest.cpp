@@ -1,9 +1,12 @@
 // The display's buffer, shader and effect factories, its immediate-mode buffer and the frame
 // and texture copies, over the real window and software device.
 
+#include "DirectXThrow.h"
 #include "display/Direct3DDynamicVertexBuffer.h"
 #include "display/Direct3DEffect.h"
 #include "display/Direct3DIndexBuffer.h"
+#include "display/Direct3DPalette.h"
+#include "display/Direct3DSurface.h"
 #include "display/Direct3DTexture.h"
 #include "display/Display.h"
 #include "display/PixelFormat.h"
@@ -161,6 +164,49 @@ TEST_F(DisplayFactoryTest, FactoriesBuildTheDirect3DClasses)
     EXPECT_NE(indices->GetD3DBuffer(), nullptr);
 }
 
+TEST_F(DisplayFactoryTest, SurfaceTextureAndPaletteFactoriesPassTheirArguments)
+{
+    std::unique_ptr<CDirect3DPalette> palette(CDisplay::CreatePalette(256, PF_P8));
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->GetSize(), 256u);
+    EXPECT_EQ(palette->GetFormat(), static_cast<DWORD>(PF_P8));
+    EXPECT_GE(palette->GetSlot(), 0);
+
+    struct SurfaceCase {
+        bool systemMemory;
+        D3DPOOL pool;
+    };
+    for (const SurfaceCase& c : {SurfaceCase{true, D3DPOOL_SYSTEMMEM}, SurfaceCase{false, D3DPOOL_DEFAULT}}) {
+        std::unique_ptr<CDirect3DSurface> surface(CDisplay::CreateSurface(20, 10, PF_R5G6B5, c.systemMemory));
+        ASSERT_NE(surface, nullptr);
+        ASSERT_NE(surface->GetD3DSurface(), nullptr);
+        D3DSURFACE_DESC desc{};
+        surface->GetD3DSurface()->GetDesc(&desc);
+        EXPECT_EQ(desc.Width, 20u);
+        EXPECT_EQ(desc.Height, 10u);
+        EXPECT_EQ(desc.Format, D3DFMT_R5G6B5);
+        EXPECT_EQ(desc.Pool, c.pool);
+        EXPECT_EQ(surface->GetDevice(), CDisplay::GetDevice());
+    }
+
+    std::unique_ptr<CDirect3D2DTexture> flat(CDisplay::Create2DTexture(16, 8, PF_A8R8G8B8, 2, TEXTURE_DYNAMIC, nullptr));
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->GetWidth(), 16u);
+    EXPECT_EQ(flat->GetHeight(), 8u);
+    EXPECT_EQ(flat->GetFlags(), static_cast<DWORD>(TEXTURE_DYNAMIC));
+    ASSERT_NE(flat->GetTexture(), nullptr);
+    EXPECT_EQ(flat->GetTexture()->GetLevelCount(), 2u);
+    std::unique_ptr<CDirect3D3DTexture> volume(CDisplay::Create3DTexture(8, 4, 2, PF_A8R8G8B8, 1, 0));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->GetDepth(), 2u);
+    EXPECT_NE(volume->GetTexture(), nullptr);
+    EXPECT_EQ(volume->GetPaletteSlot(), -1);
+    std::unique_ptr<CDirect3DCubeTexture> cube(CDisplay::CreateCubeTexture(8, PF_X8R8G8B8, 1, 0));
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->GetEdge(), 8u);
+    EXPECT_NE(cube->GetTexture(), nullptr);
+}
+
 TEST_F(DisplayFactoryTest, CopiesReadTheFrameAndTexturesIntoATexture)
 {
     const D3DSURFACE_DESC back = BackBufferDesc();
@@ -194,14 +240,8 @@ TEST_F(DisplayFactoryTest, CopiesThrowWithTheirNames)
         {[&] { CDisplay::CopyTexture(empty, *target); }, "CDisplay::CopyTexture"},
         {[&] { CDisplay::CopyTexture(*target, empty); }, "CDisplay::CopyTexture"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.copy();
-            ADD_FAILURE() << c.text;
-        } catch (const Tarnwel::CDirectXException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
-        }
-    }
+    for (const Case& c : cases)
+        ExpectDirectXException(c.copy, c.text);
     // The refused copies held no surface: the display still resets.
     CDisplay::Reset(CDisplay::GetMode());
 }

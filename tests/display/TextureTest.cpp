@@ -1,5 +1,6 @@
 #include "display/Direct3DPalette.h"
 #include "display/Direct3DTexture.h"
+#include "DirectXThrow.h"
 #include "DisplayDevice.h"
 #include "MemorySurface.h"
 #include "display/PixelFormat.h"
@@ -121,14 +122,8 @@ TEST_F(TextureTest, CreationFailuresThrowWithTheirClass)
          "CDirect3D3DTexture::CDirect3D3DTexture"},
         {[&] { CDirect3DCubeTexture(0, PF_A8R8G8B8, 1, 0, device.get()); }, "CDirect3DCubeTexture::CDirect3DCubeTexture"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.create();
-            ADD_FAILURE() << c.text;
-        } catch (const Tarnwel::CDirectXException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
-        }
-    }
+    for (const Case& c : cases)
+        ExpectDirectXException(c.create, c.text);
 }
 
 TEST_F(TextureTest, UpdateLevelConvertsIntoTheLevelsArea)

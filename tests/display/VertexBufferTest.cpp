@@ -1,6 +1,7 @@
 #include "display/Direct3DDynamicVertexBuffer.h"
 #include "display/Direct3DIndexBuffer.h"
 #include "display/Direct3DStaticVertexBuffer.h"
+#include "DirectXThrow.h"
 #include "DisplayDevice.h"
 #include "foundation/Exception.h"
 #include "platform/d3d9/SoftBuffer.h"
@@ -225,6 +226,16 @@ TEST_F(VertexBufferTest, IndicesPastTheCountAndFailedLocksWriteNothing)
     std::memcpy(&expected[12], &v.position[0], 4);
     EXPECT_EQ(BytesOf(buffer.GetD3DBuffer()), expected);
 
+    // A partial lock (12 bytes from offset 12) holds one vertex, counted from the offset.
+    CVertex w;
+    w.position[1] = 6.0f;
+    buffer.Lock(12, 12, 0);
+    buffer.SetVertex(1, w);
+    buffer.SetVertex(0, w);
+    buffer.Unlock();
+    std::memcpy(&expected[12], &w.position[0], 12);
+    EXPECT_EQ(BytesOf(buffer.GetD3DBuffer()), expected);
+
     // A buffer in device memory has no Direct3D buffer between release and restore: its
     // lock fails and the writes are skipped.
     device->ReleaseResources();
@@ -366,14 +377,8 @@ TEST_F(VertexBufferTest, CreationFailuresThrowWithTheirNames)
          "CDirect3DStaticVertexBuffer::Reset"},
         {[&] { CDirect3DIndexBuffer(0, INDEX_DEVICE_MEMORY, device.get()); }, "CDirect3DIndexBuffer::Reset"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.create();
-            ADD_FAILURE() << c.text;
-        } catch (const Tarnwel::CDirectXException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
-        }
-    }
+    for (const Case& c : cases)
+        ExpectDirectXException(c.create, c.text);
     // Nothing refused stayed on a list.
     ResetDevice();
 }
