@@ -51,21 +51,27 @@ LONG PitchInPixels(INT bytesPitch, DWORD format)
 
 CDirectDrawSurface::~CDirectDrawSurface() { Release(); }
 
-void CDirectDrawSurface::Create(DWORD width, DWORD height, DWORD format, DWORD flags)
+bool CDirectDrawSurface::Create(DWORD width, DWORD height, DWORD format, DWORD createFlags)
 {
     Release();
-    m_owner = true;
-    if ((flags & 0x1) == 0) {
-        Attach(CDisplay::CreateSurface(width, height, format, (flags & 0x2) != 0));
-        return;
+    if ((createFlags & DRAWABLE_TEXTURE) == 0) {
+        Attach(CDisplay::CreateSurface(width, height, format, (createFlags & DRAWABLE_SYSTEM_MEMORY) != 0));
+        m_owner = true;
+        return m_surface != nullptr;
     }
-    m_texture = CDisplay::Create2DTexture(width, height, format, 1, (flags & 0x100) ? TEXTURE_RENDER_TARGET : 0, nullptr);
+    m_owner = true;
+    const DWORD usage = (createFlags & DRAWABLE_RENDER_TARGET) != 0 ? TEXTURE_RENDER_TARGET : 0;
+    m_texture = CDisplay::Create2DTexture(width, height, format, 1, usage, nullptr);
     Set(width, height, format, 0, 0, 1);
+    return m_texture != nullptr;
 }
 
 void CDirectDrawSurface::Attach(CDirect3DSurface* surface)
 {
     Release();
+    // An attached object is never this surface's to delete, even after a Create: the device
+    // still holds its back-buffer and target wrappers.
+    m_owner = false;
     m_surface = surface;
     if (surface != nullptr)
         Set(surface->width, surface->height, surface->format, 0, 0, 1);

@@ -15,18 +15,22 @@ struct IDirect3DSurface9;
 
 namespace Tarnwel {
 
+// Creation flags of CDirectDrawSurface::Create; no other bit changes anything.
+constexpr DWORD DRAWABLE_TEXTURE = 0x1;          // backed by a 2D texture
+constexpr DWORD DRAWABLE_SYSTEM_MEMORY = 0x2;    // without DRAWABLE_TEXTURE: a surface in system memory
+constexpr DWORD DRAWABLE_RENDER_TARGET = 0x100;  // with DRAWABLE_TEXTURE: a render-target texture
+
 class CDirectDrawSurface : public CSurface {
 public:
     CDirectDrawSurface() = default;
     // Releases what Create made.
     ~CDirectDrawSurface() override;
 
-    // Replaces what the surface held with objects of its own: a 2D texture of one level with
-    // flag 0x1 (a render target with 0x100 too), else a Direct3D surface, in system memory
-    // with 0x2. Other bits change nothing.
-    void Create(DWORD width, DWORD height, DWORD format, DWORD flags);
-    // Replaces what the surface held with an existing surface object, which stays its owner's
-    // unless this surface was created before.
+    // Replaces what the surface held with a backing of its own, made by the display: a 2D
+    // texture of one level or a Direct3D surface. False when none could be allocated; a
+    // device that refuses it throws.
+    bool Create(DWORD width, DWORD height, DWORD format, DWORD createFlags);
+    // Replaces what the surface held with an existing surface object, which stays its owner's.
     void Attach(CDirect3DSurface* surface);
     // Deletes the backing objects when Create made them.
     void Release();

@@ -127,6 +127,23 @@ void SurfaceDrawOrientedBoxTree3D(Tarnwel::CSurface& surface, CCamera& camera, C
     });
 }
 
+// The tree forms over the place that holds a tree's root; nothing when there is none.
+template <class Node>
+void SurfaceDrawBoxTree3D(Tarnwel::CSurface& surface, CCamera& camera, CTransform& frame, const Node* const* root,
+                          const CClipRect& clip, const CColor& color)
+{
+    if (root != nullptr)
+        SurfaceDrawBoxTree3D(surface, camera, frame, *root, clip, color);
+}
+
+template <class Node>
+void SurfaceDrawOrientedBoxTree3D(Tarnwel::CSurface& surface, CCamera& camera, CTransform& frame,
+                                  const Node* const* root, const CClipRect& clip, const CColor& color)
+{
+    if (root != nullptr)
+        SurfaceDrawOrientedBoxTree3D(surface, camera, frame, *root, clip, color);
+}
+
 // ---------------------------------------------------------------------------------------
 // The forms over the whole surface
 

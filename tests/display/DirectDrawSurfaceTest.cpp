@@ -1,6 +1,9 @@
+#include "display/ClearScreen.h"
 #include "display/Direct3DSurface.h"
 #include "display/Direct3DTexture.h"
 #include "display/DirectDrawSurface.h"
+#include "display/Display.h"
+#include "DirectXThrow.h"
 #include "DisplayDevice.h"
 #include "DisplayModule.h"
 #include "PixelPicture.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -220,52 +224,216 @@ TEST_F(DrawableSurfaceTest, AttachedSurfacesStayTheirOwners)
 TEST_F(DrawableSurfaceTest, FailedLocksThrowWithTheirText)
 {
     CDirect3DSurface empty(device.get());
-    try {
-        empty.flags |= Tarnwel::SURFACE_LOCK_WRITE;
-        empty.VirtualLock(0);
-        ADD_FAILURE();
-    } catch (const Tarnwel::CDirectXException& e) {
-        EXPECT_NE(std::string(e.what()).find("CDirect3DSurface::LockViewport"), std::string::npos);
-    }
+    empty.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    ExpectDirectXException([&] { empty.VirtualLock(0); }, "CDirect3DSurface::LockViewport");
 }
 
-TEST(DrawableSurfaceCreateTest, MakesATextureOrASurfaceOfItsOwn)
+// ---------------------------------------------------------------------------------------
+// Surfaces made by Create, through the display module's own device.
+
+class CreatedSurfaceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitializeDisplayOnce(); }
+
+    static D3DSURFACE_DESC LevelDesc(const CDirectDrawSurface& s)
+    {
+        D3DSURFACE_DESC desc{};
+        s.GetTexture()->GetTexture()->GetLevelDesc(0, &desc);
+        return desc;
+    }
+    static D3DSURFACE_DESC SurfaceDesc(const CDirectDrawSurface& s)
+    {
+        D3DSURFACE_DESC desc{};
+        s.GetSurface()->GetD3DSurface()->GetDesc(&desc);
+        return desc;
+    }
+};
+
+TEST_F(CreatedSurfaceTest, CreateMakesTheBackingItsFlagsAsk)
 {
-    StartDisplayModule();
     struct Case {
         DWORD flags;
         bool texture;
-        DWORD textureFlags;
         D3DPOOL pool;
-        bool lockable;
+        DWORD usage;
     };
     const Case cases[] = {
-        {0x41, true, 0, D3DPOOL_DEFAULT, true},
-        {0x1A5, true, TEXTURE_RENDER_TARGET, D3DPOOL_DEFAULT, false}, // a render target is not locked
-        {0x100, false, 0, D3DPOOL_DEFAULT, true},
-        {0x2, false, 0, D3DPOOL_SYSTEMMEM, true},
+        {0x41, true, D3DPOOL_MANAGED, 0},                         // sprite pool textures
+        {0x11, true, D3DPOOL_MANAGED, 0},
+        {0x125, true, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET},    // bit 8: a render target
+        {0x1A5, true, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET},
+        {0x2, false, D3DPOOL_SYSTEMMEM, 0},                       // the text work surface
+        {0x0, false, D3DPOOL_DEFAULT, 0},
+        {0x100, false, D3DPOOL_DEFAULT, 0},                       // bit 8 alone changes nothing
     };
     CDirectDrawSurface s;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.flags);
-        s.Create(16, 8, PF_A8R8G8B8, c.flags);
-        EXPECT_EQ(s.width, 16u);
-        EXPECT_EQ(s.height, 8u);
-        EXPECT_EQ(s.format, PF_A8R8G8B8);
-        ASSERT_EQ(s.GetTexture() != nullptr, c.texture);
-        ASSERT_EQ(s.GetSurface() == nullptr, c.texture);
-        if (c.texture) {
-            EXPECT_EQ(s.GetTexture()->GetFlags(), c.textureFlags);
+        // Each Create replaces what the one before made (the leak check sees a forgotten one).
+        ASSERT_TRUE(s.Create(8, 4, PF_X8R8G8B8, c.flags)) << c.flags;
+        EXPECT_EQ(s.width, 8u);
+        EXPECT_EQ(s.height, 4u);
+        EXPECT_EQ(s.format, PF_X8R8G8B8);
+        EXPECT_EQ(s.levels, 1u);
+        EXPECT_EQ(s.flags, 0u);
+        ASSERT_EQ(s.GetTexture() != nullptr, c.texture) << c.flags;
+        ASSERT_EQ(s.GetSurface() == nullptr, c.texture) << c.flags;
+        const D3DSURFACE_DESC desc = c.texture ? LevelDesc(s) : SurfaceDesc(s);
+        EXPECT_EQ(desc.Pool, c.pool) << c.flags;
+        EXPECT_EQ(desc.Usage, c.usage) << c.flags;
+        EXPECT_EQ(desc.Width, 8u);
+        if (c.texture)
             EXPECT_EQ(s.GetTexture()->GetLevels(), 1u);
-        } else {
-            EXPECT_EQ(s.GetSurface()->GetPool(), c.pool);
-        }
-        if (!c.lockable)
-            continue;
-        s.LockViewport(nullptr);
-        ASSERT_NE(s.bits, nullptr);
-        Put(s, 15, 7, 0x80402010);
-        EXPECT_EQ(Get(s, 15, 7), 0x80402010u);
-        s.UnlockViewport(0);
     }
+}
+
+TEST_F(CreatedSurfaceTest, TextureBackedLocksReachTheLevelWithTheirMarks)
+{
+    CDirectDrawSurface s;
+    s.Create(4, 3, PF_X8R8G8B8, 0x41);
+    Number(s);
+    const CClipRect rect(1, 1, 2, 2);
+    s.LockViewport(&rect);
+    EXPECT_EQ(s.flags, 0xB0000001u);
+    // The rectangle's top-left pixel is at bits.
+    EXPECT_EQ(Get(s, 0, 0), 0x11u);
+    Put(s, 1, 1, 0x99);
+    s.UnlockViewport(0);
+    EXPECT_EQ(s.flags, 0u);
+    EXPECT_EQ(Picture(s, 0xFFFFFFFF), Rows({"00 10 20 30", "01 11 21 31", "02 12 99 32"}));
+
+    // Locks through the surface are locks of the texture's level.
+    s.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    s.VirtualLock(0);
+    D3DLOCKED_RECT locked{};
+    EXPECT_NE(s.GetTexture()->GetTexture()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    s.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    s.VirtualUnlock();
+}
+
+TEST_F(CreatedSurfaceTest, RefusedTextureLocksThrowWithTheirText)
+{
+    CDirectDrawSurface target;
+    target.Create(4, 4, PF_X8R8G8B8, 0x125);  // render-target levels cannot be locked
+    CDirectDrawSurface plain;
+    plain.Create(4, 4, PF_X8R8G8B8, 0x41);
+    const CClipRect rect(0, 0, 1, 1);
+    struct Case {
+        std::function<void()> call;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[&] { target.VirtualLock(0); }, "CDirectDrawSurface::VirtualLock"},
+        {[&] { target.LockViewport(&rect); }, "CDirectDrawSurface::LockViewport"},
+        {[&] { plain.VirtualUnlock(); }, "CDirectDrawSurface::VirtualUnlock"},  // nothing locked
+    };
+    for (const Case& c : cases)
+        ExpectDirectXException(c.call, c.text);
+    // The unlock of a rectangle lock does not look at the texture's answer.
+    plain.UnlockViewport(0);
+    EXPECT_EQ(plain.flags, 0u);
+}
+
+TEST_F(CreatedSurfaceTest, TextureBackedClearsCopiesAndBlitsRunInSoftware)
+{
+    CDirectDrawSurface texture;
+    texture.Create(4, 3, PF_X8R8G8B8, 0x41);
+    CDirectDrawSurface::Clear(&texture, CColor(0));
+    CDirectDrawSurface::Clear(&texture, CClipRect(-2, -1, 1, 0), CColor(0xFF0000FF));
+    CDirectDrawSurface::Clear(&texture, CClipRect(3, 2, 9, 9), CColor(0xFF0000EE));
+    EXPECT_EQ(Picture(texture, 0), Rows({"FF FF .. ..", ".. .. .. ..", ".. .. .. EE"}));
+
+    // A whole surface into the texture, and back into a Direct3D surface.
+    CDirectDrawSurface work;
+    work.Create(4, 3, PF_X8R8G8B8, 0x2);
+    Number(work);
+    CDirectDrawSurface::Copy(&texture, &work, 0);
+    EXPECT_EQ(Picture(texture, 0xFFFFFFFF), Rows({"00 10 20 30", "01 11 21 31", "02 12 22 32"}));
+    CDirectDrawSurface::Clear(&work, CColor(0xFFFFFFFF));
+    CDirectDrawSurface::Blt(&work, CClipRect(2, 1, 3, 2), &texture, CClipRect(1, 0, 2, 1), 0);
+    EXPECT_EQ(Picture(work, 0xFFFFFFFF), Rows({".. .. .. ..", ".. .. 10 20", ".. .. 11 21"}));
+}
+
+TEST_F(CreatedSurfaceTest, TextureBackedDeviceContextsGiveTheLevelBack)
+{
+    CDirectDrawSurface s;
+    s.Create(8, 8, PF_X8R8G8B8, 0x41);
+    for (int round = 0; round < 2; ++round) {
+        HDC dc = s.GetDC();
+        ASSERT_NE(dc, nullptr);
+        s.ReleaseDC(dc);
+    }
+    // Nothing is left busy: the level locks again.
+    CDirectDrawSurface::Clear(&s, CColor(0xFF000042));
+    EXPECT_EQ(Picture(s, 0).substr(0, 2), "42");
+}
+
+TEST_F(CreatedSurfaceTest, AResetRecreatesWhatLivesInDeviceMemory)
+{
+    CDirectDrawSurface managed, target, video, system;
+    managed.Create(4, 3, PF_X8R8G8B8, 0x41);
+    target.Create(4, 3, PF_X8R8G8B8, 0x125);
+    video.Create(4, 3, PF_X8R8G8B8, 0x0);
+    system.Create(4, 3, PF_X8R8G8B8, 0x2);
+    Number(managed);
+
+    CDirect3DDevice& device = *CDisplay::GetDevice();
+    device.ReleaseResources();
+    EXPECT_NE(managed.GetTexture()->GetTexture(), nullptr);
+    EXPECT_EQ(target.GetTexture()->GetTexture(), nullptr);
+    EXPECT_EQ(video.GetSurface()->GetD3DSurface(), nullptr);
+    EXPECT_EQ(system.GetSurface()->GetD3DSurface(), nullptr);
+    device.Reset();
+    device.RestoreResources();
+
+    EXPECT_EQ(Picture(managed, 0xFFFFFFFF), Rows({"00 10 20 30", "01 11 21 31", "02 12 22 32"}));
+    ASSERT_NE(target.GetTexture()->GetTexture(), nullptr);
+    EXPECT_EQ(LevelDesc(target).Usage, DWORD(D3DUSAGE_RENDERTARGET));
+    for (CDirectDrawSurface* s : {&video, &system}) {
+        ASSERT_NE(s->GetSurface()->GetD3DSurface(), nullptr);
+        CDirectDrawSurface::Clear(s, CColor(0xFF000077));
+        EXPECT_EQ(Picture(*s, 0), Rows({"77 77 77 77", "77 77 77 77", "77 77 77 77"}));
+    }
+    EXPECT_EQ(SurfaceDesc(system).Pool, D3DPOOL_SYSTEMMEM);
+    EXPECT_EQ(SurfaceDesc(video).Pool, D3DPOOL_DEFAULT);
+}
+
+TEST_F(CreatedSurfaceTest, ACreatedSurfaceThatAttachesTheBackBufferLeavesItToTheDevice)
+{
+    CDirect3DSurface* backBuffer = CDisplay::GetRenderTarget(0);
+    ASSERT_NE(backBuffer, nullptr);
+    {
+        CDirectDrawSurface s;
+        s.Create(4, 4, PF_X8R8G8B8, 0x2);
+        s.Attach(backBuffer);
+        EXPECT_EQ(s.width, CDisplay::GetMode().width);
+    }
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(backBuffer->GetD3DSurface()->GetDesc(&desc), D3D_OK);
+    EXPECT_EQ(desc.Width, CDisplay::GetMode().width);
+}
+
+TEST_F(CreatedSurfaceTest, ClearScreenClearsTheTargetAndTheDepthBuffer)
+{
+    // A lockable depth format for the while of the test, so that its clear can be read back.
+    const CDisplayMode original = CDisplay::GetMode();
+    CDisplayMode mode = original;
+    mode.depthFormat = PF_D16;
+    CDisplay::Reset(mode);
+    CDisplay::Clear(0x3, CColor(0xFF00FF00), 0.0f, 0);
+    ClearScreen(CColor(0xFF123456));
+    CDirect3DSurface& target = *CDisplay::GetRenderTarget(0);
+    CDirect3DSurface& depth = *CDisplay::GetDepthSurface();
+    for (CDirect3DSurface* s : {&target, &depth}) {
+        s->flags |= Tarnwel::SURFACE_LOCK_READ;
+        s->VirtualLock(0);
+    }
+    EXPECT_EQ(Get(target, 31, 23) & 0xFFFFFF, 0x123456u);
+    WORD z = 0;
+    std::memcpy(&z, static_cast<const BYTE*>(depth.bits) + (23 * depth.pitch + 31) * 2, 2);
+    EXPECT_EQ(z, 0xFFFF);
+    for (CDirect3DSurface* s : {&target, &depth}) {
+        s->flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+        s->VirtualUnlock();
+    }
+    CDisplay::Reset(original);
 }

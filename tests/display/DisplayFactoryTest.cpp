@@ -2,6 +2,7 @@
 // and texture copies, over the real window and software device.
 
 #include "DirectXThrow.h"
+#include "DisplayModule.h"
 #include "display/Direct3DDynamicVertexBuffer.h"
 #include "display/Direct3DEffect.h"
 #include "display/Direct3DIndexBuffer.h"
@@ -32,18 +33,7 @@ void RecordDraw()
 
 class DisplayFactoryTest : public ::testing::Test {
 protected:
-    // The display is initialised once in a process, as the core does.
-    static void SetUpTestSuite()
-    {
-        if (CDisplay::GetD3DDevice() != nullptr)
-            return;
-        CDisplayMode mode;
-        mode.width = 64;
-        mode.height = 48;
-        mode.displayFormat = PF_X8R8G8B8;
-        mode.depthFormat = PF_D24S8;
-        CDisplay::Initialize(mode);
-    }
+    static void SetUpTestSuite() { InitializeDisplayOnce(); }
     void SetUp() override
     {
         ASSERT_NE(CDisplay::GetD3DDevice(), nullptr);

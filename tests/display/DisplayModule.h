@@ -1,22 +1,19 @@
 #pragma once
 
-// The display module started once per test program: a windowed 64 x 48 device in
-// x8r8g8b8 with d24s8 depth, whose factories the tests' resources are made with.
+// The display module over the real window and software device, for suites that go through
+// CDisplay: made once in a process, as the core does, with one mode every such suite shares.
 
 #include "display/Display.h"
 #include "display/PixelFormat.h"
 
-inline void StartDisplayModule()
+inline void InitializeDisplayOnce()
 {
-    static const bool started = [] {
-        CDisplayMode mode;
-        mode.width = 64;
-        mode.height = 48;
-        mode.verticalSync = 0;
-        mode.displayFormat = PF_X8R8G8B8;
-        mode.depthFormat = PF_D24S8;
-        CDisplay::Initialize(mode);
-        return true;
-    }();
-    (void)started;
+    if (CDisplay::GetD3DDevice() != nullptr)
+        return;
+    CDisplayMode mode;
+    mode.width = 64;
+    mode.height = 48;
+    mode.displayFormat = PF_X8R8G8B8;
+    mode.depthFormat = PF_D24S8;
+    CDisplay::Initialize(mode);
 }

@@ -49,7 +49,7 @@ public:
     // The five pool textures of 16 to 256 texels, made as the core makes them.
     void CreatePool(DWORD format)
     {
-        StartDisplayModule();
+        InitializeDisplayOnce();
         pool = std::make_unique<Tarnwel::CDirectDrawSurface[]>(5);
         for (DWORD i = 0; i < 5; ++i)
             pool[i].Create(16u << i, 16u << i, format, 0x41);

@@ -462,6 +462,15 @@ TEST(SurfaceDraw3D, BoxesAndTrees)
         for (DWORD x = 16; x < 27; ++x)
             white = white || tree.Get(x, y) == 0xFF;
     EXPECT_TRUE(white);
+
+    // Through the place that holds the root: the same picture; an empty place draws nothing.
+    const Node* held = &root;
+    Locked throughHolder(PF_L8, 32, 32);
+    SurfaceDrawBoxTree3D(throughHolder, scene.camera, scene.frame, &held, CColor(0));
+    EXPECT_EQ(Picture(throughHolder), Picture(tree));
+    Locked none(PF_L8, 32, 32);
+    SurfaceDrawBoxTree3D(none, scene.camera, scene.frame, static_cast<const Node* const*>(nullptr), CColor(0));
+    EXPECT_EQ(Picture(none).find('#'), std::string::npos);
 }
 
 TEST(SurfaceDraw3D, PolygonsCloseEveryFace)
