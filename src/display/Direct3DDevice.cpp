@@ -3,6 +3,7 @@
 #include "display/DeviceResource.h"
 #include "display/Direct3DSurface.h"
 #include "display/PixelFormat.h"
+#include "display/RenderState.h"
 #include "display/Texture.h"
 #include "foundation/Exception.h"
 
@@ -220,6 +221,8 @@ void CDirect3DDevice::RestoreResources()
     CreateSurfaces();
     for (CDirect3DSurface* surface : m_surfaces)
         surface->Restore();
+    // The reset device holds its own defaults: every state group goes again at the next draw.
+    CRenderState::ClearApplied();
 }
 
 CDirect3DDevice::~CDirect3DDevice()

@@ -112,6 +112,8 @@ namespace CDisplay {
 
 void Initialize(const CDisplayMode& mode)
 {
+    CRenderState::ResetTexCoordIndices();
+    CRenderState::SetDrawHandler(Draw);
     SelectDevice(mode);
     CDirect3DWindow& window = GetDirect3DWindow();
     window.Create(mode, kWindowTitle);
@@ -122,6 +124,7 @@ void Initialize(const CDisplayMode& mode)
     ReleaseImmediateBuffer();
     state.immediateBuffer = CreateVertexBuffer(kImmediateVertices, kImmediateFormat, VERTEX_DYNAMIC);
     CRenderState::SetDefaultImmediateBuffer(state.immediateBuffer);
+    CRenderState::SetViewport(CClipRect{0, 0, static_cast<LONG>(mode.width) - 1, static_cast<LONG>(mode.height) - 1});
     Clear(0x3, CColor(0), 1.0f, 0);
 }
 
@@ -168,6 +171,8 @@ void Present() { State().device->Present(); }
 
 void Clear(DWORD flags, const CColor& color, float depth, DWORD stencil)
 {
+    // The clear covers the stack's viewport.
+    ApplyViewport();
     State().d3dDevice->Clear(0, nullptr, TranslateClearFlags(flags), color.value, depth, stencil);
 }
 

@@ -76,4 +76,14 @@ void CopyFrameBuffer(CDirect3D2DTexture& destination);
 // The source's top level stretched into the destination's top level.
 void CopyTexture(CDirect3D2DTexture& source, CDirect3D2DTexture& destination);
 
+// Drawing: the render-state stack's draw ends here.
+// Sends every group of the stack changed since it was last sent, in a fixed order.
+void ApplyStates();
+// Sends the stack's viewport group when it changed.
+void ApplyViewport();
+// Draws the batch of the stream group: nothing when its vertex count is 0.
+void Draw();
+// The one Direct3D draw call of a batch.
+void DrawPrimitive();
+
 } // namespace CDisplay

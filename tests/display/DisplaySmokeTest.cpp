@@ -1,3 +1,4 @@
+#include "BackBufferPixel.h"
 #include "display/DeviceResource.h"
 #include "display/Direct3DWindow.h"
 #include "display/Display.h"
@@ -108,21 +109,6 @@ TEST(DisplayTest, ModeAndFormatsBeforeAnyDevice)
                  {PF_X8Z24, PF_Z24X8}, {PF_JPEG8, PF_L8}, {PF_LIND24S8, PF_LIND24S8}, {200, 200}};
     for (const Case& c : cases)
         EXPECT_EQ(CDisplay::GetDeviceFormat(c.format), c.device) << c.format;
-}
-
-DWORD BackBufferPixel()
-{
-    IDirect3DSurface9* surface = nullptr;
-    if (FAILED(CDisplay::GetD3DDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface)))
-        return 0xDEADBEEF;
-    D3DLOCKED_RECT locked{};
-    DWORD pixel = 0xDEADBEEF;
-    if (SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        pixel = *static_cast<const DWORD*>(locked.pBits);
-        surface->UnlockRect();
-    }
-    surface->Release();
-    return pixel;
 }
 
 class CountingResource : public CDeviceResource {
