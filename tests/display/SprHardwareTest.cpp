@@ -1,5 +1,6 @@
 #include "display/Direct3DTexture.h"
 #include "display/DirectDrawSurface.h"
+#include "display/Display.h"
 #include "display/Input.h"
 #include "display/KeyTable.h"
 #include "display/PixelFormat.h"
@@ -10,12 +11,12 @@
 #include "foundation/Camera.h"
 #include "sprconv/SpriteWriter.h"
 
+#include "BackBufferPixel.h"
 #include "DisplayModule.h"
 #include "SpriteCore.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -191,9 +192,12 @@ protected:
     }
     ~SprTextureTest() override
     {
+        // What the display's start-up leaves, for the suites after this one.
         CRenderState::SelectImmediateBuffer(nullptr);
-        CRenderState::SetDrawHandler(nullptr);
+        CRenderState::SetDrawHandler(CDisplay::Draw);
         CRenderState::ResetAll();
+        CRenderState::ResetTexCoordIndices();
+        CRenderState::SetViewport(CClipRect(0, 0, 63, 47));
         g_batches.clear();
     }
 
@@ -344,4 +348,100 @@ TEST_F(SprTextureTest, NothingToShowDrawsNothing)
     sprite.Draw(&screen, 0, 0, 0, false, 0.0f);
     EXPECT_TRUE(g_batches.empty());
     EXPECT_EQ(core.requests, (std::vector<unsigned>{16, 16}));
+}
+
+namespace {
+
+// Pixel coordinates straight through the pipeline on the 64 x 48 display: with identity
+// world and view matrices, x and y come back out, y downwards.
+CMatrix PixelProjection()
+{
+    CMatrix m;
+    m.m[0] = 2.0f / 64;
+    m.m[5] = -2.0f / 48;
+    m.m[12] = -1.0f;
+    m.m[13] = 1.0f;
+    return m;
+}
+
+// Sprites drawn in hardware mode through the display into its back buffer, cleared to
+// magenta, at interface pixels equal to the display's.
+class SprScreenTest : public ::testing::Test {
+protected:
+    SprScreenTest()
+    {
+        core.CreatePool(PF_A8R8G8B8);
+        InitializeSprLib();
+        // The level the core draws its interface at.
+        CRenderState::Push(true);
+        CRenderState::SetViewport(CClipRect(0, 0, 63, 47));
+        CRenderState::SetTransform(CRenderState::MATRIX_PROJECTION, PixelProjection());
+        CDisplay::Clear(3, CColor(0xFFFF00FF), 1.0f, 0);
+        CDisplay::BeginScene();
+    }
+    ~SprScreenTest() override
+    {
+        CDisplay::EndScene();
+        CRenderState::Pop();
+    }
+
+    struct Expected {
+        int x, y;
+        DWORD rgb;
+    };
+    void ExpectPixels(const std::vector<Expected>& pixels)
+    {
+        for (const Expected& p : pixels)
+            EXPECT_EQ(BackBufferPixel(p.x, p.y) & 0xFFFFFF, p.rgb) << p.x << "," << p.y;
+    }
+
+    HardwareCore core{PF_X8R8G8B8, 64, 48, 64, 48};
+    Tarnwel::CSurface screen{64, 48, PF_X8R8G8B8, 0, 0, 1};
+    CSpr sprite;
+};
+
+constexpr DWORD kMagenta = 0xFF00FF;
+
+} // namespace
+
+TEST_F(SprScreenTest, OpaqueDrawsCoverTheirPixelsAndMixPartOpaqueOnes)
+{
+    // Red, white at opacity 16, clear; green, blue, green.
+    core.Store("s.spr", sprconv::BuildSprite({{{3, 2, {0xFFFF0000, 0x80FFFFFF, 0, 0xFF00FF00, 0xFF0000FF, 0xFF00FF00}}, 0, 0}}));
+    ASSERT_TRUE(sprite.Load("s.spr"));
+    sprite.Draw(&screen, 10, 20, 0, false, 0.0f);
+    ExpectPixels({
+        {10, 20, 0xFF0000},
+        // Alpha 131 and white premultiplied by it, added over what 124 / 255 of magenta leaves.
+        {11, 20, 0xFF83FF},
+        {12, 20, kMagenta},
+        {10, 21, 0x00FF00},
+        {11, 21, 0x0000FF},
+        {12, 21, 0x00FF00},
+        // The quad's edges lie half a pixel outside the image's pixels, no further.
+        {9, 20, kMagenta},
+        {13, 21, kMagenta},
+        {10, 19, kMagenta},
+        {12, 22, kMagenta},
+    });
+}
+
+TEST_F(SprScreenTest, LowerLevelsBlendByTheLevelsAlpha)
+{
+    core.Store("s.spr", sprconv::BuildSprite({{{1, 1, {0xFF0000FF}}, 0, 0}}));
+    ASSERT_TRUE(sprite.Load("s.spr"));
+    sprite.SetTransparency(15);
+    sprite.Draw(&screen, 30, 5, 0, false, 0.0f);
+    // Blue at alpha 127 over magenta: red 255 * 128 / 255, blue 127 + 128.
+    ExpectPixels({{30, 5, 0x8000FF}, {31, 5, kMagenta}});
+}
+
+TEST_F(SprScreenTest, EachDrawShowsItsOwnImageThroughTheSharedTexture)
+{
+    core.Store("s.spr", sprconv::BuildSprite({{{2, 2, std::vector<std::uint32_t>(4, 0xFFFF0000)}, 0, 0},
+                                              {{2, 2, std::vector<std::uint32_t>(4, 0xFF00FF00)}, 0, 0}}));
+    ASSERT_TRUE(sprite.Load("s.spr"));
+    sprite.Draw(&screen, 40, 10, 0, false, 0.0f);
+    sprite.Draw(&screen, 44, 10, 1, false, 0.0f);
+    ExpectPixels({{40, 10, 0xFF0000}, {41, 11, 0xFF0000}, {42, 10, kMagenta}, {44, 10, 0x00FF00}, {45, 11, 0x00FF00}});
 }
