@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr LONG kOpaqueLevel = 31;
-
 // v * to / from on single-precision floats, truncated; a zero from leaves v as it is.
 LONG Rescale(LONG v, int to, int from)
 {
@@ -72,13 +70,13 @@ bool CSpr::Load(const char* name)
     m_buffer = std::move(buffer);
     m_name = name;
     m_count = DWORD(Spr_GetNb(m_buffer.data()));
-    m_level = kOpaqueLevel;
+    m_level = OPAQUE_LEVEL;
     return true;
 }
 
 void CSpr::SetTransparency(LONG level)
 {
-    if (level >= 0 && level <= kOpaqueLevel)
+    if (level >= 0 && level <= OPAQUE_LEVEL)
         m_level = level;
 }
 
@@ -104,7 +102,7 @@ void CSpr::Draw(Tarnwel::CSurface* surface, LONG x, LONG y, DWORD image, bool lo
     if (!locked)
         locks.Lock(surface, Tarnwel::SURFACE_LOCK_WRITE);
     const SprTarget target = TargetOf(*surface);
-    if (m_level == kOpaqueLevel)
+    if (m_level == OPAQUE_LEVEL)
         Spr_Aff(m_buffer.data(), &target, x, y, LONG(image));
     else
         Spr_AffTrs(m_buffer.data(), &target, x, y, LONG(image), m_level);

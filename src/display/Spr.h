@@ -18,6 +18,9 @@ class CSurface;
 
 class CSpr {
 public:
+    // Transparency levels run 0 to 31, this one opaque.
+    static constexpr LONG OPAQUE_LEVEL = 31;
+
     CSpr() = default;
     CSpr(const CSpr&) = delete;
     CSpr& operator=(const CSpr&) = delete;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr LONG kOpaqueLevel = 31;
 // Images this wide or high are drawn in tiles of this size.
 constexpr LONG kTile = 128;
 
@@ -44,7 +43,7 @@ unsigned PoolSizeFor(LONG s)
     return unsigned(kTile);
 }
 
-// Developer mode lets the key "b" show the whole texture squares.
+// In developer mode, holding the key "b" draws the quads unblended, transparent texels and all.
 bool BlendingShownOff()
 {
     if (!CCoreLink::Get().IsDeveloperMode())
@@ -109,7 +108,7 @@ void CSpr::DrawTexture(SprTarget target, DWORD image, Tarnwel::CDirectDrawSurfac
     const float alpha = float(std::min(8 * m_level + 7, LONG(255))) / 255.0f;
     CRenderState::SetColor(CVector4(1.0f, 1.0f, 1.0f, alpha));
     CRenderState::EnableBlending(true);
-    if (m_level < kOpaqueLevel) {
+    if (m_level < OPAQUE_LEVEL) {
         CRenderState::SetTextureCombine(0, kArgTexture, kOpModulate, kArgCurrent, kArgTexture, kOpModulate, kArgCurrent);
         CRenderState::SetBlendFunc(kBlendSourceAlpha, kBlendAdd, kBlendInverseSourceAlpha);
     } else {

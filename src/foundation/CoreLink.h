@@ -47,8 +47,8 @@ public:
     // interface size; hardware sprite positions are scaled from the first to the second. The
     // plain core's two are default cameras of the same size.
     virtual const CCamera& GetCamera(unsigned index) const;
-    // Returns the surface of the pooled square texture that sprites and text tiles of at most
-    // size pixels draw through: 16, 32, 64, 128, else 256 pixels. The core makes the five
+    // Returns the surface of the pooled square texture that sprites of at most size pixels
+    // draw through: 16, 32, 64, 128, else 256 pixels. The core makes the five
     // textures at start-up and at a display reset, only in hardware mode, in the layouts the
     // sprite library's texture output writes: a8r8g8b8 on a 32-bit display, a4r4g4b4 on a
     // 16-bit one. Null without a pool, as in the plain core.

@@ -105,8 +105,8 @@ void Copy(const Image& image, const SprTarget& clip, int x, int y, int tx, int t
     SprTarget texture = {clip.bits, clip.pitch, ty, ty + part.height, tx, tx + part.width};
     const int drawX = x + image.x - part.x + tx;
     const int drawY = y + image.y - part.y + ty;
-    // Premultiplied, so that an opaque draw blending with (one, inverse source alpha) mixes
-    // part-opaque pixels as the software draw does.
+    // Premultiplied: an opaque draw blends with (one, inverse source alpha), which then mixes
+    // part-opaque pixels with what lies below instead of adding their whole colour.
     ForEachPixel<Pixel>(image, texture, drawX, drawY, [&](Pixel* out, const Color& color) {
         if (color.c[3] == 0)
             return;
