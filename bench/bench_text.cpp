@@ -1,5 +1,7 @@
-// Laying out and drawing a dialogue-sized paragraph in the game's serif font.
+// Laying out and drawing a dialogue-sized paragraph in the game's serif font, and turning
+// rendered text into the coverage texels of a text tile.
 
+#include "display/TextComposite.h"
 #include "display/TextManager.h"
 #include "platform/gdi/CodePage.h"
 #include "platform/gdi/SurfaceDC.h"
@@ -48,7 +50,24 @@ void LayOut(benchmark::State& state, bool draw)
 void BM_LayOutParagraph(benchmark::State& state) { LayOut(state, false); }
 void BM_LayOutAndDrawParagraph(benchmark::State& state) { LayOut(state, true); }
 
+// A full 256 x 256 tile of light text over its black key: a third key, a third text colour,
+// a third edge pixels.
+void BM_TextPixelsToAlpha(benchmark::State& state)
+{
+    std::vector<DWORD> pixels(256 * 256);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 3 == 0 ? 0 : i % 3 == 1 ? 0xE0C040 : 0x705020;
+    std::vector<DWORD> texels(pixels.size());
+    const CColor color(0xFFE0C040);
+    for (auto _ : state) {
+        TextPixelsToAlpha(pixels, texels, color);
+        benchmark::DoNotOptimize(texels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(pixels.size()));
+}
+
 } // namespace
 
+BENCHMARK(BM_TextPixelsToAlpha);
 BENCHMARK(BM_LayOutParagraph);
 BENCHMARK(BM_LayOutAndDrawParagraph);

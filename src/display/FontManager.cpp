@@ -1,49 +1,42 @@
 #include "display/FontManager.h"
 
+#include "display/DirectDrawSurface.h"
 #include "display/PixelFormat.h"
-#include "display/Surface.h"
 #include "display/TextComposite.h"
 #include "foundation/CoreLink.h"
 #include "platform/gdi/CodePage.h"
-#include "platform/gdi/SurfaceDC.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-using Tarnwel::CSurface;
+using Tarnwel::CDirectDrawSurface;
 
 namespace {
 
 constexpr LONG OpenHeight = 0xFFFFFF;
 
-// A GDI device context on the pixels of a 32-bit surface, for the length of one layout. A
-// caller that holds a lock on the surface gives it up for the context and gets a write lock
-// back afterwards. A surface that is not 32-bit, or that shows no pixels, gives no context.
+// The surface's GDI device context for the length of one layout. A caller that holds a lock
+// on the surface gives it up for the context and gets a write lock back afterwards. Our GDI
+// draws only into 32-bit pixels: any other surface gives no context.
 class SurfaceContext {
 public:
-    SurfaceContext(CSurface* surface, bool locked) : m_surface(surface), m_locked(locked)
+    SurfaceContext(CDirectDrawSurface* surface, bool locked) : m_surface(surface), m_locked(locked && surface != nullptr)
     {
         if (surface == nullptr)
             return;
-        if (locked)
-            Unlock();
-        if (GetPixelFormat(surface->format).BytesPerPixel() != 4)
-            return;
-        surface->flags |= Tarnwel::SURFACE_LOCK_WRITE;
-        surface->VirtualLock(0);
-        m_held = true;
-        if (surface->bits != nullptr)
-            m_dc = GdiCreateSurfaceDC(surface->bits, surface->pitch * 4, static_cast<int>(surface->width),
-                                      static_cast<int>(surface->height));
+        if (m_locked) {
+            surface->flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+            surface->VirtualUnlock();
+        }
+        if (GetPixelFormat(surface->format).BytesPerPixel() == 4)
+            m_dc = surface->GetDC();
     }
     ~SurfaceContext()
     {
         if (m_dc != nullptr)
-            GdiDeleteSurfaceDC(m_dc);
-        if (m_held)
-            Unlock();
-        if (m_surface != nullptr && m_locked) {
+            m_surface->ReleaseDC(m_dc);
+        if (m_locked) {
             m_surface->flags |= Tarnwel::SURFACE_LOCK_WRITE;
             m_surface->VirtualLock(0);
         }
@@ -52,44 +45,22 @@ public:
     SurfaceContext& operator=(const SurfaceContext&) = delete;
 
     HDC dc() const { return m_dc; }
-    // The surface whose pixels the context draws into, locked; null when there is none.
-    CSurface* pixels() const { return m_dc != nullptr ? m_surface : nullptr; }
 
 private:
-    void Unlock()
-    {
-        m_surface->flags &= Tarnwel::SURFACE_UNLOCK_MASK;
-        m_surface->VirtualUnlock();
-    }
-
-    CSurface* m_surface;
+    CDirectDrawSurface* m_surface;
     bool m_locked;
-    bool m_held = false;
     HDC m_dc = nullptr;
 };
-
-// Fills the part of a rectangle that lies on a locked 32-bit surface.
-void FillLocked(CSurface& surface, const CClipRect& rect, DWORD pixel)
-{
-    const CClipResult clipped = ClipToArea(rect, static_cast<LONG>(surface.width), static_cast<LONG>(surface.height));
-    if (!clipped.valid)
-        return;
-    auto* base = static_cast<DWORD*>(surface.bits);
-    for (LONG y = clipped.rect.top; y <= clipped.rect.bottom; ++y) {
-        DWORD* row = base + static_cast<std::ptrdiff_t>(y) * surface.pitch;
-        std::fill(row + clipped.rect.left, row + clipped.rect.right + 1, pixel);
-    }
-}
 
 // The surface a layout works on and whether its caller holds a lock on it. The screen is
 // never given to GDI: layouts measure on the core's text surface instead, which no caller
 // holds, so the caller's lock on the screen stays as it is.
 struct Target {
-    CSurface* surface;
+    CDirectDrawSurface* surface;
     bool locked;
 };
 
-Target MeasuringTarget(CSurface* surface, bool locked)
+Target MeasuringTarget(CDirectDrawSurface* surface, bool locked)
 {
     CCoreLink& core = CCoreLink::Get();
     if (surface != nullptr && surface == core.GetScreenSurface())
@@ -206,7 +177,7 @@ const char* CFontManager::FirstShownText(const char* text) const
     return offset <= std::strlen(text) ? text + offset : text;
 }
 
-bool CFontManager::LayoutText(Box* box, CSurface* surface, const char* text, BYTE font, int horizontal,
+bool CFontManager::LayoutText(Box* box, CDirectDrawSurface* surface, const char* text, BYTE font, int horizontal,
                               int vertical, bool locked)
 {
     const Target target = MeasuringTarget(surface, locked);
@@ -239,7 +210,7 @@ bool CFontManager::LayoutText(Box* box, CSurface* surface, const char* text, BYT
     return true;
 }
 
-bool CFontManager::LayoutLinkText(const Box* box, CSurface* surface, const char* text, TextLinkList& links,
+bool CFontManager::LayoutLinkText(const Box* box, CDirectDrawSurface* surface, const char* text, TextLinkList& links,
                                   BYTE font, int horizontal, int vertical, bool locked)
 {
     const Target target = MeasuringTarget(surface, locked);
@@ -271,7 +242,7 @@ bool CFontManager::LayoutLinkText(const Box* box, CSurface* surface, const char*
     return true;
 }
 
-int CFontManager::GetLineRects(int width, CSurface* surface, const char* text, BYTE font, int horizontal,
+int CFontManager::GetLineRects(int width, CDirectDrawSurface* surface, const char* text, BYTE font, int horizontal,
                                int vertical, bool locked, CRectList* lines)
 {
     CRectList own;
@@ -280,7 +251,7 @@ int CFontManager::GetLineRects(int width, CSurface* surface, const char* text, B
     return extent ? extent->bottom + 1 - extent->top : 0;
 }
 
-CClipRect CFontManager::MeasureText(int width, int height, CSurface* surface, const char* text, BYTE font,
+CClipRect CFontManager::MeasureText(int width, int height, CDirectDrawSurface* surface, const char* text, BYTE font,
                                     int horizontal, int vertical, bool locked, CRectList* lines)
 {
     CRectList own;
@@ -291,7 +262,7 @@ CClipRect CFontManager::MeasureText(int width, int height, CSurface* surface, co
 
 // Lays the text out into the line list and returns the rectangle of its lines (inclusive
 // bounds); nothing for a bad font, no text or no line.
-std::optional<CClipRect> CFontManager::Measure(int width, int height, CSurface* surface, const char* text, BYTE font,
+std::optional<CClipRect> CFontManager::Measure(int width, int height, CDirectDrawSurface* surface, const char* text, BYTE font,
                                 int horizontal, int vertical, bool locked, CRectList& lines)
 {
     const Target target = MeasuringTarget(surface, locked);
@@ -318,30 +289,29 @@ std::optional<CClipRect> CFontManager::Measure(int width, int height, CSurface* 
     return extent;
 }
 
-bool CFontManager::RenderText(CSurface* surface, const char* text, BYTE font, const DWORD* color, int width,
-                              int height, int horizontal, int vertical, bool locked, const CClipRect* clip)
+bool CFontManager::RenderText(CDirectDrawSurface* surface, const char* text, BYTE font, const DWORD* color,
+                              int width, int height, int horizontal, int vertical, bool locked, const CClipRect* clip)
 {
     if (!Accepts(font, text))
         return false;
     const CColor colour(color != nullptr ? *color : 0);
+    if (surface != nullptr) {
+        const CClipRect area = clip != nullptr ? *clip : CClipRect(0, 0, width - 1, height - 1);
+        CDirectDrawSurface::Clear(surface, area, TextKeyColor(colour));
+    }
     SetLayout(0, 0, width, height, horizontal, vertical, text);
     m_text.textColor = RGB(static_cast<BYTE>(colour.Red()), static_cast<BYTE>(colour.Green()),
                            static_cast<BYTE>(colour.Blue()));
     m_text.transparent = true;
-
-    const SurfaceContext context(surface, locked);
-    if (CSurface* pixels = context.pixels()) {
-        const CClipRect area = clip != nullptr ? *clip : CClipRect(0, 0, width - 1, height - 1);
-        FillLocked(*pixels, area, PackColor(pixels->format, TextKeyColor(colour)));
-    }
-    LayOut(m_text, m_fonts[font], context, nullptr, nullptr);
+    LayOut(m_text, m_fonts[font], SurfaceContext(surface, locked), nullptr, nullptr);
     return true;
 }
 
-bool CFontManager::DrawText(CSurface* destination, const char* text, BYTE font, const DWORD* color, int x, int y,
-                            int width, int height, int horizontal, int vertical, bool locked)
+bool CFontManager::DrawText(CDirectDrawSurface* destination, const char* text, BYTE font, const DWORD* color, int x,
+                            int y, int width, int height, int horizontal, int vertical, bool locked)
 {
-    CSurface* textSurface = CCoreLink::Get().GetTextSurface();
+    CCoreLink& core = CCoreLink::Get();
+    CDirectDrawSurface* textSurface = core.GetTextSurface();
     if (destination == nullptr || textSurface == nullptr)
         return true;
     CRectList lines;
@@ -358,7 +328,10 @@ bool CFontManager::DrawText(CSurface* destination, const char* text, BYTE font, 
     // The caller's lock is on the destination, never on the text surface.
     if (!RenderText(textSurface, text, font, color, width, height, horizontal, vertical, false, &clip))
         return true;
-    const CColor opaque((color != nullptr ? *color : 0) | 0xFF000000u);
-    CompositeTextSoftware(*textSurface, clip, *destination, x, y, opaque);
+    const DWORD opaque = (color != nullptr ? *color : 0) | 0xFF000000u;
+    if (core.IsHardwareRendering())
+        CompositeText(textSurface, clip, x, y, &opaque);
+    else
+        CompositeTextSoftware(*textSurface, clip, *destination, x, y, CColor(opaque));
     return true;
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace Tarnwel {
-class CSurface;
+class CDirectDrawSurface;
 }
 
 // One entry of the game's font table.
@@ -69,26 +69,34 @@ public:
     DWORD GetCharSet() const { return m_charSet; }
 
     // Lays the text out in the box; the box becomes the text's bounding box.
-    bool LayoutText(Box* box, Tarnwel::CSurface* surface, const char* text, BYTE font, int horizontal,
+    bool LayoutText(Box* box, Tarnwel::CDirectDrawSurface* surface, const char* text, BYTE font, int horizontal,
                     int vertical, bool locked);
     // Lays the text out in the box and replaces the links by their laid-out pieces.
-    bool LayoutLinkText(const Box* box, Tarnwel::CSurface* surface, const char* text, TextLinkList& links,
+    bool LayoutLinkText(const Box* box, Tarnwel::CDirectDrawSurface* surface, const char* text, TextLinkList& links,
                         BYTE font, int horizontal, int vertical, bool locked);
     // The text's height in pixels laid out in a width; 0 for a bad font or no text.
-    int GetLineRects(int width, Tarnwel::CSurface* surface, const char* text, BYTE font, int horizontal,
+    int GetLineRects(int width, Tarnwel::CDirectDrawSurface* surface, const char* text, BYTE font, int horizontal,
                      int vertical, bool locked, CRectList* lines);
     // The rectangle the text takes in a width x height box; all zero for a bad font, no text
     // or a text without lines.
-    CClipRect MeasureText(int width, int height, Tarnwel::CSurface* surface, const char* text, BYTE font,
+    CClipRect MeasureText(int width, int height, Tarnwel::CDirectDrawSurface* surface, const char* text, BYTE font,
                           int horizontal, int vertical, bool locked, CRectList* lines);
     // Draws the text in its colour over a key colour that fills the clip rectangle (or the
     // width x height box), in the surface itself; false for a bad font or no text.
-    bool RenderText(Tarnwel::CSurface* surface, const char* text, BYTE font, const DWORD* color, int width,
+    bool RenderText(Tarnwel::CDirectDrawSurface* surface, const char* text, BYTE font, const DWORD* color, int width,
                     int height, int horizontal, int vertical, bool locked, const CClipRect* clip);
     // Puts the text on the destination at (x, y): rendered into the core's text surface,
-    // then composited in its colour. A text that falls outside the destination draws nothing.
-    bool DrawText(Tarnwel::CSurface* destination, const char* text, BYTE font, const DWORD* color, int x, int y,
+    // then composited in its colour, through the device in hardware mode, else straight into
+    // the destination. A text that falls outside the destination draws nothing.
+    bool DrawText(Tarnwel::CDirectDrawSurface* destination, const char* text, BYTE font, const DWORD* color, int x, int y,
                   int width, int height, int horizontal, int vertical, bool locked);
+
+    // Puts the clip of the text surface on the screen with its top left at (x, y), in the
+    // colour (its alpha scales the coverage): tile by tile through the core's text tiles,
+    // drawn as textured quads through the render-state stack. In developer mode, holding
+    // "b" draws the tiles unblended and outlines the clip in red.
+    static void CompositeText(Tarnwel::CDirectDrawSurface* textSurface, const CClipRect& clip, int x, int y,
+                              const DWORD* color);
 
     // Set by the caller before each call that may start from a line of an earlier layout.
     int firstLine = 0;
@@ -102,7 +110,7 @@ private:
     bool Accepts(BYTE font, const char* text) const;
     void SetLayout(LONG left, LONG top, LONG right, LONG bottom, int horizontal, int vertical, const char* text);
     const char* FirstShownText(const char* text) const;
-    std::optional<CClipRect> Measure(int width, int height, Tarnwel::CSurface* surface, const char* text, BYTE font,
+    std::optional<CClipRect> Measure(int width, int height, Tarnwel::CDirectDrawSurface* surface, const char* text, BYTE font,
                                      int horizontal, int vertical, bool locked, CRectList& lines);
 
     std::vector<HFONT> m_fonts;

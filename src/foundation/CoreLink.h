@@ -5,6 +5,7 @@ class CFileManager;
 namespace Tarnwel {
 class CDirectDrawSurface;
 class CSurface;
+class CDirectDrawSurface;
 }
 
 // What the foundation and display layers read of the engine core, which sits above them.
@@ -37,7 +38,11 @@ public:
     virtual Tarnwel::CSurface* GetScreenSurface() { return nullptr; }
     // Returns the off-screen surface of the screen's size in "x8r8g8b8" that screen text is
     // rendered into before it is composited; the core creates it in both rendering modes.
-    virtual Tarnwel::CSurface* GetTextSurface() { return nullptr; }
+    virtual Tarnwel::CDirectDrawSurface* GetTextSurface() { return nullptr; }
+    // Returns the core's square "a8r8g8b8" text tile for a side of size pixels: up to 16 the
+    // first, up to 32 the second, up to 64 the third, up to 128 the fourth, else the 256 one.
+    // The core creates them with the text surface, in both rendering modes.
+    virtual Tarnwel::CDirectDrawSurface* GetTextTile(unsigned size) { (void)size; return nullptr; }
     // Returns the screen width and height in pixels; the plain core answers with the
     // configuration's default resolution.
     virtual unsigned GetScreenWidth() const { return 640; }

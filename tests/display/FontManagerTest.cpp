@@ -1,12 +1,14 @@
 #include "display/FontManager.h"
+#include "display/RenderState.h"
 #include "display/TextComposite.h"
 #include "foundation/CoreLink.h"
 
-#include "MemorySurface.h"
+#include "TextTestCore.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -25,40 +27,7 @@ const FontDescriptor GameFonts[13] = {
 
 constexpr DWORD Blue = 0x00203080;
 constexpr DWORD White = 0xFFFFFFFF;
-
-// A core with a screen and a text surface of the screen's size.
-class ScreenCore : public CCoreLink {
-public:
-    ScreenCore(DWORD width, DWORD height, DWORD screenFormat, LONG screenPitch = 0)
-        : screen(screenFormat, width, height, screenPitch), text(PF_X8R8G8B8, width, height)
-    {
-        CCoreLink::Install(this);
-    }
-    ~ScreenCore() override { CCoreLink::Install(nullptr); }
-
-    Tarnwel::CSurface* GetScreenSurface() override { return &screen; }
-    Tarnwel::CSurface* GetTextSurface() override { return &text; }
-    unsigned GetScreenWidth() const override { return screen.width; }
-    unsigned GetScreenHeight() const override { return screen.height; }
-
-    MemorySurface screen;
-    MemorySurface text;
-};
-
-// Pixels that differ from the fill, as an inclusive box; empty when none.
-CClipRect ChangedBox(const MemorySurface& surface, DWORD fill)
-{
-    CClipRect box(LONG(surface.width), LONG(surface.height), -1, -1);
-    for (DWORD y = 0; y < surface.height; ++y)
-        for (DWORD x = 0; x < surface.width; ++x)
-            if (surface.Get(x, y) != fill) {
-                box.left = std::min<LONG>(box.left, x);
-                box.top = std::min<LONG>(box.top, y);
-                box.right = std::max<LONG>(box.right, x);
-                box.bottom = std::max<LONG>(box.bottom, y);
-            }
-    return box;
-}
+constexpr DWORD Rgb = 0x00FFFFFF;
 
 // A memory DC with one of the manager's fonts, to measure with GDI itself.
 struct FontDC {
@@ -83,7 +52,7 @@ class FontManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(fonts.Create(13, GameFonts, ANSI_CHARSET)); }
 
-    ScreenCore core{320, 80, PF_X8R8G8B8};
+    TextTestCore core{320, 80};
     CFontManager fonts;
 };
 
@@ -118,10 +87,10 @@ TEST_F(FontManagerTest, OneLineMeasuresAsGdiMeasuresIt)
         SCOPED_TRACE(c.text);
         const FontDC gdi(fonts.GetFont(c.font));
         const LONG height = gdi.Metrics().tmHeight;
-        const CClipRect rect = fonts.MeasureText(1000, 500, &core.text, c.text, c.font, 0, 0, false, nullptr);
+        const CClipRect rect = fonts.MeasureText(1000, 500, &core.text(), c.text, c.font, 0, 0, false, nullptr);
         EXPECT_EQ(rect, CClipRect(0, 0, gdi.Width(c.text) - 1, height - 1));
         EXPECT_EQ(fonts.lineCount, 1);
-        EXPECT_EQ(fonts.GetLineRects(1000, &core.text, c.text, c.font, 0, 0, false, nullptr), height);
+        EXPECT_EQ(fonts.GetLineRects(1000, &core.text(), c.text, c.font, 0, 0, false, nullptr), height);
     }
 }
 
@@ -129,7 +98,7 @@ TEST_F(FontManagerTest, LinesWrapAndAdvanceByTheirHeightPlusOne)
 {
     const LONG height = FontDC(fonts.GetFont(0)).Metrics().tmHeight;
     CRectList lines;
-    const int pixels = fonts.GetLineRects(60, &core.text, "one two three four", 0, 0, 0, false, &lines);
+    const int pixels = fonts.GetLineRects(60, &core.text(), "one two three four", 0, 0, 0, false, &lines);
     const int count = fonts.lineCount;
     ASSERT_GE(count, 3);
     EXPECT_EQ(pixels, count * height + count - 1);
@@ -143,7 +112,7 @@ TEST_F(FontManagerTest, LinesWrapAndAdvanceByTheirHeightPlusOne)
     ASSERT_GT(offset, 0u);
     EXPECT_EQ("one two three four"[offset - 1], ' ');
 
-    const CClipRect centred = fonts.MeasureText(200, 100, &core.text, "a\r\nb", 0, 2, 2, false, nullptr);
+    const CClipRect centred = fonts.MeasureText(200, 100, &core.text(), "a\r\nb", 0, 2, 2, false, nullptr);
     EXPECT_EQ(fonts.lineCount, 2);
     EXPECT_EQ(centred.Height(), 2 * height + 1);
     EXPECT_EQ(centred.top, (100 - (2 * height + 2)) / 2);
@@ -152,21 +121,21 @@ TEST_F(FontManagerTest, LinesWrapAndAdvanceByTheirHeightPlusOne)
 TEST_F(FontManagerTest, EmptyTextBadFontAndNullTextMeasureNothing)
 {
     CRectList lines;
-    EXPECT_EQ(fonts.MeasureText(100, 100, &core.text, "", 0, 0, 0, false, &lines), CClipRect{});
+    EXPECT_EQ(fonts.MeasureText(100, 100, &core.text(), "", 0, 0, 0, false, &lines), CClipRect{});
     EXPECT_EQ(fonts.lineCount, 0);
-    EXPECT_EQ(fonts.GetLineRects(100, &core.text, "", 0, 0, 0, false, &lines), 0);
+    EXPECT_EQ(fonts.GetLineRects(100, &core.text(), "", 0, 0, 0, false, &lines), 0);
     EXPECT_EQ(lines.GetCount(), 0u);
 
-    core.text.Fill(Blue);
+    Tarnwel::CDirectDrawSurface::Clear(&core.text(), CColor(Blue));
     const DWORD color = White;
-    EXPECT_EQ(fonts.MeasureText(100, 100, &core.text, "x", 13, 0, 0, false, nullptr), CClipRect{});
-    EXPECT_EQ(fonts.GetLineRects(100, &core.text, nullptr, 0, 0, 0, false, nullptr), 0);
-    EXPECT_FALSE(fonts.RenderText(&core.text, "x", 13, &color, 100, 40, 0, 0, false, nullptr));
-    EXPECT_FALSE(fonts.RenderText(&core.text, nullptr, 0, &color, 100, 40, 0, 0, false, nullptr));
+    EXPECT_EQ(fonts.MeasureText(100, 100, &core.text(), "x", 13, 0, 0, false, nullptr), CClipRect{});
+    EXPECT_EQ(fonts.GetLineRects(100, &core.text(), nullptr, 0, 0, 0, false, nullptr), 0);
+    EXPECT_FALSE(fonts.RenderText(&core.text(), "x", 13, &color, 100, 40, 0, 0, false, nullptr));
+    EXPECT_FALSE(fonts.RenderText(&core.text(), nullptr, 0, &color, 100, 40, 0, 0, false, nullptr));
     CFontManager::Box box{0, 0, -1, -1};
-    EXPECT_FALSE(fonts.LayoutText(&box, &core.text, "x", 13, 0, 0, false));
-    EXPECT_FALSE(fonts.LayoutText(nullptr, &core.text, "x", 0, 0, 0, false));
-    EXPECT_EQ(ChangedBox(core.text, Blue).right, -1);
+    EXPECT_FALSE(fonts.LayoutText(&box, &core.text(), "x", 13, 0, 0, false));
+    EXPECT_FALSE(fonts.LayoutText(nullptr, &core.text(), "x", 0, 0, 0, false));
+    EXPECT_TRUE(ChangedBox(ReadPixels(core.text()), 320, Blue, Rgb).IsEmpty());
 }
 
 TEST_F(FontManagerTest, LayoutWithoutLimitGivesTheTextsOwnBox)
@@ -196,7 +165,7 @@ TEST_F(FontManagerTest, LinkPiecesKeepTheirFullLengthAndSplitOverLines)
     TextLinkList links;
     links.push_back(TextLinkEntry{7, text.c_str() + 3, link.size(), {}, nullptr});
     const CFontManager::Box wide{0, 0, 100000, 100};
-    ASSERT_TRUE(fonts.LayoutLinkText(&wide, &core.text, text.c_str(), links, 3, 0, 0, false));
+    ASSERT_TRUE(fonts.LayoutLinkText(&wide, &core.text(), text.c_str(), links, 3, 0, 0, false));
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0].id, 7u);
     EXPECT_EQ(links[0].length, 300u);
@@ -207,7 +176,7 @@ TEST_F(FontManagerTest, LinkPiecesKeepTheirFullLengthAndSplitOverLines)
     links.clear();
     links.push_back(TextLinkEntry{2, two.c_str() + 8, 8, {}, nullptr}); // "red door"
     const CFontManager::Box narrow{0, 0, FontDC(fonts.GetFont(0)).Width("see the red"), 200};
-    ASSERT_TRUE(fonts.LayoutLinkText(&narrow, &core.text, two.c_str(), links, 0, 0, 0, false));
+    ASSERT_TRUE(fonts.LayoutLinkText(&narrow, &core.text(), two.c_str(), links, 0, 0, 0, false));
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(std::string(links[0].text), "red");
     EXPECT_EQ(std::string(links[1].text), "door");
@@ -221,7 +190,7 @@ TEST_F(FontManagerTest, TheFirstShownLineIsAnOffsetCheckedAgainstTheText)
 {
     const char* text = "one\r\ntwo\r\nthree\r\nfour\r\nfive";
     CRectList lines;
-    ASSERT_GT(fonts.GetLineRects(300, &core.text, text, 0, 0, 0, false, &lines), 0);
+    ASSERT_GT(fonts.GetLineRects(300, &core.text(), text, 0, 0, 0, false, &lines), 0);
     ASSERT_EQ(lines.GetCount(), 5u);
     fonts.lineList = &lines;
     struct Case {
@@ -238,7 +207,7 @@ TEST_F(FontManagerTest, TheFirstShownLineIsAnOffsetCheckedAgainstTheText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstLine);
         fonts.firstLine = c.firstLine;
-        fonts.MeasureText(300, 300, &core.text, c.text, 0, 0, 0, false, nullptr);
+        fonts.MeasureText(300, 300, &core.text(), c.text, 0, 0, 0, false, nullptr);
         EXPECT_EQ(fonts.lineCount, c.lines);
     }
 }
@@ -292,36 +261,53 @@ TEST(TextCompositeTest, ClipsAreCutIntoSquareTilesOfFiveSizes)
 
 TEST_F(FontManagerTest, RenderTextClearsItsClipToTheKeyAndDrawsInTheColour)
 {
-    MemorySurface surface(PF_X8R8G8B8, 100, 40, 104);
-    surface.Fill(Blue);
-    const DWORD red = 0xFFC82828;
-    const CClipRect clip(-20, -5, 60, 30); // partly off the surface
-    ASSERT_TRUE(fonts.RenderText(&surface, "Hi", 2, &red, 100, 40, 0, 0, false, &clip));
-    EXPECT_TRUE(surface.PaddingIntact());
-    EXPECT_FALSE(surface.IsLocked());
-    bool sawText = false;
-    for (DWORD y = 0; y < 40; ++y)
-        for (DWORD x = 0; x < 100; ++x) {
-            const DWORD p = surface.Get(x, y) & 0xFFFFFF;
-            if (x > 60 || y > 30) {
-                EXPECT_EQ(p, Blue) << x << "," << y;
+    struct Case {
+        DWORD flags; // a Direct3D surface, in system memory, or a texture
+    };
+    for (const Case c : {Case{0}, Case{Tarnwel::DRAWABLE_SYSTEM_MEMORY},
+                         Case{Tarnwel::DRAWABLE_TEXTURE}}) {
+        SCOPED_TRACE(c.flags);
+        Tarnwel::CDirectDrawSurface surface;
+        surface.Create(100, 40, PF_X8R8G8B8, c.flags);
+        Tarnwel::CDirectDrawSurface::Clear(&surface, CColor(Blue));
+        const DWORD red = 0xFFC82828;
+        const CClipRect clip(-20, -5, 60, 30); // partly off the surface
+        ASSERT_TRUE(fonts.RenderText(&surface, "Hi", 2, &red, 100, 40, 0, 0, false, &clip));
+        EXPECT_FALSE(surface.IsLocked());
+        const std::vector<DWORD> pixels = ReadPixels(surface);
+        bool sawText = false;
+        for (DWORD y = 0; y < 40; ++y)
+            for (DWORD x = 0; x < 100; ++x) {
+                const DWORD p = pixels[y * 100 + x] & Rgb;
+                if (x > 60 || y > 30) {
+                    EXPECT_EQ(p, Blue) << x << "," << y;
+                }
+                sawText |= p == 0xC82828;
             }
-            sawText |= p == 0xC82828;
-        }
-    EXPECT_EQ(surface.Get(59, 30) & 0xFFFFFF, 0u); // the black key under light text
-    EXPECT_TRUE(sawText);
+        EXPECT_EQ(pixels[30 * 100 + 59] & Rgb, 0u); // the black key under light text
+        EXPECT_TRUE(sawText);
+    }
 }
 
 TEST_F(FontManagerTest, ALockedSurfaceIsLockedAgainAfterward)
 {
-    MemorySurface surface(PF_X8R8G8B8, 64, 32);
+    Tarnwel::CDirectDrawSurface surface;
+    surface.Create(64, 32, PF_X8R8G8B8, 0);
     surface.flags |= Tarnwel::SURFACE_LOCK_WRITE;
     surface.VirtualLock(0);
     const DWORD black = 0xFF000000;
     ASSERT_TRUE(fonts.RenderText(&surface, "a", 0, &black, 64, 32, 0, 0, true, nullptr));
     EXPECT_TRUE(surface.flags & Tarnwel::SURFACE_LOCK_WRITE);
-    EXPECT_NE(surface.bits, nullptr);
-    EXPECT_EQ(surface.Get(40, 20) & 0xFFFFFF, 0xFFFFFFu); // the white key under dark text
+    ASSERT_NE(surface.bits, nullptr);
+    // The white key under dark text, read through the caller's lock.
+    EXPECT_EQ(static_cast<const DWORD*>(surface.bits)[20 * surface.pitch + 40] & Rgb, Rgb);
+    bool sawText = false;
+    for (LONG y = 0; y < 32; ++y)
+        for (LONG x = 0; x < 64; ++x)
+            sawText |= (static_cast<const DWORD*>(surface.bits)[y * surface.pitch + x] & Rgb) == 0;
+    EXPECT_TRUE(sawText);
+    surface.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    surface.VirtualUnlock();
 }
 
 // The whole road of screen text: measured on the text surface, rendered there over its key,
@@ -330,22 +316,24 @@ TEST(FontManagerScreenTest, DrawTextPutsTheLineWhereItWasMeasured)
 {
     struct Case {
         DWORD format;
-        LONG pitch;
-        DWORD fill;
         DWORD white;
+        DWORD mask;
     };
-    const Case cases[] = {{PF_X8R8G8B8, 0, Blue, 0x00FFFFFF}, {PF_R5G6B5, 330, 0x1234, 0xFFFF}};
+    const Case cases[] = {{PF_X8R8G8B8, 0x00FFFFFF, Rgb}, {PF_R5G6B5, 0xFFFF, 0xFFFF}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
-        ScreenCore core(320, 80, c.format, c.pitch);
+        TextTestCore core(320, 80, c.format);
         CFontManager fonts;
         ASSERT_TRUE(fonts.Create(13, GameFonts, ANSI_CHARSET));
-        core.screen.Fill(c.fill);
+        Tarnwel::CDirectDrawSurface::Clear(&core.screen, CColor(Blue));
+        const DWORD fill = PackColor(c.format, CColor(Blue)) & c.mask;
+        ASSERT_EQ(ReadPixels(core.screen)[0] & c.mask, fill);
         const DWORD white = White;
         const CClipRect measured = fonts.MeasureText(200, 40, &core.screen, "Fendral", 2, 0, 0, false, nullptr);
         ASSERT_TRUE(fonts.DrawText(&core.screen, "Fendral", 2, &white, 30, 20, 200, 40, 0, 0, false));
 
-        const CClipRect changed = ChangedBox(core.screen, c.fill);
+        const std::vector<DWORD> pixels = ReadPixels(core.screen);
+        const CClipRect changed = ChangedBox(pixels, 320, fill, c.mask);
         ASSERT_FALSE(changed.IsEmpty());
         EXPECT_GE(changed.left, 30 + measured.left);
         EXPECT_LE(changed.right, 30 + measured.right);
@@ -353,31 +341,96 @@ TEST(FontManagerScreenTest, DrawTextPutsTheLineWhereItWasMeasured)
         EXPECT_LE(changed.bottom, 20 + measured.bottom);
         EXPECT_LT(changed.left, 30 + 6); // the "F" starts near the left of its box
         EXPECT_GT(changed.right, 30 + measured.right - 6);
-        bool sawWhite = false;
-        for (DWORD y = 0; y < 80; ++y)
-            for (DWORD x = 0; x < 320; ++x)
-                sawWhite |= core.screen.Get(x, y) == c.white;
-        EXPECT_TRUE(sawWhite);
-        EXPECT_TRUE(core.screen.PaddingIntact());
+        EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [&](DWORD p) { return (p & c.mask) == c.white; }));
         EXPECT_FALSE(core.screen.IsLocked());
-        EXPECT_FALSE(core.text.IsLocked());
+        EXPECT_FALSE(core.text().IsLocked());
     }
 }
 
 TEST(FontManagerScreenTest, TextOutsideTheScreenDrawsNothing)
 {
-    ScreenCore core(160, 60, PF_X8R8G8B8);
+    TextTestCore core(160, 60);
     CFontManager fonts;
     ASSERT_TRUE(fonts.Create(13, GameFonts, ANSI_CHARSET));
-    core.screen.Fill(Blue);
-    core.text.Fill(Blue);
+    Tarnwel::CDirectDrawSurface::Clear(&core.screen, CColor(Blue));
+    Tarnwel::CDirectDrawSurface::Clear(&core.text(), CColor(Blue));
     const DWORD white = White;
     // Bottom-aligned in a tall box: the measured line lies below the screen.
     EXPECT_TRUE(fonts.DrawText(&core.screen, "low", 0, &white, 0, 0, 100, 1000, 0, 1, false));
     EXPECT_TRUE(fonts.DrawText(&core.screen, "", 0, &white, 0, 0, 100, 40, 0, 0, false));
     EXPECT_TRUE(fonts.DrawText(&core.screen, "bad", 13, &white, 0, 0, 100, 40, 0, 0, false));
-    EXPECT_TRUE(ChangedBox(core.screen, Blue).IsEmpty());
-    EXPECT_TRUE(ChangedBox(core.text, Blue).IsEmpty());
+    EXPECT_TRUE(ChangedBox(ReadPixels(core.screen), 160, Blue, Rgb).IsEmpty());
+    EXPECT_TRUE(ChangedBox(ReadPixels(core.text()), 160, Blue, Rgb).IsEmpty());
+}
+
+int g_displayDraws = 0;
+
+void CountDisplayDraw()
+{
+    ++g_displayDraws;
+    CDisplay::Draw();
+}
+
+// The whole road in hardware mode: the text measured on the text surface, rendered there,
+// and composited by the device into the back buffer. The software road into a surface of the
+// same format gives the same pixels, up to the device's rounding of the blend.
+TEST(FontManagerHardwareTest, ALineOfTextReachesTheBackBufferAsTheSoftwareRoadDrawsIt)
+{
+    TextTestCore core(0, 0, PF_X8R8G8B8, TextTestCore::Screen::BackBuffer);
+    core.hardware = true;
+    const auto width = LONG(core.screen.width);
+    const auto height = LONG(core.screen.height);
+    ASSERT_GE(width, 64);
+    ASSERT_GE(height, 40);
+    CFontManager fonts;
+    ASSERT_TRUE(fonts.Create(13, GameFonts, ANSI_CHARSET));
+    const DWORD colour = 0xFFE0C040;
+    const LONG x = 4;
+    const LONG y = 10;
+    const CClipRect measured = fonts.MeasureText(56, 30, &core.screen, "Fen", 3, 0, 0, false, nullptr);
+    ASSERT_FALSE(measured.IsEmpty());
+
+    CDisplay::Clear(3, CColor(Blue), 1.0f, 0);
+    CDisplay::BeginScene();
+    CRenderState::Push(false);
+    CRenderState::SetViewport(CClipRect(0, 0, width - 1, height - 1));
+    CRenderState::SetDrawHandler(CountDisplayDraw);
+    g_displayDraws = 0;
+    const bool drawn = fonts.DrawText(&core.screen, "Fen", 3, &colour, x, y, 56, 30, 0, 0, false);
+    CRenderState::SetDrawHandler(CDisplay::Draw);
+    CRenderState::Pop();
+    CDisplay::EndScene();
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(g_displayDraws, 1); // one tile, drawn by the device
+    const std::vector<DWORD> hardware = ReadPixels(core.screen);
+
+    core.hardware = false;
+    Tarnwel::CDirectDrawSurface reference;
+    reference.Create(DWORD(width), DWORD(height), PF_X8R8G8B8, 0);
+    Tarnwel::CDirectDrawSurface::Clear(&reference, CColor(Blue));
+    ASSERT_TRUE(fonts.DrawText(&reference, "Fen", 3, &colour, x, y, 56, 30, 0, 0, false));
+    const std::vector<DWORD> software = ReadPixels(reference);
+
+    // Glyph pixels only inside the measured box moved to (x, y), and some in the colour.
+    const CClipRect changed = ChangedBox(hardware, DWORD(width), Blue, Rgb);
+    ASSERT_FALSE(changed.IsEmpty());
+    EXPECT_GE(changed.left, x + measured.left);
+    EXPECT_LE(changed.right, x + measured.right);
+    EXPECT_GE(changed.top, y + measured.top);
+    EXPECT_LE(changed.bottom, y + measured.bottom);
+    EXPECT_LT(changed.left, x + 4); // the "F" starts at the left of its box
+    EXPECT_GT(changed.right, x + measured.right - 4);
+    EXPECT_TRUE(std::any_of(hardware.begin(), hardware.end(), [](DWORD p) { return (p & Rgb) == 0xE0C040; }));
+    int differing = 0;
+    for (std::size_t i = 0; i < hardware.size(); ++i)
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int h = int((hardware[i] >> shift) & 0xFF);
+            const int s = int((software[i] >> shift) & 0xFF);
+            if (std::abs(h - s) > 2 && differing++ < 5)
+                ADD_FAILURE() << "pixel " << i % DWORD(width) << "," << i / DWORD(width) << std::hex << ": "
+                              << hardware[i] << " against " << software[i];
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

@@ -1,0 +1,142 @@
+// Screen text put on the screen through the render-state stack: the clip of the text surface
+// goes, tile by tile, through one of the core's square alpha textures, each drawn as a quad
+// that blends the text's colour by its coverage.
+
+#include "display/DebugRect.h"
+#include "display/DirectDrawSurface.h"
+#include "display/Direct3DTexture.h"
+#include "display/Display.h"
+#include "display/FontManager.h"
+#include "display/Input.h"
+#include "display/PixelFormat.h"
+#include "display/RenderState.h"
+#include "display/TextComposite.h"
+#include "foundation/CoreLink.h"
+
+#include <span>
+
+using Tarnwel::CDirectDrawSurface;
+
+namespace {
+
+// Engine values of the render-state groups used here.
+constexpr std::uint32_t FilterPoint = 1;
+constexpr std::uint32_t CullNone = 0;
+constexpr std::uint32_t ArgCurrent = 0;
+constexpr std::uint32_t ArgTexture = 3;
+constexpr std::uint32_t OpModulate = 3;
+constexpr std::uint32_t BlendSourceAlpha = 7;
+constexpr std::uint32_t BlendInverseSourceAlpha = 9;
+constexpr std::uint32_t BlendAdd = 0;
+constexpr std::uint32_t TriangleFan = 7;
+// The engine key "b": in developer mode, text draws unblended while it is held.
+constexpr DWORD DebugKey = 48;
+
+bool DebugKeyHeld()
+{
+    if (!CCoreLink::Get().IsDeveloperMode())
+        return false;
+    const DWORD device = g_keyboard.deviceCode[DebugKey];
+    return device < KeyboardBlock::CodeCount && g_keyboard.keyState[device] != 0;
+}
+
+// The tile of the text surface, converted to coverage over white, into the top left of the
+// texture.
+void FillTile(CDirectDrawSurface& textSurface, const CClipRect& tile, CDirectDrawSurface& texture, const CColor& color)
+{
+    Tarnwel::CSurfaceLocks locks;
+    locks.Lock(&textSurface, Tarnwel::SURFACE_LOCK_READ);
+    if (textSurface.bits == nullptr)
+        return;
+    const CClipRect area(0, 0, tile.Width() - 1, tile.Height() - 1);
+    texture.LockViewport(&area);
+    const auto width = static_cast<std::size_t>(tile.Width());
+    for (LONG row = 0; row < tile.Height(); ++row) {
+        const auto* pixels = static_cast<const DWORD*>(textSurface.bits) +
+                             static_cast<std::ptrdiff_t>(tile.top + row) * textSurface.pitch + tile.left;
+        auto* texels = static_cast<DWORD*>(texture.bits) + static_cast<std::ptrdiff_t>(row) * texture.pitch;
+        TextPixelsToAlpha(std::span(pixels, width), std::span(texels, width), color);
+    }
+    texture.UnlockViewport(0);
+}
+
+// A quad over the destination's pixels with the texture's rectangle of a size x size
+// texture mapped on it; corners half a pixel out, so texel centres land on pixel centres.
+void DrawTexturedQuad(const CClipRect& destination, const CClipRect& texture, LONG size, float depth)
+{
+    const float left = float(destination.left) - 0.5f;
+    const float top = float(destination.top) - 0.5f;
+    const float right = float(destination.right + 1) - 0.5f;
+    const float bottom = float(destination.bottom + 1) - 0.5f;
+    const float u0 = float(texture.left) / float(size);
+    const float v0 = float(texture.top) / float(size);
+    const float u1 = float(texture.right + 1) / float(size);
+    const float v1 = float(texture.bottom + 1) / float(size);
+    CRenderState::Begin(TriangleFan);
+    CRenderState::TexCoord2(0, u0, v0);
+    CRenderState::Vertex3(C3DVector(left, top, depth));
+    CRenderState::TexCoord2(0, u1, v0);
+    CRenderState::Vertex3(C3DVector(right, top, depth));
+    CRenderState::TexCoord2(0, u1, v1);
+    CRenderState::Vertex3(C3DVector(right, bottom, depth));
+    CRenderState::TexCoord2(0, u0, v1);
+    CRenderState::Vertex3(C3DVector(left, bottom, depth));
+    CRenderState::End();
+}
+
+void SetScreenProjection()
+{
+    const CDisplayMode& mode = CDisplay::GetMode();
+    const float right = float(LONG(mode.width) - 1) + 1.0f;
+    const float bottom = float(LONG(mode.height) - 1) + 1.0f;
+    const int kind = int(CDisplay::GetProjectionType()) | CMatrix::Orthographic;
+    CRenderState::SetTransform(CRenderState::MATRIX_PROJECTION, CMatrix(0, 0, right, bottom, 0, 1, kind));
+    CRenderState::SetTransform(CRenderState::MATRIX_VIEW, CMatrix());
+    CRenderState::SetTransform(CRenderState::MATRIX_MODEL, CMatrix());
+}
+
+} // namespace
+
+void CFontManager::CompositeText(CDirectDrawSurface* textSurface, const CClipRect& clip, int x, int y,
+                                 const DWORD* color)
+{
+    // Text pixels and texels are both 32-bit words.
+    if (textSurface == nullptr || color == nullptr || GetPixelFormat(textSurface->format).BytesPerPixel() != 4)
+        return;
+    // Only what lies on the text surface is read.
+    const CClipResult source =
+        ClipToArea(clip, static_cast<LONG>(textSurface->width), static_cast<LONG>(textSurface->height));
+    if (!source.valid)
+        return;
+    const LONG size = TextTileSize(source.rect.Width(), source.rect.Height());
+    CDirectDrawSurface* tile = CCoreLink::Get().GetTextTile(static_cast<unsigned>(size));
+    if (tile == nullptr || tile->GetTexture() == nullptr || GetPixelFormat(tile->format).BytesPerPixel() != 4)
+        return;
+    const CColor colour(*color);
+    const bool debug = DebugKeyHeld();
+
+    CRenderState::Push(false);
+    SetScreenProjection();
+    CRenderState::SetTexture(0, tile->GetTexture());
+    CRenderState::EnableColor(true);
+    CRenderState::SetTextureFilter(0, FilterPoint, FilterPoint, FilterPoint);
+    CRenderState::EnableBlending(!debug);
+    CRenderState::SetCullMode(CullNone);
+    ForEachTextTile(source.rect, [&](const CClipRect& part) {
+        FillTile(*textSurface, part, *tile, colour);
+        CRenderState::SetColor(CVector4::FromARGB(colour.value));
+        CRenderState::SetTextureCombine(0, ArgTexture, OpModulate, ArgCurrent, ArgTexture, OpModulate, ArgCurrent);
+        CRenderState::SetBlendFunc(BlendSourceAlpha, BlendAdd, BlendInverseSourceAlpha);
+        const CClipRect landing(part.left + x, part.top + y, part.right + x, part.bottom + y);
+        DrawTexturedQuad(landing, CClipRect(0, 0, part.Width() - 1, part.Height() - 1), size, 0.0f);
+    });
+    if (debug) {
+        CRenderState::Push(false);
+        CRenderState::EnableColor(true);
+        CRenderState::SetColor(CVector4{1, 0, 0, 1});
+        const CClipRect outline(source.rect.left + x, source.rect.top + y, source.rect.right + x, source.rect.bottom + y);
+        DrawDebugRect(&outline, 0.0f, false);
+        CRenderState::Pop();
+    }
+    CRenderState::Pop();
+}
