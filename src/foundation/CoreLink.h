@@ -5,7 +5,6 @@ class CFileManager;
 namespace Tarnwel {
 class CDirectDrawSurface;
 class CSurface;
-class CDirectDrawSurface;
 }
 
 // What the foundation and display layers read of the engine core, which sits above them.
