@@ -27,15 +27,15 @@ void FullScreenQuad(benchmark::State& bench, bool blend)
     s.options.cull = Raster::Cull::None;
     s.options.viewport = {0, 0, WIDTH, HEIGHT, 0, 1};
     s.color = {reinterpret_cast<std::uint8_t*>(back.data()), WIDTH * 4, WIDTH, HEIGHT, D3DFMT_X8R8G8B8};
-    s.sampler.texture = &texture;
-    s.sampler.minFilter = Raster::Filter::Linear;
-    s.sampler.magFilter = Raster::Filter::Linear;
-    s.stage.colorOp = Raster::TextureOp::Modulate;
-    s.stage.colorArg1 = Raster::TextureArg::TEXTURE;
-    s.stage.colorArg2 = Raster::TextureArg::DIFFUSE;
-    s.stage.alphaOp = Raster::TextureOp::Modulate;
-    s.stage.alphaArg1 = Raster::TextureArg::TEXTURE;
-    s.stage.alphaArg2 = Raster::TextureArg::DIFFUSE;
+    s.samplers[0].texture = &texture;
+    s.samplers[0].minFilter = Raster::Filter::Linear;
+    s.samplers[0].magFilter = Raster::Filter::Linear;
+    s.stages[0].colorOp = Raster::TextureOp::Modulate;
+    s.stages[0].colorArg1 = Raster::TextureArg::TEXTURE;
+    s.stages[0].colorArg2 = Raster::TextureArg::DIFFUSE;
+    s.stages[0].alphaOp = Raster::TextureOp::Modulate;
+    s.stages[0].alphaArg1 = Raster::TextureArg::TEXTURE;
+    s.stages[0].alphaArg2 = Raster::TextureArg::DIFFUSE;
     s.blend.enable = blend;
     s.blend.source = Raster::BlendFactor::SrcAlpha;
     s.blend.destination = Raster::BlendFactor::InvSrcAlpha;
@@ -45,8 +45,8 @@ void FullScreenQuad(benchmark::State& bench, bool blend)
         r.x = x - 0.5f;
         r.y = y - 0.5f;
         r.diffuse = {0.9f, 0.8f, 0.7f, 1.0f};
-        r.u = u;
-        r.v = v;
+        r.texCoords[0][0] = u;
+        r.texCoords[0][1] = v;
         return r;
     };
     const std::vector<Raster::Vertex> quad = {vertex(0, 0, 0, 0), vertex(WIDTH, 0, 1, 0),

@@ -51,8 +51,8 @@ inline Raster::Vertex Screen(float x, float y, Raster::Color diffuse = Rgba(1, 1
     vertex.z = z;
     vertex.w = rhw;
     vertex.diffuse = diffuse;
-    vertex.u = u;
-    vertex.v = v;
+    vertex.texCoords[0][0] = u;
+    vertex.texCoords[0][1] = v;
     return vertex;
 }
 
@@ -63,10 +63,10 @@ inline Raster::DrawState FlatState(Raster::PixelView color)
     s.options.pretransformed = true;
     s.options.cull = Raster::Cull::None;
     s.options.viewport = {0, 0, color.width, color.height, 0, 1};
-    s.stage.colorOp = Raster::TextureOp::SelectArg1;
-    s.stage.colorArg1 = Raster::TextureArg::DIFFUSE;
-    s.stage.alphaOp = Raster::TextureOp::SelectArg1;
-    s.stage.alphaArg1 = Raster::TextureArg::DIFFUSE;
+    s.stages[0].colorOp = Raster::TextureOp::SelectArg1;
+    s.stages[0].colorArg1 = Raster::TextureArg::DIFFUSE;
+    s.stages[0].alphaOp = Raster::TextureOp::SelectArg1;
+    s.stages[0].alphaArg1 = Raster::TextureArg::DIFFUSE;
     s.color = color;
     return s;
 }

@@ -35,11 +35,11 @@ struct Texture {
 DrawState TexturedState(PixelView color, const Texture& texture)
 {
     DrawState s = FlatState(color);
-    s.sampler.texture = &texture.view;
-    s.stage.colorOp = TextureOp::SelectArg1;
-    s.stage.colorArg1 = TextureArg::TEXTURE;
-    s.stage.alphaOp = TextureOp::SelectArg1;
-    s.stage.alphaArg1 = TextureArg::TEXTURE;
+    s.samplers[0].texture = &texture.view;
+    s.stages[0].colorOp = TextureOp::SelectArg1;
+    s.stages[0].colorArg1 = TextureArg::TEXTURE;
+    s.stages[0].alphaOp = TextureOp::SelectArg1;
+    s.stages[0].alphaArg1 = TextureArg::TEXTURE;
     return s;
 }
 
@@ -277,9 +277,9 @@ TEST(RasterizerTexture, PointAndBilinearFilteringUseTexelCentres)
         ColorTarget target(4, 1);
         Texture texture(c.texels);
         DrawState s = TexturedState(target.View(), texture);
-        s.sampler.minFilter = c.min;
-        s.sampler.magFilter = c.mag;
-        s.sampler.addressU = Address::Clamp;
+        s.samplers[0].minFilter = c.min;
+        s.samplers[0].magFilter = c.mag;
+        s.samplers[0].addressU = Address::Clamp;
         DrawList(s, Rectangle(-0.5f, -0.5f, c.width - 0.5f, 0.5f));
         EXPECT_EQ(RedRow(target, 0), c.reds) << static_cast<int>(c.min) << static_cast<int>(c.mag) << c.width;
     }
@@ -301,11 +301,11 @@ TEST(RasterizerTexture, AddressModes)
         ColorTarget target(8, 1);
         Texture texture({A, B});
         DrawState s = TexturedState(target.View(), texture);
-        s.sampler.addressU = c.mode;
-        s.sampler.borderColor = X;
+        s.samplers[0].addressU = c.mode;
+        s.samplers[0].borderColor = X;
         auto quad = Rectangle(-0.5f, -0.5f, 7.5f, 0.5f);
         for (Vertex& v : quad)
-            v.u = v.u == 0 ? -2.0f : 2.0f;
+            v.texCoords[0][0] = v.texCoords[0][0] == 0 ? -2.0f : 2.0f;
         DrawList(s, quad);
         EXPECT_EQ(Row(target, 0), c.row) << static_cast<int>(c.mode);
     }
@@ -335,7 +335,8 @@ TEST(RasterizerTexture, StageOperationsAndArguments)
         ColorTarget target(1, 1);
         Texture texture({0x80C86432});
         DrawState s = TexturedState(target.View(), texture);
-        s.stage = {c.op, c.arg1, c.arg2, c.op, c.arg1, c.arg2, 0xFF808080};
+        s.stages[0] = {c.op, c.arg1, c.arg2, c.op, c.arg1, c.arg2};
+        s.textureFactor = 0xFF808080;
         DrawList(s, Rectangle(-1, -1, 2, 2, Rgba(0.4f, 0.8f, 1.0f, 0.2f)));
         EXPECT_EQ(target.At(0, 0), c.expected) << static_cast<int>(c.op) << " " << c.arg1 << " " << c.arg2;
     }

@@ -1,13 +1,27 @@
 #include "platform/d3d9/RasterClipper.h"
 
+#include <algorithm>
+
 namespace Raster {
 
 namespace {
-enum Plane { W_POSITIVE, NEAR, FAR, LEFT, RIGHT, TOP, BOTTOM };
+enum Plane { W_POSITIVE, NEAR, FAR, LEFT, RIGHT, TOP, BOTTOM, USER };
+
+std::uint32_t EnabledPlanes(bool withDepth, bool userPlane)
+{
+    std::uint32_t planes = 0x7F;
+    if (!withDepth)
+        planes &= ~((1u << NEAR) | (1u << FAR));
+    if (userPlane)
+        planes |= 1u << USER;
+    return planes;
 }
 
-Clipper::Clipper(float guardX, float guardY, bool withDepth)
-    : guardX_(guardX), guardY_(guardY), enabled_(withDepth ? 0x7F : 0x7F & ~((1u << NEAR) | (1u << FAR)))
+} // namespace
+
+Clipper::Clipper(float guardX, float guardY, bool withDepth, int varyingCount, bool userPlane)
+    : guardX_(guardX), guardY_(guardY), varyingCount_(std::min(varyingCount, NUM_VARYINGS)),
+      enabled_(EnabledPlanes(withDepth, userPlane))
 {
 }
 
@@ -27,8 +41,10 @@ float Clipper::Distance(int plane, const ClipVertex& v) const
         return guardX_ * v.w - v.x;
     case TOP:
         return guardY_ * v.w - v.y;
-    default:
+    case BOTTOM:
         return guardY_ * v.w + v.y;
+    default:
+        return v.planeDistance;
     }
 }
 
@@ -42,7 +58,7 @@ std::uint32_t Clipper::Outcode(const ClipVertex& v) const
     return code;
 }
 
-ClipVertex Clipper::Intersect(const ClipVertex& a, const ClipVertex& b, float da, float db)
+ClipVertex Clipper::Intersect(const ClipVertex& a, const ClipVertex& b, float da, float db) const
 {
     const float t = da / (da - db);
     ClipVertex r;
@@ -50,7 +66,8 @@ ClipVertex Clipper::Intersect(const ClipVertex& a, const ClipVertex& b, float da
     r.y = a.y + (b.y - a.y) * t;
     r.z = a.z + (b.z - a.z) * t;
     r.w = a.w + (b.w - a.w) * t;
-    for (int i = 0; i < NUM_VARYINGS; ++i)
+    r.planeDistance = a.planeDistance + (b.planeDistance - a.planeDistance) * t;
+    for (int i = 0; i < varyingCount_; ++i)
         r.varyings[i] = a.varyings[i] + (b.varyings[i] - a.varyings[i]) * t;
     return r;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 // Clipping in homogeneous space, before the division by w: against the near and far
-// planes (0 <= z <= w, as Direct3D defines the view volume), against w > 0, and against a
-// guard band wide enough that the viewport scissor does the rest of the clipping.
+// planes (0 <= z <= w, as Direct3D defines the view volume), against w > 0, against a
+// guard band wide enough that the viewport scissor does the rest of the clipping, and
+// against the user clip plane.
 
 #include "platform/d3d9/RasterConfig.h"
+#include "platform/d3d9/RasterVaryings.h"
 
 #include <array>
 #include <cstdint>
@@ -12,11 +14,14 @@
 
 namespace Raster {
 
-// The attributes carried to the pixels: diffuse RGBA, specular RGBA, then u, v.
-constexpr int NUM_VARYINGS = 10;
+// The attributes carried to the pixels, laid out as RasterVaryings.h says.
+constexpr int NUM_VARYINGS = Varying::COUNT;
 
 struct ClipVertex {
     float x = 0, y = 0, z = 0, w = 1;
+    // Signed distance to the user clip plane, kept where 0 or more. The plane is linear in
+    // homogeneous clip space, so the distance interpolates linearly along clipped edges.
+    float planeDistance = 0;
     std::array<float, NUM_VARYINGS> varyings{};
 };
 
@@ -25,8 +30,9 @@ using ClipPolygon = std::array<ClipVertex, MAX_CLIPPED_VERTICES>;
 class Clipper {
 public:
     // guardX and guardY bound |x| and |y| by guard * w; withDepth adds the near and far
-    // planes (pre-transformed geometry is not clipped in depth).
-    Clipper(float guardX, float guardY, bool withDepth);
+    // planes (pre-transformed geometry is not clipped in depth); userPlane clips by the
+    // vertices' plane distance. Clipped vertices get the first varyingCount varyings.
+    Clipper(float guardX, float guardY, bool withDepth, int varyingCount, bool userPlane = false);
 
     // Bit i set when the vertex is outside plane i.
     std::uint32_t Outcode(const ClipVertex& v) const;
@@ -38,12 +44,13 @@ public:
     bool ClipLine(ClipVertex& a, ClipVertex& b) const;
 
 private:
-    static constexpr int NUM_PLANES = 7;
+    static constexpr int NUM_PLANES = 8;
 
     float Distance(int plane, const ClipVertex& v) const;
-    static ClipVertex Intersect(const ClipVertex& a, const ClipVertex& b, float da, float db);
+    ClipVertex Intersect(const ClipVertex& a, const ClipVertex& b, float da, float db) const;
 
     float guardX_, guardY_;
+    int varyingCount_;
     std::uint32_t enabled_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The per-pixel colour arithmetic: the texture stage's operations and the frame-buffer
-// blend, on 0..255 channels.
+// The per-pixel colour arithmetic of the frame-buffer blend, on 0..255 channels (the
+// texture stages are in RasterStages.h).
 
 #include "platform/d3d9/RasterState.h"
 
@@ -34,102 +34,6 @@ inline int Mul255(int a, int b)
 }
 
 inline int Clamp255(int v) { return std::clamp(v, 0, 255); }
-
-// The inputs a texture stage can read.
-struct StageInputs {
-    Rgba diffuse;
-    Rgba specular;
-    Rgba texture;
-    Rgba factor;
-};
-
-inline Rgba StageArgument(std::uint32_t arg, const StageInputs& in)
-{
-    Rgba v;
-    switch (arg & TextureArg::SELECT_MASK) {
-    case TextureArg::DIFFUSE:
-    case TextureArg::CURRENT: // the first stage's current colour is the diffuse colour
-        v = in.diffuse;
-        break;
-    case TextureArg::TEXTURE:
-        v = in.texture;
-        break;
-    case TextureArg::TFACTOR:
-        v = in.factor;
-        break;
-    case TextureArg::SPECULAR:
-        v = in.specular;
-        break;
-    default: // the temporary register starts at zero
-        break;
-    }
-    if (arg & TextureArg::COMPLEMENT)
-        v = {255 - v.r, 255 - v.g, 255 - v.b, 255 - v.a};
-    if (arg & TextureArg::ALPHA_REPLICATE)
-        v = {v.a, v.a, v.a, v.a};
-    return v;
-}
-
-// One channel of a texture operation; alpha is the blend weight of the Blend* operations.
-inline int StageOperation(TextureOp op, int a1, int a2, int current, const StageInputs& in, int weightTexture)
-{
-    switch (op) {
-    case TextureOp::SelectArg1:
-        return a1;
-    case TextureOp::SelectArg2:
-        return a2;
-    case TextureOp::Modulate:
-        return Mul255(a1, a2);
-    case TextureOp::Modulate2x:
-        return std::min(255, 2 * Mul255(a1, a2));
-    case TextureOp::Modulate4x:
-        return std::min(255, 4 * Mul255(a1, a2));
-    case TextureOp::Add:
-        return std::min(255, a1 + a2);
-    case TextureOp::AddSigned:
-        return Clamp255(a1 + a2 - 128);
-    case TextureOp::AddSigned2x:
-        return Clamp255(2 * (a1 + a2 - 128));
-    case TextureOp::Subtract:
-        return std::max(0, a1 - a2);
-    case TextureOp::AddSmooth:
-        return std::min(255, a1 + Mul255(a2, 255 - a1));
-    case TextureOp::BlendDiffuseAlpha:
-        return Mul255(a1, in.diffuse.a) + Mul255(a2, 255 - in.diffuse.a);
-    case TextureOp::BlendTextureAlpha:
-        return Mul255(a1, weightTexture) + Mul255(a2, 255 - weightTexture);
-    case TextureOp::BlendFactorAlpha:
-        return Mul255(a1, in.factor.a) + Mul255(a2, 255 - in.factor.a);
-    case TextureOp::BlendTextureAlphaPM:
-        return std::min(255, a1 + Mul255(a2, 255 - weightTexture));
-    case TextureOp::BlendCurrentAlpha:
-        return Mul255(a1, in.diffuse.a) + Mul255(a2, 255 - in.diffuse.a);
-    default: // operations this stage does not model pass the current value on
-        return current;
-    }
-}
-
-// The colour leaving the single texture stage.
-inline Rgba CombineStage(const StageConfig& stage, const StageInputs& in)
-{
-    if (stage.colorOp == TextureOp::Disable)
-        return in.diffuse;
-    const Rgba c1 = StageArgument(stage.colorArg1, in);
-    const Rgba c2 = StageArgument(stage.colorArg2, in);
-    const int wt = in.texture.a;
-    Rgba out;
-    out.r = StageOperation(stage.colorOp, c1.r, c2.r, in.diffuse.r, in, wt);
-    out.g = StageOperation(stage.colorOp, c1.g, c2.g, in.diffuse.g, in, wt);
-    out.b = StageOperation(stage.colorOp, c1.b, c2.b, in.diffuse.b, in, wt);
-    if (stage.alphaOp == TextureOp::Disable) {
-        out.a = in.diffuse.a;
-        return out;
-    }
-    const int a1 = StageArgument(stage.alphaArg1, in).a;
-    const int a2 = StageArgument(stage.alphaArg2, in).a;
-    out.a = StageOperation(stage.alphaOp, a1, a2, in.diffuse.a, in, wt);
-    return out;
-}
 
 // The blend factor for one channel: s and d are the source and destination values of the
 // channel, sa and da their alphas; alpha says whether the channel is alpha.

@@ -16,7 +16,7 @@ constexpr float GUARD_BAND = 16384.0f;
 // Smallest w kept by the clipper, so that no vertex is projected through 1/0.
 constexpr float MIN_W = 1e-6f;
 
-// Vertices of a polygon after clipping a triangle against seven planes.
-constexpr int MAX_CLIPPED_VERTICES = 3 + 7;
+// Vertices of a polygon after clipping a triangle against eight planes.
+constexpr int MAX_CLIPPED_VERTICES = 3 + 8;
 
 } // namespace Raster

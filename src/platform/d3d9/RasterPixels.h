@@ -47,7 +47,9 @@ inline int BytesPerPixel(D3DFORMAT format)
     case D3DFMT_X8R8G8B8:
     case D3DFMT_D24S8:
     case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
     case D3DFMT_D32:
+    case D3DFMT_D32F_LOCKABLE:
         return 4;
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
@@ -57,6 +59,7 @@ inline int BytesPerPixel(D3DFORMAT format)
     case D3DFMT_A8L8:
     case D3DFMT_D16:
     case D3DFMT_D16_LOCKABLE:
+    case D3DFMT_D15S1:
         return 2;
     case D3DFMT_L8:
     case D3DFMT_A8:
@@ -136,11 +139,13 @@ inline bool IsColorTarget(D3DFORMAT format)
 
 inline bool IsDepthTarget(D3DFORMAT format)
 {
-    return format == D3DFMT_D16 || format == D3DFMT_D16_LOCKABLE || format == D3DFMT_D24S8 ||
-           format == D3DFMT_D24X8 || format == D3DFMT_D32;
+    return format == D3DFMT_D16 || format == D3DFMT_D16_LOCKABLE || format == D3DFMT_D15S1 ||
+           format == D3DFMT_D24S8 || format == D3DFMT_D24X8 || format == D3DFMT_D24X4S4 || format == D3DFMT_D32 ||
+           format == D3DFMT_D32F_LOCKABLE;
 }
 
-// The integer a depth in 0..1 is stored as, in the depth bits of the format.
+// The integer a depth in 0..1 is stored as, in the depth bits of the format. A float depth
+// keeps its bits: for values from 0 up they order as the integers do.
 inline std::uint32_t QuantizeDepth(D3DFORMAT format, float z)
 {
     const double d = std::clamp(static_cast<double>(z), 0.0, 1.0);
@@ -148,8 +153,16 @@ inline std::uint32_t QuantizeDepth(D3DFORMAT format, float z)
     case D3DFMT_D16:
     case D3DFMT_D16_LOCKABLE:
         return static_cast<std::uint32_t>(d * 65535.0 + 0.5);
+    case D3DFMT_D15S1:
+        return static_cast<std::uint32_t>(d * 32767.0 + 0.5);
     case D3DFMT_D32:
         return static_cast<std::uint32_t>(d * 4294967295.0 + 0.5);
+    case D3DFMT_D32F_LOCKABLE: {
+        const float f = static_cast<float>(d);
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        return bits;
+    }
     default:
         return static_cast<std::uint32_t>(d * 16777215.0 + 0.5);
     }
@@ -161,14 +174,17 @@ inline std::uint32_t ReadDepth(D3DFORMAT format, const std::uint8_t* p)
     case D3DFMT_D16:
     case D3DFMT_D16_LOCKABLE:
         return Load16(p);
+    case D3DFMT_D15S1:
+        return Load16(p) >> 1;
     case D3DFMT_D32:
+    case D3DFMT_D32F_LOCKABLE:
         return Load32(p);
     default:
         return Load32(p) >> 8;
     }
 }
 
-// Writes the depth bits and keeps the stencil bits of a D24S8 pixel.
+// Writes the depth bits and keeps the stencil bits of the pixel.
 inline void WriteDepth(D3DFORMAT format, std::uint8_t* p, std::uint32_t depth)
 {
     switch (format) {
@@ -176,13 +192,49 @@ inline void WriteDepth(D3DFORMAT format, std::uint8_t* p, std::uint32_t depth)
     case D3DFMT_D16_LOCKABLE:
         Store16(p, depth);
         return;
+    case D3DFMT_D15S1:
+        Store16(p, depth << 1 | (Load16(p) & 1));
+        return;
     case D3DFMT_D32:
+    case D3DFMT_D32F_LOCKABLE:
         Store32(p, depth);
         return;
     default:
         Store32(p, depth << 8 | (Load32(p) & 255));
         return;
     }
+}
+
+// The stencil bits of a depth format (0 for a format without stencil); they sit in the
+// low bits of the pixel.
+inline int StencilBits(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_D24S8:
+        return 8;
+    case D3DFMT_D24X4S4:
+        return 4;
+    case D3DFMT_D15S1:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+inline std::uint32_t ReadStencil(D3DFORMAT format, const std::uint8_t* p)
+{
+    const std::uint32_t mask = (1u << StencilBits(format)) - 1;
+    return (format == D3DFMT_D15S1 ? Load16(p) : Load32(p)) & mask;
+}
+
+// Writes the bits of value under writeMask into the stencil bits, keeping all others.
+inline void WriteStencil(D3DFORMAT format, std::uint8_t* p, std::uint32_t value, std::uint32_t writeMask)
+{
+    const std::uint32_t mask = ((1u << StencilBits(format)) - 1) & writeMask;
+    if (format == D3DFMT_D15S1)
+        Store16(p, (Load16(p) & ~mask) | (value & mask));
+    else
+        Store32(p, (Load32(p) & ~mask) | (value & mask));
 }
 
 inline bool Passes(Compare func, std::uint32_t value, std::uint32_t reference)

@@ -77,17 +77,6 @@ public:
         return i - (static_cast<float>(i) > f ? 1 : 0);
     }
 
-private:
-    std::uint32_t Texel(int x, int y) const
-    {
-        if (!AddressIndex(addressU_, x, width_) || !AddressIndex(addressV_, y, height_))
-            return border_;
-        const std::uint8_t* p = bits_ + static_cast<std::ptrdiff_t>(y) * pitch_ + x * bytes_;
-        if (format_ == D3DFMT_A8R8G8B8)
-            return Load32(p);
-        return ReadColor(format_, p);
-    }
-
     // Maps an index into 0..size-1 by the address mode; false when the border is read.
     static bool AddressIndex(Address mode, int& i, int size)
     {
@@ -119,6 +108,17 @@ private:
             i = i < 0 ? 0 : size - 1;
             return true;
         }
+    }
+
+private:
+    std::uint32_t Texel(int x, int y) const
+    {
+        if (!AddressIndex(addressU_, x, width_) || !AddressIndex(addressV_, y, height_))
+            return border_;
+        const std::uint8_t* p = bits_ + static_cast<std::ptrdiff_t>(y) * pitch_ + x * bytes_;
+        if (format_ == D3DFMT_A8R8G8B8)
+            return Load32(p);
+        return ReadColor(format_, p);
     }
 
     // A8R8G8B8 texels are read without conversion; lastX_ and lastY_ are the sizes less one.

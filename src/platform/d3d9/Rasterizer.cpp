@@ -1,8 +1,11 @@
 #include "platform/d3d9/Rasterizer.h"
 
 #include "platform/d3d9/RasterCombiner.h"
+#include "platform/d3d9/RasterPipeline.h"
 #include "platform/d3d9/RasterPixels.h"
 #include "platform/d3d9/RasterSampler.h"
+#include "platform/d3d9/RasterStages.h"
+#include "platform/d3d9/VertexProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +16,10 @@ namespace Raster {
 namespace {
 
 // Varying slots: diffuse and specular carry 0..255, so a pixel only multiplies by w.
-constexpr int DIFFUSE = 0;
-constexpr int SPECULAR = 4;
-constexpr int TEX_U = 8;
-constexpr int TEX_V = 9;
+constexpr int DIFFUSE = Varying::DIFFUSE;
+constexpr int SPECULAR = Varying::SPECULAR;
+constexpr int TEX_U = Varying::TexCoord(0);
+constexpr int TEX_V = Varying::TexCoord(0) + 1;
 
 // Plane-equation slots of a triangle: 1/w, depth, then the varyings divided by w.
 constexpr int INV_W = 0;
@@ -41,11 +44,14 @@ using SpanFn = void (*)(const Context&, int y, int x0, int x1, const float* star
 
 struct Context {
     const DrawState* state = nullptr;
+    // Plane-equation slots live in this draw: 1/w, depth and the active varyings.
+    int planes = NUM_PLANES;
     Sampler sampler{SamplerConfig{}};
     Rgba factor;
     bool needSpecular = false;
     bool linearMag = false, linearMin = false;
     StageShortcut shortcut{};
+    int stageCount = 0; // 0 or 1 on the specialised kernels
     bool alphaOver = false;
     // Scissor: the viewport clipped to the targets, right and bottom exclusive.
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -60,6 +66,9 @@ struct Context {
     // Kernels for magnified and minified primitives.
     SpanFn spanMag = nullptr, spanMin = nullptr;
     PixelFn pixel = nullptr;
+    // Draws whose state has no kernel of its own go through the general pipeline.
+    bool general = false;
+    PixelPipeline pipeline;
 };
 
 inline int ToByte(float v)
@@ -129,13 +138,12 @@ template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
     } else if (c.shortcut == StageShortcut::SelectTexture) {
         packed = texel;
     } else {
-        StageInputs in;
+        StageColors in;
         in.diffuse = diffuse;
         if (c.needSpecular)
             in.specular = ToRgba(f.specular);
-        in.texture = Unpack(texel);
         in.factor = c.factor;
-        packed = Pack(CombineStage(s.stage, in));
+        packed = Pack(RunStages(s.stages, c.stageCount, in, [&](int) { return Unpack(texel); }));
     }
     if (s.alphaTest.enable && !Passes(s.alphaTest.func, packed >> 24, s.alphaTest.reference))
         return;
@@ -198,14 +206,14 @@ template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
 void Span(const Context& c, int y, int x0, int x1, const float* start, const float* step)
 {
     float a[NUM_PLANES];
-    std::copy(start, start + NUM_PLANES, a);
+    std::copy(start, start + c.planes, a);
     std::uint8_t* color = ColorAt(c, x0, y);
     std::uint8_t* depth = DepthAt(c, x0, y);
     Fragment f{};
     for (int x = x0; x <= x1; ++x) {
         Perspective<kTextured>(c, a, f);
         ShadePixel<kTextured, kLinear, kBlend, kDepth>(c, color, depth, a[DEPTH], f);
-        for (int i = 0; i < NUM_PLANES; ++i)
+        for (int i = 0; i < c.planes; ++i)
             a[i] += step[i];
         color += c.colorBytes;
         if constexpr (kDepth)
@@ -243,14 +251,9 @@ bool ArgumentReads(std::uint32_t arg, std::uint32_t what) { return (arg & Textur
 
 bool StageReads(const StageConfig& stage, std::uint32_t what)
 {
-    const bool color = stage.colorOp != TextureOp::Disable &&
-                       (ArgumentReads(stage.colorArg1, what) || ArgumentReads(stage.colorArg2, what));
-    const bool alpha = stage.colorOp != TextureOp::Disable && stage.alphaOp != TextureOp::Disable &&
-                       (ArgumentReads(stage.alphaArg1, what) || ArgumentReads(stage.alphaArg2, what));
-    const bool weight = stage.colorOp == TextureOp::BlendTextureAlpha ||
-                        stage.colorOp == TextureOp::BlendTextureAlphaPM ||
-                        stage.alphaOp == TextureOp::BlendTextureAlpha;
-    return color || alpha || (what == TextureArg::TEXTURE && weight);
+    return ArgumentReads(stage.colorArg0, what) || ArgumentReads(stage.colorArg1, what) ||
+           ArgumentReads(stage.colorArg2, what) || ArgumentReads(stage.alphaArg0, what) ||
+           ArgumentReads(stage.alphaArg1, what) || ArgumentReads(stage.alphaArg2, what);
 }
 
 bool IsTextureAndDiffuse(std::uint32_t a, std::uint32_t b)
@@ -270,6 +273,41 @@ StageShortcut FindShortcut(const StageConfig& stage)
     return StageShortcut::None;
 }
 
+// The state the specialised kernels draw: at most one stage, reading a plain 2D texture
+// of one level without projection, and no stencil, fog, specular, w-buffer or depth bias.
+bool NeedsPipeline(const DrawState& s)
+{
+    if (ActiveStages(s.stages, MAX_STAGES) > 1 || s.stencil.enable || s.vertex.fogEnable || s.vertex.specularEnable ||
+        s.depth.wBuffer || s.depth.bias != 0 || s.depth.slopeBias != 0)
+        return true;
+    const StageConfig& stage = s.stages[0];
+    const auto temp = [](std::uint32_t arg) { return (arg & TextureArg::SELECT_MASK) == TextureArg::TEMP; };
+    if (temp(stage.result) || temp(stage.colorArg0) || temp(stage.colorArg1) || temp(stage.colorArg2) ||
+        temp(stage.alphaArg0) || temp(stage.alphaArg1) || temp(stage.alphaArg2))
+        return true;
+    const SamplerConfig& sampler = s.samplers[0];
+    if ((!sampler.texture && sampler.levelCount == 0) || !StageReadsTexture(s.stages, 0))
+        return false;
+    const bool mipmapped = sampler.mipFilter != Filter::None && sampler.levelCount > 1;
+    return s.vertex.stages[0].projected || sampler.kind != TextureKind::Flat || mipmapped || sampler.maxMipLevel != 0 ||
+           !sampler.texture || BytesPerPixel(sampler.texture->format) == 0;
+}
+
+PixelInput GeneralInput(const float* a)
+{
+    PixelInput in;
+    in.invW = a[INV_W];
+    in.depth = a[DEPTH];
+    in.varyings = a + VARYINGS;
+    return in;
+}
+
+// Points and lines have no derivatives: they sample the most detailed level.
+void GeneralPixel(const Context& c, int x, int y, const float* attributes)
+{
+    c.pipeline.Shade(GeneralInput(attributes), ColorAt(c, x, y), DepthAt(c, x, y));
+}
+
 // Sets up the scissor and the targets; false when nothing can be drawn.
 bool SetupTargets(const DrawState& s, Context& c)
 {
@@ -286,7 +324,7 @@ bool SetupTargets(const DrawState& s, Context& c)
     c.right = std::min(vp.x + vp.width, color.width);
     c.bottom = std::min(vp.y + vp.height, color.height);
     const PixelView& depth = s.depthTarget;
-    if (s.depth.enable && depth.bits && IsDepthTarget(depth.format)) {
+    if ((s.depth.enable || s.stencil.enable) && depth.bits && IsDepthTarget(depth.format)) {
         c.depthBits = depth.bits;
         c.depthPitch = depth.pitch;
         c.depthBytes = BytesPerPixel(depth.format);
@@ -300,14 +338,22 @@ bool SetupTargets(const DrawState& s, Context& c)
 void SetupContext(const DrawState& s, Context& c)
 {
     c.state = &s;
-    c.sampler = Sampler(s.sampler);
-    c.factor = Unpack(s.stage.textureFactor);
-    c.needSpecular = StageReads(s.stage, TextureArg::SPECULAR);
-    c.shortcut = FindShortcut(s.stage);
+    c.general = NeedsPipeline(s);
+    if (c.general) {
+        c.pipeline.Prepare(s, c.colorFormat, c.depthFormat);
+        c.spanMag = c.spanMin = nullptr;
+        c.pixel = GeneralPixel;
+    }
+    const StageConfig& stage = s.stages[0];
+    c.sampler = Sampler(s.samplers[0]);
+    c.factor = Unpack(s.textureFactor);
+    c.needSpecular = StageReads(stage, TextureArg::SPECULAR);
+    c.shortcut = FindShortcut(stage);
+    c.stageCount = ActiveStages(s.stages, 1);
     c.alphaOver = IsAlphaOver(s.blend);
-    const bool textured = c.sampler.HasTexture() && StageReads(s.stage, TextureArg::TEXTURE);
-    c.linearMag = s.sampler.magFilter == Filter::Linear;
-    c.linearMin = s.sampler.minFilter == Filter::Linear;
+    const bool textured = c.sampler.HasTexture() && c.stageCount > 0 && StageReadsTexture(s.stages, 0);
+    c.linearMag = s.samplers[0].magFilter == Filter::Linear;
+    c.linearMin = s.samplers[0].minFilter == Filter::Linear;
     const Viewport& vp = s.options.viewport;
     c.scaleX = static_cast<float>(vp.width) * 0.5f;
     c.scaleY = static_cast<float>(vp.height) * 0.5f;
@@ -315,6 +361,8 @@ void SetupContext(const DrawState& s, Context& c)
     c.offsetY = static_cast<float>(vp.y) + c.scaleY;
     c.minZ = vp.minZ;
     c.rangeZ = vp.maxZ - vp.minZ;
+    if (c.general)
+        return;
     const bool depth = c.depthBits != nullptr;
     SelectKernels(textured, c.linearMag, s.blend.enable, depth, c.spanMag, c.pixel);
     PixelFn unused = nullptr;
@@ -324,63 +372,6 @@ void SetupContext(const DrawState& s, Context& c)
 // ----------------------------------------------------------------------------------------
 // Vertex stage
 // ----------------------------------------------------------------------------------------
-
-Matrix Multiply(const Matrix& a, const Matrix& b)
-{
-    Matrix r;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = sum;
-        }
-    }
-    return r;
-}
-
-void SetVaryings(const Vertex& v, ClipVertex& out)
-{
-    const Color* colors[2] = {&v.diffuse, &v.specular};
-    for (int k = 0; k < 2; ++k) {
-        out.varyings[DIFFUSE + 4 * k + 0] = colors[k]->r * 255.0f;
-        out.varyings[DIFFUSE + 4 * k + 1] = colors[k]->g * 255.0f;
-        out.varyings[DIFFUSE + 4 * k + 2] = colors[k]->b * 255.0f;
-        out.varyings[DIFFUSE + 4 * k + 3] = colors[k]->a * 255.0f;
-    }
-    out.varyings[TEX_U] = v.u;
-    out.varyings[TEX_V] = v.v;
-}
-
-void TransformVertices(const RasterizerOptions& options, std::span<const Vertex> in, std::vector<ClipVertex>& out)
-{
-    out.resize(in.size());
-    if (options.pretransformed) {
-        // Screen position times w gives a homogeneous point whose division restores it, so
-        // the clipper and the perspective-correct interpolation apply unchanged.
-        for (std::size_t i = 0; i < in.size(); ++i) {
-            const Vertex& v = in[i];
-            const float rhw = (v.w > 0 && std::isfinite(v.w)) ? v.w : 1.0f;
-            const float w = 1.0f / rhw;
-            out[i].x = v.x * w;
-            out[i].y = v.y * w;
-            out[i].z = v.z * w;
-            out[i].w = w;
-            SetVaryings(v, out[i]);
-        }
-        return;
-    }
-    const Matrix m = Multiply(Multiply(options.world, options.view), options.projection);
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        const Vertex& v = in[i];
-        ClipVertex& o = out[i];
-        o.x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + v.w * m.m[3][0];
-        o.y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + v.w * m.m[3][1];
-        o.z = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + v.w * m.m[3][2];
-        o.w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + v.w * m.m[3][3];
-        SetVaryings(v, o);
-    }
-}
 
 ScreenVertex Project(const Context& c, const ClipVertex& v)
 {
@@ -398,8 +389,8 @@ ScreenVertex Project(const Context& c, const ClipVertex& v)
     }
     s.attributes[INV_W] = invW;
     s.attributes[DEPTH] = s.z;
-    for (int i = 0; i < NUM_VARYINGS; ++i)
-        s.attributes[VARYINGS + i] = v.varyings[i] * invW;
+    for (int i = VARYINGS; i < c.planes; ++i)
+        s.attributes[i] = v.varyings[i - VARYINGS] * invW;
     return s;
 }
 
@@ -448,11 +439,33 @@ struct Gradients {
     float dx[NUM_PLANES], dy[NUM_PLANES];
 };
 
+// One row of a triangle through the general pipeline, which reads the plane gradients for
+// its texture derivatives, and the facing for two-sided stencil.
+void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, const Gradients& g, bool backFacing)
+{
+    float a[NUM_PLANES];
+    std::copy(start, start + c.planes, a);
+    PixelInput in = GeneralInput(a);
+    in.invWdx = g.dx[INV_W];
+    in.invWdy = g.dy[INV_W];
+    in.varyingsDx = g.dx + VARYINGS;
+    in.varyingsDy = g.dy + VARYINGS;
+    in.backFacing = backFacing;
+    in.depthSlope = std::max(std::fabs(g.dx[DEPTH]), std::fabs(g.dy[DEPTH]));
+    for (int x = x0; x <= x1; ++x) {
+        in.invW = a[INV_W];
+        in.depth = a[DEPTH];
+        c.pipeline.Shade(in, ColorAt(c, x, y), DepthAt(c, x, y));
+        for (int i = 0; i < c.planes; ++i)
+            a[i] += g.dx[i];
+    }
+}
+
 // Texels per pixel at the triangle's centroid, squared, along the faster screen axis.
 float TexelFootprint(const Context& c, const ScreenVertex* v, const Gradients& g)
 {
     float centre[NUM_PLANES];
-    for (int i = 0; i < NUM_PLANES; ++i)
+    for (int i = 0; i < c.planes; ++i)
         centre[i] = (v[0].attributes[i] + v[1].attributes[i] + v[2].attributes[i]) / 3.0f;
     const float w = 1.0f / centre[INV_W];
     const float u = centre[VARYINGS + TEX_U] * w, t = centre[VARYINGS + TEX_V] * w;
@@ -490,14 +503,14 @@ void RasterTriangle(const Context& c, ScreenVertex a, ScreenVertex b, ScreenVert
     const double x20 = (X[2] - X[0]) * scale, y20 = (Y[2] - Y[0]) * scale;
     const double inverseArea = 1.0 / (x10 * y20 - x20 * y10);
     Gradients g;
-    for (int i = 0; i < NUM_PLANES; ++i) {
+    for (int i = 0; i < c.planes; ++i) {
         const double a10 = v[1].attributes[i] - v[0].attributes[i];
         const double a20 = v[2].attributes[i] - v[0].attributes[i];
         g.dx[i] = static_cast<float>((a10 * y20 - a20 * y10) * inverseArea);
         g.dy[i] = static_cast<float>((a20 * x10 - a10 * x20) * inverseArea);
     }
     SpanFn span = c.spanMag;
-    if (c.spanMin != c.spanMag && TexelFootprint(c, v, g) > 1.0f)
+    if (!c.general && c.spanMin != c.spanMag && TexelFootprint(c, v, g) > 1.0f)
         span = c.spanMin;
 
     const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
@@ -515,9 +528,12 @@ void RasterTriangle(const Context& c, ScreenVertex a, ScreenVertex b, ScreenVert
             continue;
         float start[NUM_PLANES];
         const double ox = static_cast<double>(lo) - x0, oy = static_cast<double>(py) - y0;
-        for (int i = 0; i < NUM_PLANES; ++i)
+        for (int i = 0; i < c.planes; ++i)
             start[i] = static_cast<float>(v[0].attributes[i] + g.dx[i] * ox + g.dy[i] * oy);
-        span(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
+        if (c.general)
+            GeneralSpan(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g, area < 0);
+        else
+            span(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
     }
 }
 
@@ -558,7 +574,7 @@ void RasterLine(const Context& c, const ScreenVertex& a, const ScreenVertex& b)
         if (!InScissor(c, px, py))
             continue;
         float attributes[NUM_PLANES];
-        for (int i = 0; i < NUM_PLANES; ++i)
+        for (int i = 0; i < c.planes; ++i)
             attributes[i] = a.attributes[i] + (b.attributes[i] - a.attributes[i]) * t;
         c.pixel(c, static_cast<int>(px), static_cast<int>(py), attributes);
     }
@@ -581,7 +597,8 @@ class Assembler {
 public:
     Assembler(const Context& c, const std::vector<ClipVertex>& vertices, std::span<const std::uint32_t> indices)
         : c_(c), vertices_(vertices), indices_(indices),
-          clipper_(GuardX(c), GuardY(c), !c.state->options.pretransformed),
+          clipper_(GuardX(c), GuardY(c), !c.state->options.pretransformed, c.planes - VARYINGS,
+                   c.state->vertex.clipPlane && !c.state->options.pretransformed),
           streamLength_(indices.empty() ? vertices.size() : indices.size())
     {
     }
@@ -628,11 +645,16 @@ public:
             CopyColors(polygon[0], polygon[1]);
             CopyColors(polygon[0], polygon[2]);
         }
+        const ClipVertex corners[3] = {polygon[0], polygon[1], polygon[2]};
         int count = 3;
         if (o0 | o1 | o2)
             count = clipper_.ClipPolygonInPlace(polygon, count, o0 | o1 | o2);
         if (count < 3)
             return;
+        if (c_.state->options.fill != Fill::Solid) {
+            Outline(polygon, count, corners);
+            return;
+        }
         const ScreenVertex first = Project(c_, polygon[0]);
         ScreenVertex previous = Project(c_, polygon[1]);
         for (int i = 2; i < count; ++i) {
@@ -643,6 +665,35 @@ public:
     }
 
 private:
+    // Point and wireframe fill: the corners, or the edges, of a triangle that culling keeps
+    // (its facing taken from what clipping left of it).
+    void Outline(const ClipPolygon& polygon, int count, const ClipVertex (&corners)[3])
+    {
+        ScreenVertex screen[MAX_CLIPPED_VERTICES];
+        for (int i = 0; i < count; ++i)
+            screen[i] = Project(c_, polygon[i]);
+        float area = 0;
+        for (int i = 0; i < count; ++i) {
+            const ScreenVertex& a = screen[i];
+            const ScreenVertex& b = screen[(i + 1) % count];
+            area += a.x * b.y - b.x * a.y;
+        }
+        // A positive area is clockwise on screen, since y grows downwards.
+        const Cull cull = c_.state->options.cull;
+        if (area == 0 || (cull == Cull::Clockwise && area > 0) || (cull == Cull::CounterClockwise && area < 0))
+            return;
+        for (int i = 0; i < 3; ++i) {
+            if (c_.state->options.fill == Fill::Point) {
+                if (clipper_.Outcode(corners[i]) == 0)
+                    RasterPoint(c_, Project(c_, corners[i]));
+                continue;
+            }
+            ClipVertex a = corners[i], b = corners[(i + 1) % 3];
+            if (clipper_.ClipLine(a, b))
+                RasterLine(c_, Project(c_, a), Project(c_, b));
+        }
+    }
+
     static float GuardX(const Context& c)
     {
         if (c.state->options.pretransformed)
@@ -659,7 +710,7 @@ private:
 
     static void CopyColors(const ClipVertex& from, ClipVertex& to)
     {
-        std::copy(from.varyings.begin() + DIFFUSE, from.varyings.begin() + TEX_U, to.varyings.begin() + DIFFUSE);
+        std::copy(from.varyings.begin() + DIFFUSE, from.varyings.begin() + SPECULAR + 4, to.varyings.begin() + DIFFUSE);
     }
 
     const ClipVertex* Fetch(std::size_t k) const
@@ -707,7 +758,7 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
     if (!SetupTargets(state, c))
         return;
     SetupContext(state, c);
-    TransformVertices(state.options, vertices, transformed_);
+    c.planes = VARYINGS + processor_.Process(state, vertices, transformed_);
     Assembler assembler(c, transformed_, indices);
     // Only whole primitives of the stream are drawn.
     const std::size_t count = std::min<std::size_t>(primitiveCount, WholePrimitives(type, assembler.StreamLength()));

@@ -2,12 +2,14 @@
 
 // The software rasteriser behind our Direct3D 9 device: fixed-function transform,
 // clipping, viewport mapping, and triangle, line and point rasterisation with the
-// Direct3D 9 pixel-centre and top-left conventions, one texture stage, depth test,
-// alpha test, blending and the colour write mask. It knows nothing of the API: the
-// device fetches the vertices and fills a DrawState.
+// Direct3D 9 pixel-centre and top-left conventions, in solid, wireframe or point fill.
+// Pixels go through kernels specialised for the common states, or through the general
+// pixel pipeline (RasterPipeline.h). It knows nothing of the API: the device fetches the
+// vertices and fills a DrawState.
 
 #include "platform/d3d9/RasterClipper.h"
 #include "platform/d3d9/RasterState.h"
+#include "platform/d3d9/VertexProcessor.h"
 
 #include <cstdint>
 #include <span>
@@ -25,7 +27,8 @@ public:
               std::span<const std::uint32_t> indices = {});
 
 private:
-    // Vertices after the transform, reused from draw to draw.
+    VertexProcessor processor_;
+    // Vertices after the vertex stage, reused from draw to draw.
     std::vector<ClipVertex> transformed_;
 };
 

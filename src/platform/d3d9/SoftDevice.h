@@ -9,9 +9,11 @@
 #include "platform/d3d9/CallLog.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/DeviceState.h"
+#include "platform/d3d9/DrawPixelState.h"
 #include "platform/d3d9/Rasterizer.h"
 #include "platform/d3d9/VertexFetch.h"
 
+#include <array>
 #include <memory>
 #include <span>
 #include <vector>
@@ -151,6 +153,9 @@ private:
     void Rasterize(D3DPRIMITIVETYPE type, UINT primitiveCount, std::span<const std::uint8_t> vertices, UINT stride,
                    UINT vertexCount, std::span<const std::uint8_t> indices = {}, unsigned indexBytes = 0,
                    UINT minIndex = 0);
+    // The vertex stage's share of a draw's state: lights, material, blending, fog, clip
+    // plane and the stages' texture coordinates.
+    void SetVertexState(const FvfLayout& layout, Raster::VertexState& v);
 
     ULONG m_references = 1;
     IDirect3D9* m_direct3d;
@@ -170,6 +175,9 @@ private:
     // Scratch of the draws, kept from one to the next.
     std::vector<Raster::Vertex> m_fetched;
     std::vector<std::uint32_t> m_indices;
+    // The world matrices lent to a blended draw.
+    std::array<Raster::Matrix, Raster::VertexState::WORLD_MATRICES> m_worldMatrices;
+    DrawTextures m_drawTextures;
 };
 
 template <class T>

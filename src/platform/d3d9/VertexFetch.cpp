@@ -20,17 +20,55 @@ float ReadFloat(const std::uint8_t* p)
     return f;
 }
 
+DWORD ReadDword(const std::uint8_t* p)
+{
+    DWORD d;
+    std::memcpy(&d, p, 4);
+    return d;
+}
+
 Raster::Color ReadColor(const std::uint8_t* p)
 {
-    DWORD c;
-    std::memcpy(&c, p, 4);
+    const DWORD c = ReadDword(p);
     const float k = 1.0f / 255.0f;
     return {((c >> 16) & 255) * k, ((c >> 8) & 255) * k, (c & 255) * k, (c >> 24) * k};
 }
 
+// Takes a field of the given size at the running offset; returns where it starts.
+unsigned Take(unsigned& offset, unsigned bytes)
+{
+    const unsigned at = offset;
+    offset += bytes;
+    return at;
+}
+
+void ReadBetas(const FvfLayout& l, const std::uint8_t* p, Raster::Vertex& v)
+{
+    const unsigned weights = l.packedIndices ? l.betas - 1 : l.betas;
+    for (unsigned i = 0; i < weights && i < 3; ++i)
+        v.weights[i] = ReadFloat(p + 12 + 4 * i);
+    if (!l.packedIndices)
+        return;
+    const DWORD packed = ReadDword(p + 12 + 4 * (l.betas - 1));
+    for (int i = 0; i < 4; ++i)
+        v.matrixIndices[i] = static_cast<std::uint8_t>(packed >> (8 * i));
+}
+
+void ReadTexCoords(const FvfLayout& l, const std::uint8_t* p, Raster::Vertex& v)
+{
+    for (unsigned set = 0; set < l.texCoordSets; ++set) {
+        float* t = v.texCoords[set];
+        const unsigned n = l.texCoordFloats[set];
+        for (unsigned i = 0; i < n; ++i)
+            t[i] = ReadFloat(p + l.texCoordOffset[set] + 4 * i);
+        if (n < 4)
+            t[n] = 1.0f;
+    }
+}
+
 } // namespace
 
-FvfLayout LayoutOfFvf(DWORD fvf, unsigned texCoordSet)
+FvfLayout LayoutOfFvf(DWORD fvf)
 {
     FvfLayout l;
     unsigned offset = 0;
@@ -40,32 +78,26 @@ FvfLayout LayoutOfFvf(DWORD fvf, unsigned texCoordSet)
         l.pretransformed = position == D3DFVF_XYZRHW;
         offset = 16;
     } else if (position >= D3DFVF_XYZ && position <= D3DFVF_XYZB5) {
-        // XYZ then the blend weights, one float each.
+        // XYZ then the betas, one float (or packed dword) each: XYZB1 (6) has one, each
+        // code 2 further one more.
         l.positionFloats = 3;
-        offset = 12 + 4 * ((position - D3DFVF_XYZ) / 2);
+        l.betas = position == D3DFVF_XYZ ? 0 : (position - D3DFVF_XYZRHW) / 2;
+        l.packedIndices = l.betas > 0 && (fvf & D3DFVF_LASTBETA_UBYTE4) != 0;
+        offset = 12 + 4 * l.betas;
     }
-    if (fvf & D3DFVF_NORMAL)
-        offset += 12;
-    if (fvf & D3DFVF_PSIZE)
-        offset += 4;
-    if (fvf & D3DFVF_DIFFUSE) {
-        l.hasDiffuse = true;
-        l.diffuseOffset = offset;
-        offset += 4;
-    }
-    if (fvf & D3DFVF_SPECULAR) {
-        l.hasSpecular = true;
-        l.specularOffset = offset;
-        offset += 4;
-    }
+    if ((l.hasNormal = (fvf & D3DFVF_NORMAL) != 0))
+        l.normalOffset = Take(offset, 12);
+    if ((l.hasPointSize = (fvf & D3DFVF_PSIZE) != 0))
+        l.pointSizeOffset = Take(offset, 4);
+    if ((l.hasDiffuse = (fvf & D3DFVF_DIFFUSE) != 0))
+        l.diffuseOffset = Take(offset, 4);
+    if ((l.hasSpecular = (fvf & D3DFVF_SPECULAR) != 0))
+        l.specularOffset = Take(offset, 4);
     const unsigned sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    for (unsigned i = 0; i < sets && i < 8; ++i) {
-        if (i == texCoordSet) {
-            l.hasTexCoord = true;
-            l.texCoordOffset = offset;
-            l.texCoordFloats = TexCoordFloats(fvf, i);
-        }
-        offset += 4 * TexCoordFloats(fvf, i);
+    l.texCoordSets = sets < Raster::Vertex::TEXTURE_SETS ? sets : Raster::Vertex::TEXTURE_SETS;
+    for (unsigned i = 0; i < l.texCoordSets; ++i) {
+        l.texCoordFloats[i] = TexCoordFloats(fvf, i);
+        l.texCoordOffset[i] = Take(offset, 4 * l.texCoordFloats[i]);
     }
     l.size = offset;
     return l;
@@ -85,13 +117,17 @@ void FetchVertices(const FvfLayout& layout, std::span<const std::uint8_t> bytes,
         v.y = ReadFloat(p + 4);
         v.z = ReadFloat(p + 8);
         v.w = layout.positionFloats == 4 ? ReadFloat(p + 12) : 1.0f;
+        ReadBetas(layout, p, v);
+        if (layout.hasNormal) {
+            for (int k = 0; k < 3; ++k)
+                v.normal[k] = ReadFloat(p + layout.normalOffset + 4 * k);
+        }
+        if (layout.hasPointSize)
+            v.pointSize = ReadFloat(p + layout.pointSizeOffset);
         if (layout.hasDiffuse)
             v.diffuse = ReadColor(p + layout.diffuseOffset);
         if (layout.hasSpecular)
             v.specular = ReadColor(p + layout.specularOffset);
-        if (layout.hasTexCoord) {
-            v.u = ReadFloat(p + layout.texCoordOffset);
-            v.v = layout.texCoordFloats > 1 ? ReadFloat(p + layout.texCoordOffset + 4) : 0.0f;
-        }
+        ReadTexCoords(layout, p, v);
     }
 }

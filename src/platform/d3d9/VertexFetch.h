@@ -12,15 +12,23 @@
 
 struct FvfLayout {
     unsigned positionFloats = 0; // 3 for XYZ (and the blend positions), 4 for XYZRHW and XYZW
-    unsigned diffuseOffset = 0, specularOffset = 0, texCoordOffset = 0, texCoordFloats = 0;
-    bool hasDiffuse = false, hasSpecular = false, hasTexCoord = false;
     bool pretransformed = false;
+    // Floats after the position (XYZB1..5), and whether the last of them packs four byte
+    // matrix indices (D3DFVF_LASTBETA_UBYTE4) in place of a weight.
+    unsigned betas = 0;
+    bool packedIndices = false;
+    bool hasNormal = false, hasPointSize = false, hasDiffuse = false, hasSpecular = false;
+    unsigned normalOffset = 0, pointSizeOffset = 0, diffuseOffset = 0, specularOffset = 0;
+    unsigned texCoordSets = 0;
+    unsigned texCoordOffset[Raster::Vertex::TEXTURE_SETS] = {};
+    unsigned texCoordFloats[Raster::Vertex::TEXTURE_SETS] = {};
     unsigned size = 0;
 };
 
-// The offsets of the fields the rasteriser reads; texCoordSet chooses the texture set.
-FvfLayout LayoutOfFvf(DWORD fvf, unsigned texCoordSet);
+// The offsets of every field of the format.
+FvfLayout LayoutOfFvf(DWORD fvf);
 
-// Fetches count vertices of stride bytes each from bytes (which must hold them all).
+// Fetches count vertices of stride bytes each from bytes; a vertex the bytes do not hold
+// whole keeps the defaults.
 void FetchVertices(const FvfLayout& layout, std::span<const std::uint8_t> bytes, unsigned stride, unsigned count,
                    std::vector<Raster::Vertex>& out);

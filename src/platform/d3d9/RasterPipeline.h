@@ -1,0 +1,57 @@
+#pragma once
+
+// The general pixel pipeline, for draws whose state has no specialised kernel: depth (z or
+// w, with bias) and stencil tests, the eight-stage texture cascade with its samplers,
+// specular addition, table or vertex fog, alpha test, stencil operations, blending and the
+// colour write mask, in the order Direct3D 9 defines: a pixel that fails the alpha test
+// changes nothing; one that fails the stencil or the depth test changes only the stencil,
+// by the failing test's operation.
+
+#include "platform/d3d9/RasterCombiner.h"
+#include "platform/d3d9/RasterTextureSampler.h"
+
+#include <cstdint>
+
+namespace Raster {
+
+// One pixel as the rasteriser hands it over. Varyings are premultiplied by 1/w; the
+// derivatives along the screen axes are those of the premultiplied planes, absent (null)
+// for points and lines, which then sample the most detailed level.
+struct PixelInput {
+    float invW = 1;
+    float depth = 0;
+    const float* varyings = nullptr;
+    float invWdx = 0, invWdy = 0;
+    const float* varyingsDx = nullptr;
+    const float* varyingsDy = nullptr;
+    bool backFacing = false;
+    float depthSlope = 0; // the larger of |dz/dx| and |dz/dy| over the triangle
+};
+
+class PixelPipeline {
+public:
+    // Binds a draw's state; color and depth are the draw's targets (depth may be absent:
+    // then neither depth nor stencil is tested).
+    void Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFORMAT depthFormat);
+
+    void Shade(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil) const;
+
+private:
+    Rgba ShadeColor(const PixelInput& in) const;
+    // The texel stage i reads at this pixel.
+    Rgba StageTexel(const PixelInput& in, int stage) const;
+    void UpdateStencil(std::uint8_t* depthStencil, std::uint32_t value, StencilOp op) const;
+    int FogFactor(const PixelInput& in) const; // 0..255, 255 without fog
+
+    const DrawState* state_ = nullptr;
+    D3DFORMAT colorFormat_ = D3DFMT_UNKNOWN, depthFormat_ = D3DFMT_UNKNOWN;
+    bool depthTest_ = false, stencilTest_ = false;
+    std::uint32_t stencilMax_ = 0;
+    int activeStages_ = 0;
+    bool stageSamples_[MAX_STAGES] = {};
+    TextureSampler samplers_[MAX_STAGES];
+    Rgba factor_, fogColor_;
+    bool readsSpecular_ = false;
+};
+
+} // namespace Raster

@@ -1,0 +1,224 @@
+#include "platform/d3d9/RasterTextureSampler.h"
+
+#include "platform/d3d9/RasterPixels.h"
+#include "platform/d3d9/RasterSampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Raster {
+
+namespace {
+
+// Bytes per texel of the formats only textures have, then of those targets have too.
+int TexelBytes(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_P8:
+    case D3DFMT_R3G3B2:
+    case D3DFMT_A4L4:
+        return 1;
+    case D3DFMT_A8P8:
+    case D3DFMT_A8R3G3B2:
+        return 2;
+    case D3DFMT_R8G8B8:
+        return 3;
+    default:
+        return BytesPerPixel(format);
+    }
+}
+
+std::uint32_t Expand3(std::uint32_t v) { return (v << 5) | (v << 2) | (v >> 1); }
+std::uint32_t Expand2(std::uint32_t v) { return v * 0x55; }
+
+std::uint32_t FromR3G3B2(std::uint32_t v)
+{
+    return Expand3(v >> 5) << 16 | Expand3((v >> 2) & 7) << 8 | Expand2(v & 3);
+}
+
+// The face coordinates of a direction on one cube face: sc, tc and the major axis's
+// magnitude ma, each a signed pick of x, y or z. The map is linear, so it turns
+// derivatives of the direction into derivatives of sc, tc and ma.
+struct FaceCoords {
+    float sc, tc, ma;
+};
+
+FaceCoords OnFace(int face, const float* d)
+{
+    const float x = d[0], y = d[1], z = d[2];
+    switch (face) {
+    case 0:
+        return {-z, -y, x};
+    case 1:
+        return {z, -y, -x};
+    case 2:
+        return {x, z, y};
+    case 3:
+        return {x, -z, -y};
+    case 4:
+        return {x, -y, z};
+    default:
+        return {-x, -y, -z};
+    }
+}
+
+int MajorFace(const float* d)
+{
+    const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    if (ax >= ay && ax >= az)
+        return d[0] >= 0 ? 0 : 1;
+    if (ay >= az)
+        return d[1] >= 0 ? 2 : 3;
+    return d[2] >= 0 ? 4 : 5;
+}
+
+// log2 of the longer footprint, from the squared lengths along x and y.
+float LevelOfDetail(float squaredX, float squaredY)
+{
+    const float longest = std::max(squaredX, squaredY);
+    if (!(longest > 0))
+        return -1000.0f;
+    return 0.5f * std::log2(longest);
+}
+
+std::uint32_t Fraction256(float f) { return static_cast<std::uint32_t>(std::clamp(f, 0.0f, 1.0f) * 256.0f); }
+
+} // namespace
+
+TextureSampler::TextureSampler(const SamplerConfig& config)
+    : kind_(config.kind), palette_(config.palette), minFilter_(config.minFilter), magFilter_(config.magFilter),
+      mipFilter_(config.mipFilter), addressU_(config.addressU), addressV_(config.addressV),
+      addressW_(config.addressW), border_(config.borderColor), lodBias_(config.lodBias),
+      baseLevel_(std::max(config.maxMipLevel, 0))
+{
+    // A config that names only level 0 has that one level.
+    const PixelView* first = config.levels ? config.levels : config.texture;
+    const int count = config.levels ? config.levelCount : 1;
+    if (!first || count <= 0 || !first->bits || first->width <= 0 || first->height <= 0)
+        return;
+    const int bytes = TexelBytes(first->format);
+    if (bytes == 0 || IsDepthTarget(first->format))
+        return;
+    levels_ = first;
+    levelCount_ = count;
+    format_ = first->format;
+    bytes_ = bytes;
+    if (kind_ == TextureKind::Cube)
+        addressU_ = addressV_ = Address::Clamp;
+}
+
+std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const float* ddy) const
+{
+    if (!HasTexture())
+        return WHITE;
+    const PixelView& top = levels_[0];
+    const float w = static_cast<float>(top.width), h = static_cast<float>(top.height);
+    if (kind_ != TextureKind::Cube) {
+        const float d = kind_ == TextureKind::Volume ? static_cast<float>(top.depth) : 0.0f;
+        const auto squared = [&](const float* g) {
+            const float x = g[0] * w, y = g[1] * h, z = g[2] * d;
+            return x * x + y * y + z * z;
+        };
+        const float lod = LevelOfDetail(squared(ddx), squared(ddy)) + lodBias_;
+        return SampleFace(levels_, coord[0], coord[1], coord[2], lod);
+    }
+    const int face = MajorFace(coord);
+    const FaceCoords f = OnFace(face, coord);
+    if (!(f.ma > 0))
+        return SampleFace(levels_ + face * levelCount_, 0.5f, 0.5f, 0, 0);
+    const float inverse = 1.0f / f.ma;
+    const float u = 0.5f * (f.sc * inverse + 1.0f), v = 0.5f * (f.tc * inverse + 1.0f);
+    // d(sc / ma) = (dsc - (sc / ma) dma) / ma, and likewise for tc.
+    const auto squared = [&](const float* g) {
+        const FaceCoords d = OnFace(face, g);
+        const float du = 0.5f * (d.sc - f.sc * inverse * d.ma) * inverse * w;
+        const float dv = 0.5f * (d.tc - f.tc * inverse * d.ma) * inverse * h;
+        return du * du + dv * dv;
+    };
+    const float lod = LevelOfDetail(squared(ddx), squared(ddy)) + lodBias_;
+    return SampleFace(levels_ + face * levelCount_, u, v, 0, lod);
+}
+
+std::uint32_t TextureSampler::SampleFace(const PixelView* levels, float u, float v, float w, float lod) const
+{
+    const int last = levelCount_ - 1;
+    const int base = std::min(baseLevel_, last);
+    if (lod <= 0 || mipFilter_ == Filter::None)
+        return FilterLevel(levels[base], lod > 0 ? minFilter_ : magFilter_, u, v, w);
+    if (mipFilter_ == Filter::Point) {
+        const int level = std::clamp(static_cast<int>(std::floor(lod + 0.5f)), base, last);
+        return FilterLevel(levels[level], minFilter_, u, v, w);
+    }
+    const float whole = std::floor(std::min(lod, 64.0f));
+    const int near = std::clamp(static_cast<int>(whole), base, last);
+    const int far = std::clamp(static_cast<int>(whole) + 1, base, last);
+    const std::uint32_t a = FilterLevel(levels[near], minFilter_, u, v, w);
+    if (near == far)
+        return a;
+    const std::uint32_t b = FilterLevel(levels[far], minFilter_, u, v, w);
+    return Sampler::Lerp(a, b, Fraction256(lod - whole));
+}
+
+std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter, float u, float v, float w) const
+{
+    const bool volume = kind_ == TextureKind::Volume;
+    const float fw = static_cast<float>(level.width), fh = static_cast<float>(level.height);
+    const float fd = static_cast<float>(level.depth);
+    if (filter != Filter::Linear) {
+        const int z = volume ? Sampler::FloorToInt(w * fd) : 0;
+        return Texel(level, Sampler::FloorToInt(u * fw), Sampler::FloorToInt(v * fh), z);
+    }
+    const int s = Sampler::FloorToInt((u * fw - 0.5f) * 256.0f);
+    const int t = Sampler::FloorToInt((v * fh - 0.5f) * 256.0f);
+    const int x = s >> 8, y = t >> 8;
+    const auto fx = static_cast<std::uint32_t>(s & 255), fy = static_cast<std::uint32_t>(t & 255);
+    const auto slice = [&](int z) {
+        const std::uint32_t top = Sampler::Lerp(Texel(level, x, y, z), Texel(level, x + 1, y, z), fx);
+        const std::uint32_t bottom = Sampler::Lerp(Texel(level, x, y + 1, z), Texel(level, x + 1, y + 1, z), fx);
+        return Sampler::Lerp(top, bottom, fy);
+    };
+    if (!volume)
+        return slice(0);
+    const int r = Sampler::FloorToInt((w * fd - 0.5f) * 256.0f);
+    return Sampler::Lerp(slice(r >> 8), slice((r >> 8) + 1), static_cast<std::uint32_t>(r & 255));
+}
+
+std::uint32_t TextureSampler::Texel(const PixelView& level, int x, int y, int z) const
+{
+    if (!Sampler::AddressIndex(addressU_, x, level.width) || !Sampler::AddressIndex(addressV_, y, level.height))
+        return border_;
+    if (kind_ == TextureKind::Volume && !Sampler::AddressIndex(addressW_, z, level.depth))
+        return border_;
+    const std::uint8_t* p = level.bits + static_cast<std::ptrdiff_t>(z) * level.slicePitch +
+                            static_cast<std::ptrdiff_t>(y) * level.pitch + static_cast<std::ptrdiff_t>(x) * bytes_;
+    return ReadTexel(p);
+}
+
+// Formats without alpha read alpha 255; P8 takes colour from the palette and, since the
+// device reports no alpha palettes, alpha 255.
+std::uint32_t TextureSampler::ReadTexel(const std::uint8_t* p) const
+{
+    const auto entry = [&](std::uint32_t index) { return palette_ ? palette_[index] & 0x00FFFFFFu : 0u; };
+    switch (format_) {
+    case D3DFMT_P8:
+        return 0xFF000000u | entry(p[0]);
+    case D3DFMT_A8P8: {
+        const std::uint32_t v = Load16(p);
+        return (v >> 8) << 24 | entry(v & 255);
+    }
+    case D3DFMT_R8G8B8:
+        return 0xFF000000u | static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+    case D3DFMT_R3G3B2:
+        return 0xFF000000u | FromR3G3B2(p[0]);
+    case D3DFMT_A8R3G3B2: {
+        const std::uint32_t v = Load16(p);
+        return (v >> 8) << 24 | FromR3G3B2(v & 255);
+    }
+    case D3DFMT_A4L4:
+        return Expand4(p[0] >> 4) << 24 | Expand4(p[0] & 15u) * 0x010101u;
+    default:
+        return ReadColor(format_, p);
+    }
+}
+
+} // namespace Raster

@@ -1,0 +1,436 @@
+#include "platform/d3d9/VertexProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Raster {
+
+// ----------------------------------------------------------------------------------------
+// Small vector and matrix helpers
+// ----------------------------------------------------------------------------------------
+
+namespace {
+
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator*(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
+float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
+
+Vec3 Normalize(Vec3 a)
+{
+    const float length = Length(a);
+    return length > 0 ? a * (1.0f / length) : a;
+}
+
+Vec3 ToVec3(const float* v) { return {v[0], v[1], v[2]}; }
+
+Matrix Multiply(const Matrix& a, const Matrix& b)
+{
+    Matrix r;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = sum;
+        }
+    }
+    return r;
+}
+
+// The row vector v times m.
+void Transform(const float* v, const Matrix& m, float* out)
+{
+    for (int j = 0; j < 4; ++j)
+        out[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + v[3] * m.m[3][j];
+}
+
+Vec3 TransformPoint(Vec3 p, const Matrix& m)
+{
+    const float in[4] = {p.x, p.y, p.z, 1};
+    float out[4];
+    Transform(in, m, out);
+    return {out[0], out[1], out[2]};
+}
+
+Vec3 TransformDirection(Vec3 d, const Matrix& m)
+{
+    return {d.x * m.m[0][0] + d.y * m.m[1][0] + d.z * m.m[2][0], d.x * m.m[0][1] + d.y * m.m[1][1] + d.z * m.m[2][1],
+            d.x * m.m[0][2] + d.y * m.m[1][2] + d.z * m.m[2][2]};
+}
+
+// The inverse by cofactors; a singular matrix gives the identity.
+Matrix Inverse(const Matrix& matrix)
+{
+    const auto& m = matrix.m;
+    float inv[16];
+    const float a[16] = {m[0][0], m[0][1], m[0][2], m[0][3], m[1][0], m[1][1], m[1][2], m[1][3],
+                         m[2][0], m[2][1], m[2][2], m[2][3], m[3][0], m[3][1], m[3][2], m[3][3]};
+    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
+             a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
+             a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
+             a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
+              a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
+             a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
+             a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
+             a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
+              a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+             a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
+             a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
+              a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
+              a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
+             a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+             a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+              a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    const float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+    if (det == 0 || !std::isfinite(det))
+        return Matrix{};
+    Matrix r;
+    for (int i = 0; i < 16; ++i)
+        r.m[i / 4][i % 4] = inv[i] / det;
+    return r;
+}
+
+// Normals go through the inverse transpose of the upper 3 by 3 of the matrix: for row
+// vectors that is the cofactor matrix over the determinant.
+Matrix NormalMatrix(const Matrix& matrix)
+{
+    const auto& m = matrix.m;
+    Matrix r;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            r.m[i][j] = m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1];
+        }
+    }
+    const float det = m[0][0] * r.m[0][0] + m[0][1] * r.m[0][1] + m[0][2] * r.m[0][2];
+    if (det != 0 && std::isfinite(det)) {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r.m[i][j] /= det;
+    }
+    return r;
+}
+
+float Saturate(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+Color Clamped(const Color& c) { return {Saturate(c.r), Saturate(c.g), Saturate(c.b), Saturate(c.a)}; }
+
+void SetColor(const Color& c, float* slots)
+{
+    slots[0] = c.r * 255.0f;
+    slots[1] = c.g * 255.0f;
+    slots[2] = c.b * 255.0f;
+    slots[3] = c.a * 255.0f;
+}
+
+// Adds k times the product of two colours' red, green and blue to sum.
+void AddProduct(Color& sum, const Color& a, const Color& b, float k)
+{
+    sum.r += a.r * b.r * k;
+    sum.g += a.g * b.g * k;
+    sum.b += a.b * b.b * k;
+}
+
+} // namespace
+
+// ----------------------------------------------------------------------------------------
+// Per-draw set-up
+// ----------------------------------------------------------------------------------------
+
+int ActiveVaryings(const VertexState& state)
+{
+    if (state.stageCount > 0)
+        return Varying::TexCoord(std::min(state.stageCount, Varying::STAGES));
+    return state.fogEnable ? Varying::FOG_DEPTH + 1 : Varying::SPECULAR + 4;
+}
+
+void VertexProcessor::Prepare(const DrawState& state)
+{
+    const RasterizerOptions& o = state.options;
+    const VertexState& s = state.vertex;
+    view_ = o.view;
+    projection_ = o.projection;
+    // Without lent matrices every blend matrix is the world matrix, which blends to itself.
+    blendMatrices_ = std::min(s.blendWeights, 3u) + 1;
+    indexed_ = s.indexedBlend && s.worldMatrices != nullptr;
+    ready_.fill(false);
+    worlds_ = s.worldMatrices;
+    world0_ = o.world;
+
+    // The clip plane in eye space: a world point p is kept when p . plane >= 0, and p is the
+    // eye point times the inverse view, so the eye-space plane is inverse(view) * plane.
+    const Matrix inverseView = Inverse(view_);
+    for (int i = 0; i < 4; ++i) {
+        eyePlane_[i] = 0;
+        for (int j = 0; j < 4; ++j)
+            eyePlane_[i] += inverseView.m[i][j] * s.plane[j];
+    }
+
+    eyeLights_.clear();
+    if (!s.lighting)
+        return;
+    for (int i = 0; i < std::min(s.lightCount, VertexState::MAX_LIGHTS); ++i) {
+        const Light& l = s.lights[i];
+        EyeLight e;
+        e.light = &l;
+        e.position = TransformPoint(ToVec3(l.position), view_);
+        const Vec3 direction = Normalize(TransformDirection(ToVec3(l.direction), view_));
+        e.towardLight = direction * -1.0f;
+        e.axis = direction;
+        e.cosHalfTheta = std::cos(l.theta * 0.5f);
+        e.cosHalfPhi = std::cos(l.phi * 0.5f);
+        eyeLights_.push_back(e);
+    }
+}
+
+// World matrix k times the view, and its normal matrix, made the first time a vertex asks.
+const VertexProcessor::Blended& VertexProcessor::MatrixOf(unsigned k)
+{
+    k %= VertexState::WORLD_MATRICES;
+    if (!ready_[k]) {
+        const Matrix& world = (k == 0 || worlds_ == nullptr) ? world0_ : worlds_[k];
+        blended_[k].worldView = Multiply(world, view_);
+        blended_[k].normal = NormalMatrix(blended_[k].worldView);
+        ready_[k] = true;
+    }
+    return blended_[k];
+}
+
+// ----------------------------------------------------------------------------------------
+// Per-vertex stages
+// ----------------------------------------------------------------------------------------
+
+// The eye-space position and normal: the world matrices weighted, the last weight making
+// the sum 1.
+void VertexProcessor::ToEye(const Vertex& v, float* eye, float* normal)
+{
+    const float position[4] = {v.x, v.y, v.z, v.w};
+    std::fill(eye, eye + 4, 0.0f);
+    std::fill(normal, normal + 3, 0.0f);
+    float rest = 1.0f;
+    for (unsigned k = 0; k < blendMatrices_; ++k) {
+        float weight = rest;
+        if (k + 1 < blendMatrices_) {
+            weight = v.weights[k];
+            rest -= weight;
+        }
+        const Blended& m = MatrixOf(indexed_ ? v.matrixIndices[k] : k);
+        float p[4];
+        Transform(position, m.worldView, p);
+        const Vec3 n = TransformDirection(ToVec3(v.normal), m.normal);
+        for (int i = 0; i < 4; ++i)
+            eye[i] += weight * p[i];
+        normal[0] += weight * n.x;
+        normal[1] += weight * n.y;
+        normal[2] += weight * n.z;
+    }
+}
+
+// The lighting equations of the fixed-function pipeline, in eye space.
+void VertexProcessor::Illuminate(const VertexState& s, const Vertex& v, Vec3 eye, Vec3 normal, Color& diffuse,
+                                 Color& specular) const
+{
+    const auto source = [&](ColorSource which, const Color& material) -> const Color& {
+        if (!s.colorVertex)
+            return material;
+        if (which == ColorSource::Diffuse && s.hasDiffuse)
+            return v.diffuse;
+        if (which == ColorSource::Specular && s.hasSpecular)
+            return v.specular;
+        return material;
+    };
+    const Color& cd = source(s.diffuseSource, s.material.diffuse);
+    const Color& cs = source(s.specularSource, s.material.specular);
+    const Color& ca = source(s.ambientSource, s.material.ambient);
+    const Color& ce = source(s.emissiveSource, s.material.emissive);
+
+    Color ambient = s.ambient, lit{}, shine{};
+    const Vec3 toEye = s.localViewer ? Normalize(eye * -1.0f) : Vec3{0, 0, -1};
+    for (const EyeLight& e : eyeLights_) {
+        const Raster::Light& l = *e.light;
+        Vec3 toLight = e.towardLight;
+        float attenuation = 1.0f;
+        if (l.type != LightType::Directional) {
+            const Vec3 offset = e.position - eye;
+            const float distance = Length(offset);
+            if (distance > l.range)
+                continue;
+            toLight = Normalize(offset);
+            const float denominator =
+                l.attenuation0 + l.attenuation1 * distance + l.attenuation2 * distance * distance;
+            attenuation = denominator > 0 ? 1.0f / denominator : 1.0f;
+        }
+        if (l.type == LightType::Spot) {
+            const float rho = -Dot(toLight, e.axis);
+            if (rho <= e.cosHalfPhi)
+                continue;
+            if (rho <= e.cosHalfTheta) {
+                const float ratio = (rho - e.cosHalfPhi) / (e.cosHalfTheta - e.cosHalfPhi);
+                attenuation *= l.falloff == 1.0f ? ratio : std::pow(ratio, l.falloff);
+            }
+        }
+        ambient.r += l.ambient.r * attenuation;
+        ambient.g += l.ambient.g * attenuation;
+        ambient.b += l.ambient.b * attenuation;
+        const float facing = Dot(normal, toLight);
+        if (facing <= 0)
+            continue;
+        AddProduct(lit, cd, l.diffuse, facing * attenuation);
+        if (!s.specularEnable)
+            continue;
+        const float highlight = Dot(normal, Normalize(toEye + toLight));
+        if (highlight > 0)
+            AddProduct(shine, cs, l.specular, std::pow(highlight, s.material.power) * attenuation);
+    }
+    diffuse = {ca.r * ambient.r + lit.r + ce.r, ca.g * ambient.g + lit.g + ce.g, ca.b * ambient.b + lit.b + ce.b,
+               cd.a};
+    specular = s.specularEnable ? Color{shine.r, shine.g, shine.b, cs.a} : Color{0, 0, 0, 0};
+}
+
+namespace {
+
+// The coordinates of one stage: the set or the generated vector, through the transform.
+void StageCoordinates(const TexCoordSetup& stage, const Vertex& v, Vec3 eye, Vec3 normal, bool localViewer,
+                      float* out)
+{
+    float in[4];
+    switch (stage.generate) {
+    case TexGen::None:
+        std::copy(v.texCoords[stage.set % Vertex::TEXTURE_SETS], v.texCoords[stage.set % Vertex::TEXTURE_SETS] + 4, in);
+        break;
+    case TexGen::CameraSpaceNormal:
+        in[0] = normal.x, in[1] = normal.y, in[2] = normal.z, in[3] = 1;
+        break;
+    case TexGen::CameraSpacePosition:
+        in[0] = eye.x, in[1] = eye.y, in[2] = eye.z, in[3] = 1;
+        break;
+    case TexGen::CameraSpaceReflection: {
+        // R = I - 2 (N . I) N, I the unit vector from the eye to the vertex.
+        const Vec3 i = localViewer ? Normalize(eye) : Vec3{0, 0, 1};
+        const Vec3 r = i - normal * (2.0f * Dot(normal, i));
+        in[0] = r.x, in[1] = r.y, in[2] = r.z, in[3] = 1;
+        break;
+    }
+    }
+    if (stage.count == 0) {
+        std::copy(in, in + 4, out);
+        return;
+    }
+    float t[4];
+    Transform(in, stage.transform, t);
+    const unsigned count = std::min(stage.count, 4u);
+    for (unsigned i = 0; i < 4; ++i)
+        out[i] = i < count ? t[i] : 0.0f;
+    out[3] = stage.projected ? t[count - 1] : (count == 4 ? t[3] : 1.0f);
+}
+
+float FogFactor(const VertexState& s, float distance)
+{
+    switch (s.vertexFog) {
+    case FogMode::Linear:
+        return s.fogEnd == s.fogStart ? (distance < s.fogEnd ? 1.0f : 0.0f)
+                                      : Saturate((s.fogEnd - distance) / (s.fogEnd - s.fogStart));
+    case FogMode::Exp:
+        return Saturate(std::exp(-s.fogDensity * distance));
+    case FogMode::Exp2: {
+        const float d = s.fogDensity * distance;
+        return Saturate(std::exp(-d * d));
+    }
+    case FogMode::None:
+        break;
+    }
+    return 1.0f;
+}
+
+} // namespace
+
+void VertexProcessor::ProcessPretransformed(const VertexState& s, const Vertex& v, ClipVertex& o) const
+{
+    // Screen position times w gives a homogeneous point whose division restores it, so the
+    // clipper and the perspective-correct interpolation apply unchanged.
+    const float rhw = (v.w > 0 && std::isfinite(v.w)) ? v.w : 1.0f;
+    const float w = 1.0f / rhw;
+    o.x = v.x * w;
+    o.y = v.y * w;
+    o.z = v.z * w;
+    o.w = w;
+    o.planeDistance = 0;
+    SetColor(Clamped(v.diffuse), &o.varyings[Varying::DIFFUSE]);
+    SetColor(Clamped(v.specular), &o.varyings[Varying::SPECULAR]);
+    o.varyings[Varying::FOG] = Saturate(v.specular.a);
+    o.varyings[Varying::FOG_DEPTH] = w;
+    // Transformed and lit vertices pass their sets untouched.
+    for (int stage = 0; stage < std::min(s.stageCount, Varying::STAGES); ++stage) {
+        const float* set = v.texCoords[s.stages[stage].set % Vertex::TEXTURE_SETS];
+        std::copy(set, set + 4, &o.varyings[Varying::TexCoord(stage)]);
+    }
+}
+
+void VertexProcessor::ProcessVertex(const VertexState& s, const Vertex& v, ClipVertex& o)
+{
+    float eye4[4], normal3[3];
+    ToEye(v, eye4, normal3);
+    float clip[4];
+    Transform(eye4, projection_, clip);
+    o.x = clip[0];
+    o.y = clip[1];
+    o.z = clip[2];
+    o.w = clip[3];
+    o.planeDistance = s.clipPlane ? eye4[0] * eyePlane_[0] + eye4[1] * eyePlane_[1] + eye4[2] * eyePlane_[2] +
+                                        eye4[3] * eyePlane_[3]
+                                  : 0.0f;
+    const float w = eye4[3] != 0 ? eye4[3] : 1.0f;
+    const Vec3 eye{eye4[0] / w, eye4[1] / w, eye4[2] / w};
+    Vec3 normal{normal3[0], normal3[1], normal3[2]};
+    if (s.normalizeNormals)
+        normal = Normalize(normal);
+
+    Color diffuse = v.diffuse, specular = v.specular;
+    if (s.lighting)
+        Illuminate(s, v, eye, normal, diffuse, specular);
+    SetColor(Clamped(diffuse), &o.varyings[Varying::DIFFUSE]);
+    SetColor(Clamped(specular), &o.varyings[Varying::SPECULAR]);
+
+    const float distance = s.rangeFog ? Length(eye) : eye.z;
+    o.varyings[Varying::FOG_DEPTH] = distance;
+    // Without a vertex fog mode the application's fog factor is the specular alpha.
+    o.varyings[Varying::FOG] = s.vertexFog == FogMode::None ? Saturate(specular.a) : FogFactor(s, distance);
+
+    for (int stage = 0; stage < std::min(s.stageCount, Varying::STAGES); ++stage)
+        StageCoordinates(s.stages[stage], v, eye, normal, s.localViewer, &o.varyings[Varying::TexCoord(stage)]);
+}
+
+int VertexProcessor::Process(const DrawState& state, std::span<const Vertex> in, std::vector<ClipVertex>& out)
+{
+    const VertexState& s = state.vertex;
+    out.resize(in.size());
+    if (state.options.pretransformed) {
+        for (std::size_t i = 0; i < in.size(); ++i)
+            ProcessPretransformed(s, in[i], out[i]);
+        return ActiveVaryings(s);
+    }
+    Prepare(state);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        ProcessVertex(s, in[i], out[i]);
+    return ActiveVaryings(s);
+}
+
+} // namespace Raster

@@ -1,0 +1,63 @@
+#pragma once
+
+// The fixed-function vertex stage of our Direct3D 9 device: vertex blending, the world,
+// view and projection transforms, lighting, texture-coordinate generation and transforms,
+// vertex fog and the user clip plane's distance. It turns fetched vertices into clip
+// vertices whose varyings follow RasterVaryings.h. Lighting runs in eye space, as
+// Direct3D defines it: positions by world times view, normals by its inverse transpose.
+
+#include "platform/d3d9/RasterClipper.h"
+#include "platform/d3d9/RasterState.h"
+
+#include <array>
+#include <span>
+#include <vector>
+
+namespace Raster {
+
+// The number of varying slots a draw of this state uses: the highest one written, plus 1.
+int ActiveVaryings(const VertexState& state);
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+};
+
+// A light moved into eye space, with its cone's cosines.
+struct EyeLight {
+    const Light* light = nullptr;
+    Vec3 position;
+    Vec3 towardLight; // unit vector to a directional light
+    Vec3 axis;        // unit spot axis, pointing from the light
+    float cosHalfTheta = 1, cosHalfPhi = 1;
+};
+
+class VertexProcessor {
+public:
+    // Processes every vertex of in into out (resized to match); returns ActiveVaryings.
+    int Process(const DrawState& state, std::span<const Vertex> in, std::vector<ClipVertex>& out);
+
+private:
+    struct Blended {
+        Matrix worldView, normal;
+    };
+
+    void Prepare(const DrawState& state);
+    const Blended& MatrixOf(unsigned k);
+    void ToEye(const Vertex& v, float* eye, float* normal);
+    void Illuminate(const VertexState& s, const Vertex& v, Vec3 eye, Vec3 normal, Color& diffuse,
+               Color& specular) const;
+    void ProcessVertex(const VertexState& s, const Vertex& v, ClipVertex& o);
+    void ProcessPretransformed(const VertexState& s, const Vertex& v, ClipVertex& o) const;
+
+    Matrix world0_, view_, projection_;
+    const Matrix* worlds_ = nullptr;
+    unsigned blendMatrices_ = 1;
+    bool indexed_ = false;
+    // World-view matrices, made on first use in a draw.
+    std::array<Blended, VertexState::WORLD_MATRICES> blended_{};
+    std::array<bool, VertexState::WORLD_MATRICES> ready_{};
+    float eyePlane_[4] = {0, 0, 0, 0};
+    std::vector<EyeLight> eyeLights_;
+};
+
+} // namespace Raster
