@@ -2,15 +2,25 @@
 
 #include "display/PixelFormat.h"
 #include "display/Surface.h"
+#include "foundation/Camera.h"
 #include "foundation/CoreLink.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
 
-constexpr LONG kOpaqueLevel = 31;
+// v * to / from on single-precision floats, truncated; a zero from leaves v as it is.
+LONG Rescale(LONG v, int to, int from)
+{
+    if (from == 0)
+        return v;
+    const float q = float(std::int64_t(v) * to) / float(from);
+    return LONG(std::clamp(std::trunc(q), -2147483648.0f, 2147483520.0f));
+}
 
 // The file's size, or 0 when it cannot be opened; no id is left open.
 std::int64_t SizeOfFile(CFileManager& files, const char* name)
@@ -24,6 +34,14 @@ std::int64_t SizeOfFile(CFileManager& files, const char* name)
 }
 
 } // namespace
+
+SprPoint CSpr::ScaleToInterface(LONG x, LONG y)
+{
+    const CCoreLink& core = CCoreLink::Get();
+    const CCamera& display = core.GetCamera(0);
+    const CCamera& ui = core.GetCamera(1);
+    return {Rescale(x, ui.GetWidth(), display.GetWidth()), Rescale(y, ui.GetHeight(), display.GetHeight())};
+}
 
 void CSpr::Release()
 {
@@ -52,13 +70,13 @@ bool CSpr::Load(const char* name)
     m_buffer = std::move(buffer);
     m_name = name;
     m_count = DWORD(Spr_GetNb(m_buffer.data()));
-    m_level = kOpaqueLevel;
+    m_level = OPAQUE_LEVEL;
     return true;
 }
 
 void CSpr::SetTransparency(LONG level)
 {
-    if (level >= 0 && level <= kOpaqueLevel)
+    if (level >= 0 && level <= OPAQUE_LEVEL)
         m_level = level;
 }
 
@@ -74,14 +92,17 @@ SprTarget CSpr::TargetOf(const Tarnwel::CSurface& surface) const
 
 void CSpr::Draw(Tarnwel::CSurface* surface, LONG x, LONG y, DWORD image, bool locked, float depth)
 {
-    (void)depth; // only the texture path draws at a depth
     if (!surface || !HasImage(image))
         return;
+    if (CCoreLink::Get().IsHardwareRendering()) {
+        DrawHardware(TargetOf(*surface), x, y, image, depth);
+        return;
+    }
     Tarnwel::CSurfaceLocks locks;
     if (!locked)
         locks.Lock(surface, Tarnwel::SURFACE_LOCK_WRITE);
     const SprTarget target = TargetOf(*surface);
-    if (m_level == kOpaqueLevel)
+    if (m_level == OPAQUE_LEVEL)
         Spr_Aff(m_buffer.data(), &target, x, y, LONG(image));
     else
         Spr_AffTrs(m_buffer.data(), &target, x, y, LONG(image), m_level);
@@ -101,6 +122,12 @@ void CSpr::GetFrameRect(const Tarnwel::CSurface* surface, LONG x, LONG y, DWORD 
     Spr_Gett(m_buffer.data(), LONG(image), info);
     // Widened by the image size so the rectangle is whole even partly off the surface.
     const SprTarget target{nullptr, 0, -info[1], LONG(surface->height) + info[1], -info[0], LONG(surface->width) + info[0]};
+    // One frame rectangle serves both modes; hardware positions are in interface pixels.
+    if (CCoreLink::Get().IsHardwareRendering()) {
+        const SprPoint at = ScaleToInterface(x, y);
+        x = at.x;
+        y = at.y;
+    }
     Spr_Getz(m_buffer.data(), &target, x, y, LONG(image), &rect);
 }
 

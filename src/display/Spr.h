@@ -10,12 +10,17 @@
 #include <string>
 #include <vector>
 
+struct CClipRect;
 namespace Tarnwel {
+class CDirectDrawSurface;
 class CSurface;
 }
 
 class CSpr {
 public:
+    // Transparency levels run 0 to 31, this one opaque.
+    static constexpr LONG OPAQUE_LEVEL = 31;
+
     CSpr() = default;
     CSpr(const CSpr&) = delete;
     CSpr& operator=(const CSpr&) = delete;
@@ -31,7 +36,9 @@ public:
     void SetTransparency(LONG level);
     LONG GetTransparency() const { return m_level; }
 
-    // Draws an image at (x, y); locks the surface for writing unless it is locked.
+    // Draws an image at (x, y). In software into the surface, which is locked for writing
+    // unless it is locked; in hardware mode through the core's pooled textures, the surface
+    // giving only the clip.
     void Draw(Tarnwel::CSurface* surface, LONG x, LONG y, DWORD image, bool locked, float depth);
     void DrawCentered(Tarnwel::CSurface* surface, DWORD image, bool locked);
     // Where the image lands when drawn at (x, y).
@@ -43,9 +50,20 @@ public:
     void* GetHandle() { return m_buffer.empty() ? nullptr : m_buffer.data(); }
     const std::string& GetName() const { return m_name; }
 
+    // The hardware path of Draw: the image's part inside the target's clip copied into the
+    // pool texture, then drawn as the quad rect at the given depth.
+    void DrawTexture(SprTarget target, DWORD image, Tarnwel::CDirectDrawSurface& pool, const SprRect& rect, LONG x,
+                     LONG y, float depth) const;
+    // A textured quad over the pixels of quad, the texels of texels in a square texture of
+    // textureSize, drawn through immediate mode.
+    static void DrawQuad(const CClipRect& quad, const CClipRect& texels, DWORD textureSize, float depth);
+
 private:
     bool HasImage(DWORD image) const { return !m_buffer.empty() && image < m_count; }
     SprTarget TargetOf(const Tarnwel::CSurface& surface) const;
+    void DrawHardware(const SprTarget& target, LONG x, LONG y, DWORD image, float depth) const;
+    // A position from the core's first camera (the display) to its second (the interface).
+    static SprPoint ScaleToInterface(LONG x, LONG y);
 
     std::vector<std::uint8_t> m_buffer;
     std::string m_name;

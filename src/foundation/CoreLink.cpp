@@ -1,5 +1,6 @@
 #include "foundation/CoreLink.h"
 
+#include "foundation/Camera.h"
 #include "foundation/FileManager.h"
 
 namespace {
@@ -22,4 +23,11 @@ CFileManager& CCoreLink::GetFileManager()
     // The plain core's own, empty until set up.
     static CFileManager plainFileManager;
     return plainFileManager;
+}
+
+const CCamera& CCoreLink::GetCamera(unsigned index) const
+{
+    // Made on first use, after the transform hierarchy's root exists.
+    static const CCamera plainCameras[2];
+    return plainCameras[index == 0 ? 0 : 1];
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+class CCamera;
 class CFileManager;
 namespace Tarnwel {
-class CSurface;
 class CDirectDrawSurface;
+class CSurface;
 }
 
 // What the foundation and display layers read of the engine core, which sits above them.
@@ -45,6 +46,17 @@ public:
     // configuration's default resolution.
     virtual unsigned GetScreenWidth() const { return 640; }
     virtual unsigned GetScreenHeight() const { return 480; }
+
+    // Returns one of the core's two cameras: 0 is given the display resolution, 1 the
+    // interface size; hardware sprite positions are scaled from the first to the second. The
+    // plain core's two are default cameras of the same size.
+    virtual const CCamera& GetCamera(unsigned index) const;
+    // Returns the surface of the pooled square texture that sprites of at most size pixels
+    // draw through: 16, 32, 64, 128, else 256 pixels. The core makes the five
+    // textures at start-up and at a display reset, only in hardware mode, in the layouts the
+    // sprite library's texture output writes: a8r8g8b8 on a 32-bit display, a4r4g4b4 on a
+    // 16-bit one. Null without a pool, as in the plain core.
+    virtual Tarnwel::CDirectDrawSurface* GetSpriteTexturePool(unsigned size) { (void)size; return nullptr; }
 
     // Returns the installed core, or the plain one when none is installed.
     static CCoreLink& Get();

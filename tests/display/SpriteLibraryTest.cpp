@@ -227,8 +227,9 @@ TEST_F(SpriteLibraryTest, WritesTexturesWithOpacityAtTexelOrigin)
     SprTarget target{texels.data(), 4, 5, 7, 7, 20};
     ASSERT_EQ(Spr_AffTexture(sprite.data(), &target, 5, 5, 0), 0);
     const std::uint32_t k = 0x12345678;
+    // Opacity 16 is alpha 16 * 255 / 31 = 131 (0x83), white premultiplied by it 0x83 too.
     const std::vector<std::uint32_t> expected = {
-        (16u * 255 / 31) << 24 | 0xFFFFFF, 0, k, k,
+        0x83838383, 0, k, k,
         0xFF0000FF, 0xFF00FF00, k, k,
         k, k, k, k,
         k, k, k, k,

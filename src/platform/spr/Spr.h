@@ -55,7 +55,8 @@ void Spr_Release();
 // Reads the named sprite file through the callbacks into buffer (at most size bytes) and
 // validates it. 0 on success; the buffer is then the handle.
 LONG Spr_Load(const char* name, void* buffer, DWORD size);
-// Texture drawing writes 16-bit a4r4g4b4 (Pal16) or 32-bit a8r8g8b8 (Pal32) texels.
+// Texture drawing writes 16-bit a4r4g4b4 (Pal16) or 32-bit a8r8g8b8 (Pal32) texels, their
+// colour premultiplied by their opacity.
 LONG Spr_TexturePal16(void* handle);
 LONG Spr_TexturePal32(void* handle);
 // Image count of a sprite or frame count of a sprite world.

@@ -105,9 +105,16 @@ void Copy(const Image& image, const SprTarget& clip, int x, int y, int tx, int t
     SprTarget texture = {clip.bits, clip.pitch, ty, ty + part.height, tx, tx + part.width};
     const int drawX = x + image.x - part.x + tx;
     const int drawY = y + image.y - part.y + ty;
+    // Premultiplied: an opaque draw blends with (one, inverse source alpha), which then mixes
+    // part-opaque pixels with what lies below instead of adding their whole colour.
     ForEachPixel<Pixel>(image, texture, drawX, drawY, [&](Pixel* out, const Color& color) {
-        if (color.c[3] != 0)
-            *out = Pixel(Pack(color, layout, color.c[3] * 255 / kOpaque));
+        if (color.c[3] == 0)
+            return;
+        const int alpha = color.c[3] * 255 / kOpaque;
+        Color scaled = color;
+        for (int i = 0; i < 3; ++i)
+            scaled.c[i] = (color.c[i] * alpha + 127) / 255;
+        *out = Pixel(Pack(scaled, layout, alpha));
     });
 }
 
