@@ -2,6 +2,7 @@
 // goes, tile by tile, through one of the core's square alpha textures, each drawn as a quad
 // that blends the text's colour by its coverage.
 
+#include "display/Spr.h"
 #include "display/DebugRect.h"
 #include "display/DirectDrawSurface.h"
 #include "display/Direct3DTexture.h"
@@ -28,7 +29,6 @@ constexpr std::uint32_t OpModulate = 3;
 constexpr std::uint32_t BlendSourceAlpha = 7;
 constexpr std::uint32_t BlendInverseSourceAlpha = 9;
 constexpr std::uint32_t BlendAdd = 0;
-constexpr std::uint32_t TriangleFan = 7;
 // The engine key "b": in developer mode, text draws unblended while it is held.
 constexpr DWORD DebugKey = 48;
 
@@ -58,30 +58,6 @@ void FillTile(CDirectDrawSurface& textSurface, const CClipRect& tile, CDirectDra
         TextPixelsToAlpha(std::span(pixels, width), std::span(texels, width), color);
     }
     texture.UnlockViewport(0);
-}
-
-// A quad over the destination's pixels with the texture's rectangle of a size x size
-// texture mapped on it; corners half a pixel out, so texel centres land on pixel centres.
-void DrawTexturedQuad(const CClipRect& destination, const CClipRect& texture, LONG size, float depth)
-{
-    const float left = float(destination.left) - 0.5f;
-    const float top = float(destination.top) - 0.5f;
-    const float right = float(destination.right + 1) - 0.5f;
-    const float bottom = float(destination.bottom + 1) - 0.5f;
-    const float u0 = float(texture.left) / float(size);
-    const float v0 = float(texture.top) / float(size);
-    const float u1 = float(texture.right + 1) / float(size);
-    const float v1 = float(texture.bottom + 1) / float(size);
-    CRenderState::Begin(TriangleFan);
-    CRenderState::TexCoord2(0, u0, v0);
-    CRenderState::Vertex3(C3DVector(left, top, depth));
-    CRenderState::TexCoord2(0, u1, v0);
-    CRenderState::Vertex3(C3DVector(right, top, depth));
-    CRenderState::TexCoord2(0, u1, v1);
-    CRenderState::Vertex3(C3DVector(right, bottom, depth));
-    CRenderState::TexCoord2(0, u0, v1);
-    CRenderState::Vertex3(C3DVector(left, bottom, depth));
-    CRenderState::End();
 }
 
 void SetScreenProjection()
@@ -128,7 +104,7 @@ void CFontManager::CompositeText(CDirectDrawSurface* textSurface, const CClipRec
         CRenderState::SetTextureCombine(0, ArgTexture, OpModulate, ArgCurrent, ArgTexture, OpModulate, ArgCurrent);
         CRenderState::SetBlendFunc(BlendSourceAlpha, BlendAdd, BlendInverseSourceAlpha);
         const CClipRect landing(part.left + x, part.top + y, part.right + x, part.bottom + y);
-        DrawTexturedQuad(landing, CClipRect(0, 0, part.Width() - 1, part.Height() - 1), size, 0.0f);
+        CSpr::DrawQuad(landing, CClipRect(0, 0, part.Width(), part.Height()), DWORD(size), 0.0f);
     });
     if (debug) {
         CRenderState::Push(false);
