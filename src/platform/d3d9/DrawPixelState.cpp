@@ -89,6 +89,12 @@ void SetStage(const std::array<DWORD, D3DTSS_COUNT>& ts, Raster::StageConfig& st
     stage.alphaArg1 = ts[D3DTSS_ALPHAARG1];
     stage.alphaArg2 = ts[D3DTSS_ALPHAARG2];
     stage.result = ts[D3DTSS_RESULTARG];
+    stage.bumpMatrix[0][0] = FloatState(ts[D3DTSS_BUMPENVMAT00]);
+    stage.bumpMatrix[0][1] = FloatState(ts[D3DTSS_BUMPENVMAT01]);
+    stage.bumpMatrix[1][0] = FloatState(ts[D3DTSS_BUMPENVMAT10]);
+    stage.bumpMatrix[1][1] = FloatState(ts[D3DTSS_BUMPENVMAT11]);
+    stage.luminanceScale = FloatState(ts[D3DTSS_BUMPENVLSCALE]);
+    stage.luminanceOffset = FloatState(ts[D3DTSS_BUMPENVLOFFSET]);
 }
 
 void SetSampler(const std::array<DWORD, D3DSAMP_COUNT>& ss, Raster::SamplerConfig& sampler)
