@@ -117,7 +117,7 @@ Raster::TextureKind ListLevels(IDirect3DBaseTexture9* bound, std::vector<Raster:
     levelCount = 0;
     if (auto* texture = dynamic_cast<SoftTexture*>(bound)) {
         for (UINT i = 0; SoftSurface* level = texture->Level(i); ++i)
-            levels.push_back(ViewOf(level->Pixels()));
+            levels.push_back(ViewOf(level->SampledPixels()));
         levelCount = static_cast<int>(levels.size());
         return Raster::TextureKind::Flat;
     }
@@ -125,7 +125,7 @@ Raster::TextureKind ListLevels(IDirect3DBaseTexture9* bound, std::vector<Raster:
         levelCount = static_cast<int>(cube->GetLevelCount());
         for (DWORD face = 0; face < 6; ++face) {
             for (UINT i = 0; i < static_cast<UINT>(levelCount); ++i)
-                levels.push_back(ViewOf(cube->Face(face, i)->Pixels()));
+                levels.push_back(ViewOf(cube->Face(face, i)->SampledPixels()));
         }
         return Raster::TextureKind::Cube;
     }

@@ -29,8 +29,8 @@ class TextureSampler {
 public:
     static constexpr std::uint32_t WHITE = 0xFFFFFFFFu;
 
-    // A config without a texture, or with one of a format that cannot be sampled (depth,
-    // compressed), samples opaque white.
+    // A config without a texture, or with one of a format that cannot be sampled (depth; the
+    // device hands compressed levels over decoded), samples opaque white.
     explicit TextureSampler(const SamplerConfig& config);
     TextureSampler() = default;
 
