@@ -3,6 +3,8 @@
 // bilinear faces seen from inside, as a panorama draws it, and a lit, textured, fogged
 // mesh of 5,000 triangles with the depth test on.
 
+#include "BenchDevice.h"
+
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/SoftDevice.h"
 
@@ -10,37 +12,19 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr int WIDTH = 1024, HEIGHT = 768;
+constexpr int WIDTH = BenchDevice::WIDTH, HEIGHT = BenchDevice::HEIGHT;
 
-struct Device {
-    explicit Device(int threads)
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = WIDTH;
-        p.BackBufferHeight = HEIGHT;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.hDeviceWindow = reinterpret_cast<HWND>(std::uintptr_t{1});
-        p.Windowed = TRUE;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D24S8;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, p.hDeviceWindow, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device);
-        static_cast<SoftDevice*>(device)->SetRasterThreads(threads);
-    }
+struct Device : BenchDevice {
+    explicit Device(int threads) { static_cast<SoftDevice*>(device)->SetRasterThreads(threads); }
     ~Device()
     {
         for (IDirect3DTexture9* t : textures)
             t->Release();
-        device->Release();
-        d3d->Release();
     }
 
     // A size by size A8R8G8B8 texture of a pattern seeded by seed.
@@ -84,8 +68,6 @@ struct Device {
         device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     }
 
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
     std::vector<IDirect3DTexture9*> textures;
 };
 

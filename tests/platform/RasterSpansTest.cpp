@@ -4,6 +4,8 @@
 // kernels evaluate the planes with the same float operations, divide by 1/w at every pixel
 // and use the same integer filtering, modulation and blending).
 
+#include "RasterTestTarget.h"
+
 #include "platform/d3d9/Rasterizer.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <vector>
 
 using namespace Raster;
+using RasterTest::Screen;
 
 namespace {
 
@@ -43,33 +46,20 @@ struct Texture {
     }
 };
 
-Vertex At(float x, float y, float z, float rhw, Color diffuse, float u, float v)
-{
-    Vertex vertex;
-    vertex.x = x;
-    vertex.y = y;
-    vertex.z = z;
-    vertex.w = rhw;
-    vertex.diffuse = diffuse;
-    vertex.u = u;
-    vertex.v = v;
-    return vertex;
-}
-
 // Overlapping triangles over a width by height target: perspective, colours past 1,
 // coordinates outside the texture, spans of every length modulo four.
 std::vector<Vertex> Triangles(float width, float height)
 {
     return {
-        At(-3.2f, -2.7f, 0.1f, 1.0f, {1.0f, 0.2f, 0.6f, 0.9f}, -0.7f, -0.4f),
-        At(width + 1.3f, 0.6f, 0.8f, 0.3f, {0.1f, 1.2f, 0.4f, 0.3f}, 1.6f, 0.1f),
-        At(0.4f, height + 2.1f, 0.5f, 0.7f, {0.5f, 0.5f, 0.0f, 0.6f}, 0.2f, 1.4f),
-        At(2.6f, 1.2f, 0.3f, 1.0f, {0.3f, 0.9f, 0.8f, 0.5f}, 0.1f, 0.2f),
-        At(width - 2.2f, 3.7f, 0.2f, 1.0f, {0.9f, 0.1f, 0.7f, 0.1f}, 0.9f, 0.3f),
-        At(width * 0.5f, height - 1.4f, 0.9f, 1.0f, {0.2f, 0.4f, 1.0f, 1.0f}, 0.5f, 0.95f),
-        At(1.0f, 1.0f, 0.4f, 0.5f, {1.0f, 1.0f, 1.0f, 0.5f}, 0.0f, 0.0f),
-        At(width - 1.5f, 1.5f, 0.4f, 0.5f, {0.0f, 0.5f, 1.0f, 0.7f}, 1.0f, 0.0f),
-        At(width - 1.5f, height - 1.5f, 0.4f, 0.5f, {0.6f, 0.3f, 0.1f, 0.2f}, 1.0f, 1.0f),
+        Screen(-3.2f, -2.7f, {1.0f, 0.2f, 0.6f, 0.9f}, -0.7f, -0.4f, 0.1f, 1.0f),
+        Screen(width + 1.3f, 0.6f, {0.1f, 1.2f, 0.4f, 0.3f}, 1.6f, 0.1f, 0.8f, 0.3f),
+        Screen(0.4f, height + 2.1f, {0.5f, 0.5f, 0.0f, 0.6f}, 0.2f, 1.4f, 0.5f, 0.7f),
+        Screen(2.6f, 1.2f, {0.3f, 0.9f, 0.8f, 0.5f}, 0.1f, 0.2f, 0.3f, 1.0f),
+        Screen(width - 2.2f, 3.7f, {0.9f, 0.1f, 0.7f, 0.1f}, 0.9f, 0.3f, 0.2f, 1.0f),
+        Screen(width * 0.5f, height - 1.4f, {0.2f, 0.4f, 1.0f, 1.0f}, 0.5f, 0.95f, 0.9f, 1.0f),
+        Screen(1.0f, 1.0f, {1.0f, 1.0f, 1.0f, 0.5f}, 0.0f, 0.0f, 0.4f, 0.5f),
+        Screen(width - 1.5f, 1.5f, {0.0f, 0.5f, 1.0f, 0.7f}, 1.0f, 0.0f, 0.4f, 0.5f),
+        Screen(width - 1.5f, height - 1.5f, {0.6f, 0.3f, 0.1f, 0.2f}, 1.0f, 1.0f, 0.4f, 0.5f),
     };
 }
 
@@ -82,6 +72,7 @@ struct Combination {
     BlendFactor source;
     bool depth;
     D3DFORMAT target, texture;
+    Address address = Address::Wrap;
 };
 
 DrawState MakeState(const Combination& setup, Targets& t, const Texture& texture)
@@ -96,6 +87,8 @@ DrawState MakeState(const Combination& setup, Targets& t, const Texture& texture
     s.sampler.texture = &texture.view;
     s.sampler.minFilter = setup.filter;
     s.sampler.magFilter = setup.filter;
+    s.sampler.addressU = setup.address;
+    s.sampler.addressV = setup.address;
     s.stage = {setup.op, setup.arg1, setup.arg2, setup.op, setup.arg1, setup.arg2, 0xFFFFFFFF};
     if (setup.alphaOp != TextureOp::Disable) {
         s.stage.alphaOp = setup.alphaOp;
@@ -150,8 +143,9 @@ std::vector<Combination> AllCombinations()
                 for (bool depth : {false, true})
                     for (D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5})
                         for (D3DFORMAT texture : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8})
-                            setups.push_back({filter, stage.op, stage.arg1, stage.arg2, stage.alphaOp, over.enable,
-                                              over.source, depth, target, texture});
+                            for (Address address : {Address::Wrap, Address::Clamp})
+                                setups.push_back({filter, stage.op, stage.arg1, stage.arg2, stage.alphaOp, over.enable,
+                                                  over.source, depth, target, texture, address});
     return setups;
 }
 
@@ -166,7 +160,8 @@ TEST(RasterSpans, SpecialisedKernelsGiveTheGeneralPathsPixels)
             << "filter " << static_cast<int>(setup.filter) << " op " << static_cast<int>(setup.op) << "/"
             << static_cast<int>(setup.alphaOp) << " args "
             << setup.arg1 << "," << setup.arg2 << " blend " << setup.blend << static_cast<int>(setup.source)
-            << " depth " << setup.depth << " target " << setup.target << " texture " << setup.texture;
+            << " depth " << setup.depth << " target " << setup.target << " texture " << setup.texture << " address "
+            << static_cast<int>(setup.address);
         EXPECT_EQ(fast.depth, general.depth) << "depth " << setup.depth << " target " << setup.target;
     }
 }

@@ -24,6 +24,8 @@ struct SpanContext {
     const std::uint8_t* texels = nullptr;
     int texelPitch = 0, texelWidth = 0, texelHeight = 0;
     std::uint32_t texelAlpha = 0; // or-ed into direct texels: 0xFF000000 for X8R8G8B8
+    // Both address modes wrap and both sizes are powers of two: indices wrap by a mask.
+    bool wrap = false;
     std::uint8_t* colorBits = nullptr;
     int colorPitch = 0;
     std::uint8_t* depthBits = nullptr;

@@ -330,6 +330,9 @@ void SetupFastSpans(const DrawState& s, bool textured, bool depth, Context& c)
         f.texelWidth = t.width;
         f.texelHeight = t.height;
         f.texelAlpha = t.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+        const auto powerOfTwo = [](int n) { return (n & (n - 1)) == 0; };
+        f.wrap = s.sampler.addressU == Address::Wrap && s.sampler.addressV == Address::Wrap && powerOfTwo(t.width) &&
+                 powerOfTwo(t.height);
     }
     f.colorBits = c.colorBits;
     f.colorPitch = c.colorPitch;
