@@ -1,38 +1,16 @@
 // The software device's whole-surface work: clearing a 1024 x 768 target with its depth
 // buffer, and point-scaled copies between render targets.
 
+#include "BenchDevice.h"
+
 #include "platform/d3d9/Direct3D9.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace {
 
-struct Device {
-    Device()
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = 1024;
-        p.BackBufferHeight = 768;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.hDeviceWindow = reinterpret_cast<HWND>(std::uintptr_t{1});
-        p.Windowed = TRUE;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D24S8;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, p.hDeviceWindow, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device);
-    }
-    ~Device()
-    {
-        device->Release();
-        d3d->Release();
-    }
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
-};
+using Device = BenchDevice;
 
 void ClearTargetAndDepth(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 // Rasteriser throughput: a full-screen 1024 by 768 textured quad (256 by 256 A8R8G8B8,
 // bilinear, modulated with the diffuse colour) into an X8R8G8B8 back buffer, with and
-// without alpha blending, in megapixels per second.
+// without alpha blending, in megapixels per second; on one thread (argument 1) and on
+// one thread a core (argument 0).
 
 #include "platform/d3d9/Rasterizer.h"
 
@@ -52,6 +53,7 @@ void FullScreenQuad(benchmark::State& bench, bool blend)
     const std::vector<Raster::Vertex> quad = {vertex(0, 0, 0, 0), vertex(WIDTH, 0, 1, 0),
                                               vertex(WIDTH, HEIGHT, 1, 1), vertex(0, HEIGHT, 0, 1)};
     Raster::Rasterizer rasterizer;
+    rasterizer.SetThreads(static_cast<int>(bench.range(0)));
     for (auto _ : bench) {
         rasterizer.Draw(s, Raster::Primitive::TriangleFan, 2, quad);
         benchmark::DoNotOptimize(back.data());
@@ -66,5 +68,5 @@ void BM_TexturedQuadBlended(benchmark::State& bench) { FullScreenQuad(bench, tru
 
 } // namespace
 
-BENCHMARK(BM_TexturedQuadOpaque)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TexturedQuadBlended)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TexturedQuadOpaque)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TexturedQuadBlended)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -4,12 +4,15 @@
 #include "platform/d3d9/RasterPipeline.h"
 #include "platform/d3d9/RasterPixels.h"
 #include "platform/d3d9/RasterSampler.h"
+#include "platform/d3d9/RasterSpans.h"
 #include "platform/d3d9/RasterStages.h"
+#include "platform/d3d9/RasterWorkers.h"
 #include "platform/d3d9/VertexProcessor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 
 namespace Raster {
 
@@ -33,6 +36,15 @@ struct ScreenVertex {
     float attributes[NUM_PLANES] = {};
 };
 
+} // namespace
+
+// A triangle after clipping and projection, waiting for the draw's rows to be dealt out.
+struct ScreenTriangle {
+    ScreenVertex v[3];
+};
+
+namespace {
+
 // ----------------------------------------------------------------------------------------
 // Per-draw context
 // ----------------------------------------------------------------------------------------
@@ -44,8 +56,8 @@ using SpanFn = void (*)(const Context&, int y, int x0, int x1, const float* star
 
 struct Context {
     const DrawState* state = nullptr;
-    // Plane-equation slots live in this draw: 1/w, depth and the active varyings.
-    int planes = NUM_PLANES;
+    // Varyings the vertex stage gave this draw, from slot 0.
+    int varyings = NUM_VARYINGS;
     Sampler sampler{SamplerConfig{}};
     Rgba factor;
     bool needSpecular = false;
@@ -69,6 +81,12 @@ struct Context {
     // Draws whose state has no kernel of its own go through the general pipeline.
     bool general = false;
     PixelPipeline pipeline;
+    // Specialised kernels, when the state has them.
+    SpanContext fast;
+    FastSpanFn fastMag = nullptr, fastMin = nullptr;
+    // The planes a triangle interpolates, those the pixels read; the others stay zero.
+    int planes[NUM_PLANES] = {};
+    int planeCount = 0;
 };
 
 inline int ToByte(float v)
@@ -202,19 +220,23 @@ void Pixel(const Context& c, int x, int y, const float* attributes)
     ShadePixel<kTextured, kLinear, kBlend, kDepth>(c, ColorAt(c, x, y), DepthAt(c, x, y), attributes[DEPTH], f);
 }
 
+// Planes are evaluated as start + step * k, not accumulated, so that the specialised
+// kernels, four pixels at a time, compute the very same values.
 template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
 void Span(const Context& c, int y, int x0, int x1, const float* start, const float* step)
 {
     float a[NUM_PLANES];
-    std::copy(start, start + c.planes, a);
     std::uint8_t* color = ColorAt(c, x0, y);
     std::uint8_t* depth = DepthAt(c, x0, y);
     Fragment f{};
     for (int x = x0; x <= x1; ++x) {
+        const auto k = static_cast<float>(x - x0);
+        for (int p = 0; p < c.planeCount; ++p) {
+            const int i = c.planes[p];
+            a[i] = start[i] + step[i] * k;
+        }
         Perspective<kTextured>(c, a, f);
         ShadePixel<kTextured, kLinear, kBlend, kDepth>(c, color, depth, a[DEPTH], f);
-        for (int i = 0; i < c.planes; ++i)
-            a[i] += step[i];
         color += c.colorBytes;
         if constexpr (kDepth)
             depth += c.depthBytes;
@@ -335,6 +357,57 @@ bool SetupTargets(const DrawState& s, Context& c)
     return c.left < c.right && c.top < c.bottom;
 }
 
+void SetupFastSpans(const DrawState& s, bool textured, bool depth, Context& c)
+{
+    c.fastMag = SelectFastSpan(s, textured, depth, s.samplers[0].magFilter);
+    c.fastMin = SelectFastSpan(s, textured, depth, s.samplers[0].minFilter);
+    SpanContext& f = c.fast;
+    f.sampler = &c.sampler;
+    if (textured) {
+        const PixelView& t = *s.samplers[0].texture;
+        f.texels = t.bits;
+        f.texelPitch = t.pitch;
+        f.texelWidth = t.width;
+        f.texelHeight = t.height;
+        f.texelAlpha = t.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+        const auto powerOfTwo = [](int n) { return (n & (n - 1)) == 0; };
+        f.wrap = s.samplers[0].addressU == Address::Wrap && s.samplers[0].addressV == Address::Wrap && powerOfTwo(t.width) &&
+                 powerOfTwo(t.height);
+    }
+    f.colorBits = c.colorBits;
+    f.colorPitch = c.colorPitch;
+    f.depthBits = c.depthBits;
+    f.depthPitch = c.depthPitch;
+    f.invW = INV_W;
+    f.depth = DEPTH;
+    f.diffuse = VARYINGS + DIFFUSE;
+    f.u = VARYINGS + TEX_U;
+    f.v = VARYINGS + TEX_V;
+}
+
+void SetupPlanes(bool textured, bool depth, Context& c)
+{
+    const auto use = [&](int plane, int count) {
+        for (int i = 0; i < count; ++i)
+            c.planes[c.planeCount++] = plane + i;
+    };
+    use(INV_W, 1);
+    if (depth)
+        use(DEPTH, 1);
+    use(VARYINGS + DIFFUSE, 4);
+    if (c.needSpecular)
+        use(VARYINGS + SPECULAR, 4);
+    if (textured)
+        use(VARYINGS + TEX_U, 2);
+}
+
+// Every plane the general pipeline may read: 1/w, depth and the live varyings.
+void SetupAllPlanes(Context& c)
+{
+    for (int i = 0; i < VARYINGS + c.varyings; ++i)
+        c.planes[c.planeCount++] = i;
+}
+
 void SetupContext(const DrawState& s, Context& c)
 {
     c.state = &s;
@@ -361,12 +434,16 @@ void SetupContext(const DrawState& s, Context& c)
     c.offsetY = static_cast<float>(vp.y) + c.scaleY;
     c.minZ = vp.minZ;
     c.rangeZ = vp.maxZ - vp.minZ;
-    if (c.general)
+    if (c.general) {
+        SetupAllPlanes(c);
         return;
+    }
     const bool depth = c.depthBits != nullptr;
     SelectKernels(textured, c.linearMag, s.blend.enable, depth, c.spanMag, c.pixel);
     PixelFn unused = nullptr;
     SelectKernels(textured, c.linearMin, s.blend.enable, depth, c.spanMin, unused);
+    SetupFastSpans(s, textured, depth, c);
+    SetupPlanes(textured, depth, c);
 }
 
 // ----------------------------------------------------------------------------------------
@@ -389,8 +466,8 @@ ScreenVertex Project(const Context& c, const ClipVertex& v)
     }
     s.attributes[INV_W] = invW;
     s.attributes[DEPTH] = s.z;
-    for (int i = VARYINGS; i < c.planes; ++i)
-        s.attributes[i] = v.varyings[i - VARYINGS] * invW;
+    for (int i = 0; i < c.varyings; ++i)
+        s.attributes[VARYINGS + i] = v.varyings[i] * invW;
     return s;
 }
 
@@ -443,8 +520,9 @@ struct Gradients {
 // its texture derivatives, and the facing for two-sided stencil.
 void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, const Gradients& g, bool backFacing)
 {
+    // The general pipeline's planes are all of them, from slot 0.
     float a[NUM_PLANES];
-    std::copy(start, start + c.planes, a);
+    std::copy(start, start + c.planeCount, a);
     PixelInput in = GeneralInput(a);
     in.invWdx = g.dx[INV_W];
     in.invWdy = g.dy[INV_W];
@@ -456,7 +534,7 @@ void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, co
         in.invW = a[INV_W];
         in.depth = a[DEPTH];
         c.pipeline.Shade(in, ColorAt(c, x, y), DepthAt(c, x, y));
-        for (int i = 0; i < c.planes; ++i)
+        for (int i = 0; i < c.planeCount; ++i)
             a[i] += g.dx[i];
     }
 }
@@ -465,7 +543,7 @@ void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, co
 float TexelFootprint(const Context& c, const ScreenVertex* v, const Gradients& g)
 {
     float centre[NUM_PLANES];
-    for (int i = 0; i < c.planes; ++i)
+    for (const int i : {INV_W, VARYINGS + TEX_U, VARYINGS + TEX_V})
         centre[i] = (v[0].attributes[i] + v[1].attributes[i] + v[2].attributes[i]) / 3.0f;
     const float w = 1.0f / centre[INV_W];
     const float u = centre[VARYINGS + TEX_U] * w, t = centre[VARYINGS + TEX_V] * w;
@@ -477,9 +555,41 @@ float TexelFootprint(const Context& c, const ScreenVertex* v, const Gradients& g
     return std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
 }
 
-void RasterTriangle(const Context& c, ScreenVertex a, ScreenVertex b, ScreenVertex d)
+// Rows are dealt out to threads in bands of BAND_ROWS, interleaved so that every thread
+// gets a share of any large triangle; band is this thread's, of bands in all.
+struct RowShare {
+    std::int64_t band = 0, bands = 1;
+
+    bool Owns(std::int64_t row) const { return (row / BAND_ROWS) % bands == band; }
+
+    bool OwnsAny(std::int64_t first, std::int64_t last) const
+    {
+        if (last - first + 1 >= BAND_ROWS * bands)
+            return true;
+        for (std::int64_t b = first / BAND_ROWS; b <= last / BAND_ROWS; ++b) {
+            if (b % bands == band)
+                return true;
+        }
+        return false;
+    }
+
+    // The first row at or after row that this thread owns.
+    std::int64_t Next(std::int64_t row) const
+    {
+        if (Owns(row))
+            return row;
+        const std::int64_t b = row / BAND_ROWS;
+        const std::int64_t skip = (band - b % bands + bands) % bands;
+        return (b + skip) * BAND_ROWS;
+    }
+};
+
+void RasterTriangle(const Context& c, const ScreenTriangle& triangle, const RowShare& share)
 {
     const auto snap = [](float f) { return static_cast<std::int64_t>(std::lrint(f * SUBPIXEL_SCALE)); };
+    const ScreenVertex& a = triangle.v[0];
+    const ScreenVertex& b = triangle.v[1];
+    const ScreenVertex& d = triangle.v[2];
     std::int64_t X[3] = {snap(a.x), snap(b.x), snap(d.x)};
     std::int64_t Y[3] = {snap(a.y), snap(b.y), snap(d.y)};
     const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
@@ -489,7 +599,12 @@ void RasterTriangle(const Context& c, ScreenVertex a, ScreenVertex b, ScreenVert
     const Cull cull = c.state->options.cull;
     if ((cull == Cull::Clockwise && area > 0) || (cull == Cull::CounterClockwise && area < 0))
         return;
-    ScreenVertex v[3] = {a, b, d};
+    const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(minY, SUBPIXEL_SCALE), c.top);
+    const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(maxY, SUBPIXEL_SCALE), c.bottom - 1);
+    if (rowFirst > rowLast || !share.OwnsAny(rowFirst, rowLast))
+        return;
+    const ScreenVertex* v[3] = {&a, &b, &d};
     if (area < 0) {
         std::swap(v[1], v[2]);
         std::swap(X[1], X[2]);
@@ -497,44 +612,63 @@ void RasterTriangle(const Context& c, ScreenVertex a, ScreenVertex b, ScreenVert
     }
     const Edge edges[3] = {Edge(X[0], Y[0], X[1], Y[1]), Edge(X[1], Y[1], X[2], Y[2]), Edge(X[2], Y[2], X[0], Y[0])};
 
-    // Attribute planes over the snapped positions.
+    // Attribute planes over the snapped positions, for the planes the draw reads.
     const double scale = 1.0 / SUBPIXEL_SCALE;
     const double x10 = (X[1] - X[0]) * scale, y10 = (Y[1] - Y[0]) * scale;
     const double x20 = (X[2] - X[0]) * scale, y20 = (Y[2] - Y[0]) * scale;
     const double inverseArea = 1.0 / (x10 * y20 - x20 * y10);
-    Gradients g;
-    for (int i = 0; i < c.planes; ++i) {
-        const double a10 = v[1].attributes[i] - v[0].attributes[i];
-        const double a20 = v[2].attributes[i] - v[0].attributes[i];
+    Gradients g{};
+    for (int k = 0; k < c.planeCount; ++k) {
+        const int i = c.planes[k];
+        const double a10 = v[1]->attributes[i] - v[0]->attributes[i];
+        const double a20 = v[2]->attributes[i] - v[0]->attributes[i];
         g.dx[i] = static_cast<float>((a10 * y20 - a20 * y10) * inverseArea);
         g.dy[i] = static_cast<float>((a20 * x10 - a10 * x20) * inverseArea);
     }
-    SpanFn span = c.spanMag;
-    if (!c.general && c.spanMin != c.spanMag && TexelFootprint(c, v, g) > 1.0f)
-        span = c.spanMin;
+    const ScreenVertex corners[3] = {*v[0], *v[1], *v[2]};
+    const bool minified = c.spanMin != c.spanMag && TexelFootprint(c, corners, g) > 1.0f;
+    const SpanFn span = minified ? c.spanMin : c.spanMag;
+    const FastSpanFn fast = minified ? c.fastMin : c.fastMag;
 
-    const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
     const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(minY, SUBPIXEL_SCALE), c.top);
-    const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(maxY, SUBPIXEL_SCALE), c.bottom - 1);
     const std::int64_t columnFirst = std::max<std::int64_t>(CeilDiv(minX, SUBPIXEL_SCALE), c.left);
     const std::int64_t columnLast = std::min<std::int64_t>(FloorDiv(maxX, SUBPIXEL_SCALE), c.right - 1);
     const double x0 = X[0] * scale, y0 = Y[0] * scale;
-    for (std::int64_t py = rowFirst; py <= rowLast; ++py) {
+    float start[NUM_PLANES] = {};
+    for (std::int64_t py = share.Next(rowFirst); py <= rowLast; py = share.Next(py + 1)) {
         std::int64_t lo = columnFirst, hi = columnLast;
         for (const Edge& e : edges)
             e.Limit(py, lo, hi);
         if (lo > hi)
             continue;
-        float start[NUM_PLANES];
         const double ox = static_cast<double>(lo) - x0, oy = static_cast<double>(py) - y0;
-        for (int i = 0; i < c.planes; ++i)
-            start[i] = static_cast<float>(v[0].attributes[i] + g.dx[i] * ox + g.dy[i] * oy);
+        for (int k = 0; k < c.planeCount; ++k) {
+            const int i = c.planes[k];
+            start[i] = static_cast<float>(v[0]->attributes[i] + g.dx[i] * ox + g.dy[i] * oy);
+        }
         if (c.general)
             GeneralSpan(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g, area < 0);
+        else if (fast)
+            fast(c.fast, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
         else
             span(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
     }
+}
+
+// Pixels a batch of triangles may cover, by their bounding boxes inside the scissor.
+double CoveredPixels(const Context& c, const std::vector<ScreenTriangle>& triangles)
+{
+    double total = 0;
+    for (const ScreenTriangle& t : triangles) {
+        const auto clampX = [&](float x) { return std::clamp(x, static_cast<float>(c.left), static_cast<float>(c.right)); };
+        const auto clampY = [&](float y) { return std::clamp(y, static_cast<float>(c.top), static_cast<float>(c.bottom)); };
+        const float x0 = clampX(std::min({t.v[0].x, t.v[1].x, t.v[2].x}));
+        const float x1 = clampX(std::max({t.v[0].x, t.v[1].x, t.v[2].x}));
+        const float y0 = clampY(std::min({t.v[0].y, t.v[1].y, t.v[2].y}));
+        const float y1 = clampY(std::max({t.v[0].y, t.v[1].y, t.v[2].y}));
+        total += static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0);
+    }
+    return total;
 }
 
 // ----------------------------------------------------------------------------------------
@@ -574,8 +708,10 @@ void RasterLine(const Context& c, const ScreenVertex& a, const ScreenVertex& b)
         if (!InScissor(c, px, py))
             continue;
         float attributes[NUM_PLANES];
-        for (int i = 0; i < c.planes; ++i)
+        for (int k = 0; k < c.planeCount; ++k) {
+            const int i = c.planes[k];
             attributes[i] = a.attributes[i] + (b.attributes[i] - a.attributes[i]) * t;
+        }
         c.pixel(c, static_cast<int>(px), static_cast<int>(py), attributes);
     }
 }
@@ -595,9 +731,11 @@ void RasterPoint(const Context& c, const ScreenVertex& p)
 
 class Assembler {
 public:
-    Assembler(const Context& c, const std::vector<ClipVertex>& vertices, std::span<const std::uint32_t> indices)
-        : c_(c), vertices_(vertices), indices_(indices),
-          clipper_(GuardX(c), GuardY(c), !c.state->options.pretransformed, c.planes - VARYINGS,
+    // Triangles go to triangles, to be drawn together; lines and points are drawn at once.
+    Assembler(const Context& c, const std::vector<ClipVertex>& vertices, std::span<const std::uint32_t> indices,
+              std::vector<ScreenTriangle>& triangles)
+        : c_(c), vertices_(vertices), indices_(indices), triangles_(triangles),
+          clipper_(GuardX(c), GuardY(c), !c.state->options.pretransformed, c.varyings,
                    c.state->vertex.clipPlane && !c.state->options.pretransformed),
           streamLength_(indices.empty() ? vertices.size() : indices.size())
     {
@@ -659,7 +797,7 @@ public:
         ScreenVertex previous = Project(c_, polygon[1]);
         for (int i = 2; i < count; ++i) {
             const ScreenVertex next = Project(c_, polygon[i]);
-            RasterTriangle(c_, first, previous, next);
+            triangles_.push_back({{first, previous, next}});
             previous = next;
         }
     }
@@ -724,6 +862,7 @@ private:
     const Context& c_;
     const std::vector<ClipVertex>& vertices_;
     std::span<const std::uint32_t> indices_;
+    std::vector<ScreenTriangle>& triangles_;
     Clipper clipper_;
     std::size_t streamLength_;
 };
@@ -747,7 +886,41 @@ std::size_t WholePrimitives(Primitive type, std::size_t length)
     return 0;
 }
 
+// Draws the triangles a draw gathered, their rows shared out when they are many pixels;
+// the pool of threads is made on first need.
+void DrawTriangles(const Context& c, const std::vector<ScreenTriangle>& triangles, int threads,
+                   std::unique_ptr<Workers>& workers)
+{
+    if (threads == 1 || CoveredPixels(c, triangles) < PARALLEL_MIN_PIXELS) {
+        for (const ScreenTriangle& t : triangles)
+            RasterTriangle(c, t, RowShare{});
+        return;
+    }
+    if (!workers || workers->Count() != threads)
+        workers = std::make_unique<Workers>(threads);
+    workers->Run([&](int band) {
+        const RowShare share{band, threads};
+        for (const ScreenTriangle& t : triangles)
+            RasterTriangle(c, t, share);
+    });
+}
+
 } // namespace
+
+Rasterizer::Rasterizer() = default;
+Rasterizer::~Rasterizer() = default;
+
+void Rasterizer::SetThreads(int threads)
+{
+    threads_ = std::max(threads, 0);
+}
+
+int Rasterizer::ThreadCount() const
+{
+    if (threads_ > 0)
+        return threads_;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitiveCount,
                       std::span<const Vertex> vertices, std::span<const std::uint32_t> indices)
@@ -757,9 +930,12 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
     Context c;
     if (!SetupTargets(state, c))
         return;
+    c.varyings = processor_.Process(state, vertices, transformed_);
     SetupContext(state, c);
-    c.planes = VARYINGS + processor_.Process(state, vertices, transformed_);
-    Assembler assembler(c, transformed_, indices);
+    if (!fastSpans_)
+        c.fastMag = c.fastMin = nullptr;
+    triangles_.clear();
+    Assembler assembler(c, transformed_, indices, triangles_);
     // Only whole primitives of the stream are drawn.
     const std::size_t count = std::min<std::size_t>(primitiveCount, WholePrimitives(type, assembler.StreamLength()));
     for (std::size_t i = 0; i < count; ++i) {
@@ -788,6 +964,7 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
             break;
         }
     }
+    DrawTriangles(c, triangles_, ThreadCount(), workers_);
 }
 
 } // namespace Raster

@@ -12,13 +12,28 @@
 #include "platform/d3d9/VertexProcessor.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 namespace Raster {
 
+struct ScreenTriangle;
+class Workers;
+
 class Rasterizer {
 public:
+    Rasterizer();
+    ~Rasterizer();
+
+    // Threads that share the rows of large triangles, the caller among them; 0, the
+    // default, takes one a core. The threads start with the first draw that needs them.
+    void SetThreads(int threads);
+
+    // Whether the kernels specialised for common states draw the spans they cover (the
+    // default); off, every span takes the general path, to compare the two.
+    void SetFastSpans(bool enable) { fastSpans_ = enable; }
+
     // Draws primitiveCount primitives of the given type. Without indices the primitive
     // stream is the vertices in order; with indices it is vertices[indices[k]]. Primitives
     // that run past the end of the stream, or that name a vertex past the end of the
@@ -27,9 +42,15 @@ public:
               std::span<const std::uint32_t> indices = {});
 
 private:
+    int ThreadCount() const;
+
     VertexProcessor processor_;
-    // Vertices after the vertex stage, reused from draw to draw.
+    // Vertices after the vertex stage, and triangles after clipping, reused from draw to draw.
     std::vector<ClipVertex> transformed_;
+    std::vector<ScreenTriangle> triangles_;
+    int threads_ = 0;
+    bool fastSpans_ = true;
+    std::unique_ptr<Workers> workers_;
 };
 
 } // namespace Raster

@@ -32,6 +32,9 @@ public:
     // the desktop format and the back-buffer count; D3DERR_INVALIDCALL when refused.
     static HRESULT CompleteParameters(D3DPRESENT_PARAMETERS& parameters, HWND focusWindow);
 
+    // Threads the rasteriser shares large draws' rows among (0, the default: one a core).
+    void SetRasterThreads(int threads) { m_rasterizer.SetThreads(threads); }
+
     // ---- IUnknown -----------------------------------------------------------------------------
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;

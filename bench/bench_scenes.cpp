@@ -1,0 +1,204 @@
+// Whole frames through the software device at 1024 by 768, in frames per second, on one
+// thread (argument 1) and on one thread a core (argument 0): a cube of six 512 by 512
+// bilinear faces seen from inside, as a panorama draws it, and a lit, textured, fogged
+// mesh of 5,000 triangles with the depth test on.
+
+#include "BenchDevice.h"
+
+#include "platform/d3d9/Direct3D9.h"
+#include "platform/d3d9/SoftDevice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int WIDTH = BenchDevice::WIDTH, HEIGHT = BenchDevice::HEIGHT;
+
+struct Device : BenchDevice {
+    explicit Device(int threads) { static_cast<SoftDevice*>(device)->SetRasterThreads(threads); }
+    ~Device()
+    {
+        for (IDirect3DTexture9* t : textures)
+            t->Release();
+    }
+
+    // A size by size A8R8G8B8 texture of a pattern seeded by seed.
+    IDirect3DTexture9* Texture(int size, std::uint32_t seed)
+    {
+        IDirect3DTexture9* texture = nullptr;
+        device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+        D3DLOCKED_RECT locked{};
+        texture->LockRect(0, &locked, nullptr, 0);
+        for (int y = 0; y < size; ++y) {
+            auto* row = static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
+            for (int x = 0; x < size; ++x) {
+                const std::uint32_t texel = 0xFF000000u | ((x ^ y) * 0x010203u + seed * 0x404040u);
+                std::memcpy(row + x * 4, &texel, 4);
+            }
+        }
+        texture->UnlockRect(0);
+        textures.push_back(texture);
+        return texture;
+    }
+
+    void Perspective(float yaw, float pitch)
+    {
+        const float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
+        // Yaw about y then pitch about x, as row vectors.
+        const D3DMATRIX view = {{{cy, sy * sp, sy * cp, 0}, {0, cp, -sp, 0}, {-sy, cy * sp, cy * cp, 0}, {0, 0, 0, 1}}};
+        const float zn = 0.05f, zf = 20.0f, h = 1.0f / std::tan(0.5f), w = h * HEIGHT / WIDTH;
+        const D3DMATRIX projection = {
+            {{w, 0, 0, 0}, {0, h, 0, 0}, {0, 0, zf / (zf - zn), 1}, {0, 0, -zn * zf / (zf - zn), 0}}};
+        const D3DMATRIX identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_VIEW, &view);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+    }
+
+    void BilinearClamp()
+    {
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    }
+
+    std::vector<IDirect3DTexture9*> textures;
+};
+
+void Frames(benchmark::State& bench, double pixelsPerFrame)
+{
+    bench.counters["frames/s"] = benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+    bench.counters["Mpixel/s"] =
+        benchmark::Counter(pixelsPerFrame * static_cast<double>(bench.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+struct CubeVertex {
+    float x, y, z, u, v;
+};
+
+void BM_PanoramaCube(benchmark::State& bench)
+{
+    Device d(static_cast<int>(bench.range(0)));
+    IDirect3DDevice9* device = d.device;
+    // The corners of each face, seen from inside, and their texture coordinates.
+    const float faces[6][4][3] = {
+        {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},     {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
+        {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}},     {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
+        {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},     {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
+    };
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    IDirect3DTexture9* textures[6];
+    for (int f = 0; f < 6; ++f)
+        textures[f] = d.Texture(512, static_cast<std::uint32_t>(f));
+    d.Perspective(0.6f, 0.25f);
+    d.BilinearClamp();
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+    for (auto _ : bench) {
+        device->BeginScene();
+        for (int f = 0; f < 6; ++f) {
+            CubeVertex quad[6];
+            const int corners[6] = {0, 1, 2, 0, 2, 3};
+            for (int i = 0; i < 6; ++i) {
+                const int k = corners[i];
+                quad[i] = {faces[f][k][0], faces[f][k][1], faces[f][k][2], uv[k][0], uv[k][1]};
+            }
+            device->SetTexture(0, textures[f]);
+            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(CubeVertex));
+        }
+        device->EndScene();
+    }
+    Frames(bench, static_cast<double>(WIDTH) * HEIGHT);
+}
+
+struct MeshVertex {
+    float x, y, z, nx, ny, nz;
+    std::uint32_t diffuse;
+    float u, v;
+};
+
+void BM_LitFoggedMesh(benchmark::State& bench)
+{
+    Device d(static_cast<int>(bench.range(0)));
+    IDirect3DDevice9* device = d.device;
+    // A rippled sheet of 50 by 50 quads, 5,000 triangles, filling the view.
+    constexpr int N = 50;
+    std::vector<MeshVertex> vertices;
+    for (int j = 0; j <= N; ++j) {
+        for (int i = 0; i <= N; ++i) {
+            const float x = (static_cast<float>(i) / N - 0.5f) * 3.0f, z = 1.2f + static_cast<float>(j) / N * 4.0f;
+            const float y = -0.4f + 0.1f * std::sin(x * 4.0f) * std::cos(z * 3.0f);
+            vertices.push_back({x, y, z, 0, 1, 0, 0xFFFFFFFF, static_cast<float>(i) / 8, static_cast<float>(j) / 8});
+        }
+    }
+    std::vector<std::uint16_t> indices;
+    for (int j = 0; j < N; ++j) {
+        for (int i = 0; i < N; ++i) {
+            const auto k = static_cast<std::uint16_t>(j * (N + 1) + i);
+            const auto below = static_cast<std::uint16_t>(k + N + 1);
+            indices.insert(indices.end(), {k, below, static_cast<std::uint16_t>(k + 1), static_cast<std::uint16_t>(k + 1),
+                                           below, static_cast<std::uint16_t>(below + 1)});
+        }
+    }
+    d.Perspective(0.0f, 0.5f);
+    d.BilinearClamp();
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    device->SetTexture(0, d.Texture(256, 7));
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 0.9f, 0.8f, 1.0f};
+    light.Direction = {0.3f, -1.0f, 0.4f};
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    D3DMATERIAL9 material{};
+    material.Diffuse = {1, 1, 1, 1};
+    material.Ambient = {1, 1, 1, 1};
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFF8090A0);
+    const float fogStart = 2.0f, fogEnd = 6.0f;
+    DWORD bits = 0;
+    std::memcpy(&bits, &fogStart, 4);
+    device->SetRenderState(D3DRS_FOGSTART, bits);
+    std::memcpy(&bits, &fogEnd, 4);
+    device->SetRenderState(D3DRS_FOGEND, bits);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    for (auto _ : bench) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF8090A0, 1.0f, 0);
+        device->BeginScene();
+        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertices.size()),
+                                       static_cast<UINT>(indices.size() / 3), indices.data(), D3DFMT_INDEX16,
+                                       vertices.data(), sizeof(MeshVertex));
+        device->EndScene();
+    }
+    Frames(bench, static_cast<double>(WIDTH) * HEIGHT);
+    bench.counters["Mtriangle/s"] = benchmark::Counter(5000.0 * static_cast<double>(bench.iterations()) / 1e6,
+                                                       benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_PanoramaCube)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LitFoggedMesh)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,35 @@
+#include "platform/d3d9/RasterSpans.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Raster {
+
+#if defined(__SSE2__)
+
+namespace Sse2 {
+#include "platform/d3d9/RasterSpanKernels.inc"
+} // namespace Sse2
+
+namespace Avx2 {
+FastSpanFn Select(const DrawState& state, bool textured, bool depth, Filter filter);
+} // namespace Avx2
+
+FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Filter filter)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? Avx2::Select(state, textured, depth, filter) : Sse2::Select(state, textured, depth, filter);
+}
+
+#else
+
+FastSpanFn SelectFastSpan(const DrawState&, bool, bool, Filter) { return nullptr; }
+
+#endif
+
+} // namespace Raster

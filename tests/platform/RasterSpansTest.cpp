@@ -1,0 +1,190 @@
+// The specialised span kernels against the general path, and shared rows against one
+// thread: over a table of states, on small targets whose pixels, depths and stencil bits
+// start out all different, the two must leave exactly the same bytes (no tolerance: the
+// kernels evaluate the planes with the same float operations, divide by 1/w at every pixel
+// and use the same integer filtering, modulation and blending).
+
+#include "RasterTestTarget.h"
+
+#include "platform/d3d9/Rasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace Raster;
+using RasterTest::Screen;
+
+namespace {
+
+std::uint32_t Noise(std::uint32_t i) { return (i + 1) * 2654435761u ^ (i * 40503u) << 7; }
+
+// Colour and depth bytes of a target, filled with noise, and the views on them.
+struct Targets {
+    int width, height, colorBytes;
+    std::vector<std::uint8_t> color, depth;
+
+    Targets(int w, int h, int bytes) : width(w), height(h), colorBytes(bytes), color(w * h * bytes), depth(w * h * 4)
+    {
+        for (std::size_t i = 0; i < color.size(); ++i)
+            color[i] = static_cast<std::uint8_t>(Noise(static_cast<std::uint32_t>(i)) >> 24);
+        for (std::size_t i = 0; i < depth.size(); ++i)
+            depth[i] = static_cast<std::uint8_t>(Noise(static_cast<std::uint32_t>(i + 7777)) >> 24);
+    }
+};
+
+struct Texture {
+    std::vector<std::uint32_t> texels;
+    PixelView view;
+
+    Texture(int w, int h, D3DFORMAT format) : texels(w * h)
+    {
+        for (int i = 0; i < w * h; ++i)
+            texels[i] = Noise(static_cast<std::uint32_t>(i + 99));
+        view = {reinterpret_cast<std::uint8_t*>(texels.data()), w * 4, w, h, format};
+    }
+};
+
+// Overlapping triangles over a width by height target: perspective, colours past 1,
+// coordinates outside the texture, spans of every length modulo four.
+std::vector<Vertex> Triangles(float width, float height)
+{
+    return {
+        Screen(-3.2f, -2.7f, {1.0f, 0.2f, 0.6f, 0.9f}, -0.7f, -0.4f, 0.1f, 1.0f),
+        Screen(width + 1.3f, 0.6f, {0.1f, 1.2f, 0.4f, 0.3f}, 1.6f, 0.1f, 0.8f, 0.3f),
+        Screen(0.4f, height + 2.1f, {0.5f, 0.5f, 0.0f, 0.6f}, 0.2f, 1.4f, 0.5f, 0.7f),
+        Screen(2.6f, 1.2f, {0.3f, 0.9f, 0.8f, 0.5f}, 0.1f, 0.2f, 0.3f, 1.0f),
+        Screen(width - 2.2f, 3.7f, {0.9f, 0.1f, 0.7f, 0.1f}, 0.9f, 0.3f, 0.2f, 1.0f),
+        Screen(width * 0.5f, height - 1.4f, {0.2f, 0.4f, 1.0f, 1.0f}, 0.5f, 0.95f, 0.9f, 1.0f),
+        Screen(1.0f, 1.0f, {1.0f, 1.0f, 1.0f, 0.5f}, 0.0f, 0.0f, 0.4f, 0.5f),
+        Screen(width - 1.5f, 1.5f, {0.0f, 0.5f, 1.0f, 0.7f}, 1.0f, 0.0f, 0.4f, 0.5f),
+        Screen(width - 1.5f, height - 1.5f, {0.6f, 0.3f, 0.1f, 0.2f}, 1.0f, 1.0f, 0.4f, 0.5f),
+    };
+}
+
+struct Combination {
+    Filter filter;
+    TextureOp op;
+    std::uint32_t arg1, arg2;
+    TextureOp alphaOp; // Disable: as the colour; otherwise with the texture as its first argument
+    bool blend;
+    BlendFactor source;
+    bool depth;
+    D3DFORMAT target, texture;
+    Address address = Address::Wrap;
+};
+
+DrawState MakeState(const Combination& setup, Targets& t, const Texture& texture)
+{
+    DrawState s;
+    s.options.pretransformed = true;
+    s.options.cull = Cull::None;
+    s.options.viewport = {0, 0, t.width, t.height, 0, 1};
+    s.color = {t.color.data(), t.width * t.colorBytes, t.width, t.height, setup.target};
+    s.depthTarget = {t.depth.data(), t.width * 4, t.width, t.height, D3DFMT_D24S8};
+    s.depth.enable = setup.depth;
+    s.samplers[0].texture = &texture.view;
+    s.samplers[0].minFilter = setup.filter;
+    s.samplers[0].magFilter = setup.filter;
+    s.samplers[0].addressU = setup.address;
+    s.samplers[0].addressV = setup.address;
+    StageConfig& stage = s.stages[0];
+    stage.colorOp = stage.alphaOp = setup.op;
+    stage.colorArg1 = stage.alphaArg1 = setup.arg1;
+    stage.colorArg2 = stage.alphaArg2 = setup.arg2;
+    if (setup.alphaOp != TextureOp::Disable) {
+        s.stages[0].alphaOp = setup.alphaOp;
+        s.stages[0].alphaArg1 = TextureArg::TEXTURE;
+    }
+    s.blend.enable = setup.blend;
+    s.blend.source = setup.source;
+    s.blend.destination = BlendFactor::InvSrcAlpha;
+    return s;
+}
+
+struct Result {
+    std::vector<std::uint8_t> color, depth;
+};
+
+Result Draw(const Combination& setup, int width, int height, bool fast, int threads)
+{
+    Targets t(width, height, setup.target == D3DFMT_R5G6B5 ? 2 : 4);
+    const Texture texture(8, 4, setup.texture);
+    const DrawState s = MakeState(setup, t, texture);
+    const auto vertices = Triangles(static_cast<float>(width), static_cast<float>(height));
+    Rasterizer r;
+    r.SetFastSpans(fast);
+    r.SetThreads(threads);
+    r.Draw(s, Primitive::TriangleList, static_cast<unsigned>(vertices.size() / 3), vertices);
+    return {t.color, t.depth};
+}
+
+std::vector<Combination> AllCombinations()
+{
+    using namespace TextureArg;
+    struct Stage {
+        TextureOp op;
+        std::uint32_t arg1, arg2;
+        TextureOp alphaOp;
+    } stages[] = {
+        {TextureOp::Modulate, TEXTURE, DIFFUSE, TextureOp::Disable},
+        {TextureOp::Modulate, CURRENT, TEXTURE, TextureOp::Disable},
+        {TextureOp::Modulate, TEXTURE, CURRENT, TextureOp::SelectArg1},
+        {TextureOp::SelectArg1, TEXTURE, DIFFUSE, TextureOp::Disable},
+        {TextureOp::SelectArg1, DIFFUSE, TEXTURE, TextureOp::Disable},
+        {TextureOp::Disable, TEXTURE, DIFFUSE, TextureOp::Disable},
+    };
+    struct Over {
+        bool enable;
+        BlendFactor source;
+    } overs[] = {{false, BlendFactor::One}, {true, BlendFactor::SrcAlpha}, {true, BlendFactor::One}};
+    std::vector<Combination> setups;
+    for (Filter filter : {Filter::Point, Filter::Linear})
+        for (const Stage& stage : stages)
+            for (const Over& over : overs)
+                for (bool depth : {false, true})
+                    for (D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5})
+                        for (D3DFORMAT texture : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8})
+                            for (Address address : {Address::Wrap, Address::Clamp})
+                                setups.push_back({filter, stage.op, stage.arg1, stage.arg2, stage.alphaOp, over.enable,
+                                                  over.source, depth, target, texture, address});
+    return setups;
+}
+
+} // namespace
+
+TEST(RasterSpans, SpecialisedKernelsGiveTheGeneralPathsPixels)
+{
+    for (const Combination& setup : AllCombinations()) {
+        const Result general = Draw(setup, 23, 13, false, 1);
+        const Result fast = Draw(setup, 23, 13, true, 1);
+        EXPECT_EQ(fast.color, general.color)
+            << "filter " << static_cast<int>(setup.filter) << " op " << static_cast<int>(setup.op) << "/"
+            << static_cast<int>(setup.alphaOp) << " args "
+            << setup.arg1 << "," << setup.arg2 << " blend " << setup.blend << static_cast<int>(setup.source)
+            << " depth " << setup.depth << " target " << setup.target << " texture " << setup.texture << " address "
+            << static_cast<int>(setup.address);
+        EXPECT_EQ(fast.depth, general.depth) << "depth " << setup.depth << " target " << setup.target;
+    }
+}
+
+TEST(RasterSpans, RowsSharedByThreadsGiveOneThreadsPixels)
+{
+    const Combination setups[] = {
+        {Filter::Linear, TextureOp::Modulate, TextureArg::TEXTURE, TextureArg::DIFFUSE, TextureOp::Disable, true,
+         BlendFactor::SrcAlpha, true, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8},
+        {Filter::Point, TextureOp::AddSigned, TextureArg::TEXTURE, TextureArg::DIFFUSE, TextureOp::Disable, true,
+         BlendFactor::DestColor, true, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8},
+    };
+    for (const Combination& setup : setups) {
+        for (bool fast : {true, false}) {
+            const Result one = Draw(setup, 211, 157, fast, 1);
+            for (int threads : {2, 3, 8}) {
+                const Result shared = Draw(setup, 211, 157, fast, threads);
+                EXPECT_EQ(shared.color, one.color) << threads << " threads, fast " << fast;
+                EXPECT_EQ(shared.depth, one.depth) << threads << " threads, fast " << fast;
+            }
+        }
+    }
+}
