@@ -30,7 +30,10 @@ protected:
 float Signed8(int raw) { return std::max(static_cast<float>(static_cast<std::int8_t>(raw)) / 127.0f, -1.0f); }
 
 // The environment map: texel (x, y) of 4 by 4, distinct in both directions.
-DWORD EnvTexel(int x, int y) { return 0xFF000000u | static_cast<DWORD>(40 + 60 * x) << 16 | static_cast<DWORD>(30 + 70 * y) << 8 | 0x50; }
+DWORD EnvTexel(int x, int y)
+{
+    return 0xFF000000u | static_cast<DWORD>(40 + 60 * x) << 16 | static_cast<DWORD>(30 + 70 * y) << 8 | 0x50;
+}
 
 int Wrap4(float u) { return static_cast<int>(std::floor((u - std::floor(u)) * 4.0f)) & 3; }
 
@@ -87,7 +90,8 @@ TEST_F(D3D9Bump, TheBumpStagePerturbsTheNextStageAndScalesItByLuminance)
         // du' = m00 du + m10 dv, dv' = m01 du + m11 dv, added to the next stage's (u, v);
         // L' = clamp(L scale + offset) under the luminance operation, else 1.
         const float du = c.m00 * c.du + c.m10 * c.dv, dv = c.m01 * c.du + c.m11 * c.dv;
-        const float l = c.op == D3DTOP_BUMPENVMAPLUMINANCE ? std::clamp(c.luminance * c.scale + c.offset, 0.0f, 1.0f) : 1;
+        const bool luminance = c.op == D3DTOP_BUMPENVMAPLUMINANCE;
+        const float l = luminance ? std::clamp(c.luminance * c.scale + c.offset, 0.0f, 1.0f) : 1;
         const Color d = FromArgb(DIFFUSE);
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 4; ++x) {

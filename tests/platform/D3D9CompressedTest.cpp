@@ -83,7 +83,8 @@ Color Expected(D3DFORMAT format, const Block& block, int i)
     const int k = static_cast<int>((Bits(colors + 4, 4) >> (2 * i)) & 3);
     const Color a = From565(c0), b = From565(c1);
     const bool four = format != D3DFMT_DXT1 || c0 > c1;
-    Color c = k == 0 ? a : k == 1 ? b : four ? (k == 2 ? Mix(a, b, 2, 1) : Mix(a, b, 1, 2)) : (k == 2 ? Mix(a, b, 1, 1) : Color{0, 0, 0, 0});
+    const Color three = k == 2 ? Mix(a, b, 1, 1) : Color{0, 0, 0, 0};
+    Color c = k == 0 ? a : k == 1 ? b : !four ? three : k == 2 ? Mix(a, b, 2, 1) : Mix(a, b, 1, 2);
     if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3) {
         c.a = static_cast<float>((Bits(block.data(), 8) >> (4 * i)) & 15) / 15.0f;
     } else if (format == D3DFMT_DXT4 || format == D3DFMT_DXT5) {
@@ -120,7 +121,8 @@ protected:
         D3DLOCKED_RECT locked{};
         ASSERT_EQ(t->LockRect(level, &locked, nullptr, 0), D3D_OK);
         for (std::size_t i = 0; i < blocks.size(); ++i) {
-            BYTE* p = static_cast<BYTE*>(locked.pBits) + (i / columns) * locked.Pitch + (i % columns) * BlockBytes(format);
+            BYTE* p = static_cast<BYTE*>(locked.pBits) + (i / columns) * locked.Pitch +
+                      (i % columns) * BlockBytes(format);
             std::memcpy(p, blocks[i].data(), BlockBytes(format));
         }
         t->UnlockRect(level);
@@ -148,19 +150,25 @@ TEST_F(D3D9Compressed, EveryFormatDecodesItsBlocksAsDirect3DDefinesThem)
     };
     const Case cases[] = {
         // Four colours (c0 > c1), three colours with transparent black (c0 < c1, c0 = c1).
-        {D3DFMT_DXT1, {Dxt1(0xF800, 0x001F, rows), Dxt1(0x07E0, 0xFFFF, 0x1B1B1B1B), Dxt1(0x8410, 0x8410, 0xFFFFFFFF),
-                       Dxt1(0x8410, 0x1234, mixed)}},
+        {D3DFMT_DXT1,
+         {Dxt1(0xF800, 0x001F, rows), Dxt1(0x07E0, 0xFFFF, 0x1B1B1B1B), Dxt1(0x8410, 0x8410, 0xFFFFFFFF),
+          Dxt1(0x8410, 0x1234, mixed)}},
         // Explicit alphas; the colour block has four colours even when c0 < c1.
-        {D3DFMT_DXT3, {Dxt3(0xFEDCBA9876543210, 0x001F, 0xF800, rows), Dxt3(0x0123456789ABCDEF, 0xF800, 0x001F, mixed),
-                       Dxt3(0xFFFF0000FFFF0000, 0x8410, 0x8410, 0xFFFFFFFF), Dxt3(0x5A5A5A5AA5A5A5A5, 0x1234, 0xABCD, rows)}},
+        {D3DFMT_DXT3,
+         {Dxt3(0xFEDCBA9876543210, 0x001F, 0xF800, rows), Dxt3(0x0123456789ABCDEF, 0xF800, 0x001F, mixed),
+          Dxt3(0xFFFF0000FFFF0000, 0x8410, 0x8410, 0xFFFFFFFF), Dxt3(0x5A5A5A5AA5A5A5A5, 0x1234, 0xABCD, rows)}},
         // Premultiplied blocks read as stored.
-        {D3DFMT_DXT2, {Dxt3(0x13579BDF02468ACE, 0x7BEF, 0x0841, mixed), Dxt3(0xFFFFFFFFFFFFFFFF, 0xF81F, 0x07FF, rows),
-                       Dxt3(0, 0xFFFF, 0, rows), Dxt3(0x8888888888888888, 0x001F, 0xFFE0, mixed)}},
+        {D3DFMT_DXT2,
+         {Dxt3(0x13579BDF02468ACE, 0x7BEF, 0x0841, mixed), Dxt3(0xFFFFFFFFFFFFFFFF, 0xF81F, 0x07FF, rows),
+          Dxt3(0, 0xFFFF, 0, rows), Dxt3(0x8888888888888888, 0x001F, 0xFFE0, mixed)}},
         // Eight alphas (a0 > a1), six with 0 and 255 (a0 <= a1).
-        {D3DFMT_DXT5, {Dxt5(200, 20, Indices3(eight), 0xF800, 0x07E0, rows), Dxt5(20, 200, Indices3(eight), 0x07E0, 0xF800, mixed),
-                       Dxt5(255, 0, 0xFAC688FAC688, 0x8410, 0x8410, 0xFFFFFFFF), Dxt5(90, 90, Indices3(eight), 0x1234, 0xABCD, rows)}},
-        {D3DFMT_DXT4, {Dxt5(17, 240, Indices3(eight), 0x001F, 0xFFFF, mixed), Dxt5(240, 17, 0x123456789ABC, 0xFFFF, 0x001F, rows),
-                       Dxt5(0, 255, Indices3(eight), 0xF800, 0xF800, rows), Dxt5(128, 64, 0xFFFFFF000000, 0x07E0, 0x001F, mixed)}},
+        {D3DFMT_DXT5,
+         {Dxt5(200, 20, Indices3(eight), 0xF800, 0x07E0, rows), Dxt5(20, 200, Indices3(eight), 0x07E0, 0xF800, mixed),
+          Dxt5(255, 0, 0xFAC688FAC688, 0x8410, 0x8410, 0xFFFFFFFF),
+          Dxt5(90, 90, Indices3(eight), 0x1234, 0xABCD, rows)}},
+        {D3DFMT_DXT4,
+         {Dxt5(17, 240, Indices3(eight), 0x001F, 0xFFFF, mixed), Dxt5(240, 17, 0x123456789ABC, 0xFFFF, 0x001F, rows),
+          Dxt5(0, 255, Indices3(eight), 0xF800, 0xF800, rows), Dxt5(128, 64, 0xFFFFFF000000, 0x07E0, 0x001F, mixed)}},
     };
     for (const Case& c : cases) {
         device->SetTexture(0, Compressed(c.format, 8, 8, 1, c.blocks));
@@ -262,7 +270,8 @@ TEST_F(D3D9Compressed, CompressedTexturesFilterAddressMipmapAndShowWhatWasLastWr
     const WORD colors[4] = {A, B, C, 0xFFFF};
     for (UINT level = 0; level < 4; ++level) {
         const UINT columns = std::max((8u >> level) / 4, 1u);
-        Write(mips, level, D3DFMT_DXT5, columns, std::vector<Block>(columns * columns, Dxt5(255, 255, 0, colors[level], 0, 0)));
+        const std::vector<Block> blocks(columns * columns, Dxt5(255, 255, 0, colors[level], 0, 0));
+        Write(mips, level, D3DFMT_DXT5, columns, blocks);
     }
     device->SetTexture(0, mips);
     device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
@@ -271,6 +280,7 @@ TEST_F(D3D9Compressed, CompressedTexturesFilterAddressMipmapAndShowWhatWasLastWr
         Quad q;
         q.x1 = q.y1 = 4 >> level;
         Draw(q);
-        EXPECT_TRUE(Near(At(0, 0), ToArgb(From565(colors[level + 1])) & 0xFFFFFF)) << level << ": " << std::hex << At(0, 0);
+        EXPECT_TRUE(Near(At(0, 0), ToArgb(From565(colors[level + 1])) & 0xFFFFFF))
+            << level << ": " << std::hex << At(0, 0);
     }
 }
