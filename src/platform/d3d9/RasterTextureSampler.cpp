@@ -244,15 +244,25 @@ std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter,
     const int t = Sampler::FloorToInt((v * fh - 0.5f) * 256.0f);
     const int x = s >> 8, y = t >> 8;
     const auto fx = static_cast<std::uint32_t>(s & 255), fy = static_cast<std::uint32_t>(t & 255);
-    const auto slice = [&](int z) {
-        const std::uint32_t top = Sampler::Lerp(Texel(level, x, y, z), Texel(level, x + 1, y, z), fx);
-        const std::uint32_t bottom = Sampler::Lerp(Texel(level, x, y + 1, z), Texel(level, x + 1, y + 1, z), fx);
-        return Sampler::Lerp(top, bottom, fy);
+    const auto bilinear = [&](std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11) {
+        return Sampler::Lerp(Sampler::Lerp(t00, t10, fx), Sampler::Lerp(t01, t11, fx), fy);
     };
-    if (!volume)
+    const auto slice = [&](int z) {
+        return bilinear(Texel(level, x, y, z), Texel(level, x + 1, y, z), Texel(level, x, y + 1, z),
+                        Texel(level, x + 1, y + 1, z));
+    };
+    if (volume) {
+        const int r = Sampler::FloorToInt((w * fd - 0.5f) * 256.0f);
+        return Sampler::Lerp(slice(r >> 8), slice((r >> 8) + 1), static_cast<std::uint32_t>(r & 255));
+    }
+    // Four texels inside the level need no addressing.
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(level.width - 1) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(level.height - 1))
         return slice(0);
-    const int r = Sampler::FloorToInt((w * fd - 0.5f) * 256.0f);
-    return Sampler::Lerp(slice(r >> 8), slice((r >> 8) + 1), static_cast<std::uint32_t>(r & 255));
+    const std::uint8_t* p =
+        level.bits + static_cast<std::ptrdiff_t>(y) * level.pitch + static_cast<std::ptrdiff_t>(x) * bytes_;
+    const std::uint8_t* below = p + level.pitch;
+    return bilinear(ReadTexel(p), ReadTexel(p + bytes_), ReadTexel(below), ReadTexel(below + bytes_));
 }
 
 std::uint32_t TextureSampler::Texel(const PixelView& level, int x, int y, int z) const
