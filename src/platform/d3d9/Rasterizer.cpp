@@ -775,6 +775,11 @@ public:
         const std::uint32_t o0 = clipper_.Outcode(*v0), o1 = clipper_.Outcode(*v1), o2 = clipper_.Outcode(*v2);
         if (o0 & o1 & o2)
             return;
+        // Most triangles need no clipping and no copies: they go straight to the screen.
+        if ((o0 | o1 | o2) == 0 && c_.state->options.shade != Shade::Flat && c_.state->options.fill == Fill::Solid) {
+            triangles_.push_back({{Project(c_, *v0), Project(c_, *v1), Project(c_, *v2)}});
+            return;
+        }
         ClipPolygon polygon;
         polygon[0] = *v0;
         polygon[1] = *v1;
