@@ -102,7 +102,7 @@ inline int ToByte(float v)
 // ----------------------------------------------------------------------------------------
 
 // The texture-stage set-ups that have a shortcut: the general combiner handles the rest.
-enum class StageShortcut { None, ModulateTextureDiffuse, SelectTexture };
+enum class StageShortcut { None, ModulateTextureDiffuse, ModulateColorSelectAlpha, SelectTexture };
 
 // The blend set-up with a shortcut: source alpha over the destination.
 inline bool IsAlphaOver(const BlendState& b)
@@ -156,6 +156,8 @@ template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
     std::uint32_t packed;
     if (c.shortcut == StageShortcut::ModulateTextureDiffuse) {
         packed = ModulatePacked(texel, diffuse);
+    } else if (c.shortcut == StageShortcut::ModulateColorSelectAlpha) {
+        packed = (ModulatePacked(texel, diffuse) & 0x00FFFFFFu) | (texel & 0xFF000000u);
     } else if (c.shortcut == StageShortcut::SelectTexture) {
         packed = texel;
     } else {
@@ -302,6 +304,10 @@ StageShortcut FindShortcut(const StageConfig& stage)
     if (stage.colorOp == TextureOp::Modulate && stage.alphaOp == TextureOp::Modulate &&
         IsTextureAndDiffuse(stage.colorArg1, stage.colorArg2) && IsTextureAndDiffuse(stage.alphaArg1, stage.alphaArg2))
         return StageShortcut::ModulateTextureDiffuse;
+    // The stage defaults: the colour modulated, the texture's alpha.
+    if (stage.colorOp == TextureOp::Modulate && IsTextureAndDiffuse(stage.colorArg1, stage.colorArg2) &&
+        stage.alphaOp == TextureOp::SelectArg1 && stage.alphaArg1 == TextureArg::TEXTURE)
+        return StageShortcut::ModulateColorSelectAlpha;
     if (stage.colorOp == TextureOp::SelectArg1 && stage.alphaOp == TextureOp::SelectArg1 &&
         stage.colorArg1 == TextureArg::TEXTURE && stage.alphaArg1 == TextureArg::TEXTURE)
         return StageShortcut::SelectTexture;
