@@ -996,6 +996,11 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
             assembler.Triangle(i + 1, i + 2, 0);
             break;
         }
+        // Drawn in batches that stay in the cache, rather than all at the end.
+        if (triangles_.size() >= TRIANGLE_BATCH) {
+            DrawTriangles(c, triangles_, ThreadCount(), workers_);
+            triangles_.clear();
+        }
     }
     DrawTriangles(c, triangles_, ThreadCount(), workers_);
 }
