@@ -1,6 +1,6 @@
 // Block-compressed textures: DXT1 to DXT5 blocks as Direct3D 9 decodes them, their levels'
-// sizes and lock pitches, and sampling them with filters, address modes and mip levels,
-// again after they are locked and rewritten.
+// sizes and lock pitches, and sampling them with filters, address modes, mip levels and cube
+// faces, again after they are locked and rewritten.
 
 #include "D3D9PixelDraw.h"
 
@@ -282,5 +282,40 @@ TEST_F(D3D9Compressed, CompressedTexturesFilterAddressMipmapAndShowWhatWasLastWr
         Draw(q);
         EXPECT_TRUE(Near(At(0, 0), ToArgb(From565(colors[level + 1])) & 0xFFFFFF))
             << level << ": " << std::hex << At(0, 0);
+    }
+}
+
+TEST_F(D3D9Compressed, CubeFacesOfCompressedBlocksAreSampledAndRelocked)
+{
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(device->CreateCubeTexture(4, 1, 0, D3DFMT_DXT3, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+    Keep(cube);
+    const WORD colors[6] = {0xF800, 0x07E0, 0x001F, 0xFFE0, 0xF81F, 0x07FF};
+    const auto write = [&](DWORD face, WORD color) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0), D3D_OK);
+        const Block block = Dxt3(~std::uint64_t{0}, color, color, 0);
+        std::memcpy(locked.pBits, block.data(), block.size());
+        cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+    };
+    for (DWORD face = 0; face < 6; ++face)
+        write(face, colors[face]);
+    device->SetTexture(0, cube);
+    ShowTexture(false);
+    // A direction along each axis, then +X again after its face is rewritten.
+    const float directions[7][3] = {{1, 0.2f, 0.1f}, {-1, 0.2f, 0.1f}, {0.1f, 1, 0.2f}, {0.1f, -1, 0.2f},
+                                    {0.2f, 0.1f, 1}, {0.2f, 0.1f, -1}, {1, 0.2f, 0.1f}};
+    for (int i = 0; i < 7; ++i) {
+        const int face = i % 6;
+        if (i == 6)
+            write(0, 0xFFFF);
+        Reset();
+        Quad q;
+        q.c0[0] = q.c1[0] = directions[i][0];
+        q.c0[1] = q.c1[1] = directions[i][1];
+        q.c0[2] = directions[i][2];
+        Draw(q);
+        const DWORD expected = ToArgb(From565(i == 6 ? 0xFFFF : colors[face])) & 0xFFFFFF;
+        EXPECT_TRUE(Near(At(2, 2), expected)) << "direction " << i << ": " << std::hex << At(2, 2);
     }
 }
