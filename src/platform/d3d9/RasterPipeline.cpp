@@ -73,7 +73,10 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
     for (int i = 0; i < MAX_STAGES; ++i) {
         samplers_[i] = TextureSampler(state.samplers[i]);
         stageSamples_[i] = i < activeStages_ && samplers_[i].HasTexture() && StageReadsTexture(state.stages, i);
+        derivatives_[i] = samplers_[i].NeedsDerivatives();
+        projected_[i] = state.vertex.stages[i].projected;
     }
+    simpleStages_ = CompileSimpleStages(state.stages, activeStages_, simple_);
     factor_ = Unpack(state.textureFactor);
     fogColor_ = Unpack(state.fog.color);
     readsSpecular_ = state.vertex.specularEnable || ReadsArgument(state.stages, activeStages_, TextureArg::SPECULAR);
@@ -88,21 +91,28 @@ void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out
     float* c = out.c;
     float* dx = out.dx;
     float* dy = out.dy;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 4; ++k)
         c[k] = in.varyings[slot + k] * w;
-        dx[k] = dy[k] = 0;
-        if (in.varyingsDx) {
-            dx[k] = (in.varyingsDx[slot + k] - c[k] * in.invWdx) * w;
-            dy[k] = (in.varyingsDy[slot + k] - c[k] * in.invWdy) * w;
+    const bool derivatives = derivatives_[stage];
+    if (derivatives) {
+        for (int k = 0; k < 4; ++k) {
+            dx[k] = dy[k] = 0;
+            if (in.varyingsDx) {
+                dx[k] = (in.varyingsDx[slot + k] - c[k] * in.invWdx) * w;
+                dy[k] = (in.varyingsDy[slot + k] - c[k] * in.invWdy) * w;
+            }
         }
     }
     // Projected coordinates carry their divisor in q.
-    if (state_->vertex.stages[stage].projected && c[3] != 0) {
+    if (projected_[stage] && c[3] != 0) {
         const float inverse = 1.0f / c[3];
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 3; ++k)
             c[k] *= inverse;
-            dx[k] = (dx[k] - c[k] * dx[3]) * inverse;
-            dy[k] = (dy[k] - c[k] * dy[3]) * inverse;
+        if (derivatives) {
+            for (int k = 0; k < 3; ++k) {
+                dx[k] = (dx[k] - c[k] * dx[3]) * inverse;
+                dy[k] = (dy[k] - c[k] * dy[3]) * inverse;
+            }
         }
     }
 }
@@ -189,8 +199,9 @@ Rgba PixelPipeline::ShadeColor(const PixelInput& in) const
     if (readsSpecular_)
         colors.specular = ColorAt(in, Varying::SPECULAR, w);
     colors.factor = factor_;
-    Rgba c = RunStages(state_->stages, activeStages_, colors,
-                       [&](int stage) { return StageTexel(in, stage); });
+    const auto texel = [&](int stage) { return StageTexel(in, stage); };
+    Rgba c = simpleStages_ ? RunSimpleStages(simple_, activeStages_, colors, texel)
+                           : RunStages(state_->stages, activeStages_, colors, texel);
     if (state_->vertex.specularEnable) {
         c.r = std::min(255, c.r + colors.specular.r);
         c.g = std::min(255, c.g + colors.specular.g);
@@ -209,7 +220,7 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
     WriteStencil(depthFormat_, depthStencil, next, s.writeMask);
 }
 
-void PixelPipeline::Shade(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil) const
+[[gnu::flatten]] void PixelPipeline::Shade(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil) const
 {
     const DrawState& s = *state_;
     std::uint32_t zq = 0;

@@ -8,6 +8,7 @@
 // by the failing test's operation.
 
 #include "platform/d3d9/RasterCombiner.h"
+#include "platform/d3d9/RasterStages.h"
 #include "platform/d3d9/RasterTextureSampler.h"
 
 #include <cstdint>
@@ -45,7 +46,8 @@ public:
 
 private:
     Rgba ShadeColor(const PixelInput& in) const;
-    // A stage's texture coordinates at the pixel and their screen-axis derivatives.
+    // A stage's texture coordinates at the pixel and, when its sampler reads them, their
+    // screen-axis derivatives.
     struct StageCoord {
         float c[4], dx[4], dy[4];
     };
@@ -61,7 +63,13 @@ private:
     std::uint32_t stencilMax_ = 0;
     int activeStages_ = 0;
     bool stageSamples_[MAX_STAGES] = {};
+    // Whether a stage's sampler reads the derivatives (else StageCoords leaves them out),
+    // and whether its coordinates are divided by q.
+    bool derivatives_[MAX_STAGES] = {};
+    bool projected_[MAX_STAGES] = {};
     TextureSampler samplers_[MAX_STAGES];
+    bool simpleStages_ = false; // the cascade runs as simple_ (RunSimpleStages)
+    SimpleStage simple_[MAX_STAGES];
     Rgba factor_, fogColor_;
     bool readsSpecular_ = false;
 };

@@ -215,4 +215,138 @@ Rgba RunStages(const StageConfig* stages, int count, const StageColors& in, Text
     return current;
 }
 
+// The cascade as most draws configure it, decided once per draw: stages whose operations
+// read only their first two arguments channel by channel (select, modulate, add, subtract),
+// arguments among diffuse, current, texture, factor and specular, results to current.
+// Each such stage keeps its operations as functions and its arguments as register indices,
+// and gives what RunStages gives.
+struct SimpleArg {
+    std::uint8_t reg = 0; // TextureArg's selector, an index into the register file
+    bool complement = false, replicate = false;
+};
+
+struct SimpleStage {
+    TextureOp colorOp = TextureOp::SelectArg1;
+    TextureOp alphaOp = TextureOp::Disable; // Disable: the entering alpha goes on
+    SimpleArg colorArg1, colorArg2, alphaArg1, alphaArg2;
+    bool readsTexture = false;
+};
+
+namespace SimpleOps {
+
+template <TextureOp Op>
+void Color(const Rgba& a, const Rgba& b, Rgba& out)
+{
+    const StageWeights w;
+    out.r = StageChannel(Op, 0, a.r, b.r, a.a, w);
+    out.g = StageChannel(Op, 0, a.g, b.g, a.a, w);
+    out.b = StageChannel(Op, 0, a.b, b.b, a.a, w);
+}
+
+inline bool IsSimple(TextureOp op)
+{
+    switch (op) {
+    case TextureOp::SelectArg1:
+    case TextureOp::SelectArg2:
+    case TextureOp::Modulate:
+    case TextureOp::Modulate2x:
+    case TextureOp::Modulate4x:
+    case TextureOp::Add:
+    case TextureOp::AddSigned:
+    case TextureOp::AddSigned2x:
+    case TextureOp::Subtract:
+    case TextureOp::AddSmooth:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One switch a stage rather than one a channel: each case runs its operation's own code.
+inline void ApplyColor(TextureOp op, const Rgba& a, const Rgba& b, Rgba& out)
+{
+    switch (op) {
+    case TextureOp::SelectArg1:
+        return Color<TextureOp::SelectArg1>(a, b, out);
+    case TextureOp::SelectArg2:
+        return Color<TextureOp::SelectArg2>(a, b, out);
+    case TextureOp::Modulate:
+        return Color<TextureOp::Modulate>(a, b, out);
+    case TextureOp::Modulate2x:
+        return Color<TextureOp::Modulate2x>(a, b, out);
+    case TextureOp::Modulate4x:
+        return Color<TextureOp::Modulate4x>(a, b, out);
+    case TextureOp::Add:
+        return Color<TextureOp::Add>(a, b, out);
+    case TextureOp::AddSigned:
+        return Color<TextureOp::AddSigned>(a, b, out);
+    case TextureOp::AddSigned2x:
+        return Color<TextureOp::AddSigned2x>(a, b, out);
+    case TextureOp::Subtract:
+        return Color<TextureOp::Subtract>(a, b, out);
+    default:
+        return Color<TextureOp::AddSmooth>(a, b, out);
+    }
+}
+
+} // namespace SimpleOps
+
+// Fills out[0..count) and returns true when every stage of the first count is simple.
+inline bool CompileSimpleStages(const StageConfig* stages, int count, SimpleStage* out)
+{
+    const auto argument = [](std::uint32_t a, SimpleArg& to) {
+        const std::uint32_t reg = a & TextureArg::SELECT_MASK;
+        if (reg >= TextureArg::TEMP || (a & ~(TextureArg::SELECT_MASK | TextureArg::COMPLEMENT |
+                                              TextureArg::ALPHA_REPLICATE)) != 0)
+            return false;
+        to = {static_cast<std::uint8_t>(reg), (a & TextureArg::COMPLEMENT) != 0,
+              (a & TextureArg::ALPHA_REPLICATE) != 0};
+        return true;
+    };
+    const auto texture = [](const SimpleArg& a) { return a.reg == TextureArg::TEXTURE; };
+    for (int i = 0; i < count; ++i) {
+        const StageConfig& s = stages[i];
+        SimpleStage& o = out[i];
+        const bool alpha = s.alphaOp != TextureOp::Disable;
+        if (!SimpleOps::IsSimple(s.colorOp) || (alpha && !SimpleOps::IsSimple(s.alphaOp)) ||
+            (s.result & TextureArg::SELECT_MASK) == TextureArg::TEMP)
+            return false;
+        if (!argument(s.colorArg1, o.colorArg1) || !argument(s.colorArg2, o.colorArg2) ||
+            !argument(s.alphaArg1, o.alphaArg1) || !argument(s.alphaArg2, o.alphaArg2))
+            return false;
+        o.colorOp = s.colorOp;
+        o.alphaOp = s.alphaOp;
+        o.readsTexture = texture(o.colorArg1) || (s.colorOp != TextureOp::SelectArg1 && texture(o.colorArg2)) ||
+                         (alpha && (texture(o.alphaArg1) || (s.alphaOp != TextureOp::SelectArg1 && texture(o.alphaArg2))));
+    }
+    return true;
+}
+
+// Runs compiled simple stages; texture(i) gives stage i's texel.
+template <class TextureFn>
+Rgba RunSimpleStages(const SimpleStage* stages, int count, const StageColors& in, TextureFn&& texture)
+{
+    // Indexed by TextureArg's selectors: diffuse, current, texture, factor, specular.
+    Rgba regs[5] = {in.diffuse, in.diffuse, {255, 255, 255, 255}, in.factor, in.specular};
+    const auto arg = [&](const SimpleArg& a) {
+        Rgba v = regs[a.reg];
+        if (a.complement)
+            v = Complement(v);
+        if (a.replicate)
+            v = Replicate(v.a);
+        return v;
+    };
+    for (int i = 0; i < count; ++i) {
+        const SimpleStage& s = stages[i];
+        regs[TextureArg::TEXTURE] = s.readsTexture ? texture(i) : Rgba{255, 255, 255, 255};
+        Rgba out;
+        SimpleOps::ApplyColor(s.colorOp, arg(s.colorArg1), arg(s.colorArg2), out);
+        out.a = s.alphaOp == TextureOp::Disable
+                    ? regs[TextureArg::CURRENT].a
+                    : StageChannel(s.alphaOp, 0, arg(s.alphaArg1).a, arg(s.alphaArg2).a, 0, StageWeights{});
+        regs[TextureArg::CURRENT] = out;
+    }
+    return regs[TextureArg::CURRENT];
+}
+
 } // namespace Raster

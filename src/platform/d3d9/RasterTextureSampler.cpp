@@ -129,6 +129,8 @@ float LevelOfDetail(float squaredX, float squaredY)
     return 0.5f * std::log2(longest);
 }
 
+bool PowerOfTwo(int n) { return (n & (n - 1)) == 0; }
+
 std::uint32_t Fraction256(float f) { return static_cast<std::uint32_t>(std::clamp(f, 0.0f, 1.0f) * 256.0f); }
 
 } // namespace
@@ -156,15 +158,18 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
     if (kind_ == TextureKind::Cube)
         addressU_ = addressV_ = Address::Clamp;
     lodMatters_ = minFilter_ != magFilter_ || (mipFilter_ != Filter::None && levelCount_ > 1);
+    direct_ = format_ == D3DFMT_A8R8G8B8 || format_ == D3DFMT_X8R8G8B8;
+    directAlpha_ = format_ == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+    wrap_ = addressU_ == Address::Wrap && addressV_ == Address::Wrap;
 }
 
-std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const float* ddy) const
+[[gnu::flatten]] std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const float* ddy) const
 {
     const std::uint32_t texel = SampleStored(coord, ddx, ddy);
     return signedChannels_ ? MapChannels(texel, signedChannels_, ToRegister) : texel;
 }
 
-TextureSampler::Bump TextureSampler::SampleBump(const float* coord, const float* ddx, const float* ddy) const
+[[gnu::flatten]] TextureSampler::Bump TextureSampler::SampleBump(const float* coord, const float* ddx, const float* ddy) const
 {
     if (!HasTexture())
         return {};
@@ -257,18 +262,36 @@ std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter,
         return Sampler::Lerp(slice(r >> 8), slice((r >> 8) + 1), static_cast<std::uint32_t>(r & 255));
     }
     // Four texels inside the level need no addressing.
-    if (static_cast<unsigned>(x) >= static_cast<unsigned>(level.width - 1) ||
-        static_cast<unsigned>(y) >= static_cast<unsigned>(level.height - 1))
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(level.width - 1) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(level.height - 1)) {
+        const std::uint8_t* p =
+            level.bits + static_cast<std::ptrdiff_t>(y) * level.pitch + static_cast<std::ptrdiff_t>(x) * bytes_;
+        const std::uint8_t* below = p + level.pitch;
+        return bilinear(ReadTexel(p), ReadTexel(p + bytes_), ReadTexel(below), ReadTexel(below + bytes_));
+    }
+    if (!wrap_ || !PowerOfTwo(level.width) || !PowerOfTwo(level.height))
         return slice(0);
-    const std::uint8_t* p =
-        level.bits + static_cast<std::ptrdiff_t>(y) * level.pitch + static_cast<std::ptrdiff_t>(x) * bytes_;
-    const std::uint8_t* below = p + level.pitch;
-    return bilinear(ReadTexel(p), ReadTexel(p + bytes_), ReadTexel(below), ReadTexel(below + bytes_));
+    // Wrapping on a power-of-two level is a mask, whatever the index.
+    const int mx = level.width - 1, my = level.height - 1;
+    const std::uint8_t* row0 = level.bits + static_cast<std::ptrdiff_t>(y & my) * level.pitch;
+    const std::uint8_t* row1 = level.bits + static_cast<std::ptrdiff_t>((y + 1) & my) * level.pitch;
+    const std::ptrdiff_t x0 = static_cast<std::ptrdiff_t>(x & mx) * bytes_, x1 = static_cast<std::ptrdiff_t>((x + 1) & mx) * bytes_;
+    return bilinear(ReadTexel(row0 + x0), ReadTexel(row0 + x1), ReadTexel(row1 + x0), ReadTexel(row1 + x1));
+}
+
+bool TextureSampler::AddressTexel(int& x, int& y, int width, int height) const
+{
+    if (wrap_ && PowerOfTwo(width) && PowerOfTwo(height)) {
+        x &= width - 1;
+        y &= height - 1;
+        return true;
+    }
+    return Sampler::AddressIndex(addressU_, x, width) && Sampler::AddressIndex(addressV_, y, height);
 }
 
 std::uint32_t TextureSampler::Texel(const PixelView& level, int x, int y, int z) const
 {
-    if (!Sampler::AddressIndex(addressU_, x, level.width) || !Sampler::AddressIndex(addressV_, y, level.height))
+    if (!AddressTexel(x, y, level.width, level.height))
         return border_;
     if (kind_ == TextureKind::Volume && !Sampler::AddressIndex(addressW_, z, level.depth))
         return border_;
@@ -282,6 +305,8 @@ std::uint32_t TextureSampler::Texel(const PixelView& level, int x, int y, int z)
 // unsigned luminance as it is.
 std::uint32_t TextureSampler::ReadTexel(const std::uint8_t* p) const
 {
+    if (direct_)
+        return Load32(p) | directAlpha_;
     const auto entry = [&](std::uint32_t index) { return palette_ ? palette_[index] & 0x00FFFFFFu : 0u; };
     switch (format_) {
     case D3DFMT_P8:

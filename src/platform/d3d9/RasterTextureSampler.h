@@ -36,6 +36,10 @@ public:
 
     bool HasTexture() const { return levelCount_ > 0; }
 
+    // False when the level of detail cannot change what is sampled: then Sample and
+    // SampleBump read no derivatives, and callers need not compute them.
+    bool NeedsDerivatives() const { return lodMatters_; }
+
     // Samples at coord (s, t, r: r is read by volume and cube textures) whose derivatives
     // along the screen axes are ddx and ddy.
     std::uint32_t Sample(const float* coord, const float* ddx, const float* ddy) const;
@@ -54,6 +58,7 @@ private:
     std::uint32_t FilterLevel(const PixelView& level, Filter filter, float u, float v, float w) const;
     std::uint32_t Texel(const PixelView& level, int x, int y, int z) const;
     std::uint32_t ReadTexel(const std::uint8_t* p) const;
+    bool AddressTexel(int& x, int& y, int width, int height) const;
 
     const PixelView* levels_ = nullptr; // borrowed from the config, for the draw
     int levelCount_ = 0;
@@ -70,6 +75,11 @@ private:
     // False when every level of detail samples the same way: one level or no mip filter,
     // and one filter for magnification and minification.
     bool lodMatters_ = false;
+    // 32-bit ARGB texels are read as they are stored, alpha forced for X8R8G8B8.
+    bool direct_ = false;
+    std::uint32_t directAlpha_ = 0;
+    // Both axes wrap: on power-of-two levels a mask maps every index.
+    bool wrap_ = false;
 };
 
 } // namespace Raster
