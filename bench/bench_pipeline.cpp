@@ -114,13 +114,20 @@ struct ClipVertex {
     float u, v;
 };
 
-// Corners of the whole viewport in clip space, the depth growing from left to right.
-void FullScreen(ClipVertex (&quad)[4])
+// Draws a quad over the whole viewport, in clip space with the depth growing from left to
+// right, once an iteration.
+void DrawFullScreen(benchmark::State& bench, IDirect3DDevice9* device)
 {
-    quad[0] = {-1, 1, 0.2f, 0xFFFFFFFF, 0, 0};
-    quad[1] = {1, 1, 0.8f, 0xFFE0C0A0, 2, 0};
-    quad[2] = {1, -1, 0.8f, 0xFFA0C0E0, 2, 2};
-    quad[3] = {-1, -1, 0.2f, 0xFFC0C0C0, 0, 2};
+    const ClipVertex quad[4] = {{-1, 1, 0.2f, 0xFFFFFFFF, 0, 0},
+                                {1, 1, 0.8f, 0xFFE0C0A0, 2, 0},
+                                {1, -1, 0.8f, 0xFFA0C0E0, 2, 2},
+                                {-1, -1, 0.2f, 0xFFC0C0C0, 0, 2}};
+    for (auto _ : bench) {
+        device->BeginScene();
+        device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ClipVertex));
+        device->EndScene();
+    }
+    Pixels(bench);
 }
 
 // Stage 0 modulates the diffuse colour by a bilinear texture; stage 1 modulates that by a
@@ -162,14 +169,7 @@ void BM_ProjectedTwoStageQuad(benchmark::State& bench)
     const D3DMATRIX projector = {{{0.625f, 0, 0, 0.25f}, {0, -0.5f, 0, 0}, {0, 0, 0, 0}, {0.5f, 0.5f, 0, 1}}};
     device->SetTransform(D3DTS_TEXTURE1, &projector);
     device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    ClipVertex quad[4];
-    FullScreen(quad);
-    for (auto _ : bench) {
-        device->BeginScene();
-        device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ClipVertex));
-        device->EndScene();
-    }
-    Pixels(bench);
+    DrawFullScreen(bench, device);
 }
 
 // A mirror's draw: only where the stencil holds the reference, depth tested, bilinear
@@ -205,14 +205,7 @@ void BM_StencilFoggedQuad(benchmark::State& bench)
     device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
     // Nothing writes depth or stencil, so one clear lets every frame draw every pixel.
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 1);
-    ClipVertex quad[4];
-    FullScreen(quad);
-    for (auto _ : bench) {
-        device->BeginScene();
-        device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ClipVertex));
-        device->EndScene();
-    }
-    Pixels(bench);
+    DrawFullScreen(bench, device);
 }
 
 } // namespace
