@@ -16,8 +16,12 @@ constexpr float GUARD_BAND = 16384.0f;
 // Smallest w kept by the clipper, so that no vertex is projected through 1/0.
 constexpr float MIN_W = 1e-6f;
 
-// Vertices of a polygon after clipping a triangle against eight planes.
-constexpr int MAX_CLIPPED_VERTICES = 3 + 8;
+// The user clip planes of SetClipPlane and D3DRS_CLIPPLANEENABLE.
+constexpr int USER_CLIP_PLANES = 6;
+
+// Vertices of a polygon after clipping a triangle against every plane: w, near, far, the
+// four guard-band sides and the user planes, each adding at most one.
+constexpr int MAX_CLIPPED_VERTICES = 3 + 7 + USER_CLIP_PLANES;
 
 // Rows of a band when threads share a draw's rows, and the pixels (by bounding boxes) a
 // draw needs before its rows are shared: below that, waking the threads costs more.

@@ -324,12 +324,6 @@ PixelInput GeneralInput(const float* a)
     return in;
 }
 
-// Points and lines have no derivatives: they sample the most detailed level.
-void GeneralPixel(const Context& c, int x, int y, const float* attributes)
-{
-    c.pipeline.Shade(GeneralInput(attributes), ColorAt(c, x, y), DepthAt(c, x, y));
-}
-
 // Sets up the scissor and the targets; false when nothing can be drawn.
 bool SetupTargets(const DrawState& s, Context& c)
 {
@@ -415,7 +409,6 @@ void SetupContext(const DrawState& s, Context& c)
     if (c.general) {
         c.pipeline.Prepare(s, c.colorFormat, c.depthFormat);
         c.spanMag = c.spanMin = nullptr;
-        c.pixel = GeneralPixel;
     }
     const StageConfig& stage = s.stages[0];
     c.sampler = Sampler(s.samplers[0]);
@@ -680,9 +673,23 @@ bool InScissor(const Context& c, std::int64_t x, std::int64_t y)
     return x >= c.left && x < c.right && y >= c.top && y < c.bottom;
 }
 
+// One pixel of a line or a point. Those of a triangle's outline keep its facing for
+// two-sided stencil; line and point primitives are front-facing. They have no derivatives:
+// the general pipeline samples the most detailed level.
+void LinePixel(const Context& c, int x, int y, const float* attributes, bool backFacing)
+{
+    if (!c.general) {
+        c.pixel(c, x, y, attributes);
+        return;
+    }
+    PixelInput in = GeneralInput(attributes);
+    in.backFacing = backFacing;
+    c.pipeline.Shade(in, ColorAt(c, x, y), DepthAt(c, x, y));
+}
+
 // Steps along the major axis; a pixel is drawn when the segment leaves the diamond around
 // its centre, so a segment owns its first pixel and not its last, and strips join once.
-void RasterLine(const Context& c, const ScreenVertex& a, const ScreenVertex& b)
+void RasterLine(const Context& c, const ScreenVertex& a, const ScreenVertex& b, bool backFacing = false)
 {
     const float dx = b.x - a.x, dy = b.y - a.y;
     const bool xMajor = std::fabs(dx) >= std::fabs(dy);
@@ -712,17 +719,51 @@ void RasterLine(const Context& c, const ScreenVertex& a, const ScreenVertex& b)
             const int i = c.planes[k];
             attributes[i] = a.attributes[i] + (b.attributes[i] - a.attributes[i]) * t;
         }
-        c.pixel(c, static_cast<int>(px), static_cast<int>(py), attributes);
+        LinePixel(c, static_cast<int>(px), static_cast<int>(py), attributes, backFacing);
     }
 }
 
-// A point is a one-pixel square centred on the vertex, filled by the top-left rule.
-void RasterPoint(const Context& c, const ScreenVertex& p)
+// Every stage's coordinates of a point sprite's pixel: (u, v, 0, 1), premultiplied by 1/w
+// as the planes are.
+void SpriteCoordinates(const Context& c, float u, float v, float invW, float* attributes)
 {
-    const auto px = static_cast<std::int64_t>(std::ceil(p.x - 0.5f));
-    const auto py = static_cast<std::int64_t>(std::ceil(p.y - 0.5f));
-    if (InScissor(c, px, py))
-        c.pixel(c, static_cast<int>(px), static_cast<int>(py), p.attributes);
+    for (int stage = 0; stage < Varying::STAGES; ++stage) {
+        const int slot = Varying::TexCoord(stage);
+        if (slot + Varying::TEXCOORD_COMPONENTS > c.varyings)
+            return;
+        float* t = attributes + VARYINGS + slot;
+        t[0] = u * invW;
+        t[1] = v * invW;
+        t[2] = 0;
+        t[3] = invW;
+    }
+}
+
+// A point of size s is the square of s by s pixels centred on the vertex, filled by the
+// top-left rule: the pixels whose centres x satisfy p.x - s/2 <= x < p.x + s/2, and alike
+// in y. Its attributes are the vertex's throughout, but a sprite's texture coordinates,
+// which run from 0 at the square's left (top) edge to 1 at its right (bottom) edge.
+void RasterPoint(const Context& c, const ScreenVertex& p, float size, bool backFacing = false)
+{
+    if (!(size > 0))
+        return;
+    const float half = std::min(size, GUARD_BAND) * 0.5f;
+    const std::int64_t x0 = std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.x - half)), c.left);
+    const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.x + half)), c.right);
+    const std::int64_t y0 = std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.y - half)), c.top);
+    const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.y + half)), c.bottom);
+    const bool sprite = c.state->options.pointSprite;
+    float attributes[NUM_PLANES];
+    std::copy(p.attributes, p.attributes + NUM_PLANES, attributes);
+    const float invW = p.attributes[INV_W];
+    for (std::int64_t y = y0; y < y1; ++y) {
+        for (std::int64_t x = x0; x < x1; ++x) {
+            if (sprite)
+                SpriteCoordinates(c, (static_cast<float>(x) - p.x) / size + 0.5f,
+                                  (static_cast<float>(y) - p.y) / size + 0.5f, invW, attributes);
+            LinePixel(c, static_cast<int>(x), static_cast<int>(y), attributes, backFacing);
+        }
+    }
 }
 
 // ----------------------------------------------------------------------------------------
@@ -736,7 +777,7 @@ public:
               std::vector<ScreenTriangle>& triangles)
         : c_(c), vertices_(vertices), indices_(indices), triangles_(triangles),
           clipper_(GuardX(c), GuardY(c), !c.state->options.pretransformed, c.varyings,
-                   c.state->vertex.clipPlane && !c.state->options.pretransformed),
+                   c.state->options.pretransformed ? 0 : c.state->vertex.clipPlanes),
           streamLength_(indices.empty() ? vertices.size() : indices.size())
     {
     }
@@ -747,7 +788,7 @@ public:
     {
         const ClipVertex* v = Fetch(k);
         if (v && clipper_.Outcode(*v) == 0)
-            RasterPoint(c_, Project(c_, *v));
+            RasterPoint(c_, Project(c_, *v), v->pointSize);
     }
 
     void Line(std::size_t k0, std::size_t k1)
@@ -820,15 +861,16 @@ private:
         const Cull cull = c_.state->options.cull;
         if (area == 0 || (cull == Cull::Clockwise && area > 0) || (cull == Cull::CounterClockwise && area < 0))
             return;
+        const bool backFacing = area < 0;
         for (int i = 0; i < 3; ++i) {
             if (c_.state->options.fill == Fill::Point) {
                 if (clipper_.Outcode(corners[i]) == 0)
-                    RasterPoint(c_, Project(c_, corners[i]));
+                    RasterPoint(c_, Project(c_, corners[i]), corners[i].pointSize, backFacing);
                 continue;
             }
             ClipVertex a = corners[i], b = corners[(i + 1) % 3];
             if (clipper_.ClipLine(a, b))
-                RasterLine(c_, Project(c_, a), Project(c_, b));
+                RasterLine(c_, Project(c_, a), Project(c_, b), backFacing);
         }
     }
 
