@@ -2,6 +2,8 @@
 
 // Tunables of the software rasteriser, in one place.
 
+#include <cstddef>
+
 namespace Raster {
 
 // Vertex positions are snapped to 1/256 of a pixel before the edge functions are set up;
@@ -27,5 +29,8 @@ constexpr int MAX_CLIPPED_VERTICES = 3 + 7 + USER_CLIP_PLANES;
 // draw needs before its rows are shared: below that, waking the threads costs more.
 constexpr int BAND_ROWS = 4;
 constexpr double PARALLEL_MIN_PIXELS = 16384.0;
+
+// Triangles gathered before they are drawn: a batch of screen triangles stays in the cache.
+constexpr std::size_t TRIANGLE_BATCH = 256;
 
 } // namespace Raster

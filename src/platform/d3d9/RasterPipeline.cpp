@@ -107,15 +107,11 @@ Rgba PixelPipeline::StageTexel(const PixelInput& in, int stage) const
     return Unpack(samplers_[stage].Sample(c, dx, dy));
 }
 
-int PixelPipeline::FogFactor(const PixelInput& in) const
+int FogFactor(const VertexState& fog, float vertexFog, float distance)
 {
-    const VertexState& fog = state_->vertex;
-    if (!fog.fogEnable)
-        return 255;
-    const float w = 1.0f / in.invW;
     if (fog.tableFog == FogMode::None)
-        return ToByte(in.varyings[Varying::FOG] * w * 255.0f);
-    const float d = state_->fog.eyeDistance ? in.varyings[Varying::FOG_DEPTH] * w : in.depth;
+        return ToByte(vertexFog * 255.0f);
+    const float d = distance;
     float f = 1;
     switch (fog.tableFog) {
     case FogMode::Linear: {
@@ -135,6 +131,28 @@ int PixelPipeline::FogFactor(const PixelInput& in) const
     return ToByte(std::clamp(f, 0.0f, 1.0f) * 255.0f);
 }
 
+void ApplyFog(Rgba& c, int factor, const Rgba& fogColor)
+{
+    if (factor == 255)
+        return;
+    const int g = 255 - factor;
+    c.r = Mul255(c.r, factor) + Mul255(fogColor.r, g);
+    c.g = Mul255(c.g, factor) + Mul255(fogColor.g, g);
+    c.b = Mul255(c.b, factor) + Mul255(fogColor.b, g);
+}
+
+int PixelPipeline::FogFactor(const PixelInput& in) const
+{
+    const VertexState& fog = state_->vertex;
+    if (!fog.fogEnable)
+        return 255;
+    const float w = 1.0f / in.invW;
+    if (fog.tableFog == FogMode::None)
+        return Raster::FogFactor(fog, in.varyings[Varying::FOG] * w, 0);
+    const float d = state_->fog.eyeDistance ? in.varyings[Varying::FOG_DEPTH] * w : in.depth;
+    return Raster::FogFactor(fog, 0, d);
+}
+
 Rgba PixelPipeline::ShadeColor(const PixelInput& in) const
 {
     const float w = 1.0f / in.invW;
@@ -150,13 +168,7 @@ Rgba PixelPipeline::ShadeColor(const PixelInput& in) const
         c.g = std::min(255, c.g + colors.specular.g);
         c.b = std::min(255, c.b + colors.specular.b);
     }
-    const int f = FogFactor(in);
-    if (f != 255) {
-        const int g = 255 - f;
-        c.r = Mul255(c.r, f) + Mul255(fogColor_.r, g);
-        c.g = Mul255(c.g, f) + Mul255(fogColor_.g, g);
-        c.b = Mul255(c.b, f) + Mul255(fogColor_.b, g);
-    }
+    ApplyFog(c, FogFactor(in), fogColor_);
     return c;
 }
 

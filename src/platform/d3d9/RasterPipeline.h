@@ -28,6 +28,13 @@ struct PixelInput {
     float depthSlope = 0; // the larger of |dz/dx| and |dz/dy| over the triangle
 };
 
+// Fog of one pixel, 0 (all fog) .. 255 (none): the interpolated vertex factor (0..1), or the
+// table's, by distance (the depth z, or the eye distance, as FogState says).
+int FogFactor(const VertexState& fog, float vertexFog, float distance);
+
+// Blends the colour toward the fog colour by the factor; alpha is kept.
+void ApplyFog(Rgba& c, int factor, const Rgba& fogColor);
+
 class PixelPipeline {
 public:
     // Binds a draw's state; color and depth are the draw's targets (depth may be absent:

@@ -105,6 +105,7 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
     bytes_ = bytes;
     if (kind_ == TextureKind::Cube)
         addressU_ = addressV_ = Address::Clamp;
+    lodMatters_ = minFilter_ != magFilter_ || (mipFilter_ != Filter::None && levelCount_ > 1);
 }
 
 std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const float* ddy) const
@@ -119,7 +120,7 @@ std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const
             const float x = g[0] * w, y = g[1] * h, z = g[2] * d;
             return x * x + y * y + z * z;
         };
-        const float lod = LevelOfDetail(squared(ddx), squared(ddy)) + lodBias_;
+        const float lod = lodMatters_ ? LevelOfDetail(squared(ddx), squared(ddy)) + lodBias_ : 0.0f;
         return SampleFace(levels_, coord[0], coord[1], coord[2], lod);
     }
     const int face = MajorFace(coord);
@@ -135,7 +136,7 @@ std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const
         const float dv = 0.5f * (d.tc - f.tc * inverse * d.ma) * inverse * h;
         return du * du + dv * dv;
     };
-    const float lod = LevelOfDetail(squared(ddx), squared(ddy)) + lodBias_;
+    const float lod = lodMatters_ ? LevelOfDetail(squared(ddx), squared(ddy)) + lodBias_ : 0.0f;
     return SampleFace(levels_ + face * levelCount_, u, v, 0, lod);
 }
 

@@ -51,6 +51,9 @@ private:
     std::uint32_t border_ = 0;
     float lodBias_ = 0;
     int baseLevel_ = 0;
+    // False when every level of detail samples the same way: one level or no mip filter,
+    // and one filter for magnification and minification.
+    bool lodMatters_ = false;
 };
 
 } // namespace Raster
