@@ -16,15 +16,6 @@ namespace {
 
 using PixelDraw::FloatBits;
 
-D3DMATRIX Translation(float x, float y, float z)
-{
-    D3DMATRIX m{};
-    for (int i = 0; i < 4; ++i)
-        m.m[i][i] = 1;
-    m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
-    return m;
-}
-
 constexpr DWORD TexCoordSize(int floats, int set)
 {
     constexpr DWORD codes[5] = {0, 3, 0, 1, 2};
