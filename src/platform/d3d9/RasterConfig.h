@@ -21,7 +21,7 @@ constexpr int MAX_CLIPPED_VERTICES = 3 + 8;
 
 // Rows of a band when threads share a draw's rows, and the pixels (by bounding boxes) a
 // draw needs before its rows are shared: below that, waking the threads costs more.
-constexpr int BAND_ROWS = 4;
+constexpr int BAND_ROWS = 8;
 constexpr double PARALLEL_MIN_PIXELS = 16384.0;
 
 } // namespace Raster

@@ -5,7 +5,7 @@ namespace Raster {
 Workers::Workers(int threads)
 {
     for (int i = 1; i < threads; ++i)
-        threads_.emplace_back([this, i] { Loop(i); });
+        threads_.emplace_back([this] { Loop(); });
 }
 
 Workers::~Workers()
@@ -19,41 +19,44 @@ Workers::~Workers()
         t.join();
 }
 
-void Workers::Run(const std::function<void(int)>& job)
+void Workers::Run(const std::function<void()>& work)
 {
     if (threads_.empty()) {
-        job(0);
+        work();
         return;
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        job_ = &job;
-        pending_ = static_cast<int>(threads_.size());
+        work_ = &work;
         ++generation_;
     }
     wake_.notify_all();
-    job(0);
+    work();
+    // No thread joins in from now on; those inside finish the parts they have claimed.
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
-    job_ = nullptr;
+    work_ = nullptr;
+    done_.wait(lock, [this] { return running_ == 0; });
 }
 
-void Workers::Loop(int index)
+void Workers::Loop()
 {
     std::uint64_t seen = 0;
     for (;;) {
-        const std::function<void(int)>* job = nullptr;
+        const std::function<void()>* work = nullptr;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_)
                 return;
             seen = generation_;
-            job = job_;
+            work = work_;
+            if (!work)
+                continue;
+            ++running_;
         }
-        (*job)(index);
+        (*work)();
         std::lock_guard<std::mutex> lock(mutex_);
-        if (--pending_ == 0)
+        if (--running_ == 0)
             done_.notify_one();
     }
 }
