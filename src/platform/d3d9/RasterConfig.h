@@ -24,4 +24,8 @@ constexpr int MAX_CLIPPED_VERTICES = 3 + 8;
 constexpr int BAND_ROWS = 8;
 constexpr double PARALLEL_MIN_PIXELS = 16384.0;
 
+// How long a thread of the pool, or the drawing thread, yields before it sleeps waiting
+// for the next draw, or for the others to finish one.
+constexpr int WORKER_YIELD_MICROSECONDS = 200;
+
 } // namespace Raster

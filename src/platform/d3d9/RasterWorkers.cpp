@@ -1,6 +1,20 @@
 #include "platform/d3d9/RasterWorkers.h"
 
+#include "platform/d3d9/RasterConfig.h"
+
+#include <chrono>
+
 namespace Raster {
+
+template <typename Ready>
+void Workers::Await(std::condition_variable& signal, Ready ready)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(WORKER_YIELD_MICROSECONDS);
+    while (!ready() && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    std::unique_lock<std::mutex> lock(mutex_);
+    signal.wait(lock, ready);
+}
 
 Workers::Workers(int threads)
 {
@@ -13,6 +27,7 @@ Workers::~Workers()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
+        ++generation_;
     }
     wake_.notify_all();
     for (std::thread& t : threads_)
@@ -33,19 +48,21 @@ void Workers::Run(const std::function<void()>& work)
     wake_.notify_all();
     work();
     // No thread joins in from now on; those inside finish the parts they have claimed.
-    std::unique_lock<std::mutex> lock(mutex_);
-    work_ = nullptr;
-    done_.wait(lock, [this] { return running_ == 0; });
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        work_ = nullptr;
+    }
+    Await(done_, [this] { return running_ == 0; });
 }
 
 void Workers::Loop()
 {
     std::uint64_t seen = 0;
     for (;;) {
+        Await(wake_, [&] { return generation_ != seen; });
         const std::function<void()>* work = nullptr;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            std::lock_guard<std::mutex> lock(mutex_);
             if (stop_)
                 return;
             seen = generation_;

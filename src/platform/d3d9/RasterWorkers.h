@@ -5,6 +5,7 @@
 // with it; the work claims its parts itself (see DrawTriangles), so that a thread the
 // system is slow to schedule costs nothing but its help: no part waits for it.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -32,13 +33,19 @@ public:
 private:
     void Loop();
 
+    // Waits, briefly yielding first, for ready to hold: draws come in quick succession, and
+    // a thread that sleeps between two of them wakes too late to help with the second.
+    template <typename Ready>
+    void Await(std::condition_variable& signal, Ready ready);
+
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
-    // The work on offer, null once the calling thread has finished it.
+    // The work on offer, null once the calling thread has finished it. generation_ and
+    // running_ change under mutex_, and are read without it while yielding.
     const std::function<void()>* work_ = nullptr;
-    std::uint64_t generation_ = 0;
-    int running_ = 0;
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<int> running_{0};
     bool stop_ = false;
 };
 
