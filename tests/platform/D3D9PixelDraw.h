@@ -164,9 +164,7 @@ protected:
     static void Fill(BYTE* bits, int pitch, int slicePitch, UINT w, UINT h, D3DFORMAT format,
                      const std::function<DWORD(UINT, UINT)>& texel, UINT slice = 0)
     {
-        const int bytes = format == D3DFMT_P8 || format == D3DFMT_L8 ? 1
-                          : format == D3DFMT_A8P8 || format == D3DFMT_R5G6B5 ? 2
-                                                                               : 4;
+        const int bytes = FindFormat(format)->bitsPerPixel / 8;
         for (UINT y = 0; y < h; ++y) {
             for (UINT x = 0; x < w; ++x) {
                 const DWORD v = texel(x, y);

@@ -264,11 +264,11 @@ TEST_F(D3D9Stages, StagesCascadeThroughCurrentAndTempAndStopAtTheFirstDisabledOn
          {D3DTOP_SELECTARG1, CUR, T, D3DTOP_SELECTARG1, CUR, T},
          off,
          [&](const Inputs& a, const Inputs& b) { return modulate(a.diffuse, b.texture); }},
-        {"a bump-mapping stage changes nothing",
+        {"a bump-mapping stage passes the colour on and runs its alpha operation",
          {D3DTOP_BUMPENVMAP, T, CUR, D3DTOP_SELECTARG1, T, CUR},
          {D3DTOP_SELECTARG1, CUR, T, D3DTOP_SELECTARG1, CUR, T},
          off,
-         [](const Inputs& a, const Inputs&) { return a.diffuse; }},
+         [](const Inputs& a, const Inputs&) { return Color{a.diffuse.r, a.diffuse.g, a.diffuse.b, a.texture.a}; }},
     };
     device->SetTexture(0, Texture(1, 1, D3DFMT_A8R8G8B8, {TEXEL}));
     device->SetTexture(1, Texture(1, 1, D3DFMT_A8R8G8B8, {SECOND}));

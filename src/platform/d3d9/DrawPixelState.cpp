@@ -89,6 +89,12 @@ void SetStage(const std::array<DWORD, D3DTSS_COUNT>& ts, Raster::StageConfig& st
     stage.alphaArg1 = ts[D3DTSS_ALPHAARG1];
     stage.alphaArg2 = ts[D3DTSS_ALPHAARG2];
     stage.result = ts[D3DTSS_RESULTARG];
+    stage.bumpMatrix[0][0] = FloatState(ts[D3DTSS_BUMPENVMAT00]);
+    stage.bumpMatrix[0][1] = FloatState(ts[D3DTSS_BUMPENVMAT01]);
+    stage.bumpMatrix[1][0] = FloatState(ts[D3DTSS_BUMPENVMAT10]);
+    stage.bumpMatrix[1][1] = FloatState(ts[D3DTSS_BUMPENVMAT11]);
+    stage.luminanceScale = FloatState(ts[D3DTSS_BUMPENVLSCALE]);
+    stage.luminanceOffset = FloatState(ts[D3DTSS_BUMPENVLOFFSET]);
 }
 
 void SetSampler(const std::array<DWORD, D3DSAMP_COUNT>& ss, Raster::SamplerConfig& sampler)
@@ -111,7 +117,7 @@ Raster::TextureKind ListLevels(IDirect3DBaseTexture9* bound, std::vector<Raster:
     levelCount = 0;
     if (auto* texture = dynamic_cast<SoftTexture*>(bound)) {
         for (UINT i = 0; SoftSurface* level = texture->Level(i); ++i)
-            levels.push_back(ViewOf(level->Pixels()));
+            levels.push_back(ViewOf(level->SampledPixels()));
         levelCount = static_cast<int>(levels.size());
         return Raster::TextureKind::Flat;
     }
@@ -119,7 +125,7 @@ Raster::TextureKind ListLevels(IDirect3DBaseTexture9* bound, std::vector<Raster:
         levelCount = static_cast<int>(cube->GetLevelCount());
         for (DWORD face = 0; face < 6; ++face) {
             for (UINT i = 0; i < static_cast<UINT>(levelCount); ++i)
-                levels.push_back(ViewOf(cube->Face(face, i)->Pixels()));
+                levels.push_back(ViewOf(cube->Face(face, i)->SampledPixels()));
         }
         return Raster::TextureKind::Cube;
     }

@@ -12,8 +12,29 @@ void FillRow(std::uint8_t* row, unsigned count, unsigned pixelBytes, DWORD value
         return;
     }
     for (unsigned i = 0; i < count; ++i)
-        for (unsigned b = 0; b < pixelBytes; ++b)
+        for (unsigned b = 0; b < pixelBytes && b < 4; ++b)
             row[i * pixelBytes + b] = static_cast<std::uint8_t>(value >> (8 * b));
+}
+
+// Keeps the bits outside mask: a depth clear that leaves the stencil, or the reverse.
+void FillRowMasked(std::uint8_t* row, unsigned count, unsigned pixelBytes, DWORD value, DWORD mask)
+{
+    if (pixelBytes == 4) {
+        for (unsigned i = 0; i < count; ++i) {
+            DWORD old;
+            std::memcpy(&old, row + 4 * i, 4);
+            const DWORD next = (old & ~mask) | (value & mask);
+            std::memcpy(row + 4 * i, &next, 4);
+        }
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        std::uint8_t* p = row + i * pixelBytes;
+        for (unsigned b = 0; b < pixelBytes && b < 4; ++b) {
+            const auto keep = static_cast<std::uint8_t>(~mask >> (8 * b));
+            p[b] = static_cast<std::uint8_t>((p[b] & keep) | ((value >> (8 * b)) & ~keep));
+        }
+    }
 }
 
 } // namespace
@@ -25,14 +46,11 @@ void FillPixels(PixelStore& store, const RECT& rect, DWORD value, DWORD mask)
     const DWORD fullMask = pixelBytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * pixelBytes)) - 1u;
     const bool whole = (mask & fullMask) == fullMask;
     for (LONG y = rect.top; y < rect.bottom; ++y) {
-        if (whole) {
-            FillRow(store.Row(static_cast<unsigned>(y)) + rect.left * pixelBytes, width, pixelBytes, value);
-            continue;
-        }
-        for (LONG x = rect.left; x < rect.right; ++x) {
-            const DWORD old = store.ReadPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
-            store.WritePixel(static_cast<unsigned>(x), static_cast<unsigned>(y), (old & ~mask) | (value & mask));
-        }
+        std::uint8_t* row = store.Row(static_cast<unsigned>(y)) + rect.left * pixelBytes;
+        if (whole)
+            FillRow(row, width, pixelBytes, value);
+        else
+            FillRowMasked(row, width, pixelBytes, value, mask);
     }
 }
 

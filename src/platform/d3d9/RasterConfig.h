@@ -2,6 +2,8 @@
 
 // Tunables of the software rasteriser, in one place.
 
+#include <cstddef>
+
 namespace Raster {
 
 // Vertex positions are snapped to 1/256 of a pixel before the edge functions are set up;
@@ -27,5 +29,8 @@ constexpr double PARALLEL_MIN_PIXELS = 16384.0;
 // How long a thread of the pool, or the drawing thread, yields before it sleeps waiting
 // for the next draw, or for the others to finish one.
 constexpr int WORKER_YIELD_MICROSECONDS = 200;
+
+// Triangles gathered before they are drawn: a batch of screen triangles stays in the cache.
+constexpr std::size_t TRIANGLE_BATCH = 256;
 
 } // namespace Raster

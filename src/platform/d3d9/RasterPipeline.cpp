@@ -79,17 +79,18 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
     readsSpecular_ = state.vertex.specularEnable || ReadsArgument(state.stages, activeStages_, TextureArg::SPECULAR);
 }
 
-Rgba PixelPipeline::StageTexel(const PixelInput& in, int stage) const
+void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out) const
 {
-    if (!stageSamples_[stage])
-        return Unpack(TextureSampler::WHITE);
     const float w = 1.0f / in.invW;
     const int slot = Varying::TexCoord(stage);
     // A coordinate is a / q with a its premultiplied plane and q = 1/w; its derivative is
     // (da - (a / q) dq) / q.
-    float c[4], dx[4] = {}, dy[4] = {};
+    float* c = out.c;
+    float* dx = out.dx;
+    float* dy = out.dy;
     for (int k = 0; k < 4; ++k) {
         c[k] = in.varyings[slot + k] * w;
+        dx[k] = dy[k] = 0;
         if (in.varyingsDx) {
             dx[k] = (in.varyingsDx[slot + k] - c[k] * in.invWdx) * w;
             dy[k] = (in.varyingsDy[slot + k] - c[k] * in.invWdy) * w;
@@ -104,18 +105,41 @@ Rgba PixelPipeline::StageTexel(const PixelInput& in, int stage) const
             dy[k] = (dy[k] - c[k] * dy[3]) * inverse;
         }
     }
-    return Unpack(samplers_[stage].Sample(c, dx, dy));
 }
 
-int PixelPipeline::FogFactor(const PixelInput& in) const
+Rgba PixelPipeline::StageTexel(const PixelInput& in, int stage) const
 {
-    const VertexState& fog = state_->vertex;
-    if (!fog.fogEnable)
-        return 255;
-    const float w = 1.0f / in.invW;
+    if (!stageSamples_[stage])
+        return Unpack(TextureSampler::WHITE);
+    StageCoord t;
+    StageCoords(in, stage, t);
+    const StageConfig* bump = stage > 0 ? &state_->stages[stage - 1] : nullptr;
+    if (!bump || !IsBump(bump->colorOp))
+        return Unpack(samplers_[stage].Sample(t.c, t.dx, t.dy));
+    // The stage before bump-maps this one: its (du, dv) through its matrix offset these
+    // coordinates, and its luminance, under BumpEnvMapLuminance, scales the colour.
+    StageCoord b;
+    StageCoords(in, stage - 1, b);
+    const TextureSampler::Bump d = samplers_[stage - 1].SampleBump(b.c, b.dx, b.dy);
+    const auto& m = bump->bumpMatrix;
+    t.c[0] += m[0][0] * d.du + m[1][0] * d.dv;
+    t.c[1] += m[0][1] * d.du + m[1][1] * d.dv;
+    Rgba texel = Unpack(samplers_[stage].Sample(t.c, t.dx, t.dy));
+    if (bump->colorOp == TextureOp::BumpEnvMapLuminance) {
+        const float l = std::clamp(d.luminance * bump->luminanceScale + bump->luminanceOffset, 0.0f, 1.0f);
+        const int scale = ToByte(l * 255.0f);
+        texel.r = Mul255(texel.r, scale);
+        texel.g = Mul255(texel.g, scale);
+        texel.b = Mul255(texel.b, scale);
+    }
+    return texel;
+}
+
+int FogFactor(const VertexState& fog, float vertexFog, float distance)
+{
     if (fog.tableFog == FogMode::None)
-        return ToByte(in.varyings[Varying::FOG] * w * 255.0f);
-    const float d = state_->fog.eyeDistance ? in.varyings[Varying::FOG_DEPTH] * w : in.depth;
+        return ToByte(vertexFog * 255.0f);
+    const float d = distance;
     float f = 1;
     switch (fog.tableFog) {
     case FogMode::Linear: {
@@ -135,6 +159,28 @@ int PixelPipeline::FogFactor(const PixelInput& in) const
     return ToByte(std::clamp(f, 0.0f, 1.0f) * 255.0f);
 }
 
+void ApplyFog(Rgba& c, int factor, const Rgba& fogColor)
+{
+    if (factor == 255)
+        return;
+    const int g = 255 - factor;
+    c.r = Mul255(c.r, factor) + Mul255(fogColor.r, g);
+    c.g = Mul255(c.g, factor) + Mul255(fogColor.g, g);
+    c.b = Mul255(c.b, factor) + Mul255(fogColor.b, g);
+}
+
+int PixelPipeline::FogFactor(const PixelInput& in) const
+{
+    const VertexState& fog = state_->vertex;
+    if (!fog.fogEnable)
+        return 255;
+    const float w = 1.0f / in.invW;
+    if (fog.tableFog == FogMode::None)
+        return Raster::FogFactor(fog, in.varyings[Varying::FOG] * w, 0);
+    const float d = state_->fog.eyeDistance ? in.varyings[Varying::FOG_DEPTH] * w : in.depth;
+    return Raster::FogFactor(fog, 0, d);
+}
+
 Rgba PixelPipeline::ShadeColor(const PixelInput& in) const
 {
     const float w = 1.0f / in.invW;
@@ -150,13 +196,7 @@ Rgba PixelPipeline::ShadeColor(const PixelInput& in) const
         c.g = std::min(255, c.g + colors.specular.g);
         c.b = std::min(255, c.b + colors.specular.b);
     }
-    const int f = FogFactor(in);
-    if (f != 255) {
-        const int g = 255 - f;
-        c.r = Mul255(c.r, f) + Mul255(fogColor_.r, g);
-        c.g = Mul255(c.g, f) + Mul255(fogColor_.g, g);
-        c.b = Mul255(c.b, f) + Mul255(fogColor_.b, g);
-    }
+    ApplyFog(c, FogFactor(in), fogColor_);
     return c;
 }
 

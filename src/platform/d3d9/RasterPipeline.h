@@ -1,9 +1,9 @@
 #pragma once
 
 // The general pixel pipeline, for draws whose state has no specialised kernel: depth (z or
-// w, with bias) and stencil tests, the eight-stage texture cascade with its samplers,
-// specular addition, table or vertex fog, alpha test, stencil operations, blending and the
-// colour write mask, in the order Direct3D 9 defines: a pixel that fails the alpha test
+// w, with bias) and stencil tests, the eight-stage texture cascade with its samplers and bump
+// mapping, specular addition, table or vertex fog, alpha test, stencil operations, blending
+// and the colour write mask, in the order Direct3D 9 defines: a pixel that fails the alpha test
 // changes nothing; one that fails the stencil or the depth test changes only the stencil,
 // by the failing test's operation.
 
@@ -28,6 +28,13 @@ struct PixelInput {
     float depthSlope = 0; // the larger of |dz/dx| and |dz/dy| over the triangle
 };
 
+// Fog of one pixel, 0 (all fog) .. 255 (none): the interpolated vertex factor (0..1), or the
+// table's, by distance (the depth z, or the eye distance, as FogState says).
+int FogFactor(const VertexState& fog, float vertexFog, float distance);
+
+// Blends the colour toward the fog colour by the factor; alpha is kept.
+void ApplyFog(Rgba& c, int factor, const Rgba& fogColor);
+
 class PixelPipeline {
 public:
     // Binds a draw's state; color and depth are the draw's targets (depth may be absent:
@@ -38,6 +45,11 @@ public:
 
 private:
     Rgba ShadeColor(const PixelInput& in) const;
+    // A stage's texture coordinates at the pixel and their screen-axis derivatives.
+    struct StageCoord {
+        float c[4], dx[4], dy[4];
+    };
+    void StageCoords(const PixelInput& in, int stage, StageCoord& out) const;
     // The texel stage i reads at this pixel.
     Rgba StageTexel(const PixelInput& in, int stage) const;
     void UpdateStencil(std::uint8_t* depthStencil, std::uint32_t value, StencilOp op) const;

@@ -5,11 +5,11 @@
 // register; the first disabled stage ends the cascade, and what leaves it is the current
 // register.
 //
-// Two operations need a choice. The device reports no bump-mapping capability, so a stage
-// whose colour operation is BumpEnvMap or BumpEnvMapLuminance perturbs nothing and writes
-// nothing: as on devices that do bump mapping, the next stage's current colour is the one
-// that entered the bump stage. Premodulate outputs its first argument, and the next stage
-// reads its current colour multiplied by that stage's own texture.
+// A stage whose colour operation is BumpEnvMap or BumpEnvMapLuminance changes no colour: the
+// colour that entered it goes on, while its alpha operation runs as on any stage. What it
+// does to the next stage's texture happens where that texture is sampled (RasterPipeline).
+// Premodulate outputs its first argument, and the next stage reads its current colour
+// multiplied by that stage's own texture.
 
 #include "platform/d3d9/RasterCombiner.h"
 
@@ -108,6 +108,8 @@ inline int ActiveStages(const StageConfig* stages, int count)
 
 // True when a stage reads its texture: through an argument, or by its blend weight, or
 // because the stage before premodulates.
+inline bool IsBump(TextureOp op) { return op == TextureOp::BumpEnvMap || op == TextureOp::BumpEnvMapLuminance; }
+
 inline bool StageReadsTexture(const StageConfig* stages, int index)
 {
     const StageConfig& s = stages[index];
@@ -132,10 +134,6 @@ Rgba RunStages(const StageConfig* stages, int count, const StageColors& in, Text
     bool premodulate = false;
     for (int i = 0; i < count; ++i) {
         const StageConfig& s = stages[i];
-        if (s.colorOp == TextureOp::BumpEnvMap || s.colorOp == TextureOp::BumpEnvMapLuminance) {
-            premodulate = false;
-            continue;
-        }
         Rgba tex{255, 255, 255, 255};
         bool sampled = false;
         const auto textureColor = [&]() -> const Rgba& {
@@ -183,14 +181,18 @@ Rgba RunStages(const StageConfig* stages, int count, const StageColors& in, Text
                                    s.alphaOp == TextureOp::BlendTextureAlphaPM;
         StageWeights w{in.diffuse.a, textureWeight ? textureColor().a : 255, in.factor.a, entering.a};
 
-        const Rgba c0 = arg(s.colorArg0), c1 = arg(s.colorArg1), c2 = arg(s.colorArg2);
         Rgba out;
-        if (s.colorOp == TextureOp::DotProduct3) {
-            out = Replicate(DotProduct3(c1, c2));
+        if (IsBump(s.colorOp)) {
+            out = entering;
+        } else if (s.colorOp == TextureOp::DotProduct3) {
+            out = Replicate(DotProduct3(arg(s.colorArg1), arg(s.colorArg2)));
         } else {
+            const Rgba c0 = arg(s.colorArg0), c1 = arg(s.colorArg1), c2 = arg(s.colorArg2);
             out.r = StageChannel(s.colorOp, c0.r, c1.r, c2.r, c1.a, w);
             out.g = StageChannel(s.colorOp, c0.g, c1.g, c2.g, c1.a, w);
             out.b = StageChannel(s.colorOp, c0.b, c1.b, c2.b, c1.a, w);
+        }
+        if (s.colorOp != TextureOp::DotProduct3) {
             // An alpha operation cannot be disabled under an enabled colour one: the alpha
             // entering the stage goes on.
             if (s.alphaOp == TextureOp::Disable) {

@@ -362,6 +362,11 @@ struct StageConfig {
     std::uint32_t colorArg0 = TextureArg::CURRENT;
     std::uint32_t alphaArg0 = TextureArg::CURRENT;
     std::uint32_t result = TextureArg::CURRENT;
+    // Bump mapping (BumpEnvMap, BumpEnvMapLuminance): the matrix turning the stage's (du, dv)
+    // into the next stage's coordinate offsets, du' = m00 du + m10 dv and dv' = m01 du + m11 dv,
+    // and the luminance scale and offset.
+    float bumpMatrix[2][2] = {{0, 0}, {0, 0}};
+    float luminanceScale = 0, luminanceOffset = 0;
 };
 
 // Everything one draw reads. The colour target is X8R8G8B8, A8R8G8B8, R5G6B5, X1R5G5B5 or

@@ -20,9 +20,14 @@ int TexelBytes(D3DFORMAT format)
         return 1;
     case D3DFMT_A8P8:
     case D3DFMT_A8R3G3B2:
+    case D3DFMT_V8U8:
+    case D3DFMT_L6V5U5:
         return 2;
     case D3DFMT_R8G8B8:
         return 3;
+    case D3DFMT_X8L8V8U8:
+    case D3DFMT_Q8W8V8U8:
+        return 4;
     default:
         return BytesPerPixel(format);
     }
@@ -34,6 +39,49 @@ std::uint32_t Expand2(std::uint32_t v) { return v * 0x55; }
 std::uint32_t FromR3G3B2(std::uint32_t v)
 {
     return Expand3(v >> 5) << 16 | Expand3((v >> 2) & 7) << 8 | Expand2(v & 3);
+}
+
+// The bytes of a texel word that hold signed components.
+std::uint32_t SignedChannels(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_V8U8:
+    case D3DFMT_L6V5U5:
+    case D3DFMT_X8L8V8U8:
+        return 0x00FFFF00u;
+    case D3DFMT_Q8W8V8U8:
+        return 0xFFFFFFFFu;
+    default:
+        return 0;
+    }
+}
+
+// A two's-complement byte in offset form (value + 128).
+std::uint32_t Offset8(std::uint32_t v) { return (v & 255) ^ 0x80; }
+
+// A 5-bit two's-complement field (-16..15, -16 read as -15 = -1.0) in offset form, rounded.
+std::uint32_t Offset5(std::uint32_t v)
+{
+    const int s = std::max(static_cast<int>(v & 31) - ((v & 16) ? 32 : 0), -15);
+    return static_cast<std::uint32_t>(128 + (s * 127 + (s < 0 ? -7 : 7)) / 15);
+}
+
+// An unsigned 0..255 channel in offset form, for the border colour of a signed texture.
+std::uint32_t ToOffset(std::uint32_t c) { return 128 + (c * 127 + 127) / 255; }
+
+// A channel in offset form as the cascade's 0..1 registers hold it: negative values read 0.
+std::uint32_t ToRegister(std::uint32_t offset) { return offset <= 128 ? 0 : ((offset - 128) * 255 + 63) / 127; }
+
+// Applies f to the bytes of a texel word selected by channels.
+template <class Fn>
+std::uint32_t MapChannels(std::uint32_t texel, std::uint32_t channels, Fn&& f)
+{
+    std::uint32_t out = texel & ~channels;
+    for (int shift = 0; shift < 32; shift += 8) {
+        if ((channels >> shift) & 255)
+            out |= f((texel >> shift) & 255) << shift;
+    }
+    return out;
 }
 
 // The face coordinates of a direction on one cube face: sc, tc and the major axis's
@@ -103,11 +151,36 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
     levelCount_ = count;
     format_ = first->format;
     bytes_ = bytes;
+    signedChannels_ = SignedChannels(format_);
+    border_ = MapChannels(border_, signedChannels_, ToOffset);
     if (kind_ == TextureKind::Cube)
         addressU_ = addressV_ = Address::Clamp;
+    lodMatters_ = minFilter_ != magFilter_ || (mipFilter_ != Filter::None && levelCount_ > 1);
 }
 
 std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const float* ddy) const
+{
+    const std::uint32_t texel = SampleStored(coord, ddx, ddy);
+    return signedChannels_ ? MapChannels(texel, signedChannels_, ToRegister) : texel;
+}
+
+TextureSampler::Bump TextureSampler::SampleBump(const float* coord, const float* ddx, const float* ddy) const
+{
+    if (!HasTexture())
+        return {};
+    const std::uint32_t texel = SampleStored(coord, ddx, ddy);
+    const auto component = [&](int shift) {
+        const auto v = static_cast<float>((texel >> shift) & 255);
+        if (!((signedChannels_ >> shift) & 255))
+            return v / 255.0f;
+        return std::max((v - 128.0f) / 127.0f, -1.0f);
+    };
+    // Luminance is the blue channel, as any stage sees it.
+    const std::uint32_t blue = MapChannels(texel, signedChannels_, ToRegister) & 255;
+    return {component(16), component(8), static_cast<float>(blue) / 255.0f};
+}
+
+std::uint32_t TextureSampler::SampleStored(const float* coord, const float* ddx, const float* ddy) const
 {
     if (!HasTexture())
         return WHITE;
@@ -119,7 +192,7 @@ std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const
             const float x = g[0] * w, y = g[1] * h, z = g[2] * d;
             return x * x + y * y + z * z;
         };
-        const float lod = LevelOfDetail(squared(ddx), squared(ddy)) + lodBias_;
+        const float lod = lodMatters_ ? LevelOfDetail(squared(ddx), squared(ddy)) + lodBias_ : 0.0f;
         return SampleFace(levels_, coord[0], coord[1], coord[2], lod);
     }
     const int face = MajorFace(coord);
@@ -135,7 +208,7 @@ std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const
         const float dv = 0.5f * (d.tc - f.tc * inverse * d.ma) * inverse * h;
         return du * du + dv * dv;
     };
-    const float lod = LevelOfDetail(squared(ddx), squared(ddy)) + lodBias_;
+    const float lod = lodMatters_ ? LevelOfDetail(squared(ddx), squared(ddy)) + lodBias_ : 0.0f;
     return SampleFace(levels_ + face * levelCount_, u, v, 0, lod);
 }
 
@@ -172,15 +245,25 @@ std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter,
     const int t = Sampler::FloorToInt((v * fh - 0.5f) * 256.0f);
     const int x = s >> 8, y = t >> 8;
     const auto fx = static_cast<std::uint32_t>(s & 255), fy = static_cast<std::uint32_t>(t & 255);
-    const auto slice = [&](int z) {
-        const std::uint32_t top = Sampler::Lerp(Texel(level, x, y, z), Texel(level, x + 1, y, z), fx);
-        const std::uint32_t bottom = Sampler::Lerp(Texel(level, x, y + 1, z), Texel(level, x + 1, y + 1, z), fx);
-        return Sampler::Lerp(top, bottom, fy);
+    const auto bilinear = [&](std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11) {
+        return Sampler::Lerp(Sampler::Lerp(t00, t10, fx), Sampler::Lerp(t01, t11, fx), fy);
     };
-    if (!volume)
+    const auto slice = [&](int z) {
+        return bilinear(Texel(level, x, y, z), Texel(level, x + 1, y, z), Texel(level, x, y + 1, z),
+                        Texel(level, x + 1, y + 1, z));
+    };
+    if (volume) {
+        const int r = Sampler::FloorToInt((w * fd - 0.5f) * 256.0f);
+        return Sampler::Lerp(slice(r >> 8), slice((r >> 8) + 1), static_cast<std::uint32_t>(r & 255));
+    }
+    // Four texels inside the level need no addressing.
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(level.width - 1) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(level.height - 1))
         return slice(0);
-    const int r = Sampler::FloorToInt((w * fd - 0.5f) * 256.0f);
-    return Sampler::Lerp(slice(r >> 8), slice((r >> 8) + 1), static_cast<std::uint32_t>(r & 255));
+    const std::uint8_t* p =
+        level.bits + static_cast<std::ptrdiff_t>(y) * level.pitch + static_cast<std::ptrdiff_t>(x) * bytes_;
+    const std::uint8_t* below = p + level.pitch;
+    return bilinear(ReadTexel(p), ReadTexel(p + bytes_), ReadTexel(below), ReadTexel(below + bytes_));
 }
 
 std::uint32_t TextureSampler::Texel(const PixelView& level, int x, int y, int z) const
@@ -195,7 +278,8 @@ std::uint32_t TextureSampler::Texel(const PixelView& level, int x, int y, int z)
 }
 
 // Formats without alpha read alpha 255; P8 takes colour from the palette and, since the
-// device reports no alpha palettes, alpha 255.
+// device reports no alpha palettes, alpha 255. Signed components come in offset form,
+// unsigned luminance as it is.
 std::uint32_t TextureSampler::ReadTexel(const std::uint8_t* p) const
 {
     const auto entry = [&](std::uint32_t index) { return palette_ ? palette_[index] & 0x00FFFFFFu : 0u; };
@@ -216,6 +300,16 @@ std::uint32_t TextureSampler::ReadTexel(const std::uint8_t* p) const
     }
     case D3DFMT_A4L4:
         return Expand4(p[0] >> 4) << 24 | Expand4(p[0] & 15u) * 0x010101u;
+    case D3DFMT_V8U8:
+        return 0xFF0000FFu | Offset8(p[0]) << 16 | Offset8(p[1]) << 8;
+    case D3DFMT_L6V5U5: {
+        const std::uint32_t v = Load16(p);
+        return 0xFF000000u | Offset5(v) << 16 | Offset5(v >> 5) << 8 | Expand6(v >> 10);
+    }
+    case D3DFMT_X8L8V8U8:
+        return 0xFF000000u | Offset8(p[0]) << 16 | Offset8(p[1]) << 8 | p[2];
+    case D3DFMT_Q8W8V8U8:
+        return Offset8(p[3]) << 24 | Offset8(p[0]) << 16 | Offset8(p[1]) << 8 | Offset8(p[2]);
     default:
         return ReadColor(format_, p);
     }

@@ -79,6 +79,8 @@ struct Context {
     StageShortcut shortcut{};
     int stageCount = 0; // 0 or 1 on the specialised kernels
     bool alphaOver = false;
+    bool fog = false;
+    Rgba fogColor;
     // Scissor: the viewport clipped to the targets, right and bottom exclusive.
     int left = 0, top = 0, right = 0, bottom = 0;
     std::uint8_t* colorBits = nullptr;
@@ -114,7 +116,7 @@ inline int ToByte(float v)
 // ----------------------------------------------------------------------------------------
 
 // The texture-stage set-ups that have a shortcut: the general combiner handles the rest.
-enum class StageShortcut { None, ModulateTextureDiffuse, SelectTexture };
+enum class StageShortcut { None, ModulateTextureDiffuse, ModulateColorSelectAlpha, SelectTexture };
 
 // The blend set-up with a shortcut: source alpha over the destination.
 inline bool IsAlphaOver(const BlendState& b)
@@ -145,6 +147,7 @@ struct Fragment {
     float diffuse[4];
     float specular[4];
     float u, v;
+    float fog, fogDistance; // the vertex fog factor, or the eye distance of table fog
 };
 
 inline Rgba ToRgba(const float* c) { return {ToByte(c[0]), ToByte(c[1]), ToByte(c[2]), ToByte(c[3])}; }
@@ -167,6 +170,8 @@ template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
     std::uint32_t packed;
     if (c.shortcut == StageShortcut::ModulateTextureDiffuse) {
         packed = ModulatePacked(texel, diffuse);
+    } else if (c.shortcut == StageShortcut::ModulateColorSelectAlpha) {
+        packed = (ModulatePacked(texel, diffuse) & 0x00FFFFFFu) | (texel & 0xFF000000u);
     } else if (c.shortcut == StageShortcut::SelectTexture) {
         packed = texel;
     } else {
@@ -176,6 +181,12 @@ template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
             in.specular = ToRgba(f.specular);
         in.factor = c.factor;
         packed = Pack(RunStages(s.stages, c.stageCount, in, [&](int) { return Unpack(texel); }));
+    }
+    if (c.fog) {
+        Rgba fogged = Unpack(packed);
+        const bool table = s.vertex.tableFog != FogMode::None;
+        ApplyFog(fogged, FogFactor(s.vertex, f.fog, table && !s.fog.eyeDistance ? z : f.fogDistance), c.fogColor);
+        packed = Pack(fogged);
     }
     if (s.alphaTest.enable && !Passes(s.alphaTest.func, packed >> 24, s.alphaTest.reference))
         return;
@@ -223,6 +234,10 @@ template <bool kTextured>
     if constexpr (kTextured) {
         f.u = a[VARYINGS + TEX_U] * w;
         f.v = a[VARYINGS + TEX_V] * w;
+    }
+    if (c.fog) {
+        f.fog = a[VARYINGS + Varying::FOG] * w;
+        f.fogDistance = a[VARYINGS + Varying::FOG_DEPTH] * w;
     }
 }
 
@@ -303,6 +318,10 @@ StageShortcut FindShortcut(const StageConfig& stage)
     if (stage.colorOp == TextureOp::Modulate && stage.alphaOp == TextureOp::Modulate &&
         IsTextureAndDiffuse(stage.colorArg1, stage.colorArg2) && IsTextureAndDiffuse(stage.alphaArg1, stage.alphaArg2))
         return StageShortcut::ModulateTextureDiffuse;
+    // The stage defaults: the colour modulated, the texture's alpha.
+    if (stage.colorOp == TextureOp::Modulate && IsTextureAndDiffuse(stage.colorArg1, stage.colorArg2) &&
+        stage.alphaOp == TextureOp::SelectArg1 && stage.alphaArg1 == TextureArg::TEXTURE)
+        return StageShortcut::ModulateColorSelectAlpha;
     if (stage.colorOp == TextureOp::SelectArg1 && stage.alphaOp == TextureOp::SelectArg1 &&
         stage.colorArg1 == TextureArg::TEXTURE && stage.alphaArg1 == TextureArg::TEXTURE)
         return StageShortcut::SelectTexture;
@@ -310,10 +329,10 @@ StageShortcut FindShortcut(const StageConfig& stage)
 }
 
 // The state the specialised kernels draw: at most one stage, reading a plain 2D texture
-// of one level without projection, and no stencil, fog, specular, w-buffer or depth bias.
+// of one level without projection, and no stencil, specular, w-buffer or depth bias.
 bool NeedsPipeline(const DrawState& s)
 {
-    if (ActiveStages(s.stages, MAX_STAGES) > 1 || s.stencil.enable || s.vertex.fogEnable || s.vertex.specularEnable ||
+    if (ActiveStages(s.stages, MAX_STAGES) > 1 || s.stencil.enable || s.vertex.specularEnable ||
         s.depth.wBuffer || s.depth.bias != 0 || s.depth.slopeBias != 0)
         return true;
     const StageConfig& stage = s.stages[0];
@@ -373,6 +392,9 @@ bool SetupTargets(const DrawState& s, Context& c)
 
 void SetupFastSpans(const DrawState& s, bool textured, bool depth, SpanIsa isa, Context& c)
 {
+    // The SIMD kernels have no fog.
+    if (c.fog)
+        return;
     c.fastMag = SelectFastSpan(s, textured, depth, s.samplers[0].magFilter, isa);
     c.fastMin = SelectFastSpan(s, textured, depth, s.samplers[0].minFilter, isa);
     SpanContext& f = c.fast;
@@ -406,8 +428,12 @@ void SetupPlanes(bool textured, bool depth, Context& c)
             c.planes[c.planeCount++] = plane + i;
     };
     use(INV_W, 1);
-    if (depth)
+    if (depth || c.fog)
         use(DEPTH, 1);
+    if (c.fog) {
+        use(VARYINGS + Varying::FOG, 1);
+        use(VARYINGS + Varying::FOG_DEPTH, 1);
+    }
     use(VARYINGS + DIFFUSE, 4);
     if (c.needSpecular)
         use(VARYINGS + SPECULAR, 4);
@@ -438,6 +464,8 @@ void SetupContext(const DrawState& s, SpanIsa isa, Context& c)
     c.shortcut = FindShortcut(stage);
     c.stageCount = ActiveStages(s.stages, 1);
     c.alphaOver = IsAlphaOver(s.blend);
+    c.fog = s.vertex.fogEnable;
+    c.fogColor = Unpack(s.fog.color);
     const bool textured = c.sampler.HasTexture() && c.stageCount > 0 && StageReadsTexture(s.stages, 0);
     c.linearMag = s.samplers[0].magFilter == Filter::Linear;
     c.linearMin = s.samplers[0].minFilter == Filter::Linear;
@@ -963,6 +991,11 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
         case Primitive::TriangleFan:
             assembler.Triangle(i + 1, i + 2, 0);
             break;
+        }
+        // Drawn in batches that stay in the cache, rather than all at the end.
+        if (triangles_.size() >= TRIANGLE_BATCH) {
+            DrawTriangles(c, triangles_, ThreadCount(), workers_);
+            triangles_.clear();
         }
     }
     DrawTriangles(c, triangles_, ThreadCount(), workers_);

@@ -1,5 +1,6 @@
 #include "platform/d3d9/SoftSurface.h"
 
+#include "platform/d3d9/BlockDecoder.h"
 #include "platform/d3d9/PixelOps.h"
 
 namespace {
@@ -45,6 +46,7 @@ HRESULT SoftSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
     locked->Pitch = static_cast<INT>(m_pixels.pitch);
     locked->pBits = m_pixels.bytes.data() + offset;
     m_locked = true;
+    m_decodedValid = false;
     return D3D_OK;
 }
 
@@ -53,5 +55,17 @@ HRESULT SoftSurface::UnlockRect()
     if (!m_locked)
         return D3DERR_INVALIDCALL;
     m_locked = false;
+    m_decodedValid = false;
     return D3D_OK;
+}
+
+PixelStore& SoftSurface::SampledPixels()
+{
+    if (!m_pixels.info->IsCompressed())
+        return m_pixels;
+    if (!m_decodedValid) {
+        DecodeBlocks(m_pixels, m_decoded);
+        m_decodedValid = true;
+    }
+    return m_decoded;
 }

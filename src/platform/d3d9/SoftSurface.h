@@ -20,8 +20,16 @@ public:
     HRESULT GetDC(HDC* dc) override;
     HRESULT ReleaseDC(HDC dc) override;
 
-    PixelStore& Pixels() { return m_pixels; }
+    // Any writable access may change the pixels, so it drops the decoded copy.
+    PixelStore& Pixels()
+    {
+        m_decodedValid = false;
+        return m_pixels;
+    }
     const PixelStore& Pixels() const { return m_pixels; }
+    // The pixels as textures are sampled: a compressed surface's blocks decoded to A8R8G8B8,
+    // kept until the pixels are next locked or reached for writing; any other surface's own.
+    PixelStore& SampledPixels();
     const FormatInfo& Format() const { return *m_pixels.info; }
     UINT Width() const { return m_pixels.width; }
     UINT Height() const { return m_pixels.height; }
@@ -32,6 +40,8 @@ public:
 
 private:
     PixelStore m_pixels;
+    PixelStore m_decoded;
+    bool m_decodedValid = false;
     SurfaceRole m_role;
     bool m_lockable;
     bool m_locked = false;
