@@ -30,6 +30,16 @@ inline D3DPRESENT_PARAMETERS EngineParameters(UINT width, UINT height, D3DFORMAT
     return p;
 }
 
+// A matrix moving row-vector points by (x, y, z).
+inline D3DMATRIX Translation(float x, float y, float z)
+{
+    D3DMATRIX m{};
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1;
+    m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
+    return m;
+}
+
 // Holds a Direct3D object and one device, released in order at the end of the test.
 class D3D9Fixture : public ::testing::Test {
 protected:

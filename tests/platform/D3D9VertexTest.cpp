@@ -62,15 +62,6 @@ protected:
     }
 };
 
-D3DMATRIX Translation(float x, float y, float z)
-{
-    D3DMATRIX m{};
-    for (int i = 0; i < 4; ++i)
-        m.m[i][i] = 1;
-    m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
-    return m;
-}
-
 } // namespace
 
 TEST_F(D3D9Vertex, LightsClipPlaneAndBlendingFromTheDeviceStates)

@@ -107,7 +107,7 @@ struct Result {
     std::vector<std::uint8_t> color, depth;
 };
 
-Result Draw(const Combination& setup, int width, int height, bool fast, int threads)
+Result Draw(const Combination& setup, int width, int height, bool fast, int threads, SpanIsa isa = SpanIsa::Widest)
 {
     Targets t(width, height, setup.target == D3DFMT_R5G6B5 ? 2 : 4);
     const Texture texture(8, 4, setup.texture);
@@ -115,6 +115,7 @@ Result Draw(const Combination& setup, int width, int height, bool fast, int thre
     const auto vertices = Triangles(static_cast<float>(width), static_cast<float>(height));
     Rasterizer r;
     r.SetFastSpans(fast);
+    r.SetSpanIsa(isa);
     r.SetThreads(threads);
     r.Draw(s, Primitive::TriangleList, static_cast<unsigned>(vertices.size() / 3), vertices);
     return {t.color, t.depth};
@@ -158,14 +159,16 @@ TEST(RasterSpans, SpecialisedKernelsGiveTheGeneralPathsPixels)
 {
     for (const Combination& setup : AllCombinations()) {
         const Result general = Draw(setup, 23, 13, false, 1);
-        const Result fast = Draw(setup, 23, 13, true, 1);
-        EXPECT_EQ(fast.color, general.color)
-            << "filter " << static_cast<int>(setup.filter) << " op " << static_cast<int>(setup.op) << "/"
-            << static_cast<int>(setup.alphaOp) << " args "
-            << setup.arg1 << "," << setup.arg2 << " blend " << setup.blend << static_cast<int>(setup.source)
-            << " depth " << setup.depth << " target " << setup.target << " texture " << setup.texture << " address "
-            << static_cast<int>(setup.address);
-        EXPECT_EQ(fast.depth, general.depth) << "depth " << setup.depth << " target " << setup.target;
+        for (SpanIsa isa : {SpanIsa::Widest, SpanIsa::Sse2}) {
+            const Result fast = Draw(setup, 23, 13, true, 1, isa);
+            EXPECT_EQ(fast.color, general.color)
+                << "isa " << static_cast<int>(isa) << " filter " << static_cast<int>(setup.filter) << " op "
+                << static_cast<int>(setup.op) << "/" << static_cast<int>(setup.alphaOp) << " args " << setup.arg1 << ","
+                << setup.arg2 << " blend " << setup.blend << static_cast<int>(setup.source) << " depth " << setup.depth
+                << " target " << setup.target << " texture " << setup.texture << " address "
+                << static_cast<int>(setup.address);
+            EXPECT_EQ(fast.depth, general.depth) << "depth " << setup.depth << " target " << setup.target;
+        }
     }
 }
 

@@ -289,7 +289,7 @@ TEST(VertexTexCoords, GenerationTransformsAndProjection)
         float expected[4];
     };
     const Case cases[] = {
-        {"set passes through", TexGen::None, 0, false, Matrix{}, {0.1f, 0.2f, 1, 0}},
+        {"a two-float set passes through: r 0, q 1", TexGen::None, 0, false, Matrix{}, {0.1f, 0.2f, 0, 1}},
         {"2D translation by the third row", TexGen::None, 2, false, translate2D, {0.6f, 0.45f, 0, 1}},
         {"swap by the transform", TexGen::None, 2, false, swapST, {0.2f, 0.1f, 0, 1}},
         {"camera-space position", TexGen::CameraSpacePosition, 0, false, Matrix{}, {1, 2, 8, 1}},
@@ -297,7 +297,7 @@ TEST(VertexTexCoords, GenerationTransformsAndProjection)
         // I = norm(1, 2, 8); R = I - 2 (N . I) N.
         {"camera-space reflection", TexGen::CameraSpaceReflection, 0, false, Matrix{}, {0, 0, 0, 1}},
         {"count 4 projected: q from the transform", TexGen::CameraSpacePosition, 4, true, projectZ, {1, 2, 8, 8}},
-        {"count 3 projected: q is r", TexGen::CameraSpacePosition, 3, true, Matrix{}, {1, 2, 8, 8}},
+        {"count 3 projected: q is the third, r no more", TexGen::CameraSpacePosition, 3, true, Matrix{}, {1, 2, 0, 8}},
     };
     for (const Case& c : cases) {
         DrawState s;
@@ -385,10 +385,10 @@ TEST(VertexClipPlane, DistanceIsTheWorldPlaneThroughAnyView)
         DrawState s;
         s.options.world = Translation(0, 1, 0);
         s.options.view = view;
-        s.vertex.clipPlane = true;
-        s.vertex.plane[0] = -1, s.vertex.plane[3] = 1;
+        s.vertex.clipPlanes = 1;
+        s.vertex.planes[0][0] = -1, s.vertex.planes[0][3] = 1;
         const ClipVertex out = ProcessOne(s, At(x, 5, -3));
-        EXPECT_NEAR(out.planeDistance, 1.0f - x, EPS) << x;
+        EXPECT_NEAR(out.planeDistances[0], 1.0f - x, EPS) << x;
     }
 }
 
@@ -409,7 +409,7 @@ TEST(VertexClipPlane, TheClipperCutsAtTheDistanceAndCarriesTheActiveVaryings)
         ClipVertex a, b;
         a.x = -0.5f, b.x = 1.0f;
         a.z = b.z = 0.5f;
-        a.planeDistance = 3, b.planeDistance = -1;
+        a.planeDistances[0] = 3, b.planeDistances[0] = -1;
         a.varyings[Varying::COUNT - 1] = 1, b.varyings[Varying::COUNT - 1] = 4;
         ASSERT_TRUE(clipper.ClipLine(a, b));
         EXPECT_NEAR(b.x, c.expectedX, EPS) << c.userPlane << " " << c.varyingCount;

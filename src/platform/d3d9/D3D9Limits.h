@@ -8,10 +8,13 @@
 namespace D3D9Limits {
 
 constexpr unsigned TEXTURE_STAGES = 8;
+constexpr unsigned TEXTURE_SETS = 8; // texture-coordinate sets of a vertex format
 constexpr unsigned SAMPLERS = 16;
 constexpr unsigned STREAMS = 16;
 constexpr unsigned ACTIVE_LIGHTS = 8;
 constexpr unsigned CLIP_PLANES = 6;
+// Points are drawn as squares of at most this many pixels a side.
+constexpr float POINT_SIZE_MAX = 64.0f;
 constexpr unsigned RENDER_TARGETS = 1;
 constexpr unsigned BACK_BUFFERS_MAX = 3;
 constexpr unsigned TRANSFORMS = 512; // D3DTS_WORLDMATRIX(255) is 511

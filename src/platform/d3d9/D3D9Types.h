@@ -188,6 +188,10 @@ constexpr DWORD D3DPTEXTURECAPS_MIPMAP = 0x4000;
 constexpr DWORD D3DPTEXTURECAPS_MIPVOLUMEMAP = 0x8000;
 constexpr DWORD D3DPTEXTURECAPS_MIPCUBEMAP = 0x10000;
 
+// The vertex formats the device reads: texture sets (the low word) and per-vertex point size.
+constexpr DWORD D3DFVFCAPS_TEXCOORDCOUNTMASK = 0xFFFF;
+constexpr DWORD D3DFVFCAPS_PSIZE = 0x100000;
+
 constexpr DWORD D3DPS_VERSION(DWORD major, DWORD minor) { return 0xFFFF0000u | (major << 8) | minor; }
 constexpr DWORD D3DVS_VERSION(DWORD major, DWORD minor) { return 0xFFFE0000u | (major << 8) | minor; }
 
@@ -211,6 +215,7 @@ struct D3DCAPS9 {
     DWORD MaxVertexBlendMatrices;
     DWORD MaxVertexBlendMatrixIndex;
     float MaxPointSize;
+    DWORD FVFCaps;
     DWORD MaxPrimitiveCount;
     DWORD MaxVertexIndex;
     DWORD MaxStreams;
@@ -512,6 +517,14 @@ enum D3DRENDERSTATETYPE : DWORD {
     D3DRS_EMISSIVEMATERIALSOURCE = 148,
     D3DRS_VERTEXBLEND = 151,
     D3DRS_CLIPPLANEENABLE = 152,
+    D3DRS_POINTSIZE = 154,
+    D3DRS_POINTSIZE_MIN = 155,
+    D3DRS_POINTSPRITEENABLE = 156,
+    D3DRS_POINTSCALEENABLE = 157,
+    D3DRS_POINTSCALE_A = 158,
+    D3DRS_POINTSCALE_B = 159,
+    D3DRS_POINTSCALE_C = 160,
+    D3DRS_POINTSIZE_MAX = 166,
     D3DRS_INDEXEDVERTEXBLENDENABLE = 167,
     D3DRS_COLORWRITEENABLE = 168,
     D3DRS_BLENDOP = 171,

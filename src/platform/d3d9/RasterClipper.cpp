@@ -7,21 +7,19 @@ namespace Raster {
 namespace {
 enum Plane { W_POSITIVE, NEAR, FAR, LEFT, RIGHT, TOP, BOTTOM, USER };
 
-std::uint32_t EnabledPlanes(bool withDepth, bool userPlane)
+std::uint32_t EnabledPlanes(bool withDepth, std::uint32_t userPlanes)
 {
-    std::uint32_t planes = 0x7F;
+    std::uint32_t planes = (1u << USER) - 1;
     if (!withDepth)
         planes &= ~((1u << NEAR) | (1u << FAR));
-    if (userPlane)
-        planes |= 1u << USER;
-    return planes;
+    return planes | (userPlanes & ((1u << USER_CLIP_PLANES) - 1)) << USER;
 }
 
 } // namespace
 
-Clipper::Clipper(float guardX, float guardY, bool withDepth, int varyingCount, bool userPlane)
+Clipper::Clipper(float guardX, float guardY, bool withDepth, int varyingCount, std::uint32_t userPlanes)
     : guardX_(guardX), guardY_(guardY), varyingCount_(std::min(varyingCount, NUM_VARYINGS)),
-      enabled_(EnabledPlanes(withDepth, userPlane))
+      enabled_(EnabledPlanes(withDepth, userPlanes))
 {
 }
 
@@ -44,7 +42,7 @@ float Clipper::Distance(int plane, const ClipVertex& v) const
     case BOTTOM:
         return guardY_ * v.w + v.y;
     default:
-        return v.planeDistance;
+        return v.planeDistances[plane - USER];
     }
 }
 
@@ -66,7 +64,9 @@ ClipVertex Clipper::Intersect(const ClipVertex& a, const ClipVertex& b, float da
     r.y = a.y + (b.y - a.y) * t;
     r.z = a.z + (b.z - a.z) * t;
     r.w = a.w + (b.w - a.w) * t;
-    r.planeDistance = a.planeDistance + (b.planeDistance - a.planeDistance) * t;
+    r.pointSize = a.pointSize + (b.pointSize - a.pointSize) * t;
+    for (int i = 0; i < USER_CLIP_PLANES; ++i)
+        r.planeDistances[i] = a.planeDistances[i] + (b.planeDistances[i] - a.planeDistances[i]) * t;
     for (int i = 0; i < varyingCount_; ++i)
         r.varyings[i] = a.varyings[i] + (b.varyings[i] - a.varyings[i]) * t;
     return r;

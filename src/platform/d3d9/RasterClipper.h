@@ -3,7 +3,7 @@
 // Clipping in homogeneous space, before the division by w: against the near and far
 // planes (0 <= z <= w, as Direct3D defines the view volume), against w > 0, against a
 // guard band wide enough that the viewport scissor does the rest of the clipping, and
-// against the user clip plane.
+// against the user clip planes.
 
 #include "platform/d3d9/RasterConfig.h"
 #include "platform/d3d9/RasterVaryings.h"
@@ -19,9 +19,11 @@ constexpr int NUM_VARYINGS = Varying::COUNT;
 
 struct ClipVertex {
     float x = 0, y = 0, z = 0, w = 1;
-    // Signed distance to the user clip plane, kept where 0 or more. The plane is linear in
-    // homogeneous clip space, so the distance interpolates linearly along clipped edges.
-    float planeDistance = 0;
+    // Signed distances to the user clip planes, kept where 0 or more. A plane is linear in
+    // homogeneous clip space, so its distance interpolates linearly along clipped edges.
+    float planeDistances[USER_CLIP_PLANES] = {};
+    // The side of the square a point of this vertex covers, in pixels.
+    float pointSize = 1;
     std::array<float, NUM_VARYINGS> varyings{};
 };
 
@@ -30,9 +32,10 @@ using ClipPolygon = std::array<ClipVertex, MAX_CLIPPED_VERTICES>;
 class Clipper {
 public:
     // guardX and guardY bound |x| and |y| by guard * w; withDepth adds the near and far
-    // planes (pre-transformed geometry is not clipped in depth); userPlane clips by the
-    // vertices' plane distance. Clipped vertices get the first varyingCount varyings.
-    Clipper(float guardX, float guardY, bool withDepth, int varyingCount, bool userPlane = false);
+    // planes (pre-transformed geometry is not clipped in depth); bit i of userPlanes clips by
+    // the vertices' distance to user plane i. Clipped vertices get the first varyingCount
+    // varyings.
+    Clipper(float guardX, float guardY, bool withDepth, int varyingCount, std::uint32_t userPlanes = 0);
 
     // Bit i set when the vertex is outside plane i.
     std::uint32_t Outcode(const ClipVertex& v) const;
@@ -44,7 +47,7 @@ public:
     bool ClipLine(ClipVertex& a, ClipVertex& b) const;
 
 private:
-    static constexpr int NUM_PLANES = 8;
+    static constexpr int NUM_PLANES = 7 + USER_CLIP_PLANES;
 
     float Distance(int plane, const ClipVertex& v) const;
     ClipVertex Intersect(const ClipVertex& a, const ClipVertex& b, float da, float db) const;

@@ -13,6 +13,7 @@ namespace Raster {
 #if defined(__SSE2__)
 
 namespace Sse2 {
+#include "platform/d3d9/RasterSpanLanesSse2.inc"
 #include "platform/d3d9/RasterSpanKernels.inc"
 } // namespace Sse2
 
@@ -20,15 +21,17 @@ namespace Avx2 {
 FastSpanFn Select(const DrawState& state, bool textured, bool depth, Filter filter);
 } // namespace Avx2
 
-FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Filter filter)
+FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Filter filter, SpanIsa isa)
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? Avx2::Select(state, textured, depth, filter) : Sse2::Select(state, textured, depth, filter);
+    if (avx2 && isa == SpanIsa::Widest)
+        return Avx2::Select(state, textured, depth, filter);
+    return Sse2::Select(state, textured, depth, filter);
 }
 
 #else
 
-FastSpanFn SelectFastSpan(const DrawState&, bool, bool, Filter) { return nullptr; }
+FastSpanFn SelectFastSpan(const DrawState&, bool, bool, Filter, SpanIsa) { return nullptr; }
 
 #endif
 

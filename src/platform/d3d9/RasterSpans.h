@@ -4,8 +4,8 @@
 // A8R8G8B8 / X8R8G8B8 textures, modulated by the diffuse colour, selected, or the diffuse
 // colour alone; opaque, alpha-over or premultiplied-over blending; no depth or a
 // less-or-equal test with write on D24S8 / D24X8; X8R8G8B8, A8R8G8B8 or R5G6B5 targets.
-// One is chosen per draw; each works four pixels at a time and gives the same pixels as
-// the general path, bit for bit: it evaluates the planes as start + step * k in the same
+// One is chosen per draw; each works four or eight pixels at a time and gives the same
+// pixels as the general path, bit for bit: it evaluates the planes as start + step * k in the same
 // float operations, divides by the interpolated 1/w at every pixel, and filters, modulates
 // and blends with the same integer arithmetic.
 
@@ -38,9 +38,14 @@ struct SpanContext {
 // Draws pixels x0..x1 of row y; start holds the planes at (x0, y), step their change per pixel.
 using FastSpanFn = void (*)(const SpanContext&, int y, int x0, int x1, const float* start, const float* step);
 
+// The build of the kernels a draw takes: the widest the processor runs (AVX2, eight pixels
+// at a time, where it has it), or the SSE2 one, four at a time, that every x86-64 runs.
+enum class SpanIsa { Widest, Sse2 };
+
 // The kernel for a draw, or null when the state needs the general path. textured says the
 // stage reads a bound, sampleable texture; depth that a depth target is bound and enabled;
 // filter is the one the kernel samples with.
-FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Filter filter);
+FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Filter filter,
+                          SpanIsa isa = SpanIsa::Widest);
 
 } // namespace Raster

@@ -1,7 +1,7 @@
 // The span kernels built for processors with AVX2, which RasterSpans.cpp picks at run time:
-// the same code, in three-operand encoding and with the wider instructions the compiler
-// finds use for. Every header is read before the target changes, so that no inline
-// function shared with the rest of the program is built for AVX2.
+// the same code, eight pixels a group in 256-bit registers (RasterSpanLanesAvx2.inc).
+// Every header is read before the target changes, so that no inline function shared with
+// the rest of the program is built for AVX2.
 
 #include "platform/d3d9/RasterSpans.h"
 
@@ -20,6 +20,7 @@
 #endif
 
 namespace Raster::Avx2 {
+#include "platform/d3d9/RasterSpanLanesAvx2.inc"
 #include "platform/d3d9/RasterSpanKernels.inc"
 } // namespace Raster::Avx2
 

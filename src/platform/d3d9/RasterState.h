@@ -6,6 +6,7 @@
 // layer converts a recorded state by a plain cast.
 
 #include "platform/d3d9/D3D9Types.h"
+#include "platform/d3d9/RasterConfig.h"
 
 #include <array>
 #include <cstdint>
@@ -168,6 +169,9 @@ struct RasterizerOptions {
     Cull cull = Cull::CounterClockwise;
     Shade shade = Shade::Gouraud;
     Fill fill = Fill::Solid;
+    // D3DRS_POINTSPRITEENABLE: every stage's coordinates span a point from (0, 0) at its
+    // top left to (1, 1) at its bottom right, in place of the vertex's.
+    bool pointSprite = false;
 };
 
 // ----------------------------------------------------------------------------------------
@@ -263,9 +267,23 @@ struct VertexState {
     float fogStart = 0, fogEnd = 1, fogDensity = 1;
     bool rangeFog = false;
 
-    // User clip plane 0 in world space (a x + b y + c z + d >= 0 is kept).
-    bool clipPlane = false;
-    float plane[4] = {0, 0, 0, 0};
+    // The user clip planes in world space (a x + b y + c z + d >= 0 is kept); plane i clips
+    // when bit i of clipPlanes is set, as D3DRS_CLIPPLANEENABLE.
+    std::uint32_t clipPlanes = 0;
+    float planes[USER_CLIP_PLANES][4] = {};
+
+    // Point size in pixels: the vertex's own (hasPointSize, D3DFVF_PSIZE) or pointSize; with
+    // pointScale, that in eye-space units scaled by the eye distance De and the viewport
+    // height Vh as Vh * size * sqrt(1 / (A + B De + C De^2)) (never for pre-transformed
+    // vertices); then clamped to at most pointSizeMax, else at least pointSizeMin.
+    bool hasPointSize = false;
+    float pointSize = 1, pointSizeMin = 1, pointSizeMax = 64;
+    bool pointScale = false;
+    float pointScaleA = 1, pointScaleB = 0, pointScaleC = 0;
+
+    // Floats of each texture set in the vertex format: the divisor of a projected stage that
+    // passes its set untransformed is the set's last float.
+    std::array<unsigned, Vertex::TEXTURE_SETS> texCoordFloats = {2, 2, 2, 2, 2, 2, 2, 2};
 
     // Texture coordinates of the stages the pixel stage reads, 0..8 of them.
     int stageCount = 1;

@@ -24,7 +24,8 @@ constexpr int FOG_DEPTH = 9;
 // Texture coordinates of stage s (after its texture-coordinate index, generation and
 // transform) at TEXCOORD + 4 * s, as s, t, r, q. Components a stage does not produce are
 // 0 but q, which is 1; when the stage is projected, q holds the divisor (the last of its
-// COUNTn components) and the pixel stage divides s, t and r by it.
+// COUNTn components, or of the set's floats when no transform applies), the components
+// before it keep their slots, and the pixel stage divides s, t and r by it.
 constexpr int TEXCOORD = 10;
 constexpr int TEXCOORD_COMPONENTS = 4;
 constexpr int STAGES = 8;

@@ -1,11 +1,25 @@
 #include "platform/d3d9/RasterWorkers.h"
 
+#include "platform/d3d9/RasterConfig.h"
+
+#include <chrono>
+
 namespace Raster {
+
+template <typename Ready>
+void Workers::Await(std::condition_variable& signal, Ready ready)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(WORKER_YIELD_MICROSECONDS);
+    while (!ready() && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    std::unique_lock<std::mutex> lock(mutex_);
+    signal.wait(lock, ready);
+}
 
 Workers::Workers(int threads)
 {
     for (int i = 1; i < threads; ++i)
-        threads_.emplace_back([this, i] { Loop(i); });
+        threads_.emplace_back([this] { Loop(); });
 }
 
 Workers::~Workers()
@@ -13,47 +27,53 @@ Workers::~Workers()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
+        ++generation_;
     }
     wake_.notify_all();
     for (std::thread& t : threads_)
         t.join();
 }
 
-void Workers::Run(const std::function<void(int)>& job)
+void Workers::Run(const std::function<void()>& work)
 {
     if (threads_.empty()) {
-        job(0);
+        work();
         return;
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        job_ = &job;
-        pending_ = static_cast<int>(threads_.size());
+        work_ = &work;
         ++generation_;
     }
     wake_.notify_all();
-    job(0);
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
-    job_ = nullptr;
+    work();
+    // No thread joins in from now on; those inside finish the parts they have claimed.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        work_ = nullptr;
+    }
+    Await(done_, [this] { return running_ == 0; });
 }
 
-void Workers::Loop(int index)
+void Workers::Loop()
 {
     std::uint64_t seen = 0;
     for (;;) {
-        const std::function<void(int)>* job = nullptr;
+        Await(wake_, [&] { return generation_ != seen; });
+        const std::function<void()>* work = nullptr;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            std::lock_guard<std::mutex> lock(mutex_);
             if (stop_)
                 return;
             seen = generation_;
-            job = job_;
+            work = work_;
+            if (!work)
+                continue;
+            ++running_;
         }
-        (*job)(index);
+        (*work)();
         std::lock_guard<std::mutex> lock(mutex_);
-        if (--pending_ == 0)
+        if (--running_ == 0)
             done_.notify_one();
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-// A small persistent pool of threads for the rasteriser: a job runs once on every thread,
-// the calling thread taking part as the first, and Run returns when all are done.
+// A small persistent pool of threads for the rasteriser. Run hands one piece of work to
+// the calling thread and to every pooled thread that wakes up before the caller has done
+// with it; the work claims its parts itself (see DrawTriangles), so that a thread the
+// system is slow to schedule costs nothing but its help: no part waits for it.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -23,18 +26,26 @@ public:
 
     int Count() const { return static_cast<int>(threads_.size()) + 1; }
 
-    // Calls job(i) for i in 0..Count()-1, each on its own thread.
-    void Run(const std::function<void(int)>& job);
+    // Calls work() on this thread and on the pooled threads that join in time; returns
+    // when every call has returned.
+    void Run(const std::function<void()>& work);
 
 private:
-    void Loop(int index);
+    void Loop();
+
+    // Waits, briefly yielding first, for ready to hold: draws come in quick succession, and
+    // a thread that sleeps between two of them wakes too late to help with the second.
+    template <typename Ready>
+    void Await(std::condition_variable& signal, Ready ready);
 
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
-    const std::function<void(int)>* job_ = nullptr;
-    std::uint64_t generation_ = 0;
-    int pending_ = 0;
+    // The work on offer, null once the calling thread has finished it. generation_ and
+    // running_ change under mutex_, and are read without it while yielding.
+    const std::function<void()>* work_ = nullptr;
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<int> running_{0};
     bool stop_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/d3d9/VertexProcessor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -38,9 +39,22 @@ struct ScreenVertex {
 
 } // namespace
 
-// A triangle after clipping and projection, waiting for the draw's rows to be dealt out.
+// A triangle after clipping and projection, waiting for the draw's rows to be dealt out,
+// with the rows it may cover (by its vertices, before snapping).
 struct ScreenTriangle {
     ScreenVertex v[3];
+    float top = 0, bottom = 0;
+
+    ScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& d)
+        : v{a, b, d}, top(std::min({a.y, b.y, d.y})), bottom(std::max({a.y, b.y, d.y}))
+    {
+    }
+
+    // Whether the triangle may have pixels in rows first..last.
+    bool Meets(int first, int last) const
+    {
+        return bottom >= static_cast<float>(first) - 1 && top <= static_cast<float>(last) + 1;
+    }
 };
 
 namespace {
@@ -343,12 +357,6 @@ PixelInput GeneralInput(const float* a)
     return in;
 }
 
-// Points and lines have no derivatives: they sample the most detailed level.
-void GeneralPixel(const Context& c, int x, int y, const float* attributes)
-{
-    c.pipeline.Shade(GeneralInput(attributes), ColorAt(c, x, y), DepthAt(c, x, y));
-}
-
 // Sets up the scissor and the targets; false when nothing can be drawn.
 bool SetupTargets(const DrawState& s, Context& c)
 {
@@ -376,13 +384,13 @@ bool SetupTargets(const DrawState& s, Context& c)
     return c.left < c.right && c.top < c.bottom;
 }
 
-void SetupFastSpans(const DrawState& s, bool textured, bool depth, Context& c)
+void SetupFastSpans(const DrawState& s, bool textured, bool depth, SpanIsa isa, Context& c)
 {
     // The SIMD kernels have no fog.
     if (c.fog)
         return;
-    c.fastMag = SelectFastSpan(s, textured, depth, s.samplers[0].magFilter);
-    c.fastMin = SelectFastSpan(s, textured, depth, s.samplers[0].minFilter);
+    c.fastMag = SelectFastSpan(s, textured, depth, s.samplers[0].magFilter, isa);
+    c.fastMin = SelectFastSpan(s, textured, depth, s.samplers[0].minFilter, isa);
     SpanContext& f = c.fast;
     f.sampler = &c.sampler;
     if (textured) {
@@ -434,14 +442,13 @@ void SetupAllPlanes(Context& c)
         c.planes[c.planeCount++] = i;
 }
 
-void SetupContext(const DrawState& s, Context& c)
+void SetupContext(const DrawState& s, SpanIsa isa, Context& c)
 {
     c.state = &s;
     c.general = NeedsPipeline(s);
     if (c.general) {
         c.pipeline.Prepare(s, c.colorFormat, c.depthFormat);
         c.spanMag = c.spanMin = nullptr;
-        c.pixel = GeneralPixel;
     }
     const StageConfig& stage = s.stages[0];
     c.sampler = Sampler(s.samplers[0]);
@@ -470,7 +477,7 @@ void SetupContext(const DrawState& s, Context& c)
     SelectKernels(textured, c.linearMag, s.blend.enable, depth, c.spanMag, c.pixel);
     PixelFn unused = nullptr;
     SelectKernels(textured, c.linearMin, s.blend.enable, depth, c.spanMin, unused);
-    SetupFastSpans(s, textured, depth, c);
+    SetupFastSpans(s, textured, depth, isa, c);
     SetupPlanes(textured, depth, c);
 }
 
@@ -583,36 +590,8 @@ float TexelFootprint(const Context& c, const ScreenVertex* v, const Gradients& g
     return std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
 }
 
-// Rows are dealt out to threads in bands of BAND_ROWS, interleaved so that every thread
-// gets a share of any large triangle; band is this thread's, of bands in all.
-struct RowShare {
-    std::int64_t band = 0, bands = 1;
-
-    bool Owns(std::int64_t row) const { return (row / BAND_ROWS) % bands == band; }
-
-    bool OwnsAny(std::int64_t first, std::int64_t last) const
-    {
-        if (last - first + 1 >= BAND_ROWS * bands)
-            return true;
-        for (std::int64_t b = first / BAND_ROWS; b <= last / BAND_ROWS; ++b) {
-            if (b % bands == band)
-                return true;
-        }
-        return false;
-    }
-
-    // The first row at or after row that this thread owns.
-    std::int64_t Next(std::int64_t row) const
-    {
-        if (Owns(row))
-            return row;
-        const std::int64_t b = row / BAND_ROWS;
-        const std::int64_t skip = (band - b % bands + bands) % bands;
-        return (b + skip) * BAND_ROWS;
-    }
-};
-
-void RasterTriangle(const Context& c, const ScreenTriangle& triangle, const RowShare& share)
+// Draws the pixels of rows first..last (the scissor's, or a band of them) the triangle covers.
+void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first, int last)
 {
     const auto snap = [](float f) { return static_cast<std::int64_t>(std::lrint(f * SUBPIXEL_SCALE)); };
     const ScreenVertex& a = triangle.v[0];
@@ -628,9 +607,9 @@ void RasterTriangle(const Context& c, const ScreenTriangle& triangle, const RowS
     if ((cull == Cull::Clockwise && area > 0) || (cull == Cull::CounterClockwise && area < 0))
         return;
     const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(minY, SUBPIXEL_SCALE), c.top);
-    const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(maxY, SUBPIXEL_SCALE), c.bottom - 1);
-    if (rowFirst > rowLast || !share.OwnsAny(rowFirst, rowLast))
+    const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(minY, SUBPIXEL_SCALE), first);
+    const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(maxY, SUBPIXEL_SCALE), last);
+    if (rowFirst > rowLast)
         return;
     const ScreenVertex* v[3] = {&a, &b, &d};
     if (area < 0) {
@@ -663,7 +642,7 @@ void RasterTriangle(const Context& c, const ScreenTriangle& triangle, const RowS
     const std::int64_t columnLast = std::min<std::int64_t>(FloorDiv(maxX, SUBPIXEL_SCALE), c.right - 1);
     const double x0 = X[0] * scale, y0 = Y[0] * scale;
     float start[NUM_PLANES] = {};
-    for (std::int64_t py = share.Next(rowFirst); py <= rowLast; py = share.Next(py + 1)) {
+    for (std::int64_t py = rowFirst; py <= rowLast; ++py) {
         std::int64_t lo = columnFirst, hi = columnLast;
         for (const Edge& e : edges)
             e.Limit(py, lo, hi);
@@ -708,9 +687,23 @@ bool InScissor(const Context& c, std::int64_t x, std::int64_t y)
     return x >= c.left && x < c.right && y >= c.top && y < c.bottom;
 }
 
+// One pixel of a line or a point. Those of a triangle's outline keep its facing for
+// two-sided stencil; line and point primitives are front-facing. They have no derivatives:
+// the general pipeline samples the most detailed level.
+void LinePixel(const Context& c, int x, int y, const float* attributes, bool backFacing)
+{
+    if (!c.general) {
+        c.pixel(c, x, y, attributes);
+        return;
+    }
+    PixelInput in = GeneralInput(attributes);
+    in.backFacing = backFacing;
+    c.pipeline.Shade(in, ColorAt(c, x, y), DepthAt(c, x, y));
+}
+
 // Steps along the major axis; a pixel is drawn when the segment leaves the diamond around
 // its centre, so a segment owns its first pixel and not its last, and strips join once.
-void RasterLine(const Context& c, const ScreenVertex& a, const ScreenVertex& b)
+void RasterLine(const Context& c, const ScreenVertex& a, const ScreenVertex& b, bool backFacing = false)
 {
     const float dx = b.x - a.x, dy = b.y - a.y;
     const bool xMajor = std::fabs(dx) >= std::fabs(dy);
@@ -740,17 +733,51 @@ void RasterLine(const Context& c, const ScreenVertex& a, const ScreenVertex& b)
             const int i = c.planes[k];
             attributes[i] = a.attributes[i] + (b.attributes[i] - a.attributes[i]) * t;
         }
-        c.pixel(c, static_cast<int>(px), static_cast<int>(py), attributes);
+        LinePixel(c, static_cast<int>(px), static_cast<int>(py), attributes, backFacing);
     }
 }
 
-// A point is a one-pixel square centred on the vertex, filled by the top-left rule.
-void RasterPoint(const Context& c, const ScreenVertex& p)
+// Every stage's coordinates of a point sprite's pixel: (u, v, 0, 1), premultiplied by 1/w
+// as the planes are.
+void SpriteCoordinates(const Context& c, float u, float v, float invW, float* attributes)
 {
-    const auto px = static_cast<std::int64_t>(std::ceil(p.x - 0.5f));
-    const auto py = static_cast<std::int64_t>(std::ceil(p.y - 0.5f));
-    if (InScissor(c, px, py))
-        c.pixel(c, static_cast<int>(px), static_cast<int>(py), p.attributes);
+    for (int stage = 0; stage < Varying::STAGES; ++stage) {
+        const int slot = Varying::TexCoord(stage);
+        if (slot + Varying::TEXCOORD_COMPONENTS > c.varyings)
+            return;
+        float* t = attributes + VARYINGS + slot;
+        t[0] = u * invW;
+        t[1] = v * invW;
+        t[2] = 0;
+        t[3] = invW;
+    }
+}
+
+// A point of size s is the square of s by s pixels centred on the vertex, filled by the
+// top-left rule: the pixels whose centres x satisfy p.x - s/2 <= x < p.x + s/2, and alike
+// in y. Its attributes are the vertex's throughout, but a sprite's texture coordinates,
+// which run from 0 at the square's left (top) edge to 1 at its right (bottom) edge.
+void RasterPoint(const Context& c, const ScreenVertex& p, float size, bool backFacing = false)
+{
+    if (!(size > 0))
+        return;
+    const float half = std::min(size, GUARD_BAND) * 0.5f;
+    const std::int64_t x0 = std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.x - half)), c.left);
+    const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.x + half)), c.right);
+    const std::int64_t y0 = std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.y - half)), c.top);
+    const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.y + half)), c.bottom);
+    const bool sprite = c.state->options.pointSprite;
+    float attributes[NUM_PLANES];
+    std::copy(p.attributes, p.attributes + NUM_PLANES, attributes);
+    const float invW = p.attributes[INV_W];
+    for (std::int64_t y = y0; y < y1; ++y) {
+        for (std::int64_t x = x0; x < x1; ++x) {
+            if (sprite)
+                SpriteCoordinates(c, (static_cast<float>(x) - p.x) / size + 0.5f,
+                                  (static_cast<float>(y) - p.y) / size + 0.5f, invW, attributes);
+            LinePixel(c, static_cast<int>(x), static_cast<int>(y), attributes, backFacing);
+        }
+    }
 }
 
 // ----------------------------------------------------------------------------------------
@@ -764,7 +791,7 @@ public:
               std::vector<ScreenTriangle>& triangles)
         : c_(c), vertices_(vertices), indices_(indices), triangles_(triangles),
           clipper_(GuardX(c), GuardY(c), !c.state->options.pretransformed, c.varyings,
-                   c.state->vertex.clipPlane && !c.state->options.pretransformed),
+                   c.state->options.pretransformed ? 0 : c.state->vertex.clipPlanes),
           streamLength_(indices.empty() ? vertices.size() : indices.size())
     {
     }
@@ -775,7 +802,7 @@ public:
     {
         const ClipVertex* v = Fetch(k);
         if (v && clipper_.Outcode(*v) == 0)
-            RasterPoint(c_, Project(c_, *v));
+            RasterPoint(c_, Project(c_, *v), v->pointSize);
     }
 
     void Line(std::size_t k0, std::size_t k1)
@@ -803,9 +830,10 @@ public:
         const std::uint32_t o0 = clipper_.Outcode(*v0), o1 = clipper_.Outcode(*v1), o2 = clipper_.Outcode(*v2);
         if (o0 & o1 & o2)
             return;
-        // Most triangles need no clipping and no copies: they go straight to the screen.
-        if ((o0 | o1 | o2) == 0 && c_.state->options.shade != Shade::Flat && c_.state->options.fill == Fill::Solid) {
-            triangles_.push_back({{Project(c_, *v0), Project(c_, *v1), Project(c_, *v2)}});
+        const RasterizerOptions& options = c_.state->options;
+        if ((o0 | o1 | o2) == 0 && options.shade != Shade::Flat && options.fill == Fill::Solid) {
+            // Nothing to clip or to copy: straight to the screen.
+            triangles_.emplace_back(Project(c_, *v0), Project(c_, *v1), Project(c_, *v2));
             return;
         }
         ClipPolygon polygon;
@@ -830,7 +858,7 @@ public:
         ScreenVertex previous = Project(c_, polygon[1]);
         for (int i = 2; i < count; ++i) {
             const ScreenVertex next = Project(c_, polygon[i]);
-            triangles_.push_back({{first, previous, next}});
+            triangles_.emplace_back(first, previous, next);
             previous = next;
         }
     }
@@ -853,15 +881,16 @@ private:
         const Cull cull = c_.state->options.cull;
         if (area == 0 || (cull == Cull::Clockwise && area > 0) || (cull == Cull::CounterClockwise && area < 0))
             return;
+        const bool backFacing = area < 0;
         for (int i = 0; i < 3; ++i) {
             if (c_.state->options.fill == Fill::Point) {
                 if (clipper_.Outcode(corners[i]) == 0)
-                    RasterPoint(c_, Project(c_, corners[i]));
+                    RasterPoint(c_, Project(c_, corners[i]), corners[i].pointSize, backFacing);
                 continue;
             }
             ClipVertex a = corners[i], b = corners[(i + 1) % 3];
             if (clipper_.ClipLine(a, b))
-                RasterLine(c_, Project(c_, a), Project(c_, b));
+                RasterLine(c_, Project(c_, a), Project(c_, b), backFacing);
         }
     }
 
@@ -919,22 +948,31 @@ std::size_t WholePrimitives(Primitive type, std::size_t length)
     return 0;
 }
 
-// Draws the triangles a draw gathered, their rows shared out when they are many pixels;
-// the pool of threads is made on first need.
+// Draws the triangles a draw gathered. When they are many pixels, the threads share
+// their rows: each claims bands of BAND_ROWS rows in turn, as long as any is left, and
+// draws there every triangle that meets the band, in order, so that each pixel sees the
+// triangles in the order one thread would draw them. The pool of threads is made on
+// first need.
 void DrawTriangles(const Context& c, const std::vector<ScreenTriangle>& triangles, int threads,
                    std::unique_ptr<Workers>& workers)
 {
     if (threads == 1 || CoveredPixels(c, triangles) < PARALLEL_MIN_PIXELS) {
         for (const ScreenTriangle& t : triangles)
-            RasterTriangle(c, t, RowShare{});
+            RasterTriangle(c, t, c.top, c.bottom - 1);
         return;
     }
     if (!workers || workers->Count() != threads)
         workers = std::make_unique<Workers>(threads);
-    workers->Run([&](int band) {
-        const RowShare share{band, threads};
-        for (const ScreenTriangle& t : triangles)
-            RasterTriangle(c, t, share);
+    const int bands = (c.bottom - c.top + BAND_ROWS - 1) / BAND_ROWS;
+    std::atomic<int> next{0};
+    workers->Run([&] {
+        for (int band = next++; band < bands; band = next++) {
+            const int first = c.top + band * BAND_ROWS, last = std::min(first + BAND_ROWS, c.bottom) - 1;
+            for (const ScreenTriangle& t : triangles) {
+                if (t.Meets(first, last))
+                    RasterTriangle(c, t, first, last);
+            }
+        }
     });
 }
 
@@ -964,7 +1002,7 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
     if (!SetupTargets(state, c))
         return;
     c.varyings = processor_.Process(state, vertices, transformed_);
-    SetupContext(state, c);
+    SetupContext(state, spanIsa_, c);
     if (!fastSpans_)
         c.fastMag = c.fastMin = nullptr;
     triangles_.clear();

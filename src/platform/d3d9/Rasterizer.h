@@ -8,6 +8,7 @@
 // vertices and fills a DrawState.
 
 #include "platform/d3d9/RasterClipper.h"
+#include "platform/d3d9/RasterSpans.h"
 #include "platform/d3d9/RasterState.h"
 #include "platform/d3d9/VertexProcessor.h"
 
@@ -34,6 +35,9 @@ public:
     // default); off, every span takes the general path, to compare the two.
     void SetFastSpans(bool enable) { fastSpans_ = enable; }
 
+    // The build of those kernels to use, the widest by default; tests check each.
+    void SetSpanIsa(SpanIsa isa) { spanIsa_ = isa; }
+
     // Draws primitiveCount primitives of the given type. Without indices the primitive
     // stream is the vertices in order; with indices it is vertices[indices[k]]. Primitives
     // that run past the end of the stream, or that name a vertex past the end of the
@@ -50,6 +54,7 @@ private:
     std::vector<ScreenTriangle> triangles_;
     int threads_ = 0;
     bool fastSpans_ = true;
+    SpanIsa spanIsa_ = SpanIsa::Widest;
     std::unique_ptr<Workers> workers_;
 };
 

@@ -97,7 +97,8 @@ D3DCAPS9 Caps(D3DDEVTYPE type)
     caps.MaxUserClipPlanes = CLIP_PLANES;
     caps.MaxVertexBlendMatrices = VERTEX_BLEND_MATRICES;
     caps.MaxVertexBlendMatrixIndex = VERTEX_BLEND_MATRIX_INDEX;
-    caps.MaxPointSize = 64.0f;
+    caps.MaxPointSize = POINT_SIZE_MAX;
+    caps.FVFCaps = D3DFVFCAPS_PSIZE | (TEXTURE_SETS & D3DFVFCAPS_TEXCOORDCOUNTMASK);
     caps.MaxPrimitiveCount = MAX_PRIMITIVES;
     caps.MaxVertexIndex = MAX_VERTEX_INDEX;
     caps.MaxStreams = STREAMS;

@@ -31,6 +31,7 @@ void SetOptions(const DeviceState& d, bool pretransformed, Raster::DrawState& s)
     s.options.cull = Enumerated(rs[D3DRS_CULLMODE], 1, 3, Raster::Cull::CounterClockwise);
     // Phong shading was never implemented by Direct3D 9 devices: it draws as Gouraud.
     s.options.shade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? Raster::Shade::Flat : Raster::Shade::Gouraud;
+    s.options.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != 0;
 }
 
 Raster::Color ToColor(const D3DCOLORVALUE& c) { return {c.r, c.g, c.b, c.a}; }
@@ -99,6 +100,20 @@ void SetFog(const DeviceState& d, Raster::VertexState& v)
     v.rangeFog = rs[D3DRS_RANGEFOGENABLE] != 0;
 }
 
+// The largest point is the smaller of D3DRS_POINTSIZE_MAX and the device's MaxPointSize.
+void SetPoints(const DeviceState& d, const FvfLayout& layout, Raster::VertexState& v)
+{
+    const auto& rs = d.renderStates;
+    v.hasPointSize = layout.hasPointSize;
+    v.pointSize = FloatOf(rs[D3DRS_POINTSIZE]);
+    v.pointSizeMin = FloatOf(rs[D3DRS_POINTSIZE_MIN]);
+    v.pointSizeMax = std::min(D3D9Limits::POINT_SIZE_MAX, FloatOf(rs[D3DRS_POINTSIZE_MAX]));
+    v.pointScale = rs[D3DRS_POINTSCALEENABLE] != 0;
+    v.pointScaleA = FloatOf(rs[D3DRS_POINTSCALE_A]);
+    v.pointScaleB = FloatOf(rs[D3DRS_POINTSCALE_B]);
+    v.pointScaleC = FloatOf(rs[D3DRS_POINTSCALE_C]);
+}
+
 // The stages up to the first disabled one read texture coordinates.
 int ActiveStages(const DeviceState& d)
 {
@@ -109,8 +124,10 @@ int ActiveStages(const DeviceState& d)
     return count;
 }
 
-void SetTexCoords(const DeviceState& d, Raster::VertexState& v)
+void SetTexCoords(const DeviceState& d, const FvfLayout& layout, Raster::VertexState& v)
 {
+    for (unsigned set = 0; set < layout.texCoordSets && set < Raster::Vertex::TEXTURE_SETS; ++set)
+        v.texCoordFloats[set] = layout.texCoordFloats[set];
     v.stageCount = ActiveStages(d);
     for (int i = 0; i < v.stageCount; ++i) {
         const auto& ts = d.stageStates[i];
@@ -131,16 +148,22 @@ unsigned StoredWeights(const FvfLayout& layout)
     return layout.packedIndices ? layout.betas - 1 : layout.betas;
 }
 
+static_assert(Raster::USER_CLIP_PLANES == D3D9Limits::CLIP_PLANES);
+
 } // namespace
 
 void SoftDevice::SetVertexState(const FvfLayout& layout, Raster::VertexState& v)
 {
     SetLighting(m_state, layout, v);
     SetFog(m_state, v);
-    SetTexCoords(m_state, v);
+    SetTexCoords(m_state, layout, v);
+    SetPoints(m_state, layout, v);
     const auto& rs = m_state.renderStates;
-    v.clipPlane = (rs[D3DRS_CLIPPLANEENABLE] & D3DCLIPPLANE0) != 0 && !layout.pretransformed;
-    std::copy(m_state.clipPlanes[0].begin(), m_state.clipPlanes[0].end(), v.plane);
+    // Pre-transformed vertices are past the space the planes are given in.
+    if (!layout.pretransformed)
+        v.clipPlanes = rs[D3DRS_CLIPPLANEENABLE] & ((1u << Raster::USER_CLIP_PLANES) - 1);
+    for (int k = 0; k < Raster::USER_CLIP_PLANES; ++k)
+        std::copy(m_state.clipPlanes[k].begin(), m_state.clipPlanes[k].end(), v.planes[k]);
     const DWORD blend = rs[D3DRS_VERTEXBLEND];
     if (blend == D3DVBF_DISABLE || (blend > D3DVBF_3WEIGHTS && blend != D3DVBF_0WEIGHTS))
         return;

@@ -159,13 +159,17 @@ void VertexProcessor::Prepare(const DrawState& state)
     worlds_ = s.worldMatrices;
     world0_ = o.world;
 
-    // The clip plane in eye space: a world point p is kept when p . plane >= 0, and p is the
+    // The clip planes in eye space: a world point p is kept when p . plane >= 0, and p is the
     // eye point times the inverse view, so the eye-space plane is inverse(view) * plane.
-    const Matrix inverseView = Inverse(view_);
-    for (int i = 0; i < 4; ++i) {
-        eyePlane_[i] = 0;
-        for (int j = 0; j < 4; ++j)
-            eyePlane_[i] += inverseView.m[i][j] * s.plane[j];
+    if (s.clipPlanes != 0) {
+        const Matrix inverseView = Inverse(view_);
+        for (int k = 0; k < USER_CLIP_PLANES; ++k) {
+            for (int i = 0; i < 4; ++i) {
+                eyePlanes_[k][i] = 0;
+                for (int j = 0; j < 4; ++j)
+                    eyePlanes_[k][i] += inverseView.m[i][j] * s.planes[k][j];
+            }
+        }
     }
 
     eyeLights_.clear();
@@ -291,15 +295,33 @@ void VertexProcessor::Illuminate(const VertexState& s, const Vertex& v, Vec3 eye
 
 namespace {
 
+// What a stage hands on of the n components it is given (RasterVaryings.h): projected, the
+// last of them is the divisor and goes to q, those before it stay (COUNT2 divides the first
+// by the second, COUNT3 the first two by the third); the components not produced are 0,
+// and q is 1 unless there are four or a divisor.
+void StageOutput(const float* in, unsigned n, bool projected, float* out)
+{
+    n = std::clamp(n, 1u, 4u);
+    const unsigned kept = projected ? n - 1 : n;
+    for (unsigned i = 0; i < 3; ++i)
+        out[i] = i < kept ? in[i] : 0.0f;
+    out[3] = projected || n == 4 ? in[n - 1] : 1.0f;
+}
+
 // The coordinates of one stage: the set or the generated vector, through the transform.
-void StageCoordinates(const TexCoordSetup& stage, const Vertex& v, Vec3 eye, Vec3 normal, bool localViewer,
+void StageCoordinates(const VertexState& s, const TexCoordSetup& stage, const Vertex& v, Vec3 eye, Vec3 normal,
                       float* out)
 {
     float in[4];
+    // Generated vectors have three components, a set the floats the format gives it.
+    unsigned given = 3;
     switch (stage.generate) {
-    case TexGen::None:
-        std::copy(v.texCoords[stage.set % Vertex::TEXTURE_SETS], v.texCoords[stage.set % Vertex::TEXTURE_SETS] + 4, in);
+    case TexGen::None: {
+        const unsigned set = stage.set % Vertex::TEXTURE_SETS;
+        std::copy(v.texCoords[set], v.texCoords[set] + 4, in);
+        given = s.texCoordFloats[set];
         break;
+    }
     case TexGen::CameraSpaceNormal:
         in[0] = normal.x, in[1] = normal.y, in[2] = normal.z, in[3] = 1;
         break;
@@ -308,22 +330,36 @@ void StageCoordinates(const TexCoordSetup& stage, const Vertex& v, Vec3 eye, Vec
         break;
     case TexGen::CameraSpaceReflection: {
         // R = I - 2 (N . I) N, I the unit vector from the eye to the vertex.
-        const Vec3 i = localViewer ? Normalize(eye) : Vec3{0, 0, 1};
+        const Vec3 i = s.localViewer ? Normalize(eye) : Vec3{0, 0, 1};
         const Vec3 r = i - normal * (2.0f * Dot(normal, i));
         in[0] = r.x, in[1] = r.y, in[2] = r.z, in[3] = 1;
         break;
     }
     }
     if (stage.count == 0) {
-        std::copy(in, in + 4, out);
+        StageOutput(in, given, stage.projected, out);
         return;
     }
     float t[4];
     Transform(in, stage.transform, t);
-    const unsigned count = std::min(stage.count, 4u);
-    for (unsigned i = 0; i < 4; ++i)
-        out[i] = i < count ? t[i] : 0.0f;
-    out[3] = stage.projected ? t[count - 1] : (count == 4 ? t[3] : 1.0f);
+    StageOutput(t, stage.count, stage.projected, out);
+}
+
+// The side of a point's square in pixels; eye is null for pre-transformed vertices, whose
+// size is never scaled.
+float PointSize(const VertexState& s, const Vertex& v, const Vec3* eye, float viewportHeight)
+{
+    float size = s.hasPointSize ? v.pointSize : s.pointSize;
+    if (eye != nullptr && s.pointScale) {
+        const float d = Length(*eye);
+        const float k = s.pointScaleA + s.pointScaleB * d + s.pointScaleC * d * d;
+        size = k > 0 ? viewportHeight * size * std::sqrt(1.0f / k) : s.pointSizeMax;
+    }
+    if (size > s.pointSizeMax)
+        return s.pointSizeMax;
+    if (!(size >= s.pointSizeMin))
+        return s.pointSizeMin;
+    return size;
 }
 
 float FogFactor(const VertexState& s, float distance)
@@ -346,7 +382,8 @@ float FogFactor(const VertexState& s, float distance)
 
 } // namespace
 
-void VertexProcessor::ProcessPretransformed(const VertexState& s, const Vertex& v, ClipVertex& o) const
+void VertexProcessor::ProcessPretransformed(const VertexState& s, const Vertex& v, ClipVertex& o,
+                                            float viewportHeight) const
 {
     // Screen position times w gives a homogeneous point whose division restores it, so the
     // clipper and the perspective-correct interpolation apply unchanged.
@@ -356,19 +393,21 @@ void VertexProcessor::ProcessPretransformed(const VertexState& s, const Vertex& 
     o.y = v.y * w;
     o.z = v.z * w;
     o.w = w;
-    o.planeDistance = 0;
+    std::fill(std::begin(o.planeDistances), std::end(o.planeDistances), 0.0f);
     SetColor(Clamped(v.diffuse), &o.varyings[Varying::DIFFUSE]);
     SetColor(Clamped(v.specular), &o.varyings[Varying::SPECULAR]);
     o.varyings[Varying::FOG] = Saturate(v.specular.a);
     o.varyings[Varying::FOG_DEPTH] = w;
-    // Transformed and lit vertices pass their sets untouched.
+    o.pointSize = PointSize(s, v, nullptr, viewportHeight);
+    // Transformed and lit vertices pass their sets untransformed.
     for (int stage = 0; stage < std::min(s.stageCount, Varying::STAGES); ++stage) {
-        const float* set = v.texCoords[s.stages[stage].set % Vertex::TEXTURE_SETS];
-        std::copy(set, set + 4, &o.varyings[Varying::TexCoord(stage)]);
+        const unsigned set = s.stages[stage].set % Vertex::TEXTURE_SETS;
+        StageOutput(v.texCoords[set], s.texCoordFloats[set], s.stages[stage].projected,
+                    &o.varyings[Varying::TexCoord(stage)]);
     }
 }
 
-void VertexProcessor::ProcessVertex(const VertexState& s, const Vertex& v, ClipVertex& o)
+void VertexProcessor::ProcessVertex(const VertexState& s, const Vertex& v, ClipVertex& o, float viewportHeight)
 {
     float eye4[4], normal3[3];
     ToEye(v, eye4, normal3);
@@ -378,9 +417,12 @@ void VertexProcessor::ProcessVertex(const VertexState& s, const Vertex& v, ClipV
     o.y = clip[1];
     o.z = clip[2];
     o.w = clip[3];
-    o.planeDistance = s.clipPlane ? eye4[0] * eyePlane_[0] + eye4[1] * eyePlane_[1] + eye4[2] * eyePlane_[2] +
-                                        eye4[3] * eyePlane_[3]
+    for (int k = 0; k < USER_CLIP_PLANES; ++k) {
+        const float* p = eyePlanes_[k];
+        o.planeDistances[k] = (s.clipPlanes & (1u << k)) != 0
+                                  ? eye4[0] * p[0] + eye4[1] * p[1] + eye4[2] * p[2] + eye4[3] * p[3]
                                   : 0.0f;
+    }
     const float w = eye4[3] != 0 ? eye4[3] : 1.0f;
     const Vec3 eye{eye4[0] / w, eye4[1] / w, eye4[2] / w};
     Vec3 normal{normal3[0], normal3[1], normal3[2]};
@@ -398,22 +440,24 @@ void VertexProcessor::ProcessVertex(const VertexState& s, const Vertex& v, ClipV
     const float distance = s.rangeFog ? Length(eye) : eye.z;
     o.varyings[Varying::FOG] = s.vertexFog == FogMode::None ? Saturate(specular.a) : FogFactor(s, distance);
 
+    o.pointSize = PointSize(s, v, &eye, viewportHeight);
     for (int stage = 0; stage < std::min(s.stageCount, Varying::STAGES); ++stage)
-        StageCoordinates(s.stages[stage], v, eye, normal, s.localViewer, &o.varyings[Varying::TexCoord(stage)]);
+        StageCoordinates(s, s.stages[stage], v, eye, normal, &o.varyings[Varying::TexCoord(stage)]);
 }
 
 int VertexProcessor::Process(const DrawState& state, std::span<const Vertex> in, std::vector<ClipVertex>& out)
 {
     const VertexState& s = state.vertex;
     out.resize(in.size());
+    const auto viewportHeight = static_cast<float>(state.options.viewport.height);
     if (state.options.pretransformed) {
         for (std::size_t i = 0; i < in.size(); ++i)
-            ProcessPretransformed(s, in[i], out[i]);
+            ProcessPretransformed(s, in[i], out[i], viewportHeight);
         return ActiveVaryings(s);
     }
     Prepare(state);
     for (std::size_t i = 0; i < in.size(); ++i)
-        ProcessVertex(s, in[i], out[i]);
+        ProcessVertex(s, in[i], out[i], viewportHeight);
     return ActiveVaryings(s);
 }
 

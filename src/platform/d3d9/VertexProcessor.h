@@ -2,7 +2,7 @@
 
 // The fixed-function vertex stage of our Direct3D 9 device: vertex blending, the world,
 // view and projection transforms, lighting, texture-coordinate generation and transforms,
-// vertex fog and the user clip plane's distance. It turns fetched vertices into clip
+// vertex fog, point sizes and the distances to the user clip planes. It turns fetched vertices into clip
 // vertices whose varyings follow RasterVaryings.h. Lighting runs in eye space, as
 // Direct3D defines it: positions by world times view, normals by its inverse transpose.
 
@@ -46,8 +46,8 @@ private:
     void ToEye(const Vertex& v, float* eye, float* normal);
     void Illuminate(const VertexState& s, const Vertex& v, Vec3 eye, Vec3 normal, Color& diffuse,
                Color& specular) const;
-    void ProcessVertex(const VertexState& s, const Vertex& v, ClipVertex& o);
-    void ProcessPretransformed(const VertexState& s, const Vertex& v, ClipVertex& o) const;
+    void ProcessVertex(const VertexState& s, const Vertex& v, ClipVertex& o, float viewportHeight);
+    void ProcessPretransformed(const VertexState& s, const Vertex& v, ClipVertex& o, float viewportHeight) const;
 
     Matrix world0_, view_, projection_;
     const Matrix* worlds_ = nullptr;
@@ -56,7 +56,7 @@ private:
     // World-view matrices, made on first use in a draw.
     std::array<Blended, VertexState::WORLD_MATRICES> blended_{};
     std::array<bool, VertexState::WORLD_MATRICES> ready_{};
-    float eyePlane_[4] = {0, 0, 0, 0};
+    float eyePlanes_[USER_CLIP_PLANES][4] = {};
     std::vector<EyeLight> eyeLights_;
 };
 
