@@ -4,9 +4,11 @@
 // the benchmarks that go through the Direct3D 9 interface.
 
 #include "platform/d3d9/Direct3D9.h"
+#include "platform/d3d9/SoftDevice.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 struct BenchDevice {
     static constexpr int WIDTH = 1024, HEIGHT = 768;
@@ -26,8 +28,13 @@ struct BenchDevice {
         p.AutoDepthStencilFormat = D3DFMT_D24S8;
         d3d->CreateDevice(0, D3DDEVTYPE_HAL, p.hDeviceWindow, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device);
     }
+    // A device whose rasteriser uses this many threads (0: one a core).
+    explicit BenchDevice(int threads) : BenchDevice() { static_cast<SoftDevice*>(device)->SetRasterThreads(threads); }
+
     ~BenchDevice()
     {
+        for (IDirect3DTexture9* t : textures)
+            t->Release();
         device->Release();
         d3d->Release();
     }
@@ -36,4 +43,6 @@ struct BenchDevice {
 
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
+    // Textures the benchmark made, released with the device.
+    std::vector<IDirect3DTexture9*> textures;
 };

@@ -19,12 +19,7 @@ namespace {
 constexpr int WIDTH = BenchDevice::WIDTH, HEIGHT = BenchDevice::HEIGHT;
 
 struct Device : BenchDevice {
-    explicit Device(int threads) { static_cast<SoftDevice*>(device)->SetRasterThreads(threads); }
-    ~Device()
-    {
-        for (IDirect3DTexture9* t : textures)
-            t->Release();
-    }
+    using BenchDevice::BenchDevice;
 
     // A 256 by 256 A8R8G8B8 texture with its whole mip chain (levels 0), each level a
     // pattern seeded by seed and the level.
@@ -63,8 +58,6 @@ struct Device : BenchDevice {
         device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
         device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
     }
-
-    std::vector<IDirect3DTexture9*> textures;
 };
 
 void Pixels(benchmark::State& bench)

@@ -20,12 +20,7 @@ namespace {
 constexpr int WIDTH = BenchDevice::WIDTH, HEIGHT = BenchDevice::HEIGHT;
 
 struct Device : BenchDevice {
-    explicit Device(int threads) { static_cast<SoftDevice*>(device)->SetRasterThreads(threads); }
-    ~Device()
-    {
-        for (IDirect3DTexture9* t : textures)
-            t->Release();
-    }
+    using BenchDevice::BenchDevice;
 
     // A size by size A8R8G8B8 texture of a pattern seeded by seed.
     IDirect3DTexture9* Texture(int size, std::uint32_t seed)
@@ -67,8 +62,6 @@ struct Device : BenchDevice {
         device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
         device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     }
-
-    std::vector<IDirect3DTexture9*> textures;
 };
 
 void Frames(benchmark::State& bench, double pixelsPerFrame)
