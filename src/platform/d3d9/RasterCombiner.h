@@ -35,6 +35,13 @@ inline int Mul255(int a, int b)
 
 inline int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
+// A 0..255 channel held as a float, rounded and clamped.
+inline int ToByte(float v)
+{
+    const int i = static_cast<int>(v + 0.5f);
+    return i < 0 ? 0 : (i > 255 ? 255 : i);
+}
+
 // The blend factor for one channel: s and d are the source and destination values of the
 // channel, sa and da their alphas; alpha says whether the channel is alpha.
 inline int BlendWeight(BlendFactor f, int s, int sa, int d, int da, int constant, bool alpha)

@@ -11,29 +11,11 @@ namespace Raster {
 
 namespace {
 
-int ToByte(float v)
-{
-    const int i = static_cast<int>(v + 0.5f);
-    return i < 0 ? 0 : (i > 255 ? 255 : i);
-}
-
 // A colour varying (0..255 channels, premultiplied by 1/w) at the pixel.
 Rgba ColorAt(const PixelInput& in, int slot, float w)
 {
     const float* c = in.varyings + slot;
     return {ToByte(c[0] * w), ToByte(c[1] * w), ToByte(c[2] * w), ToByte(c[3] * w)};
-}
-
-bool ReadsArgument(const StageConfig* stages, int count, std::uint32_t what)
-{
-    const auto is = [&](std::uint32_t arg) { return (arg & TextureArg::SELECT_MASK) == what; };
-    for (int i = 0; i < count; ++i) {
-        const StageConfig& s = stages[i];
-        if (is(s.colorArg0) || is(s.colorArg1) || is(s.colorArg2) || is(s.alphaArg0) || is(s.alphaArg1) ||
-            is(s.alphaArg2))
-            return true;
-    }
-    return false;
 }
 
 std::uint32_t ApplyStencilOp(StencilOp op, std::uint32_t value, std::uint32_t reference, std::uint32_t max)
@@ -79,7 +61,7 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
     simpleStages_ = CompileSimpleStages(state.stages, activeStages_, simple_);
     factor_ = Unpack(state.textureFactor);
     fogColor_ = Unpack(state.fog.color);
-    readsSpecular_ = state.vertex.specularEnable || ReadsArgument(state.stages, activeStages_, TextureArg::SPECULAR);
+    readsSpecular_ = state.vertex.specularEnable || StagesRead(state.stages, activeStages_, TextureArg::SPECULAR);
 }
 
 void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out) const

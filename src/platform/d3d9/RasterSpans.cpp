@@ -1,4 +1,5 @@
 #include "platform/d3d9/RasterSpans.h"
+#include "platform/d3d9/RasterStages.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,6 +4,7 @@
 // the rest of the program is built for AVX2.
 
 #include "platform/d3d9/RasterSpans.h"
+#include "platform/d3d9/RasterStages.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -110,6 +110,28 @@ inline int ActiveStages(const StageConfig* stages, int count)
 // because the stage before premodulates.
 inline bool IsBump(TextureOp op) { return op == TextureOp::BumpEnvMap || op == TextureOp::BumpEnvMapLuminance; }
 
+// At the first stage the current colour is the diffuse one.
+inline bool IsDiffuse(std::uint32_t arg) { return arg == TextureArg::DIFFUSE || arg == TextureArg::CURRENT; }
+
+// The arguments of a first stage that multiplies the texture by the diffuse colour.
+inline bool IsTextureAndDiffuse(std::uint32_t a, std::uint32_t b)
+{
+    return (a == TextureArg::TEXTURE && IsDiffuse(b)) || (b == TextureArg::TEXTURE && IsDiffuse(a));
+}
+
+// Whether any argument of the first count stages selects what (a TextureArg selector).
+inline bool StagesRead(const StageConfig* stages, int count, std::uint32_t what)
+{
+    const auto is = [&](std::uint32_t arg) { return (arg & TextureArg::SELECT_MASK) == what; };
+    for (int i = 0; i < count; ++i) {
+        const StageConfig& s = stages[i];
+        if (is(s.colorArg0) || is(s.colorArg1) || is(s.colorArg2) || is(s.alphaArg0) || is(s.alphaArg1) ||
+            is(s.alphaArg2))
+            return true;
+    }
+    return false;
+}
+
 inline bool StageReadsTexture(const StageConfig* stages, int index)
 {
     const StageConfig& s = stages[index];

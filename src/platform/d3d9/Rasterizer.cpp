@@ -105,12 +105,6 @@ struct Context {
     int planeCount = 0;
 };
 
-inline int ToByte(float v)
-{
-    const int i = static_cast<int>(v + 0.5f);
-    return i < 0 ? 0 : (i > 255 ? 255 : i);
-}
-
 // ----------------------------------------------------------------------------------------
 // Pixel kernels
 // ----------------------------------------------------------------------------------------
@@ -298,21 +292,6 @@ void SelectKernels(bool textured, bool linear, bool blend, bool depth, SpanFn& s
         SelectKernels<true, false>(blend, depth, span, pixel);
 }
 
-bool ArgumentReads(std::uint32_t arg, std::uint32_t what) { return (arg & TextureArg::SELECT_MASK) == what; }
-
-bool StageReads(const StageConfig& stage, std::uint32_t what)
-{
-    return ArgumentReads(stage.colorArg0, what) || ArgumentReads(stage.colorArg1, what) ||
-           ArgumentReads(stage.colorArg2, what) || ArgumentReads(stage.alphaArg0, what) ||
-           ArgumentReads(stage.alphaArg1, what) || ArgumentReads(stage.alphaArg2, what);
-}
-
-bool IsTextureAndDiffuse(std::uint32_t a, std::uint32_t b)
-{
-    const auto diffuse = [](std::uint32_t x) { return x == TextureArg::DIFFUSE || x == TextureArg::CURRENT; };
-    return (a == TextureArg::TEXTURE && diffuse(b)) || (b == TextureArg::TEXTURE && diffuse(a));
-}
-
 StageShortcut FindShortcut(const StageConfig& stage)
 {
     if (stage.colorOp == TextureOp::Modulate && stage.alphaOp == TextureOp::Modulate &&
@@ -453,7 +432,7 @@ void SetupContext(const DrawState& s, SpanIsa isa, Context& c)
     const StageConfig& stage = s.stages[0];
     c.sampler = Sampler(s.samplers[0]);
     c.factor = Unpack(s.textureFactor);
-    c.needSpecular = StageReads(stage, TextureArg::SPECULAR);
+    c.needSpecular = StagesRead(s.stages, 1, TextureArg::SPECULAR);
     c.shortcut = FindShortcut(stage);
     c.stageCount = ActiveStages(s.stages, 1);
     c.alphaOver = IsAlphaOver(s.blend);
