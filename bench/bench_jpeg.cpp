@@ -1,8 +1,8 @@
 // A 1024 x 768 JPEG decoded through our JPEG layer into the engine's 24-bit buffer and on
 // into an "x8r8g8b8" surface, beside TurboJPEG's own decode of the same stream.
 
-#include "display/ImageBuffer.h"
-#include "display/PixelConvert.h"
+#include "display/image/ImageBuffer.h"
+#include "display/surface/PixelConvert.h"
 #include "platform/ijl/Ijl.h"
 
 #include <benchmark/benchmark.h>

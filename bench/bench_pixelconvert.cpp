@@ -1,7 +1,7 @@
 // A 1024 x 768 picture converted by our blitters and, beside each, by SDL2 on the same pixels.
 
-#include "display/PixelConvert.h"
-#include "display/PixelFormat.h"
+#include "display/surface/PixelConvert.h"
+#include "display/surface/PixelFormat.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

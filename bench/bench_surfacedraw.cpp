@@ -1,8 +1,8 @@
 // Software drawing and the software rectangle copy over 1024 x 768 surfaces in memory.
 
-#include "display/PixelFormat.h"
-#include "display/SoftBlit.h"
-#include "display/SurfaceDraw.h"
+#include "display/surface/PixelFormat.h"
+#include "display/surface/SoftBlit.h"
+#include "display/surface/SurfaceDraw.h"
 
 #include <benchmark/benchmark.h>
 

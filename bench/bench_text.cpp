@@ -1,8 +1,8 @@
 // Laying out and drawing a dialogue-sized paragraph in the game's serif font, and turning
 // rendered text into the coverage texels of a text tile.
 
-#include "display/TextComposite.h"
-#include "display/TextManager.h"
+#include "display/text/TextComposite.h"
+#include "display/text/TextManager.h"
 #include "platform/gdi/CodePage.h"
 #include "platform/gdi/SurfaceDC.h"
 

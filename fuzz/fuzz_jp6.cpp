@@ -1,7 +1,7 @@
 // Writes the input to a data folder and reads it as a JP6 panorama: every face and its
 // alpha chunk.
-#include "display/ImageBuffer.h"
-#include "display/Jp6Loader.h"
+#include "display/image/ImageBuffer.h"
+#include "display/image/Jp6Loader.h"
 #include "foundation/CoreLink.h"
 #include "foundation/FileManager.h"
 

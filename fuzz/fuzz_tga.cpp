@@ -1,5 +1,5 @@
 // Reads the input as a TGA picture through the checked reader.
-#include "display/Tga.h"
+#include "display/image/Tga.h"
 
 #include <cstdint>
 #include <sstream>

@@ -3,7 +3,7 @@
 // One pixel of the display's x8r8g8b8 back buffer, read back for pixel checks: its 32-bit
 // value, or 0xDEADBEEF when the buffer cannot be read.
 
-#include "display/Display.h"
+#include "display/device/Display.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "display/AdapterInfo.h"
-#include "display/DeviceResource.h"
-#include "display/Direct3DWindow.h"
-#include "display/DirectInput.h"
-#include "display/Input.h"
+#include "display/device/AdapterInfo.h"
+#include "display/device/DeviceResource.h"
+#include "display/device/Direct3DWindow.h"
+#include "display/input/DirectInput.h"
+#include "display/input/Input.h"
 #include "foundation/LogOnCore.h"
 #include "platform/win32/Messages.h"
 

@@ -3,9 +3,9 @@
 // A windowed engine device of 32 x 24 over a hidden SDL window, for tests of the display
 // resources: x8r8g8b8 back buffer, d24s8 depth.
 
-#include "display/AdapterInfo.h"
-#include "display/Direct3DDevice.h"
-#include "display/PixelFormat.h"
+#include "display/device/AdapterInfo.h"
+#include "display/device/Direct3DDevice.h"
+#include "display/surface/PixelFormat.h"
 #include "platform/d3d9/WindowLink.h"
 
 #include <SDL.h>

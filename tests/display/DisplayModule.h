@@ -3,8 +3,8 @@
 // The display module over the real window and software device, for suites that go through
 // CDisplay: made once in a process, as the core does, with one mode every such suite shares.
 
-#include "display/Display.h"
-#include "display/PixelFormat.h"
+#include "display/device/Display.h"
+#include "display/surface/PixelFormat.h"
 
 inline void InitializeDisplayOnce()
 {

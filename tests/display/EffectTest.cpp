@@ -1,5 +1,5 @@
-#include "display/Direct3DEffect.h"
-#include "display/Direct3DShader.h"
+#include "display/device/Direct3DEffect.h"
+#include "display/device/Direct3DShader.h"
 #include "DisplayDevice.h"
 
 #include <gtest/gtest.h>

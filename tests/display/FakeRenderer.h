@@ -3,7 +3,7 @@
 // A renderer of fixed widths for layout tests: every character is 10 pixels wide except
 // "W" (30), every span 12 pixels high; justification is shared evenly over the spaces.
 
-#include "display/TextManager.h"
+#include "display/text/TextManager.h"
 #include "platform/gdi/CodePage.h"
 
 #include <algorithm>

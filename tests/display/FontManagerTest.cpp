@@ -1,6 +1,6 @@
-#include "display/FontManager.h"
-#include "display/RenderState.h"
-#include "display/TextComposite.h"
+#include "display/text/FontManager.h"
+#include "display/device/RenderState.h"
+#include "display/text/TextComposite.h"
 #include "foundation/CoreLink.h"
 
 #include "TextTestCore.h"

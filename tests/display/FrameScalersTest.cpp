@@ -1,6 +1,6 @@
-#include "display/FrameScalers.h"
+#include "display/surface/FrameScalers.h"
 
-#include "display/ImageBuffer.h"
+#include "display/image/ImageBuffer.h"
 
 #include <gtest/gtest.h>
 

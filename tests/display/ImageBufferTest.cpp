@@ -1,4 +1,4 @@
-#include "display/ImageBuffer.h"
+#include "display/image/ImageBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Immediate mode over the software device: every batch is caught by a draw handler that reads
 // the stream group and copies the vertices out of the device's buffer.
 
-#include "display/Direct3DDynamicVertexBuffer.h"
-#include "display/RenderState.h"
+#include "display/device/Direct3DDynamicVertexBuffer.h"
+#include "display/device/RenderState.h"
 #include "DisplayDevice.h"
 #include "platform/d3d9/SoftBuffer.h"
 

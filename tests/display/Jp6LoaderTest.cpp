@@ -1,7 +1,7 @@
-#include "display/Jp6Loader.h"
+#include "display/image/Jp6Loader.h"
 
 #include "PictureFiles.h"
-#include "display/ImageBuffer.h"
+#include "display/image/ImageBuffer.h"
 #include "pictures/Jp6Writer.h"
 #include "support/JpegFixture.h"
 

@@ -1,7 +1,7 @@
-#include "display/JpegDecoder.h"
+#include "display/image/JpegDecoder.h"
 
 #include "PictureFiles.h"
-#include "display/ImageBuffer.h"
+#include "display/image/ImageBuffer.h"
 #include "support/JpegFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "display/KeyTable.h"
+#include "display/input/KeyTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "display/LineBreaker.h"
-#include "display/TextStyle.h"
+#include "display/text/LineBreaker.h"
+#include "display/text/TextStyle.h"
 #include "platform/gdi/CodePage.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // A surface over memory of the test's own, which hands its pixels out only while locked, so
 // a converter that forgets the lock protocol reads nothing. Records its lock calls.
 
-#include "display/PixelFormat.h"
-#include "display/Surface.h"
+#include "display/surface/PixelFormat.h"
+#include "display/surface/Surface.h"
 
 #include <cstdint>
 #include <cstring>

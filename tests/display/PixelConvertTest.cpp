@@ -1,4 +1,4 @@
-#include "display/PixelConvert.h"
+#include "display/surface/PixelConvert.h"
 
 #include "MemorySurface.h"
 

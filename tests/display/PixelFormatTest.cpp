@@ -1,4 +1,4 @@
-#include "display/PixelFormat.h"
+#include "display/surface/PixelFormat.h"
 
 #include <gtest/gtest.h>
 

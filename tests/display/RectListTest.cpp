@@ -1,4 +1,4 @@
-#include "display/RectList.h"
+#include "display/text/RectList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The render-state stack: sharing, copy on write, dirty marks, multi-pass drawing and the
 // limits it refuses.
 
-#include "display/RenderState.h"
+#include "display/device/RenderState.h"
 
 #include "foundation/DebugLog.h"
 #include "foundation/LogOnCore.h"

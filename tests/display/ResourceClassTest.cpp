@@ -1,9 +1,9 @@
-#include "display/Effect.h"
-#include "display/IndexBuffer.h"
-#include "display/Palette.h"
-#include "display/Shader.h"
-#include "display/Texture.h"
-#include "display/VertexBuffer.h"
+#include "display/device/Effect.h"
+#include "display/device/IndexBuffer.h"
+#include "display/device/Palette.h"
+#include "display/device/Shader.h"
+#include "display/device/Texture.h"
+#include "display/device/VertexBuffer.h"
 
 #include <gtest/gtest.h>
 

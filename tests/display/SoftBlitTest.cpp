@@ -1,7 +1,7 @@
 #include "MemorySurface.h"
-#include "display/PixelFormat.h"
+#include "display/surface/PixelFormat.h"
 #include "PixelPicture.h"
-#include "display/SoftBlit.h"
+#include "display/surface/SoftBlit.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // A developer-mode core over a temporary data folder, logging to a file of its own, for the
 // tests of the sprite code.
 
-#include "display/SprLib.h"
+#include "display/sprite/SprLib.h"
 #include "foundation/CoreLink.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"

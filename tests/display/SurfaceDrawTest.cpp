@@ -1,7 +1,7 @@
-#include "display/BuiltInFont.h"
-#include "display/PixelFormat.h"
-#include "display/SurfaceDraw.h"
-#include "display/SurfaceDraw3D.h"
+#include "display/text/BuiltInFont.h"
+#include "display/surface/PixelFormat.h"
+#include "display/surface/SurfaceDraw.h"
+#include "display/surface/SurfaceDraw3D.h"
 #include "MemorySurface.h"
 #include "display/PixelPicture.h"
 

@@ -1,6 +1,6 @@
-#include "display/ClipRect.h"
-#include "display/PixelFormat.h"
-#include "display/Surface.h"
+#include "display/surface/ClipRect.h"
+#include "display/surface/PixelFormat.h"
+#include "display/surface/Surface.h"
 
 #include <gtest/gtest.h>
 

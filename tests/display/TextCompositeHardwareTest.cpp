@@ -1,10 +1,10 @@
-#include "display/Direct3DTexture.h"
-#include "display/FontManager.h"
-#include "display/Input.h"
-#include "display/KeyTable.h"
-#include "display/RenderState.h"
-#include "display/TextComposite.h"
-#include "display/VertexBuffer.h"
+#include "display/device/Direct3DTexture.h"
+#include "display/text/FontManager.h"
+#include "display/input/Input.h"
+#include "display/input/KeyTable.h"
+#include "display/device/RenderState.h"
+#include "display/text/TextComposite.h"
+#include "display/device/VertexBuffer.h"
 
 #include "TextTestCore.h"
 

@@ -1,5 +1,5 @@
-#include "display/TextLinks.h"
-#include "display/TextManager.h"
+#include "display/text/TextLinks.h"
+#include "display/text/TextManager.h"
 
 #include "FakeRenderer.h"
 

@@ -1,4 +1,4 @@
-#include "display/TextManager.h"
+#include "display/text/TextManager.h"
 #include "foundation/CoreLink.h"
 #include "platform/gdi/CodePage.h"
 

@@ -1,4 +1,4 @@
-#include "display/TextStyle.h"
+#include "display/text/TextStyle.h"
 
 #include "support/FontconfigLeak.h"
 #include "support/PixelDC.h"

@@ -3,10 +3,10 @@
 // What the font manager's tests stand on: the real display, and a core that holds a screen
 // surface and the text surface and tiles, as the core makes them.
 
-#include "display/DirectDrawSurface.h"
-#include "display/Display.h"
-#include "display/PixelFormat.h"
-#include "display/TextTiles.h"
+#include "display/surface/DirectDrawSurface.h"
+#include "display/device/Display.h"
+#include "display/surface/PixelFormat.h"
+#include "display/text/TextTiles.h"
 #include "foundation/CoreLink.h"
 
 #include "DisplayModule.h"

@@ -1,5 +1,5 @@
-#include "display/Direct3DTexture.h"
-#include "display/TextTiles.h"
+#include "display/device/Direct3DTexture.h"
+#include "display/text/TextTiles.h"
 
 #include "TextTestCore.h"
 

@@ -1,9 +1,9 @@
-#include "display/Direct3DPalette.h"
-#include "display/Direct3DTexture.h"
+#include "display/device/Direct3DPalette.h"
+#include "display/device/Direct3DTexture.h"
 #include "DirectXThrow.h"
 #include "DisplayDevice.h"
 #include "MemorySurface.h"
-#include "display/PixelFormat.h"
+#include "display/surface/PixelFormat.h"
 #include "foundation/Exception.h"
 
 #include <gtest/gtest.h>

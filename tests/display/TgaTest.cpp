@@ -1,4 +1,4 @@
-#include "display/Tga.h"
+#include "display/image/Tga.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "display/VertexFormat.h"
+#include "display/device/VertexFormat.h"
 
 #include <gtest/gtest.h>
 

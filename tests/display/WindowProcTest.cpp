@@ -1,5 +1,5 @@
-#include "display/Input.h"
-#include "display/Window.h"
+#include "display/input/Input.h"
+#include "display/device/Window.h"
 #include "platform/win32/Messages.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // stored order "bk", "dn", "ft", "lf", "rt", "up", a "JPG" chunk holding a ready-made JPEG
 // stream, then its optional "ZBF" (kind 0x80) and "AL" (kind 0x100) chunks.
 
-#include "display/Jp6Loader.h"
+#include "display/image/Jp6Loader.h"
 
 #include <cstdint>
 #include <span>

@@ -1,3 +1,0 @@
-#include "display/Palette.h"
-
-FENDRAL_DEFINE_CLASS_RECORD(CPalette, CReferenceCountedObject)

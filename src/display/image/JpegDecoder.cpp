@@ -1,0 +1,231 @@
+#include "display/image/JpegDecoder.h"
+
+#include "display/image/ImageBuffer.h"
+#include "foundation/BigFile.h"
+#include "foundation/CoreLink.h"
+#include "foundation/DebugLog.h"
+#include "foundation/FileManager.h"
+
+#include <cstdio>
+
+namespace {
+
+bool IsFrameHeader(int code)
+{
+    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+bool HasSegment(int code)
+{
+    return code == 0xC4 || code == 0xCC || code == 0xD0 || code == 0xD9 || code == 0xDA || code == 0xDB
+        || (code >= 0xE0 && code <= 0xEF) || code == 0xFE;
+}
+
+} // namespace
+
+//-- Data file
+
+void CJpegDecoder::OpenDataFile(std::uint32_t fileId)
+{
+    m_format = PF_UNKNOWN;
+    m_fileManager = &CCoreLink::Get().GetFileManager();
+    m_fileId = fileId;
+    m_dataSize = GetSize();
+}
+
+bool CJpegDecoder::Read(void* buffer, std::uint32_t count)
+{
+    if (count == 0)
+        return true;
+    COpenFile* file = m_fileId && m_fileManager ? m_fileManager->GetOpenFile(m_fileId) : nullptr;
+    if (file == nullptr || buffer == nullptr)
+        return false;
+    if (file->file)
+        return std::fread(buffer, 1, count, file->file) == count;
+    std::uint32_t got = 0;
+    return file->archive && file->archive->ReadFile(file->handle, buffer, count, &got) && got == count;
+}
+
+bool CJpegDecoder::Write(const void* buffer, std::uint32_t count)
+{
+    if (!m_fileId || !m_fileManager || count > 0x7FFFFFFFu)
+        return false;
+    return m_fileManager->Write(m_fileId, buffer, static_cast<std::int32_t>(count)) == static_cast<std::int32_t>(count);
+}
+
+void CJpegDecoder::Seek(std::int32_t offset, bool relative)
+{
+    COpenFile* file = m_fileId && m_fileManager ? m_fileManager->GetOpenFile(m_fileId) : nullptr;
+    if (file == nullptr)
+        return;
+    if (file->file)
+        std::fseek(file->file, offset, relative ? SEEK_CUR : SEEK_SET);
+    else if (file->archive)
+        file->archive->Seek(file->handle, offset, relative ? 1 : 0);
+}
+
+std::int32_t CJpegDecoder::Tell()
+{
+    if (!m_fileId || !m_fileManager)
+        return 0;
+    COpenFile* file = m_fileManager->GetOpenFile(m_fileId);
+    if (file == nullptr)
+        return -1;
+    if (file->file)
+        return static_cast<std::int32_t>(std::ftell(file->file));
+    if (file->archive)
+        return static_cast<std::int32_t>(file->archive->Tell(file->handle));
+    return -1;
+}
+
+std::uint32_t CJpegDecoder::GetSize()
+{
+    COpenFile* file = m_fileId && m_fileManager ? m_fileManager->GetOpenFile(m_fileId) : nullptr;
+    if (file == nullptr)
+        return 0;
+    if (file->archive && !file->file)
+        return file->archive->GetFileSize(file->handle);
+    if (!file->file)
+        return 0;
+    long here = std::ftell(file->file);
+    std::fseek(file->file, 0, SEEK_END);
+    long end = std::ftell(file->file);
+    std::fseek(file->file, here, SEEK_SET);
+    return end < 0 ? 0 : static_cast<std::uint32_t>(end);
+}
+
+//-- JPEG
+
+int CJpegDecoder::Open()
+{
+    m_properties = JPEG_CORE_PROPERTIES{};
+    ijlInit(&m_properties);
+    m_opened = false;
+    m_width = 0;
+    m_height = 0;
+    m_data.clear();
+    // The stream is never larger than what is left of the file, so a size from a damaged
+    // container allocates nothing it cannot fill.
+    std::int32_t position = Tell();
+    if (position < 0 || m_dataSize > GetSize() - std::min<std::uint32_t>(GetSize(), position))
+        return IJL_NO_JPEG_DATA;
+    m_data.resize(m_dataSize);
+    if (!Read(m_data.data(), m_dataSize))
+        return IJL_NO_JPEG_DATA;
+    m_properties.JPGBytes = m_data.data();
+    m_properties.JPGSizeBytes = m_dataSize;
+    IJLERR result = ijlRead(&m_properties, IJL_JBUFF_READPARAMS);
+    if (result != IJL_OK)
+        return result;
+    if (m_properties.JPGWidth <= 0 || m_properties.JPGHeight <= 0 || m_properties.JPGWidth > int(MaxImageSide)
+        || m_properties.JPGHeight > int(MaxImageSide))
+        return IJL_BAD_HEADER;
+    m_width = static_cast<std::uint32_t>(m_properties.JPGWidth);
+    m_height = static_cast<std::uint32_t>(m_properties.JPGHeight);
+    m_opened = true;
+    return IJL_OK;
+}
+
+void CJpegDecoder::Decode(Tarnwel::CSurface* surface)
+{
+    if (m_opened) {
+        bool fits = surface != nullptr && surface->bits != nullptr && surface->IsLocked()
+            && surface->format == PF_R8G8B8 && surface->width == m_width && surface->height == m_height
+            && surface->pitch == static_cast<LONG>(m_width);
+        int result = IJL_SURFACE_MISMATCH;
+        if (fits) {
+            m_properties.DIBWidth = static_cast<int>(m_width);
+            m_properties.DIBHeight = static_cast<int>(m_height);
+            m_properties.DIBChannels = 3;
+            m_properties.DIBColor = IJL_BGR;
+            m_properties.DIBPadBytes = 0;
+            m_properties.DIBBytes = static_cast<std::uint8_t*>(surface->bits);
+            m_properties.JPGBytes = m_data.data();
+            m_properties.JPGSizeBytes = m_dataSize;
+            result = ijlRead(&m_properties, IJL_JBUFF_READWHOLEIMAGE);
+        }
+        if (result != IJL_OK)
+            DebugLog("Jpg %d\n", result);
+    }
+    ijlFree(&m_properties);
+    m_data.clear();
+    m_data.shrink_to_fit();
+    m_opened = false;
+}
+
+//-- Header scan without the library
+
+bool CJpegDecoder::ReadByte(std::uint8_t& byte)
+{
+    return Read(&byte, 1);
+}
+
+bool CJpegDecoder::ReadBigEndian16(std::uint16_t& value)
+{
+    std::uint8_t bytes[2];
+    if (!Read(bytes, 2))
+        return false;
+    value = static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+    return true;
+}
+
+int CJpegDecoder::ReadMarker()
+{
+    std::uint8_t byte = 0;
+    if (!ReadByte(byte))
+        return -1;
+    while (byte == 0xFF)
+        if (!ReadByte(byte))
+            return -1;
+    // A 0 is the stuffed byte of an 0xFF 0x00 pair inside data: the marker comes after the
+    // next 0xFF.
+    while (byte == 0) {
+        do {
+            if (!ReadByte(byte))
+                return -1;
+        } while (byte != 0xFF);
+        if (!ReadByte(byte))
+            return -1;
+    }
+    return byte;
+}
+
+bool CJpegDecoder::SkipSegment()
+{
+    std::uint16_t length = 0;
+    if (!ReadBigEndian16(length))
+        return false;
+    Seek(static_cast<std::uint16_t>(length - 2), true);
+    return true;
+}
+
+bool CJpegDecoder::ReadFrameHeader()
+{
+    std::uint8_t skipped[3];
+    std::uint16_t height = 0;
+    std::uint16_t width = 0;
+    std::uint8_t components = 0;
+    if (!Read(skipped, 3) || !ReadBigEndian16(height) || !ReadBigEndian16(width) || !ReadByte(components))
+        return false;
+    // Taken as signed 16-bit values, as the header scan always did.
+    m_height = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(height)));
+    m_width = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(width)));
+    if (components == 1)
+        m_format = PF_L8;
+    else if (components == 3)
+        m_format = PF_R8G8B8;
+    return true;
+}
+
+bool CJpegDecoder::ReadHeader()
+{
+    for (;;) {
+        int code = ReadMarker();
+        if (code < 0)
+            return false;
+        if (IsFrameHeader(code))
+            return ReadFrameHeader();
+        if (HasSegment(code) && !SkipSegment())
+            return false;
+    }
+}

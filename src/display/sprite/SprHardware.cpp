@@ -1,0 +1,144 @@
+// The hardware path of CSpr: images drawn into the core's pooled textures and from there
+// onto the screen as textured quads through the render-state stack.
+
+#include "display/sprite/Spr.h"
+
+#include "display/surface/ClipRect.h"
+#include "display/surface/DirectDrawSurface.h"
+#include "display/device/Direct3DTexture.h"
+#include "display/input/Input.h"
+#include "display/input/KeyTable.h"
+#include "display/device/RenderState.h"
+#include "foundation/CoreLink.h"
+
+#include <algorithm>
+
+namespace {
+
+// Images this wide or high are drawn in tiles of this size.
+constexpr LONG kTile = 128;
+
+// Engine enumerations of the render-state stack.
+constexpr std::uint32_t kWrapClamp = 2;
+constexpr std::uint32_t kFilterPoint = 1;
+constexpr std::uint32_t kCullNone = 0;
+constexpr std::uint32_t kDepthOff = 0;
+constexpr std::uint32_t kDepthZBuffer = 1;
+constexpr std::uint32_t kArgCurrent = 0;
+constexpr std::uint32_t kArgTexture = 3;
+constexpr std::uint32_t kOpSelectArg1 = 1;
+constexpr std::uint32_t kOpModulate = 3;
+constexpr std::uint32_t kBlendOne = 1;
+constexpr std::uint32_t kBlendSourceAlpha = 7;
+constexpr std::uint32_t kBlendInverseSourceAlpha = 9;
+constexpr std::uint32_t kBlendAdd = 0;
+constexpr std::uint32_t kTriangleFan = 7;
+
+// The pool class of an image whose larger side is s: the first texture larger than s.
+unsigned PoolSizeFor(LONG s)
+{
+    for (unsigned size : {16u, 32u, 64u})
+        if (s < LONG(size))
+            return size;
+    return unsigned(kTile);
+}
+
+// In developer mode, holding the key "b" draws the quads unblended, transparent texels and all.
+bool BlendingShownOff()
+{
+    if (!CCoreLink::Get().IsDeveloperMode())
+        return false;
+    static const DWORD key = GetKeyCode("b");
+    const DWORD device = g_keyboard.deviceCode[key];
+    return device < KeyboardBlock::CodeCount && g_keyboard.keyState[device] != 0;
+}
+
+} // namespace
+
+void CSpr::DrawHardware(const SprTarget& target, LONG x, LONG y, DWORD image, float depth) const
+{
+    const SprPoint at = ScaleToInterface(x, y);
+    SprRect frame{};
+    Spr_Getz(m_buffer.data(), &target, at.x, at.y, LONG(image), &frame);
+    const LONG s = std::max(frame.width, frame.height);
+    CCoreLink& core = CCoreLink::Get();
+    Tarnwel::CDirectDrawSurface* pool = core.GetSpriteTexturePool(PoolSizeFor(s));
+    if (!pool)
+        return;
+    if (s < kTile) {
+        DrawTexture(target, image, *pool, frame, at.x, at.y, depth);
+        return;
+    }
+    for (LONG i = 0; i <= (frame.width - 1) / kTile; ++i) {
+        for (LONG j = 0; j <= (frame.height - 1) / kTile; ++j) {
+            const SprRect tile{frame.x + kTile * i, frame.y + kTile * j, std::min(frame.width - kTile * i, kTile),
+                               std::min(frame.height - kTile * j, kTile)};
+            SprTarget clip = target;
+            clip.clipLeft = std::max(target.clipLeft, tile.x);
+            clip.clipTop = std::max(target.clipTop, tile.y);
+            clip.clipBottom = std::min(target.clipBottom, clip.clipTop + kTile);
+            clip.clipRight = std::min(target.clipRight, clip.clipLeft + kTile);
+            if (tile.width > 0 && tile.height > 0 && clip.clipRight - clip.clipLeft <= kTile &&
+                clip.clipBottom - clip.clipTop <= kTile)
+                DrawTexture(clip, image, *pool, tile, at.x, at.y, depth);
+        }
+    }
+}
+
+void CSpr::DrawTexture(SprTarget target, DWORD image, Tarnwel::CDirectDrawSurface& pool, const SprRect& rect, LONG x,
+                       LONG y, float depth) const
+{
+    pool.LockViewport(nullptr);
+    target.bits = pool.bits;
+    target.pitch = pool.pitch;
+    Spr_AffTexture(m_buffer.data(), &target, x, y, LONG(image));
+    pool.UnlockViewport(0);
+    if (rect.width <= 0 || rect.height <= 0)
+        return;
+
+    CRenderState::Push(false);
+    CRenderState::SetTexture(0, pool.GetTexture());
+    CRenderState::SetTextureWrap(0, kWrapClamp, kWrapClamp, kWrapClamp);
+    CRenderState::SetTextureFilter(0, kFilterPoint, kFilterPoint, kFilterPoint);
+    CRenderState::SetCullMode(kCullNone);
+    CRenderState::SetDepthTest(depth != 0.0f ? kDepthZBuffer : kDepthOff);
+    CRenderState::SetDepthWrite(false);
+    CRenderState::EnableColor(true);
+    // Level 0 still shows at 7 / 255; level 31 is opaque white.
+    const float alpha = float(std::min(8 * m_level + 7, LONG(255))) / 255.0f;
+    CRenderState::SetColor(CVector4(1.0f, 1.0f, 1.0f, alpha));
+    CRenderState::EnableBlending(true);
+    if (m_level < OPAQUE_LEVEL) {
+        CRenderState::SetTextureCombine(0, kArgTexture, kOpModulate, kArgCurrent, kArgTexture, kOpModulate, kArgCurrent);
+        CRenderState::SetBlendFunc(kBlendSourceAlpha, kBlendAdd, kBlendInverseSourceAlpha);
+    } else {
+        CRenderState::SetTextureCombine(0, kArgTexture, kOpSelectArg1, kArgCurrent, kArgTexture, kOpModulate, kArgCurrent);
+        CRenderState::SetBlendFunc(kBlendOne, kBlendAdd, kBlendInverseSourceAlpha);
+    }
+    if (BlendingShownOff())
+        CRenderState::EnableBlending(false);
+    const CClipRect quad(rect.x, rect.y, rect.x + rect.width - 1, rect.y + rect.height - 1);
+    const CClipRect texels(0, 0, rect.width, rect.height);
+    DrawQuad(quad, texels, pool.width, depth);
+    CRenderState::Pop();
+}
+
+void CSpr::DrawQuad(const CClipRect& quad, const CClipRect& texels, DWORD textureSize, float depth)
+{
+    const float n = float(textureSize);
+    const float u0 = float(texels.left) / n, u1 = float(texels.right) / n;
+    const float v0 = float(texels.top) / n, v1 = float(texels.bottom) / n;
+    // Pixel centres lie on whole coordinates: the quad's edges are half a pixel outside them.
+    const float x0 = float(quad.left) - 0.5f, x1 = float(quad.right) + 0.5f;
+    const float y0 = float(quad.top) - 0.5f, y1 = float(quad.bottom) + 0.5f;
+    CRenderState::Begin(kTriangleFan);
+    CRenderState::TexCoord2(0, u0, v0);
+    CRenderState::Vertex3(C3DVector(x0, y0, depth));
+    CRenderState::TexCoord2(0, u1, v0);
+    CRenderState::Vertex3(C3DVector(x1, y0, depth));
+    CRenderState::TexCoord2(0, u1, v1);
+    CRenderState::Vertex3(C3DVector(x1, y1, depth));
+    CRenderState::TexCoord2(0, u0, v1);
+    CRenderState::Vertex3(C3DVector(x0, y1, depth));
+    CRenderState::End();
+}
