@@ -1,21 +1,24 @@
 #include "foundation/CoreLink.h"
 
-#include "foundation/Camera.h"
 #include "foundation/FileManager.h"
+
+#include <atomic>
 
 namespace {
 CCoreLink g_plainCore;
-CCoreLink* g_installedCore = nullptr;
+// Atomic because the log reads it from the sound timer and movie reader threads.
+constinit std::atomic<CCoreLink*> g_installedCore{nullptr};
 }
 
 CCoreLink& CCoreLink::Get()
 {
-    return g_installedCore ? *g_installedCore : g_plainCore;
+    CCoreLink* core = g_installedCore.load(std::memory_order_acquire);
+    return core ? *core : g_plainCore;
 }
 
 void CCoreLink::Install(CCoreLink* core)
 {
-    g_installedCore = core;
+    g_installedCore.store(core, std::memory_order_release);
 }
 
 CFileManager& CCoreLink::GetFileManager()
@@ -23,11 +26,4 @@ CFileManager& CCoreLink::GetFileManager()
     // The plain core's own, empty until set up.
     static CFileManager plainFileManager;
     return plainFileManager;
-}
-
-const CCamera& CCoreLink::GetCamera(unsigned index) const
-{
-    // Made on first use, after the transform hierarchy's root exists.
-    static const CCamera plainCameras[2];
-    return plainCameras[index == 0 ? 0 : 1];
 }

@@ -2,7 +2,7 @@
 
 #include "foundation/Application.h"
 #include "foundation/DebugLog.h"
-#include "foundation/LogOnCore.h"
+#include "support/CoreLinkDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,8 @@ TEST(GameCallbacksTest, RegisteredBeforeTheEntryRuns)
 TEST(GameCallbacksTest, ErrorCallbackLogsTheTextAsIs)
 {
     std::string path = testing::TempDir() + "report_game.log";
-    LogOnCore core;
+    CoreLinkDouble core;
+    core.logEnabled = true;
     InitDebugLog(path.c_str(), true, false);
     std::runtime_error error("Direct X (E_FAIL) : 100% %s %n, CDisplay::Reset\n");
     GetErrorCallback()->Invoke(&error);

@@ -3,8 +3,8 @@
 #include "display/device/Direct3DWindow.h"
 #include "display/input/DirectInput.h"
 #include "display/input/Input.h"
-#include "foundation/LogOnCore.h"
 #include "platform/win32/Messages.h"
+#include "support/CoreLinkDouble.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -232,7 +232,8 @@ TEST_F(Direct3DWindowTest, MinimisedWindowPumpsWithoutReading)
 
 TEST_F(Direct3DWindowTest, MissingDevicesAreLoggedOnceAndLeaveTheBlocksAtRest)
 {
-    LogOnCore log;
+    CoreLinkDouble log;
+    log.logEnabled = true;
     SetAttachedInputDevices(false, false);
     testing::internal::CaptureStderr();
     Create();

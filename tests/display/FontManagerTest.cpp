@@ -3,7 +3,7 @@
 #include "display/text/TextComposite.h"
 #include "foundation/CoreLink.h"
 
-#include "TextTestCore.h"
+#include "TextScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ class FontManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(fonts.Create(13, GameFonts, ANSI_CHARSET)); }
 
-    TextTestCore core{320, 80};
+    TextScreen core{320, 80};
     CFontManager fonts;
 };
 
@@ -322,7 +322,7 @@ TEST(FontManagerScreenTest, DrawTextPutsTheLineWhereItWasMeasured)
     const Case cases[] = {{PF_X8R8G8B8, 0x00FFFFFF, Rgb}, {PF_R5G6B5, 0xFFFF, 0xFFFF}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
-        TextTestCore core(320, 80, c.format);
+        TextScreen core(320, 80, c.format);
         CFontManager fonts;
         ASSERT_TRUE(fonts.Create(13, GameFonts, ANSI_CHARSET));
         Tarnwel::CDirectDrawSurface::Clear(&core.screen, CColor(Blue));
@@ -349,7 +349,7 @@ TEST(FontManagerScreenTest, DrawTextPutsTheLineWhereItWasMeasured)
 
 TEST(FontManagerScreenTest, TextOutsideTheScreenDrawsNothing)
 {
-    TextTestCore core(160, 60);
+    TextScreen core(160, 60);
     CFontManager fonts;
     ASSERT_TRUE(fonts.Create(13, GameFonts, ANSI_CHARSET));
     Tarnwel::CDirectDrawSurface::Clear(&core.screen, CColor(Blue));
@@ -376,8 +376,8 @@ void CountDisplayDraw()
 // same format gives the same pixels, up to the device's rounding of the blend.
 TEST(FontManagerHardwareTest, ALineOfTextReachesTheBackBufferAsTheSoftwareRoadDrawsIt)
 {
-    TextTestCore core(0, 0, PF_X8R8G8B8, TextTestCore::Screen::BackBuffer);
-    core.hardware = true;
+    TextScreen core(0, 0, PF_X8R8G8B8, TextScreen::Screen::BackBuffer);
+    core.hardwareRendering = true;
     const auto width = LONG(core.screen.width);
     const auto height = LONG(core.screen.height);
     ASSERT_GE(width, 64);
@@ -404,7 +404,7 @@ TEST(FontManagerHardwareTest, ALineOfTextReachesTheBackBufferAsTheSoftwareRoadDr
     EXPECT_EQ(g_displayDraws, 1); // one tile, drawn by the device
     const std::vector<DWORD> hardware = ReadPixels(core.screen);
 
-    core.hardware = false;
+    core.hardwareRendering = false;
     Tarnwel::CDirectDrawSurface reference;
     reference.Create(DWORD(width), DWORD(height), PF_X8R8G8B8, 0);
     Tarnwel::CDirectDrawSurface::Clear(&reference, CColor(Blue));

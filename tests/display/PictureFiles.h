@@ -5,7 +5,7 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
-#include "foundation/TestCore.h"
+#include "support/CoreLinkDouble.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +16,10 @@
 
 class PictureFiles : public testing::Test {
 protected:
-    PictureFiles() : core(true)
+    PictureFiles()
     {
+        core.logEnabled = true;
+        core.developerMode = true;
         files.SetDataPath((root.Path() + "/Datas").c_str());
         EXPECT_TRUE(files.LoadManifest("anything"));
         std::string log = root.Path() + "/log.txt";
@@ -37,7 +39,7 @@ protected:
     std::string Logged() { return root.Read("log.txt").substr(m_logStart); }
 
     TempFolder root;
-    TestCore core;
+    CoreLinkDouble core;
     CFileManager& files = core.files;
 
 private:

@@ -4,7 +4,7 @@
 #include "display/device/RenderState.h"
 
 #include "foundation/DebugLog.h"
-#include "foundation/LogOnCore.h"
+#include "support/CoreLinkDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,7 @@ class RenderStateTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        m_log.logEnabled = true;
         CRenderState::ResetAll();
         CRenderState::SetDrawHandler(RecordDraw);
         m_path = testing::TempDir() + "render_state_" +
@@ -64,7 +65,7 @@ protected:
         return lines;
     }
 
-    LogOnCore m_log;
+    CoreLinkDouble m_log;
     std::string m_path;
 };
 

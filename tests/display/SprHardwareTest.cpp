@@ -13,7 +13,7 @@
 
 #include "BackBufferPixel.h"
 #include "DisplayModule.h"
-#include "SpriteCore.h"
+#include "SpriteFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,26 +25,14 @@ namespace {
 
 // A core in hardware mode whose first camera has the display's size and whose second the
 // interface's.
-class HardwareCore : public SpriteCore {
+class HardwareCore : public SpriteFolder {
 public:
     HardwareCore(unsigned format, int displayWidth, int displayHeight, int interfaceWidth, int interfaceHeight)
-        : SpriteCore(format)
+        : SpriteFolder(format)
     {
+        hardwareRendering = true;
         cameras[0].SetProjection(cameras[0].GetFieldOfView(), displayWidth, displayHeight, 4, 3);
         cameras[1].SetProjection(cameras[1].GetFieldOfView(), interfaceWidth, interfaceHeight, 4, 3);
-    }
-
-    bool IsHardwareRendering() const override { return true; }
-    const CCamera& GetCamera(unsigned index) const override { return cameras[index == 0 ? 0 : 1]; }
-    Tarnwel::CDirectDrawSurface* GetSpriteTexturePool(unsigned size) override
-    {
-        requests.push_back(size);
-        if (!pool)
-            return nullptr;
-        std::size_t i = 0;
-        while (i < 4 && size > (16u << i))
-            ++i;
-        return &pool[i];
     }
 
     // The five pool textures of 16 to 256 texels, made as the core makes them.
@@ -52,13 +40,13 @@ public:
     {
         InitializeDisplayOnce();
         pool = std::make_unique<Tarnwel::CDirectDrawSurface[]>(5);
-        for (DWORD i = 0; i < 5; ++i)
+        for (DWORD i = 0; i < 5; ++i) {
             pool[i].Create(16u << i, 16u << i, format, 0x41);
+            spriteTexturePool[i] = &pool[i];
+        }
     }
 
-    CCamera cameras[2];
     std::unique_ptr<Tarnwel::CDirectDrawSurface[]> pool;
-    std::vector<unsigned> requests;
 };
 
 std::vector<LONG> Fields(const SprRect& r) { return {r.x, r.y, r.width, r.height}; }
@@ -225,10 +213,10 @@ TEST_F(SprTextureTest, SmallImagesGoThroughTheSmallestTextureLargerThanThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         LoadImages({{Numbered(c.width, c.height), 2, 1}});
-        core.requests.clear();
+        core.spriteTexturePoolRequests.clear();
         g_batches.clear();
         sprite.Draw(&screen, 10, 20, 0, false, 0.0f);
-        EXPECT_EQ(core.requests, std::vector<unsigned>{c.pool});
+        EXPECT_EQ(core.spriteTexturePoolRequests, std::vector<unsigned>{c.pool});
         ASSERT_EQ(g_batches.size(), 1u);
         const Batch& b = g_batches[0];
         EXPECT_EQ(b.primitive, 7u); // a triangle fan
@@ -303,7 +291,7 @@ TEST_F(SprTextureTest, LargeImagesAreDrawnInTilesThroughOneTexture)
 {
     LoadImages({{Numbered(200, 90), 0, 0}});
     sprite.Draw(&screen, 5, 7, 0, false, 0.0f);
-    EXPECT_EQ(core.requests, std::vector<unsigned>{128});
+    EXPECT_EQ(core.spriteTexturePoolRequests, std::vector<unsigned>{128});
     ASSERT_EQ(g_batches.size(), 2u);
     // Column 0 is 128 wide, column 1 the remaining 72; both 90 high.
     EXPECT_EQ(g_batches[0].vertices, Quad(4.5f, 6.5f, 132.5f, 96.5f, 0.0f, 1.0f, 90 / 128.0f));
@@ -344,10 +332,10 @@ TEST_F(SprTextureTest, NothingToShowDrawsNothing)
     sprite.Draw(&screen, 700, 0, 0, false, 0.0f); // off the screen
     sprite.Draw(&screen, 0, 0, 1, false, 0.0f);   // no image 1
     EXPECT_TRUE(g_batches.empty());
-    core.pool.reset(); // a core without its pool
+    core.spriteTexturePool = {}; // a core without its pool
     sprite.Draw(&screen, 0, 0, 0, false, 0.0f);
     EXPECT_TRUE(g_batches.empty());
-    EXPECT_EQ(core.requests, (std::vector<unsigned>{16, 16}));
+    EXPECT_EQ(core.spriteTexturePoolRequests, (std::vector<unsigned>{16, 16}));
 }
 
 namespace {

@@ -1,14 +1,13 @@
 #include "display/surface/PixelFormat.h"
 #include "display/sprite/Spr.h"
 #include "display/sprite/SprLib.h"
-#include "foundation/CoreLink.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
 #include "sprconv/SpriteWriter.h"
 #include "support/TempFolder.h"
 
 #include "MemorySurface.h"
-#include "SpriteCore.h"
+#include "SpriteFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,7 @@ TEST(SprLibTest, LayoutParametersComeFromThePixelFormat)
 
 TEST(SprLibTest, InitialisesOnceAndLogsEachFailure)
 {
-    SpriteCore core(FindPixelFormatByName("x8r8g8b8"));
+    SpriteFolder core(FindPixelFormatByName("x8r8g8b8"));
     // A layout already set makes Spr_Init refuse; the file callbacks still go in.
     const BYTE params[8] = {0, 11, 3, 5, 2, 0, 3, 0};
     ASSERT_EQ(Spr_Init(SPR_INIT_CODE, params, 0), 0);
@@ -54,7 +53,7 @@ TEST(SprLibTest, InitialisesOnceAndLogsEachFailure)
 
 TEST(SprLibTest, ReadCallbackReadsTheRestInPieces)
 {
-    SpriteCore core(FindPixelFormatByName("r5g6b5"));
+    SpriteFolder core(FindPixelFormatByName("r5g6b5"));
     std::vector<std::uint8_t> bytes(600000);
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = std::uint8_t(i * 7);
@@ -68,7 +67,7 @@ TEST(SprLibTest, ReadCallbackReadsTheRestInPieces)
     rest.resize(bytes.size() - 10);
     EXPECT_TRUE(std::equal(rest.begin(), rest.end(), bytes.begin() + 10));
     // One piece for the head, three of at most 256,000 for the rest.
-    EXPECT_EQ(core.clockUpdates, 4);
+    EXPECT_EQ(core.decorClockUpdates, 4);
     EXPECT_EQ(SprFileCallbacks::Read(id, rest.data(), 0, &core.files), 0);
     SprFileCallbacks::Close(id, &core.files);
     EXPECT_EQ(SprFileCallbacks::Read(id, rest.data(), 5, &core.files), 0);
@@ -84,7 +83,7 @@ protected:
         core.Store(name, sprconv::BuildSprite({{{2, 1, {0xFFFF0000, 0x80000000 | 0xFF}}, 1, 1}, {{1, 1, {0xFF00FF00}}, 0, 0}}));
     }
 
-    SpriteCore core{FindPixelFormatByName("r5g6b5")};
+    SpriteFolder core{FindPixelFormatByName("r5g6b5")};
     CSpr sprite;
 };
 

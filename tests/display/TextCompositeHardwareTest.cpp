@@ -6,7 +6,7 @@
 #include "display/text/TextComposite.h"
 #include "display/device/VertexBuffer.h"
 
-#include "TextTestCore.h"
+#include "TextScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ class CompositeTextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core.hardware = true;
+        core.hardwareRendering = true;
         g_draws.clear();
         CRenderState::SelectImmediateBuffer(&buffer);
         CRenderState::SetDrawHandler(RecordDraw);
@@ -118,7 +118,7 @@ protected:
         Tarnwel::CDirectDrawSurface::Clear(&surface, CClipRect(300, 20, 300, 20), CColor(edge));
     }
 
-    TextTestCore core{320, 80};
+    TextScreen core{320, 80};
     MemoryVertexBuffer buffer{32};
 };
 
@@ -216,7 +216,7 @@ TEST_F(CompositeTextTest, TheDebugKeyDrawsUnblendedWithARedOutlineInDeveloperMod
     SetKeyTranslation(GetDirectInputKeyPairs().data(), GetDirectInputKeyPairs().size(), NoKeyCharacter);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.developer * 2 + c.keyDown);
-        core.developer = c.developer;
+        core.developerMode = c.developer;
         g_keyboard.keyState[g_keyboard.deviceCode[48]] = c.keyDown ? 1 : 0;
         g_draws.clear();
         CFontManager::CompositeText(&core.text(), CClipRect(10, 5, 40, 20), 4, 2, &white);

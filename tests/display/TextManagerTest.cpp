@@ -1,8 +1,8 @@
 #include "display/text/TextManager.h"
-#include "foundation/CoreLink.h"
 #include "platform/gdi/CodePage.h"
 
 #include "FakeRenderer.h"
+#include "support/CoreLinkDouble.h"
 #include "support/PixelDC.h"
 
 #include <gtest/gtest.h>
@@ -14,31 +14,22 @@
 
 namespace {
 
-// Records the message boxes the library asks the core for.
-class RecordingCore : public CCoreLink {
-public:
-    void ShowMessageBox(const char* text, const char* caption) override { boxes.push_back({text, caption}); }
-    std::vector<std::pair<std::string, std::string>> boxes;
-};
-
 TEST(TextManagerTest, VersionCheckWarnsOnAMismatchAndGoesOn)
 {
-    RecordingCore core;
-    CCoreLink::Install(&core);
+    CoreLinkDouble core;
     CTextManager manager;
     CTextStyle::s_ntFamily = false;
     EXPECT_TRUE(manager.CheckVaskTextVersion(VASKTEXT_VERSION));
-    EXPECT_TRUE(core.boxes.empty());
+    EXPECT_TRUE(core.messageBoxes.empty());
     EXPECT_STREQ(manager.versionText, "Vask Text Library Version 2.58.03");
     EXPECT_TRUE(CTextStyle::s_ntFamily);
 
     EXPECT_TRUE(manager.CheckVaskTextVersion(25000));
-    ASSERT_EQ(core.boxes.size(), 1u);
-    EXPECT_EQ(core.boxes[0].second, "WARNING...");
-    EXPECT_EQ(core.boxes[0].first,
+    ASSERT_EQ(core.messageBoxes.size(), 1u);
+    EXPECT_EQ(core.messageBoxes[0].second, "WARNING...");
+    EXPECT_EQ(core.messageBoxes[0].first,
               "VASKTD reports to be at version 25000\nand LIBRARY indicates version 25803.\n"
               "Check out for updated library\nat technical direction offices.\n");
-    CCoreLink::Install(nullptr);
 }
 
 struct DcState {

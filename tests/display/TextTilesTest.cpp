@@ -1,7 +1,7 @@
 #include "display/device/Direct3DTexture.h"
 #include "display/text/TextTiles.h"
 
-#include "TextTestCore.h"
+#include "TextScreen.h"
 
 #include <gtest/gtest.h>
 

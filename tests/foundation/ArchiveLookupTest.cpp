@@ -3,8 +3,8 @@
 
 #include "bfpack/BigFileWriter.h"
 #include "foundation/FileTestHelpers.h"
-#include "foundation/TestCore.h"
 #include "platform/win32/Volumes.h"
+#include "support/CoreLinkDouble.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,7 @@ class ArchiveLookup : public testing::Test {
 protected:
     ArchiveLookup()
     {
+        core.logEnabled = true;
         requests.files = &files;
         files.SetVolumeCallback(&VolumeRequests::Callback, &requests);
         files.SetDiscFolder("datas");
@@ -67,7 +68,7 @@ protected:
 
     TempFolder root;
     TempFolder disc;
-    TestCore core;
+    CoreLinkDouble core;
     CFileManager& files = core.files;
     VolumeRequests requests;
 };

@@ -1,6 +1,6 @@
 #include "foundation/DebugLog.h"
 
-#include "foundation/LogOnCore.h"
+#include "support/CoreLinkDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,8 @@ protected:
     {
         std::remove(m_path.c_str());
         // Back to the start-up state, so that later tests never write to a stale path.
-        LogOnCore core;
+        CoreLinkDouble core;
+        core.logEnabled = true;
         InitDebugLog(nullptr, true, true);
     }
 
@@ -68,7 +69,8 @@ protected:
 
 TEST_F(DebugLogTest, HeaderHasFiveLinesOfTheRuleWidth)
 {
-    LogOnCore core;
+    CoreLinkDouble core;
+    core.logEnabled = true;
     ASSERT_TRUE(InitDebugLog(m_enginePath.c_str(), true, false));
     auto lines = Lines(ReadFile(m_path));
     ASSERT_EQ(lines.size(), 5u);
@@ -84,7 +86,8 @@ TEST_F(DebugLogTest, HeaderHasFiveLinesOfTheRuleWidth)
 
 TEST_F(DebugLogTest, EachCallAppendsOneLine)
 {
-    LogOnCore core;
+    CoreLinkDouble core;
+    core.logEnabled = true;
     InitDebugLog(m_enginePath.c_str(), true, false);
     struct Case {
         const char* text;
@@ -107,7 +110,8 @@ TEST_F(DebugLogTest, EachCallAppendsOneLine)
 
 TEST_F(DebugLogTest, EmptyFormatWritesNothing)
 {
-    LogOnCore core;
+    CoreLinkDouble core;
+    core.logEnabled = true;
     InitDebugLog(m_enginePath.c_str(), true, false);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-zero-length"
@@ -118,7 +122,8 @@ TEST_F(DebugLogTest, EmptyFormatWritesNothing)
 
 TEST_F(DebugLogTest, SecondInitEmptiesTheFileAgain)
 {
-    LogOnCore core;
+    CoreLinkDouble core;
+    core.logEnabled = true;
     InitDebugLog(m_enginePath.c_str(), true, false);
     DebugLog("first run");
     InitDebugLog(m_enginePath.c_str(), true, false);
@@ -129,7 +134,8 @@ TEST_F(DebugLogTest, SecondInitEmptiesTheFileAgain)
 TEST_F(DebugLogTest, SilentWhileTheCoreSwitchIsOff)
 {
     {
-        LogOnCore core;
+        CoreLinkDouble core;
+        core.logEnabled = true;
         InitDebugLog(m_enginePath.c_str(), true, false);
         DebugLog("kept");
     }
@@ -143,7 +149,8 @@ TEST_F(DebugLogTest, SilentWhileTheCoreSwitchIsOff)
 
 TEST_F(DebugLogTest, DebuggerOutputGetsTheLineEndToo)
 {
-    LogOnCore core;
+    CoreLinkDouble core;
+    core.logEnabled = true;
     InitDebugLog(nullptr, false, true);
     testing::internal::CaptureStderr();
     DebugLog("x=%d", 7);
@@ -153,7 +160,8 @@ TEST_F(DebugLogTest, DebuggerOutputGetsTheLineEndToo)
 
 TEST_F(DebugLogTest, OversizedTextIsCutWithAMarker)
 {
-    LogOnCore core;
+    CoreLinkDouble core;
+    core.logEnabled = true;
     InitDebugLog(m_enginePath.c_str(), true, false);
     std::string huge(100000, 'z');
     DebugLog("%s", huge.c_str());
@@ -165,7 +173,8 @@ TEST_F(DebugLogTest, OversizedTextIsCutWithAMarker)
 
 TEST_F(DebugLogTest, ConcurrentCallsKeepWholeLines)
 {
-    LogOnCore core;
+    CoreLinkDouble core;
+    core.logEnabled = true;
     InitDebugLog(m_enginePath.c_str(), true, false);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)

@@ -2,8 +2,8 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/FileTestHelpers.h"
-#include "foundation/TestCore.h"
 #include "platform/win32/Volumes.h"
+#include "support/CoreLinkDouble.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +15,16 @@ namespace {
 
 class DeveloperMode : public testing::Test {
 protected:
-    DeveloperMode() : core(true)
+    DeveloperMode()
     {
+        core.logEnabled = true;
+        core.developerMode = true;
         files.SetDataPath((root.Path() + "/Datas").c_str());
         EXPECT_TRUE(files.LoadManifest("anything"));
     }
 
     TempFolder root;
-    TestCore core;
+    CoreLinkDouble core;
     CFileManager& files = core.files;
 };
 

@@ -1,8 +1,8 @@
 #include "foundation/FileManager.h"
 
 #include "foundation/FileTestHelpers.h"
-#include "foundation/TestCore.h"
 #include "platform/win32/Volumes.h"
+#include "support/CoreLinkDouble.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@ class ManifestMode : public testing::Test {
 protected:
     ManifestMode()
     {
+        core.logEnabled = true;
         requests.files = &files;
         files.SetVolumeCallback(&VolumeRequests::Callback, &requests);
         files.SetDiscFolder("datas");
@@ -30,7 +31,7 @@ protected:
     std::string Content(const char* name) { return OpenAndRead(files, name); }
 
     TempFolder root;
-    TestCore core;
+    CoreLinkDouble core;
     CFileManager& files = core.files;
     VolumeRequests requests;
 };

@@ -1,7 +1,7 @@
 #include "foundation/StringManager.h"
 
-#include "foundation/TestCore.h"
 #include "strtab/StringTableWriter.h"
+#include "support/CoreLinkDouble.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +44,10 @@ Bytes Header(std::uint32_t count)
 
 class StringManagerTest : public testing::Test {
 protected:
-    StringManagerTest() : core(true)
+    StringManagerTest()
     {
+        core.logEnabled = true;
+        core.developerMode = true;
         core.files.SetDataPath(folder.Path().c_str());
         core.files.LoadManifest(nullptr);
     }
@@ -60,7 +62,7 @@ protected:
     }
 
     TempFolder folder;
-    TestCore core;
+    CoreLinkDouble core;
     CStringManager strings;
 };
 

@@ -1,5 +1,6 @@
 #include "display/sprite/Spr.h"
 
+#include "display/DisplayLink.h"
 #include "display/surface/PixelFormat.h"
 #include "display/surface/Surface.h"
 #include "foundation/Camera.h"
@@ -37,7 +38,7 @@ std::int64_t SizeOfFile(CFileManager& files, const char* name)
 
 SprPoint CSpr::ScaleToInterface(LONG x, LONG y)
 {
-    const CCoreLink& core = CCoreLink::Get();
+    const CDisplayLink& core = CDisplayLink::Get();
     const CCamera& display = core.GetCamera(0);
     const CCamera& ui = core.GetCamera(1);
     return {Rescale(x, ui.GetWidth(), display.GetWidth()), Rescale(y, ui.GetHeight(), display.GetHeight())};
@@ -54,13 +55,13 @@ bool CSpr::Load(const char* name)
 {
     if (!name || std::strlen(name) >= SPR_NAME_LIMIT)
         return false;
-    CCoreLink& core = CCoreLink::Get();
-    const std::int64_t size = SizeOfFile(core.GetFileManager(), name);
+    const std::int64_t size = SizeOfFile(CCoreLink::Get().GetFileManager(), name);
     if (size <= 0 || size > 0x7FFFFFFF)
         return false;
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
     if (Spr_Load(name, buffer.data(), DWORD(buffer.size())) != 0)
         return false;
+    const CDisplayLink& core = CDisplayLink::Get();
     if (core.IsHardwareRendering()) {
         if (GetPixelFormat(core.GetDisplayPixelFormat()).bitsPerPixel == 32)
             Spr_TexturePal32(buffer.data());
@@ -94,7 +95,7 @@ void CSpr::Draw(Tarnwel::CSurface* surface, LONG x, LONG y, DWORD image, bool lo
 {
     if (!surface || !HasImage(image))
         return;
-    if (CCoreLink::Get().IsHardwareRendering()) {
+    if (CDisplayLink::Get().IsHardwareRendering()) {
         DrawHardware(TargetOf(*surface), x, y, image, depth);
         return;
     }
@@ -123,7 +124,7 @@ void CSpr::GetFrameRect(const Tarnwel::CSurface* surface, LONG x, LONG y, DWORD 
     // Widened by the image size so the rectangle is whole even partly off the surface.
     const SprTarget target{nullptr, 0, -info[1], LONG(surface->height) + info[1], -info[0], LONG(surface->width) + info[0]};
     // One frame rectangle serves both modes; hardware positions are in interface pixels.
-    if (CCoreLink::Get().IsHardwareRendering()) {
+    if (CDisplayLink::Get().IsHardwareRendering()) {
         const SprPoint at = ScaleToInterface(x, y);
         x = at.x;
         y = at.y;

@@ -3,6 +3,7 @@
 
 #include "display/sprite/Spr.h"
 
+#include "display/DisplayLink.h"
 #include "display/surface/ClipRect.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "display/device/Direct3DTexture.h"
@@ -61,7 +62,7 @@ void CSpr::DrawHardware(const SprTarget& target, LONG x, LONG y, DWORD image, fl
     SprRect frame{};
     Spr_Getz(m_buffer.data(), &target, at.x, at.y, LONG(image), &frame);
     const LONG s = std::max(frame.width, frame.height);
-    CCoreLink& core = CCoreLink::Get();
+    CDisplayLink& core = CDisplayLink::Get();
     Tarnwel::CDirectDrawSurface* pool = core.GetSpriteTexturePool(PoolSizeFor(s));
     if (!pool)
         return;

@@ -1,5 +1,6 @@
 #include "display/sprite/SprLib.h"
 
+#include "display/DisplayLink.h"
 #include "display/surface/PixelFormat.h"
 #include "foundation/CoreLink.h"
 #include "foundation/DebugLog.h"
@@ -33,12 +34,11 @@ void InitializeSprLib()
 {
     if (g_sprLibInitialised)
         return;
-    CCoreLink& core = CCoreLink::Get();
-    const std::array<BYTE, 8> params = SprLayoutParameters(core.GetDisplayPixelFormat());
+    const std::array<BYTE, 8> params = SprLayoutParameters(CDisplayLink::Get().GetDisplayPixelFormat());
     if (Spr_Init(SPR_INIT_CODE, params.data(), 0) != 0)
         DebugLog("Erreur( InitializeSprLib ) : Erreur initialisation lib de sprite( les Dlls doivent être à coté de l'EXE !\n");
     if (Spr_FileFonction(&SprFileCallbacks::Open, &SprFileCallbacks::Read, &SprFileCallbacks::Close,
-                         &core.GetFileManager()) != 0)
+                         &CCoreLink::Get().GetFileManager()) != 0)
         DebugLog("Erreur( InitializeSprLib ) : Erreur initialisation callback fichier !\n");
     g_sprLibInitialised = true;
 }
@@ -76,7 +76,7 @@ LONG Read(DWORD id, void* buffer, LONG count, void* fileManager)
     auto* out = static_cast<std::uint8_t*>(buffer);
     LONG done = 0;
     while (remaining > 0) {
-        CCoreLink::Get().UpdateDecorClock();
+        CDisplayLink::Get().UpdateDecorClock();
         const auto piece = std::int32_t(std::min<std::int64_t>(remaining, kReadPiece));
         const std::int32_t read = files.Read(id, out + done, piece);
         if (read <= 0)

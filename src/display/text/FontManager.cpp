@@ -1,9 +1,9 @@
 #include "display/text/FontManager.h"
 
+#include "display/DisplayLink.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "display/surface/PixelFormat.h"
 #include "display/text/TextComposite.h"
-#include "foundation/CoreLink.h"
 #include "platform/gdi/CodePage.h"
 
 #include <algorithm>
@@ -62,7 +62,7 @@ struct Target {
 
 Target MeasuringTarget(CDirectDrawSurface* surface, bool locked)
 {
-    CCoreLink& core = CCoreLink::Get();
+    CDisplayLink& core = CDisplayLink::Get();
     if (surface != nullptr && surface == core.GetScreenSurface())
         return {core.GetTextSurface(), false};
     return {surface, locked};
@@ -184,7 +184,7 @@ bool CFontManager::LayoutText(Box* box, CDirectDrawSurface* surface, const char*
     if (!Accepts(font, text) || box == nullptr)
         return false;
     const MeasureOnly measureOnly(m_text);
-    CCoreLink& core = CCoreLink::Get();
+    CDisplayLink& core = CDisplayLink::Get();
     const auto screenWidth = static_cast<LONG>(core.GetScreenWidth());
     const auto screenHeight = static_cast<LONG>(core.GetScreenHeight());
     const LONG right = (box->width == -1 || box->width > screenWidth) ? screenWidth : box->x + box->width;
@@ -310,7 +310,7 @@ bool CFontManager::RenderText(CDirectDrawSurface* surface, const char* text, BYT
 bool CFontManager::DrawText(CDirectDrawSurface* destination, const char* text, BYTE font, const DWORD* color, int x,
                             int y, int width, int height, int horizontal, int vertical, bool locked)
 {
-    CCoreLink& core = CCoreLink::Get();
+    CDisplayLink& core = CDisplayLink::Get();
     CDirectDrawSurface* textSurface = core.GetTextSurface();
     if (destination == nullptr || textSurface == nullptr)
         return true;

@@ -7,6 +7,7 @@
 #include "display/surface/DirectDrawSurface.h"
 #include "display/device/Direct3DTexture.h"
 #include "display/device/Display.h"
+#include "display/DisplayLink.h"
 #include "display/text/FontManager.h"
 #include "display/input/Input.h"
 #include "display/surface/PixelFormat.h"
@@ -85,7 +86,7 @@ void CFontManager::CompositeText(CDirectDrawSurface* textSurface, const CClipRec
     if (!source.valid)
         return;
     const LONG size = TextTileSize(source.rect.Width(), source.rect.Height());
-    CDirectDrawSurface* tile = CCoreLink::Get().GetTextTile(static_cast<unsigned>(size));
+    CDirectDrawSurface* tile = CDisplayLink::Get().GetTextTile(static_cast<unsigned>(size));
     if (tile == nullptr || tile->GetTexture() == nullptr || GetPixelFormat(tile->format).BytesPerPixel() != 4)
         return;
     const CColor colour(*color);

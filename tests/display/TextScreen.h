@@ -7,7 +7,7 @@
 #include "display/device/Display.h"
 #include "display/surface/PixelFormat.h"
 #include "display/text/TextTiles.h"
-#include "foundation/CoreLink.h"
+#include "support/LinkDouble.h"
 
 #include "DisplayModule.h"
 
@@ -52,11 +52,11 @@ inline CClipRect ChangedBox(const std::vector<DWORD>& pixels, DWORD width, DWORD
 // A core with a screen surface and its text surface and tiles, installed while it lives. The
 // screen is an off-screen surface of its own, or the display's back buffer (then of the
 // display's size).
-class TextTestCore : public CCoreLink {
+class TextScreen : public LinkDouble {
 public:
     enum class Screen { OffScreen, BackBuffer };
 
-    TextTestCore(DWORD width, DWORD height, DWORD screenFormat = PF_X8R8G8B8, Screen kind = Screen::OffScreen)
+    TextScreen(DWORD width, DWORD height, DWORD screenFormat = PF_X8R8G8B8, Screen kind = Screen::OffScreen)
     {
         InitializeDisplayOnce();
         if (kind == Screen::BackBuffer)
@@ -64,24 +64,14 @@ public:
         else
             screen.Create(width, height, screenFormat, 0);
         tiles.Create(screen.width, screen.height);
-        CCoreLink::Install(this);
+        screenSurface = &screen;
+        textTiles = &tiles;
+        screenWidth = screen.width;
+        screenHeight = screen.height;
     }
-    ~TextTestCore() override { CCoreLink::Install(nullptr); }
-    TextTestCore(const TextTestCore&) = delete;
-    TextTestCore& operator=(const TextTestCore&) = delete;
-
-    bool IsHardwareRendering() const override { return hardware; }
-    bool IsDeveloperMode() const override { return developer; }
-    Tarnwel::CSurface* GetScreenSurface() override { return &screen; }
-    Tarnwel::CDirectDrawSurface* GetTextSurface() override { return tiles.GetTextSurface(); }
-    Tarnwel::CDirectDrawSurface* GetTextTile(unsigned size) override { return tiles.GetTile(size); }
-    unsigned GetScreenWidth() const override { return screen.width; }
-    unsigned GetScreenHeight() const override { return screen.height; }
 
     Tarnwel::CDirectDrawSurface& text() { return *tiles.GetTextSurface(); }
 
     Tarnwel::CDirectDrawSurface screen;
     CTextTiles tiles;
-    bool hardware = false;
-    bool developer = false;
 };

@@ -4,9 +4,8 @@
 // tests of the sprite code.
 
 #include "display/sprite/SprLib.h"
-#include "foundation/CoreLink.h"
 #include "foundation/DebugLog.h"
-#include "foundation/FileManager.h"
+#include "support/LinkDouble.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
@@ -14,11 +13,13 @@
 #include <string>
 #include <vector>
 
-class SpriteCore : public CCoreLink {
+class SpriteFolder : public LinkDouble {
 public:
-    explicit SpriteCore(unsigned format) : m_format(format)
+    explicit SpriteFolder(unsigned format)
     {
-        CCoreLink::Install(this);
+        logEnabled = true;
+        developerMode = true;
+        displayPixelFormat = format;
         files.SetDataPath(folder.Path().c_str());
         files.LoadManifest(nullptr);
         std::string log = folder.Path() + "/report.log";
@@ -27,18 +28,11 @@ public:
                 c = '\\';
         InitDebugLog(log.c_str(), true, false);
     }
-    ~SpriteCore() override
+    ~SpriteFolder() override
     {
         ReleaseSprLib();
         InitDebugLog(nullptr, true, true);
-        CCoreLink::Install(nullptr);
     }
-
-    bool IsLogEnabled() const override { return true; }
-    bool IsDeveloperMode() const override { return true; }
-    CFileManager& GetFileManager() override { return files; }
-    unsigned GetDisplayPixelFormat() const override { return m_format; }
-    void UpdateDecorClock() override { ++clockUpdates; }
 
     // Puts a file where the developer-mode lookup finds it by its plain name.
     void Store(const std::string& name, const std::vector<std::uint8_t>& bytes)
@@ -56,9 +50,4 @@ public:
     }
 
     TempFolder folder;
-    CFileManager files;
-    int clockUpdates = 0;
-
-private:
-    unsigned m_format;
 };
