@@ -1,6 +1,7 @@
 #include "D3D9TestDevice.h"
 
 #include "platform/d3d9/WindowLink.h"
+#include "platform/win32/Window.h"
 
 #include <SDL.h>
 
@@ -222,4 +223,27 @@ TEST_F(D3D9Device, ResourcesOutliveTheirDeviceWithoutReachingIt)
     texture->UnlockRect(0);
     level->Release();
     EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST(D3D9DeviceWindow, ClosingTheWindowDropsThePresentationBeforeTheWindowGoes)
+{
+    WNDCLASSA description{};
+    description.lpfnWndProc = DefWindowProcA;
+    description.lpszClassName = "PresentTarget";
+    RegisterClassA(&description); // fails harmlessly when an earlier test registered it
+    HWND window = CreateWindowExA(0, "PresentTarget", "PresentTarget", WS_VISIBLE, 0, 0, 16, 16, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS p = EngineParameters(16, 16);
+    p.hDeviceWindow = window;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    EXPECT_TRUE(DestroyWindow(window));
+    // Neither into the freed window nor into a window of the device's own.
+    EXPECT_NE(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(device->Release(), 0u);
+    d3d->Release();
 }
