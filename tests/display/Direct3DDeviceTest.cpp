@@ -2,6 +2,8 @@
 #include "display/device/DeviceResource.h"
 #include "display/device/Direct3DDevice.h"
 #include "display/device/Direct3DSurface.h"
+#include "display/device/Direct3DTexture.h"
+#include "MemorySurface.h"
 #include "display/surface/PixelFormat.h"
 #include "display/device/Texture.h"
 #include "foundation/Exception.h"
@@ -11,6 +13,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -291,6 +294,61 @@ TEST_F(DeviceTest, RenderTargetSwitching)
     ASSERT_EQ(d3d->GetDepthStencilSurface(&restored), D3D_OK);
     EXPECT_EQ(restored, depth->GetD3DSurface());
     restored->Release();
+}
+
+TEST_F(DeviceTest, CallsOutsideTheirRangeOrBeforeTheDeviceStayInBounds)
+{
+    struct Case {
+        const char* what;
+        bool initialized;
+        std::function<void(CDirect3DDevice&)> check;
+    } cases[] = {
+        {"a render-target slot past the eighth", true,
+         [](CDirect3DDevice& d) {
+             EXPECT_NE(d.GetRenderTarget(0), nullptr);
+             EXPECT_EQ(d.GetRenderTarget(RENDER_TARGET_SLOTS), nullptr);
+             EXPECT_EQ(d.GetRenderTarget(1000), nullptr);
+         }},
+        {"surfaces made before any device", false,
+         [](CDirect3DDevice& d) {
+             d.CreateSurfaces();
+             ASSERT_NE(d.GetRenderTarget(0), nullptr);
+             EXPECT_EQ(d.GetRenderTarget(0)->GetD3DSurface(), nullptr);
+         }},
+        {"a render target set before any device", false,
+         [](CDirect3DDevice& d) {
+             d.SetRenderTarget(CRenderTargetDesc{});
+             EXPECT_EQ(d.GetDepthSurface(), nullptr);
+         }},
+        {"a compressed level filled from a larger source", true,
+         [](CDirect3DDevice& d) {
+             struct Format {
+                 DWORD format;
+                 std::size_t colorAt;
+             } formats[] = {{PF_DXT1, 0}, {PF_DXT3, 8}, {PF_DXT5, 8}};
+             for (const Format& f : formats) {
+                 CDirect3D2DTexture texture(8, 8, f.format, 2, 0, &d, nullptr);
+                 MemorySurface source(PF_X8R8G8B8, 64, 64);
+                 texture.UpdateLevel(1, source);
+                 D3DLOCKED_RECT locked{};
+                 ASSERT_EQ(texture.GetTexture()->LockRect(1, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+                 const auto* block = static_cast<const BYTE*>(locked.pBits);
+                 // Level 1 is one block: both colour ends pure red, alpha (when kept) opaque.
+                 const BYTE red[] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+                 EXPECT_EQ(std::memcmp(block + f.colorAt, red, sizeof red), 0) << f.format;
+                 if (f.colorAt != 0)
+                     EXPECT_EQ(block[0] & block[7], 0xFF) << f.format;
+                 texture.GetTexture()->UnlockRect(1);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device = std::make_unique<CDirect3DDevice>();
+        if (c.initialized)
+            Initialize(Windowed());
+        c.check(*device);
+    }
 }
 
 namespace {

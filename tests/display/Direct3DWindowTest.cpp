@@ -249,6 +249,23 @@ TEST_F(Direct3DWindowTest, MissingDevicesAreLoggedOnceAndLeaveTheBlocksAtRest)
     EXPECT_EQ(g_keyboard.engineCode[0x1D], 121u);
 }
 
+TEST_F(Direct3DWindowTest, AThrowingCreationEndsTheCreatingState)
+{
+    struct Case {
+        const char* what;
+        bool adapter;
+        DWORD depthFormat;
+    } cases[] = {{"no adapter chosen", false, 63}, {"a device the adapter refuses", true, 200}};
+    for (const Case& c : cases) {
+        SelectDevice(mode);
+        if (!c.adapter)
+            SetCurrentAdapter(nullptr);
+        mode.depthFormat = c.depthFormat;
+        EXPECT_ANY_THROW(Create()) << c.what;
+        EXPECT_FALSE(window.IsCreating()) << c.what;
+    }
+}
+
 TEST_F(Direct3DWindowTest, LaterCreationKeepsDirectInputAndItsKeyTable)
 {
     Create();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using Tarnwel::CSurface;
 
 TEST(Surface, SetKeepsThePitchOnlyForOneLevel)
@@ -64,6 +66,61 @@ TEST(Surface, LockSetUndoesOnlyItsOwnLocksAndKeepsOwnership)
     }
     EXPECT_EQ(owned.flags, Tarnwel::SURFACE_OWNS_MEMORY);
     EXPECT_EQ(viewport.flags, Tarnwel::SURFACE_LOCK_VIEWPORT | Tarnwel::SURFACE_VIEWPORT_MARK);
+}
+
+namespace {
+
+// A surface whose lock or unlock throws, as a Direct3D surface's does on a failed call.
+class FailingSurface : public CSurface {
+public:
+    bool failLock = false;
+    bool failUnlock = false;
+    void VirtualLock(DWORD) override
+    {
+        if (failLock)
+            throw std::runtime_error("lock");
+    }
+    void VirtualUnlock() override
+    {
+        if (failUnlock)
+            throw std::runtime_error("unlock");
+    }
+};
+
+} // namespace
+
+TEST(Surface, FailedLocksAndUnlocksLeaveNoSurfaceMarkedLocked)
+{
+    FailingSurface refused;
+    refused.failLock = true;
+    {
+        Tarnwel::CSurfaceLocks locks;
+        EXPECT_THROW(locks.Lock(&refused, Tarnwel::SURFACE_LOCK_WRITE), std::runtime_error);
+        EXPECT_FALSE(refused.IsLocked());
+    }
+
+    // An unlock that throws at the end of the scope is logged there; the others still unlock.
+    FailingSurface first;
+    first.failUnlock = true;
+    CSurface second;
+    {
+        Tarnwel::CSurfaceLocks locks;
+        locks.Lock(&first, Tarnwel::SURFACE_LOCK_READ);
+        locks.Lock(&second, Tarnwel::SURFACE_LOCK_WRITE);
+    }
+    EXPECT_FALSE(first.IsLocked());
+    EXPECT_FALSE(second.IsLocked());
+
+    // Past the three slots a lock is refused in every build, not only under assert.
+    CSurface four[4];
+    {
+        Tarnwel::CSurfaceLocks locks;
+        for (CSurface& surface : four)
+            locks.Lock(&surface, Tarnwel::SURFACE_LOCK_READ);
+        EXPECT_TRUE(four[2].IsLocked());
+        EXPECT_FALSE(four[3].IsLocked());
+    }
+    EXPECT_FALSE(four[0].IsLocked());
 }
 
 TEST(ClipRect, InclusiveBoundsAndClipping)

@@ -376,6 +376,15 @@ TEST_F(VertexBufferTest, CreationFailuresThrowWithTheirNames)
         {[&] { CDirect3DDynamicVertexBuffer(0, {VF_POSITION, 0}, VERTEX_DYNAMIC, device.get()); },
          "CDirect3DStaticVertexBuffer::Reset"},
         {[&] { CDirect3DIndexBuffer(0, INDEX_DEVICE_MEMORY, device.get()); }, "CDirect3DIndexBuffer::Reset"},
+        // Byte sizes past 32 bits, and sizes past what the device holds.
+        {[&] { CDirect3DStaticVertexBuffer(0x08000001, {VF_POSITION, 0}, 0, device.get()); },
+         "CDirect3DStaticVertexBuffer::Reset"},
+        {[&] { CDirect3DDynamicVertexBuffer(0x08000001, {VF_POSITION, 0}, VERTEX_DYNAMIC, device.get()); },
+         "CDirect3DStaticVertexBuffer::Reset"},
+        {[&] { CDirect3DIndexBuffer(0x80000001, 0, device.get()); }, "CDirect3DIndexBuffer::Reset"},
+        {[&] { CDirect3DStaticVertexBuffer(0x04000000, {VF_POSITION, 0}, 0, device.get()); },
+         "CDirect3DStaticVertexBuffer::Reset"},
+        {[&] { CDirect3DIndexBuffer(0x7FFFFFFF, INDEX_DEVICE_MEMORY, device.get()); }, "CDirect3DIndexBuffer::Reset"},
     };
     for (const Case& c : cases)
         ExpectDirectXException(c.create, c.text);

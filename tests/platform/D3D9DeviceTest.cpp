@@ -1,8 +1,12 @@
 #include "D3D9TestDevice.h"
 
+#include "platform/d3d9/D3D9Limits.h"
 #include "platform/d3d9/WindowLink.h"
+#include "platform/win32/Window.h"
 
 #include <SDL.h>
+
+#include <functional>
 
 using D3D9Device = D3D9Fixture;
 
@@ -222,4 +226,94 @@ TEST_F(D3D9Device, ResourcesOutliveTheirDeviceWithoutReachingIt)
     texture->UnlockRect(0);
     level->Release();
     EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST(D3D9DeviceWindow, ClosingTheWindowDropsThePresentationBeforeTheWindowGoes)
+{
+    WNDCLASSA description{};
+    description.lpfnWndProc = DefWindowProcA;
+    description.lpszClassName = "PresentTarget";
+    RegisterClassA(&description); // fails harmlessly when an earlier test registered it
+    HWND window = CreateWindowExA(0, "PresentTarget", "PresentTarget", WS_VISIBLE, 0, 0, 16, 16, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS p = EngineParameters(16, 16);
+    p.hDeviceWindow = window;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    EXPECT_TRUE(DestroyWindow(window));
+    // Neither into the freed window nor into a window of the device's own.
+    EXPECT_NE(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(device->Release(), 0u);
+    d3d->Release();
+}
+
+TEST_F(D3D9Device, SizesPastTheSidesOrTheMemoryAreRefusedWithAResult)
+{
+    const UINT over = D3D9Limits::TEXTURE_SIZE_MAX + 1;
+    IDirect3DSurface9* surface = nullptr;
+    IDirect3DCubeTexture9* cube = nullptr;
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    struct Case {
+        const char* what;
+        std::function<HRESULT()> create;
+        HRESULT expected;
+    } cases[] = {
+        {"a render target wider than a texture",
+         [&] { return device->CreateRenderTarget(over, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &surface, nullptr); },
+         D3DERR_INVALIDCALL},
+        {"a depth surface taller than a texture",
+         [&] {
+             return device->CreateDepthStencilSurface(4, over, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &surface,
+                                                      nullptr);
+         },
+         D3DERR_INVALIDCALL},
+        {"an off-screen surface of 0xFFFFFFFF rows",
+         [&] { return device->CreateOffscreenPlainSurface(4, 0xFFFFFFFF, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &surface, nullptr); },
+         D3DERR_INVALIDCALL},
+        {"a default-pool cube texture past the memory left",
+         [&] {
+             return device->CreateCubeTexture(4096, 0, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube,
+                                              nullptr);
+         },
+         D3DERR_OUTOFVIDEOMEMORY},
+        {"a default-pool vertex buffer past the memory left",
+         [&] { return device->CreateVertexBuffer(0xFFFFFFF0, 0, 0, D3DPOOL_DEFAULT, &vertices, nullptr); },
+         D3DERR_OUTOFVIDEOMEMORY},
+        {"a system-memory index buffer larger than the card",
+         [&] { return device->CreateIndexBuffer(0xFFFFFFF0, 0, D3DFMT_INDEX16, D3DPOOL_SYSTEMMEM, &indices, nullptr); },
+         E_OUTOFMEMORY},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.create(), c.expected) << c.what;
+        EXPECT_EQ(surface, nullptr) << c.what;
+        EXPECT_EQ(cube, nullptr) << c.what;
+        EXPECT_EQ(vertices, nullptr) << c.what;
+        EXPECT_EQ(indices, nullptr) << c.what;
+    }
+
+    // What fits the budget is made, and the budget shrinks by it.
+    const UINT before = device->GetAvailableTextureMem();
+    ASSERT_EQ(device->CreateVertexBuffer(8u << 20, 0, 0, D3DPOOL_DEFAULT, &vertices, nullptr), D3D_OK);
+    EXPECT_EQ(device->GetAvailableTextureMem(), before - (8u << 20));
+    const UINT left = device->GetAvailableTextureMem();
+    EXPECT_EQ(device->CreateIndexBuffer(left + (1u << 20), 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices, nullptr),
+              D3DERR_OUTOFVIDEOMEMORY);
+    vertices->Release();
+}
+
+TEST_F(D3D9Device, BackBuffersAreCappedAsSurfacesAre)
+{
+    D3DPRESENT_PARAMETERS p = EngineParameters(D3D9Limits::TEXTURE_SIZE_MAX + 1, 8);
+    IDirect3DDevice9* other = nullptr;
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), D3DCREATE_MIXED_VERTEXPROCESSING, &p, &other),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(device->Reset(&p), D3DERR_INVALIDCALL);
+    p = EngineParameters(8, 8);
+    EXPECT_EQ(device->Reset(&p), D3D_OK);
 }

@@ -122,6 +122,9 @@ void CDirect3DDevice::CreateSurfaces()
         m_defaultDepth = new CDirect3DSurface(this);
     if (m_depthOverride == nullptr)
         m_depthOverride = new CDirect3DSurface(this);
+    // Without a device (an activation before the first creation) there is nothing to attach.
+    if (m_device == nullptr)
+        return;
     for (unsigned slot = 0; slot < m_renderTargetCount; ++slot) {
         IDirect3DSurface9* surface = nullptr;
         if (FAILED(m_device->GetRenderTarget(slot, &surface))) {
@@ -138,6 +141,8 @@ void CDirect3DDevice::CreateSurfaces()
 
 CDirect3DSurface* CDirect3DDevice::GetRenderTarget(unsigned slot) const
 {
+    if (slot >= RENDER_TARGET_SLOTS)
+        return nullptr;
     CDirect3DSurface* chosen = m_targetOverrides[slot];
     return chosen != nullptr && chosen->GetD3DSurface() != nullptr ? chosen : m_defaultTargets[slot];
 }
@@ -164,6 +169,8 @@ IDirect3DSurface9* CDirect3DDevice::TargetSurfaceOf(const CRenderTargetDesc::Ent
 
 void CDirect3DDevice::SetRenderTarget(const CRenderTargetDesc& desc)
 {
+    if (m_device == nullptr)
+        return;
     for (unsigned slot = 0; slot < m_renderTargetCount; ++slot) {
         const CRenderTargetDesc::Entry& entry = desc.entries[slot];
         if (entry.texture == nullptr) {

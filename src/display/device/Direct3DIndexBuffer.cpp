@@ -25,8 +25,12 @@ void CDirect3DIndexBuffer::Reset()
     if (m_buffer != nullptr)
         return;
     const D3DPOOL pool = (m_flags & INDEX_DEVICE_MEMORY) != 0 ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
+    const UINT bytes = BufferBytes(m_indexCount, sizeof(WORD));
+    // A count past a 32-bit length would hand out a block smaller than the indices.
+    if (bytes == 0 && m_indexCount != 0)
+        ThrowDirectXException("CDirect3DIndexBuffer::Reset", E_OUTOFMEMORY);
     const HRESULT result = m_device->GetD3DDevice()->CreateIndexBuffer(
-        m_indexCount * sizeof(WORD), D3DUSAGE_SOFTWAREPROCESSING, D3DFMT_INDEX16, pool, &m_buffer, nullptr);
+        bytes, D3DUSAGE_SOFTWAREPROCESSING, D3DFMT_INDEX16, pool, &m_buffer, nullptr);
     if (FAILED(result)) {
         m_buffer = nullptr;
         ThrowDirectXException("CDirect3DIndexBuffer::Reset", result);
@@ -47,7 +51,7 @@ void CDirect3DIndexBuffer::Lock(DWORD)
     if (m_buffer == nullptr)
         return;
     void* data = nullptr;
-    if (SUCCEEDED(m_buffer->Lock(0, m_indexCount * sizeof(WORD), &data, 0)))
+    if (SUCCEEDED(m_buffer->Lock(0, BufferBytes(m_indexCount, sizeof(WORD)), &data, 0)))
         m_locked = data;
 }
 

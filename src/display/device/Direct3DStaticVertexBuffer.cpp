@@ -134,8 +134,11 @@ void CDirect3DStaticVertexBuffer::Reset()
         usage |= D3DUSAGE_DYNAMIC;
         pool = D3DPOOL_DEFAULT;
     }
-    const HRESULT result =
-        m_device->GetD3DDevice()->CreateVertexBuffer(m_vertexCount * m_vertexSize, usage, m_fvf, pool, &m_buffer, nullptr);
+    const UINT bytes = BufferBytes(m_vertexCount, m_vertexSize);
+    // A count past a 32-bit length would hand out a block smaller than the vertices.
+    if (bytes == 0 && m_vertexCount != 0)
+        ThrowDirectXException("CDirect3DStaticVertexBuffer::Reset", E_OUTOFMEMORY);
+    const HRESULT result = m_device->GetD3DDevice()->CreateVertexBuffer(bytes, usage, m_fvf, pool, &m_buffer, nullptr);
     if (FAILED(result)) {
         m_buffer = nullptr;
         ThrowDirectXException("CDirect3DStaticVertexBuffer::Reset", result);
@@ -161,7 +164,7 @@ void CDirect3DStaticVertexBuffer::Lock(DWORD size, DWORD offset, DWORD)
     if (FAILED(m_buffer->Lock(offset, size, &data, flags)) || data == nullptr)
         return;
     m_locked = data;
-    const DWORD total = m_vertexCount * m_vertexSize;
+    const DWORD total = BufferBytes(m_vertexCount, m_vertexSize);
     m_lockedBytes = size != 0 ? size : total - std::min(offset, total);
 }
 

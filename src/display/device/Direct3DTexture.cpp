@@ -4,10 +4,10 @@
 #include "display/device/Direct3DPalette.h"
 #include "display/surface/PixelConvert.h"
 #include "display/surface/PixelFormat.h"
-#include "display/surface/SurfaceDraw.h"
 #include "foundation/Exception.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -133,6 +133,30 @@ void CDirect3D2DTexture::Release() { ReleaseInterface(m_texture); }
 
 int CDirect3D2DTexture::GetPaletteSlot() const { return m_palette != nullptr ? m_palette->GetSlot() : -1; }
 
+namespace {
+
+// Compressed levels are not converted: every block of the level shows plain red. A colour
+// block with both ends pure red in r5g6b5 and every index 0; before it, in the DXT2 to DXT5
+// rows, an alpha block of all ones, opaque in both the explicit and the interpolated kind.
+void FillRedBlocks(const D3DLOCKED_RECT& locked, DWORD format, DWORD width, DWORD height)
+{
+    constexpr BYTE RedBlock[8] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+    constexpr BYTE OpaqueBlock[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const bool withAlpha = format != PF_DXT1;
+    const std::size_t blockBytes = withAlpha ? 16 : 8;
+    auto* bits = static_cast<BYTE*>(locked.pBits);
+    for (DWORD row = 0; row < (height + 3) / 4; ++row) {
+        BYTE* block = bits + std::size_t(row) * std::size_t(locked.Pitch);
+        for (DWORD column = 0; column < (width + 3) / 4; ++column, block += blockBytes) {
+            if (withAlpha)
+                std::memcpy(block, OpaqueBlock, sizeof OpaqueBlock);
+            std::memcpy(block + blockBytes - 8, RedBlock, sizeof RedBlock);
+        }
+    }
+}
+
+} // namespace
+
 void CDirect3D2DTexture::UpdateLevel(DWORD level, Tarnwel::CSurface& source)
 {
     if (m_texture == nullptr)
@@ -142,15 +166,13 @@ void CDirect3D2DTexture::UpdateLevel(DWORD level, Tarnwel::CSurface& source)
     if (FAILED(m_texture->LockRect(level, &locked, nullptr, D3DLOCK_NO_DIRTY_UPDATE)) || locked.pBits == nullptr)
         return;
     const PixelFormatInfo& info = GetPixelFormat(m_format);
-    Tarnwel::CSurface view;
+    const DWORD width = std::max<DWORD>(1, m_width >> level);
+    const DWORD height = std::max<DWORD>(1, m_height >> level);
     if (info.Has(PFF_COMPRESSED)) {
-        // Compressed levels are not converted: they show plain red.
-        view.Set(source.width, source.height, m_format, 0, locked.pBits, Tarnwel::SURFACE_LOCK_WRITE, 1);
-        SurfaceClear(view, CColor(0xFFFF0000));
+        FillRedBlocks(locked, m_format, width, height);
     } else {
-        const DWORD width = std::max<DWORD>(1, m_width >> level);
-        const DWORD height = std::max<DWORD>(1, m_height >> level);
         const LONG bytes = LONG(std::max<DWORD>(1, info.BytesPerPixel()));
+        Tarnwel::CSurface view;
         view.Set(width, height, m_format, locked.Pitch / bytes, locked.pBits, Tarnwel::SURFACE_LOCK_WRITE, 1);
         ConvertSurface(&view, &source);
     }

@@ -62,6 +62,11 @@ CDirect3DWindow::~CDirect3DWindow() { Destroy(); }
 void CDirect3DWindow::Create(const CDisplayMode& mode, const char* title)
 {
     m_creating = true;
+    // A throwing creation must not leave painting and activation ignored for good.
+    struct CreatingScope {
+        bool& creating;
+        ~CreatingScope() { creating = false; }
+    } scope{m_creating};
     const CAdapterInfo* adapter = GetCurrentAdapter();
     const CDeviceInfo* device = GetCurrentDeviceInfo();
     if (!adapter || !device)

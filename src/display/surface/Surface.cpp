@@ -1,6 +1,8 @@
 #include "display/surface/Surface.h"
 
-#include <cassert>
+#include "foundation/DebugLog.h"
+
+#include <exception>
 
 namespace Tarnwel {
 
@@ -38,21 +40,49 @@ void CSurface::Reset()
 
 void CSurfaceLocks::Lock(CSurface* surface, DWORD lockBits)
 {
-    assert(m_count < Capacity);
     if (surface == nullptr || surface->IsLocked())
         return;
+    if (m_count == Capacity) {
+        DebugLog("CSurfaceLocks::Lock : trop de surfaces verrouillees\n");
+        return;
+    }
+    // The bits go on before VirtualLock, which reads them for the kind of lock, and come off
+    // again when it fails, so a failed lock leaves no surface marked locked.
     surface->flags |= lockBits;
-    surface->VirtualLock(0);
+    try {
+        surface->VirtualLock(0);
+    } catch (...) {
+        surface->flags &= SURFACE_UNLOCK_MASK;
+        throw;
+    }
     m_locked[m_count++] = surface;
 }
 
 void CSurfaceLocks::Release()
 {
+    // Every surface is unlocked even when one unlock throws; the first failure goes on after.
+    std::exception_ptr failure;
     for (int i = 0; i < m_count; ++i) {
         m_locked[i]->flags &= SURFACE_UNLOCK_MASK;
-        m_locked[i]->VirtualUnlock();
+        try {
+            m_locked[i]->VirtualUnlock();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
     }
     m_count = 0;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+CSurfaceLocks::~CSurfaceLocks()
+{
+    try {
+        Release();
+    } catch (...) {
+        DebugLog("CSurfaceLocks : echec du deverrouillage\n");
+    }
 }
 
 } // namespace Tarnwel

@@ -59,7 +59,8 @@ public:
     CSurfaceLocks() = default;
     CSurfaceLocks(const CSurfaceLocks&) = delete;
     CSurfaceLocks& operator=(const CSurfaceLocks&) = delete;
-    ~CSurfaceLocks() { Release(); }
+    // Unlocks what is still locked; a failing unlock is logged, never thrown from here.
+    ~CSurfaceLocks();
 
     void Lock(CSurface* surface, DWORD lockBits);
     void Release();

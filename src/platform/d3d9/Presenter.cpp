@@ -1,6 +1,7 @@
 #include "platform/d3d9/Presenter.h"
 
 #include "platform/d3d9/WindowLink.h"
+#include "platform/win32/Window.h"
 
 #include <SDL.h>
 
@@ -25,10 +26,12 @@ Uint32 SdlFormatOf(D3DFORMAT format)
 Presenter::Presenter(HWND window) : m_handle(window)
 {
     m_videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    AddWindowDestroyHook(OnWindowDestroyed, this);
 }
 
 Presenter::~Presenter()
 {
+    RemoveWindowDestroyHook(OnWindowDestroyed, this);
     DropRenderer();
     if (m_ownsWindow && m_window != nullptr)
         SDL_DestroyWindow(m_window);
@@ -47,12 +50,24 @@ void Presenter::DropRenderer()
     m_textureFormat = D3DFMT_UNKNOWN;
 }
 
+void Presenter::OnWindowDestroyed(HWND window, void* self)
+{
+    Presenter& presenter = *static_cast<Presenter*>(self);
+    if (window != presenter.m_handle || presenter.m_ownsWindow)
+        return;
+    presenter.DropRenderer();
+    presenter.m_window = nullptr;
+    presenter.m_windowGone = true;
+}
+
 void Presenter::Configure(HWND window, bool fullScreen, bool vsync)
 {
     if (window != m_handle || vsync != m_vsync)
         DropRenderer();
     if (window != m_handle && !m_ownsWindow)
         m_window = nullptr;
+    if (window != m_handle)
+        m_windowGone = false;
     m_handle = window;
     m_fullScreen = fullScreen;
     m_vsync = vsync;
@@ -113,7 +128,7 @@ bool Presenter::EnsureTexture(const PixelStore& backBuffer)
 
 bool Presenter::Show(const PixelStore& backBuffer)
 {
-    if (!m_videoReady || SdlFormatOf(backBuffer.info->format) == SDL_PIXELFORMAT_UNKNOWN)
+    if (m_windowGone || !m_videoReady || SdlFormatOf(backBuffer.info->format) == SDL_PIXELFORMAT_UNKNOWN)
         return false;
     if (!EnsureWindow(backBuffer.width, backBuffer.height) || !EnsureTexture(backBuffer))
         return false;

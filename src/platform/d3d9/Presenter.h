@@ -19,13 +19,17 @@ public:
 
     // Takes the presentation settings of a creation or a reset.
     void Configure(HWND window, bool fullScreen, bool vsync);
-    // Copies the back buffer to the window. Returns false when SDL cannot show it.
+    // Copies the back buffer to the window. Returns false when SDL cannot show it, or when
+    // the device window has been destroyed.
     bool Show(const PixelStore& backBuffer);
 
     // The client size of a handle's window; false when the handle has no window.
     static bool ClientSize(HWND window, UINT& width, UINT& height);
 
 private:
+    // Frees the renderer and texture made on a device window that is going away.
+    static void OnWindowDestroyed(HWND window, void* self);
+
     bool EnsureWindow(UINT width, UINT height);
     bool EnsureTexture(const PixelStore& backBuffer);
     void DropRenderer();
@@ -34,6 +38,7 @@ private:
     HWND m_handle = nullptr;
     SDL_Window* m_window = nullptr;
     bool m_ownsWindow = false;
+    bool m_windowGone = false;
     bool m_fullScreen = false;
     bool m_vsync = true;
     SDL_Renderer* m_renderer = nullptr;

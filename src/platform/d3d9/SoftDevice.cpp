@@ -8,6 +8,7 @@
 #include "platform/d3d9/SoftVolumeTexture.h"
 
 #include <algorithm>
+#include <new>
 
 // =============================================================================================
 // Present parameters
@@ -78,7 +79,13 @@ HRESULT SoftDevice::CompleteParameters(D3DPRESENT_PARAMETERS& p, HWND focusWindo
     const HWND window = p.hDeviceWindow != nullptr ? p.hDeviceWindow : focusWindow;
     if (window == nullptr)
         return D3DERR_INVALIDCALL;
-    return p.Windowed ? CompleteWindowed(p, window) : CompleteFullScreen(p);
+    const HRESULT completed = p.Windowed ? CompleteWindowed(p, window) : CompleteFullScreen(p);
+    if (FAILED(completed))
+        return completed;
+    // Back buffers are capped as every other surface is.
+    if (p.BackBufferWidth > D3D9Limits::TEXTURE_SIZE_MAX || p.BackBufferHeight > D3D9Limits::TEXTURE_SIZE_MAX)
+        return D3DERR_INVALIDCALL;
+    return D3D_OK;
 }
 
 // =============================================================================================
@@ -213,7 +220,7 @@ HRESULT SoftDevice::TestCooperativeLevel()
     return m_needsReset ? D3DERR_DEVICENOTRESET : D3D_OK;
 }
 
-UINT SoftDevice::GetAvailableTextureMem()
+std::size_t SoftDevice::TextureMemoryLeft() const
 {
     std::size_t used = 0;
     for (const SoftResourceBase* resource : m_resources)
@@ -221,9 +228,21 @@ UINT SoftDevice::GetAvailableTextureMem()
             used += resource->MemorySize();
     for (const SoftSurface* surface : m_backBuffers)
         used += surface->MemorySize();
-    const std::size_t left = D3D9Limits::TEXTURE_MEMORY - std::min(used, D3D9Limits::TEXTURE_MEMORY);
+    return D3D9Limits::TEXTURE_MEMORY - std::min(used, D3D9Limits::TEXTURE_MEMORY);
+}
+
+UINT SoftDevice::GetAvailableTextureMem()
+{
     // Reported in whole megabytes, as drivers round it.
-    return static_cast<UINT>(left & ~std::size_t{0xFFFFF});
+    return static_cast<UINT>(TextureMemoryLeft() & ~std::size_t{0xFFFFF});
+}
+
+HRESULT SoftDevice::RoomFor(std::size_t bytes, D3DPOOL pool) const
+{
+    if (pool == D3DPOOL_DEFAULT)
+        return bytes <= TextureMemoryLeft() ? D3D_OK : D3DERR_OUTOFVIDEOMEMORY;
+    // System memory holds no single resource larger than the whole card would.
+    return bytes <= D3D9Limits::TEXTURE_MEMORY ? D3D_OK : E_OUTOFMEMORY;
 }
 
 HRESULT SoftDevice::GetDirect3D(IDirect3D9** direct3d)
@@ -349,6 +368,12 @@ const FormatInfo* TextureFormat(D3DFORMAT format, DWORD usage)
     return info;
 }
 
+// Surfaces of every kind are capped as textures are.
+bool IsSurfaceSize(UINT width, UINT height)
+{
+    return width != 0 && height != 0 && width <= D3D9Limits::TEXTURE_SIZE_MAX && height <= D3D9Limits::TEXTURE_SIZE_MAX;
+}
+
 // The level count to make: 0 asks for the full chain; more than the chain is refused (0).
 UINT ResolveLevels(UINT levels, UINT width, UINT height, UINT depth = 1)
 {
@@ -358,13 +383,36 @@ UINT ResolveLevels(UINT levels, UINT width, UINT height, UINT depth = 1)
     return levels <= full ? levels : 0;
 }
 
-template <class Resource, class Interface>
-HRESULT HandOut(Resource* resource, Interface** out)
+// Bytes of a block of w x h pixels of the format, sized as the pixel store sizes it.
+std::size_t StoreBytes(const FormatInfo& format, unsigned w, unsigned h)
 {
-    resource->Register();
-    resource->AddRef();
-    *out = resource;
-    return D3D_OK;
+    const std::size_t pitch = (format.RowBytes(w) + 3u) & ~std::size_t{3};
+    return pitch * format.StorageRows(h);
+}
+
+// Bytes of a mip chain; the sides are capped, so the sum cannot overflow.
+std::size_t ChainBytes(const FormatInfo& format, UINT width, UINT height, UINT depth, UINT levels)
+{
+    std::size_t total = 0;
+    for (UINT i = 0; i < levels; ++i)
+        total += StoreBytes(format, MipSize(width, i), MipSize(height, i) * MipSize(depth, i));
+    return total;
+}
+
+// Makes the resource and hands out its first reference. The memory was checked beforehand;
+// should the allocation still fail, the caller hears it as a result, never as an exception.
+template <class Interface, class Make>
+HRESULT HandOut(Make make, Interface** out)
+{
+    try {
+        auto* resource = make();
+        resource->Register();
+        resource->AddRef();
+        *out = resource;
+        return D3D_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 } // namespace
@@ -378,7 +426,9 @@ HRESULT SoftDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
         width > m_caps.MaxTextureWidth || height > m_caps.MaxTextureHeight || count == 0 ||
         !IsTexturePlacement(usage, pool))
         return D3DERR_INVALIDCALL;
-    return HandOut(new SoftTexture(this, *info, width, height, count, usage, pool), texture);
+    if (const HRESULT room = RoomFor(ChainBytes(*info, width, height, 1, count), pool); FAILED(room))
+        return room;
+    return HandOut([&] { return new SoftTexture(this, *info, width, height, count, usage, pool); }, texture);
 }
 
 HRESULT SoftDevice::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
@@ -392,7 +442,10 @@ HRESULT SoftDevice::CreateVolumeTexture(UINT width, UINT height, UINT depth, UIN
         height == 0 || depth == 0 || largest > m_caps.MaxVolumeExtent || count == 0 ||
         (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0 || !IsTexturePlacement(usage, pool))
         return D3DERR_INVALIDCALL;
-    return HandOut(new SoftVolumeTexture(this, *info, width, height, depth, count, usage, pool), texture);
+    if (const HRESULT room = RoomFor(ChainBytes(*info, width, height, depth, count), pool); FAILED(room))
+        return room;
+    return HandOut([&] { return new SoftVolumeTexture(this, *info, width, height, depth, count, usage, pool); },
+                   texture);
 }
 
 HRESULT SoftDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -403,7 +456,9 @@ HRESULT SoftDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFO
     if (texture == nullptr || shared != nullptr || info == nullptr || edge == 0 || edge > m_caps.MaxTextureWidth ||
         count == 0 || (usage & D3DUSAGE_DEPTHSTENCIL) != 0 || !IsTexturePlacement(usage, pool))
         return D3DERR_INVALIDCALL;
-    return HandOut(new SoftCubeTexture(this, *info, edge, count, usage, pool), texture);
+    if (const HRESULT room = RoomFor(6 * ChainBytes(*info, edge, edge, 1, count), pool); FAILED(room))
+        return room;
+    return HandOut([&] { return new SoftCubeTexture(this, *info, edge, count, usage, pool); }, texture);
 }
 
 HRESULT SoftDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
@@ -416,7 +471,9 @@ HRESULT SoftDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
     // A buffer with a format must hold at least one vertex of it.
     if (fvf != 0 && (VertexSizeOfFvf(fvf) == 0 || length < VertexSizeOfFvf(fvf)))
         return D3DERR_INVALIDCALL;
-    return HandOut(new SoftVertexBuffer(this, length, usage, fvf, pool), buffer);
+    if (const HRESULT room = RoomFor(length, pool); FAILED(room))
+        return room;
+    return HandOut([&] { return new SoftVertexBuffer(this, length, usage, fvf, pool); }, buffer);
 }
 
 HRESULT SoftDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -427,19 +484,26 @@ HRESULT SoftDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
         (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) ||
         ((usage & D3DUSAGE_DYNAMIC) != 0 && pool == D3DPOOL_MANAGED))
         return D3DERR_INVALIDCALL;
-    return HandOut(new SoftIndexBuffer(this, length, usage, format, pool), buffer);
+    if (const HRESULT room = RoomFor(length, pool); FAILED(room))
+        return room;
+    return HandOut([&] { return new SoftIndexBuffer(this, length, usage, format, pool); }, buffer);
 }
 
 HRESULT SoftDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                        DWORD quality, BOOL lockable, IDirect3DSurface9** surface, HANDLE* shared)
 {
     const FormatInfo* info = TextureFormat(format, D3DUSAGE_RENDERTARGET);
-    if (surface == nullptr || shared != nullptr || info == nullptr || width == 0 || height == 0 ||
+    if (surface == nullptr || shared != nullptr || info == nullptr || !IsSurfaceSize(width, height) ||
         multiSample != D3DMULTISAMPLE_NONE || quality != 0)
         return D3DERR_INVALIDCALL;
-    return HandOut(new SoftSurface(this, *info, width, height, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET,
-                                   SurfaceRole::RenderTarget, lockable != 0),
-                   surface);
+    if (const HRESULT room = RoomFor(StoreBytes(*info, width, height), D3DPOOL_DEFAULT); FAILED(room))
+        return room;
+    return HandOut(
+        [&] {
+            return new SoftSurface(this, *info, width, height, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET,
+                                   SurfaceRole::RenderTarget, lockable != 0);
+        },
+        surface);
 }
 
 HRESULT SoftDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
@@ -447,12 +511,17 @@ HRESULT SoftDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
                                               IDirect3DSurface9** surface, HANDLE* shared)
 {
     const FormatInfo* info = FindFormat(format);
-    if (surface == nullptr || shared != nullptr || info == nullptr || !info->IsDepth() || width == 0 ||
-        height == 0 || multiSample != D3DMULTISAMPLE_NONE || quality != 0)
+    if (surface == nullptr || shared != nullptr || info == nullptr || !info->IsDepth() ||
+        !IsSurfaceSize(width, height) || multiSample != D3DMULTISAMPLE_NONE || quality != 0)
         return D3DERR_INVALIDCALL;
-    return HandOut(new SoftSurface(this, *info, width, height, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL,
-                                   SurfaceRole::DepthStencil, info->lockableDepth),
-                   surface);
+    if (const HRESULT room = RoomFor(StoreBytes(*info, width, height), D3DPOOL_DEFAULT); FAILED(room))
+        return room;
+    return HandOut(
+        [&] {
+            return new SoftSurface(this, *info, width, height, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL,
+                                   SurfaceRole::DepthStencil, info->lockableDepth);
+        },
+        surface);
 }
 
 HRESULT SoftDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
@@ -460,10 +529,14 @@ HRESULT SoftDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORM
 {
     const FormatInfo* info = FindFormat(format);
     // Off-screen plain surfaces cannot be managed; depth formats need a depth-stencil surface.
-    if (surface == nullptr || shared != nullptr || info == nullptr || info->IsDepth() || width == 0 ||
-        height == 0 || (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_SYSTEMMEM && pool != D3DPOOL_SCRATCH))
+    if (surface == nullptr || shared != nullptr || info == nullptr || info->IsDepth() ||
+        !IsSurfaceSize(width, height) ||
+        (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_SYSTEMMEM && pool != D3DPOOL_SCRATCH))
         return D3DERR_INVALIDCALL;
-    return HandOut(new SoftSurface(this, *info, width, height, pool, 0, SurfaceRole::OffscreenPlain, true), surface);
+    if (const HRESULT room = RoomFor(StoreBytes(*info, width, height), pool); FAILED(room))
+        return room;
+    return HandOut([&] { return new SoftSurface(this, *info, width, height, pool, 0, SurfaceRole::OffscreenPlain, true); },
+                   surface);
 }
 
 // =============================================================================================

@@ -136,6 +136,10 @@ public:
     void ForgetResource(SoftResourceBase* resource);
 
 private:
+    // Texture memory not taken by default-pool resources and the swap chain.
+    std::size_t TextureMemoryLeft() const;
+    // D3D_OK when a resource of that many bytes fits its pool, else the out-of-memory result.
+    HRESULT RoomFor(std::size_t bytes, D3DPOOL pool) const;
     ~SoftDevice() override;
 
     void CreateSwapChain();

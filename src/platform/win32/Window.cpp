@@ -27,8 +27,15 @@ struct ClassRecord {
     std::string menuName;
 };
 
+struct DestroyHook {
+    WindowDestroyHook hook;
+    void* context;
+    bool operator==(const DestroyHook&) const = default;
+};
+
 struct State {
     std::vector<ClassRecord> classes;
+    std::vector<DestroyHook> destroyHooks;
     std::map<ULONG_PTR, std::unique_ptr<WindowRecord>> windows;
     ULONG_PTR nextHandle = 1;
     HWND foreground = nullptr;
@@ -224,10 +231,31 @@ BOOL DestroyWindow(HWND window)
     WindowRecord* record = FindWindowRecord(window);
     if (!record)
         return TRUE;
+    // A copy, since a hook may take hooks out while it runs; one taken out is not called.
+    const std::vector<DestroyHook> hooks = state.destroyHooks;
+    for (const DestroyHook& entry : hooks)
+        if (std::find(state.destroyHooks.begin(), state.destroyHooks.end(), entry) != state.destroyHooks.end())
+            entry.hook(window, entry.context);
+    record = FindWindowRecord(window);
+    if (!record)
+        return TRUE;
     if (record->sdl)
         SDL_DestroyWindow(record->sdl);
     state.windows.erase(HandleValue(window));
     return TRUE;
+}
+
+void AddWindowDestroyHook(WindowDestroyHook hook, void* context)
+{
+    std::vector<DestroyHook>& hooks = GetState().destroyHooks;
+    const DestroyHook entry{hook, context};
+    if (hook != nullptr && std::find(hooks.begin(), hooks.end(), entry) == hooks.end())
+        hooks.push_back(entry);
+}
+
+void RemoveWindowDestroyHook(WindowDestroyHook hook, void* context)
+{
+    std::erase(GetState().destroyHooks, DestroyHook{hook, context});
 }
 
 BOOL IsWindow(HWND window) { return FindWindowRecord(window) ? TRUE : FALSE; }

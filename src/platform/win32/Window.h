@@ -81,6 +81,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 
+// Told by DestroyWindow after WM_DESTROY and before the window's SDL window is freed, so that
+// a layer drawing into that window lets go first of what it made on it.
+using WindowDestroyHook = void (*)(HWND window, void* context);
+// The same hook and context registered twice are kept once.
+void AddWindowDestroyHook(WindowDestroyHook hook, void* context);
+void RemoveWindowDestroyHook(WindowDestroyHook hook, void* context);
+
 // Styles, the window procedure and 32-bit slots of the extra memory. 0 for a bad index.
 LONG GetWindowLongA(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG value);
