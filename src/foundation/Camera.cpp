@@ -8,7 +8,7 @@
 namespace {
 
 // pi x 0.42222222: 76 degrees.
-constexpr float kDefaultFieldOfView = 3.14159265f * 0.42222222f;
+constexpr float DefaultFieldOfView = 3.14159265f * 0.42222222f;
 
 bool IsEyePointMode(unsigned mode) { return mode == CCamera::ModeEyePointFar || mode == CCamera::ModeEyePoint; }
 
@@ -22,7 +22,7 @@ unsigned SideBit(float d, float extent, unsigned bit)
 
 } // namespace
 
-CCamera::CCamera() { SetProjection(kDefaultFieldOfView, 640, 480, 4, 3); }
+CCamera::CCamera() { SetProjection(DefaultFieldOfView, 640, 480, 4, 3); }
 
 void CCamera::SetNear(float nearDistance)
 {

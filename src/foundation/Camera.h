@@ -48,8 +48,11 @@ public:
 
     // 76 degrees, 640 by 480 for a 4:3 screen, near 1, far 32000, perspective.
     CCamera();
-    CCamera(const CCamera&) = delete;
-    CCamera& operator=(const CCamera&) = delete;
+    // Every field is copied; the copy's transform is a new node beside the source's, with
+    // the same local values (see CTransform), so the two cameras then move apart freely.
+    // The fixed views draw reflections with a mirrored copy.
+    CCamera(const CCamera&) = default;
+    CCamera& operator=(const CCamera&) = default;
 
     // Below 1.0 becomes 1.0.
     void SetNear(float nearDistance);

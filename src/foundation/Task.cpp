@@ -140,15 +140,15 @@ void CTask::RunPass(double now)
         CCallback::Call(m_onStart, this);
         m_lastRunTime = now;
     }
+    // The start callback may have stopped the task: then it neither ends nor ticks.
+    if (!m_queued)
+        return;
     if (now >= m_endTime) {
         Stop();
         CCallback::Call(m_onEnd, this);
         m_lastRunTime = now;
         return;
     }
-    // The start callback may have stopped the task.
-    if (!m_queued)
-        return;
     m_dueTime = now;
     CCallback::Call(m_onTick, this);
     if (!m_queued)

@@ -127,12 +127,17 @@ TEST(TextLayoutTest, LinesAlignAndPlaceInTheBox)
         {"spaced question mark moves with its word", "aaa bbb ?", With([](Settings& s) { s.box = {0, 0, 85, 100}; }),
          {{0, 0, 30, 12, 0}, {0, 12, 50, 12, 4}}},
         {"unspaced question mark stays on its word", "aaa bbb?", Settings{}, {{0, 0, 30, 12, 0}, {0, 12, 40, 12, 4}}},
+        // A cut at the last character is a broken line; the paragraph ends with an empty one.
         {"zero width box", "ab", With([](Settings& s) { s.box = {0, 0, 0, 100}; }),
-         {{0, 0, 10, 12, 0}, {0, 12, 10, 12, 1}}},
+         {{0, 0, 10, 12, 0}, {0, 12, 10, 12, 1}, {0, 24, 0, 12, 2}}},
+        // A break that leaves only break characters still breaks the line: an empty line
+        // of the font's height ends the paragraph, and the broken line stays justified.
         {"trailing space at the break", "aaa bbb ", With([](Settings& s) { s.box = {0, 0, 75, 100}; }),
-         {{0, 0, 70, 12, 0}}},
+         {{0, 0, 70, 12, 0}, {0, 12, 0, 12, 8}}},
+        {"trailing spaces at the break, justified", "aaa bbb   ", With([](Settings& s) { s.box = {0, 0, 75, 100}; s.hAlign = 3; }),
+         {{0, 0, 75, 12, 0}, {0, 12, 0, 12, 10}}},
         {"negative width box", "ab", With([](Settings& s) { s.box = {0, 0, -20, 100}; }),
-         {{0, 0, 10, 12, 0}, {0, 12, 10, 12, 1}}},
+         {{0, 0, 10, 12, 0}, {0, 12, 10, 12, 1}, {0, 24, 0, 12, 2}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Layout(c.text, c.settings), c.lines) << c.name;

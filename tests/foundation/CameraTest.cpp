@@ -232,3 +232,255 @@ TEST(Camera, ConvertsSceneRecords)
     ExpectNear(camera.GetTransform().GetPosition(CTransform::Root), C3DVector(1, 2, 3));
     ExpectNear(camera.GetTransform().GetRotation(CTransform::Root), record.rotation);
 }
+
+TEST(Camera, ClassifiesBoxesBySide)
+{
+    CCamera camera;
+    SetUpScreen(camera);
+    camera.SetFar(1000.0f);
+    const float z = 50.0f;
+    // Camera-space x of the left and right sides, y of the top and bottom, at depth z
+    // (the volume keeps one pixel of margin).
+    const float left = z * (0.0f - 320.0f - 1.0f) / camera.GetFocalX();
+    const float right = z * (639.0f - 320.0f + 1.0f) / camera.GetFocalX();
+    const float top = z * (0.0f - 240.0f - 1.0f) / camera.GetFocalY();
+    const float bottom = z * (479.0f - 240.0f + 1.0f) / camera.GetFocalY();
+    struct Case {
+        const char* title;
+        C3DVector centre;
+        unsigned code;
+    };
+    constexpr unsigned AllSides = CCamera::OutLeft | CCamera::OutTop | CCamera::OutRight | CCamera::OutBottom;
+    // Unit half-lengths: a box reaches about 1.4 across a side plane.
+    const Case cases[] = {
+        {"inside", {0, 0, z}, 0},
+        {"crosses the left side", {left + 0.5f, 0, z}, CCamera::OutLeft},
+        {"beyond the left side", {left - 3.0f, 0, z}, CCamera::Outside},
+        {"well inside the left side", {left + 3.0f, 0, z}, 0},
+        {"crosses the right side", {right - 0.5f, 0, z}, CCamera::OutRight},
+        {"crosses the top", {0, top + 0.5f, z}, CCamera::OutTop},
+        {"crosses the bottom", {0, bottom - 0.5f, z}, CCamera::OutBottom},
+        {"crosses a corner", {right - 0.5f, bottom - 0.5f, z}, CCamera::OutRight | CCamera::OutBottom},
+        // So close to the eye the volume is narrower than the box.
+        {"crosses the near plane", {0, 0, 1.5f}, CCamera::OutNear | AllSides},
+        {"centre nearer than the near plane", {0, 0, 0.5f}, CCamera::OutNear | AllSides},
+        {"entirely nearer", {0, 0, -0.5f}, CCamera::Outside},
+        {"crosses the far plane", {0, 0, 999.5f}, CCamera::OutFar},
+        {"centre beyond the far plane", {0, 0, 1000.5f}, CCamera::OutFar},
+        {"entirely beyond", {0, 0, 1001.5f}, CCamera::Outside},
+    };
+    COrientedBox box;
+    box.radius = 1.8f;
+    box.axes[0] = C3DVector(1, 0, 0);
+    box.axes[1] = C3DVector(0, 1, 0);
+    box.axes[2] = C3DVector(0, 0, 1);
+    for (float& half : box.halfLengths)
+        half = 1.0f;
+    for (const Case& c : cases) {
+        box.centre = c.centre;
+        EXPECT_EQ(camera.ClassifyBox(CBoxToCamera(), box), c.code) << c.title;
+        // The same box carried there by the relative transform instead.
+        CBoxToCamera moved;
+        moved.position = c.centre;
+        box.centre = C3DVector();
+        EXPECT_EQ(camera.ClassifyBox(moved, box), c.code) << c.title << ", moved";
+    }
+
+    // A long thin box near the left side crosses it lying along x, and stays inside once
+    // the relative transform turns it along z.
+    COrientedBox rod = box;
+    rod.centre = C3DVector(left + 9.0f, 0, z);
+    rod.halfLengths[0] = 10.0f;
+    rod.halfLengths[1] = rod.halfLengths[2] = 0.1f;
+    EXPECT_EQ(camera.ClassifyBox(CBoxToCamera(), rod), unsigned(CCamera::OutLeft));
+    CBoxToCamera turned;
+    turned.rotation = CMatrix3(C3DVector(0, 1, 0), std::numbers::pi_v<float> / 2);
+    rod.centre = C3DVector(0, 0, -(left + 9.0f)); // turned to (left + 9, 0, 0)
+    turned.position = C3DVector(0, 0, z);
+    EXPECT_EQ(camera.ClassifyBox(turned, rod), 0u);
+}
+
+TEST(Camera, OrthographicBoxesAreTheirScaledSpheres)
+{
+    CCamera camera;
+    SetUpScreen(camera);
+    camera.SetMode(CCamera::ModeOrthographic);
+    const float a = camera.GetFocalX();
+    COrientedBox box;
+    // Projects half a pixel left of the clip rectangle: a sphere of radius r crosses the
+    // left side when r x A reaches that half pixel.
+    box.centre = C3DVector(-320.5f / a, 0, 50);
+    struct Case {
+        float radius;
+        float scale;
+        unsigned code;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, CCamera::OutLeft},   // a radius of 0 counts as 1
+        {0.5f, 1.0f, CCamera::Outside},
+        {0.5f, 2.0f, CCamera::OutLeft},
+        {0.5f, 0.0f, CCamera::OutLeft},   // a product of 0 counts as 1
+        {0.5f / a, 1.0f, CCamera::Outside},
+    };
+    for (const Case& c : cases) {
+        box.radius = c.radius;
+        CBoxToCamera toCamera;
+        toCamera.scale = c.scale;
+        EXPECT_EQ(camera.ClassifyBox(toCamera, box), c.code) << c.radius << " x " << c.scale;
+    }
+}
+
+// Modes 4 and 8 project from an eye point onto the plane z = 0; the side planes pass
+// through the eye and the edges of the clip rectangle on that plane.
+TEST(Camera, EyePointModes)
+{
+    const C3DVector eye(0, 0, 100);
+    struct Mode {
+        unsigned mode;
+        float keptFar;
+        float far;
+    };
+    // Mode 4 measures the far plane from the eye; mode 8 keeps it.
+    const Mode modes[] = {
+        {CCamera::ModeEyePointFar, 50.0f, 50.0f},
+        {CCamera::ModeEyePoint, 50.0f, 50.0f},
+        {CCamera::ModeEyePointFar, 30.0f, 70.0f},
+        {CCamera::ModeEyePoint, 30.0f, 30.0f},
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(testing::Message() << "mode " << m.mode << ", far " << m.keptFar);
+        CCamera camera;
+        SetUpScreen(camera);
+        camera.SetMode(m.mode);
+        camera.SetEyePoint(eye);
+        camera.SetFar(m.keptFar);
+        EXPECT_EQ(camera.GetFar(), m.far);
+        EXPECT_NEAR(camera.GetDepthScale(), m.far / (m.far - 1.0f), 1e-5f);
+    }
+
+    for (unsigned mode : {unsigned(CCamera::ModeEyePointFar), unsigned(CCamera::ModeEyePoint)}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        CCamera camera;
+        SetUpScreen(camera);
+        camera.SetMode(mode);
+        camera.SetEyePoint(eye);
+        camera.SetFar(50.0f);
+        const float a = camera.GetFocalX();
+        const float b = camera.GetFocalY();
+        const float z = 20.0f;
+        // A point at depth z is drawn larger by eye.z / (eye.z - z).
+        const float grow = eye.z / (eye.z - z);
+        auto atScreen = [&](float sx, float sy) {
+            return C3DVector((sx - 320.0f) / a / grow, (sy - 240.0f) / b / grow, z);
+        };
+        ExpectNear(camera.Project(atScreen(100, 50)), C3DVector(100, 50, 1 / z), 1e-3f);
+
+        // Points: the projected point against the clip rectangle, strictly, no margin.
+        struct PointCase {
+            C3DVector p;
+            unsigned code;
+        };
+        const PointCase points[] = {
+            {atScreen(0.5f, 240), 0},
+            {atScreen(-0.5f, 240), CCamera::OutLeft},
+            {atScreen(639.5f, 240), CCamera::OutRight},
+            {atScreen(320, -0.5f), CCamera::OutTop},
+            {atScreen(320, 479.5f), CCamera::OutBottom},
+            {{0, 0, 0.5f}, CCamera::OutNear},
+            {{0, 0, 51}, CCamera::OutFar},
+        };
+        for (const PointCase& c : points)
+            EXPECT_EQ(camera.ClassifyPoint(c.p), c.code) << c.p.x << " " << c.p.y << " " << c.p.z;
+
+        // Boxes: the side planes measured from the eye. The sides at depth z, in camera space.
+        const float left = atScreen(0, 0).x;
+        const float right = atScreen(639, 0).x;
+        const float top = atScreen(0, 0).y;
+        const float bottom = atScreen(0, 479).y;
+        struct BoxCase {
+            const char* title;
+            C3DVector centre;
+            unsigned code;
+        };
+        const BoxCase boxes[] = {
+            {"inside", {0, 0, z}, 0},
+            {"crosses the left side", {left + 0.05f, 0, z}, CCamera::OutLeft},
+            {"beyond the left side", {left - 0.3f, 0, z}, CCamera::Outside},
+            {"crosses the right side", {right - 0.05f, 0, z}, CCamera::OutRight},
+            {"crosses the top", {0, top + 0.05f, z}, CCamera::OutTop},
+            {"crosses the bottom", {0, bottom - 0.05f, z}, CCamera::OutBottom},
+            {"crosses the near plane", {0, 0, 1.05f}, CCamera::OutNear},
+            {"entirely nearer", {0, 0, 0.5f}, CCamera::Outside},
+            {"crosses the far plane", {0, 0, 49.95f}, CCamera::OutFar},
+            {"entirely beyond", {0, 0, 50.5f}, CCamera::Outside},
+        };
+        COrientedBox box;
+        box.axes[0] = C3DVector(1, 0, 0);
+        box.axes[1] = C3DVector(0, 1, 0);
+        box.axes[2] = C3DVector(0, 0, 1);
+        for (float& half : box.halfLengths)
+            half = 0.1f;
+        for (const BoxCase& c : boxes) {
+            box.centre = c.centre;
+            EXPECT_EQ(camera.ClassifyBox(CBoxToCamera(), box), c.code) << c.title;
+        }
+        // Spheres are not classified in these modes.
+        EXPECT_EQ(camera.ClassifySphere(C3DVector(left - 10.0f, 0, z), 0.1f), 0u);
+    }
+}
+
+TEST(Camera, CopiesAreWholeAndIndependent)
+{
+    CCamera source;
+    SetUpScreen(source);
+    source.SetProjection(1.1f, 800, 600, 16, 9);
+    source.SetNear(2.0f);
+    source.SetMode(CCamera::ModeEyePointFar);
+    source.SetEyePoint(C3DVector(1, 2, 300));
+    source.SetFar(100.0f);
+    source.SetName("Reflet");
+    source.GetTransform().SetPosition(CTransform::Root, C3DVector(4, 5, 6));
+
+    auto expectSame = [](CCamera& copy, CCamera& from) {
+        EXPECT_EQ(copy.GetFocalX(), from.GetFocalX());
+        EXPECT_EQ(copy.GetFocalY(), from.GetFocalY());
+        EXPECT_EQ(copy.GetScreenCenterX(), from.GetScreenCenterX());
+        EXPECT_EQ(copy.GetNear(), from.GetNear());
+        EXPECT_EQ(copy.GetFar(), from.GetFar());
+        EXPECT_EQ(copy.GetDepthScale(), from.GetDepthScale());
+        EXPECT_EQ(copy.GetFieldOfView(), from.GetFieldOfView());
+        EXPECT_EQ(copy.GetHeight(), from.GetHeight());
+        EXPECT_EQ(copy.GetMode(), from.GetMode());
+        EXPECT_EQ(copy.GetClipRight(), from.GetClipRight());
+        EXPECT_EQ(copy.GetEyePoint(), from.GetEyePoint());
+        EXPECT_EQ(copy.GetName(), from.GetName());
+        EXPECT_EQ(copy.GetProjectionBottom(), from.GetProjectionBottom());
+        EXPECT_EQ(copy.GetTransform().GetParent(), from.GetTransform().GetParent());
+        ExpectNear(copy.GetTransform().GetPosition(CTransform::Root),
+                   from.GetTransform().GetPosition(CTransform::Root));
+        const C3DVector p(-3, 1, 40);
+        EXPECT_EQ(copy.Project(p), from.Project(p));
+        EXPECT_EQ(copy.ClassifyPoint(p), from.ClassifyPoint(p));
+    };
+
+    CCamera copy(source);
+    expectSame(copy, source);
+    EXPECT_NE(&copy.GetTransform(), &source.GetTransform());
+
+    // The kept far distance came along: a new eye point measures the far plane from it.
+    copy.SetEyePoint(C3DVector(0, 0, 250));
+    EXPECT_EQ(copy.GetFar(), 150.0f);
+
+    // The fixed views mirror their copy; the source stays as it was.
+    CCamera mirrored;
+    mirrored = source;
+    expectSame(mirrored, source);
+    mirrored.SetMirror(true);
+    mirrored.GetTransform().SetPosition(CTransform::Root, C3DVector(0, 0, 0));
+    EXPECT_FALSE(source.IsMirrored());
+    ExpectNear(source.GetTransform().GetPosition(CTransform::Root), C3DVector(4, 5, 6));
+    const CMatrix a = source.GetProjectionMatrix();
+    const CMatrix b = mirrored.GetProjectionMatrix();
+    const C3DVector p(source.GetProjectionRight(), 0, source.GetNear());
+    EXPECT_NEAR(ClipSpace(a, p).x, -ClipSpace(b, p).x, 1e-5f);
+}

@@ -20,24 +20,39 @@ Tarnwel::CDirectXException Catch(const char* function, HRESULT result)
 
 TEST(ExceptionTest, TextNamesTheCodeAndTheFunction)
 {
+    // Every result code the Direct3D, DirectInput and base layers define, by value; where
+    // several constants share a value, the name the text gives comes first.
     struct Case {
         std::uint32_t code;
         const char* name;
     } cases[] = {
-        {0x00000000, "D3D_OK"},
-        {0x00000001, "S_FALSE"},
+        {0x00000000, "D3D_OK"}, // S_OK, DI_OK
+        {0x00000001, "S_FALSE"}, // DI_NOEFFECT, DI_BUFFEROVERFLOW
         {0x8876086C, "D3DERR_INVALIDCALL"},
         {0x8876086A, "D3DERR_NOTAVAILABLE"},
         {0x8876017C, "D3DERR_OUTOFVIDEOMEMORY"},
         {0x88760868, "D3DERR_DEVICELOST"},
         {0x88760869, "D3DERR_DEVICENOTRESET"},
+        {0x88760866, "D3DERR_NOTFOUND"},
+        {0x88760867, "D3DERR_MOREDATA"},
+        {0x88760818, "D3DERR_WRONGTEXTUREFORMAT"},
+        {0x88760822, "D3DERR_UNSUPPORTEDTEXTUREFILTER"},
         {0x8007000E, "E_OUTOFMEMORY"},
         {0x80004005, "E_FAIL"},
-        {0x80070057, "E_INVALIDARG"},
-        {0x80070005, "E_ACCESSDENIED"},
+        {0x80070057, "E_INVALIDARG"}, // DIERR_INVALIDPARAM
+        {0x80070005, "E_ACCESSDENIED"}, // DIERR_OTHERAPPHASPRIO
+        {0x80070006, "E_HANDLE"},
+        {0x80004003, "E_POINTER"},
+        {0x80004001, "E_NOTIMPL"}, // DIERR_UNSUPPORTED
+        {0x80004002, "E_NOINTERFACE"}, // DIERR_NOINTERFACE
         {0x8007001E, "DIERR_INPUTLOST"},
         {0x8007000C, "DIERR_NOTACQUIRED"},
         {0x80040154, "DIERR_DEVICENOTREG"},
+        {0x80070015, "DIERR_NOTINITIALIZED"},
+        {0x800700AA, "DIERR_ACQUIRED"},
+        {0x80040207, "DIERR_NOTBUFFERED"},
+        {0x8007047E, "DIERR_OLDDIRECTINPUTVERSION"},
+        {0x80070481, "DIERR_BETADIRECTINPUTVERSION"},
         {0x8876FFFF, "0x8876FFFF"},
     };
     for (const Case& c : cases) {

@@ -141,6 +141,101 @@ TEST(HostFile, TextModeReadsWindowsLineEnds)
     EXPECT_STREQ(line, "one\r\n");
 }
 
+// Reads, tells and seeks in turn on one text-mode stream; every tell is a position of
+// the bytes in the file, and a seek to a told position reads on from there.
+TEST(HostFile, TextModePositionsAreThoseOfTheFile)
+{
+    TempFolder tree;
+    // Offsets: "ab" 0, CR LF 2, "cd" 4, CR LF 6, CR LF 8, "x" 10, lone CR 11, "y" 12,
+    // CR LF 13, "end" 15, size 18.
+    std::string path = tree.Write("t.txt", "ab\r\ncd\r\n\r\nx\ry\r\nend");
+    std::FILE* text = OpenHostFile(path, "rt");
+    ASSERT_NE(text, nullptr);
+    enum class Op { Line, Char, Read, SeekSet, SeekCur, SeekEnd };
+    struct Step {
+        Op op;
+        long argument;
+        std::string read;
+        long tell;
+    };
+    const Step steps[] = {
+        {Op::Line, 0, "ab\n", 4},
+        {Op::Char, 0, "c", 5},
+        {Op::Line, 0, "d\n", 8},
+        {Op::Line, 0, "\n", 10},
+        {Op::Line, 0, "x\ry\n", 15},
+        {Op::Read, 10, "end", 18},
+        {Op::SeekSet, 4, "", 4},
+        {Op::Line, 0, "cd\n", 8},
+        {Op::SeekSet, 2, "", 2},
+        {Op::Char, 0, "\n", 4},
+        {Op::SeekCur, 2, "", 6},
+        {Op::Read, 4, "\n\nx\r", 12},
+        {Op::SeekEnd, -3, "", 15},
+        {Op::Line, 0, "end", 18},
+        {Op::SeekSet, 0, "", 0},
+        {Op::Read, 6, "ab\ncd\n", 8},
+        {Op::SeekSet, 1, "", 1},
+        {Op::Char, 0, "b", 2},
+        {Op::SeekCur, -2, "", 0},
+        {Op::Read, 3, "ab\n", 4},
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        std::string read;
+        char buffer[64] = {};
+        switch (step.op) {
+        case Op::Line:
+            if (std::fgets(buffer, sizeof buffer, text))
+                read = buffer;
+            break;
+        case Op::Char:
+            if (int c = std::fgetc(text); c != EOF)
+                read = std::string(1, static_cast<char>(c));
+            break;
+        case Op::Read:
+            read.assign(buffer, std::fread(buffer, 1, static_cast<size_t>(step.argument), text));
+            break;
+        case Op::SeekSet:
+            EXPECT_EQ(std::fseek(text, step.argument, SEEK_SET), 0) << "step " << index;
+            break;
+        case Op::SeekCur:
+            EXPECT_EQ(std::fseek(text, step.argument, SEEK_CUR), 0) << "step " << index;
+            break;
+        case Op::SeekEnd:
+            EXPECT_EQ(std::fseek(text, step.argument, SEEK_END), 0) << "step " << index;
+            break;
+        }
+        EXPECT_EQ(read, step.read) << "step " << index;
+        EXPECT_EQ(std::ftell(text), step.tell) << "step " << index;
+        ++index;
+    }
+    std::fclose(text);
+}
+
+// Past the C library's own buffer, lines read after a seek still tell their file offsets.
+TEST(HostFile, TextModePositionsHoldAcrossALongFile)
+{
+    TempFolder tree;
+    std::string content;
+    for (int line = 0; line < 2000; ++line)
+        content += "line" + std::to_string(1000 + line) + "\r\n"; // 10 bytes a line
+    std::string path = tree.Write("long.txt", content);
+    std::FILE* text = OpenHostFile(path, "rt");
+    ASSERT_NE(text, nullptr);
+    std::string all(content.size(), '\0');
+    EXPECT_EQ(std::fread(all.data(), 1, all.size(), text), 2000u * 9);
+    EXPECT_EQ(std::ftell(text), 20000);
+    for (long line : {1500L, 820L, 1999L, 0L}) {
+        ASSERT_EQ(std::fseek(text, line * 10, SEEK_SET), 0);
+        char buffer[32];
+        ASSERT_TRUE(std::fgets(buffer, sizeof buffer, text)) << line;
+        EXPECT_EQ(std::string(buffer), "line" + std::to_string(1000 + line) + "\n");
+        EXPECT_EQ(std::ftell(text), (line + 1) * 10) << line;
+    }
+    std::fclose(text);
+}
+
 TEST(HostFile, OnlyReadModesCountAsReading)
 {
     struct Case {

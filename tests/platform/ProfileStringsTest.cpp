@@ -38,10 +38,19 @@ std::string ListText(const char* buffer, DWORD count)
     return text;
 }
 
+// The sample with its CR LF line ends replaced by lineEnd.
+std::string WithLineEnds(const std::string& lineEnd)
+{
+    std::string text = Sample;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + lineEnd.size()))
+        text.replace(at, 2, lineEnd);
+    return text;
+}
+
+// The same lookups over the sample written with each kind of line end.
 TEST(ProfileStrings, ReadsValuesAsWindowsDoes)
 {
-    TempFolder folder;
-    std::string file = folder.Write("config.ini", Sample);
     struct Case {
         const char* section;
         const char* key;
@@ -74,18 +83,28 @@ TEST(ProfileStrings, ReadsValuesAsWindowsDoes)
         {"OPTION", "missing", "abcdef", 4, "abc", 3},
         {"Install", "PATH", "", 5, "C:\\G", 4},
     };
-    for (const Case& c : cases) {
-        char buffer[300];
-        std::memset(buffer, '#', sizeof buffer);
-        DWORD result = GetPrivateProfileStringA(c.section, c.key, c.fallback, buffer, c.size,
-                                                file.c_str());
-        EXPECT_EQ(result, c.result) << c.section << "/" << c.key << " size " << c.size;
-        EXPECT_EQ(std::string(buffer), c.expected) << c.section << "/" << c.key;
-        EXPECT_EQ(buffer[c.size], '#') << "wrote past the buffer";
+    struct LineEnd {
+        const char* name;
+        const char* text;
+    };
+    const LineEnd lineEnds[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+    for (const LineEnd& lineEnd : lineEnds) {
+        SCOPED_TRACE(lineEnd.name);
+        TempFolder folder;
+        std::string file = folder.Write("config.ini", WithLineEnds(lineEnd.text));
+        for (const Case& c : cases) {
+            char buffer[300];
+            std::memset(buffer, '#', sizeof buffer);
+            DWORD result = GetPrivateProfileStringA(c.section, c.key, c.fallback, buffer,
+                                                    c.size, file.c_str());
+            EXPECT_EQ(result, c.result) << c.section << "/" << c.key << " size " << c.size;
+            EXPECT_EQ(std::string(buffer), c.expected) << c.section << "/" << c.key;
+            EXPECT_EQ(buffer[c.size], '#') << "wrote past the buffer";
+        }
+        char untouched[4] = "abc";
+        EXPECT_EQ(GetPrivateProfileStringA("OPTION", "LOC", "", untouched, 0, file.c_str()), 0u);
+        EXPECT_STREQ(untouched, "abc");
     }
-    char untouched[4] = "abc";
-    EXPECT_EQ(GetPrivateProfileStringA("OPTION", "LOC", "", untouched, 0, file.c_str()), 0u);
-    EXPECT_STREQ(untouched, "abc");
 }
 
 TEST(ProfileStrings, EnumeratesSectionsAndKeysAsDoubleNulLists)
@@ -153,6 +172,8 @@ TEST(ProfileStrings, WritesKeepTheRestOfTheFile)
          nullptr, ";keep\n[B]\nb=1\n"},
         {"unknown lines stay", "junk line\n[A]\nother junk\n", "A", "k", "v",
          "junk line\n[A]\nother junk\nk=v\n"},
+        {"a file of CR line ends keeps them", "[A]\ra=1\r\r[B]\rb=1\r", "a", "c", "2",
+         "[A]\ra=1\rc=2\r\r[B]\rb=1\r"},
     };
     for (const Case& c : cases) {
         TempFolder folder;

@@ -57,6 +57,12 @@ void CDirectInputDevice::Instance(const DIDEVICEINSTANCEA& record)
     }
 }
 
+void CDirectInputDevice::Adopt(IDirectInputDevice8A* device)
+{
+    Release();
+    m_device = device;
+}
+
 void CDirectInputDevice::Release()
 {
     if (!m_device)

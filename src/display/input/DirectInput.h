@@ -37,6 +37,9 @@ public:
 
     // Creates the device of the record; throws CDirectXException ("CDirectInputDevice::Instance").
     void Instance(const DIDEVICEINSTANCEA& record);
+    // Holds a device created elsewhere in place of the current one, taking over its
+    // reference; tests hand in devices of their own this way.
+    void Adopt(IDirectInputDevice8A* device);
     // Unacquires and releases the device; nothing when there is none.
     void Release();
 

@@ -14,7 +14,7 @@ struct KeyEntry {
 };
 
 // Engine codes 1 to 123 in order.
-constexpr std::array<KeyEntry, KeyCodeCount> kKeys = {{
+constexpr std::array<KeyEntry, KeyCodeCount> Keys = {{
     {"escape", 0x01, 0x1B},
     {"one", 0x02, 0x31},
     {"two", 0x03, 0x32},
@@ -145,25 +145,25 @@ constexpr std::array<KeyTranslationPair, KeyCodeCount> MakePairs()
 {
     std::array<KeyTranslationPair, KeyCodeCount> pairs{};
     for (DWORD i = 0; i < KeyCodeCount; ++i)
-        pairs[i] = KeyTranslationPair{i + 1, kKeys[i].*Column};
+        pairs[i] = KeyTranslationPair{i + 1, Keys[i].*Column};
     return pairs;
 }
 
-constexpr auto kDirectInputPairs = MakePairs<&KeyEntry::directInput>();
-constexpr auto kVirtualKeyPairs = MakePairs<&KeyEntry::virtualKey>();
+constexpr auto DirectInputPairs = MakePairs<&KeyEntry::directInput>();
+constexpr auto VirtualKeyPairs = MakePairs<&KeyEntry::virtualKey>();
 
 struct ButtonName {
     DWORD button;
     const char* name;
 };
 
-constexpr ButtonName kButtonNames[] = {{1, "left"}, {2, "right"}, {4, "middle"}, {16, "up"}, {32, "down"}};
+constexpr ButtonName ButtonNames[] = {{1, "left"}, {2, "right"}, {4, "middle"}, {16, "up"}, {32, "down"}};
 
 } // namespace
 
-std::span<const KeyTranslationPair> GetDirectInputKeyPairs() { return kDirectInputPairs; }
+std::span<const KeyTranslationPair> GetDirectInputKeyPairs() { return DirectInputPairs; }
 
-std::span<const KeyTranslationPair> GetVirtualKeyPairs() { return kVirtualKeyPairs; }
+std::span<const KeyTranslationPair> GetVirtualKeyPairs() { return VirtualKeyPairs; }
 
 void SetKeyTranslation(const KeyTranslationPair* pairs, std::size_t count, KeyCharacterFunction function)
 {
@@ -194,7 +194,7 @@ const char* GetKeyName(DWORD code)
 {
     if (code == 0)
         return "unknown";
-    return code <= KeyCodeCount ? kKeys[code - 1].name : nullptr;
+    return code <= KeyCodeCount ? Keys[code - 1].name : nullptr;
 }
 
 DWORD GetKeyCode(const char* name)
@@ -202,14 +202,14 @@ DWORD GetKeyCode(const char* name)
     if (!name)
         return 0;
     for (DWORD i = 0; i < KeyCodeCount; ++i)
-        if (std::strcmp(kKeys[i].name, name) == 0)
+        if (std::strcmp(Keys[i].name, name) == 0)
             return i + 1;
     return 0;
 }
 
 const char* GetMouseButtonName(DWORD button)
 {
-    for (const ButtonName& entry : kButtonNames)
+    for (const ButtonName& entry : ButtonNames)
         if (entry.button == button)
             return entry.name;
     return nullptr;
@@ -219,7 +219,7 @@ DWORD GetMouseButtonCode(const char* name)
 {
     if (!name)
         return 0;
-    for (const ButtonName& entry : kButtonNames)
+    for (const ButtonName& entry : ButtonNames)
         if (std::strcmp(entry.name, name) == 0)
             return entry.button;
     return 0;

@@ -267,6 +267,7 @@ bool CTextManager::BreakLines(Lines& lines)
                 }
             }
 
+            // An empty rest ends the paragraph even in a box of negative width.
             if (span.right <= limit || lineStart == e) {
                 if (!AddLine(lines, index++, span, x0, lineStart, e, sourceOf(lineStart), true))
                     return false;
@@ -299,14 +300,11 @@ bool CTextManager::BreakLines(Lines& lines)
             while (next < e && *next == style.breakChar)
                 next = MbNext(next);
             // A break that leaves only break characters, or a cut at the last character,
-            // ends the paragraph here rather than leaving an empty line behind.
-            const bool last = next >= e;
+            // is still a broken line: the paragraph then ends with an empty line of its own.
             Span part{};
             if (!MeasureSpan(lineStart, lineEnd, x0, part) ||
-                !AddLine(lines, index++, part, x0, lineStart, lineEnd, sourceOf(lineStart), last))
+                !AddLine(lines, index++, part, x0, lineStart, lineEnd, sourceOf(lineStart), false))
                 return false;
-            if (last)
-                break;
             lineStart = next;
         }
     }

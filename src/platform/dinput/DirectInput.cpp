@@ -13,9 +13,9 @@ const GUID GUID_SysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x
 namespace {
 
 // Properties are told apart by identity only; this one needs no meaningful value.
-const GUID kBufferSizeProperty = {0x00000001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+const GUID BufferSizeProperty = {0x00000001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
-constexpr DWORD kRelativeAxes = 0x00000002;
+constexpr DWORD RelativeAxes = 0x00000002;
 
 struct Attached {
     bool keyboard = true;
@@ -73,9 +73,9 @@ public:
             return E_NOINTERFACE;
         const Attached& attached = GetAttached();
         if (instance == GUID_SysKeyboard && attached.keyboard)
-            *device = new dinput_detail::InputDevice(dinput_detail::DeviceKind::Keyboard);
+            *device = new DInputDetail::InputDevice(DInputDetail::DeviceKind::Keyboard);
         else if (instance == GUID_SysMouse && attached.mouse)
-            *device = new dinput_detail::InputDevice(dinput_detail::DeviceKind::Mouse);
+            *device = new DInputDetail::InputDevice(DInputDetail::DeviceKind::Mouse);
         else
             return DIERR_DEVICENOTREG;
         return DI_OK;
@@ -107,10 +107,10 @@ private:
 
 } // namespace
 
-const GUID& DIPROP_BUFFERSIZE = kBufferSizeProperty;
+const GUID& DIPROP_BUFFERSIZE = BufferSizeProperty;
 
 const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), 16, 0, 256, 256};
-const DIDATAFORMAT c_dfDIMouse = {sizeof(DIDATAFORMAT), 16, kRelativeAxes, sizeof(DIMOUSESTATE), 7};
+const DIDATAFORMAT c_dfDIMouse = {sizeof(DIDATAFORMAT), 16, RelativeAxes, sizeof(DIMOUSESTATE), 7};
 
 HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFIID interfaceId, LPVOID* object, IUnknown* outer)
 {

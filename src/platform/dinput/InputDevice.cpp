@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-namespace dinput_detail {
+namespace DInputDetail {
 
 InputDevice::InputDevice(DeviceKind kind)
     : m_kind(kind)
@@ -170,11 +170,11 @@ void InputDevice::Take(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         // SDL numbers left, middle, right, first extra; DirectInput left, right, middle, fourth.
-        static constexpr int kButtonIndex[] = {-1, 0, 2, 1, 3};
+        static constexpr int ButtonIndex[] = {-1, 0, 2, 1, 3};
         int button = event.button.button;
         if (button < 1 || button > 4)
             break;
-        m_buttons[static_cast<std::size_t>(kButtonIndex[button])] = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+        m_buttons[static_cast<std::size_t>(ButtonIndex[button])] = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
         break;
     }
     default:
@@ -237,4 +237,4 @@ void InputDevice::ClearInput()
     m_buttons.fill(0);
 }
 
-} // namespace dinput_detail
+} // namespace DInputDetail

@@ -10,7 +10,7 @@
 
 union SDL_Event;
 
-namespace dinput_detail {
+namespace DInputDetail {
 
 enum class DeviceKind { Keyboard, Mouse };
 
@@ -61,4 +61,4 @@ private:
     std::array<BYTE, 4> m_buttons{};
 };
 
-} // namespace dinput_detail
+} // namespace DInputDetail

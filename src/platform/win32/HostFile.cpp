@@ -8,7 +8,10 @@
 namespace {
 
 // Text-mode reading over a binary stream: "\r\n" becomes "\n". Positions are those of
-// the bytes in the file, as with the Windows run time.
+// the bytes in the file, as with the Windows run time. The C library finds a position by
+// taking the bytes it still holds from the position of the file beneath, which is right
+// only while each byte it holds stands for one byte of the file: so a read stops before
+// every CR, and the "\n" a CR LF becomes is delivered alone.
 struct TextReader {
     std::FILE* file;
 };
@@ -22,10 +25,16 @@ ssize_t ReadText(void* cookie, char* buffer, size_t size)
         if (c == EOF)
             break;
         if (c == '\r') {
+            if (count > 0) {
+                std::ungetc(c, file);
+                break;
+            }
             int next = std::fgetc(file);
-            if (next == '\n')
-                c = '\n';
-            else if (next != EOF)
+            if (next == '\n') {
+                buffer[count++] = '\n';
+                break;
+            }
+            if (next != EOF)
                 std::ungetc(next, file);
         }
         buffer[count++] = static_cast<char>(c);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -37,14 +38,21 @@ DWORD GetModuleFileNameA(HMODULE, LPSTR buffer, DWORD size)
 
 namespace {
 
-void AppendWord(std::string& line, const std::string& word)
+// The engine's splitter cannot carry a double quote inside a word (a quoted word ends at
+// the next quote, a quote elsewhere is dropped), so a word's quotes are left out; a word
+// holding a blank or a tab, or an empty one, goes between double quotes.
+void AppendWord(std::string& line, std::string_view word)
 {
     if (!line.empty())
         line += ' ';
-    bool quote = word.empty() || word.find_first_of(" \t") != std::string::npos;
+    std::string unquoted;
+    for (char c : word)
+        if (c != '"')
+            unquoted += c;
+    bool quote = unquoted.empty() || unquoted.find_first_of(" \t") != std::string::npos;
     if (quote)
         line += '"';
-    line += word;
+    line += unquoted;
     if (quote)
         line += '"';
 }
@@ -53,20 +61,20 @@ std::string ReadCommandLine()
 {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
     std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::string line;
+    std::vector<std::string> words;
     size_t start = 0;
     while (start < raw.size()) {
         size_t end = raw.find('\0', start);
         if (end == std::string::npos)
             end = raw.size();
-        AppendWord(line, raw.substr(start, end - start));
+        words.push_back(raw.substr(start, end - start));
         start = end + 1;
     }
-    return line;
+    return Win32Detail::JoinCommandLine(words);
 }
 
 // Any fixed value works as long as it cannot be a real handle; Windows uses -2 likewise.
-HANDLE const kCurrentThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
+HANDLE const CurrentThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
 
 thread_local int t_priority = THREAD_PRIORITY_NORMAL;
 
@@ -79,6 +87,14 @@ int NiceValue(int priority)
 
 } // namespace
 
+std::string Win32Detail::JoinCommandLine(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const std::string& word : words)
+        AppendWord(line, word);
+    return line;
+}
+
 LPCSTR GetCommandLineA()
 {
     static const std::string line = ReadCommandLine();
@@ -87,17 +103,17 @@ LPCSTR GetCommandLineA()
 
 HANDLE GetCurrentThread()
 {
-    return kCurrentThread;
+    return CurrentThread;
 }
 
 int GetThreadPriority(HANDLE thread)
 {
-    return thread == kCurrentThread ? t_priority : THREAD_PRIORITY_ERROR_RETURN;
+    return thread == CurrentThread ? t_priority : THREAD_PRIORITY_ERROR_RETURN;
 }
 
 BOOL SetThreadPriority(HANDLE thread, int priority)
 {
-    if (thread != kCurrentThread)
+    if (thread != CurrentThread)
         return FALSE;
     t_priority = priority;
     // On Linux a thread's nice value is its own; failing to raise it is not an error here.

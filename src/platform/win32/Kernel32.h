@@ -4,6 +4,9 @@
 
 #include "platform/win32/Types.h"
 
+#include <string>
+#include <vector>
+
 // Writes text to standard error, where a Windows debugger would show it.
 void OutputDebugStringA(LPCSTR text);
 
@@ -12,9 +15,15 @@ void OutputDebugStringA(LPCSTR text);
 // path was cut to size - 1 characters, or 0 when the path cannot be read.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
-// Returns the process's arguments as one Windows command line: words joined by a blank,
-// a word holding a blank or a tab (or an empty word) between double quotes.
+// Returns the process's arguments as one Windows command line (see JoinCommandLine).
 LPCSTR GetCommandLineA();
+
+namespace Win32Detail {
+// Joins words into a command line that the engine's splitter gives back as the same words:
+// joined by a blank, a word holding a blank or a tab (or an empty word) between double
+// quotes. A double quote cannot be carried inside a word, so it is left out.
+std::string JoinCommandLine(const std::vector<std::string>& words);
+} // namespace Win32Detail
 
 // Thread priorities: recorded per thread and passed on to the scheduler as far as an
 // unprivileged process may (raising a thread above normal usually fails silently).

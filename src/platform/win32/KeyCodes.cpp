@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array kKeys = {
+constexpr std::array Keys = {
     KeyCode{SDL_SCANCODE_ESCAPE, 0x1B, 0, 0x01},
     KeyCode{SDL_SCANCODE_1, 0x31, 0, 0x02},
     KeyCode{SDL_SCANCODE_2, 0x32, 0, 0x03},
@@ -129,7 +129,7 @@ constexpr std::array kKeys = {
 
 const KeyCode* FindKeyBySDLScancode(int scancode)
 {
-    for (const KeyCode& key : kKeys)
+    for (const KeyCode& key : Keys)
         if (key.sdlScancode == scancode)
             return &key;
     return nullptr;
@@ -139,7 +139,7 @@ const KeyCode* FindKeyByVirtualKey(BYTE virtualKey)
 {
     if (virtualKey == 0)
         return nullptr;
-    for (const KeyCode& key : kKeys)
+    for (const KeyCode& key : Keys)
         if (key.virtualKey == virtualKey || key.sidedKey == virtualKey)
             return &key;
     return nullptr;

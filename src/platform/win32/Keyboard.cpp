@@ -31,7 +31,7 @@ struct CharacterKey {
     char shifted;
 };
 
-constexpr CharacterKey kCharacterKeys[] = {
+constexpr CharacterKey CharacterKeys[] = {
     {'0', '0', ')'}, {'1', '1', '!'}, {'2', '2', '@'}, {'3', '3', '#'}, {'4', '4', '$'},
     {'5', '5', '%'}, {'6', '6', '^'}, {'7', '7', '&'}, {'8', '8', '*'}, {'9', '9', '('},
     {VK_SPACE, ' ', ' '}, {VK_RETURN, '\r', '\r'}, {VK_BACK, '\b', '\b'}, {VK_TAB, '\t', '\t'},
@@ -45,7 +45,7 @@ constexpr CharacterKey kCharacterKeys[] = {
 
 } // namespace
 
-void win32_detail::NoteKey(BYTE virtualKey, BYTE sidedKey, bool down)
+void Win32Detail::NoteKey(BYTE virtualKey, BYTE sidedKey, bool down)
 {
     SetKey(virtualKey, down);
     if (sidedKey)
@@ -71,7 +71,7 @@ int ToAscii(UINT virtualKey, UINT, const BYTE* keyState, WORD* character, UINT)
         *character = static_cast<WORD>(control ? virtualKey - 'A' + 1 : (upper ? virtualKey : virtualKey + 32));
         return 1;
     }
-    for (const CharacterKey& key : kCharacterKeys) {
+    for (const CharacterKey& key : CharacterKeys) {
         if (key.virtualKey != virtualKey)
             continue;
         *character = static_cast<BYTE>(shift ? key.shifted : key.plain);

@@ -9,7 +9,7 @@
 
 #include <deque>
 
-using namespace win32_detail;
+using namespace Win32Detail;
 
 namespace {
 

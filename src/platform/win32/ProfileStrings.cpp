@@ -83,16 +83,21 @@ ProfileFile Load(const std::string& hostPath)
     std::ostringstream content;
     content << in.rdbuf();
     std::string text = content.str();
-    std::size_t firstEnd = text.find('\n');
-    if (firstEnd != std::string::npos && (firstEnd == 0 || text[firstEnd - 1] != '\r'))
+    // Lines end in LF, with or without a CR before it; in a file with no LF at all, as
+    // Windows reads it, a CR alone ends a line.
+    char separator = text.find('\n') == std::string::npos ? '\r' : '\n';
+    std::size_t firstEnd = text.find(separator);
+    if (separator == '\r' && firstEnd != std::string::npos)
+        file.lineEnd = "\r";
+    else if (firstEnd != std::string::npos && (firstEnd == 0 || text[firstEnd - 1] != '\r'))
         file.lineEnd = "\n";
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
+        std::size_t end = text.find(separator, start);
         std::size_t next = end == std::string::npos ? text.size() : end + 1;
         if (end == std::string::npos)
             end = text.size();
-        if (end > start && text[end - 1] == '\r')
+        if (separator == '\n' && end > start && text[end - 1] == '\r')
             --end;
         file.lines.push_back(Classify(text.substr(start, end - start)));
         start = next;

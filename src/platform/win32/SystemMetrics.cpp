@@ -7,13 +7,13 @@
 namespace {
 
 // Without any display the answer is an ordinary small screen.
-constexpr int kFallbackWidth = 1024;
-constexpr int kFallbackHeight = 768;
+constexpr int FallbackWidth = 1024;
+constexpr int FallbackHeight = 768;
 
 SDL_Rect ScreenBounds()
 {
-    SDL_Rect bounds{0, 0, kFallbackWidth, kFallbackHeight};
-    if (win32_detail::EnsureVideo())
+    SDL_Rect bounds{0, 0, FallbackWidth, FallbackHeight};
+    if (Win32Detail::EnsureVideo())
         SDL_GetDisplayBounds(0, &bounds);
     return bounds;
 }
@@ -34,7 +34,7 @@ BOOL SystemParametersInfoA(UINT action, UINT, LPVOID data, UINT)
     if (action != SPI_GETWORKAREA || !data)
         return FALSE;
     SDL_Rect area = ScreenBounds();
-    if (win32_detail::EnsureVideo())
+    if (Win32Detail::EnsureVideo())
         SDL_GetDisplayUsableBounds(0, &area);
     *static_cast<RECT*>(data) = RECT{area.x, area.y, area.x + area.w, area.y + area.h};
     return TRUE;

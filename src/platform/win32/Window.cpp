@@ -12,7 +12,7 @@
 #include <memory>
 #include <strings.h>
 
-namespace win32_detail {
+namespace Win32Detail {
 namespace {
 
 // Frame sizes of our own windows, in pixels.
@@ -147,9 +147,9 @@ RECT ClientFromWindowRect(const RECT& windowRect, DWORD style)
                 windowRect.bottom - frame.bottom};
 }
 
-} // namespace win32_detail
+} // namespace Win32Detail
 
-using namespace win32_detail;
+using namespace Win32Detail;
 
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* description)
 {

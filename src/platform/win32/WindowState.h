@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace win32_detail {
+namespace Win32Detail {
 
 struct WindowRecord {
     std::string className;
@@ -43,4 +43,4 @@ RECT ClientFromWindowRect(const RECT& windowRect, DWORD style);
 // Key state after a key message; sidedKey is 0 for keys without left and right forms.
 void NoteKey(BYTE virtualKey, BYTE sidedKey, bool down);
 
-} // namespace win32_detail
+} // namespace Win32Detail
