@@ -3,7 +3,7 @@
 // without alpha blending, in megapixels per second; on one thread (argument 1) and on
 // one thread a core (argument 0).
 
-#include "platform/d3d9/Rasterizer.h"
+#include "platform/raster/Rasterizer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // camera-space position through a projected texture matrix; and the same with indexed
 // blending over two of 64 world matrices. Millions of vertices per second.
 
-#include "platform/d3d9/VertexProcessor.h"
+#include "platform/raster/VertexProcessor.h"
 
 #include <benchmark/benchmark.h>
 

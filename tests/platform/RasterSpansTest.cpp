@@ -6,7 +6,7 @@
 
 #include "RasterTestTarget.h"
 
-#include "platform/d3d9/Rasterizer.h"
+#include "platform/raster/Rasterizer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 // Tiny render targets and draw states for the rasteriser's pixel tests.
 
-#include "platform/d3d9/RasterState.h"
-#include "platform/d3d9/Rasterizer.h"
+#include "platform/raster/RasterState.h"
+#include "platform/raster/Rasterizer.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Fetching every field of flexible vertex formats, from bytes laid out field by field here.
 
-#include "platform/d3d9/VertexFetch.h"
+#include "platform/raster/VertexFetch.h"
 
 #include "platform/d3d9/D3D9Types.h"
 

@@ -1,7 +1,7 @@
 // The fixed-function vertex stage, vertex by vertex: expected values come from the Direct3D 9
 // formulas written out in each test.
 
-#include "platform/d3d9/VertexProcessor.h"
+#include "platform/raster/VertexProcessor.h"
 
 #include <gtest/gtest.h>
 

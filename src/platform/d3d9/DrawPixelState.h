@@ -5,8 +5,8 @@
 // their levels.
 
 #include "platform/d3d9/DeviceState.h"
-#include "platform/d3d9/PixelStore.h"
-#include "platform/d3d9/RasterState.h"
+#include "platform/raster/PixelStore.h"
+#include "platform/raster/RasterState.h"
 
 #include <array>
 #include <cstdint>

@@ -10,8 +10,8 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/DeviceState.h"
 #include "platform/d3d9/DrawPixelState.h"
-#include "platform/d3d9/Rasterizer.h"
-#include "platform/d3d9/VertexFetch.h"
+#include "platform/raster/Rasterizer.h"
+#include "platform/raster/VertexFetch.h"
 
 #include <array>
 #include <memory>

@@ -1,6 +1,6 @@
 // Render targets, scenes, clears, copies and draw calls of the software device.
 
-#include "platform/d3d9/PixelOps.h"
+#include "platform/raster/PixelOps.h"
 #include "platform/d3d9/SoftBuffer.h"
 #include "platform/d3d9/SoftDevice.h"
 #include "platform/d3d9/SoftSurface.h"

@@ -3,8 +3,8 @@
 // Every header is read before the target changes, so that no inline function shared with
 // the rest of the program is built for AVX2.
 
-#include "platform/d3d9/RasterSpans.h"
-#include "platform/d3d9/RasterStages.h"
+#include "platform/raster/RasterSpans.h"
+#include "platform/raster/RasterStages.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,8 +21,8 @@
 #endif
 
 namespace Raster::Avx2 {
-#include "platform/d3d9/RasterSpanLanesAvx2.inc"
-#include "platform/d3d9/RasterSpanKernels.inc"
+#include "platform/raster/RasterSpanLanesAvx2.inc"
+#include "platform/raster/RasterSpanKernels.inc"
 } // namespace Raster::Avx2
 
 #if defined(__clang__)

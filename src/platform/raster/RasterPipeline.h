@@ -7,9 +7,9 @@
 // changes nothing; one that fails the stencil or the depth test changes only the stencil,
 // by the failing test's operation.
 
-#include "platform/d3d9/RasterCombiner.h"
-#include "platform/d3d9/RasterStages.h"
-#include "platform/d3d9/RasterTextureSampler.h"
+#include "platform/raster/RasterCombiner.h"
+#include "platform/raster/RasterStages.h"
+#include "platform/raster/RasterTextureSampler.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-#include "platform/d3d9/RasterSpans.h"
-#include "platform/d3d9/RasterStages.h"
+#include "platform/raster/RasterSpans.h"
+#include "platform/raster/RasterStages.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,8 +14,8 @@ namespace Raster {
 #if defined(__SSE2__)
 
 namespace Sse2 {
-#include "platform/d3d9/RasterSpanLanesSse2.inc"
-#include "platform/d3d9/RasterSpanKernels.inc"
+#include "platform/raster/RasterSpanLanesSse2.inc"
+#include "platform/raster/RasterSpanKernels.inc"
 } // namespace Sse2
 
 namespace Avx2 {

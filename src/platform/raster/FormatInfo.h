@@ -3,7 +3,7 @@
 // What the software device knows of each Direct3D format: its pixel or block size, its colour
 // masks and its depth and stencil bits.
 
-#include "platform/d3d9/D3D9Types.h"
+#include "platform/raster/FormatCodes.h"
 
 #include <cstdint>
 
@@ -33,10 +33,10 @@ struct FormatInfo {
 const FormatInfo* FindFormat(D3DFORMAT format);
 
 // Packs an 0xAARRGGBB colour into a pixel of a format with colour masks.
-DWORD PackFormatColor(const FormatInfo& info, D3DCOLOR color);
+DWORD PackFormatColor(const FormatInfo& info, DWORD color);
 
 // Unpacks a pixel of a format with colour masks to 0xAARRGGBB; missing alpha reads as 0xFF.
-D3DCOLOR UnpackFormatColor(const FormatInfo& info, DWORD pixel);
+DWORD UnpackFormatColor(const FormatInfo& info, DWORD pixel);
 
 // Packs a depth (0 to 1) and a stencil value into a pixel of a depth format.
 DWORD PackDepthStencil(const FormatInfo& info, float z, DWORD stencil);

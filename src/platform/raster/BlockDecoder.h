@@ -15,7 +15,7 @@
 // DXT2 and DXT4 hold colours premultiplied by alpha; they are read as stored, like DXT3 and
 // DXT5.
 
-#include "platform/d3d9/PixelStore.h"
+#include "platform/raster/PixelStore.h"
 
 #include <cstdint>
 

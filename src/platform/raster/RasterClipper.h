@@ -5,8 +5,8 @@
 // guard band wide enough that the viewport scissor does the rest of the clipping, and
 // against the user clip planes.
 
-#include "platform/d3d9/RasterConfig.h"
-#include "platform/d3d9/RasterVaryings.h"
+#include "platform/raster/RasterConfig.h"
+#include "platform/raster/RasterVaryings.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/d3d9/FormatInfo.h"
+#include "platform/raster/FormatInfo.h"
 
 #include <algorithm>
 #include <array>
@@ -127,13 +127,13 @@ const FormatInfo* FindFormat(D3DFORMAT format)
     return nullptr;
 }
 
-DWORD PackFormatColor(const FormatInfo& info, D3DCOLOR color)
+DWORD PackFormatColor(const FormatInfo& info, DWORD color)
 {
     return PackChannel(info.alphaMask, color >> 24) | PackChannel(info.redMask, (color >> 16) & 0xFF) |
            PackChannel(info.greenMask, (color >> 8) & 0xFF) | PackChannel(info.blueMask, color & 0xFF);
 }
 
-D3DCOLOR UnpackFormatColor(const FormatInfo& info, DWORD pixel)
+DWORD UnpackFormatColor(const FormatInfo& info, DWORD pixel)
 {
     return (UnpackChannel(info.alphaMask, pixel, 0xFF) << 24) | (UnpackChannel(info.redMask, pixel, 0) << 16) |
            (UnpackChannel(info.greenMask, pixel, 0) << 8) | UnpackChannel(info.blueMask, pixel, 0);

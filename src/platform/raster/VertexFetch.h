@@ -3,7 +3,7 @@
 // Reads vertices of a flexible vertex format out of stream bytes into the rasteriser's
 // plain vertices, field by field.
 
-#include "platform/d3d9/RasterState.h"
+#include "platform/raster/RasterState.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>

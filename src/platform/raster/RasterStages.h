@@ -11,7 +11,7 @@
 // Premodulate outputs its first argument, and the next stage reads its current colour
 // multiplied by that stage's own texture.
 
-#include "platform/d3d9/RasterCombiner.h"
+#include "platform/raster/RasterCombiner.h"
 
 namespace Raster {
 

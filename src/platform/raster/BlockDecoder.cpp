@@ -1,6 +1,6 @@
-#include "platform/d3d9/BlockDecoder.h"
+#include "platform/raster/BlockDecoder.h"
 
-#include "platform/d3d9/RasterPixels.h"
+#include "platform/raster/RasterPixels.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/d3d9/RasterClipper.h"
+#include "platform/raster/RasterClipper.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/d3d9/PixelStore.h"
+#include "platform/raster/PixelStore.h"
 
 #include <cstring>
 

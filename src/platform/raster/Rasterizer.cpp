@@ -1,13 +1,13 @@
-#include "platform/d3d9/Rasterizer.h"
+#include "platform/raster/Rasterizer.h"
 
-#include "platform/d3d9/RasterCombiner.h"
-#include "platform/d3d9/RasterPipeline.h"
-#include "platform/d3d9/RasterPixels.h"
-#include "platform/d3d9/RasterSampler.h"
-#include "platform/d3d9/RasterSpans.h"
-#include "platform/d3d9/RasterStages.h"
-#include "platform/d3d9/RasterWorkers.h"
-#include "platform/d3d9/VertexProcessor.h"
+#include "platform/raster/RasterCombiner.h"
+#include "platform/raster/RasterPipeline.h"
+#include "platform/raster/RasterPixels.h"
+#include "platform/raster/RasterSampler.h"
+#include "platform/raster/RasterSpans.h"
+#include "platform/raster/RasterStages.h"
+#include "platform/raster/RasterWorkers.h"
+#include "platform/raster/VertexProcessor.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
-#include "platform/d3d9/RasterTextureSampler.h"
+#include "platform/raster/RasterTextureSampler.h"
 
-#include "platform/d3d9/RasterPixels.h"
-#include "platform/d3d9/RasterSampler.h"
+#include "platform/raster/RasterPixels.h"
+#include "platform/raster/RasterSampler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // Reading and writing single pixels of the formats the rasteriser draws to and samples
 // from. Colours travel as 0xAARRGGBB words; depth as a fraction in 0..1.
 
-#include "platform/d3d9/RasterState.h"
+#include "platform/raster/RasterState.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // its centre is at (i + 0.5) / size; bilinear filtering weighs the four texels around
 // u * size - 0.5. Addressing is applied to texel indices.
 
-#include "platform/d3d9/RasterPixels.h"
+#include "platform/raster/RasterPixels.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/d3d9/RasterSampler.h"
+#include "platform/raster/RasterSampler.h"
 
 namespace Raster {
 

@@ -1,4 +1,4 @@
-#include "platform/d3d9/PixelOps.h"
+#include "platform/raster/PixelOps.h"
 
 #include <cstring>
 

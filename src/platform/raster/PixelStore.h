@@ -3,7 +3,7 @@
 // A block of pixels in memory in one format: what every surface, texture level and cube face
 // of the software device is made of. The device side works on these plain blocks only.
 
-#include "platform/d3d9/FormatInfo.h"
+#include "platform/raster/FormatInfo.h"
 
 #include <cstdint>
 #include <vector>

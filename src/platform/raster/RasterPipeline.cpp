@@ -1,8 +1,8 @@
-#include "platform/d3d9/RasterPipeline.h"
+#include "platform/raster/RasterPipeline.h"
 
-#include "platform/d3d9/RasterPixels.h"
-#include "platform/d3d9/RasterStages.h"
-#include "platform/d3d9/RasterVaryings.h"
+#include "platform/raster/RasterPixels.h"
+#include "platform/raster/RasterStages.h"
+#include "platform/raster/RasterVaryings.h"
 
 #include <algorithm>
 #include <cmath>

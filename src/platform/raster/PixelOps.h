@@ -4,7 +4,7 @@
 // and the point-sampled copy behind StretchRect. Rectangles are right and bottom exclusive
 // and already checked against the blocks by the caller.
 
-#include "platform/d3d9/PixelStore.h"
+#include "platform/raster/PixelStore.h"
 
 // Writes value into the bits of mask of every pixel of rect, keeping the other bits.
 void FillPixels(PixelStore& store, const RECT& rect, DWORD value, DWORD mask);

@@ -5,8 +5,8 @@
 // carry the numeric values of the Direct3D 9 constants they stand for, so that the API
 // layer converts a recorded state by a plain cast.
 
-#include "platform/d3d9/D3D9Types.h"
-#include "platform/d3d9/RasterConfig.h"
+#include "platform/raster/FormatCodes.h"
+#include "platform/raster/RasterConfig.h"
 
 #include <array>
 #include <cstdint>

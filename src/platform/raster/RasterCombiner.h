@@ -3,7 +3,7 @@
 // The per-pixel colour arithmetic of the frame-buffer blend, on 0..255 channels (the
 // texture stages are in RasterStages.h).
 
-#include "platform/d3d9/RasterState.h"
+#include "platform/raster/RasterState.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,8 +6,8 @@
 // vertices whose varyings follow RasterVaryings.h. Lighting runs in eye space, as
 // Direct3D defines it: positions by world times view, normals by its inverse transpose.
 
-#include "platform/d3d9/RasterClipper.h"
-#include "platform/d3d9/RasterState.h"
+#include "platform/raster/RasterClipper.h"
+#include "platform/raster/RasterState.h"
 
 #include <array>
 #include <span>

@@ -1,6 +1,6 @@
-#include "platform/d3d9/RasterWorkers.h"
+#include "platform/raster/RasterWorkers.h"
 
-#include "platform/d3d9/RasterConfig.h"
+#include "platform/raster/RasterConfig.h"
 
 #include <chrono>
 

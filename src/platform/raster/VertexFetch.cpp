@@ -1,6 +1,6 @@
-#include "platform/d3d9/VertexFetch.h"
+#include "platform/raster/VertexFetch.h"
 
-#include "platform/d3d9/D3D9Types.h"
+#include "platform/raster/FvfCodes.h"
 
 #include <cstring>
 

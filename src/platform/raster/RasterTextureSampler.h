@@ -19,7 +19,7 @@
 // lacks reads 1. A bump stage reads the signed values (SampleBump); any other stage sees them
 // through the 0..1 registers of the fixed-function cascade, negative values as 0 (Sample).
 
-#include "platform/d3d9/RasterState.h"
+#include "platform/raster/RasterState.h"
 
 #include <cstdint>
 

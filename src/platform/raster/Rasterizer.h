@@ -7,10 +7,10 @@
 // pixel pipeline (RasterPipeline.h). It knows nothing of the API: the device fetches the
 // vertices and fills a DrawState.
 
-#include "platform/d3d9/RasterClipper.h"
-#include "platform/d3d9/RasterSpans.h"
-#include "platform/d3d9/RasterState.h"
-#include "platform/d3d9/VertexProcessor.h"
+#include "platform/raster/RasterClipper.h"
+#include "platform/raster/RasterSpans.h"
+#include "platform/raster/RasterState.h"
+#include "platform/raster/VertexProcessor.h"
 
 #include <cstdint>
 #include <memory>

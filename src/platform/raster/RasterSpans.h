@@ -9,8 +9,8 @@
 // float operations, divides by the interpolated 1/w at every pixel, and filters, modulates
 // and blends with the same integer arithmetic.
 
-#include "platform/d3d9/RasterSampler.h"
-#include "platform/d3d9/RasterState.h"
+#include "platform/raster/RasterSampler.h"
+#include "platform/raster/RasterState.h"
 
 #include <cstdint>
 
