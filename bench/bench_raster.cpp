@@ -32,11 +32,11 @@ void FullScreenQuad(benchmark::State& bench, bool blend)
     s.samplers[0].minFilter = Raster::Filter::Linear;
     s.samplers[0].magFilter = Raster::Filter::Linear;
     s.stages[0].colorOp = Raster::TextureOp::Modulate;
-    s.stages[0].colorArg1 = Raster::TextureArg::TEXTURE;
-    s.stages[0].colorArg2 = Raster::TextureArg::DIFFUSE;
+    s.stages[0].colorArg1 = Raster::TextureArg::Texture;
+    s.stages[0].colorArg2 = Raster::TextureArg::Diffuse;
     s.stages[0].alphaOp = Raster::TextureOp::Modulate;
-    s.stages[0].alphaArg1 = Raster::TextureArg::TEXTURE;
-    s.stages[0].alphaArg2 = Raster::TextureArg::DIFFUSE;
+    s.stages[0].alphaArg1 = Raster::TextureArg::Texture;
+    s.stages[0].alphaArg2 = Raster::TextureArg::Diffuse;
     s.blend.enable = blend;
     s.blend.source = Raster::BlendFactor::SrcAlpha;
     s.blend.destination = Raster::BlendFactor::InvSrcAlpha;

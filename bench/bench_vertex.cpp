@@ -77,7 +77,7 @@ void BM_LitFoggedMesh(benchmark::State& bench) { Process(bench, LitFoggedState()
 
 void BM_LitFoggedSkinnedMesh(benchmark::State& bench)
 {
-    std::vector<Raster::Matrix> worlds(Raster::VertexState::WORLD_MATRICES);
+    std::vector<Raster::Matrix> worlds(Raster::VertexState::WorldMatrices);
     for (std::size_t k = 0; k < worlds.size(); ++k)
         worlds[k].m[3][0] = static_cast<float>(k) * 0.1f;
     Raster::DrawState s = LitFoggedState();

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr DWORD KNOWN_PRESENT_FLAGS = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER | D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
+constexpr DWORD KnownPresentFlags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER | D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
 
 bool IsPresentInterval(UINT interval)
 {
@@ -63,11 +63,11 @@ HRESULT SoftDevice::CompleteParameters(D3DPRESENT_PARAMETERS& p, HWND focusWindo
         return D3DERR_INVALIDCALL;
     if (p.MultiSampleType != D3DMULTISAMPLE_NONE || p.MultiSampleQuality != 0)
         return D3DERR_INVALIDCALL;
-    if ((p.Flags & ~KNOWN_PRESENT_FLAGS) != 0 || !IsPresentInterval(p.PresentationInterval))
+    if ((p.Flags & ~KnownPresentFlags) != 0 || !IsPresentInterval(p.PresentationInterval))
         return D3DERR_INVALIDCALL;
     if (p.BackBufferCount == 0)
         p.BackBufferCount = 1;
-    if (p.BackBufferCount > D3D9Limits::BACK_BUFFERS_MAX ||
+    if (p.BackBufferCount > D3D9Limits::BackBuffersMax ||
         (p.SwapEffect == D3DSWAPEFFECT_COPY && p.BackBufferCount != 1))
         return D3DERR_INVALIDCALL;
     if (p.EnableAutoDepthStencil) {
@@ -221,7 +221,7 @@ UINT SoftDevice::GetAvailableTextureMem()
             used += resource->MemorySize();
     for (const SoftSurface* surface : m_backBuffers)
         used += surface->MemorySize();
-    const std::size_t left = D3D9Limits::TEXTURE_MEMORY - std::min(used, D3D9Limits::TEXTURE_MEMORY);
+    const std::size_t left = D3D9Limits::TextureMemory - std::min(used, D3D9Limits::TextureMemory);
     // Reported in whole megabytes, as drivers round it.
     return static_cast<UINT>(left & ~std::size_t{0xFFFFF});
 }

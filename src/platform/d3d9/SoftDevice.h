@@ -179,7 +179,7 @@ private:
     std::vector<Raster::Vertex> m_fetched;
     std::vector<std::uint32_t> m_indices;
     // The world matrices lent to a blended draw.
-    std::array<Raster::Matrix, Raster::VertexState::WORLD_MATRICES> m_worldMatrices;
+    std::array<Raster::Matrix, Raster::VertexState::WorldMatrices> m_worldMatrices;
     DrawTextures m_drawTextures;
 };
 

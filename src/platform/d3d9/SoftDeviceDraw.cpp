@@ -72,7 +72,7 @@ void SetLighting(const DeviceState& d, const FvfLayout& layout, Raster::VertexSt
     v.ambient = ToColor(rs[D3DRS_AMBIENT]);
     v.lightCount = 0;
     for (const auto& [index, slot] : d.lights) {
-        if (slot.enabled && v.lightCount < Raster::VertexState::MAX_LIGHTS)
+        if (slot.enabled && v.lightCount < Raster::VertexState::MaxLights)
             v.lights[v.lightCount++] = ToLight(slot.light);
     }
     const D3DMATERIAL9& m = d.material;
@@ -109,7 +109,7 @@ void SetPoints(const DeviceState& d, const FvfLayout& layout, Raster::VertexStat
     v.hasPointSize = layout.hasPointSize;
     v.pointSize = FloatOf(rs[D3DRS_POINTSIZE]);
     v.pointSizeMin = FloatOf(rs[D3DRS_POINTSIZE_MIN]);
-    v.pointSizeMax = std::min(D3D9Limits::POINT_SIZE_MAX, FloatOf(rs[D3DRS_POINTSIZE_MAX]));
+    v.pointSizeMax = std::min(D3D9Limits::PointSizeMax, FloatOf(rs[D3DRS_POINTSIZE_MAX]));
     v.pointScale = rs[D3DRS_POINTSCALEENABLE] != 0;
     v.pointScaleA = FloatOf(rs[D3DRS_POINTSCALE_A]);
     v.pointScaleB = FloatOf(rs[D3DRS_POINTSCALE_B]);
@@ -120,7 +120,7 @@ void SetPoints(const DeviceState& d, const FvfLayout& layout, Raster::VertexStat
 int ActiveStages(const DeviceState& d)
 {
     int count = 0;
-    while (count < static_cast<int>(D3D9Limits::TEXTURE_STAGES) &&
+    while (count < static_cast<int>(D3D9Limits::TextureStages) &&
            d.stageStates[count][D3DTSS_COLOROP] != D3DTOP_DISABLE)
         ++count;
     return count;
@@ -128,7 +128,7 @@ int ActiveStages(const DeviceState& d)
 
 void SetTexCoords(const DeviceState& d, const FvfLayout& layout, Raster::VertexState& v)
 {
-    for (unsigned set = 0; set < layout.texCoordSets && set < Raster::Vertex::TEXTURE_SETS; ++set)
+    for (unsigned set = 0; set < layout.texCoordSets && set < Raster::Vertex::TextureSets; ++set)
         v.texCoordFloats[set] = layout.texCoordFloats[set];
     v.stageCount = ActiveStages(d);
     for (int i = 0; i < v.stageCount; ++i) {
@@ -150,7 +150,7 @@ unsigned StoredWeights(const FvfLayout& layout)
     return layout.packedIndices ? layout.betas - 1 : layout.betas;
 }
 
-static_assert(Raster::USER_CLIP_PLANES == D3D9Limits::CLIP_PLANES);
+static_assert(Raster::UserClipPlanes == D3D9Limits::ClipPlanes);
 
 } // namespace
 
@@ -163,15 +163,15 @@ void SoftDevice::SetVertexState(const FvfLayout& layout, Raster::VertexState& v)
     const auto& rs = m_state.renderStates;
     // Pre-transformed vertices are past the space the planes are given in.
     if (!layout.pretransformed)
-        v.clipPlanes = rs[D3DRS_CLIPPLANEENABLE] & ((1u << Raster::USER_CLIP_PLANES) - 1);
-    for (int k = 0; k < Raster::USER_CLIP_PLANES; ++k)
+        v.clipPlanes = rs[D3DRS_CLIPPLANEENABLE] & ((1u << Raster::UserClipPlanes) - 1);
+    for (int k = 0; k < Raster::UserClipPlanes; ++k)
         std::copy(m_state.clipPlanes[k].begin(), m_state.clipPlanes[k].end(), v.planes[k]);
     const DWORD blend = rs[D3DRS_VERTEXBLEND];
     if (blend == D3DVBF_DISABLE || (blend > D3DVBF_3WEIGHTS && blend != D3DVBF_0WEIGHTS))
         return;
     v.blendWeights = blend == D3DVBF_0WEIGHTS ? 0 : std::min<unsigned>(blend, StoredWeights(layout));
     v.indexedBlend = rs[D3DRS_INDEXEDVERTEXBLENDENABLE] != 0 && layout.packedIndices;
-    const unsigned used = v.indexedBlend ? Raster::VertexState::WORLD_MATRICES : v.blendWeights + 1;
+    const unsigned used = v.indexedBlend ? Raster::VertexState::WorldMatrices : v.blendWeights + 1;
     for (unsigned k = 0; k < used; ++k)
         m_worldMatrices[k] = ToMatrix(m_state.transforms[D3DTS_WORLDMATRIX(k)]);
     v.worldMatrices = m_worldMatrices.data();

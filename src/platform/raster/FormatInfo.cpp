@@ -25,7 +25,7 @@ constexpr FormatInfo Depth(D3DFORMAT f, int bits, int depth, int stencil, bool i
             static_cast<std::uint8_t>(stencil), isFloat, lockable};
 }
 
-constexpr std::array FORMATS = {
+constexpr std::array Formats = {
     Color(D3DFMT_R8G8B8, 24, 0, 0xFF0000, 0xFF00, 0xFF),
     Color(D3DFMT_A8R8G8B8, 32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF),
     Color(D3DFMT_X8R8G8B8, 32, 0, 0xFF0000, 0xFF00, 0xFF),
@@ -121,7 +121,7 @@ unsigned FormatInfo::StorageRows(unsigned height) const { return IsCompressed() 
 
 const FormatInfo* FindFormat(D3DFORMAT format)
 {
-    for (const FormatInfo& info : FORMATS)
+    for (const FormatInfo& info : Formats)
         if (info.format == format)
             return &info;
     return nullptr;

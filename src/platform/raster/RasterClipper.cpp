@@ -5,21 +5,21 @@
 namespace Raster {
 
 namespace {
-enum Plane { W_POSITIVE, NEAR, FAR, LEFT, RIGHT, TOP, BOTTOM, USER };
+enum Plane { WPositive, Near, Far, Left, Right, Top, Bottom, User };
 
 std::uint32_t EnabledPlanes(bool withDepth, std::uint32_t userPlanes)
 {
-    std::uint32_t planes = (1u << USER) - 1;
+    std::uint32_t planes = (1u << User) - 1;
     if (!withDepth)
-        planes &= ~((1u << NEAR) | (1u << FAR));
-    return planes | (userPlanes & ((1u << USER_CLIP_PLANES) - 1)) << USER;
+        planes &= ~((1u << Near) | (1u << Far));
+    return planes | (userPlanes & ((1u << UserClipPlanes) - 1)) << User;
 }
 
 } // namespace
 
 Clipper::Clipper(float guardX, float guardY, bool withDepth, int varyingCount, std::uint32_t userPlanes)
-    : guardX_(guardX), guardY_(guardY), varyingCount_(std::min(varyingCount, NUM_VARYINGS)),
-      enabled_(EnabledPlanes(withDepth, userPlanes))
+    : m_guardX(guardX), m_guardY(guardY), m_varyingCount(std::min(varyingCount, VaryingCount)),
+      m_enabled(EnabledPlanes(withDepth, userPlanes))
 {
 }
 
@@ -27,30 +27,30 @@ Clipper::Clipper(float guardX, float guardY, bool withDepth, int varyingCount, s
 float Clipper::Distance(int plane, const ClipVertex& v) const
 {
     switch (plane) {
-    case W_POSITIVE:
-        return v.w - MIN_W;
-    case NEAR:
+    case WPositive:
+        return v.w - MinW;
+    case Near:
         return v.z;
-    case FAR:
+    case Far:
         return v.w - v.z;
-    case LEFT:
-        return guardX_ * v.w + v.x;
-    case RIGHT:
-        return guardX_ * v.w - v.x;
-    case TOP:
-        return guardY_ * v.w - v.y;
-    case BOTTOM:
-        return guardY_ * v.w + v.y;
+    case Left:
+        return m_guardX * v.w + v.x;
+    case Right:
+        return m_guardX * v.w - v.x;
+    case Top:
+        return m_guardY * v.w - v.y;
+    case Bottom:
+        return m_guardY * v.w + v.y;
     default:
-        return v.planeDistances[plane - USER];
+        return v.planeDistances[plane - User];
     }
 }
 
 std::uint32_t Clipper::Outcode(const ClipVertex& v) const
 {
     std::uint32_t code = 0;
-    for (int p = 0; p < NUM_PLANES; ++p) {
-        if ((enabled_ & (1u << p)) && !(Distance(p, v) >= 0))
+    for (int p = 0; p < PlaneCount; ++p) {
+        if ((m_enabled & (1u << p)) && !(Distance(p, v) >= 0))
             code |= 1u << p;
     }
     return code;
@@ -65,9 +65,9 @@ ClipVertex Clipper::Intersect(const ClipVertex& a, const ClipVertex& b, float da
     r.z = a.z + (b.z - a.z) * t;
     r.w = a.w + (b.w - a.w) * t;
     r.pointSize = a.pointSize + (b.pointSize - a.pointSize) * t;
-    for (int i = 0; i < USER_CLIP_PLANES; ++i)
+    for (int i = 0; i < UserClipPlanes; ++i)
         r.planeDistances[i] = a.planeDistances[i] + (b.planeDistances[i] - a.planeDistances[i]) * t;
-    for (int i = 0; i < varyingCount_; ++i)
+    for (int i = 0; i < m_varyingCount; ++i)
         r.varyings[i] = a.varyings[i] + (b.varyings[i] - a.varyings[i]) * t;
     return r;
 }
@@ -78,8 +78,8 @@ int Clipper::ClipPolygonInPlace(ClipPolygon& polygon, int count, std::uint32_t p
     ClipPolygon scratch;
     ClipPolygon* in = &polygon;
     ClipPolygon* out = &scratch;
-    for (int p = 0; p < NUM_PLANES && count > 0; ++p) {
-        if (!(planes & enabled_ & (1u << p)))
+    for (int p = 0; p < PlaneCount && count > 0; ++p) {
+        if (!(planes & m_enabled & (1u << p)))
             continue;
         int n = 0;
         for (int i = 0; i < count; ++i) {
@@ -88,9 +88,9 @@ int Clipper::ClipPolygonInPlace(ClipPolygon& polygon, int count, std::uint32_t p
             const float da = Distance(p, a), db = Distance(p, b);
             if (da >= 0)
                 (*out)[n++] = a;
-            if ((da >= 0) != (db >= 0) && n < MAX_CLIPPED_VERTICES)
+            if ((da >= 0) != (db >= 0) && n < MaxClippedVertices)
                 (*out)[n++] = Intersect(a, b, da, db);
-            if (n >= MAX_CLIPPED_VERTICES)
+            if (n >= MaxClippedVertices)
                 break;
         }
         count = n < 3 ? 0 : n;
@@ -103,8 +103,8 @@ int Clipper::ClipPolygonInPlace(ClipPolygon& polygon, int count, std::uint32_t p
 
 bool Clipper::ClipLine(ClipVertex& a, ClipVertex& b) const
 {
-    for (int p = 0; p < NUM_PLANES; ++p) {
-        if (!(enabled_ & (1u << p)))
+    for (int p = 0; p < PlaneCount; ++p) {
+        if (!(m_enabled & (1u << p)))
             continue;
         const float da = Distance(p, a), db = Distance(p, b);
         if (da < 0 && db < 0)

@@ -15,19 +15,19 @@
 namespace Raster {
 
 // The attributes carried to the pixels, laid out as RasterVaryings.h says.
-constexpr int NUM_VARYINGS = Varying::COUNT;
+constexpr int VaryingCount = Varying::Count;
 
 struct ClipVertex {
     float x = 0, y = 0, z = 0, w = 1;
     // Signed distances to the user clip planes, kept where 0 or more. A plane is linear in
     // homogeneous clip space, so its distance interpolates linearly along clipped edges.
-    float planeDistances[USER_CLIP_PLANES] = {};
+    float planeDistances[UserClipPlanes] = {};
     // The side of the square a point of this vertex covers, in pixels.
     float pointSize = 1;
-    std::array<float, NUM_VARYINGS> varyings{};
+    std::array<float, VaryingCount> varyings{};
 };
 
-using ClipPolygon = std::array<ClipVertex, MAX_CLIPPED_VERTICES>;
+using ClipPolygon = std::array<ClipVertex, MaxClippedVertices>;
 
 class Clipper {
 public:
@@ -47,14 +47,14 @@ public:
     bool ClipLine(ClipVertex& a, ClipVertex& b) const;
 
 private:
-    static constexpr int NUM_PLANES = 7 + USER_CLIP_PLANES;
+    static constexpr int PlaneCount = 7 + UserClipPlanes;
 
     float Distance(int plane, const ClipVertex& v) const;
     ClipVertex Intersect(const ClipVertex& a, const ClipVertex& b, float da, float db) const;
 
-    float guardX_, guardY_;
-    int varyingCount_;
-    std::uint32_t enabled_;
+    float m_guardX, m_guardY;
+    int m_varyingCount;
+    std::uint32_t m_enabled;
 };
 
 } // namespace Raster

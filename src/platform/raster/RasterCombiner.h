@@ -121,13 +121,13 @@ inline Rgba Blend(const BlendState& state, const Rgba& s, const Rgba& d)
 inline std::uint32_t ApplyWriteMask(std::uint32_t mask, std::uint32_t color, std::uint32_t old)
 {
     std::uint32_t keep = 0;
-    if (!(mask & WRITE_RED))
+    if (!(mask & WriteRed))
         keep |= 0x00FF0000u;
-    if (!(mask & WRITE_GREEN))
+    if (!(mask & WriteGreen))
         keep |= 0x0000FF00u;
-    if (!(mask & WRITE_BLUE))
+    if (!(mask & WriteBlue))
         keep |= 0x000000FFu;
-    if (!(mask & WRITE_ALPHA))
+    if (!(mask & WriteAlpha))
         keep |= 0xFF000000u;
     return (color & ~keep) | (old & keep);
 }

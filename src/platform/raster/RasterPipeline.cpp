@@ -44,24 +44,24 @@ std::uint32_t ApplyStencilOp(StencilOp op, std::uint32_t value, std::uint32_t re
 
 void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFORMAT depthFormat)
 {
-    state_ = &state;
-    colorFormat_ = colorFormat;
-    depthFormat_ = depthFormat;
+    m_state = &state;
+    m_colorFormat = colorFormat;
+    m_depthFormat = depthFormat;
     const bool hasDepth = IsDepthTarget(depthFormat);
-    depthTest_ = hasDepth && state.depth.enable;
-    stencilTest_ = hasDepth && state.stencil.enable;
-    stencilMax_ = (1u << StencilBits(depthFormat)) - 1;
-    activeStages_ = ActiveStages(state.stages, MAX_STAGES);
-    for (int i = 0; i < MAX_STAGES; ++i) {
-        samplers_[i] = TextureSampler(state.samplers[i]);
-        stageSamples_[i] = i < activeStages_ && samplers_[i].HasTexture() && StageReadsTexture(state.stages, i);
-        derivatives_[i] = samplers_[i].NeedsDerivatives();
-        projected_[i] = state.vertex.stages[i].projected;
+    m_depthTest = hasDepth && state.depth.enable;
+    m_stencilTest = hasDepth && state.stencil.enable;
+    m_stencilMax = (1u << StencilBits(depthFormat)) - 1;
+    m_activeStages = ActiveStages(state.stages, MaxStages);
+    for (int i = 0; i < MaxStages; ++i) {
+        m_samplers[i] = TextureSampler(state.samplers[i]);
+        m_stageSamples[i] = i < m_activeStages && m_samplers[i].HasTexture() && StageReadsTexture(state.stages, i);
+        m_derivatives[i] = m_samplers[i].NeedsDerivatives();
+        m_projected[i] = state.vertex.stages[i].projected;
     }
-    simpleStages_ = CompileSimpleStages(state.stages, activeStages_, simple_);
-    factor_ = Unpack(state.textureFactor);
-    fogColor_ = Unpack(state.fog.color);
-    readsSpecular_ = state.vertex.specularEnable || StagesRead(state.stages, activeStages_, TextureArg::SPECULAR);
+    m_simpleStages = CompileSimpleStages(state.stages, m_activeStages, m_simple);
+    m_factor = Unpack(state.textureFactor);
+    m_fogColor = Unpack(state.fog.color);
+    m_readsSpecular = state.vertex.specularEnable || StagesRead(state.stages, m_activeStages, TextureArg::Specular);
 }
 
 void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out) const
@@ -75,7 +75,7 @@ void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out
     float* dy = out.dy;
     for (int k = 0; k < 4; ++k)
         c[k] = in.varyings[slot + k] * w;
-    const bool derivatives = derivatives_[stage];
+    const bool derivatives = m_derivatives[stage];
     if (derivatives) {
         for (int k = 0; k < 4; ++k) {
             dx[k] = dy[k] = 0;
@@ -86,7 +86,7 @@ void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out
         }
     }
     // Projected coordinates carry their divisor in q.
-    if (projected_[stage] && c[3] != 0) {
+    if (m_projected[stage] && c[3] != 0) {
         const float inverse = 1.0f / c[3];
         for (int k = 0; k < 3; ++k)
             c[k] *= inverse;
@@ -101,22 +101,22 @@ void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out
 
 Rgba PixelPipeline::StageTexel(const PixelInput& in, int stage) const
 {
-    if (!stageSamples_[stage])
-        return Unpack(TextureSampler::WHITE);
+    if (!m_stageSamples[stage])
+        return Unpack(TextureSampler::White);
     StageCoord t;
     StageCoords(in, stage, t);
-    const StageConfig* bump = stage > 0 ? &state_->stages[stage - 1] : nullptr;
+    const StageConfig* bump = stage > 0 ? &m_state->stages[stage - 1] : nullptr;
     if (!bump || !IsBump(bump->colorOp))
-        return Unpack(samplers_[stage].Sample(t.c, t.dx, t.dy));
+        return Unpack(m_samplers[stage].Sample(t.c, t.dx, t.dy));
     // The stage before bump-maps this one: its (du, dv) through its matrix offset these
     // coordinates, and its luminance, under BumpEnvMapLuminance, scales the colour.
     StageCoord b;
     StageCoords(in, stage - 1, b);
-    const TextureSampler::Bump d = samplers_[stage - 1].SampleBump(b.c, b.dx, b.dy);
+    const TextureSampler::Bump d = m_samplers[stage - 1].SampleBump(b.c, b.dx, b.dy);
     const auto& m = bump->bumpMatrix;
     t.c[0] += m[0][0] * d.du + m[1][0] * d.dv;
     t.c[1] += m[0][1] * d.du + m[1][1] * d.dv;
-    Rgba texel = Unpack(samplers_[stage].Sample(t.c, t.dx, t.dy));
+    Rgba texel = Unpack(m_samplers[stage].Sample(t.c, t.dx, t.dy));
     if (bump->colorOp == TextureOp::BumpEnvMapLuminance) {
         const float l = std::clamp(d.luminance * bump->luminanceScale + bump->luminanceOffset, 0.0f, 1.0f);
         const int scale = ToByte(l * 255.0f);
@@ -163,13 +163,13 @@ void ApplyFog(Rgba& c, int factor, const Rgba& fogColor)
 
 int PixelPipeline::FogFactor(const PixelInput& in) const
 {
-    const VertexState& fog = state_->vertex;
+    const VertexState& fog = m_state->vertex;
     if (!fog.fogEnable)
         return 255;
     const float w = 1.0f / in.invW;
     if (fog.tableFog == FogMode::None)
-        return Raster::FogFactor(fog, in.varyings[Varying::FOG] * w, 0);
-    const float d = state_->fog.eyeDistance ? in.varyings[Varying::FOG_DEPTH] * w : in.depth;
+        return Raster::FogFactor(fog, in.varyings[Varying::Fog] * w, 0);
+    const float d = m_state->fog.eyeDistance ? in.varyings[Varying::FogDepth] * w : in.depth;
     return Raster::FogFactor(fog, 0, d);
 }
 
@@ -177,19 +177,19 @@ Rgba PixelPipeline::ShadeColor(const PixelInput& in) const
 {
     const float w = 1.0f / in.invW;
     StageColors colors;
-    colors.diffuse = ColorAt(in, Varying::DIFFUSE, w);
-    if (readsSpecular_)
-        colors.specular = ColorAt(in, Varying::SPECULAR, w);
-    colors.factor = factor_;
+    colors.diffuse = ColorAt(in, Varying::Diffuse, w);
+    if (m_readsSpecular)
+        colors.specular = ColorAt(in, Varying::Specular, w);
+    colors.factor = m_factor;
     const auto texel = [&](int stage) { return StageTexel(in, stage); };
-    Rgba c = simpleStages_ ? RunSimpleStages(simple_, activeStages_, colors, texel)
-                           : RunStages(state_->stages, activeStages_, colors, texel);
-    if (state_->vertex.specularEnable) {
+    Rgba c = m_simpleStages ? RunSimpleStages(m_simple, m_activeStages, colors, texel)
+                           : RunStages(m_state->stages, m_activeStages, colors, texel);
+    if (m_state->vertex.specularEnable) {
         c.r = std::min(255, c.r + colors.specular.r);
         c.g = std::min(255, c.g + colors.specular.g);
         c.b = std::min(255, c.b + colors.specular.b);
     }
-    ApplyFog(c, FogFactor(in), fogColor_);
+    ApplyFog(c, FogFactor(in), m_fogColor);
     return c;
 }
 
@@ -197,35 +197,35 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
 {
     if (op == StencilOp::Keep)
         return;
-    const StencilState& s = state_->stencil;
-    const std::uint32_t next = ApplyStencilOp(op, value, s.reference & stencilMax_, stencilMax_);
-    WriteStencil(depthFormat_, depthStencil, next, s.writeMask);
+    const StencilState& s = m_state->stencil;
+    const std::uint32_t next = ApplyStencilOp(op, value, s.reference & m_stencilMax, m_stencilMax);
+    WriteStencil(m_depthFormat, depthStencil, next, s.writeMask);
 }
 
 [[gnu::flatten]] void PixelPipeline::Shade(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil) const
 {
-    const DrawState& s = *state_;
+    const DrawState& s = *m_state;
     std::uint32_t zq = 0;
     bool depthPass = true;
-    if (depthTest_) {
+    if (m_depthTest) {
         float z = s.depth.wBuffer ? (1.0f / in.invW) / s.depth.wFar : in.depth;
         z += s.depth.bias + s.depth.slopeBias * in.depthSlope;
-        zq = QuantizeDepth(depthFormat_, z);
-        depthPass = Passes(s.depth.func, zq, ReadDepth(depthFormat_, depthStencil));
+        zq = QuantizeDepth(m_depthFormat, z);
+        depthPass = Passes(s.depth.func, zq, ReadDepth(m_depthFormat, depthStencil));
     }
     const StencilFace& face = s.stencil.twoSided && in.backFacing ? s.stencil.back : s.stencil.front;
     std::uint32_t stencil = 0;
     bool stencilPass = true;
-    if (stencilTest_) {
-        stencil = ReadStencil(depthFormat_, depthStencil);
+    if (m_stencilTest) {
+        stencil = ReadStencil(m_depthFormat, depthStencil);
         const std::uint32_t mask = s.stencil.readMask;
-        stencilPass = Passes(face.func, s.stencil.reference & mask & stencilMax_, stencil & mask);
+        stencilPass = Passes(face.func, s.stencil.reference & mask & m_stencilMax, stencil & mask);
     }
     const bool alphaTest = s.alphaTest.enable;
     const bool visible = depthPass && stencilPass;
     // Without an alpha test nothing of the colour decides what happens to a hidden pixel.
     if (!visible && !alphaTest) {
-        if (stencilTest_)
+        if (m_stencilTest)
             UpdateStencil(depthStencil, stencil, stencilPass ? face.depthFail : face.fail);
         return;
     }
@@ -236,21 +236,21 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
         if (alphaTest && !Passes(s.alphaTest.func, static_cast<std::uint32_t>(c.a), s.alphaTest.reference))
             return;
     }
-    if (stencilTest_)
+    if (m_stencilTest)
         UpdateStencil(depthStencil, stencil, !stencilPass ? face.fail : (!depthPass ? face.depthFail : face.pass));
     if (!visible)
         return;
-    if (depthTest_ && s.depth.write)
-        WriteDepth(depthFormat_, depthStencil, zq);
+    if (m_depthTest && s.depth.write)
+        WriteDepth(m_depthFormat, depthStencil, zq);
     if (mask == 0)
         return;
     std::uint32_t packed = Pack(c);
-    const std::uint32_t old = ReadColor(colorFormat_, color);
+    const std::uint32_t old = ReadColor(m_colorFormat, color);
     if (s.blend.enable)
         packed = Pack(Blend(s.blend, c, Unpack(old)));
-    if (mask != WRITE_ALL)
+    if (mask != WriteAll)
         packed = ApplyWriteMask(mask, packed, old);
-    WriteColor(colorFormat_, color, packed);
+    WriteColor(m_colorFormat, color, packed);
 }
 
 } // namespace Raster

@@ -57,21 +57,21 @@ private:
     void UpdateStencil(std::uint8_t* depthStencil, std::uint32_t value, StencilOp op) const;
     int FogFactor(const PixelInput& in) const; // 0..255, 255 without fog
 
-    const DrawState* state_ = nullptr;
-    D3DFORMAT colorFormat_ = D3DFMT_UNKNOWN, depthFormat_ = D3DFMT_UNKNOWN;
-    bool depthTest_ = false, stencilTest_ = false;
-    std::uint32_t stencilMax_ = 0;
-    int activeStages_ = 0;
-    bool stageSamples_[MAX_STAGES] = {};
+    const DrawState* m_state = nullptr;
+    D3DFORMAT m_colorFormat = D3DFMT_UNKNOWN, m_depthFormat = D3DFMT_UNKNOWN;
+    bool m_depthTest = false, m_stencilTest = false;
+    std::uint32_t m_stencilMax = 0;
+    int m_activeStages = 0;
+    bool m_stageSamples[MaxStages] = {};
     // Whether a stage's sampler reads the derivatives (else StageCoords leaves them out),
     // and whether its coordinates are divided by q.
-    bool derivatives_[MAX_STAGES] = {};
-    bool projected_[MAX_STAGES] = {};
-    TextureSampler samplers_[MAX_STAGES];
-    bool simpleStages_ = false; // the cascade runs as simple_ (RunSimpleStages)
-    SimpleStage simple_[MAX_STAGES];
-    Rgba factor_, fogColor_;
-    bool readsSpecular_ = false;
+    bool m_derivatives[MaxStages] = {};
+    bool m_projected[MaxStages] = {};
+    TextureSampler m_samplers[MaxStages];
+    bool m_simpleStages = false; // the cascade runs as m_simple (RunSimpleStages)
+    SimpleStage m_simple[MaxStages];
+    Rgba m_factor, m_fogColor;
+    bool m_readsSpecular = false;
 };
 
 } // namespace Raster

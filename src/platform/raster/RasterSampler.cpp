@@ -3,7 +3,7 @@
 namespace Raster {
 
 Sampler::Sampler(const SamplerConfig& config)
-    : addressU_(config.addressU), addressV_(config.addressV), border_(config.borderColor)
+    : m_addressU(config.addressU), m_addressV(config.addressV), m_border(config.borderColor)
 {
     const PixelView* texture = config.texture;
     if (!texture || !texture->bits || texture->width <= 0 || texture->height <= 0)
@@ -11,15 +11,15 @@ Sampler::Sampler(const SamplerConfig& config)
     const int bytes = BytesPerPixel(texture->format);
     if (bytes == 0 || IsDepthTarget(texture->format))
         return;
-    bits_ = texture->bits;
-    pitch_ = texture->pitch;
-    bytes_ = bytes;
-    width_ = texture->width;
-    height_ = texture->height;
-    format_ = texture->format;
-    direct_ = format_ == D3DFMT_A8R8G8B8;
-    lastX_ = static_cast<unsigned>(width_ - 1);
-    lastY_ = static_cast<unsigned>(height_ - 1);
+    m_bits = texture->bits;
+    m_pitch = texture->pitch;
+    m_bytes = bytes;
+    m_width = texture->width;
+    m_height = texture->height;
+    m_format = texture->format;
+    m_direct = m_format == D3DFMT_A8R8G8B8;
+    m_lastX = static_cast<unsigned>(m_width - 1);
+    m_lastY = static_cast<unsigned>(m_height - 1);
 }
 
 } // namespace Raster

@@ -12,43 +12,43 @@ namespace Raster {
 
 class Sampler {
 public:
-    static constexpr std::uint32_t NO_TEXTURE = 0xFFFFFFFFu;
+    static constexpr std::uint32_t NoTexture = 0xFFFFFFFFu;
 
     // Binds a sampler configuration for one draw; a config without a texture, or with
     // a texture of a format that cannot be sampled, samples opaque white, so that a stage
     // modulating by a missing texture passes its other argument on.
     explicit Sampler(const SamplerConfig& config);
 
-    bool HasTexture() const { return bits_ != nullptr; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    bool HasTexture() const { return m_bits != nullptr; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
 
     std::uint32_t SamplePoint(float u, float v) const
     {
-        if (!bits_)
-            return NO_TEXTURE;
-        const int x = FloorToInt(u * static_cast<float>(width_));
-        const int y = FloorToInt(v * static_cast<float>(height_));
+        if (!m_bits)
+            return NoTexture;
+        const int x = FloorToInt(u * static_cast<float>(m_width));
+        const int y = FloorToInt(v * static_cast<float>(m_height));
         return Texel(x, y);
     }
 
     [[gnu::always_inline]] std::uint32_t SampleLinear(float u, float v) const
     {
-        if (!bits_)
-            return NO_TEXTURE;
-        const int s = FloorToInt((u * static_cast<float>(width_) - 0.5f) * 256.0f);
-        const int t = FloorToInt((v * static_cast<float>(height_) - 0.5f) * 256.0f);
+        if (!m_bits)
+            return NoTexture;
+        const int s = FloorToInt((u * static_cast<float>(m_width) - 0.5f) * 256.0f);
+        const int t = FloorToInt((v * static_cast<float>(m_height) - 0.5f) * 256.0f);
         const int x = s >> 8, y = t >> 8;
         const std::uint32_t fx = static_cast<std::uint32_t>(s & 255);
         const std::uint32_t fy = static_cast<std::uint32_t>(t & 255);
         std::uint32_t t00, t10, t01, t11;
-        if (direct_ && static_cast<unsigned>(x) < lastX_ && static_cast<unsigned>(y) < lastY_) {
+        if (m_direct && static_cast<unsigned>(x) < m_lastX && static_cast<unsigned>(y) < m_lastY) {
             // All four texels inside a 32-bit texture: no addressing, no conversion.
-            const std::uint8_t* p = bits_ + static_cast<std::ptrdiff_t>(y) * pitch_ + x * 4;
+            const std::uint8_t* p = m_bits + static_cast<std::ptrdiff_t>(y) * m_pitch + x * 4;
             t00 = Load32(p);
             t10 = Load32(p + 4);
-            t01 = Load32(p + pitch_);
-            t11 = Load32(p + pitch_ + 4);
+            t01 = Load32(p + m_pitch);
+            t11 = Load32(p + m_pitch + 4);
         } else {
             t00 = Texel(x, y);
             t10 = Texel(x + 1, y);
@@ -113,22 +113,22 @@ public:
 private:
     std::uint32_t Texel(int x, int y) const
     {
-        if (!AddressIndex(addressU_, x, width_) || !AddressIndex(addressV_, y, height_))
-            return border_;
-        const std::uint8_t* p = bits_ + static_cast<std::ptrdiff_t>(y) * pitch_ + x * bytes_;
-        if (format_ == D3DFMT_A8R8G8B8)
+        if (!AddressIndex(m_addressU, x, m_width) || !AddressIndex(m_addressV, y, m_height))
+            return m_border;
+        const std::uint8_t* p = m_bits + static_cast<std::ptrdiff_t>(y) * m_pitch + x * m_bytes;
+        if (m_format == D3DFMT_A8R8G8B8)
             return Load32(p);
-        return ReadColor(format_, p);
+        return ReadColor(m_format, p);
     }
 
-    // A8R8G8B8 texels are read without conversion; lastX_ and lastY_ are the sizes less one.
-    bool direct_ = false;
-    unsigned lastX_ = 0, lastY_ = 0;
-    const std::uint8_t* bits_ = nullptr;
-    int pitch_ = 0, bytes_ = 0, width_ = 0, height_ = 0;
-    D3DFORMAT format_ = D3DFMT_UNKNOWN;
-    Address addressU_ = Address::Wrap, addressV_ = Address::Wrap;
-    std::uint32_t border_ = 0;
+    // A8R8G8B8 texels are read without conversion; m_lastX and m_lastY are the sizes less one.
+    bool m_direct = false;
+    unsigned m_lastX = 0, m_lastY = 0;
+    const std::uint8_t* m_bits = nullptr;
+    int m_pitch = 0, m_bytes = 0, m_width = 0, m_height = 0;
+    D3DFORMAT m_format = D3DFMT_UNKNOWN;
+    Address m_addressU = Address::Wrap, m_addressV = Address::Wrap;
+    std::uint32_t m_border = 0;
 };
 
 } // namespace Raster

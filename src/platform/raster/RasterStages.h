@@ -111,18 +111,18 @@ inline int ActiveStages(const StageConfig* stages, int count)
 inline bool IsBump(TextureOp op) { return op == TextureOp::BumpEnvMap || op == TextureOp::BumpEnvMapLuminance; }
 
 // At the first stage the current colour is the diffuse one.
-inline bool IsDiffuse(std::uint32_t arg) { return arg == TextureArg::DIFFUSE || arg == TextureArg::CURRENT; }
+inline bool IsDiffuse(std::uint32_t arg) { return arg == TextureArg::Diffuse || arg == TextureArg::Current; }
 
 // The arguments of a first stage that multiplies the texture by the diffuse colour.
 inline bool IsTextureAndDiffuse(std::uint32_t a, std::uint32_t b)
 {
-    return (a == TextureArg::TEXTURE && IsDiffuse(b)) || (b == TextureArg::TEXTURE && IsDiffuse(a));
+    return (a == TextureArg::Texture && IsDiffuse(b)) || (b == TextureArg::Texture && IsDiffuse(a));
 }
 
 // Whether any argument of the first count stages selects what (a TextureArg selector).
 inline bool StagesRead(const StageConfig* stages, int count, std::uint32_t what)
 {
-    const auto is = [&](std::uint32_t arg) { return (arg & TextureArg::SELECT_MASK) == what; };
+    const auto is = [&](std::uint32_t arg) { return (arg & TextureArg::SelectMask) == what; };
     for (int i = 0; i < count; ++i) {
         const StageConfig& s = stages[i];
         if (is(s.colorArg0) || is(s.colorArg1) || is(s.colorArg2) || is(s.alphaArg0) || is(s.alphaArg1) ||
@@ -135,7 +135,7 @@ inline bool StagesRead(const StageConfig* stages, int count, std::uint32_t what)
 inline bool StageReadsTexture(const StageConfig* stages, int index)
 {
     const StageConfig& s = stages[index];
-    const auto reads = [](std::uint32_t arg) { return (arg & TextureArg::SELECT_MASK) == TextureArg::TEXTURE; };
+    const auto reads = [](std::uint32_t arg) { return (arg & TextureArg::SelectMask) == TextureArg::Texture; };
     const auto three = [&](TextureOp op, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) {
         const bool zero = op == TextureOp::MultiplyAdd || op == TextureOp::Lerp;
         return reads(a1) || (op != TextureOp::SelectArg1 && reads(a2)) || (zero && reads(a0)) ||
@@ -168,32 +168,32 @@ Rgba RunStages(const StageConfig* stages, int count, const StageColors& in, Text
         const Rgba entering = premodulate ? Modulate(current, textureColor()) : current;
         const auto arg = [&](std::uint32_t a) {
             Rgba v;
-            switch (a & TextureArg::SELECT_MASK) {
-            case TextureArg::DIFFUSE:
+            switch (a & TextureArg::SelectMask) {
+            case TextureArg::Diffuse:
                 v = in.diffuse;
                 break;
-            case TextureArg::CURRENT:
+            case TextureArg::Current:
                 v = entering;
                 break;
-            case TextureArg::TEXTURE:
+            case TextureArg::Texture:
                 v = textureColor();
                 break;
-            case TextureArg::TFACTOR:
+            case TextureArg::TFactor:
                 v = in.factor;
                 break;
-            case TextureArg::SPECULAR:
+            case TextureArg::Specular:
                 v = in.specular;
                 break;
-            case TextureArg::TEMP:
+            case TextureArg::Temp:
                 v = temp;
                 break;
             default:
                 v = {255, 255, 255, 255};
                 break;
             }
-            if (a & TextureArg::COMPLEMENT)
+            if (a & TextureArg::Complement)
                 v = Complement(v);
-            if (a & TextureArg::ALPHA_REPLICATE)
+            if (a & TextureArg::AlphaReplicate)
                 v = Replicate(v.a);
             return v;
         };
@@ -227,7 +227,7 @@ Rgba RunStages(const StageConfig* stages, int count, const StageColors& in, Text
             }
         }
         premodulate = s.colorOp == TextureOp::Premodulate;
-        if ((s.result & TextureArg::SELECT_MASK) == TextureArg::TEMP) {
+        if ((s.result & TextureArg::SelectMask) == TextureArg::Temp) {
             temp = out;
             current = entering;
         } else {
@@ -317,21 +317,21 @@ inline void ApplyColor(TextureOp op, const Rgba& a, const Rgba& b, Rgba& out)
 inline bool CompileSimpleStages(const StageConfig* stages, int count, SimpleStage* out)
 {
     const auto argument = [](std::uint32_t a, SimpleArg& to) {
-        const std::uint32_t reg = a & TextureArg::SELECT_MASK;
-        if (reg >= TextureArg::TEMP || (a & ~(TextureArg::SELECT_MASK | TextureArg::COMPLEMENT |
-                                              TextureArg::ALPHA_REPLICATE)) != 0)
+        const std::uint32_t reg = a & TextureArg::SelectMask;
+        if (reg >= TextureArg::Temp || (a & ~(TextureArg::SelectMask | TextureArg::Complement |
+                                              TextureArg::AlphaReplicate)) != 0)
             return false;
-        to = {static_cast<std::uint8_t>(reg), (a & TextureArg::COMPLEMENT) != 0,
-              (a & TextureArg::ALPHA_REPLICATE) != 0};
+        to = {static_cast<std::uint8_t>(reg), (a & TextureArg::Complement) != 0,
+              (a & TextureArg::AlphaReplicate) != 0};
         return true;
     };
-    const auto texture = [](const SimpleArg& a) { return a.reg == TextureArg::TEXTURE; };
+    const auto texture = [](const SimpleArg& a) { return a.reg == TextureArg::Texture; };
     for (int i = 0; i < count; ++i) {
         const StageConfig& s = stages[i];
         SimpleStage& o = out[i];
         const bool alpha = s.alphaOp != TextureOp::Disable;
         if (!SimpleOps::IsSimple(s.colorOp) || (alpha && !SimpleOps::IsSimple(s.alphaOp)) ||
-            (s.result & TextureArg::SELECT_MASK) == TextureArg::TEMP)
+            (s.result & TextureArg::SelectMask) == TextureArg::Temp)
             return false;
         if (!argument(s.colorArg1, o.colorArg1) || !argument(s.colorArg2, o.colorArg2) ||
             !argument(s.alphaArg1, o.alphaArg1) || !argument(s.alphaArg2, o.alphaArg2))
@@ -360,15 +360,15 @@ Rgba RunSimpleStages(const SimpleStage* stages, int count, const StageColors& in
     };
     for (int i = 0; i < count; ++i) {
         const SimpleStage& s = stages[i];
-        regs[TextureArg::TEXTURE] = s.readsTexture ? texture(i) : Rgba{255, 255, 255, 255};
+        regs[TextureArg::Texture] = s.readsTexture ? texture(i) : Rgba{255, 255, 255, 255};
         Rgba out;
         SimpleOps::ApplyColor(s.colorOp, arg(s.colorArg1), arg(s.colorArg2), out);
         out.a = s.alphaOp == TextureOp::Disable
-                    ? regs[TextureArg::CURRENT].a
+                    ? regs[TextureArg::Current].a
                     : StageChannel(s.alphaOp, 0, arg(s.alphaArg1).a, arg(s.alphaArg2).a, 0, StageWeights{});
-        regs[TextureArg::CURRENT] = out;
+        regs[TextureArg::Current] = out;
     }
-    return regs[TextureArg::CURRENT];
+    return regs[TextureArg::Current];
 }
 
 } // namespace Raster

@@ -87,15 +87,15 @@ enum class TextureOp : std::uint32_t {
 
 // A texture-stage argument: the low bits select, the two flags modify.
 namespace TextureArg {
-constexpr std::uint32_t DIFFUSE = 0;
-constexpr std::uint32_t CURRENT = 1;
-constexpr std::uint32_t TEXTURE = 2;
-constexpr std::uint32_t TFACTOR = 3;
-constexpr std::uint32_t SPECULAR = 4;
-constexpr std::uint32_t TEMP = 5;
-constexpr std::uint32_t SELECT_MASK = 0xF;
-constexpr std::uint32_t COMPLEMENT = 0x10;
-constexpr std::uint32_t ALPHA_REPLICATE = 0x20;
+constexpr std::uint32_t Diffuse = 0;
+constexpr std::uint32_t Current = 1;
+constexpr std::uint32_t Texture = 2;
+constexpr std::uint32_t TFactor = 3;
+constexpr std::uint32_t Specular = 4;
+constexpr std::uint32_t Temp = 5;
+constexpr std::uint32_t SelectMask = 0xF;
+constexpr std::uint32_t Complement = 0x10;
+constexpr std::uint32_t AlphaReplicate = 0x20;
 } // namespace TextureArg
 
 enum class Address : std::uint32_t { Wrap = 1, Mirror = 2, Clamp = 3, Border = 4, MirrorOnce = 5 };
@@ -116,14 +116,14 @@ enum class StencilOp : std::uint32_t {
 enum class Fill : std::uint32_t { Point = 1, Wireframe = 2, Solid = 3 };
 
 // The stages and samplers the pixel pipeline runs.
-constexpr int MAX_STAGES = 8;
+constexpr int MaxStages = 8;
 
 // Colour write bits, as D3DCOLORWRITEENABLE_*.
-constexpr std::uint32_t WRITE_RED = 1;
-constexpr std::uint32_t WRITE_GREEN = 2;
-constexpr std::uint32_t WRITE_BLUE = 4;
-constexpr std::uint32_t WRITE_ALPHA = 8;
-constexpr std::uint32_t WRITE_ALL = 15;
+constexpr std::uint32_t WriteRed = 1;
+constexpr std::uint32_t WriteGreen = 2;
+constexpr std::uint32_t WriteBlue = 4;
+constexpr std::uint32_t WriteAlpha = 8;
+constexpr std::uint32_t WriteAll = 15;
 
 // Colour components in 0..1.
 struct Color {
@@ -135,7 +135,7 @@ struct Color {
 // (x, y) is the screen position in pixels, z the depth in 0..1 and w the reciprocal of the
 // homogeneous w (RHW).
 struct Vertex {
-    static constexpr int TEXTURE_SETS = 8;
+    static constexpr int TextureSets = 8;
 
     float x = 0, y = 0, z = 0, w = 1;
     // The blend weights as stored; the weight after the last one the draw uses is implied.
@@ -149,7 +149,7 @@ struct Vertex {
     // Texture sets widened to four components: a set of n floats gets 1 in component n and
     // 0 after it, so (u, v) reads (u, v, 1, 0) and a 4 by 4 texture matrix translates 2D
     // coordinates by its third row, as the fixed-function pipeline does.
-    float texCoords[TEXTURE_SETS][4] = {};
+    float texCoords[TextureSets][4] = {};
 };
 
 // Row-major; a point is a row vector multiplied on the left.
@@ -230,8 +230,8 @@ inline std::array<TexCoordSetup, 8> DefaultTexCoordSetups()
 }
 
 struct VertexState {
-    static constexpr int MAX_LIGHTS = 8;
-    static constexpr int WORLD_MATRICES = 256;
+    static constexpr int MaxLights = 8;
+    static constexpr int WorldMatrices = 256;
 
     // Vertex blending: blendWeights weights (D3DRS_VERTEXBLEND 0..3) blend blendWeights + 1
     // world matrices, the last weight being 1 minus the others; indexedBlend takes the
@@ -240,14 +240,14 @@ struct VertexState {
     // device; without them every blend matrix is options.world.
     unsigned blendWeights = 0;
     bool indexedBlend = false;
-    const Matrix* worldMatrices = nullptr; // WORLD_MATRICES of them when blending
+    const Matrix* worldMatrices = nullptr; // WorldMatrices of them when blending
 
     // Lighting. Colours a vertex lacks fall back to the material's. With lighting on, the
     // specular slot holds the lit specular colour, black when specularEnable is off: the
     // pixel stage adds it only under D3DRS_SPECULARENABLE.
     bool lighting = false;
     Color ambient; // D3DRS_AMBIENT
-    Light lights[MAX_LIGHTS];
+    Light lights[MaxLights];
     int lightCount = 0; // the enabled ones, first to last
     Material material;
     bool specularEnable = false;
@@ -270,7 +270,7 @@ struct VertexState {
     // The user clip planes in world space (a x + b y + c z + d >= 0 is kept); plane i clips
     // when bit i of clipPlanes is set, as D3DRS_CLIPPLANEENABLE.
     std::uint32_t clipPlanes = 0;
-    float planes[USER_CLIP_PLANES][4] = {};
+    float planes[UserClipPlanes][4] = {};
 
     // Point size in pixels: the vertex's own (hasPointSize, D3DFVF_PSIZE) or pointSize; with
     // pointScale, that in eye-space units scaled by the eye distance De and the viewport
@@ -283,7 +283,7 @@ struct VertexState {
 
     // Floats of each texture set in the vertex format: the divisor of a projected stage that
     // passes its set untransformed is the set's last float.
-    std::array<unsigned, Vertex::TEXTURE_SETS> texCoordFloats = {2, 2, 2, 2, 2, 2, 2, 2};
+    std::array<unsigned, Vertex::TextureSets> texCoordFloats = {2, 2, 2, 2, 2, 2, 2, 2};
 
     // Texture coordinates of the stages the pixel stage reads, 0..8 of them.
     int stageCount = 1;
@@ -336,7 +336,7 @@ struct BlendState {
     BlendFactor destination = BlendFactor::Zero;
     BlendOp op = BlendOp::Add;
     std::uint32_t blendFactor = 0xFFFFFFFF; // D3DRS_BLENDFACTOR, 0xAARRGGBB
-    std::uint32_t writeMask = WRITE_ALL;
+    std::uint32_t writeMask = WriteAll;
 };
 
 // A view on texel or pixel memory, borrowed for the duration of a draw. A volume level
@@ -371,15 +371,15 @@ struct SamplerConfig {
 
 struct StageConfig {
     TextureOp colorOp = TextureOp::Modulate;
-    std::uint32_t colorArg1 = TextureArg::TEXTURE;
-    std::uint32_t colorArg2 = TextureArg::CURRENT;
+    std::uint32_t colorArg1 = TextureArg::Texture;
+    std::uint32_t colorArg2 = TextureArg::Current;
     TextureOp alphaOp = TextureOp::SelectArg1;
-    std::uint32_t alphaArg1 = TextureArg::TEXTURE;
-    std::uint32_t alphaArg2 = TextureArg::CURRENT;
-    // The third argument of MultiplyAdd and Lerp, and where the result goes (CURRENT or TEMP).
-    std::uint32_t colorArg0 = TextureArg::CURRENT;
-    std::uint32_t alphaArg0 = TextureArg::CURRENT;
-    std::uint32_t result = TextureArg::CURRENT;
+    std::uint32_t alphaArg1 = TextureArg::Texture;
+    std::uint32_t alphaArg2 = TextureArg::Current;
+    // The third argument of MultiplyAdd and Lerp, and where the result goes (Current or Temp).
+    std::uint32_t colorArg0 = TextureArg::Current;
+    std::uint32_t alphaArg0 = TextureArg::Current;
+    std::uint32_t result = TextureArg::Current;
     // Bump mapping (BumpEnvMap, BumpEnvMapLuminance): the matrix turning the stage's (du, dv)
     // into the next stage's coordinate offsets, du' = m00 du + m10 dv and dv' = m01 du + m11 dv,
     // and the luminance scale and offset.
@@ -393,7 +393,7 @@ struct StageConfig {
 struct DrawState {
     DrawState()
     {
-        for (int i = 1; i < MAX_STAGES; ++i)
+        for (int i = 1; i < MaxStages; ++i)
             stages[i].colorOp = stages[i].alphaOp = TextureOp::Disable;
     }
 
@@ -406,8 +406,8 @@ struct DrawState {
     FogState fog;
     std::uint32_t textureFactor = 0xFFFFFFFF; // 0xAARRGGBB
     // Stage i samples sampler i; the first disabled stage ends the cascade.
-    StageConfig stages[MAX_STAGES];
-    SamplerConfig samplers[MAX_STAGES];
+    StageConfig stages[MaxStages];
+    SamplerConfig samplers[MaxStages];
     PixelView color;
     PixelView depthTarget;
 };

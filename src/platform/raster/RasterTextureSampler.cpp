@@ -136,10 +136,10 @@ std::uint32_t Fraction256(float f) { return static_cast<std::uint32_t>(std::clam
 } // namespace
 
 TextureSampler::TextureSampler(const SamplerConfig& config)
-    : kind_(config.kind), palette_(config.palette), minFilter_(config.minFilter), magFilter_(config.magFilter),
-      mipFilter_(config.mipFilter), addressU_(config.addressU), addressV_(config.addressV),
-      addressW_(config.addressW), border_(config.borderColor), lodBias_(config.lodBias),
-      baseLevel_(std::max(config.maxMipLevel, 0))
+    : m_kind(config.kind), m_palette(config.palette), m_minFilter(config.minFilter), m_magFilter(config.magFilter),
+      m_mipFilter(config.mipFilter), m_addressU(config.addressU), m_addressV(config.addressV),
+      m_addressW(config.addressW), m_border(config.borderColor), m_lodBias(config.lodBias),
+      m_baseLevel(std::max(config.maxMipLevel, 0))
 {
     // A config that names only level 0 has that one level.
     const PixelView* first = config.levels ? config.levels : config.texture;
@@ -149,24 +149,24 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
     const int bytes = TexelBytes(first->format);
     if (bytes == 0 || IsDepthTarget(first->format))
         return;
-    levels_ = first;
-    levelCount_ = count;
-    format_ = first->format;
-    bytes_ = bytes;
-    signedChannels_ = SignedChannels(format_);
-    border_ = MapChannels(border_, signedChannels_, ToOffset);
-    if (kind_ == TextureKind::Cube)
-        addressU_ = addressV_ = Address::Clamp;
-    lodMatters_ = minFilter_ != magFilter_ || (mipFilter_ != Filter::None && levelCount_ > 1);
-    direct_ = format_ == D3DFMT_A8R8G8B8 || format_ == D3DFMT_X8R8G8B8;
-    directAlpha_ = format_ == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
-    wrap_ = addressU_ == Address::Wrap && addressV_ == Address::Wrap;
+    m_levels = first;
+    m_levelCount = count;
+    m_format = first->format;
+    m_bytes = bytes;
+    m_signedChannels = SignedChannels(m_format);
+    m_border = MapChannels(m_border, m_signedChannels, ToOffset);
+    if (m_kind == TextureKind::Cube)
+        m_addressU = m_addressV = Address::Clamp;
+    m_lodMatters = m_minFilter != m_magFilter || (m_mipFilter != Filter::None && m_levelCount > 1);
+    m_direct = m_format == D3DFMT_A8R8G8B8 || m_format == D3DFMT_X8R8G8B8;
+    m_directAlpha = m_format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+    m_wrap = m_addressU == Address::Wrap && m_addressV == Address::Wrap;
 }
 
 [[gnu::flatten]] std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const float* ddy) const
 {
     const std::uint32_t texel = SampleStored(coord, ddx, ddy);
-    return signedChannels_ ? MapChannels(texel, signedChannels_, ToRegister) : texel;
+    return m_signedChannels ? MapChannels(texel, m_signedChannels, ToRegister) : texel;
 }
 
 [[gnu::flatten]] TextureSampler::Bump TextureSampler::SampleBump(const float* coord, const float* ddx, const float* ddy) const
@@ -176,34 +176,34 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
     const std::uint32_t texel = SampleStored(coord, ddx, ddy);
     const auto component = [&](int shift) {
         const auto v = static_cast<float>((texel >> shift) & 255);
-        if (!((signedChannels_ >> shift) & 255))
+        if (!((m_signedChannels >> shift) & 255))
             return v / 255.0f;
         return std::max((v - 128.0f) / 127.0f, -1.0f);
     };
     // Luminance is the blue channel, as any stage sees it.
-    const std::uint32_t blue = MapChannels(texel, signedChannels_, ToRegister) & 255;
+    const std::uint32_t blue = MapChannels(texel, m_signedChannels, ToRegister) & 255;
     return {component(16), component(8), static_cast<float>(blue) / 255.0f};
 }
 
 std::uint32_t TextureSampler::SampleStored(const float* coord, const float* ddx, const float* ddy) const
 {
     if (!HasTexture())
-        return WHITE;
-    const PixelView& top = levels_[0];
+        return White;
+    const PixelView& top = m_levels[0];
     const float w = static_cast<float>(top.width), h = static_cast<float>(top.height);
-    if (kind_ != TextureKind::Cube) {
-        const float d = kind_ == TextureKind::Volume ? static_cast<float>(top.depth) : 0.0f;
+    if (m_kind != TextureKind::Cube) {
+        const float d = m_kind == TextureKind::Volume ? static_cast<float>(top.depth) : 0.0f;
         const auto squared = [&](const float* g) {
             const float x = g[0] * w, y = g[1] * h, z = g[2] * d;
             return x * x + y * y + z * z;
         };
-        const float lod = lodMatters_ ? LevelOfDetail(squared(ddx), squared(ddy)) + lodBias_ : 0.0f;
-        return SampleFace(levels_, coord[0], coord[1], coord[2], lod);
+        const float lod = m_lodMatters ? LevelOfDetail(squared(ddx), squared(ddy)) + m_lodBias : 0.0f;
+        return SampleFace(m_levels, coord[0], coord[1], coord[2], lod);
     }
     const int face = MajorFace(coord);
     const FaceCoords f = OnFace(face, coord);
     if (!(f.ma > 0))
-        return SampleFace(levels_ + face * levelCount_, 0.5f, 0.5f, 0, 0);
+        return SampleFace(m_levels + face * m_levelCount, 0.5f, 0.5f, 0, 0);
     const float inverse = 1.0f / f.ma;
     const float u = 0.5f * (f.sc * inverse + 1.0f), v = 0.5f * (f.tc * inverse + 1.0f);
     // d(sc / ma) = (dsc - (sc / ma) dma) / ma, and likewise for tc.
@@ -213,33 +213,33 @@ std::uint32_t TextureSampler::SampleStored(const float* coord, const float* ddx,
         const float dv = 0.5f * (d.tc - f.tc * inverse * d.ma) * inverse * h;
         return du * du + dv * dv;
     };
-    const float lod = lodMatters_ ? LevelOfDetail(squared(ddx), squared(ddy)) + lodBias_ : 0.0f;
-    return SampleFace(levels_ + face * levelCount_, u, v, 0, lod);
+    const float lod = m_lodMatters ? LevelOfDetail(squared(ddx), squared(ddy)) + m_lodBias : 0.0f;
+    return SampleFace(m_levels + face * m_levelCount, u, v, 0, lod);
 }
 
 std::uint32_t TextureSampler::SampleFace(const PixelView* levels, float u, float v, float w, float lod) const
 {
-    const int last = levelCount_ - 1;
-    const int base = std::min(baseLevel_, last);
-    if (lod <= 0 || mipFilter_ == Filter::None)
-        return FilterLevel(levels[base], lod > 0 ? minFilter_ : magFilter_, u, v, w);
-    if (mipFilter_ == Filter::Point) {
+    const int last = m_levelCount - 1;
+    const int base = std::min(m_baseLevel, last);
+    if (lod <= 0 || m_mipFilter == Filter::None)
+        return FilterLevel(levels[base], lod > 0 ? m_minFilter : m_magFilter, u, v, w);
+    if (m_mipFilter == Filter::Point) {
         const int level = std::clamp(static_cast<int>(std::floor(lod + 0.5f)), base, last);
-        return FilterLevel(levels[level], minFilter_, u, v, w);
+        return FilterLevel(levels[level], m_minFilter, u, v, w);
     }
     const float whole = std::floor(std::min(lod, 64.0f));
     const int near = std::clamp(static_cast<int>(whole), base, last);
     const int far = std::clamp(static_cast<int>(whole) + 1, base, last);
-    const std::uint32_t a = FilterLevel(levels[near], minFilter_, u, v, w);
+    const std::uint32_t a = FilterLevel(levels[near], m_minFilter, u, v, w);
     if (near == far)
         return a;
-    const std::uint32_t b = FilterLevel(levels[far], minFilter_, u, v, w);
+    const std::uint32_t b = FilterLevel(levels[far], m_minFilter, u, v, w);
     return Sampler::Lerp(a, b, Fraction256(lod - whole));
 }
 
 std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter, float u, float v, float w) const
 {
-    const bool volume = kind_ == TextureKind::Volume;
+    const bool volume = m_kind == TextureKind::Volume;
     const float fw = static_cast<float>(level.width), fh = static_cast<float>(level.height);
     const float fd = static_cast<float>(level.depth);
     if (filter != Filter::Linear) {
@@ -265,38 +265,38 @@ std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter,
     if (static_cast<unsigned>(x) < static_cast<unsigned>(level.width - 1) &&
         static_cast<unsigned>(y) < static_cast<unsigned>(level.height - 1)) {
         const std::uint8_t* p =
-            level.bits + static_cast<std::ptrdiff_t>(y) * level.pitch + static_cast<std::ptrdiff_t>(x) * bytes_;
+            level.bits + static_cast<std::ptrdiff_t>(y) * level.pitch + static_cast<std::ptrdiff_t>(x) * m_bytes;
         const std::uint8_t* below = p + level.pitch;
-        return bilinear(ReadTexel(p), ReadTexel(p + bytes_), ReadTexel(below), ReadTexel(below + bytes_));
+        return bilinear(ReadTexel(p), ReadTexel(p + m_bytes), ReadTexel(below), ReadTexel(below + m_bytes));
     }
-    if (!wrap_ || !PowerOfTwo(level.width) || !PowerOfTwo(level.height))
+    if (!m_wrap || !PowerOfTwo(level.width) || !PowerOfTwo(level.height))
         return slice(0);
     // Wrapping on a power-of-two level is a mask, whatever the index.
     const int mx = level.width - 1, my = level.height - 1;
     const std::uint8_t* row0 = level.bits + static_cast<std::ptrdiff_t>(y & my) * level.pitch;
     const std::uint8_t* row1 = level.bits + static_cast<std::ptrdiff_t>((y + 1) & my) * level.pitch;
-    const std::ptrdiff_t x0 = static_cast<std::ptrdiff_t>(x & mx) * bytes_, x1 = static_cast<std::ptrdiff_t>((x + 1) & mx) * bytes_;
+    const std::ptrdiff_t x0 = static_cast<std::ptrdiff_t>(x & mx) * m_bytes, x1 = static_cast<std::ptrdiff_t>((x + 1) & mx) * m_bytes;
     return bilinear(ReadTexel(row0 + x0), ReadTexel(row0 + x1), ReadTexel(row1 + x0), ReadTexel(row1 + x1));
 }
 
 bool TextureSampler::AddressTexel(int& x, int& y, int width, int height) const
 {
-    if (wrap_ && PowerOfTwo(width) && PowerOfTwo(height)) {
+    if (m_wrap && PowerOfTwo(width) && PowerOfTwo(height)) {
         x &= width - 1;
         y &= height - 1;
         return true;
     }
-    return Sampler::AddressIndex(addressU_, x, width) && Sampler::AddressIndex(addressV_, y, height);
+    return Sampler::AddressIndex(m_addressU, x, width) && Sampler::AddressIndex(m_addressV, y, height);
 }
 
 std::uint32_t TextureSampler::Texel(const PixelView& level, int x, int y, int z) const
 {
     if (!AddressTexel(x, y, level.width, level.height))
-        return border_;
-    if (kind_ == TextureKind::Volume && !Sampler::AddressIndex(addressW_, z, level.depth))
-        return border_;
+        return m_border;
+    if (m_kind == TextureKind::Volume && !Sampler::AddressIndex(m_addressW, z, level.depth))
+        return m_border;
     const std::uint8_t* p = level.bits + static_cast<std::ptrdiff_t>(z) * level.slicePitch +
-                            static_cast<std::ptrdiff_t>(y) * level.pitch + static_cast<std::ptrdiff_t>(x) * bytes_;
+                            static_cast<std::ptrdiff_t>(y) * level.pitch + static_cast<std::ptrdiff_t>(x) * m_bytes;
     return ReadTexel(p);
 }
 
@@ -305,10 +305,10 @@ std::uint32_t TextureSampler::Texel(const PixelView& level, int x, int y, int z)
 // unsigned luminance as it is.
 std::uint32_t TextureSampler::ReadTexel(const std::uint8_t* p) const
 {
-    if (direct_)
-        return Load32(p) | directAlpha_;
-    const auto entry = [&](std::uint32_t index) { return palette_ ? palette_[index] & 0x00FFFFFFu : 0u; };
-    switch (format_) {
+    if (m_direct)
+        return Load32(p) | m_directAlpha;
+    const auto entry = [&](std::uint32_t index) { return m_palette ? m_palette[index] & 0x00FFFFFFu : 0u; };
+    switch (m_format) {
     case D3DFMT_P8:
         return 0xFF000000u | entry(p[0]);
     case D3DFMT_A8P8: {
@@ -336,7 +336,7 @@ std::uint32_t TextureSampler::ReadTexel(const std::uint8_t* p) const
     case D3DFMT_Q8W8V8U8:
         return Offset8(p[3]) << 24 | Offset8(p[0]) << 16 | Offset8(p[1]) << 8 | Offset8(p[2]);
     default:
-        return ReadColor(format_, p);
+        return ReadColor(m_format, p);
     }
 }
 

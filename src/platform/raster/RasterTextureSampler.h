@@ -27,18 +27,18 @@ namespace Raster {
 
 class TextureSampler {
 public:
-    static constexpr std::uint32_t WHITE = 0xFFFFFFFFu;
+    static constexpr std::uint32_t White = 0xFFFFFFFFu;
 
     // A config without a texture, or with one of a format that cannot be sampled (depth; the
     // device hands compressed levels over decoded), samples opaque white.
     explicit TextureSampler(const SamplerConfig& config);
     TextureSampler() = default;
 
-    bool HasTexture() const { return levelCount_ > 0; }
+    bool HasTexture() const { return m_levelCount > 0; }
 
     // False when the level of detail cannot change what is sampled: then Sample and
     // SampleBump read no derivatives, and callers need not compute them.
-    bool NeedsDerivatives() const { return lodMatters_; }
+    bool NeedsDerivatives() const { return m_lodMatters; }
 
     // Samples at coord (s, t, r: r is read by volume and cube textures) whose derivatives
     // along the screen axes are ddx and ddy.
@@ -60,26 +60,26 @@ private:
     std::uint32_t ReadTexel(const std::uint8_t* p) const;
     bool AddressTexel(int& x, int& y, int width, int height) const;
 
-    const PixelView* levels_ = nullptr; // borrowed from the config, for the draw
-    int levelCount_ = 0;
-    TextureKind kind_ = TextureKind::Flat;
-    D3DFORMAT format_ = D3DFMT_UNKNOWN;
-    int bytes_ = 0;
-    std::uint32_t signedChannels_ = 0; // the bytes of a texel word that hold signed values
-    const std::uint32_t* palette_ = nullptr;
-    Filter minFilter_ = Filter::Point, magFilter_ = Filter::Point, mipFilter_ = Filter::None;
-    Address addressU_ = Address::Wrap, addressV_ = Address::Wrap, addressW_ = Address::Wrap;
-    std::uint32_t border_ = 0;
-    float lodBias_ = 0;
-    int baseLevel_ = 0;
+    const PixelView* m_levels = nullptr; // borrowed from the config, for the draw
+    int m_levelCount = 0;
+    TextureKind m_kind = TextureKind::Flat;
+    D3DFORMAT m_format = D3DFMT_UNKNOWN;
+    int m_bytes = 0;
+    std::uint32_t m_signedChannels = 0; // the bytes of a texel word that hold signed values
+    const std::uint32_t* m_palette = nullptr;
+    Filter m_minFilter = Filter::Point, m_magFilter = Filter::Point, m_mipFilter = Filter::None;
+    Address m_addressU = Address::Wrap, m_addressV = Address::Wrap, m_addressW = Address::Wrap;
+    std::uint32_t m_border = 0;
+    float m_lodBias = 0;
+    int m_baseLevel = 0;
     // False when every level of detail samples the same way: one level or no mip filter,
     // and one filter for magnification and minification.
-    bool lodMatters_ = false;
+    bool m_lodMatters = false;
     // 32-bit ARGB texels are read as they are stored, alpha forced for X8R8G8B8.
-    bool direct_ = false;
-    std::uint32_t directAlpha_ = 0;
+    bool m_direct = false;
+    std::uint32_t m_directAlpha = 0;
     // Both axes wrap: on power-of-two levels a mask maps every index.
-    bool wrap_ = false;
+    bool m_wrap = false;
 };
 
 } // namespace Raster

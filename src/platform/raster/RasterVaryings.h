@@ -8,30 +8,30 @@
 namespace Raster::Varying {
 
 // Diffuse and specular colours, RGBA, each component in 0..255, already clamped.
-constexpr int DIFFUSE = 0;
-constexpr int SPECULAR = 4;
+constexpr int Diffuse = 0;
+constexpr int Specular = 4;
 
 // The vertex fog factor in 0..1, 1 meaning no fog: what FOGVERTEXMODE computes, or the
 // specular alpha when no vertex fog mode applies (pre-transformed or application fog).
 // Used by the pixel stage when fog is enabled and FOGTABLEMODE is NONE.
-constexpr int FOG = 8;
+constexpr int Fog = 8;
 
 // The eye-space depth table fog reads: the eye-space z of the vertex (RANGEFOGENABLE only
 // changes vertex fog, as in Direct3D); for pre-transformed vertices, 1 / RHW. In the units
 // of FOGSTART and FOGEND, so the pixel stage applies the table formula to it as is.
-constexpr int FOG_DEPTH = 9;
+constexpr int FogDepth = 9;
 
 // Texture coordinates of stage s (after its texture-coordinate index, generation and
-// transform) at TEXCOORD + 4 * s, as s, t, r, q. Components a stage does not produce are
+// transform) at FirstTexCoord + 4 * s, as s, t, r, q. Components a stage does not produce are
 // 0 but q, which is 1; when the stage is projected, q holds the divisor (the last of its
 // COUNTn components, or of the set's floats when no transform applies), the components
 // before it keep their slots, and the pixel stage divides s, t and r by it.
-constexpr int TEXCOORD = 10;
-constexpr int TEXCOORD_COMPONENTS = 4;
-constexpr int STAGES = 8;
+constexpr int FirstTexCoord = 10;
+constexpr int TexCoordComponents = 4;
+constexpr int Stages = 8;
 
-constexpr int COUNT = TEXCOORD + TEXCOORD_COMPONENTS * STAGES;
+constexpr int Count = FirstTexCoord + TexCoordComponents * Stages;
 
-constexpr int TexCoord(int stage) { return TEXCOORD + TEXCOORD_COMPONENTS * stage; }
+constexpr int TexCoord(int stage) { return FirstTexCoord + TexCoordComponents * stage; }
 
 } // namespace Raster::Varying

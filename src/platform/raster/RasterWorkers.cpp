@@ -9,72 +9,72 @@ namespace Raster {
 template <typename Ready>
 void Workers::Await(std::condition_variable& signal, Ready ready)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(WORKER_YIELD_MICROSECONDS);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(WorkerYieldMicroseconds);
     while (!ready() && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(m_mutex);
     signal.wait(lock, ready);
 }
 
 Workers::Workers(int threads)
 {
     for (int i = 1; i < threads; ++i)
-        threads_.emplace_back([this] { Loop(); });
+        m_threads.emplace_back([this] { Loop(); });
 }
 
 Workers::~Workers()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-        ++generation_;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        ++m_generation;
     }
-    wake_.notify_all();
-    for (std::thread& t : threads_)
+    m_wake.notify_all();
+    for (std::thread& t : m_threads)
         t.join();
 }
 
 void Workers::Run(const std::function<void()>& work)
 {
-    if (threads_.empty()) {
+    if (m_threads.empty()) {
         work();
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        work_ = &work;
-        ++generation_;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_work = &work;
+        ++m_generation;
     }
-    wake_.notify_all();
+    m_wake.notify_all();
     work();
     // No thread joins in from now on; those inside finish the parts they have claimed.
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        work_ = nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_work = nullptr;
     }
-    Await(done_, [this] { return running_ == 0; });
+    Await(m_done, [this] { return m_running == 0; });
 }
 
 void Workers::Loop()
 {
     std::uint64_t seen = 0;
     for (;;) {
-        Await(wake_, [&] { return generation_ != seen; });
+        Await(m_wake, [&] { return m_generation != seen; });
         const std::function<void()>* work = nullptr;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (stop_)
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stop)
                 return;
-            seen = generation_;
-            work = work_;
+            seen = m_generation;
+            work = m_work;
             if (!work)
                 continue;
-            ++running_;
+            ++m_running;
         }
         (*work)();
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (--running_ == 0)
-            done_.notify_one();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_running == 0)
+            m_done.notify_one();
     }
 }
 

@@ -24,7 +24,7 @@ public:
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
-    int Count() const { return static_cast<int>(threads_.size()) + 1; }
+    int Count() const { return static_cast<int>(m_threads.size()) + 1; }
 
     // Calls work() on this thread and on the pooled threads that join in time; returns
     // when every call has returned.
@@ -38,15 +38,15 @@ private:
     template <typename Ready>
     void Await(std::condition_variable& signal, Ready ready);
 
-    std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    // The work on offer, null once the calling thread has finished it. generation_ and
-    // running_ change under mutex_, and are read without it while yielding.
-    const std::function<void()>* work_ = nullptr;
-    std::atomic<std::uint64_t> generation_{0};
-    std::atomic<int> running_{0};
-    bool stop_ = false;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    // The work on offer, null once the calling thread has finished it. m_generation and
+    // m_running change under m_mutex, and are read without it while yielding.
+    const std::function<void()>* m_work = nullptr;
+    std::atomic<std::uint64_t> m_generation{0};
+    std::atomic<int> m_running{0};
+    bool m_stop = false;
 };
 
 } // namespace Raster

@@ -20,21 +20,21 @@ namespace Raster {
 namespace {
 
 // Varying slots: diffuse and specular carry 0..255, so a pixel only multiplies by w.
-constexpr int DIFFUSE = Varying::DIFFUSE;
-constexpr int SPECULAR = Varying::SPECULAR;
-constexpr int TEX_U = Varying::TexCoord(0);
-constexpr int TEX_V = Varying::TexCoord(0) + 1;
+constexpr int Diffuse = Varying::Diffuse;
+constexpr int Specular = Varying::Specular;
+constexpr int TexU = Varying::TexCoord(0);
+constexpr int TexV = Varying::TexCoord(0) + 1;
 
 // Plane-equation slots of a triangle: 1/w, depth, then the varyings divided by w.
-constexpr int INV_W = 0;
-constexpr int DEPTH = 1;
-constexpr int VARYINGS = 2;
-constexpr int NUM_PLANES = VARYINGS + NUM_VARYINGS;
+constexpr int InvW = 0;
+constexpr int Depth = 1;
+constexpr int Varyings = 2;
+constexpr int PlaneCount = Varyings + VaryingCount;
 
 // A vertex after the division by w, in pixels.
 struct ScreenVertex {
     float x = 0, y = 0, z = 0;
-    float attributes[NUM_PLANES] = {};
+    float attributes[PlaneCount] = {};
 };
 
 } // namespace
@@ -71,7 +71,7 @@ using SpanFn = void (*)(const Context&, int y, int x0, int x1, const float* star
 struct Context {
     const DrawState* state = nullptr;
     // Varyings the vertex stage gave this draw, from slot 0.
-    int varyings = NUM_VARYINGS;
+    int varyings = VaryingCount;
     Sampler sampler{SamplerConfig{}};
     Rgba factor;
     bool needSpecular = false;
@@ -101,7 +101,7 @@ struct Context {
     SpanContext fast;
     FastSpanFn fastMag = nullptr, fastMin = nullptr;
     // The planes a triangle interpolates, those the pixels read; the others stay zero.
-    int planes[NUM_PLANES] = {};
+    int planes[PlaneCount] = {};
     int planeCount = 0;
 };
 
@@ -147,20 +147,20 @@ struct Fragment {
 inline Rgba ToRgba(const float* c) { return {ToByte(c[0]), ToByte(c[1]), ToByte(c[2]), ToByte(c[3])}; }
 
 // Shades and writes one pixel.
-template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
+template <bool Textured, bool LinearFilter, bool Blending, bool DepthTest>
 [[gnu::always_inline]] inline void ShadePixel(const Context& c, std::uint8_t* color, std::uint8_t* depth, float z, const Fragment& f)
 {
     const DrawState& s = *c.state;
     std::uint32_t zq = 0;
-    if constexpr (kDepth) {
+    if constexpr (DepthTest) {
         zq = QuantizeDepth(c.depthFormat, z);
         if (!Passes(s.depth.func, zq, ReadDepth(c.depthFormat, depth)))
             return;
     }
     const Rgba diffuse = ToRgba(f.diffuse);
-    std::uint32_t texel = Sampler::NO_TEXTURE;
-    if constexpr (kTextured)
-        texel = kLinear ? c.sampler.SampleLinear(f.u, f.v) : c.sampler.SamplePoint(f.u, f.v);
+    std::uint32_t texel = Sampler::NoTexture;
+    if constexpr (Textured)
+        texel = LinearFilter ? c.sampler.SampleLinear(f.u, f.v) : c.sampler.SamplePoint(f.u, f.v);
     std::uint32_t packed;
     if (c.shortcut == StageShortcut::ModulateTextureDiffuse) {
         packed = ModulatePacked(texel, diffuse);
@@ -186,17 +186,17 @@ template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
         return;
     const std::uint32_t mask = s.blend.writeMask;
     std::uint32_t old = 0;
-    if (kBlend || mask != WRITE_ALL)
+    if (Blending || mask != WriteAll)
         old = c.colorFormat == D3DFMT_X8R8G8B8 ? Load32(color) | 0xFF000000u : ReadColor(c.colorFormat, color);
-    if constexpr (kBlend)
+    if constexpr (Blending)
         packed = c.alphaOver ? AlphaOver(packed, old) : Pack(Blend(s.blend, Unpack(packed), Unpack(old)));
-    if (mask != WRITE_ALL)
+    if (mask != WriteAll)
         packed = ApplyWriteMask(mask, packed, old);
     if (c.colorFormat == D3DFMT_X8R8G8B8)
         Store32(color, packed | 0xFF000000u);
     else
         WriteColor(c.colorFormat, color, packed);
-    if constexpr (kDepth) {
+    if constexpr (DepthTest) {
         if (s.depth.write)
             WriteDepth(c.depthFormat, depth, zq);
     }
@@ -215,40 +215,40 @@ inline std::uint8_t* DepthAt(const Context& c, int x, int y)
 }
 
 // Divides the interpolated attributes by the interpolated 1/w, those the kernel reads.
-template <bool kTextured>
+template <bool Textured>
 [[gnu::always_inline]] inline void Perspective(const Context& c, const float* a, Fragment& f)
 {
-    const float w = 1.0f / a[INV_W];
+    const float w = 1.0f / a[InvW];
     for (int i = 0; i < 4; ++i)
-        f.diffuse[i] = a[VARYINGS + DIFFUSE + i] * w;
+        f.diffuse[i] = a[Varyings + Diffuse + i] * w;
     if (c.needSpecular) {
         for (int i = 0; i < 4; ++i)
-            f.specular[i] = a[VARYINGS + SPECULAR + i] * w;
+            f.specular[i] = a[Varyings + Specular + i] * w;
     }
-    if constexpr (kTextured) {
-        f.u = a[VARYINGS + TEX_U] * w;
-        f.v = a[VARYINGS + TEX_V] * w;
+    if constexpr (Textured) {
+        f.u = a[Varyings + TexU] * w;
+        f.v = a[Varyings + TexV] * w;
     }
     if (c.fog) {
-        f.fog = a[VARYINGS + Varying::FOG] * w;
-        f.fogDistance = a[VARYINGS + Varying::FOG_DEPTH] * w;
+        f.fog = a[Varyings + Varying::Fog] * w;
+        f.fogDistance = a[Varyings + Varying::FogDepth] * w;
     }
 }
 
-template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
+template <bool Textured, bool LinearFilter, bool Blending, bool DepthTest>
 void Pixel(const Context& c, int x, int y, const float* attributes)
 {
     Fragment f{};
-    Perspective<kTextured>(c, attributes, f);
-    ShadePixel<kTextured, kLinear, kBlend, kDepth>(c, ColorAt(c, x, y), DepthAt(c, x, y), attributes[DEPTH], f);
+    Perspective<Textured>(c, attributes, f);
+    ShadePixel<Textured, LinearFilter, Blending, DepthTest>(c, ColorAt(c, x, y), DepthAt(c, x, y), attributes[Depth], f);
 }
 
 // Planes are evaluated as start + step * k, not accumulated, so that the specialised
 // kernels, four pixels at a time, compute the very same values.
-template <bool kTextured, bool kLinear, bool kBlend, bool kDepth>
+template <bool Textured, bool LinearFilter, bool Blending, bool DepthTest>
 void Span(const Context& c, int y, int x0, int x1, const float* start, const float* step)
 {
-    float a[NUM_PLANES];
+    float a[PlaneCount];
     std::uint8_t* color = ColorAt(c, x0, y);
     std::uint8_t* depth = DepthAt(c, x0, y);
     Fragment f{};
@@ -258,28 +258,28 @@ void Span(const Context& c, int y, int x0, int x1, const float* start, const flo
             const int i = c.planes[p];
             a[i] = start[i] + step[i] * k;
         }
-        Perspective<kTextured>(c, a, f);
-        ShadePixel<kTextured, kLinear, kBlend, kDepth>(c, color, depth, a[DEPTH], f);
+        Perspective<Textured>(c, a, f);
+        ShadePixel<Textured, LinearFilter, Blending, DepthTest>(c, color, depth, a[Depth], f);
         color += c.colorBytes;
-        if constexpr (kDepth)
+        if constexpr (DepthTest)
             depth += c.depthBytes;
     }
 }
 
-template <bool kTextured, bool kLinear, bool kBlend>
+template <bool Textured, bool LinearFilter, bool Blending>
 void SelectKernels(bool depth, SpanFn& span, PixelFn& pixel)
 {
-    span = depth ? Span<kTextured, kLinear, kBlend, true> : Span<kTextured, kLinear, kBlend, false>;
-    pixel = depth ? Pixel<kTextured, kLinear, kBlend, true> : Pixel<kTextured, kLinear, kBlend, false>;
+    span = depth ? Span<Textured, LinearFilter, Blending, true> : Span<Textured, LinearFilter, Blending, false>;
+    pixel = depth ? Pixel<Textured, LinearFilter, Blending, true> : Pixel<Textured, LinearFilter, Blending, false>;
 }
 
-template <bool kTextured, bool kLinear>
+template <bool Textured, bool LinearFilter>
 void SelectKernels(bool blend, bool depth, SpanFn& span, PixelFn& pixel)
 {
     if (blend)
-        SelectKernels<kTextured, kLinear, true>(depth, span, pixel);
+        SelectKernels<Textured, LinearFilter, true>(depth, span, pixel);
     else
-        SelectKernels<kTextured, kLinear, false>(depth, span, pixel);
+        SelectKernels<Textured, LinearFilter, false>(depth, span, pixel);
 }
 
 void SelectKernels(bool textured, bool linear, bool blend, bool depth, SpanFn& span, PixelFn& pixel)
@@ -299,10 +299,10 @@ StageShortcut FindShortcut(const StageConfig& stage)
         return StageShortcut::ModulateTextureDiffuse;
     // The stage defaults: the colour modulated, the texture's alpha.
     if (stage.colorOp == TextureOp::Modulate && IsTextureAndDiffuse(stage.colorArg1, stage.colorArg2) &&
-        stage.alphaOp == TextureOp::SelectArg1 && stage.alphaArg1 == TextureArg::TEXTURE)
+        stage.alphaOp == TextureOp::SelectArg1 && stage.alphaArg1 == TextureArg::Texture)
         return StageShortcut::ModulateColorSelectAlpha;
     if (stage.colorOp == TextureOp::SelectArg1 && stage.alphaOp == TextureOp::SelectArg1 &&
-        stage.colorArg1 == TextureArg::TEXTURE && stage.alphaArg1 == TextureArg::TEXTURE)
+        stage.colorArg1 == TextureArg::Texture && stage.alphaArg1 == TextureArg::Texture)
         return StageShortcut::SelectTexture;
     return StageShortcut::None;
 }
@@ -311,11 +311,11 @@ StageShortcut FindShortcut(const StageConfig& stage)
 // of one level without projection, and no stencil, specular, w-buffer or depth bias.
 bool NeedsPipeline(const DrawState& s)
 {
-    if (ActiveStages(s.stages, MAX_STAGES) > 1 || s.stencil.enable || s.vertex.specularEnable ||
+    if (ActiveStages(s.stages, MaxStages) > 1 || s.stencil.enable || s.vertex.specularEnable ||
         s.depth.wBuffer || s.depth.bias != 0 || s.depth.slopeBias != 0)
         return true;
     const StageConfig& stage = s.stages[0];
-    const auto temp = [](std::uint32_t arg) { return (arg & TextureArg::SELECT_MASK) == TextureArg::TEMP; };
+    const auto temp = [](std::uint32_t arg) { return (arg & TextureArg::SelectMask) == TextureArg::Temp; };
     if (temp(stage.result) || temp(stage.colorArg0) || temp(stage.colorArg1) || temp(stage.colorArg2) ||
         temp(stage.alphaArg0) || temp(stage.alphaArg1) || temp(stage.alphaArg2))
         return true;
@@ -330,9 +330,9 @@ bool NeedsPipeline(const DrawState& s)
 PixelInput GeneralInput(const float* a)
 {
     PixelInput in;
-    in.invW = a[INV_W];
-    in.depth = a[DEPTH];
-    in.varyings = a + VARYINGS;
+    in.invW = a[InvW];
+    in.depth = a[Depth];
+    in.varyings = a + Varyings;
     return in;
 }
 
@@ -387,11 +387,11 @@ void SetupFastSpans(const DrawState& s, bool textured, bool depth, SpanIsa isa, 
     f.colorPitch = c.colorPitch;
     f.depthBits = c.depthBits;
     f.depthPitch = c.depthPitch;
-    f.invW = INV_W;
-    f.depth = DEPTH;
-    f.diffuse = VARYINGS + DIFFUSE;
-    f.u = VARYINGS + TEX_U;
-    f.v = VARYINGS + TEX_V;
+    f.invW = InvW;
+    f.depth = Depth;
+    f.diffuse = Varyings + Diffuse;
+    f.u = Varyings + TexU;
+    f.v = Varyings + TexV;
 }
 
 void SetupPlanes(bool textured, bool depth, Context& c)
@@ -400,24 +400,24 @@ void SetupPlanes(bool textured, bool depth, Context& c)
         for (int i = 0; i < count; ++i)
             c.planes[c.planeCount++] = plane + i;
     };
-    use(INV_W, 1);
+    use(InvW, 1);
     if (depth || c.fog)
-        use(DEPTH, 1);
+        use(Depth, 1);
     if (c.fog) {
-        use(VARYINGS + Varying::FOG, 1);
-        use(VARYINGS + Varying::FOG_DEPTH, 1);
+        use(Varyings + Varying::Fog, 1);
+        use(Varyings + Varying::FogDepth, 1);
     }
-    use(VARYINGS + DIFFUSE, 4);
+    use(Varyings + Diffuse, 4);
     if (c.needSpecular)
-        use(VARYINGS + SPECULAR, 4);
+        use(Varyings + Specular, 4);
     if (textured)
-        use(VARYINGS + TEX_U, 2);
+        use(Varyings + TexU, 2);
 }
 
 // Every plane the general pipeline may read: 1/w, depth and the live varyings.
 void SetupAllPlanes(Context& c)
 {
-    for (int i = 0; i < VARYINGS + c.varyings; ++i)
+    for (int i = 0; i < Varyings + c.varyings; ++i)
         c.planes[c.planeCount++] = i;
 }
 
@@ -432,7 +432,7 @@ void SetupContext(const DrawState& s, SpanIsa isa, Context& c)
     const StageConfig& stage = s.stages[0];
     c.sampler = Sampler(s.samplers[0]);
     c.factor = Unpack(s.textureFactor);
-    c.needSpecular = StagesRead(s.stages, 1, TextureArg::SPECULAR);
+    c.needSpecular = StagesRead(s.stages, 1, TextureArg::Specular);
     c.shortcut = FindShortcut(stage);
     c.stageCount = ActiveStages(s.stages, 1);
     c.alphaOver = IsAlphaOver(s.blend);
@@ -478,10 +478,10 @@ ScreenVertex Project(const Context& c, const ClipVertex& v)
         s.y = c.offsetY - y * c.scaleY;
         s.z = c.minZ + z * c.rangeZ;
     }
-    s.attributes[INV_W] = invW;
-    s.attributes[DEPTH] = s.z;
+    s.attributes[InvW] = invW;
+    s.attributes[Depth] = s.z;
     for (int i = 0; i < c.varyings; ++i)
-        s.attributes[VARYINGS + i] = v.varyings[i] * invW;
+        s.attributes[Varyings + i] = v.varyings[i] * invW;
     return s;
 }
 
@@ -515,8 +515,8 @@ struct Edge {
     // Narrows [lo, hi] to the pixel columns of row py inside this edge.
     void Limit(std::int64_t py, std::int64_t& lo, std::int64_t& hi) const
     {
-        const std::int64_t f = dx * (py * SUBPIXEL_SCALE - ya) + dy * xa - bias;
-        const std::int64_t d = dy * SUBPIXEL_SCALE;
+        const std::int64_t f = dx * (py * SubpixelScale - ya) + dy * xa - bias;
+        const std::int64_t d = dy * SubpixelScale;
         if (dy > 0)
             hi = std::min(hi, FloorDiv(f, d));
         else if (dy < 0)
@@ -527,7 +527,7 @@ struct Edge {
 };
 
 struct Gradients {
-    float dx[NUM_PLANES], dy[NUM_PLANES];
+    float dx[PlaneCount], dy[PlaneCount];
 };
 
 // One row of a triangle through the general pipeline, which reads the plane gradients for
@@ -535,18 +535,18 @@ struct Gradients {
 void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, const Gradients& g, bool backFacing)
 {
     // The general pipeline's planes are all of them, from slot 0.
-    float a[NUM_PLANES];
+    float a[PlaneCount];
     std::copy(start, start + c.planeCount, a);
     PixelInput in = GeneralInput(a);
-    in.invWdx = g.dx[INV_W];
-    in.invWdy = g.dy[INV_W];
-    in.varyingsDx = g.dx + VARYINGS;
-    in.varyingsDy = g.dy + VARYINGS;
+    in.invWdx = g.dx[InvW];
+    in.invWdy = g.dy[InvW];
+    in.varyingsDx = g.dx + Varyings;
+    in.varyingsDy = g.dy + Varyings;
     in.backFacing = backFacing;
-    in.depthSlope = std::max(std::fabs(g.dx[DEPTH]), std::fabs(g.dy[DEPTH]));
+    in.depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
     for (int x = x0; x <= x1; ++x) {
-        in.invW = a[INV_W];
-        in.depth = a[DEPTH];
+        in.invW = a[InvW];
+        in.depth = a[Depth];
         c.pipeline.Shade(in, ColorAt(c, x, y), DepthAt(c, x, y));
         for (int i = 0; i < c.planeCount; ++i)
             a[i] += g.dx[i];
@@ -556,23 +556,23 @@ void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, co
 // Texels per pixel at the triangle's centroid, squared, along the faster screen axis.
 float TexelFootprint(const Context& c, const ScreenVertex* v, const Gradients& g)
 {
-    float centre[NUM_PLANES];
-    for (const int i : {INV_W, VARYINGS + TEX_U, VARYINGS + TEX_V})
+    float centre[PlaneCount];
+    for (const int i : {InvW, Varyings + TexU, Varyings + TexV})
         centre[i] = (v[0].attributes[i] + v[1].attributes[i] + v[2].attributes[i]) / 3.0f;
-    const float w = 1.0f / centre[INV_W];
-    const float u = centre[VARYINGS + TEX_U] * w, t = centre[VARYINGS + TEX_V] * w;
+    const float w = 1.0f / centre[InvW];
+    const float u = centre[Varyings + TexU] * w, t = centre[Varyings + TexV] * w;
     // d(a/q)/dx = (da/dx - (a/q) dq/dx) / q with a the premultiplied value and q = 1/w.
-    const auto derivative = [&](int slot, float value, const float* d) { return (d[slot] - value * d[INV_W]) * w; };
+    const auto derivative = [&](int slot, float value, const float* d) { return (d[slot] - value * d[InvW]) * w; };
     const float sw = static_cast<float>(c.sampler.Width()), sh = static_cast<float>(c.sampler.Height());
-    const float dudx = derivative(VARYINGS + TEX_U, u, g.dx) * sw, dvdx = derivative(VARYINGS + TEX_V, t, g.dx) * sh;
-    const float dudy = derivative(VARYINGS + TEX_U, u, g.dy) * sw, dvdy = derivative(VARYINGS + TEX_V, t, g.dy) * sh;
+    const float dudx = derivative(Varyings + TexU, u, g.dx) * sw, dvdx = derivative(Varyings + TexV, t, g.dx) * sh;
+    const float dudy = derivative(Varyings + TexU, u, g.dy) * sw, dvdy = derivative(Varyings + TexV, t, g.dy) * sh;
     return std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
 }
 
 // Draws the pixels of rows first..last (the scissor's, or a band of them) the triangle covers.
 void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first, int last)
 {
-    const auto snap = [](float f) { return static_cast<std::int64_t>(std::lrint(f * SUBPIXEL_SCALE)); };
+    const auto snap = [](float f) { return static_cast<std::int64_t>(std::lrint(f * SubpixelScale)); };
     const ScreenVertex& a = triangle.v[0];
     const ScreenVertex& b = triangle.v[1];
     const ScreenVertex& d = triangle.v[2];
@@ -586,8 +586,8 @@ void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first,
     if ((cull == Cull::Clockwise && area > 0) || (cull == Cull::CounterClockwise && area < 0))
         return;
     const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(minY, SUBPIXEL_SCALE), first);
-    const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(maxY, SUBPIXEL_SCALE), last);
+    const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(minY, SubpixelScale), first);
+    const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(maxY, SubpixelScale), last);
     if (rowFirst > rowLast)
         return;
     const ScreenVertex* v[3] = {&a, &b, &d};
@@ -599,7 +599,7 @@ void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first,
     const Edge edges[3] = {Edge(X[0], Y[0], X[1], Y[1]), Edge(X[1], Y[1], X[2], Y[2]), Edge(X[2], Y[2], X[0], Y[0])};
 
     // Attribute planes over the snapped positions, for the planes the draw reads.
-    const double scale = 1.0 / SUBPIXEL_SCALE;
+    const double scale = 1.0 / SubpixelScale;
     const double x10 = (X[1] - X[0]) * scale, y10 = (Y[1] - Y[0]) * scale;
     const double x20 = (X[2] - X[0]) * scale, y20 = (Y[2] - Y[0]) * scale;
     const double inverseArea = 1.0 / (x10 * y20 - x20 * y10);
@@ -617,10 +617,10 @@ void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first,
     const FastSpanFn fast = minified ? c.fastMin : c.fastMag;
 
     const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    const std::int64_t columnFirst = std::max<std::int64_t>(CeilDiv(minX, SUBPIXEL_SCALE), c.left);
-    const std::int64_t columnLast = std::min<std::int64_t>(FloorDiv(maxX, SUBPIXEL_SCALE), c.right - 1);
+    const std::int64_t columnFirst = std::max<std::int64_t>(CeilDiv(minX, SubpixelScale), c.left);
+    const std::int64_t columnLast = std::min<std::int64_t>(FloorDiv(maxX, SubpixelScale), c.right - 1);
     const double x0 = X[0] * scale, y0 = Y[0] * scale;
-    float start[NUM_PLANES] = {};
+    float start[PlaneCount] = {};
     for (std::int64_t py = rowFirst; py <= rowLast; ++py) {
         std::int64_t lo = columnFirst, hi = columnLast;
         for (const Edge& e : edges)
@@ -707,7 +707,7 @@ void RasterLine(const Context& c, const ScreenVertex& a, const ScreenVertex& b, 
         const std::int64_t px = xMajor ? major : m, py = xMajor ? m : major;
         if (!InScissor(c, px, py))
             continue;
-        float attributes[NUM_PLANES];
+        float attributes[PlaneCount];
         for (int k = 0; k < c.planeCount; ++k) {
             const int i = c.planes[k];
             attributes[i] = a.attributes[i] + (b.attributes[i] - a.attributes[i]) * t;
@@ -720,11 +720,11 @@ void RasterLine(const Context& c, const ScreenVertex& a, const ScreenVertex& b, 
 // as the planes are.
 void SpriteCoordinates(const Context& c, float u, float v, float invW, float* attributes)
 {
-    for (int stage = 0; stage < Varying::STAGES; ++stage) {
+    for (int stage = 0; stage < Varying::Stages; ++stage) {
         const int slot = Varying::TexCoord(stage);
-        if (slot + Varying::TEXCOORD_COMPONENTS > c.varyings)
+        if (slot + Varying::TexCoordComponents > c.varyings)
             return;
-        float* t = attributes + VARYINGS + slot;
+        float* t = attributes + Varyings + slot;
         t[0] = u * invW;
         t[1] = v * invW;
         t[2] = 0;
@@ -740,15 +740,15 @@ void RasterPoint(const Context& c, const ScreenVertex& p, float size, bool backF
 {
     if (!(size > 0))
         return;
-    const float half = std::min(size, GUARD_BAND) * 0.5f;
+    const float half = std::min(size, GuardBand) * 0.5f;
     const std::int64_t x0 = std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.x - half)), c.left);
     const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.x + half)), c.right);
     const std::int64_t y0 = std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.y - half)), c.top);
     const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.y + half)), c.bottom);
     const bool sprite = c.state->options.pointSprite;
-    float attributes[NUM_PLANES];
-    std::copy(p.attributes, p.attributes + NUM_PLANES, attributes);
-    const float invW = p.attributes[INV_W];
+    float attributes[PlaneCount];
+    std::copy(p.attributes, p.attributes + PlaneCount, attributes);
+    const float invW = p.attributes[InvW];
     for (std::int64_t y = y0; y < y1; ++y) {
         for (std::int64_t x = x0; x < x1; ++x) {
             if (sprite)
@@ -768,20 +768,20 @@ public:
     // Triangles go to triangles, to be drawn together; lines and points are drawn at once.
     Assembler(const Context& c, const std::vector<ClipVertex>& vertices, std::span<const std::uint32_t> indices,
               std::vector<ScreenTriangle>& triangles)
-        : c_(c), vertices_(vertices), indices_(indices), triangles_(triangles),
-          clipper_(GuardX(c), GuardY(c), !c.state->options.pretransformed, c.varyings,
+        : m_c(c), m_vertices(vertices), m_indices(indices), m_triangles(triangles),
+          m_clipper(GuardX(c), GuardY(c), !c.state->options.pretransformed, c.varyings,
                    c.state->options.pretransformed ? 0 : c.state->vertex.clipPlanes),
-          streamLength_(indices.empty() ? vertices.size() : indices.size())
+          m_streamLength(indices.empty() ? vertices.size() : indices.size())
     {
     }
 
-    std::size_t StreamLength() const { return streamLength_; }
+    std::size_t StreamLength() const { return m_streamLength; }
 
     void Point(std::size_t k)
     {
         const ClipVertex* v = Fetch(k);
-        if (v && clipper_.Outcode(*v) == 0)
-            RasterPoint(c_, Project(c_, *v), v->pointSize);
+        if (v && m_clipper.Outcode(*v) == 0)
+            RasterPoint(m_c, Project(m_c, *v), v->pointSize);
     }
 
     void Line(std::size_t k0, std::size_t k1)
@@ -791,11 +791,11 @@ public:
         if (!v0 || !v1)
             return;
         ClipVertex a = *v0, b = *v1;
-        if (c_.state->options.shade == Shade::Flat)
+        if (m_c.state->options.shade == Shade::Flat)
             CopyColors(a, b);
-        if (!clipper_.ClipLine(a, b))
+        if (!m_clipper.ClipLine(a, b))
             return;
-        RasterLine(c_, Project(c_, a), Project(c_, b));
+        RasterLine(m_c, Project(m_c, a), Project(m_c, b));
     }
 
     // The first vertex gives the colours in flat shading.
@@ -806,38 +806,38 @@ public:
         const ClipVertex* v2 = Fetch(k2);
         if (!v0 || !v1 || !v2)
             return;
-        const std::uint32_t o0 = clipper_.Outcode(*v0), o1 = clipper_.Outcode(*v1), o2 = clipper_.Outcode(*v2);
+        const std::uint32_t o0 = m_clipper.Outcode(*v0), o1 = m_clipper.Outcode(*v1), o2 = m_clipper.Outcode(*v2);
         if (o0 & o1 & o2)
             return;
-        const RasterizerOptions& options = c_.state->options;
+        const RasterizerOptions& options = m_c.state->options;
         if ((o0 | o1 | o2) == 0 && options.shade != Shade::Flat && options.fill == Fill::Solid) {
             // Nothing to clip or to copy: straight to the screen.
-            triangles_.emplace_back(Project(c_, *v0), Project(c_, *v1), Project(c_, *v2));
+            m_triangles.emplace_back(Project(m_c, *v0), Project(m_c, *v1), Project(m_c, *v2));
             return;
         }
         ClipPolygon polygon;
         polygon[0] = *v0;
         polygon[1] = *v1;
         polygon[2] = *v2;
-        if (c_.state->options.shade == Shade::Flat) {
+        if (m_c.state->options.shade == Shade::Flat) {
             CopyColors(polygon[0], polygon[1]);
             CopyColors(polygon[0], polygon[2]);
         }
         const ClipVertex corners[3] = {polygon[0], polygon[1], polygon[2]};
         int count = 3;
         if (o0 | o1 | o2)
-            count = clipper_.ClipPolygonInPlace(polygon, count, o0 | o1 | o2);
+            count = m_clipper.ClipPolygonInPlace(polygon, count, o0 | o1 | o2);
         if (count < 3)
             return;
-        if (c_.state->options.fill != Fill::Solid) {
+        if (m_c.state->options.fill != Fill::Solid) {
             Outline(polygon, count, corners);
             return;
         }
-        const ScreenVertex first = Project(c_, polygon[0]);
-        ScreenVertex previous = Project(c_, polygon[1]);
+        const ScreenVertex first = Project(m_c, polygon[0]);
+        ScreenVertex previous = Project(m_c, polygon[1]);
         for (int i = 2; i < count; ++i) {
-            const ScreenVertex next = Project(c_, polygon[i]);
-            triangles_.emplace_back(first, previous, next);
+            const ScreenVertex next = Project(m_c, polygon[i]);
+            m_triangles.emplace_back(first, previous, next);
             previous = next;
         }
     }
@@ -847,9 +847,9 @@ private:
     // (its facing taken from what clipping left of it).
     void Outline(const ClipPolygon& polygon, int count, const ClipVertex (&corners)[3])
     {
-        ScreenVertex screen[MAX_CLIPPED_VERTICES];
+        ScreenVertex screen[MaxClippedVertices];
         for (int i = 0; i < count; ++i)
-            screen[i] = Project(c_, polygon[i]);
+            screen[i] = Project(m_c, polygon[i]);
         float area = 0;
         for (int i = 0; i < count; ++i) {
             const ScreenVertex& a = screen[i];
@@ -857,55 +857,55 @@ private:
             area += a.x * b.y - b.x * a.y;
         }
         // A positive area is clockwise on screen, since y grows downwards.
-        const Cull cull = c_.state->options.cull;
+        const Cull cull = m_c.state->options.cull;
         if (area == 0 || (cull == Cull::Clockwise && area > 0) || (cull == Cull::CounterClockwise && area < 0))
             return;
         const bool backFacing = area < 0;
         for (int i = 0; i < 3; ++i) {
-            if (c_.state->options.fill == Fill::Point) {
-                if (clipper_.Outcode(corners[i]) == 0)
-                    RasterPoint(c_, Project(c_, corners[i]), corners[i].pointSize, backFacing);
+            if (m_c.state->options.fill == Fill::Point) {
+                if (m_clipper.Outcode(corners[i]) == 0)
+                    RasterPoint(m_c, Project(m_c, corners[i]), corners[i].pointSize, backFacing);
                 continue;
             }
             ClipVertex a = corners[i], b = corners[(i + 1) % 3];
-            if (clipper_.ClipLine(a, b))
-                RasterLine(c_, Project(c_, a), Project(c_, b), backFacing);
+            if (m_clipper.ClipLine(a, b))
+                RasterLine(m_c, Project(m_c, a), Project(m_c, b), backFacing);
         }
     }
 
     static float GuardX(const Context& c)
     {
         if (c.state->options.pretransformed)
-            return GUARD_BAND;
-        return std::max(1.0f, (GUARD_BAND - std::fabs(c.offsetX)) / std::max(c.scaleX, 1.0f));
+            return GuardBand;
+        return std::max(1.0f, (GuardBand - std::fabs(c.offsetX)) / std::max(c.scaleX, 1.0f));
     }
 
     static float GuardY(const Context& c)
     {
         if (c.state->options.pretransformed)
-            return GUARD_BAND;
-        return std::max(1.0f, (GUARD_BAND - std::fabs(c.offsetY)) / std::max(c.scaleY, 1.0f));
+            return GuardBand;
+        return std::max(1.0f, (GuardBand - std::fabs(c.offsetY)) / std::max(c.scaleY, 1.0f));
     }
 
     static void CopyColors(const ClipVertex& from, ClipVertex& to)
     {
-        std::copy(from.varyings.begin() + DIFFUSE, from.varyings.begin() + SPECULAR + 4, to.varyings.begin() + DIFFUSE);
+        std::copy(from.varyings.begin() + Diffuse, from.varyings.begin() + Specular + 4, to.varyings.begin() + Diffuse);
     }
 
     const ClipVertex* Fetch(std::size_t k) const
     {
-        if (k >= streamLength_)
+        if (k >= m_streamLength)
             return nullptr;
-        const std::size_t index = indices_.empty() ? k : indices_[k];
-        return index < vertices_.size() ? &vertices_[index] : nullptr;
+        const std::size_t index = m_indices.empty() ? k : m_indices[k];
+        return index < m_vertices.size() ? &m_vertices[index] : nullptr;
     }
 
-    const Context& c_;
-    const std::vector<ClipVertex>& vertices_;
-    std::span<const std::uint32_t> indices_;
-    std::vector<ScreenTriangle>& triangles_;
-    Clipper clipper_;
-    std::size_t streamLength_;
+    const Context& m_c;
+    const std::vector<ClipVertex>& m_vertices;
+    std::span<const std::uint32_t> m_indices;
+    std::vector<ScreenTriangle>& m_triangles;
+    Clipper m_clipper;
+    std::size_t m_streamLength;
 };
 
 // The number of whole primitives a stream of this many vertices holds.
@@ -928,25 +928,25 @@ std::size_t WholePrimitives(Primitive type, std::size_t length)
 }
 
 // Draws the triangles a draw gathered. When they are many pixels, the threads share
-// their rows: each claims bands of BAND_ROWS rows in turn, as long as any is left, and
+// their rows: each claims bands of BandRows rows in turn, as long as any is left, and
 // draws there every triangle that meets the band, in order, so that each pixel sees the
 // triangles in the order one thread would draw them. The pool of threads is made on
 // first need.
 void DrawTriangles(const Context& c, const std::vector<ScreenTriangle>& triangles, int threads,
                    std::unique_ptr<Workers>& workers)
 {
-    if (threads == 1 || CoveredPixels(c, triangles) < PARALLEL_MIN_PIXELS) {
+    if (threads == 1 || CoveredPixels(c, triangles) < ParallelMinPixels) {
         for (const ScreenTriangle& t : triangles)
             RasterTriangle(c, t, c.top, c.bottom - 1);
         return;
     }
     if (!workers || workers->Count() != threads)
         workers = std::make_unique<Workers>(threads);
-    const int bands = (c.bottom - c.top + BAND_ROWS - 1) / BAND_ROWS;
+    const int bands = (c.bottom - c.top + BandRows - 1) / BandRows;
     std::atomic<int> next{0};
     workers->Run([&] {
         for (int band = next++; band < bands; band = next++) {
-            const int first = c.top + band * BAND_ROWS, last = std::min(first + BAND_ROWS, c.bottom) - 1;
+            const int first = c.top + band * BandRows, last = std::min(first + BandRows, c.bottom) - 1;
             for (const ScreenTriangle& t : triangles) {
                 if (t.Meets(first, last))
                     RasterTriangle(c, t, first, last);
@@ -962,13 +962,13 @@ Rasterizer::~Rasterizer() = default;
 
 void Rasterizer::SetThreads(int threads)
 {
-    threads_ = std::max(threads, 0);
+    m_threads = std::max(threads, 0);
 }
 
 int Rasterizer::ThreadCount() const
 {
-    if (threads_ > 0)
-        return threads_;
+    if (m_threads > 0)
+        return m_threads;
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
@@ -980,12 +980,12 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
     Context c;
     if (!SetupTargets(state, c))
         return;
-    c.varyings = processor_.Process(state, vertices, transformed_);
-    SetupContext(state, spanIsa_, c);
-    if (!fastSpans_)
+    c.varyings = m_processor.Process(state, vertices, m_transformed);
+    SetupContext(state, m_spanIsa, c);
+    if (!m_fastSpans)
         c.fastMag = c.fastMin = nullptr;
-    triangles_.clear();
-    Assembler assembler(c, transformed_, indices, triangles_);
+    m_triangles.clear();
+    Assembler assembler(c, m_transformed, indices, m_triangles);
     // Only whole primitives of the stream are drawn.
     const std::size_t count = std::min<std::size_t>(primitiveCount, WholePrimitives(type, assembler.StreamLength()));
     for (std::size_t i = 0; i < count; ++i) {
@@ -1014,12 +1014,12 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
             break;
         }
         // Drawn in batches that stay in the cache, rather than all at the end.
-        if (triangles_.size() >= TRIANGLE_BATCH) {
-            DrawTriangles(c, triangles_, ThreadCount(), workers_);
-            triangles_.clear();
+        if (m_triangles.size() >= TriangleBatch) {
+            DrawTriangles(c, m_triangles, ThreadCount(), m_workers);
+            m_triangles.clear();
         }
     }
-    DrawTriangles(c, triangles_, ThreadCount(), workers_);
+    DrawTriangles(c, m_triangles, ThreadCount(), m_workers);
 }
 
 } // namespace Raster

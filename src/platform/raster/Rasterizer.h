@@ -33,10 +33,10 @@ public:
 
     // Whether the kernels specialised for common states draw the spans they cover (the
     // default); off, every span takes the general path, to compare the two.
-    void SetFastSpans(bool enable) { fastSpans_ = enable; }
+    void SetFastSpans(bool enable) { m_fastSpans = enable; }
 
     // The build of those kernels to use, the widest by default; tests check each.
-    void SetSpanIsa(SpanIsa isa) { spanIsa_ = isa; }
+    void SetSpanIsa(SpanIsa isa) { m_spanIsa = isa; }
 
     // Draws primitiveCount primitives of the given type. Without indices the primitive
     // stream is the vertices in order; with indices it is vertices[indices[k]]. Primitives
@@ -48,14 +48,14 @@ public:
 private:
     int ThreadCount() const;
 
-    VertexProcessor processor_;
+    VertexProcessor m_processor;
     // Vertices after the vertex stage, and triangles after clipping, reused from draw to draw.
-    std::vector<ClipVertex> transformed_;
-    std::vector<ScreenTriangle> triangles_;
-    int threads_ = 0;
-    bool fastSpans_ = true;
-    SpanIsa spanIsa_ = SpanIsa::Widest;
-    std::unique_ptr<Workers> workers_;
+    std::vector<ClipVertex> m_transformed;
+    std::vector<ScreenTriangle> m_triangles;
+    int m_threads = 0;
+    bool m_fastSpans = true;
+    SpanIsa m_spanIsa = SpanIsa::Widest;
+    std::unique_ptr<Workers> m_workers;
 };
 
 } // namespace Raster

@@ -94,7 +94,7 @@ FvfLayout LayoutOfFvf(DWORD fvf)
     if ((l.hasSpecular = (fvf & D3DFVF_SPECULAR) != 0))
         l.specularOffset = Take(offset, 4);
     const unsigned sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    l.texCoordSets = sets < Raster::Vertex::TEXTURE_SETS ? sets : Raster::Vertex::TEXTURE_SETS;
+    l.texCoordSets = sets < Raster::Vertex::TextureSets ? sets : Raster::Vertex::TextureSets;
     for (unsigned i = 0; i < l.texCoordSets; ++i) {
         l.texCoordFloats[i] = TexCoordFloats(fvf, i);
         l.texCoordOffset[i] = Take(offset, 4 * l.texCoordFloats[i]);

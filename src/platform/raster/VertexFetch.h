@@ -20,8 +20,8 @@ struct FvfLayout {
     bool hasNormal = false, hasPointSize = false, hasDiffuse = false, hasSpecular = false;
     unsigned normalOffset = 0, pointSizeOffset = 0, diffuseOffset = 0, specularOffset = 0;
     unsigned texCoordSets = 0;
-    unsigned texCoordOffset[Raster::Vertex::TEXTURE_SETS] = {};
-    unsigned texCoordFloats[Raster::Vertex::TEXTURE_SETS] = {};
+    unsigned texCoordOffset[Raster::Vertex::TextureSets] = {};
+    unsigned texCoordFloats[Raster::Vertex::TextureSets] = {};
     unsigned size = 0;
 };
 

@@ -142,64 +142,64 @@ void AddProduct(Color& sum, const Color& a, const Color& b, float k)
 int ActiveVaryings(const VertexState& state)
 {
     if (state.stageCount > 0)
-        return Varying::TexCoord(std::min(state.stageCount, Varying::STAGES));
-    return state.fogEnable ? Varying::FOG_DEPTH + 1 : Varying::SPECULAR + 4;
+        return Varying::TexCoord(std::min(state.stageCount, Varying::Stages));
+    return state.fogEnable ? Varying::FogDepth + 1 : Varying::Specular + 4;
 }
 
 void VertexProcessor::Prepare(const DrawState& state)
 {
     const RasterizerOptions& o = state.options;
     const VertexState& s = state.vertex;
-    view_ = o.view;
-    projection_ = o.projection;
+    m_view = o.view;
+    m_projection = o.projection;
     // Without lent matrices every blend matrix is the world matrix, which blends to itself.
-    blendMatrices_ = std::min(s.blendWeights, 3u) + 1;
-    indexed_ = s.indexedBlend && s.worldMatrices != nullptr;
-    ready_.fill(false);
-    worlds_ = s.worldMatrices;
-    world0_ = o.world;
+    m_blendMatrices = std::min(s.blendWeights, 3u) + 1;
+    m_indexed = s.indexedBlend && s.worldMatrices != nullptr;
+    m_ready.fill(false);
+    m_worlds = s.worldMatrices;
+    m_world0 = o.world;
 
     // The clip planes in eye space: a world point p is kept when p . plane >= 0, and p is the
     // eye point times the inverse view, so the eye-space plane is inverse(view) * plane.
     if (s.clipPlanes != 0) {
-        const Matrix inverseView = Inverse(view_);
-        for (int k = 0; k < USER_CLIP_PLANES; ++k) {
+        const Matrix inverseView = Inverse(m_view);
+        for (int k = 0; k < UserClipPlanes; ++k) {
             for (int i = 0; i < 4; ++i) {
-                eyePlanes_[k][i] = 0;
+                m_eyePlanes[k][i] = 0;
                 for (int j = 0; j < 4; ++j)
-                    eyePlanes_[k][i] += inverseView.m[i][j] * s.planes[k][j];
+                    m_eyePlanes[k][i] += inverseView.m[i][j] * s.planes[k][j];
             }
         }
     }
 
-    eyeLights_.clear();
+    m_eyeLights.clear();
     if (!s.lighting)
         return;
-    for (int i = 0; i < std::min(s.lightCount, VertexState::MAX_LIGHTS); ++i) {
+    for (int i = 0; i < std::min(s.lightCount, VertexState::MaxLights); ++i) {
         const Light& l = s.lights[i];
         EyeLight e;
         e.light = &l;
-        e.position = TransformPoint(ToVec3(l.position), view_);
-        const Vec3 direction = Normalize(TransformDirection(ToVec3(l.direction), view_));
+        e.position = TransformPoint(ToVec3(l.position), m_view);
+        const Vec3 direction = Normalize(TransformDirection(ToVec3(l.direction), m_view));
         e.towardLight = direction * -1.0f;
         e.axis = direction;
         e.cosHalfTheta = std::cos(l.theta * 0.5f);
         e.cosHalfPhi = std::cos(l.phi * 0.5f);
-        eyeLights_.push_back(e);
+        m_eyeLights.push_back(e);
     }
 }
 
 // World matrix k times the view, and its normal matrix, made the first time a vertex asks.
 const VertexProcessor::Blended& VertexProcessor::MatrixOf(unsigned k)
 {
-    k %= VertexState::WORLD_MATRICES;
-    if (!ready_[k]) {
-        const Matrix& world = (k == 0 || worlds_ == nullptr) ? world0_ : worlds_[k];
-        blended_[k].worldView = Multiply(world, view_);
-        blended_[k].normal = NormalMatrix(blended_[k].worldView);
-        ready_[k] = true;
+    k %= VertexState::WorldMatrices;
+    if (!m_ready[k]) {
+        const Matrix& world = (k == 0 || m_worlds == nullptr) ? m_world0 : m_worlds[k];
+        m_blended[k].worldView = Multiply(world, m_view);
+        m_blended[k].normal = NormalMatrix(m_blended[k].worldView);
+        m_ready[k] = true;
     }
-    return blended_[k];
+    return m_blended[k];
 }
 
 // ----------------------------------------------------------------------------------------
@@ -214,13 +214,13 @@ void VertexProcessor::ToEye(const Vertex& v, float* eye, float* normal)
     std::fill(eye, eye + 4, 0.0f);
     std::fill(normal, normal + 3, 0.0f);
     float rest = 1.0f;
-    for (unsigned k = 0; k < blendMatrices_; ++k) {
+    for (unsigned k = 0; k < m_blendMatrices; ++k) {
         float weight = rest;
-        if (k + 1 < blendMatrices_) {
+        if (k + 1 < m_blendMatrices) {
             weight = v.weights[k];
             rest -= weight;
         }
-        const Blended& m = MatrixOf(indexed_ ? v.matrixIndices[k] : k);
+        const Blended& m = MatrixOf(m_indexed ? v.matrixIndices[k] : k);
         float p[4];
         Transform(position, m.worldView, p);
         const Vec3 n = TransformDirection(ToVec3(v.normal), m.normal);
@@ -252,7 +252,7 @@ void VertexProcessor::Illuminate(const VertexState& s, const Vertex& v, Vec3 eye
 
     Color ambient = s.ambient, lit{}, shine{};
     const Vec3 toEye = s.localViewer ? Normalize(eye * -1.0f) : Vec3{0, 0, -1};
-    for (const EyeLight& e : eyeLights_) {
+    for (const EyeLight& e : m_eyeLights) {
         const Raster::Light& l = *e.light;
         Vec3 toLight = e.towardLight;
         float attenuation = 1.0f;
@@ -317,7 +317,7 @@ void StageCoordinates(const VertexState& s, const TexCoordSetup& stage, const Ve
     unsigned given = 3;
     switch (stage.generate) {
     case TexGen::None: {
-        const unsigned set = stage.set % Vertex::TEXTURE_SETS;
+        const unsigned set = stage.set % Vertex::TextureSets;
         std::copy(v.texCoords[set], v.texCoords[set] + 4, in);
         given = s.texCoordFloats[set];
         break;
@@ -394,14 +394,14 @@ void VertexProcessor::ProcessPretransformed(const VertexState& s, const Vertex& 
     o.z = v.z * w;
     o.w = w;
     std::fill(std::begin(o.planeDistances), std::end(o.planeDistances), 0.0f);
-    SetColor(Clamped(v.diffuse), &o.varyings[Varying::DIFFUSE]);
-    SetColor(Clamped(v.specular), &o.varyings[Varying::SPECULAR]);
-    o.varyings[Varying::FOG] = Saturate(v.specular.a);
-    o.varyings[Varying::FOG_DEPTH] = w;
+    SetColor(Clamped(v.diffuse), &o.varyings[Varying::Diffuse]);
+    SetColor(Clamped(v.specular), &o.varyings[Varying::Specular]);
+    o.varyings[Varying::Fog] = Saturate(v.specular.a);
+    o.varyings[Varying::FogDepth] = w;
     o.pointSize = PointSize(s, v, nullptr, viewportHeight);
     // Transformed and lit vertices pass their sets untransformed.
-    for (int stage = 0; stage < std::min(s.stageCount, Varying::STAGES); ++stage) {
-        const unsigned set = s.stages[stage].set % Vertex::TEXTURE_SETS;
+    for (int stage = 0; stage < std::min(s.stageCount, Varying::Stages); ++stage) {
+        const unsigned set = s.stages[stage].set % Vertex::TextureSets;
         StageOutput(v.texCoords[set], s.texCoordFloats[set], s.stages[stage].projected,
                     &o.varyings[Varying::TexCoord(stage)]);
     }
@@ -412,13 +412,13 @@ void VertexProcessor::ProcessVertex(const VertexState& s, const Vertex& v, ClipV
     float eye4[4], normal3[3];
     ToEye(v, eye4, normal3);
     float clip[4];
-    Transform(eye4, projection_, clip);
+    Transform(eye4, m_projection, clip);
     o.x = clip[0];
     o.y = clip[1];
     o.z = clip[2];
     o.w = clip[3];
-    for (int k = 0; k < USER_CLIP_PLANES; ++k) {
-        const float* p = eyePlanes_[k];
+    for (int k = 0; k < UserClipPlanes; ++k) {
+        const float* p = m_eyePlanes[k];
         o.planeDistances[k] = (s.clipPlanes & (1u << k)) != 0
                                   ? eye4[0] * p[0] + eye4[1] * p[1] + eye4[2] * p[2] + eye4[3] * p[3]
                                   : 0.0f;
@@ -432,16 +432,16 @@ void VertexProcessor::ProcessVertex(const VertexState& s, const Vertex& v, ClipV
     Color diffuse = v.diffuse, specular = v.specular;
     if (s.lighting)
         Illuminate(s, v, eye, normal, diffuse, specular);
-    SetColor(Clamped(diffuse), &o.varyings[Varying::DIFFUSE]);
-    SetColor(Clamped(specular), &o.varyings[Varying::SPECULAR]);
+    SetColor(Clamped(diffuse), &o.varyings[Varying::Diffuse]);
+    SetColor(Clamped(specular), &o.varyings[Varying::Specular]);
 
-    o.varyings[Varying::FOG_DEPTH] = eye.z;
+    o.varyings[Varying::FogDepth] = eye.z;
     // Without a vertex fog mode the application's fog factor is the specular alpha.
     const float distance = s.rangeFog ? Length(eye) : eye.z;
-    o.varyings[Varying::FOG] = s.vertexFog == FogMode::None ? Saturate(specular.a) : FogFactor(s, distance);
+    o.varyings[Varying::Fog] = s.vertexFog == FogMode::None ? Saturate(specular.a) : FogFactor(s, distance);
 
     o.pointSize = PointSize(s, v, &eye, viewportHeight);
-    for (int stage = 0; stage < std::min(s.stageCount, Varying::STAGES); ++stage)
+    for (int stage = 0; stage < std::min(s.stageCount, Varying::Stages); ++stage)
         StageCoordinates(s, s.stages[stage], v, eye, normal, &o.varyings[Varying::TexCoord(stage)]);
 }
 

@@ -49,15 +49,15 @@ private:
     void ProcessVertex(const VertexState& s, const Vertex& v, ClipVertex& o, float viewportHeight);
     void ProcessPretransformed(const VertexState& s, const Vertex& v, ClipVertex& o, float viewportHeight) const;
 
-    Matrix world0_, view_, projection_;
-    const Matrix* worlds_ = nullptr;
-    unsigned blendMatrices_ = 1;
-    bool indexed_ = false;
+    Matrix m_world0, m_view, m_projection;
+    const Matrix* m_worlds = nullptr;
+    unsigned m_blendMatrices = 1;
+    bool m_indexed = false;
     // World-view matrices, made on first use in a draw.
-    std::array<Blended, VertexState::WORLD_MATRICES> blended_{};
-    std::array<bool, VertexState::WORLD_MATRICES> ready_{};
-    float eyePlanes_[USER_CLIP_PLANES][4] = {};
-    std::vector<EyeLight> eyeLights_;
+    std::array<Blended, VertexState::WorldMatrices> m_blended{};
+    std::array<bool, VertexState::WorldMatrices> m_ready{};
+    float m_eyePlanes[UserClipPlanes][4] = {};
+    std::vector<EyeLight> m_eyeLights;
 };
 
 } // namespace Raster
