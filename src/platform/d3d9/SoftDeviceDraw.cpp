@@ -210,10 +210,11 @@ void SoftDevice::Rasterize(D3DPRIMITIVETYPE type, UINT primitiveCount, std::span
 // record, the streams and the indices they name.
 // =============================================================================================
 
+// The fixed-function pipeline draws only vertices with a position.
 HRESULT SoftDevice::CheckDraw(D3DPRIMITIVETYPE type, UINT primitiveCount) const
 {
     if (!m_state.inScene || primitiveCount == 0 || primitiveCount > m_caps.MaxPrimitiveCount ||
-        VertexCountOf(type, primitiveCount) == 0 || m_state.fvf == 0)
+        VertexCountOf(type, primitiveCount) == 0 || (m_state.fvf & D3DFVF_POSITION_MASK) == 0)
         return D3DERR_INVALIDCALL;
     return D3D_OK;
 }

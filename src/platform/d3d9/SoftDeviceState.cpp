@@ -49,8 +49,10 @@ HRESULT SoftDevice::SetViewport(const D3DVIEWPORT9* viewport)
         return Finish("SetViewport", {}, D3DERR_INVALIDCALL);
     const D3DVIEWPORT9& v = *viewport;
     const SoftSurface* target = m_state.renderTargets[0];
-    const bool inside = v.Width != 0 && v.Height != 0 && v.X + v.Width <= target->Width() &&
-                        v.Y + v.Height <= target->Height() && v.X < target->Width() && v.Y < target->Height();
+    // Compared without a sum, which a "negative" (wrapped) width or height would overflow.
+    const bool inside = v.Width != 0 && v.Height != 0 && v.Width <= target->Width() &&
+                        v.X <= target->Width() - v.Width && v.Height <= target->Height() &&
+                        v.Y <= target->Height() - v.Height;
     const bool depthRange = v.MinZ >= 0.0f && v.MinZ <= 1.0f && v.MaxZ >= 0.0f && v.MaxZ <= 1.0f;
     const HRESULT result = inside && depthRange ? D3D_OK : D3DERR_INVALIDCALL;
     if (SUCCEEDED(result))

@@ -98,7 +98,8 @@ void DecodeBlock(D3DFORMAT format, const std::uint8_t* block, std::uint32_t texe
 void DecodeBlocks(const PixelStore& compressed, PixelStore& decoded)
 {
     const unsigned width = compressed.width, height = compressed.height;
-    decoded.Allocate(*FindFormat(D3DFMT_A8R8G8B8), width, height);
+    if (!decoded.Allocate(*FindFormat(D3DFMT_A8R8G8B8), width, height))
+        return;
     const D3DFORMAT format = compressed.info->format;
     const unsigned blockBytes = compressed.info->blockBytes;
     std::uint32_t texels[16];

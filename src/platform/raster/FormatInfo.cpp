@@ -113,11 +113,15 @@ DWORD LowBits(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
 std::size_t FormatInfo::RowBytes(unsigned width) const
 {
     if (IsCompressed())
-        return static_cast<std::size_t>((width + 3) / 4) * blockBytes;
+        return (static_cast<std::size_t>(width) + 3) / 4 * blockBytes;
     return (static_cast<std::size_t>(width) * bitsPerPixel + 7) / 8;
 }
 
-unsigned FormatInfo::StorageRows(unsigned height) const { return IsCompressed() ? (height + 3) / 4 : height; }
+unsigned FormatInfo::StorageRows(unsigned height) const
+{
+    // Rounded up in 64 bits: the largest heights would wrap to no rows at all.
+    return IsCompressed() ? static_cast<unsigned>((std::uint64_t{height} + 3) / 4) : height;
+}
 
 const FormatInfo* FindFormat(D3DFORMAT format)
 {

@@ -1,14 +1,31 @@
 #include "platform/raster/PixelStore.h"
 
 #include <cstring>
+#include <new>
 
-void PixelStore::Allocate(const FormatInfo& format, unsigned w, unsigned h)
+bool PixelStore::Allocate(const FormatInfo& format, unsigned w, unsigned h)
 {
     info = &format;
+    width = height = 0;
+    pitch = 0;
+    bytes = {};
+    // Each factor is checked before the product, which then stays far below the size limit.
+    const std::size_t rowBytes = format.RowBytes(w);
+    const std::size_t rows = format.StorageRows(h);
+    if (rowBytes > MaxBytes || rows > MaxBytes)
+        return false;
+    const std::size_t rowPitch = (rowBytes + 3u) & ~std::size_t{3};
+    if (rows != 0 && rowPitch > MaxBytes / rows)
+        return false;
+    try {
+        bytes.assign(rowPitch * rows, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     width = w;
     height = h;
-    pitch = (format.RowBytes(w) + 3u) & ~std::size_t{3};
-    bytes.assign(pitch * format.StorageRows(h), 0);
+    pitch = rowPitch;
+    return true;
 }
 
 DWORD PixelStore::ReadPixel(unsigned x, unsigned y) const

@@ -5,6 +5,7 @@
 
 #include "platform/raster/FormatInfo.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +16,13 @@ struct PixelStore {
     std::size_t pitch = 0; // bytes from one row of storage to the next, a multiple of 4
     std::vector<std::uint8_t> bytes;
 
-    // Sizes the block for width x height pixels of the format, zero-filled.
-    void Allocate(const FormatInfo& format, unsigned w, unsigned h);
+    // The largest block made: a 512 by 512 by 512 volume of 64-bit texels.
+    static constexpr std::size_t MaxBytes = std::size_t{1} << 30;
+
+    // Sizes the block for width x height pixels of the format, zero-filled. Returns false,
+    // the block left empty (no rows, no bytes), when it would hold more than MaxBytes or the
+    // memory cannot be had; the device answers E_OUTOFMEMORY then.
+    bool Allocate(const FormatInfo& format, unsigned w, unsigned h);
     std::uint8_t* Row(unsigned y) { return bytes.data() + y * pitch; }
     const std::uint8_t* Row(unsigned y) const { return bytes.data() + y * pitch; }
     // Bytes per pixel of an uncompressed format.

@@ -113,10 +113,14 @@ void FetchVertices(const FvfLayout& layout, std::span<const std::uint8_t> bytes,
             break;
         const std::uint8_t* p = bytes.data() + start;
         Raster::Vertex& v = out[i];
-        v.x = ReadFloat(p);
-        v.y = ReadFloat(p + 4);
-        v.z = ReadFloat(p + 8);
-        v.w = layout.positionFloats == 4 ? ReadFloat(p + 12) : 1.0f;
+        // A format without a position keeps the default one rather than read its other
+        // fields, or the next vertex, as coordinates.
+        if (layout.positionFloats != 0) {
+            v.x = ReadFloat(p);
+            v.y = ReadFloat(p + 4);
+            v.z = ReadFloat(p + 8);
+            v.w = layout.positionFloats == 4 ? ReadFloat(p + 12) : 1.0f;
+        }
         ReadBetas(layout, p, v);
         if (layout.hasNormal) {
             for (int k = 0; k < 3; ++k)
