@@ -3,7 +3,7 @@
 // without alpha blending, in megapixels per second; on one thread (argument 1) and on
 // one thread a core (argument 0).
 
-#include "platform/d3d9/Rasterizer.h"
+#include "platform/raster/Rasterizer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,11 +32,11 @@ void FullScreenQuad(benchmark::State& bench, bool blend)
     s.samplers[0].minFilter = Raster::Filter::Linear;
     s.samplers[0].magFilter = Raster::Filter::Linear;
     s.stages[0].colorOp = Raster::TextureOp::Modulate;
-    s.stages[0].colorArg1 = Raster::TextureArg::TEXTURE;
-    s.stages[0].colorArg2 = Raster::TextureArg::DIFFUSE;
+    s.stages[0].colorArg1 = Raster::TextureArg::Texture;
+    s.stages[0].colorArg2 = Raster::TextureArg::Diffuse;
     s.stages[0].alphaOp = Raster::TextureOp::Modulate;
-    s.stages[0].alphaArg1 = Raster::TextureArg::TEXTURE;
-    s.stages[0].alphaArg2 = Raster::TextureArg::DIFFUSE;
+    s.stages[0].alphaArg1 = Raster::TextureArg::Texture;
+    s.stages[0].alphaArg2 = Raster::TextureArg::Diffuse;
     s.blend.enable = blend;
     s.blend.source = Raster::BlendFactor::SrcAlpha;
     s.blend.destination = Raster::BlendFactor::InvSrcAlpha;

@@ -5,7 +5,7 @@
 
 #include "BenchDevice.h"
 
-#include "platform/d3d9/BlockDecoder.h"
+#include "platform/raster/BlockDecoder.h"
 #include "platform/d3d9/SoftDevice.h"
 
 #include <benchmark/benchmark.h>

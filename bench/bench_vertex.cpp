@@ -4,7 +4,7 @@
 // camera-space position through a projected texture matrix; and the same with indexed
 // blending over two of 64 world matrices. Millions of vertices per second.
 
-#include "platform/d3d9/VertexProcessor.h"
+#include "platform/raster/VertexProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,7 +77,7 @@ void BM_LitFoggedMesh(benchmark::State& bench) { Process(bench, LitFoggedState()
 
 void BM_LitFoggedSkinnedMesh(benchmark::State& bench)
 {
-    std::vector<Raster::Matrix> worlds(Raster::VertexState::WORLD_MATRICES);
+    std::vector<Raster::Matrix> worlds(Raster::VertexState::WorldMatrices);
     for (std::size_t k = 0; k < worlds.size(); ++k)
         worlds[k].m[3][0] = static_cast<float>(k) * 0.1f;
     Raster::DrawState s = LitFoggedState();

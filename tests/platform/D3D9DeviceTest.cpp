@@ -253,7 +253,7 @@ TEST(D3D9DeviceWindow, ClosingTheWindowDropsThePresentationBeforeTheWindowGoes)
 
 TEST_F(D3D9Device, SizesPastTheSidesOrTheMemoryAreRefusedWithAResult)
 {
-    const UINT over = D3D9Limits::TEXTURE_SIZE_MAX + 1;
+    const UINT over = D3D9Limits::TextureSizeMax + 1;
     IDirect3DSurface9* surface = nullptr;
     IDirect3DCubeTexture9* cube = nullptr;
     IDirect3DVertexBuffer9* vertices = nullptr;
@@ -308,7 +308,7 @@ TEST_F(D3D9Device, SizesPastTheSidesOrTheMemoryAreRefusedWithAResult)
 
 TEST_F(D3D9Device, BackBuffersAreCappedAsSurfacesAre)
 {
-    D3DPRESENT_PARAMETERS p = EngineParameters(D3D9Limits::TEXTURE_SIZE_MAX + 1, 8);
+    D3DPRESENT_PARAMETERS p = EngineParameters(D3D9Limits::TextureSizeMax + 1, 8);
     IDirect3DDevice9* other = nullptr;
     EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), D3DCREATE_MIXED_VERTEXPROCESSING, &p, &other),
               D3DERR_INVALIDCALL);

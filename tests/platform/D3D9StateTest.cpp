@@ -67,6 +67,9 @@ TEST_F(D3D9State, SettersStoreTheirValuesAndRefuseWhatTheInterfaceRefuses)
 
     const D3DVIEWPORT9 outside{4, 4, 8, 8, 0.0f, 1.0f};
     const D3DVIEWPORT9 depthRange{0, 0, 8, 8, 0.0f, 2.0f};
+    // Widths of -2 and heights of -4, as a caller computing them by subtraction may pass.
+    const D3DVIEWPORT9 negativeWidth{4, 0, 0xFFFFFFFEu, 8, 0.0f, 1.0f};
+    const D3DVIEWPORT9 negativeHeight{0, 6, 8, 0xFFFFFFFCu, 0.0f, 1.0f};
     const float* noPlane = nullptr;
     struct Case {
         const char* what;
@@ -81,6 +84,8 @@ TEST_F(D3D9State, SettersStoreTheirValuesAndRefuseWhatTheInterfaceRefuses)
         {"null transform", device->SetTransform(D3DTS_VIEW, nullptr)},
         {"viewport outside the target", device->SetViewport(&outside)},
         {"viewport depth range", device->SetViewport(&depthRange)},
+        {"viewport of a negative width", device->SetViewport(&negativeWidth)},
+        {"viewport of a negative height", device->SetViewport(&negativeHeight)},
         {"seventh clip plane", device->SetClipPlane(6, plane)},
         {"null clip plane", device->SetClipPlane(0, noPlane)},
         {"palette never set", device->SetCurrentTexturePalette(64)},
@@ -138,6 +143,32 @@ TEST_F(D3D9State, DrawCallsAreCheckedAndRecorded)
     ASSERT_EQ(fan.size(), 1u);
     EXPECT_EQ(fan[0].args, (std::vector<std::uint64_t>{D3DPT_TRIANGLEFAN, 2, 16}));
     ib->Release();
+    vb->Release();
+}
+
+TEST_F(D3D9State, DrawsOfAFormatWithoutAPositionAreRefused)
+{
+    // Diffuse colours only: four bytes a vertex, none of them a coordinate.
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(4 * 4, 0, D3DFVF_DIFFUSE, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    ASSERT_EQ(device->SetFVF(D3DFVF_DIFFUSE), D3D_OK);
+    ASSERT_EQ(device->SetStreamSource(0, vb, 0, 4), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    const DWORD colours[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+    const WORD indices[6] = {0, 1, 2, 0, 2, 3};
+    struct Case {
+        const char* what;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"DrawPrimitive", device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2)},
+        {"DrawPrimitiveUP", device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, colours, 4)},
+        {"DrawIndexedPrimitiveUP",
+         device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, colours, 4)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, D3DERR_INVALIDCALL) << c.what;
+    ASSERT_EQ(device->EndScene(), D3D_OK);
     vb->Release();
 }
 

@@ -6,7 +6,7 @@
 
 #include "RasterTestTarget.h"
 
-#include "platform/d3d9/Rasterizer.h"
+#include "platform/raster/Rasterizer.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ DrawState MakeState(const Combination& setup, Targets& t, const Texture& texture
     stage.colorArg2 = stage.alphaArg2 = setup.arg2;
     if (setup.alphaOp != TextureOp::Disable) {
         s.stages[0].alphaOp = setup.alphaOp;
-        s.stages[0].alphaArg1 = TextureArg::TEXTURE;
+        s.stages[0].alphaArg1 = TextureArg::Texture;
     }
     s.blend.enable = setup.blend;
     s.blend.source = setup.source;
@@ -123,18 +123,18 @@ Result Draw(const Combination& setup, int width, int height, bool fast, int thre
 
 std::vector<Combination> AllCombinations()
 {
-    using namespace TextureArg;
+    namespace Arg = TextureArg;
     struct Stage {
         TextureOp op;
         std::uint32_t arg1, arg2;
         TextureOp alphaOp;
     } stages[] = {
-        {TextureOp::Modulate, TEXTURE, DIFFUSE, TextureOp::Disable},
-        {TextureOp::Modulate, CURRENT, TEXTURE, TextureOp::Disable},
-        {TextureOp::Modulate, TEXTURE, CURRENT, TextureOp::SelectArg1},
-        {TextureOp::SelectArg1, TEXTURE, DIFFUSE, TextureOp::Disable},
-        {TextureOp::SelectArg1, DIFFUSE, TEXTURE, TextureOp::Disable},
-        {TextureOp::Disable, TEXTURE, DIFFUSE, TextureOp::Disable},
+        {TextureOp::Modulate, Arg::Texture, Arg::Diffuse, TextureOp::Disable},
+        {TextureOp::Modulate, Arg::Current, Arg::Texture, TextureOp::Disable},
+        {TextureOp::Modulate, Arg::Texture, Arg::Current, TextureOp::SelectArg1},
+        {TextureOp::SelectArg1, Arg::Texture, Arg::Diffuse, TextureOp::Disable},
+        {TextureOp::SelectArg1, Arg::Diffuse, Arg::Texture, TextureOp::Disable},
+        {TextureOp::Disable, Arg::Texture, Arg::Diffuse, TextureOp::Disable},
     };
     struct Over {
         bool enable;
@@ -175,9 +175,9 @@ TEST(RasterSpans, SpecialisedKernelsGiveTheGeneralPathsPixels)
 TEST(RasterSpans, RowsSharedByThreadsGiveOneThreadsPixels)
 {
     const Combination setups[] = {
-        {Filter::Linear, TextureOp::Modulate, TextureArg::TEXTURE, TextureArg::DIFFUSE, TextureOp::Disable, true,
+        {Filter::Linear, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse, TextureOp::Disable, true,
          BlendFactor::SrcAlpha, true, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8},
-        {Filter::Point, TextureOp::AddSigned, TextureArg::TEXTURE, TextureArg::DIFFUSE, TextureOp::Disable, true,
+        {Filter::Point, TextureOp::AddSigned, TextureArg::Texture, TextureArg::Diffuse, TextureOp::Disable, true,
          BlendFactor::DestColor, true, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8},
     };
     for (const Combination& setup : setups) {

@@ -2,8 +2,8 @@
 
 // Tiny render targets and draw states for the rasteriser's pixel tests.
 
-#include "platform/d3d9/RasterState.h"
-#include "platform/d3d9/Rasterizer.h"
+#include "platform/raster/RasterState.h"
+#include "platform/raster/Rasterizer.h"
 
 #include <cstdint>
 #include <cstring>
@@ -64,9 +64,9 @@ inline Raster::DrawState FlatState(Raster::PixelView color)
     s.options.cull = Raster::Cull::None;
     s.options.viewport = {0, 0, color.width, color.height, 0, 1};
     s.stages[0].colorOp = Raster::TextureOp::SelectArg1;
-    s.stages[0].colorArg1 = Raster::TextureArg::DIFFUSE;
+    s.stages[0].colorArg1 = Raster::TextureArg::Diffuse;
     s.stages[0].alphaOp = Raster::TextureOp::SelectArg1;
-    s.stages[0].alphaArg1 = Raster::TextureArg::DIFFUSE;
+    s.stages[0].alphaArg1 = Raster::TextureArg::Diffuse;
     s.color = color;
     return s;
 }

@@ -3,7 +3,7 @@
 
 #include "RasterTestTarget.h"
 
-#include "platform/d3d9/Rasterizer.h"
+#include "platform/raster/Rasterizer.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,9 @@ DrawState TexturedState(PixelView color, const Texture& texture)
     DrawState s = FlatState(color);
     s.samplers[0].texture = &texture.view;
     s.stages[0].colorOp = TextureOp::SelectArg1;
-    s.stages[0].colorArg1 = TextureArg::TEXTURE;
+    s.stages[0].colorArg1 = TextureArg::Texture;
     s.stages[0].alphaOp = TextureOp::SelectArg1;
-    s.stages[0].alphaArg1 = TextureArg::TEXTURE;
+    s.stages[0].alphaArg1 = TextureArg::Texture;
     return s;
 }
 
@@ -314,22 +314,22 @@ TEST(RasterizerTexture, AddressModes)
 TEST(RasterizerTexture, StageOperationsAndArguments)
 {
     // Texel (a 128, r 200, g 100, b 50); diffuse (51, 102, 204, 255); factor (255, 128, 128, 128).
-    using namespace TextureArg;
+    namespace Arg = TextureArg;
     struct Case {
         TextureOp op;
         std::uint32_t arg1, arg2;
         std::uint32_t expected;
     } cases[] = {
-        {TextureOp::SelectArg1, TEXTURE, DIFFUSE, 0x80C86432},
-        {TextureOp::SelectArg2, TEXTURE, DIFFUSE, 0x3366CCFF},
-        {TextureOp::Disable, TEXTURE, DIFFUSE, 0x3366CCFF},
-        {TextureOp::Modulate, TEXTURE, DIFFUSE, 0x1A505032},
-        {TextureOp::Modulate, TEXTURE, CURRENT, 0x1A505032},
-        {TextureOp::Modulate, TEXTURE, TFACTOR, 0x80643219},
-        {TextureOp::Add, TEXTURE, DIFFUSE, 0xB3FFFFFF},
-        {TextureOp::SelectArg1, TEXTURE | COMPLEMENT, DIFFUSE, 0x7F379BCD},
-        {TextureOp::SelectArg1, TEXTURE | ALPHA_REPLICATE, DIFFUSE, 0x80808080},
-        {TextureOp::BlendTextureAlpha, TEXTURE, DIFFUSE, 0x59979898},
+        {TextureOp::SelectArg1, Arg::Texture, Arg::Diffuse, 0x80C86432},
+        {TextureOp::SelectArg2, Arg::Texture, Arg::Diffuse, 0x3366CCFF},
+        {TextureOp::Disable, Arg::Texture, Arg::Diffuse, 0x3366CCFF},
+        {TextureOp::Modulate, Arg::Texture, Arg::Diffuse, 0x1A505032},
+        {TextureOp::Modulate, Arg::Texture, Arg::Current, 0x1A505032},
+        {TextureOp::Modulate, Arg::Texture, Arg::TFactor, 0x80643219},
+        {TextureOp::Add, Arg::Texture, Arg::Diffuse, 0xB3FFFFFF},
+        {TextureOp::SelectArg1, Arg::Texture | Arg::Complement, Arg::Diffuse, 0x7F379BCD},
+        {TextureOp::SelectArg1, Arg::Texture | Arg::AlphaReplicate, Arg::Diffuse, 0x80808080},
+        {TextureOp::BlendTextureAlpha, Arg::Texture, Arg::Diffuse, 0x59979898},
     };
     for (const Case& c : cases) {
         ColorTarget target(1, 1);
@@ -381,7 +381,7 @@ TEST(RasterizerBlend, WriteMaskKeepsTheMaskedChannels)
 {
     ColorTarget target(1, 1, 0xFF204080);
     DrawState s = FlatState(target.View());
-    s.blend.writeMask = WRITE_RED | WRITE_ALPHA;
+    s.blend.writeMask = WriteRed | WriteAlpha;
     DrawList(s, Rectangle(-1, -1, 2, 2, Rgba(1.0f, 0.4f, 0, 0.2f)));
     EXPECT_EQ(target.At(0, 0), 0x33FF4080u);
 }

@@ -1,6 +1,6 @@
 // Fetching every field of flexible vertex formats, from bytes laid out field by field here.
 
-#include "platform/d3d9/VertexFetch.h"
+#include "platform/raster/VertexFetch.h"
 
 #include "platform/d3d9/D3D9Types.h"
 
@@ -111,4 +111,25 @@ TEST(VertexFetch, HomogeneousPositionAndAShortBuffer)
     // The second vertex is not whole in the bytes: it keeps the defaults.
     EXPECT_EQ(out[1].x, 0);
     EXPECT_EQ(out[1].w, 1);
+}
+
+TEST(VertexFetch, AFormatWithoutAPositionReadsNoCoordinates)
+{
+    // Two vertices of one diffuse colour each: the first vertex's 12 bytes of position would
+    // be its colour and the whole of the next vertex.
+    Bytes b;
+    b.D(0xFF000000u).D(0x3F800000u);
+    const FvfLayout layout = LayoutOfFvf(D3DFVF_DIFFUSE);
+    ASSERT_EQ(layout.size, 4u);
+    std::vector<Raster::Vertex> out;
+    FetchVertices(layout, b.data, 4, 2, out);
+    ASSERT_EQ(out.size(), 2u);
+    for (const Raster::Vertex& v : out) {
+        EXPECT_EQ(v.x, 0);
+        EXPECT_EQ(v.y, 0);
+        EXPECT_EQ(v.z, 0);
+        EXPECT_EQ(v.w, 1);
+    }
+    EXPECT_EQ(out[0].diffuse.a, 1.0f);
+    EXPECT_EQ(out[1].diffuse.b, 0.0f);
 }

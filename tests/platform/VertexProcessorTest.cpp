@@ -1,7 +1,7 @@
 // The fixed-function vertex stage, vertex by vertex: expected values come from the Direct3D 9
 // formulas written out in each test.
 
-#include "platform/d3d9/VertexProcessor.h"
+#include "platform/raster/VertexProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ TEST(VertexLighting, DirectionalPointAndSpotLights)
         s.vertex.lights[0] = c.light;
         s.vertex.lightCount = 1;
         const ClipVertex v = ProcessOne(s, At(0, 0, 0, 0, 0, -1));
-        ExpectColor(v, Varying::DIFFUSE, c.expected, c.expected, c.expected, 1, c.name);
+        ExpectColor(v, Varying::Diffuse, c.expected, c.expected, c.expected, 1, c.name);
     }
 }
 
@@ -179,8 +179,8 @@ TEST(VertexLighting, AmbientEmissiveSpecularSourcesAndClamping)
         Vertex v = At(0, 0, 2, 0, 0, -1);
         v.diffuse = c.vertexDiffuse;
         const ClipVertex out = ProcessOne(s, v);
-        ExpectColor(out, Varying::DIFFUSE, c.diffuse[0], c.diffuse[1], c.diffuse[2], c.diffuse[3], c.name);
-        ExpectColor(out, Varying::SPECULAR, c.specular[0], c.specular[1], c.specular[2], c.specular[3], c.name);
+        ExpectColor(out, Varying::Diffuse, c.diffuse[0], c.diffuse[1], c.diffuse[2], c.diffuse[3], c.name);
+        ExpectColor(out, Varying::Specular, c.specular[0], c.specular[1], c.specular[2], c.specular[3], c.name);
     }
 }
 
@@ -200,10 +200,10 @@ TEST(VertexLighting, SpecularPowerAndTheHalfwayVector)
     s.vertex.specularEnable = true;
     s.vertex.material.power = 8;
     const ClipVertex out = ProcessOne(s, At(0, 0, 4, 0, 0, -1));
-    ExpectColor(out, Varying::SPECULAR, highlight, highlight, highlight, 1, "power 8");
+    ExpectColor(out, Varying::Specular, highlight, highlight, highlight, 1, "power 8");
     // Facing away from the light: no diffuse, no highlight.
     const ClipVertex away = ProcessOne(s, At(0, 0, 4, 0, 0, 1));
-    ExpectColor(away, Varying::SPECULAR, 0, 0, 0, 1, "back face");
+    ExpectColor(away, Varying::Specular, 0, 0, 0, 1, "back face");
 }
 
 TEST(VertexLighting, NormalsUseTheInverseTransposeAndNormalizeOnRequest)
@@ -227,14 +227,14 @@ TEST(VertexLighting, NormalsUseTheInverseTransposeAndNormalizeOnRequest)
         s.vertex.normalizeNormals = c.normalize;
         const float k = 1.0f / std::sqrt(2.0f);
         const ClipVertex out = ProcessOne(s, At(0, 0, 0, k, k, 0));
-        ExpectColor(out, Varying::DIFFUSE, c.expected, c.expected, c.expected, 1, c.normalize ? "on" : "off");
+        ExpectColor(out, Varying::Diffuse, c.expected, c.expected, c.expected, 1, c.normalize ? "on" : "off");
     }
 }
 
 TEST(VertexBlending, WeightsAndPackedIndices)
 {
-    std::vector<Matrix> worlds(VertexState::WORLD_MATRICES);
-    for (int k = 0; k < VertexState::WORLD_MATRICES; ++k)
+    std::vector<Matrix> worlds(VertexState::WorldMatrices);
+    for (int k = 0; k < VertexState::WorldMatrices; ++k)
         worlds[k] = Translation(static_cast<float>(k), 0, 0);
     struct Case {
         const char* name;
@@ -329,11 +329,11 @@ TEST(VertexTexCoords, ActiveVaryingsFollowTheStagesAndFog)
 {
     VertexState s;
     s.stageCount = 0;
-    EXPECT_EQ(ActiveVaryings(s), Varying::SPECULAR + 4);
+    EXPECT_EQ(ActiveVaryings(s), Varying::Specular + 4);
     s.fogEnable = true;
-    EXPECT_EQ(ActiveVaryings(s), Varying::FOG_DEPTH + 1);
+    EXPECT_EQ(ActiveVaryings(s), Varying::FogDepth + 1);
     s.stageCount = 3;
-    EXPECT_EQ(ActiveVaryings(s), Varying::TEXCOORD + 12);
+    EXPECT_EQ(ActiveVaryings(s), Varying::FirstTexCoord + 12);
 }
 
 TEST(VertexFog, FactorsAndDistances)
@@ -362,16 +362,16 @@ TEST(VertexFog, FactorsAndDistances)
         Vertex v = At(3, 0, 4);
         v.specular = {0, 0, 0, 0.6f};
         const ClipVertex out = ProcessOne(s, v);
-        EXPECT_NEAR(out.varyings[Varying::FOG], c.expectedFactor, EPS) << c.name;
-        EXPECT_NEAR(out.varyings[Varying::FOG_DEPTH], c.expectedDistance, EPS) << c.name;
+        EXPECT_NEAR(out.varyings[Varying::Fog], c.expectedFactor, EPS) << c.name;
+        EXPECT_NEAR(out.varyings[Varying::FogDepth], c.expectedDistance, EPS) << c.name;
     }
     // Beyond the end the linear factor is 0, before the start 1.
     DrawState s;
     s.vertex.fogEnable = true;
     s.vertex.vertexFog = FogMode::Linear;
     s.vertex.fogStart = 2, s.vertex.fogEnd = 10;
-    EXPECT_NEAR(ProcessOne(s, At(0, 0, 20)).varyings[Varying::FOG], 0.0f, EPS);
-    EXPECT_NEAR(ProcessOne(s, At(0, 0, 1)).varyings[Varying::FOG], 1.0f, EPS);
+    EXPECT_NEAR(ProcessOne(s, At(0, 0, 20)).varyings[Varying::Fog], 0.0f, EPS);
+    EXPECT_NEAR(ProcessOne(s, At(0, 0, 1)).varyings[Varying::Fog], 1.0f, EPS);
 }
 
 TEST(VertexClipPlane, DistanceIsTheWorldPlaneThroughAnyView)
@@ -400,9 +400,9 @@ TEST(VertexClipPlane, TheClipperCutsAtTheDistanceAndCarriesTheActiveVaryings)
         float expectedX, expectedLast;
     } cases[] = {
         // Cut where 3 + (-1 - 3) t = 0: t = 0.75, x = -0.5 + 1.5 t, the last slot 1 + 3 t.
-        {true, Varying::COUNT, 0.625f, 3.25f},
-        {true, Varying::TEXCOORD, 0.625f, 0.0f}, // slots past the count are not carried
-        {false, Varying::COUNT, 1.0f, 4.0f},     // no user plane: nothing cut
+        {true, Varying::Count, 0.625f, 3.25f},
+        {true, Varying::FirstTexCoord, 0.625f, 0.0f}, // slots past the count are not carried
+        {false, Varying::Count, 1.0f, 4.0f},     // no user plane: nothing cut
     };
     for (const Case& c : cases) {
         Clipper clipper(16, 16, true, c.varyingCount, c.userPlane);
@@ -410,9 +410,9 @@ TEST(VertexClipPlane, TheClipperCutsAtTheDistanceAndCarriesTheActiveVaryings)
         a.x = -0.5f, b.x = 1.0f;
         a.z = b.z = 0.5f;
         a.planeDistances[0] = 3, b.planeDistances[0] = -1;
-        a.varyings[Varying::COUNT - 1] = 1, b.varyings[Varying::COUNT - 1] = 4;
+        a.varyings[Varying::Count - 1] = 1, b.varyings[Varying::Count - 1] = 4;
         ASSERT_TRUE(clipper.ClipLine(a, b));
         EXPECT_NEAR(b.x, c.expectedX, EPS) << c.userPlane << " " << c.varyingCount;
-        EXPECT_NEAR(b.varyings[Varying::COUNT - 1], c.expectedLast, EPS) << c.userPlane << " " << c.varyingCount;
+        EXPECT_NEAR(b.varyings[Varying::Count - 1], c.expectedLast, EPS) << c.userPlane << " " << c.varyingCount;
     }
 }

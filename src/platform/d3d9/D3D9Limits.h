@@ -7,27 +7,27 @@
 
 namespace D3D9Limits {
 
-constexpr unsigned TEXTURE_STAGES = 8;
-constexpr unsigned TEXTURE_SETS = 8; // texture-coordinate sets of a vertex format
-constexpr unsigned SAMPLERS = 16;
-constexpr unsigned STREAMS = 16;
-constexpr unsigned ACTIVE_LIGHTS = 8;
-constexpr unsigned CLIP_PLANES = 6;
+constexpr unsigned TextureStages = 8;
+constexpr unsigned TextureSets = 8; // texture-coordinate sets of a vertex format
+constexpr unsigned Samplers = 16;
+constexpr unsigned Streams = 16;
+constexpr unsigned ActiveLights = 8;
+constexpr unsigned ClipPlanes = 6;
 // Points are drawn as squares of at most this many pixels a side.
-constexpr float POINT_SIZE_MAX = 64.0f;
-constexpr unsigned RENDER_TARGETS = 1;
-constexpr unsigned BACK_BUFFERS_MAX = 3;
-constexpr unsigned TRANSFORMS = 512; // D3DTS_WORLDMATRIX(255) is 511
-constexpr unsigned VERTEX_BLEND_MATRICES = 4;
-constexpr unsigned VERTEX_BLEND_MATRIX_INDEX = 255;
-constexpr unsigned PALETTES = 65536;
-constexpr unsigned PALETTE_ENTRIES = 256;
-constexpr unsigned TEXTURE_SIZE_MAX = 4096;
-constexpr unsigned VOLUME_EXTENT_MAX = 512;
-constexpr unsigned MAX_PRIMITIVES = 0xFFFFF;
-constexpr unsigned MAX_VERTEX_INDEX = 0xFFFFF;
-constexpr unsigned STREAM_STRIDE_MAX = 255;
+constexpr float PointSizeMax = 64.0f;
+constexpr unsigned RenderTargets = 1;
+constexpr unsigned BackBuffersMax = 3;
+constexpr unsigned Transforms = 512; // D3DTS_WORLDMATRIX(255) is 511
+constexpr unsigned VertexBlendMatrices = 4;
+constexpr unsigned VertexBlendMatrixIndex = 255;
+constexpr unsigned Palettes = 65536;
+constexpr unsigned PaletteEntries = 256;
+constexpr unsigned TextureSizeMax = 4096;
+constexpr unsigned VolumeExtentMax = 512;
+constexpr unsigned MaxPrimitives = 0xFFFFF;
+constexpr unsigned MaxVertexIndex = 0xFFFFF;
+constexpr unsigned StreamStrideMax = 255;
 // What GetAvailableTextureMem starts from, as an ordinary card of the engine's time.
-constexpr std::size_t TEXTURE_MEMORY = 256u * 1024u * 1024u;
+constexpr std::size_t TextureMemory = 256u * 1024u * 1024u;
 
 } // namespace D3D9Limits

@@ -3,64 +3,9 @@
 // Enumerations and structures of our Direct3D 9 layer, with the numeric values of the real
 // interface, since stored data and the engine's own tables depend on them.
 
+#include "platform/raster/FormatCodes.h"
+#include "platform/raster/FvfCodes.h"
 #include "platform/win32/Types.h"
-
-constexpr DWORD MakeFourCC(char a, char b, char c, char d)
-{
-    return static_cast<DWORD>(static_cast<BYTE>(a)) | (static_cast<DWORD>(static_cast<BYTE>(b)) << 8) |
-           (static_cast<DWORD>(static_cast<BYTE>(c)) << 16) | (static_cast<DWORD>(static_cast<BYTE>(d)) << 24);
-}
-
-enum D3DFORMAT : DWORD {
-    D3DFMT_UNKNOWN = 0,
-    D3DFMT_R8G8B8 = 20,
-    D3DFMT_A8R8G8B8 = 21,
-    D3DFMT_X8R8G8B8 = 22,
-    D3DFMT_R5G6B5 = 23,
-    D3DFMT_X1R5G5B5 = 24,
-    D3DFMT_A1R5G5B5 = 25,
-    D3DFMT_A4R4G4B4 = 26,
-    D3DFMT_R3G3B2 = 27,
-    D3DFMT_A8 = 28,
-    D3DFMT_A8R3G3B2 = 29,
-    D3DFMT_X4R4G4B4 = 30,
-    D3DFMT_A2B10G10R10 = 31,
-    D3DFMT_A8B8G8R8 = 32,
-    D3DFMT_X8B8G8R8 = 33,
-    D3DFMT_G16R16 = 34,
-    D3DFMT_A2R10G10B10 = 35,
-    D3DFMT_A16B16G16R16 = 36,
-    D3DFMT_A8P8 = 40,
-    D3DFMT_P8 = 41,
-    D3DFMT_L8 = 50,
-    D3DFMT_A8L8 = 51,
-    D3DFMT_A4L4 = 52,
-    D3DFMT_V8U8 = 60,
-    D3DFMT_L6V5U5 = 61,
-    D3DFMT_X8L8V8U8 = 62,
-    D3DFMT_Q8W8V8U8 = 63,
-    D3DFMT_V16U16 = 64,
-    D3DFMT_A2W10V10U10 = 67,
-    D3DFMT_UYVY = MakeFourCC('U', 'Y', 'V', 'Y'),
-    D3DFMT_YUY2 = MakeFourCC('Y', 'U', 'Y', '2'),
-    D3DFMT_DXT1 = MakeFourCC('D', 'X', 'T', '1'),
-    D3DFMT_DXT2 = MakeFourCC('D', 'X', 'T', '2'),
-    D3DFMT_DXT3 = MakeFourCC('D', 'X', 'T', '3'),
-    D3DFMT_DXT4 = MakeFourCC('D', 'X', 'T', '4'),
-    D3DFMT_DXT5 = MakeFourCC('D', 'X', 'T', '5'),
-    D3DFMT_D16_LOCKABLE = 70,
-    D3DFMT_D32 = 71,
-    D3DFMT_D15S1 = 73,
-    D3DFMT_D24S8 = 75,
-    D3DFMT_D24X8 = 77,
-    D3DFMT_D24X4S4 = 79,
-    D3DFMT_D16 = 80,
-    D3DFMT_D32F_LOCKABLE = 82,
-    D3DFMT_D24FS8 = 83,
-    D3DFMT_VERTEXDATA = 100,
-    D3DFMT_INDEX16 = 101,
-    D3DFMT_INDEX32 = 102,
-};
 
 using D3DCOLOR = DWORD;
 
@@ -343,41 +288,7 @@ struct PALETTEENTRY {
 // Vertex formats and drawing
 // ---------------------------------------------------------------------------------------------
 
-constexpr DWORD D3DFVF_XYZ = 0x002;
-constexpr DWORD D3DFVF_XYZRHW = 0x004;
-constexpr DWORD D3DFVF_XYZB1 = 0x006;
-constexpr DWORD D3DFVF_XYZB2 = 0x008;
-constexpr DWORD D3DFVF_XYZB3 = 0x00A;
-constexpr DWORD D3DFVF_XYZB4 = 0x00C;
-constexpr DWORD D3DFVF_XYZB5 = 0x00E;
-constexpr DWORD D3DFVF_XYZW = 0x4002;
-constexpr DWORD D3DFVF_POSITION_MASK = 0x400E;
-constexpr DWORD D3DFVF_NORMAL = 0x010;
-constexpr DWORD D3DFVF_PSIZE = 0x020;
-constexpr DWORD D3DFVF_DIFFUSE = 0x040;
-constexpr DWORD D3DFVF_SPECULAR = 0x080;
-constexpr DWORD D3DFVF_TEXCOUNT_MASK = 0xF00;
-constexpr DWORD D3DFVF_TEXCOUNT_SHIFT = 8;
-constexpr DWORD D3DFVF_TEX1 = 0x100;
-constexpr DWORD D3DFVF_TEX2 = 0x200;
-constexpr DWORD D3DFVF_TEX3 = 0x300;
-constexpr DWORD D3DFVF_TEX4 = 0x400;
-constexpr DWORD D3DFVF_TEX5 = 0x500;
-constexpr DWORD D3DFVF_TEX6 = 0x600;
-constexpr DWORD D3DFVF_TEX7 = 0x700;
-constexpr DWORD D3DFVF_TEX8 = 0x800;
-constexpr DWORD D3DFVF_LASTBETA_UBYTE4 = 0x1000;
-constexpr DWORD D3DFVF_LASTBETA_D3DCOLOR = 0x8000;
-
-// Coordinate-size codes of texture set i, in bits 16 + 2i (two coordinates is code 0).
-constexpr DWORD D3DFVF_TEXTUREFORMAT1 = 3;
-constexpr DWORD D3DFVF_TEXTUREFORMAT2 = 0;
-constexpr DWORD D3DFVF_TEXTUREFORMAT3 = 1;
-constexpr DWORD D3DFVF_TEXTUREFORMAT4 = 2;
-constexpr DWORD D3DFVF_TEXCOORDSIZE1(DWORD i) { return D3DFVF_TEXTUREFORMAT1 << (i * 2 + 16); }
-constexpr DWORD D3DFVF_TEXCOORDSIZE2(DWORD i) { return D3DFVF_TEXTUREFORMAT2 << (i * 2 + 16); }
-constexpr DWORD D3DFVF_TEXCOORDSIZE3(DWORD i) { return D3DFVF_TEXTUREFORMAT3 << (i * 2 + 16); }
-constexpr DWORD D3DFVF_TEXCOORDSIZE4(DWORD i) { return D3DFVF_TEXTUREFORMAT4 << (i * 2 + 16); }
+// The vertex format bits (D3DFVF_*) are the vertex fetch's, in platform/raster/FvfCodes.h.
 
 enum D3DPRIMITIVETYPE : DWORD {
     D3DPT_POINTLIST = 1,

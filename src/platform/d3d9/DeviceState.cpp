@@ -30,7 +30,7 @@ void SetDefaultRenderStates(std::array<DWORD, D3DRS_COUNT>& rs, bool autoDepth)
     rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFF;
     rs[D3DRS_POINTSIZE] = FloatBits(1.0f);
     rs[D3DRS_POINTSIZE_MIN] = FloatBits(1.0f);
-    rs[D3DRS_POINTSIZE_MAX] = FloatBits(D3D9Limits::POINT_SIZE_MAX);
+    rs[D3DRS_POINTSIZE_MAX] = FloatBits(D3D9Limits::PointSizeMax);
     rs[D3DRS_POINTSCALE_A] = FloatBits(1.0f);
     rs[D3DRS_POINTSCALE_B] = FloatBits(0.0f);
     rs[D3DRS_POINTSCALE_C] = FloatBits(0.0f);

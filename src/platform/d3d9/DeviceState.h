@@ -26,25 +26,25 @@ struct LightSlot {
     bool enabled = false;
 };
 
-using Palette = std::array<PALETTEENTRY, D3D9Limits::PALETTE_ENTRIES>;
+using Palette = std::array<PALETTEENTRY, D3D9Limits::PaletteEntries>;
 
 struct DeviceState {
     std::array<DWORD, D3DRS_COUNT> renderStates{};
-    std::array<std::array<DWORD, D3DTSS_COUNT>, D3D9Limits::TEXTURE_STAGES> stageStates{};
-    std::array<std::array<DWORD, D3DSAMP_COUNT>, D3D9Limits::SAMPLERS> samplerStates{};
-    std::array<D3DMATRIX, D3D9Limits::TRANSFORMS> transforms{};
+    std::array<std::array<DWORD, D3DTSS_COUNT>, D3D9Limits::TextureStages> stageStates{};
+    std::array<std::array<DWORD, D3DSAMP_COUNT>, D3D9Limits::Samplers> samplerStates{};
+    std::array<D3DMATRIX, D3D9Limits::Transforms> transforms{};
     std::map<DWORD, LightSlot> lights;
     D3DMATERIAL9 material{};
     D3DVIEWPORT9 viewport{};
-    std::array<std::array<float, 4>, D3D9Limits::CLIP_PLANES> clipPlanes{};
-    std::array<IDirect3DBaseTexture9*, D3D9Limits::SAMPLERS> textures{};
-    std::array<StreamSource, D3D9Limits::STREAMS> streams{};
+    std::array<std::array<float, 4>, D3D9Limits::ClipPlanes> clipPlanes{};
+    std::array<IDirect3DBaseTexture9*, D3D9Limits::Samplers> textures{};
+    std::array<StreamSource, D3D9Limits::Streams> streams{};
     SoftIndexBuffer* indices = nullptr;
     DWORD fvf = 0;
     std::map<UINT, Palette> palettes;
     UINT currentPalette = 0xFFFF;
     bool softwareVertexProcessing = false;
-    std::array<SoftSurface*, D3D9Limits::RENDER_TARGETS> renderTargets{};
+    std::array<SoftSurface*, D3D9Limits::RenderTargets> renderTargets{};
     SoftSurface* depthStencil = nullptr;
     bool inScene = false;
 };

@@ -71,7 +71,7 @@ void SetColorStates(const DeviceState& d, Raster::DrawState& s)
     s.blend.source = Enumerated(rs[D3DRS_SRCBLEND], 1, 15, Raster::BlendFactor::One);
     s.blend.destination = Enumerated(rs[D3DRS_DESTBLEND], 1, 15, Raster::BlendFactor::Zero);
     s.blend.op = Enumerated(rs[D3DRS_BLENDOP], 1, 5, Raster::BlendOp::Add);
-    s.blend.writeMask = rs[D3DRS_COLORWRITEENABLE] & Raster::WRITE_ALL;
+    s.blend.writeMask = rs[D3DRS_COLORWRITEENABLE] & Raster::WriteAll;
     s.textureFactor = rs[D3DRS_TEXTUREFACTOR];
     // Table fog reads the eye distance under a perspective projection, the depth otherwise.
     s.fog.eyeDistance = d.transforms[D3DTS_PROJECTION].m[2][3] != 0;
@@ -169,7 +169,7 @@ void SetPixelDrawState(const DeviceState& d, Raster::DrawState& s, DrawTextures&
     SetDepthAndStencil(d, s);
     SetColorStates(d, s);
     SetPalette(d, textures);
-    for (int i = 0; i < Raster::MAX_STAGES; ++i) {
+    for (int i = 0; i < Raster::MaxStages; ++i) {
         SetStage(d.stageStates[i], s.stages[i]);
         Raster::SamplerConfig& sampler = s.samplers[i];
         SetSampler(d.samplerStates[i], sampler);

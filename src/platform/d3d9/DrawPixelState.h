@@ -5,8 +5,8 @@
 // their levels.
 
 #include "platform/d3d9/DeviceState.h"
-#include "platform/d3d9/PixelStore.h"
-#include "platform/d3d9/RasterState.h"
+#include "platform/raster/PixelStore.h"
+#include "platform/raster/RasterState.h"
 
 #include <array>
 #include <cstdint>
@@ -26,8 +26,8 @@ Raster::PixelView ViewOf(PixelStore& store);
 // Views on the bound textures' levels and the current palette, which a draw state points
 // into: kept by the device from one draw to the next.
 struct DrawTextures {
-    std::array<std::vector<Raster::PixelView>, Raster::MAX_STAGES> levels;
-    std::array<std::uint32_t, D3D9Limits::PALETTE_ENTRIES> palette{};
+    std::array<std::vector<Raster::PixelView>, Raster::MaxStages> levels;
+    std::array<std::uint32_t, D3D9Limits::PaletteEntries> palette{};
 };
 
 // Fills the depth, stencil, fog colour, fill, blend, stage and sampler parts of s from the

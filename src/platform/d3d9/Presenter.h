@@ -3,7 +3,7 @@
 // Shows the back buffer of the software device in an SDL2 window, through a streaming
 // texture of the back buffer's format. Headless (SDL_VIDEODRIVER=dummy) it works the same.
 
-#include "platform/d3d9/PixelStore.h"
+#include "platform/raster/PixelStore.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

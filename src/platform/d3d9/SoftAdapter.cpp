@@ -13,8 +13,8 @@ struct Size {
     UINT height;
 };
 
-constexpr Size SIZES[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
-constexpr UINT RATES[] = {60, 75};
+constexpr Size Sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+constexpr UINT Rates[] = {60, 75};
 
 D3DFORMAT ModeFormat(D3DFORMAT format)
 {
@@ -39,8 +39,8 @@ std::vector<D3DDISPLAYMODE> Modes(D3DFORMAT format)
     const D3DFORMAT shown = ModeFormat(format);
     if (shown == D3DFMT_UNKNOWN)
         return modes;
-    for (const Size& size : SIZES)
-        for (UINT rate : RATES)
+    for (const Size& size : Sizes)
+        for (UINT rate : Rates)
             modes.push_back({size.width, size.height, rate, shown});
     return modes;
 }
@@ -88,25 +88,25 @@ D3DCAPS9 Caps(D3DDEVTYPE type)
     caps.StencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE | D3DSTENCILCAPS_INCRSAT |
                        D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INVERT | D3DSTENCILCAPS_INCR | D3DSTENCILCAPS_DECR |
                        D3DSTENCILCAPS_TWOSIDED;
-    caps.MaxTextureWidth = TEXTURE_SIZE_MAX;
-    caps.MaxTextureHeight = TEXTURE_SIZE_MAX;
-    caps.MaxVolumeExtent = VOLUME_EXTENT_MAX;
-    caps.MaxTextureBlendStages = TEXTURE_STAGES;
-    caps.MaxSimultaneousTextures = TEXTURE_STAGES;
-    caps.MaxActiveLights = ACTIVE_LIGHTS;
-    caps.MaxUserClipPlanes = CLIP_PLANES;
-    caps.MaxVertexBlendMatrices = VERTEX_BLEND_MATRICES;
-    caps.MaxVertexBlendMatrixIndex = VERTEX_BLEND_MATRIX_INDEX;
-    caps.MaxPointSize = POINT_SIZE_MAX;
-    caps.FVFCaps = D3DFVFCAPS_PSIZE | (TEXTURE_SETS & D3DFVFCAPS_TEXCOORDCOUNTMASK);
-    caps.MaxPrimitiveCount = MAX_PRIMITIVES;
-    caps.MaxVertexIndex = MAX_VERTEX_INDEX;
-    caps.MaxStreams = STREAMS;
-    caps.MaxStreamStride = STREAM_STRIDE_MAX;
+    caps.MaxTextureWidth = TextureSizeMax;
+    caps.MaxTextureHeight = TextureSizeMax;
+    caps.MaxVolumeExtent = VolumeExtentMax;
+    caps.MaxTextureBlendStages = TextureStages;
+    caps.MaxSimultaneousTextures = TextureStages;
+    caps.MaxActiveLights = ActiveLights;
+    caps.MaxUserClipPlanes = ClipPlanes;
+    caps.MaxVertexBlendMatrices = VertexBlendMatrices;
+    caps.MaxVertexBlendMatrixIndex = VertexBlendMatrixIndex;
+    caps.MaxPointSize = PointSizeMax;
+    caps.FVFCaps = D3DFVFCAPS_PSIZE | (TextureSets & D3DFVFCAPS_TEXCOORDCOUNTMASK);
+    caps.MaxPrimitiveCount = MaxPrimitives;
+    caps.MaxVertexIndex = MaxVertexIndex;
+    caps.MaxStreams = Streams;
+    caps.MaxStreamStride = StreamStrideMax;
     // Fixed function only: no shader model at all.
     caps.VertexShaderVersion = D3DVS_VERSION(0, 0);
     caps.PixelShaderVersion = D3DPS_VERSION(0, 0);
-    caps.NumSimultaneousRTs = RENDER_TARGETS;
+    caps.NumSimultaneousRTs = RenderTargets;
     return caps;
 }
 

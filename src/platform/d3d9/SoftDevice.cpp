@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr DWORD KNOWN_PRESENT_FLAGS = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER | D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
+constexpr DWORD KnownPresentFlags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER | D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
 
 bool IsPresentInterval(UINT interval)
 {
@@ -64,11 +64,11 @@ HRESULT SoftDevice::CompleteParameters(D3DPRESENT_PARAMETERS& p, HWND focusWindo
         return D3DERR_INVALIDCALL;
     if (p.MultiSampleType != D3DMULTISAMPLE_NONE || p.MultiSampleQuality != 0)
         return D3DERR_INVALIDCALL;
-    if ((p.Flags & ~KNOWN_PRESENT_FLAGS) != 0 || !IsPresentInterval(p.PresentationInterval))
+    if ((p.Flags & ~KnownPresentFlags) != 0 || !IsPresentInterval(p.PresentationInterval))
         return D3DERR_INVALIDCALL;
     if (p.BackBufferCount == 0)
         p.BackBufferCount = 1;
-    if (p.BackBufferCount > D3D9Limits::BACK_BUFFERS_MAX ||
+    if (p.BackBufferCount > D3D9Limits::BackBuffersMax ||
         (p.SwapEffect == D3DSWAPEFFECT_COPY && p.BackBufferCount != 1))
         return D3DERR_INVALIDCALL;
     if (p.EnableAutoDepthStencil) {
@@ -83,7 +83,7 @@ HRESULT SoftDevice::CompleteParameters(D3DPRESENT_PARAMETERS& p, HWND focusWindo
     if (FAILED(completed))
         return completed;
     // Back buffers are capped as every other surface is.
-    if (p.BackBufferWidth > D3D9Limits::TEXTURE_SIZE_MAX || p.BackBufferHeight > D3D9Limits::TEXTURE_SIZE_MAX)
+    if (p.BackBufferWidth > D3D9Limits::TextureSizeMax || p.BackBufferHeight > D3D9Limits::TextureSizeMax)
         return D3DERR_INVALIDCALL;
     return D3D_OK;
 }
@@ -228,7 +228,7 @@ std::size_t SoftDevice::TextureMemoryLeft() const
             used += resource->MemorySize();
     for (const SoftSurface* surface : m_backBuffers)
         used += surface->MemorySize();
-    return D3D9Limits::TEXTURE_MEMORY - std::min(used, D3D9Limits::TEXTURE_MEMORY);
+    return D3D9Limits::TextureMemory - std::min(used, D3D9Limits::TextureMemory);
 }
 
 UINT SoftDevice::GetAvailableTextureMem()
@@ -242,7 +242,7 @@ HRESULT SoftDevice::RoomFor(std::size_t bytes, D3DPOOL pool) const
     if (pool == D3DPOOL_DEFAULT)
         return bytes <= TextureMemoryLeft() ? D3D_OK : D3DERR_OUTOFVIDEOMEMORY;
     // System memory holds no single resource larger than the whole card would.
-    return bytes <= D3D9Limits::TEXTURE_MEMORY ? D3D_OK : E_OUTOFMEMORY;
+    return bytes <= D3D9Limits::TextureMemory ? D3D_OK : E_OUTOFMEMORY;
 }
 
 HRESULT SoftDevice::GetDirect3D(IDirect3D9** direct3d)
@@ -371,7 +371,7 @@ const FormatInfo* TextureFormat(D3DFORMAT format, DWORD usage)
 // Surfaces of every kind are capped as textures are.
 bool IsSurfaceSize(UINT width, UINT height)
 {
-    return width != 0 && height != 0 && width <= D3D9Limits::TEXTURE_SIZE_MAX && height <= D3D9Limits::TEXTURE_SIZE_MAX;
+    return width != 0 && height != 0 && width <= D3D9Limits::TextureSizeMax && height <= D3D9Limits::TextureSizeMax;
 }
 
 // The level count to make: 0 asks for the full chain; more than the chain is refused (0).

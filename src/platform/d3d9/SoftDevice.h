@@ -10,8 +10,8 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/DeviceState.h"
 #include "platform/d3d9/DrawPixelState.h"
-#include "platform/d3d9/Rasterizer.h"
-#include "platform/d3d9/VertexFetch.h"
+#include "platform/raster/Rasterizer.h"
+#include "platform/raster/VertexFetch.h"
 
 #include <array>
 #include <memory>
@@ -183,7 +183,7 @@ private:
     std::vector<Raster::Vertex> m_fetched;
     std::vector<std::uint32_t> m_indices;
     // The world matrices lent to a blended draw.
-    std::array<Raster::Matrix, Raster::VertexState::WORLD_MATRICES> m_worldMatrices;
+    std::array<Raster::Matrix, Raster::VertexState::WorldMatrices> m_worldMatrices;
     DrawTextures m_drawTextures;
 };
 

@@ -1,6 +1,8 @@
-// The device's draws: the recorded state becomes the rasteriser's plain state, the vertices
-// are fetched by the vertex format, and the rasteriser draws into the render target.
+// The device's draws: the calls are checked and logged, the recorded state becomes the
+// rasteriser's plain state, the vertices are fetched by the vertex format, and the
+// rasteriser draws into the render target.
 
+#include "platform/d3d9/SoftBuffer.h"
 #include "platform/d3d9/SoftDevice.h"
 
 #include "platform/d3d9/SoftSurface.h"
@@ -70,7 +72,7 @@ void SetLighting(const DeviceState& d, const FvfLayout& layout, Raster::VertexSt
     v.ambient = ToColor(rs[D3DRS_AMBIENT]);
     v.lightCount = 0;
     for (const auto& [index, slot] : d.lights) {
-        if (slot.enabled && v.lightCount < Raster::VertexState::MAX_LIGHTS)
+        if (slot.enabled && v.lightCount < Raster::VertexState::MaxLights)
             v.lights[v.lightCount++] = ToLight(slot.light);
     }
     const D3DMATERIAL9& m = d.material;
@@ -107,7 +109,7 @@ void SetPoints(const DeviceState& d, const FvfLayout& layout, Raster::VertexStat
     v.hasPointSize = layout.hasPointSize;
     v.pointSize = FloatOf(rs[D3DRS_POINTSIZE]);
     v.pointSizeMin = FloatOf(rs[D3DRS_POINTSIZE_MIN]);
-    v.pointSizeMax = std::min(D3D9Limits::POINT_SIZE_MAX, FloatOf(rs[D3DRS_POINTSIZE_MAX]));
+    v.pointSizeMax = std::min(D3D9Limits::PointSizeMax, FloatOf(rs[D3DRS_POINTSIZE_MAX]));
     v.pointScale = rs[D3DRS_POINTSCALEENABLE] != 0;
     v.pointScaleA = FloatOf(rs[D3DRS_POINTSCALE_A]);
     v.pointScaleB = FloatOf(rs[D3DRS_POINTSCALE_B]);
@@ -118,7 +120,7 @@ void SetPoints(const DeviceState& d, const FvfLayout& layout, Raster::VertexStat
 int ActiveStages(const DeviceState& d)
 {
     int count = 0;
-    while (count < static_cast<int>(D3D9Limits::TEXTURE_STAGES) &&
+    while (count < static_cast<int>(D3D9Limits::TextureStages) &&
            d.stageStates[count][D3DTSS_COLOROP] != D3DTOP_DISABLE)
         ++count;
     return count;
@@ -126,7 +128,7 @@ int ActiveStages(const DeviceState& d)
 
 void SetTexCoords(const DeviceState& d, const FvfLayout& layout, Raster::VertexState& v)
 {
-    for (unsigned set = 0; set < layout.texCoordSets && set < Raster::Vertex::TEXTURE_SETS; ++set)
+    for (unsigned set = 0; set < layout.texCoordSets && set < Raster::Vertex::TextureSets; ++set)
         v.texCoordFloats[set] = layout.texCoordFloats[set];
     v.stageCount = ActiveStages(d);
     for (int i = 0; i < v.stageCount; ++i) {
@@ -148,7 +150,7 @@ unsigned StoredWeights(const FvfLayout& layout)
     return layout.packedIndices ? layout.betas - 1 : layout.betas;
 }
 
-static_assert(Raster::USER_CLIP_PLANES == D3D9Limits::CLIP_PLANES);
+static_assert(Raster::UserClipPlanes == D3D9Limits::ClipPlanes);
 
 } // namespace
 
@@ -161,15 +163,15 @@ void SoftDevice::SetVertexState(const FvfLayout& layout, Raster::VertexState& v)
     const auto& rs = m_state.renderStates;
     // Pre-transformed vertices are past the space the planes are given in.
     if (!layout.pretransformed)
-        v.clipPlanes = rs[D3DRS_CLIPPLANEENABLE] & ((1u << Raster::USER_CLIP_PLANES) - 1);
-    for (int k = 0; k < Raster::USER_CLIP_PLANES; ++k)
+        v.clipPlanes = rs[D3DRS_CLIPPLANEENABLE] & ((1u << Raster::UserClipPlanes) - 1);
+    for (int k = 0; k < Raster::UserClipPlanes; ++k)
         std::copy(m_state.clipPlanes[k].begin(), m_state.clipPlanes[k].end(), v.planes[k]);
     const DWORD blend = rs[D3DRS_VERTEXBLEND];
     if (blend == D3DVBF_DISABLE || (blend > D3DVBF_3WEIGHTS && blend != D3DVBF_0WEIGHTS))
         return;
     v.blendWeights = blend == D3DVBF_0WEIGHTS ? 0 : std::min<unsigned>(blend, StoredWeights(layout));
     v.indexedBlend = rs[D3DRS_INDEXEDVERTEXBLENDENABLE] != 0 && layout.packedIndices;
-    const unsigned used = v.indexedBlend ? Raster::VertexState::WORLD_MATRICES : v.blendWeights + 1;
+    const unsigned used = v.indexedBlend ? Raster::VertexState::WorldMatrices : v.blendWeights + 1;
     for (unsigned k = 0; k < used; ++k)
         m_worldMatrices[k] = ToMatrix(m_state.transforms[D3DTS_WORLDMATRIX(k)]);
     v.worldMatrices = m_worldMatrices.data();
@@ -201,4 +203,101 @@ void SoftDevice::Rasterize(D3DPRIMITIVETYPE type, UINT primitiveCount, std::span
         m_indices.push_back(index >= minIndex ? index - minIndex : vertexCount);
     }
     m_rasterizer.Draw(s, static_cast<Raster::Primitive>(type), primitiveCount, m_fetched, m_indices);
+}
+
+// =============================================================================================
+// Draw calls: checked and logged; the rasteriser that turns them into pixels reads the state
+// record, the streams and the indices they name.
+// =============================================================================================
+
+// The fixed-function pipeline draws only vertices with a position.
+HRESULT SoftDevice::CheckDraw(D3DPRIMITIVETYPE type, UINT primitiveCount) const
+{
+    if (!m_state.inScene || primitiveCount == 0 || primitiveCount > m_caps.MaxPrimitiveCount ||
+        VertexCountOf(type, primitiveCount) == 0 || (m_state.fvf & D3DFVF_POSITION_MASK) == 0)
+        return D3DERR_INVALIDCALL;
+    return D3D_OK;
+}
+
+HRESULT SoftDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
+{
+    const std::initializer_list<std::uint64_t> args = {type, startVertex, primitiveCount};
+    if (FAILED(CheckDraw(type, primitiveCount)))
+        return Finish("DrawPrimitive", args, D3DERR_INVALIDCALL);
+    const StreamSource& stream = m_state.streams[0];
+    if (stream.buffer == nullptr || stream.stride == 0)
+        return Finish("DrawPrimitive", args, D3DERR_INVALIDCALL);
+    const std::uint64_t end =
+        stream.offset + (static_cast<std::uint64_t>(startVertex) + VertexCountOf(type, primitiveCount)) * stream.stride;
+    if (end > stream.buffer->Store().Length())
+        return Finish("DrawPrimitive", args, D3DERR_INVALIDCALL);
+    const UINT count = VertexCountOf(type, primitiveCount);
+    const std::uint8_t* first = stream.buffer->Store().Data() + stream.offset + std::size_t{startVertex} * stream.stride;
+    Rasterize(type, primitiveCount, {first, std::size_t{count} * stream.stride}, stream.stride, count);
+    return Finish("DrawPrimitive", args, D3D_OK);
+}
+
+HRESULT SoftDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT numVertices,
+                                         UINT startIndex, UINT primitiveCount)
+{
+    const std::initializer_list<std::uint64_t> args = {type,       static_cast<std::uint32_t>(baseVertex),
+                                                       minIndex,   numVertices,
+                                                       startIndex, primitiveCount};
+    if (FAILED(CheckDraw(type, primitiveCount)) || numVertices == 0)
+        return Finish("DrawIndexedPrimitive", args, D3DERR_INVALIDCALL);
+    const StreamSource& stream = m_state.streams[0];
+    const SoftIndexBuffer* indices = m_state.indices;
+    if (stream.buffer == nullptr || stream.stride == 0 || indices == nullptr)
+        return Finish("DrawIndexedPrimitive", args, D3DERR_INVALIDCALL);
+    const std::uint64_t indexEnd =
+        (static_cast<std::uint64_t>(startIndex) + VertexCountOf(type, primitiveCount)) * indices->IndexBytes();
+    const std::int64_t firstVertex = static_cast<std::int64_t>(baseVertex) + minIndex;
+    const std::int64_t vertexEnd = stream.offset + (firstVertex + numVertices) * static_cast<std::int64_t>(stream.stride);
+    if (indexEnd > indices->Store().Length() || firstVertex < 0 ||
+        vertexEnd > static_cast<std::int64_t>(stream.buffer->Store().Length()))
+        return Finish("DrawIndexedPrimitive", args, D3DERR_INVALIDCALL);
+    // Indices are relative to baseVertex; the fetched vertices start at baseVertex + minIndex.
+    const std::uint8_t* first = stream.buffer->Store().Data() + stream.offset + firstVertex * stream.stride;
+    const std::uint8_t* index = indices->Store().Data() + std::size_t{startIndex} * indices->IndexBytes();
+    Rasterize(type, primitiveCount, {first, std::size_t{numVertices} * stream.stride}, stream.stride, numVertices,
+              {index, VertexCountOf(type, primitiveCount) * std::size_t{indices->IndexBytes()}}, indices->IndexBytes(),
+              minIndex);
+    return Finish("DrawIndexedPrimitive", args, D3D_OK);
+}
+
+HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
+{
+    const std::initializer_list<std::uint64_t> args = {type, primitiveCount, stride};
+    if (FAILED(CheckDraw(type, primitiveCount)) || vertices == nullptr || stride == 0)
+        return Finish("DrawPrimitiveUP", args, D3DERR_INVALIDCALL);
+    const UINT count = VertexCountOf(type, primitiveCount);
+    Rasterize(type, primitiveCount, {static_cast<const std::uint8_t*>(vertices), std::size_t{count} * stride}, stride,
+              count);
+    // As on the real interface, drawing from memory unbinds stream 0.
+    Rebind(m_state.streams[0].buffer, static_cast<SoftVertexBuffer*>(nullptr));
+    m_state.streams[0] = {};
+    return Finish("DrawPrimitiveUP", args, D3D_OK);
+}
+
+HRESULT SoftDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
+                                           UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
+                                           const void* vertices, UINT stride)
+{
+    const std::initializer_list<std::uint64_t> args = {type, minIndex, numVertices, primitiveCount, indexFormat,
+                                                       stride};
+    if (FAILED(CheckDraw(type, primitiveCount)) || indices == nullptr || vertices == nullptr || stride == 0 ||
+        numVertices == 0 || (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))
+        return Finish("DrawIndexedPrimitiveUP", args, D3DERR_INVALIDCALL);
+    const unsigned indexBytes = indexFormat == D3DFMT_INDEX32 ? 4 : 2;
+    // The caller's vertex array starts at vertex 0: minIndex + numVertices of them are there.
+    const std::size_t vertexCount = std::size_t{minIndex} + numVertices;
+    Rasterize(type, primitiveCount, {static_cast<const std::uint8_t*>(vertices), vertexCount * stride}, stride,
+              static_cast<UINT>(vertexCount),
+              {static_cast<const std::uint8_t*>(indices), VertexCountOf(type, primitiveCount) * std::size_t{indexBytes}},
+              indexBytes);
+    // Drawing from memory unbinds stream 0 and the index buffer.
+    Rebind(m_state.streams[0].buffer, static_cast<SoftVertexBuffer*>(nullptr));
+    m_state.streams[0] = {};
+    Rebind(m_state.indices, static_cast<SoftIndexBuffer*>(nullptr));
+    return Finish("DrawIndexedPrimitiveUP", args, D3D_OK);
 }

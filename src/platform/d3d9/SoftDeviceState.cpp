@@ -10,7 +10,7 @@ namespace {
 bool IsTransform(DWORD state)
 {
     return state == D3DTS_VIEW || state == D3DTS_PROJECTION || (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) ||
-           (state >= D3DTS_WORLD && state < D3D9Limits::TRANSFORMS);
+           (state >= D3DTS_WORLD && state < D3D9Limits::Transforms);
 }
 
 std::uint64_t MatrixArg(const D3DMATRIX& m, int row, int column) { return CallLog::Arg(m.m[row][column]); }
@@ -49,8 +49,10 @@ HRESULT SoftDevice::SetViewport(const D3DVIEWPORT9* viewport)
         return Finish("SetViewport", {}, D3DERR_INVALIDCALL);
     const D3DVIEWPORT9& v = *viewport;
     const SoftSurface* target = m_state.renderTargets[0];
-    const bool inside = v.Width != 0 && v.Height != 0 && v.X + v.Width <= target->Width() &&
-                        v.Y + v.Height <= target->Height() && v.X < target->Width() && v.Y < target->Height();
+    // Compared without a sum, which a "negative" (wrapped) width or height would overflow.
+    const bool inside = v.Width != 0 && v.Height != 0 && v.Width <= target->Width() &&
+                        v.X <= target->Width() - v.Width && v.Height <= target->Height() &&
+                        v.Y <= target->Height() - v.Height;
     const bool depthRange = v.MinZ >= 0.0f && v.MinZ <= 1.0f && v.MaxZ >= 0.0f && v.MaxZ <= 1.0f;
     const HRESULT result = inside && depthRange ? D3D_OK : D3DERR_INVALIDCALL;
     if (SUCCEEDED(result))
@@ -177,7 +179,7 @@ HRESULT SoftDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 
 HRESULT SoftDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
-    if (stage >= D3D9Limits::TEXTURE_STAGES || type == 0 || type >= D3DTSS_COUNT)
+    if (stage >= D3D9Limits::TextureStages || type == 0 || type >= D3DTSS_COUNT)
         return Finish("SetTextureStageState", {stage, type, value}, D3DERR_INVALIDCALL);
     m_state.stageStates[stage][type] = value;
     return Finish("SetTextureStageState", {stage, type, value}, D3D_OK);
@@ -185,7 +187,7 @@ HRESULT SoftDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 
 HRESULT SoftDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value)
 {
-    if (value == nullptr || stage >= D3D9Limits::TEXTURE_STAGES || type == 0 || type >= D3DTSS_COUNT)
+    if (value == nullptr || stage >= D3D9Limits::TextureStages || type == 0 || type >= D3DTSS_COUNT)
         return D3DERR_INVALIDCALL;
     *value = m_state.stageStates[stage][type];
     return D3D_OK;
@@ -193,7 +195,7 @@ HRESULT SoftDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 
 HRESULT SoftDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
 {
-    if (sampler >= D3D9Limits::SAMPLERS || type == 0 || type >= D3DSAMP_COUNT)
+    if (sampler >= D3D9Limits::Samplers || type == 0 || type >= D3DSAMP_COUNT)
         return Finish("SetSamplerState", {sampler, type, value}, D3DERR_INVALIDCALL);
     m_state.samplerStates[sampler][type] = value;
     return Finish("SetSamplerState", {sampler, type, value}, D3D_OK);
@@ -201,7 +203,7 @@ HRESULT SoftDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWO
 
 HRESULT SoftDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value)
 {
-    if (value == nullptr || sampler >= D3D9Limits::SAMPLERS || type == 0 || type >= D3DSAMP_COUNT)
+    if (value == nullptr || sampler >= D3D9Limits::Samplers || type == 0 || type >= D3DSAMP_COUNT)
         return D3DERR_INVALIDCALL;
     *value = m_state.samplerStates[sampler][type];
     return D3D_OK;
@@ -214,7 +216,7 @@ HRESULT SoftDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWO
 HRESULT SoftDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 {
     SoftResourceBase* resource = texture != nullptr ? SoftResourceOf(texture) : nullptr;
-    if (stage >= D3D9Limits::SAMPLERS || (texture != nullptr && !IsOwn(resource)))
+    if (stage >= D3D9Limits::Samplers || (texture != nullptr && !IsOwn(resource)))
         return Finish("SetTexture", {stage, CallLog::Arg(texture)}, D3DERR_INVALIDCALL);
     // A texture in system memory cannot be sampled.
     if (resource != nullptr && resource->Pool() == D3DPOOL_SYSTEMMEM)
@@ -229,7 +231,7 @@ HRESULT SoftDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 
 HRESULT SoftDevice::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture)
 {
-    if (texture == nullptr || stage >= D3D9Limits::SAMPLERS)
+    if (texture == nullptr || stage >= D3D9Limits::Samplers)
         return D3DERR_INVALIDCALL;
     *texture = m_state.textures[stage];
     if (*texture != nullptr)
@@ -239,7 +241,7 @@ HRESULT SoftDevice::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture)
 
 HRESULT SoftDevice::SetPaletteEntries(UINT palette, const PALETTEENTRY* entries)
 {
-    if (entries == nullptr || palette >= D3D9Limits::PALETTES)
+    if (entries == nullptr || palette >= D3D9Limits::Palettes)
         return Finish("SetPaletteEntries", {palette}, D3DERR_INVALIDCALL);
     Palette& stored = m_state.palettes[palette];
     std::copy(entries, entries + stored.size(), stored.begin());
@@ -306,7 +308,7 @@ HRESULT SoftDevice::GetFVF(DWORD* fvf)
 HRESULT SoftDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
 {
     auto* own = dynamic_cast<SoftVertexBuffer*>(buffer);
-    const bool valid = stream < D3D9Limits::STREAMS && (buffer == nullptr || (own != nullptr && IsOwn(own))) &&
+    const bool valid = stream < D3D9Limits::Streams && (buffer == nullptr || (own != nullptr && IsOwn(own))) &&
                        stride <= m_caps.MaxStreamStride && (own == nullptr || offset < own->Store().Length());
     if (!valid)
         return Finish("SetStreamSource", {stream, CallLog::Arg(buffer), offset, stride}, D3DERR_INVALIDCALL);
@@ -318,7 +320,7 @@ HRESULT SoftDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer,
 
 HRESULT SoftDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride)
 {
-    if (buffer == nullptr || offset == nullptr || stride == nullptr || stream >= D3D9Limits::STREAMS)
+    if (buffer == nullptr || offset == nullptr || stride == nullptr || stream >= D3D9Limits::Streams)
         return D3DERR_INVALIDCALL;
     const StreamSource& source = m_state.streams[stream];
     *buffer = source.buffer;

@@ -1,7 +1,6 @@
-// Render targets, scenes, clears, copies and draw calls of the software device.
+// Render targets, scenes, clears and copies of the software device.
 
-#include "platform/d3d9/PixelOps.h"
-#include "platform/d3d9/SoftBuffer.h"
+#include "platform/raster/PixelOps.h"
 #include "platform/d3d9/SoftDevice.h"
 #include "platform/d3d9/SoftSurface.h"
 
@@ -199,100 +198,4 @@ HRESULT SoftDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect
         return Finish("GetRenderTargetData", {CallLog::Arg(renderTarget), CallLog::Arg(dest)}, D3DERR_INVALIDCALL);
     to->Pixels().bytes = from->Pixels().bytes;
     return Finish("GetRenderTargetData", {CallLog::Arg(renderTarget), CallLog::Arg(dest)}, D3D_OK);
-}
-
-// =============================================================================================
-// Draw calls: checked and logged; the rasteriser that turns them into pixels reads the state
-// record, the streams and the indices they name.
-// =============================================================================================
-
-HRESULT SoftDevice::CheckDraw(D3DPRIMITIVETYPE type, UINT primitiveCount) const
-{
-    if (!m_state.inScene || primitiveCount == 0 || primitiveCount > m_caps.MaxPrimitiveCount ||
-        VertexCountOf(type, primitiveCount) == 0 || m_state.fvf == 0)
-        return D3DERR_INVALIDCALL;
-    return D3D_OK;
-}
-
-HRESULT SoftDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
-{
-    const std::initializer_list<std::uint64_t> args = {type, startVertex, primitiveCount};
-    if (FAILED(CheckDraw(type, primitiveCount)))
-        return Finish("DrawPrimitive", args, D3DERR_INVALIDCALL);
-    const StreamSource& stream = m_state.streams[0];
-    if (stream.buffer == nullptr || stream.stride == 0)
-        return Finish("DrawPrimitive", args, D3DERR_INVALIDCALL);
-    const std::uint64_t end =
-        stream.offset + (static_cast<std::uint64_t>(startVertex) + VertexCountOf(type, primitiveCount)) * stream.stride;
-    if (end > stream.buffer->Store().Length())
-        return Finish("DrawPrimitive", args, D3DERR_INVALIDCALL);
-    const UINT count = VertexCountOf(type, primitiveCount);
-    const std::uint8_t* first = stream.buffer->Store().Data() + stream.offset + std::size_t{startVertex} * stream.stride;
-    Rasterize(type, primitiveCount, {first, std::size_t{count} * stream.stride}, stream.stride, count);
-    return Finish("DrawPrimitive", args, D3D_OK);
-}
-
-HRESULT SoftDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT numVertices,
-                                         UINT startIndex, UINT primitiveCount)
-{
-    const std::initializer_list<std::uint64_t> args = {type,       static_cast<std::uint32_t>(baseVertex),
-                                                       minIndex,   numVertices,
-                                                       startIndex, primitiveCount};
-    if (FAILED(CheckDraw(type, primitiveCount)) || numVertices == 0)
-        return Finish("DrawIndexedPrimitive", args, D3DERR_INVALIDCALL);
-    const StreamSource& stream = m_state.streams[0];
-    const SoftIndexBuffer* indices = m_state.indices;
-    if (stream.buffer == nullptr || stream.stride == 0 || indices == nullptr)
-        return Finish("DrawIndexedPrimitive", args, D3DERR_INVALIDCALL);
-    const std::uint64_t indexEnd =
-        (static_cast<std::uint64_t>(startIndex) + VertexCountOf(type, primitiveCount)) * indices->IndexBytes();
-    const std::int64_t firstVertex = static_cast<std::int64_t>(baseVertex) + minIndex;
-    const std::int64_t vertexEnd = stream.offset + (firstVertex + numVertices) * static_cast<std::int64_t>(stream.stride);
-    if (indexEnd > indices->Store().Length() || firstVertex < 0 ||
-        vertexEnd > static_cast<std::int64_t>(stream.buffer->Store().Length()))
-        return Finish("DrawIndexedPrimitive", args, D3DERR_INVALIDCALL);
-    // Indices are relative to baseVertex; the fetched vertices start at baseVertex + minIndex.
-    const std::uint8_t* first = stream.buffer->Store().Data() + stream.offset + firstVertex * stream.stride;
-    const std::uint8_t* index = indices->Store().Data() + std::size_t{startIndex} * indices->IndexBytes();
-    Rasterize(type, primitiveCount, {first, std::size_t{numVertices} * stream.stride}, stream.stride, numVertices,
-              {index, VertexCountOf(type, primitiveCount) * std::size_t{indices->IndexBytes()}}, indices->IndexBytes(),
-              minIndex);
-    return Finish("DrawIndexedPrimitive", args, D3D_OK);
-}
-
-HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
-{
-    const std::initializer_list<std::uint64_t> args = {type, primitiveCount, stride};
-    if (FAILED(CheckDraw(type, primitiveCount)) || vertices == nullptr || stride == 0)
-        return Finish("DrawPrimitiveUP", args, D3DERR_INVALIDCALL);
-    const UINT count = VertexCountOf(type, primitiveCount);
-    Rasterize(type, primitiveCount, {static_cast<const std::uint8_t*>(vertices), std::size_t{count} * stride}, stride,
-              count);
-    // As on the real interface, drawing from memory unbinds stream 0.
-    Rebind(m_state.streams[0].buffer, static_cast<SoftVertexBuffer*>(nullptr));
-    m_state.streams[0] = {};
-    return Finish("DrawPrimitiveUP", args, D3D_OK);
-}
-
-HRESULT SoftDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
-                                           UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
-                                           const void* vertices, UINT stride)
-{
-    const std::initializer_list<std::uint64_t> args = {type, minIndex, numVertices, primitiveCount, indexFormat,
-                                                       stride};
-    if (FAILED(CheckDraw(type, primitiveCount)) || indices == nullptr || vertices == nullptr || stride == 0 ||
-        numVertices == 0 || (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))
-        return Finish("DrawIndexedPrimitiveUP", args, D3DERR_INVALIDCALL);
-    const unsigned indexBytes = indexFormat == D3DFMT_INDEX32 ? 4 : 2;
-    // The caller's vertex array starts at vertex 0: minIndex + numVertices of them are there.
-    const std::size_t vertexCount = std::size_t{minIndex} + numVertices;
-    Rasterize(type, primitiveCount, {static_cast<const std::uint8_t*>(vertices), vertexCount * stride}, stride,
-              static_cast<UINT>(vertexCount),
-              {static_cast<const std::uint8_t*>(indices), VertexCountOf(type, primitiveCount) * std::size_t{indexBytes}},
-              indexBytes);
-    // Drawing from memory unbinds stream 0 and the index buffer.
-    Rebind(m_state.streams[0].buffer, static_cast<SoftVertexBuffer*>(nullptr));
-    m_state.streams[0] = {};
-    Rebind(m_state.indices, static_cast<SoftIndexBuffer*>(nullptr));
-    return Finish("DrawIndexedPrimitiveUP", args, D3D_OK);
 }

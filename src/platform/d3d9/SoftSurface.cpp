@@ -1,7 +1,7 @@
 #include "platform/d3d9/SoftSurface.h"
 
-#include "platform/d3d9/BlockDecoder.h"
-#include "platform/d3d9/PixelOps.h"
+#include "platform/raster/BlockDecoder.h"
+#include "platform/raster/PixelOps.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // A surface of the software device: off-screen plain, render target, depth-stencil, back
 // buffer, or one level (or cube face level) of a texture. It owns its pixels.
 
-#include "platform/d3d9/PixelStore.h"
+#include "platform/raster/PixelStore.h"
 #include "platform/d3d9/SoftResource.h"
 
 enum class SurfaceRole { OffscreenPlain, RenderTarget, DepthStencil, TextureLevel };

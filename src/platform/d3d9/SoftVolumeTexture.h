@@ -3,7 +3,7 @@
 // A volume texture of the software device: a chain of mip levels, each a stack of slices
 // kept as one block of pixels (slice after slice).
 
-#include "platform/d3d9/PixelStore.h"
+#include "platform/raster/PixelStore.h"
 #include "platform/d3d9/SoftResource.h"
 
 #include <vector>

@@ -1,0 +1,256 @@
+#include "platform/raster/RasterPipeline.h"
+
+#include "platform/raster/RasterPixels.h"
+#include "platform/raster/RasterStages.h"
+#include "platform/raster/RasterVaryings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Raster {
+
+namespace {
+
+// A colour varying (0..255 channels, premultiplied by 1/w) at the pixel.
+Rgba ColorAt(const PixelInput& in, int slot, float w)
+{
+    const float* c = in.varyings + slot;
+    return {ToByte(c[0] * w), ToByte(c[1] * w), ToByte(c[2] * w), ToByte(c[3] * w)};
+}
+
+std::uint32_t ApplyStencilOp(StencilOp op, std::uint32_t value, std::uint32_t reference, std::uint32_t max)
+{
+    switch (op) {
+    case StencilOp::Zero:
+        return 0;
+    case StencilOp::Replace:
+        return reference;
+    case StencilOp::IncrementSaturate:
+        return value < max ? value + 1 : max;
+    case StencilOp::DecrementSaturate:
+        return value > 0 ? value - 1 : 0;
+    case StencilOp::Invert:
+        return ~value & max;
+    case StencilOp::Increment:
+        return (value + 1) & max;
+    case StencilOp::Decrement:
+        return (value - 1) & max;
+    default:
+        return value;
+    }
+}
+
+} // namespace
+
+void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFORMAT depthFormat)
+{
+    m_state = &state;
+    m_colorFormat = colorFormat;
+    m_depthFormat = depthFormat;
+    const bool hasDepth = IsDepthTarget(depthFormat);
+    m_depthTest = hasDepth && state.depth.enable;
+    m_stencilTest = hasDepth && state.stencil.enable;
+    m_stencilMax = (1u << StencilBits(depthFormat)) - 1;
+    m_activeStages = ActiveStages(state.stages, MaxStages);
+    for (int i = 0; i < MaxStages; ++i) {
+        m_samplers[i] = TextureSampler(state.samplers[i]);
+        m_stageSamples[i] = i < m_activeStages && m_samplers[i].HasTexture() && StageReadsTexture(state.stages, i);
+        m_derivatives[i] = m_samplers[i].NeedsDerivatives();
+        m_projected[i] = state.vertex.stages[i].projected;
+    }
+    m_simpleStages = CompileSimpleStages(state.stages, m_activeStages, m_simple);
+    m_factor = Unpack(state.textureFactor);
+    m_fogColor = Unpack(state.fog.color);
+    m_readsSpecular = state.vertex.specularEnable || StagesRead(state.stages, m_activeStages, TextureArg::Specular);
+}
+
+void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out) const
+{
+    const float w = 1.0f / in.invW;
+    const int slot = Varying::TexCoord(stage);
+    // A coordinate is a / q with a its premultiplied plane and q = 1/w; its derivative is
+    // (da - (a / q) dq) / q.
+    float* c = out.c;
+    float* dx = out.dx;
+    float* dy = out.dy;
+    for (int k = 0; k < 4; ++k)
+        c[k] = in.varyings[slot + k] * w;
+    const bool derivatives = m_derivatives[stage];
+    if (derivatives) {
+        for (int k = 0; k < 4; ++k) {
+            dx[k] = dy[k] = 0;
+            if (in.varyingsDx) {
+                dx[k] = (in.varyingsDx[slot + k] - c[k] * in.invWdx) * w;
+                dy[k] = (in.varyingsDy[slot + k] - c[k] * in.invWdy) * w;
+            }
+        }
+    }
+    // Projected coordinates carry their divisor in q.
+    if (m_projected[stage] && c[3] != 0) {
+        const float inverse = 1.0f / c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] *= inverse;
+        if (derivatives) {
+            for (int k = 0; k < 3; ++k) {
+                dx[k] = (dx[k] - c[k] * dx[3]) * inverse;
+                dy[k] = (dy[k] - c[k] * dy[3]) * inverse;
+            }
+        }
+    }
+}
+
+Rgba PixelPipeline::StageTexel(const PixelInput& in, int stage) const
+{
+    if (!m_stageSamples[stage])
+        return Unpack(TextureSampler::White);
+    StageCoord t;
+    StageCoords(in, stage, t);
+    const StageConfig* bump = stage > 0 ? &m_state->stages[stage - 1] : nullptr;
+    if (!bump || !IsBump(bump->colorOp))
+        return Unpack(m_samplers[stage].Sample(t.c, t.dx, t.dy));
+    // The stage before bump-maps this one: its (du, dv) through its matrix offset these
+    // coordinates, and its luminance, under BumpEnvMapLuminance, scales the colour.
+    StageCoord b;
+    StageCoords(in, stage - 1, b);
+    const TextureSampler::Bump d = m_samplers[stage - 1].SampleBump(b.c, b.dx, b.dy);
+    const auto& m = bump->bumpMatrix;
+    t.c[0] += m[0][0] * d.du + m[1][0] * d.dv;
+    t.c[1] += m[0][1] * d.du + m[1][1] * d.dv;
+    Rgba texel = Unpack(m_samplers[stage].Sample(t.c, t.dx, t.dy));
+    if (bump->colorOp == TextureOp::BumpEnvMapLuminance) {
+        const float l = std::clamp(d.luminance * bump->luminanceScale + bump->luminanceOffset, 0.0f, 1.0f);
+        const int scale = ToByte(l * 255.0f);
+        texel.r = Mul255(texel.r, scale);
+        texel.g = Mul255(texel.g, scale);
+        texel.b = Mul255(texel.b, scale);
+    }
+    return texel;
+}
+
+int FogFactor(const VertexState& fog, float vertexFog, float distance)
+{
+    if (fog.tableFog == FogMode::None)
+        return ToByte(vertexFog * 255.0f);
+    const float d = distance;
+    float f = 1;
+    switch (fog.tableFog) {
+    case FogMode::Linear: {
+        const float start = fog.fogStart, end = fog.fogEnd;
+        f = end != start ? (end - d) / (end - start) : (d < end ? 1.0f : 0.0f);
+        break;
+    }
+    case FogMode::Exp:
+        f = std::exp(-fog.fogDensity * d);
+        break;
+    default: {
+        const float e = fog.fogDensity * d;
+        f = std::exp(-e * e);
+        break;
+    }
+    }
+    return ToByte(std::clamp(f, 0.0f, 1.0f) * 255.0f);
+}
+
+void ApplyFog(Rgba& c, int factor, const Rgba& fogColor)
+{
+    if (factor == 255)
+        return;
+    const int g = 255 - factor;
+    c.r = Mul255(c.r, factor) + Mul255(fogColor.r, g);
+    c.g = Mul255(c.g, factor) + Mul255(fogColor.g, g);
+    c.b = Mul255(c.b, factor) + Mul255(fogColor.b, g);
+}
+
+int PixelPipeline::FogFactor(const PixelInput& in) const
+{
+    const VertexState& fog = m_state->vertex;
+    if (!fog.fogEnable)
+        return 255;
+    const float w = 1.0f / in.invW;
+    if (fog.tableFog == FogMode::None)
+        return Raster::FogFactor(fog, in.varyings[Varying::Fog] * w, 0);
+    const float d = m_state->fog.eyeDistance ? in.varyings[Varying::FogDepth] * w : in.depth;
+    return Raster::FogFactor(fog, 0, d);
+}
+
+Rgba PixelPipeline::ShadeColor(const PixelInput& in) const
+{
+    const float w = 1.0f / in.invW;
+    StageColors colors;
+    colors.diffuse = ColorAt(in, Varying::Diffuse, w);
+    if (m_readsSpecular)
+        colors.specular = ColorAt(in, Varying::Specular, w);
+    colors.factor = m_factor;
+    const auto texel = [&](int stage) { return StageTexel(in, stage); };
+    Rgba c = m_simpleStages ? RunSimpleStages(m_simple, m_activeStages, colors, texel)
+                           : RunStages(m_state->stages, m_activeStages, colors, texel);
+    if (m_state->vertex.specularEnable) {
+        c.r = std::min(255, c.r + colors.specular.r);
+        c.g = std::min(255, c.g + colors.specular.g);
+        c.b = std::min(255, c.b + colors.specular.b);
+    }
+    ApplyFog(c, FogFactor(in), m_fogColor);
+    return c;
+}
+
+void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t value, StencilOp op) const
+{
+    if (op == StencilOp::Keep)
+        return;
+    const StencilState& s = m_state->stencil;
+    const std::uint32_t next = ApplyStencilOp(op, value, s.reference & m_stencilMax, m_stencilMax);
+    WriteStencil(m_depthFormat, depthStencil, next, s.writeMask);
+}
+
+[[gnu::flatten]] void PixelPipeline::Shade(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil) const
+{
+    const DrawState& s = *m_state;
+    std::uint32_t zq = 0;
+    bool depthPass = true;
+    if (m_depthTest) {
+        float z = s.depth.wBuffer ? (1.0f / in.invW) / s.depth.wFar : in.depth;
+        z += s.depth.bias + s.depth.slopeBias * in.depthSlope;
+        zq = QuantizeDepth(m_depthFormat, z);
+        depthPass = Passes(s.depth.func, zq, ReadDepth(m_depthFormat, depthStencil));
+    }
+    const StencilFace& face = s.stencil.twoSided && in.backFacing ? s.stencil.back : s.stencil.front;
+    std::uint32_t stencil = 0;
+    bool stencilPass = true;
+    if (m_stencilTest) {
+        stencil = ReadStencil(m_depthFormat, depthStencil);
+        const std::uint32_t mask = s.stencil.readMask;
+        stencilPass = Passes(face.func, s.stencil.reference & mask & m_stencilMax, stencil & mask);
+    }
+    const bool alphaTest = s.alphaTest.enable;
+    const bool visible = depthPass && stencilPass;
+    // Without an alpha test nothing of the colour decides what happens to a hidden pixel.
+    if (!visible && !alphaTest) {
+        if (m_stencilTest)
+            UpdateStencil(depthStencil, stencil, stencilPass ? face.depthFail : face.fail);
+        return;
+    }
+    const std::uint32_t mask = s.blend.writeMask;
+    Rgba c;
+    if (alphaTest || mask != 0) {
+        c = ShadeColor(in);
+        if (alphaTest && !Passes(s.alphaTest.func, static_cast<std::uint32_t>(c.a), s.alphaTest.reference))
+            return;
+    }
+    if (m_stencilTest)
+        UpdateStencil(depthStencil, stencil, !stencilPass ? face.fail : (!depthPass ? face.depthFail : face.pass));
+    if (!visible)
+        return;
+    if (m_depthTest && s.depth.write)
+        WriteDepth(m_depthFormat, depthStencil, zq);
+    if (mask == 0)
+        return;
+    std::uint32_t packed = Pack(c);
+    const std::uint32_t old = ReadColor(m_colorFormat, color);
+    if (s.blend.enable)
+        packed = Pack(Blend(s.blend, c, Unpack(old)));
+    if (mask != WriteAll)
+        packed = ApplyWriteMask(mask, packed, old);
+    WriteColor(m_colorFormat, color, packed);
+}
+
+} // namespace Raster

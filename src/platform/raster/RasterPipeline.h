@@ -1,0 +1,77 @@
+#pragma once
+
+// The general pixel pipeline, for draws whose state has no specialised kernel: depth (z or
+// w, with bias) and stencil tests, the eight-stage texture cascade with its samplers and bump
+// mapping, specular addition, table or vertex fog, alpha test, stencil operations, blending
+// and the colour write mask, in the order Direct3D 9 defines: a pixel that fails the alpha test
+// changes nothing; one that fails the stencil or the depth test changes only the stencil,
+// by the failing test's operation.
+
+#include "platform/raster/RasterCombiner.h"
+#include "platform/raster/RasterStages.h"
+#include "platform/raster/RasterTextureSampler.h"
+
+#include <cstdint>
+
+namespace Raster {
+
+// One pixel as the rasteriser hands it over. Varyings are premultiplied by 1/w; the
+// derivatives along the screen axes are those of the premultiplied planes, absent (null)
+// for points and lines, which then sample the most detailed level.
+struct PixelInput {
+    float invW = 1;
+    float depth = 0;
+    const float* varyings = nullptr;
+    float invWdx = 0, invWdy = 0;
+    const float* varyingsDx = nullptr;
+    const float* varyingsDy = nullptr;
+    bool backFacing = false;
+    float depthSlope = 0; // the larger of |dz/dx| and |dz/dy| over the triangle
+};
+
+// Fog of one pixel, 0 (all fog) .. 255 (none): the interpolated vertex factor (0..1), or the
+// table's, by distance (the depth z, or the eye distance, as FogState says).
+int FogFactor(const VertexState& fog, float vertexFog, float distance);
+
+// Blends the colour toward the fog colour by the factor; alpha is kept.
+void ApplyFog(Rgba& c, int factor, const Rgba& fogColor);
+
+class PixelPipeline {
+public:
+    // Binds a draw's state; color and depth are the draw's targets (depth may be absent:
+    // then neither depth nor stencil is tested).
+    void Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFORMAT depthFormat);
+
+    void Shade(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil) const;
+
+private:
+    Rgba ShadeColor(const PixelInput& in) const;
+    // A stage's texture coordinates at the pixel and, when its sampler reads them, their
+    // screen-axis derivatives.
+    struct StageCoord {
+        float c[4], dx[4], dy[4];
+    };
+    void StageCoords(const PixelInput& in, int stage, StageCoord& out) const;
+    // The texel stage i reads at this pixel.
+    Rgba StageTexel(const PixelInput& in, int stage) const;
+    void UpdateStencil(std::uint8_t* depthStencil, std::uint32_t value, StencilOp op) const;
+    int FogFactor(const PixelInput& in) const; // 0..255, 255 without fog
+
+    const DrawState* m_state = nullptr;
+    D3DFORMAT m_colorFormat = D3DFMT_UNKNOWN, m_depthFormat = D3DFMT_UNKNOWN;
+    bool m_depthTest = false, m_stencilTest = false;
+    std::uint32_t m_stencilMax = 0;
+    int m_activeStages = 0;
+    bool m_stageSamples[MaxStages] = {};
+    // Whether a stage's sampler reads the derivatives (else StageCoords leaves them out),
+    // and whether its coordinates are divided by q.
+    bool m_derivatives[MaxStages] = {};
+    bool m_projected[MaxStages] = {};
+    TextureSampler m_samplers[MaxStages];
+    bool m_simpleStages = false; // the cascade runs as m_simple (RunSimpleStages)
+    SimpleStage m_simple[MaxStages];
+    Rgba m_factor, m_fogColor;
+    bool m_readsSpecular = false;
+};
+
+} // namespace Raster

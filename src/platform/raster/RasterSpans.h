@@ -1,0 +1,51 @@
+#pragma once
+
+// Span kernels specialised for the state combinations most draws use: point or bilinear
+// A8R8G8B8 / X8R8G8B8 textures, modulated by the diffuse colour, selected, or the diffuse
+// colour alone; opaque, alpha-over or premultiplied-over blending; no depth or a
+// less-or-equal test with write on D24S8 / D24X8; X8R8G8B8, A8R8G8B8 or R5G6B5 targets.
+// One is chosen per draw; each works four or eight pixels at a time and gives the same
+// pixels as the general path, bit for bit: it evaluates the planes as start + step * k in the same
+// float operations, divides by the interpolated 1/w at every pixel, and filters, modulates
+// and blends with the same integer arithmetic.
+
+#include "platform/raster/RasterSampler.h"
+#include "platform/raster/RasterState.h"
+
+#include <cstdint>
+
+namespace Raster {
+
+// What a kernel reads for one draw.
+struct SpanContext {
+    // Texels read directly where all the texels of a pixel lie inside the texture; the
+    // sampler, with its addressing, reads the others.
+    const Sampler* sampler = nullptr;
+    const std::uint8_t* texels = nullptr;
+    int texelPitch = 0, texelWidth = 0, texelHeight = 0;
+    std::uint32_t texelAlpha = 0; // or-ed into direct texels: 0xFF000000 for X8R8G8B8
+    // Both address modes wrap and both sizes are powers of two: indices wrap by a mask.
+    bool wrap = false;
+    std::uint8_t* colorBits = nullptr;
+    int colorPitch = 0;
+    std::uint8_t* depthBits = nullptr;
+    int depthPitch = 0;
+    // Slots, among a triangle's planes, of 1/w, depth, diffuse red (then green, blue,
+    // alpha), u and v.
+    int invW = 0, depth = 0, diffuse = 0, u = 0, v = 0;
+};
+
+// Draws pixels x0..x1 of row y; start holds the planes at (x0, y), step their change per pixel.
+using FastSpanFn = void (*)(const SpanContext&, int y, int x0, int x1, const float* start, const float* step);
+
+// The build of the kernels a draw takes: the widest the processor runs (AVX2, eight pixels
+// at a time, where it has it), or the SSE2 one, four at a time, that every x86-64 runs.
+enum class SpanIsa { Widest, Sse2 };
+
+// The kernel for a draw, or null when the state needs the general path. textured says the
+// stage reads a bound, sampleable texture; depth that a depth target is bound and enabled;
+// filter is the one the kernel samples with.
+FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Filter filter,
+                          SpanIsa isa = SpanIsa::Widest);
+
+} // namespace Raster

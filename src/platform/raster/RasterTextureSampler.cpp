@@ -1,0 +1,343 @@
+#include "platform/raster/RasterTextureSampler.h"
+
+#include "platform/raster/RasterPixels.h"
+#include "platform/raster/RasterSampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Raster {
+
+namespace {
+
+// Bytes per texel of the formats only textures have, then of those targets have too.
+int TexelBytes(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_P8:
+    case D3DFMT_R3G3B2:
+    case D3DFMT_A4L4:
+        return 1;
+    case D3DFMT_A8P8:
+    case D3DFMT_A8R3G3B2:
+    case D3DFMT_V8U8:
+    case D3DFMT_L6V5U5:
+        return 2;
+    case D3DFMT_R8G8B8:
+        return 3;
+    case D3DFMT_X8L8V8U8:
+    case D3DFMT_Q8W8V8U8:
+        return 4;
+    default:
+        return BytesPerPixel(format);
+    }
+}
+
+std::uint32_t Expand3(std::uint32_t v) { return (v << 5) | (v << 2) | (v >> 1); }
+std::uint32_t Expand2(std::uint32_t v) { return v * 0x55; }
+
+std::uint32_t FromR3G3B2(std::uint32_t v)
+{
+    return Expand3(v >> 5) << 16 | Expand3((v >> 2) & 7) << 8 | Expand2(v & 3);
+}
+
+// The bytes of a texel word that hold signed components.
+std::uint32_t SignedChannels(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_V8U8:
+    case D3DFMT_L6V5U5:
+    case D3DFMT_X8L8V8U8:
+        return 0x00FFFF00u;
+    case D3DFMT_Q8W8V8U8:
+        return 0xFFFFFFFFu;
+    default:
+        return 0;
+    }
+}
+
+// A two's-complement byte in offset form (value + 128).
+std::uint32_t Offset8(std::uint32_t v) { return (v & 255) ^ 0x80; }
+
+// A 5-bit two's-complement field (-16..15, -16 read as -15 = -1.0) in offset form, rounded.
+std::uint32_t Offset5(std::uint32_t v)
+{
+    const int s = std::max(static_cast<int>(v & 31) - ((v & 16) ? 32 : 0), -15);
+    return static_cast<std::uint32_t>(128 + (s * 127 + (s < 0 ? -7 : 7)) / 15);
+}
+
+// An unsigned 0..255 channel in offset form, for the border colour of a signed texture.
+std::uint32_t ToOffset(std::uint32_t c) { return 128 + (c * 127 + 127) / 255; }
+
+// A channel in offset form as the cascade's 0..1 registers hold it: negative values read 0.
+std::uint32_t ToRegister(std::uint32_t offset) { return offset <= 128 ? 0 : ((offset - 128) * 255 + 63) / 127; }
+
+// Applies f to the bytes of a texel word selected by channels.
+template <class Fn>
+std::uint32_t MapChannels(std::uint32_t texel, std::uint32_t channels, Fn&& f)
+{
+    std::uint32_t out = texel & ~channels;
+    for (int shift = 0; shift < 32; shift += 8) {
+        if ((channels >> shift) & 255)
+            out |= f((texel >> shift) & 255) << shift;
+    }
+    return out;
+}
+
+// The face coordinates of a direction on one cube face: sc, tc and the major axis's
+// magnitude ma, each a signed pick of x, y or z. The map is linear, so it turns
+// derivatives of the direction into derivatives of sc, tc and ma.
+struct FaceCoords {
+    float sc, tc, ma;
+};
+
+FaceCoords OnFace(int face, const float* d)
+{
+    const float x = d[0], y = d[1], z = d[2];
+    switch (face) {
+    case 0:
+        return {-z, -y, x};
+    case 1:
+        return {z, -y, -x};
+    case 2:
+        return {x, z, y};
+    case 3:
+        return {x, -z, -y};
+    case 4:
+        return {x, -y, z};
+    default:
+        return {-x, -y, -z};
+    }
+}
+
+int MajorFace(const float* d)
+{
+    const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    if (ax >= ay && ax >= az)
+        return d[0] >= 0 ? 0 : 1;
+    if (ay >= az)
+        return d[1] >= 0 ? 2 : 3;
+    return d[2] >= 0 ? 4 : 5;
+}
+
+// log2 of the longer footprint, from the squared lengths along x and y.
+float LevelOfDetail(float squaredX, float squaredY)
+{
+    const float longest = std::max(squaredX, squaredY);
+    if (!(longest > 0))
+        return -1000.0f;
+    return 0.5f * std::log2(longest);
+}
+
+bool PowerOfTwo(int n) { return (n & (n - 1)) == 0; }
+
+std::uint32_t Fraction256(float f) { return static_cast<std::uint32_t>(std::clamp(f, 0.0f, 1.0f) * 256.0f); }
+
+} // namespace
+
+TextureSampler::TextureSampler(const SamplerConfig& config)
+    : m_kind(config.kind), m_palette(config.palette), m_minFilter(config.minFilter), m_magFilter(config.magFilter),
+      m_mipFilter(config.mipFilter), m_addressU(config.addressU), m_addressV(config.addressV),
+      m_addressW(config.addressW), m_border(config.borderColor), m_lodBias(config.lodBias),
+      m_baseLevel(std::max(config.maxMipLevel, 0))
+{
+    // A config that names only level 0 has that one level.
+    const PixelView* first = config.levels ? config.levels : config.texture;
+    const int count = config.levels ? config.levelCount : 1;
+    if (!first || count <= 0 || !first->bits || first->width <= 0 || first->height <= 0)
+        return;
+    const int bytes = TexelBytes(first->format);
+    if (bytes == 0 || IsDepthTarget(first->format))
+        return;
+    m_levels = first;
+    m_levelCount = count;
+    m_format = first->format;
+    m_bytes = bytes;
+    m_signedChannels = SignedChannels(m_format);
+    m_border = MapChannels(m_border, m_signedChannels, ToOffset);
+    if (m_kind == TextureKind::Cube)
+        m_addressU = m_addressV = Address::Clamp;
+    m_lodMatters = m_minFilter != m_magFilter || (m_mipFilter != Filter::None && m_levelCount > 1);
+    m_direct = m_format == D3DFMT_A8R8G8B8 || m_format == D3DFMT_X8R8G8B8;
+    m_directAlpha = m_format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+    m_wrap = m_addressU == Address::Wrap && m_addressV == Address::Wrap;
+}
+
+[[gnu::flatten]] std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const float* ddy) const
+{
+    const std::uint32_t texel = SampleStored(coord, ddx, ddy);
+    return m_signedChannels ? MapChannels(texel, m_signedChannels, ToRegister) : texel;
+}
+
+[[gnu::flatten]] TextureSampler::Bump TextureSampler::SampleBump(const float* coord, const float* ddx, const float* ddy) const
+{
+    if (!HasTexture())
+        return {};
+    const std::uint32_t texel = SampleStored(coord, ddx, ddy);
+    const auto component = [&](int shift) {
+        const auto v = static_cast<float>((texel >> shift) & 255);
+        if (!((m_signedChannels >> shift) & 255))
+            return v / 255.0f;
+        return std::max((v - 128.0f) / 127.0f, -1.0f);
+    };
+    // Luminance is the blue channel, as any stage sees it.
+    const std::uint32_t blue = MapChannels(texel, m_signedChannels, ToRegister) & 255;
+    return {component(16), component(8), static_cast<float>(blue) / 255.0f};
+}
+
+std::uint32_t TextureSampler::SampleStored(const float* coord, const float* ddx, const float* ddy) const
+{
+    if (!HasTexture())
+        return White;
+    const PixelView& top = m_levels[0];
+    const float w = static_cast<float>(top.width), h = static_cast<float>(top.height);
+    if (m_kind != TextureKind::Cube) {
+        const float d = m_kind == TextureKind::Volume ? static_cast<float>(top.depth) : 0.0f;
+        const auto squared = [&](const float* g) {
+            const float x = g[0] * w, y = g[1] * h, z = g[2] * d;
+            return x * x + y * y + z * z;
+        };
+        const float lod = m_lodMatters ? LevelOfDetail(squared(ddx), squared(ddy)) + m_lodBias : 0.0f;
+        return SampleFace(m_levels, coord[0], coord[1], coord[2], lod);
+    }
+    const int face = MajorFace(coord);
+    const FaceCoords f = OnFace(face, coord);
+    if (!(f.ma > 0))
+        return SampleFace(m_levels + face * m_levelCount, 0.5f, 0.5f, 0, 0);
+    const float inverse = 1.0f / f.ma;
+    const float u = 0.5f * (f.sc * inverse + 1.0f), v = 0.5f * (f.tc * inverse + 1.0f);
+    // d(sc / ma) = (dsc - (sc / ma) dma) / ma, and likewise for tc.
+    const auto squared = [&](const float* g) {
+        const FaceCoords d = OnFace(face, g);
+        const float du = 0.5f * (d.sc - f.sc * inverse * d.ma) * inverse * w;
+        const float dv = 0.5f * (d.tc - f.tc * inverse * d.ma) * inverse * h;
+        return du * du + dv * dv;
+    };
+    const float lod = m_lodMatters ? LevelOfDetail(squared(ddx), squared(ddy)) + m_lodBias : 0.0f;
+    return SampleFace(m_levels + face * m_levelCount, u, v, 0, lod);
+}
+
+std::uint32_t TextureSampler::SampleFace(const PixelView* levels, float u, float v, float w, float lod) const
+{
+    const int last = m_levelCount - 1;
+    const int base = std::min(m_baseLevel, last);
+    if (lod <= 0 || m_mipFilter == Filter::None)
+        return FilterLevel(levels[base], lod > 0 ? m_minFilter : m_magFilter, u, v, w);
+    if (m_mipFilter == Filter::Point) {
+        const int level = std::clamp(static_cast<int>(std::floor(lod + 0.5f)), base, last);
+        return FilterLevel(levels[level], m_minFilter, u, v, w);
+    }
+    const float whole = std::floor(std::min(lod, 64.0f));
+    const int near = std::clamp(static_cast<int>(whole), base, last);
+    const int far = std::clamp(static_cast<int>(whole) + 1, base, last);
+    const std::uint32_t a = FilterLevel(levels[near], m_minFilter, u, v, w);
+    if (near == far)
+        return a;
+    const std::uint32_t b = FilterLevel(levels[far], m_minFilter, u, v, w);
+    return Sampler::Lerp(a, b, Fraction256(lod - whole));
+}
+
+std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter, float u, float v, float w) const
+{
+    const bool volume = m_kind == TextureKind::Volume;
+    const float fw = static_cast<float>(level.width), fh = static_cast<float>(level.height);
+    const float fd = static_cast<float>(level.depth);
+    if (filter != Filter::Linear) {
+        const int z = volume ? Sampler::FloorToInt(w * fd) : 0;
+        return Texel(level, Sampler::FloorToInt(u * fw), Sampler::FloorToInt(v * fh), z);
+    }
+    const int s = Sampler::FloorToInt((u * fw - 0.5f) * 256.0f);
+    const int t = Sampler::FloorToInt((v * fh - 0.5f) * 256.0f);
+    const int x = s >> 8, y = t >> 8;
+    const auto fx = static_cast<std::uint32_t>(s & 255), fy = static_cast<std::uint32_t>(t & 255);
+    const auto bilinear = [&](std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11) {
+        return Sampler::Lerp(Sampler::Lerp(t00, t10, fx), Sampler::Lerp(t01, t11, fx), fy);
+    };
+    const auto slice = [&](int z) {
+        return bilinear(Texel(level, x, y, z), Texel(level, x + 1, y, z), Texel(level, x, y + 1, z),
+                        Texel(level, x + 1, y + 1, z));
+    };
+    if (volume) {
+        const int r = Sampler::FloorToInt((w * fd - 0.5f) * 256.0f);
+        return Sampler::Lerp(slice(r >> 8), slice((r >> 8) + 1), static_cast<std::uint32_t>(r & 255));
+    }
+    // Four texels inside the level need no addressing.
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(level.width - 1) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(level.height - 1)) {
+        const std::uint8_t* p =
+            level.bits + static_cast<std::ptrdiff_t>(y) * level.pitch + static_cast<std::ptrdiff_t>(x) * m_bytes;
+        const std::uint8_t* below = p + level.pitch;
+        return bilinear(ReadTexel(p), ReadTexel(p + m_bytes), ReadTexel(below), ReadTexel(below + m_bytes));
+    }
+    if (!m_wrap || !PowerOfTwo(level.width) || !PowerOfTwo(level.height))
+        return slice(0);
+    // Wrapping on a power-of-two level is a mask, whatever the index.
+    const int mx = level.width - 1, my = level.height - 1;
+    const std::uint8_t* row0 = level.bits + static_cast<std::ptrdiff_t>(y & my) * level.pitch;
+    const std::uint8_t* row1 = level.bits + static_cast<std::ptrdiff_t>((y + 1) & my) * level.pitch;
+    const std::ptrdiff_t x0 = static_cast<std::ptrdiff_t>(x & mx) * m_bytes, x1 = static_cast<std::ptrdiff_t>((x + 1) & mx) * m_bytes;
+    return bilinear(ReadTexel(row0 + x0), ReadTexel(row0 + x1), ReadTexel(row1 + x0), ReadTexel(row1 + x1));
+}
+
+bool TextureSampler::AddressTexel(int& x, int& y, int width, int height) const
+{
+    if (m_wrap && PowerOfTwo(width) && PowerOfTwo(height)) {
+        x &= width - 1;
+        y &= height - 1;
+        return true;
+    }
+    return Sampler::AddressIndex(m_addressU, x, width) && Sampler::AddressIndex(m_addressV, y, height);
+}
+
+std::uint32_t TextureSampler::Texel(const PixelView& level, int x, int y, int z) const
+{
+    if (!AddressTexel(x, y, level.width, level.height))
+        return m_border;
+    if (m_kind == TextureKind::Volume && !Sampler::AddressIndex(m_addressW, z, level.depth))
+        return m_border;
+    const std::uint8_t* p = level.bits + static_cast<std::ptrdiff_t>(z) * level.slicePitch +
+                            static_cast<std::ptrdiff_t>(y) * level.pitch + static_cast<std::ptrdiff_t>(x) * m_bytes;
+    return ReadTexel(p);
+}
+
+// Formats without alpha read alpha 255; P8 takes colour from the palette and, since the
+// device reports no alpha palettes, alpha 255. Signed components come in offset form,
+// unsigned luminance as it is.
+std::uint32_t TextureSampler::ReadTexel(const std::uint8_t* p) const
+{
+    if (m_direct)
+        return Load32(p) | m_directAlpha;
+    const auto entry = [&](std::uint32_t index) { return m_palette ? m_palette[index] & 0x00FFFFFFu : 0u; };
+    switch (m_format) {
+    case D3DFMT_P8:
+        return 0xFF000000u | entry(p[0]);
+    case D3DFMT_A8P8: {
+        const std::uint32_t v = Load16(p);
+        return (v >> 8) << 24 | entry(v & 255);
+    }
+    case D3DFMT_R8G8B8:
+        return 0xFF000000u | static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+    case D3DFMT_R3G3B2:
+        return 0xFF000000u | FromR3G3B2(p[0]);
+    case D3DFMT_A8R3G3B2: {
+        const std::uint32_t v = Load16(p);
+        return (v >> 8) << 24 | FromR3G3B2(v & 255);
+    }
+    case D3DFMT_A4L4:
+        return Expand4(p[0] >> 4) << 24 | Expand4(p[0] & 15u) * 0x010101u;
+    case D3DFMT_V8U8:
+        return 0xFF0000FFu | Offset8(p[0]) << 16 | Offset8(p[1]) << 8;
+    case D3DFMT_L6V5U5: {
+        const std::uint32_t v = Load16(p);
+        return 0xFF000000u | Offset5(v) << 16 | Offset5(v >> 5) << 8 | Expand6(v >> 10);
+    }
+    case D3DFMT_X8L8V8U8:
+        return 0xFF000000u | Offset8(p[0]) << 16 | Offset8(p[1]) << 8 | p[2];
+    case D3DFMT_Q8W8V8U8:
+        return Offset8(p[3]) << 24 | Offset8(p[0]) << 16 | Offset8(p[1]) << 8 | Offset8(p[2]);
+    default:
+        return ReadColor(m_format, p);
+    }
+}
+
+} // namespace Raster

@@ -1,0 +1,85 @@
+#pragma once
+
+// The general texture sampler of the pixel pipeline: 2D, cube and volume textures with
+// their mip levels, every address mode, point and linear filtering inside a level, no,
+// point or linear filtering between levels, and paletted texels.
+//
+// The level of detail is Direct3D's: lambda = log2 of the longer of the two screen-axis
+// footprints in texels of level 0, plus the sampler's bias. Lambda at or below 0 magnifies
+// (the magnification filter on the most detailed level allowed, maxMipLevel); above 0 it
+// minifies with the minification filter, on the level nearest lambda (point) or between the
+// two around it (linear). Without mip filtering the most detailed allowed level is used.
+//
+// A cube texture is sampled on the face of the direction's major axis (ties go to x, then
+// y), with the face coordinates of Direct3D; faces are clamped at their edges.
+//
+// The signed formats (V8U8, L6V5U5, X8L8V8U8, Q8W8V8U8) are filtered on their signed values,
+// each held as value + 128 on a 0..255 channel, from -1 (1) to +1 (255). Their components are
+// u in red, v in green, then luminance or w in blue and q in alpha; a component the format
+// lacks reads 1. A bump stage reads the signed values (SampleBump); any other stage sees them
+// through the 0..1 registers of the fixed-function cascade, negative values as 0 (Sample).
+
+#include "platform/raster/RasterState.h"
+
+#include <cstdint>
+
+namespace Raster {
+
+class TextureSampler {
+public:
+    static constexpr std::uint32_t White = 0xFFFFFFFFu;
+
+    // A config without a texture, or with one of a format that cannot be sampled (depth; the
+    // device hands compressed levels over decoded), samples opaque white.
+    explicit TextureSampler(const SamplerConfig& config);
+    TextureSampler() = default;
+
+    bool HasTexture() const { return m_levelCount > 0; }
+
+    // False when the level of detail cannot change what is sampled: then Sample and
+    // SampleBump read no derivatives, and callers need not compute them.
+    bool NeedsDerivatives() const { return m_lodMatters; }
+
+    // Samples at coord (s, t, r: r is read by volume and cube textures) whose derivatives
+    // along the screen axes are ddx and ddy.
+    std::uint32_t Sample(const float* coord, const float* ddx, const float* ddy) const;
+
+    // What a bump-mapping stage reads: the perturbation (du, dv) in -1..1 (0..1 from an
+    // unsigned format) and the luminance in 0..1. Without a texture nothing is perturbed.
+    struct Bump {
+        float du = 0, dv = 0, luminance = 1;
+    };
+    Bump SampleBump(const float* coord, const float* ddx, const float* ddy) const;
+
+private:
+    // The filtered texel as stored, signed channels still offset by 128.
+    std::uint32_t SampleStored(const float* coord, const float* ddx, const float* ddy) const;
+    std::uint32_t SampleFace(const PixelView* levels, float u, float v, float w, float lod) const;
+    std::uint32_t FilterLevel(const PixelView& level, Filter filter, float u, float v, float w) const;
+    std::uint32_t Texel(const PixelView& level, int x, int y, int z) const;
+    std::uint32_t ReadTexel(const std::uint8_t* p) const;
+    bool AddressTexel(int& x, int& y, int width, int height) const;
+
+    const PixelView* m_levels = nullptr; // borrowed from the config, for the draw
+    int m_levelCount = 0;
+    TextureKind m_kind = TextureKind::Flat;
+    D3DFORMAT m_format = D3DFMT_UNKNOWN;
+    int m_bytes = 0;
+    std::uint32_t m_signedChannels = 0; // the bytes of a texel word that hold signed values
+    const std::uint32_t* m_palette = nullptr;
+    Filter m_minFilter = Filter::Point, m_magFilter = Filter::Point, m_mipFilter = Filter::None;
+    Address m_addressU = Address::Wrap, m_addressV = Address::Wrap, m_addressW = Address::Wrap;
+    std::uint32_t m_border = 0;
+    float m_lodBias = 0;
+    int m_baseLevel = 0;
+    // False when every level of detail samples the same way: one level or no mip filter,
+    // and one filter for magnification and minification.
+    bool m_lodMatters = false;
+    // 32-bit ARGB texels are read as they are stored, alpha forced for X8R8G8B8.
+    bool m_direct = false;
+    std::uint32_t m_directAlpha = 0;
+    // Both axes wrap: on power-of-two levels a mask maps every index.
+    bool m_wrap = false;
+};
+
+} // namespace Raster

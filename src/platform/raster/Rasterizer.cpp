@@ -1,0 +1,1025 @@
+#include "platform/raster/Rasterizer.h"
+
+#include "platform/raster/RasterCombiner.h"
+#include "platform/raster/RasterPipeline.h"
+#include "platform/raster/RasterPixels.h"
+#include "platform/raster/RasterSampler.h"
+#include "platform/raster/RasterSpans.h"
+#include "platform/raster/RasterStages.h"
+#include "platform/raster/RasterWorkers.h"
+#include "platform/raster/VertexProcessor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+
+namespace Raster {
+
+namespace {
+
+// Varying slots: diffuse and specular carry 0..255, so a pixel only multiplies by w.
+constexpr int Diffuse = Varying::Diffuse;
+constexpr int Specular = Varying::Specular;
+constexpr int TexU = Varying::TexCoord(0);
+constexpr int TexV = Varying::TexCoord(0) + 1;
+
+// Plane-equation slots of a triangle: 1/w, depth, then the varyings divided by w.
+constexpr int InvW = 0;
+constexpr int Depth = 1;
+constexpr int Varyings = 2;
+constexpr int PlaneCount = Varyings + VaryingCount;
+
+// A vertex after the division by w, in pixels.
+struct ScreenVertex {
+    float x = 0, y = 0, z = 0;
+    float attributes[PlaneCount] = {};
+};
+
+} // namespace
+
+// A triangle after clipping and projection, waiting for the draw's rows to be dealt out,
+// with the rows it may cover (by its vertices, before snapping).
+struct ScreenTriangle {
+    ScreenVertex v[3];
+    float top = 0, bottom = 0;
+
+    ScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& d)
+        : v{a, b, d}, top(std::min({a.y, b.y, d.y})), bottom(std::max({a.y, b.y, d.y}))
+    {
+    }
+
+    // Whether the triangle may have pixels in rows first..last.
+    bool Meets(int first, int last) const
+    {
+        return bottom >= static_cast<float>(first) - 1 && top <= static_cast<float>(last) + 1;
+    }
+};
+
+namespace {
+
+// ----------------------------------------------------------------------------------------
+// Per-draw context
+// ----------------------------------------------------------------------------------------
+
+enum class StageShortcut;
+struct Context;
+using PixelFn = void (*)(const Context&, int x, int y, const float* attributes);
+using SpanFn = void (*)(const Context&, int y, int x0, int x1, const float* start, const float* step);
+
+struct Context {
+    const DrawState* state = nullptr;
+    // Varyings the vertex stage gave this draw, from slot 0.
+    int varyings = VaryingCount;
+    Sampler sampler{SamplerConfig{}};
+    Rgba factor;
+    bool needSpecular = false;
+    bool linearMag = false, linearMin = false;
+    StageShortcut shortcut{};
+    int stageCount = 0; // 0 or 1 on the specialised kernels
+    bool alphaOver = false;
+    bool fog = false;
+    Rgba fogColor;
+    // Scissor: the viewport clipped to the targets, right and bottom exclusive.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::uint8_t* colorBits = nullptr;
+    int colorPitch = 0, colorBytes = 0;
+    D3DFORMAT colorFormat = D3DFMT_UNKNOWN;
+    std::uint8_t* depthBits = nullptr;
+    int depthPitch = 0, depthBytes = 0;
+    D3DFORMAT depthFormat = D3DFMT_UNKNOWN;
+    // Viewport mapping of normalised device coordinates.
+    float offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1, minZ = 0, rangeZ = 1;
+    // Kernels for magnified and minified primitives.
+    SpanFn spanMag = nullptr, spanMin = nullptr;
+    PixelFn pixel = nullptr;
+    // Draws whose state has no kernel of its own go through the general pipeline.
+    bool general = false;
+    PixelPipeline pipeline;
+    // Specialised kernels, when the state has them.
+    SpanContext fast;
+    FastSpanFn fastMag = nullptr, fastMin = nullptr;
+    // The planes a triangle interpolates, those the pixels read; the others stay zero.
+    int planes[PlaneCount] = {};
+    int planeCount = 0;
+};
+
+// ----------------------------------------------------------------------------------------
+// Pixel kernels
+// ----------------------------------------------------------------------------------------
+
+// The texture-stage set-ups that have a shortcut: the general combiner handles the rest.
+enum class StageShortcut { None, ModulateTextureDiffuse, ModulateColorSelectAlpha, SelectTexture };
+
+// The blend set-up with a shortcut: source alpha over the destination.
+inline bool IsAlphaOver(const BlendState& b)
+{
+    return b.source == BlendFactor::SrcAlpha && b.destination == BlendFactor::InvSrcAlpha && b.op == BlendOp::Add;
+}
+
+inline std::uint32_t ModulatePacked(std::uint32_t t, const Rgba& d)
+{
+    return static_cast<std::uint32_t>(Mul255(static_cast<int>(t >> 24), d.a)) << 24 |
+           static_cast<std::uint32_t>(Mul255(static_cast<int>((t >> 16) & 255), d.r)) << 16 |
+           static_cast<std::uint32_t>(Mul255(static_cast<int>((t >> 8) & 255), d.g)) << 8 |
+           static_cast<std::uint32_t>(Mul255(static_cast<int>(t & 255), d.b));
+}
+
+inline std::uint32_t AlphaOver(std::uint32_t s, std::uint32_t d)
+{
+    const int a = static_cast<int>(s >> 24), ia = 255 - a;
+    const auto channel = [&](int shift) {
+        const int sc = static_cast<int>((s >> shift) & 255), dc = static_cast<int>((d >> shift) & 255);
+        return static_cast<std::uint32_t>(std::min(255, Mul255(sc, a) + Mul255(dc, ia))) << shift;
+    };
+    return channel(24) | channel(16) | channel(8) | channel(0);
+}
+
+// Attributes of one pixel, divided back by w.
+struct Fragment {
+    float diffuse[4];
+    float specular[4];
+    float u, v;
+    float fog, fogDistance; // the vertex fog factor, or the eye distance of table fog
+};
+
+inline Rgba ToRgba(const float* c) { return {ToByte(c[0]), ToByte(c[1]), ToByte(c[2]), ToByte(c[3])}; }
+
+// Shades and writes one pixel.
+template <bool Textured, bool LinearFilter, bool Blending, bool DepthTest>
+[[gnu::always_inline]] inline void ShadePixel(const Context& c, std::uint8_t* color, std::uint8_t* depth, float z, const Fragment& f)
+{
+    const DrawState& s = *c.state;
+    std::uint32_t zq = 0;
+    if constexpr (DepthTest) {
+        zq = QuantizeDepth(c.depthFormat, z);
+        if (!Passes(s.depth.func, zq, ReadDepth(c.depthFormat, depth)))
+            return;
+    }
+    const Rgba diffuse = ToRgba(f.diffuse);
+    std::uint32_t texel = Sampler::NoTexture;
+    if constexpr (Textured)
+        texel = LinearFilter ? c.sampler.SampleLinear(f.u, f.v) : c.sampler.SamplePoint(f.u, f.v);
+    std::uint32_t packed;
+    if (c.shortcut == StageShortcut::ModulateTextureDiffuse) {
+        packed = ModulatePacked(texel, diffuse);
+    } else if (c.shortcut == StageShortcut::ModulateColorSelectAlpha) {
+        packed = (ModulatePacked(texel, diffuse) & 0x00FFFFFFu) | (texel & 0xFF000000u);
+    } else if (c.shortcut == StageShortcut::SelectTexture) {
+        packed = texel;
+    } else {
+        StageColors in;
+        in.diffuse = diffuse;
+        if (c.needSpecular)
+            in.specular = ToRgba(f.specular);
+        in.factor = c.factor;
+        packed = Pack(RunStages(s.stages, c.stageCount, in, [&](int) { return Unpack(texel); }));
+    }
+    if (c.fog) {
+        Rgba fogged = Unpack(packed);
+        const bool table = s.vertex.tableFog != FogMode::None;
+        ApplyFog(fogged, FogFactor(s.vertex, f.fog, table && !s.fog.eyeDistance ? z : f.fogDistance), c.fogColor);
+        packed = Pack(fogged);
+    }
+    if (s.alphaTest.enable && !Passes(s.alphaTest.func, packed >> 24, s.alphaTest.reference))
+        return;
+    const std::uint32_t mask = s.blend.writeMask;
+    std::uint32_t old = 0;
+    if (Blending || mask != WriteAll)
+        old = c.colorFormat == D3DFMT_X8R8G8B8 ? Load32(color) | 0xFF000000u : ReadColor(c.colorFormat, color);
+    if constexpr (Blending)
+        packed = c.alphaOver ? AlphaOver(packed, old) : Pack(Blend(s.blend, Unpack(packed), Unpack(old)));
+    if (mask != WriteAll)
+        packed = ApplyWriteMask(mask, packed, old);
+    if (c.colorFormat == D3DFMT_X8R8G8B8)
+        Store32(color, packed | 0xFF000000u);
+    else
+        WriteColor(c.colorFormat, color, packed);
+    if constexpr (DepthTest) {
+        if (s.depth.write)
+            WriteDepth(c.depthFormat, depth, zq);
+    }
+}
+
+inline std::uint8_t* ColorAt(const Context& c, int x, int y)
+{
+    return c.colorBits + static_cast<std::ptrdiff_t>(y) * c.colorPitch + static_cast<std::ptrdiff_t>(x) * c.colorBytes;
+}
+
+inline std::uint8_t* DepthAt(const Context& c, int x, int y)
+{
+    if (!c.depthBits)
+        return nullptr;
+    return c.depthBits + static_cast<std::ptrdiff_t>(y) * c.depthPitch + static_cast<std::ptrdiff_t>(x) * c.depthBytes;
+}
+
+// Divides the interpolated attributes by the interpolated 1/w, those the kernel reads.
+template <bool Textured>
+[[gnu::always_inline]] inline void Perspective(const Context& c, const float* a, Fragment& f)
+{
+    const float w = 1.0f / a[InvW];
+    for (int i = 0; i < 4; ++i)
+        f.diffuse[i] = a[Varyings + Diffuse + i] * w;
+    if (c.needSpecular) {
+        for (int i = 0; i < 4; ++i)
+            f.specular[i] = a[Varyings + Specular + i] * w;
+    }
+    if constexpr (Textured) {
+        f.u = a[Varyings + TexU] * w;
+        f.v = a[Varyings + TexV] * w;
+    }
+    if (c.fog) {
+        f.fog = a[Varyings + Varying::Fog] * w;
+        f.fogDistance = a[Varyings + Varying::FogDepth] * w;
+    }
+}
+
+template <bool Textured, bool LinearFilter, bool Blending, bool DepthTest>
+void Pixel(const Context& c, int x, int y, const float* attributes)
+{
+    Fragment f{};
+    Perspective<Textured>(c, attributes, f);
+    ShadePixel<Textured, LinearFilter, Blending, DepthTest>(c, ColorAt(c, x, y), DepthAt(c, x, y), attributes[Depth], f);
+}
+
+// Planes are evaluated as start + step * k, not accumulated, so that the specialised
+// kernels, four pixels at a time, compute the very same values.
+template <bool Textured, bool LinearFilter, bool Blending, bool DepthTest>
+void Span(const Context& c, int y, int x0, int x1, const float* start, const float* step)
+{
+    float a[PlaneCount];
+    std::uint8_t* color = ColorAt(c, x0, y);
+    std::uint8_t* depth = DepthAt(c, x0, y);
+    Fragment f{};
+    for (int x = x0; x <= x1; ++x) {
+        const auto k = static_cast<float>(x - x0);
+        for (int p = 0; p < c.planeCount; ++p) {
+            const int i = c.planes[p];
+            a[i] = start[i] + step[i] * k;
+        }
+        Perspective<Textured>(c, a, f);
+        ShadePixel<Textured, LinearFilter, Blending, DepthTest>(c, color, depth, a[Depth], f);
+        color += c.colorBytes;
+        if constexpr (DepthTest)
+            depth += c.depthBytes;
+    }
+}
+
+template <bool Textured, bool LinearFilter, bool Blending>
+void SelectKernels(bool depth, SpanFn& span, PixelFn& pixel)
+{
+    span = depth ? Span<Textured, LinearFilter, Blending, true> : Span<Textured, LinearFilter, Blending, false>;
+    pixel = depth ? Pixel<Textured, LinearFilter, Blending, true> : Pixel<Textured, LinearFilter, Blending, false>;
+}
+
+template <bool Textured, bool LinearFilter>
+void SelectKernels(bool blend, bool depth, SpanFn& span, PixelFn& pixel)
+{
+    if (blend)
+        SelectKernels<Textured, LinearFilter, true>(depth, span, pixel);
+    else
+        SelectKernels<Textured, LinearFilter, false>(depth, span, pixel);
+}
+
+void SelectKernels(bool textured, bool linear, bool blend, bool depth, SpanFn& span, PixelFn& pixel)
+{
+    if (!textured)
+        SelectKernels<false, false>(blend, depth, span, pixel);
+    else if (linear)
+        SelectKernels<true, true>(blend, depth, span, pixel);
+    else
+        SelectKernels<true, false>(blend, depth, span, pixel);
+}
+
+StageShortcut FindShortcut(const StageConfig& stage)
+{
+    if (stage.colorOp == TextureOp::Modulate && stage.alphaOp == TextureOp::Modulate &&
+        IsTextureAndDiffuse(stage.colorArg1, stage.colorArg2) && IsTextureAndDiffuse(stage.alphaArg1, stage.alphaArg2))
+        return StageShortcut::ModulateTextureDiffuse;
+    // The stage defaults: the colour modulated, the texture's alpha.
+    if (stage.colorOp == TextureOp::Modulate && IsTextureAndDiffuse(stage.colorArg1, stage.colorArg2) &&
+        stage.alphaOp == TextureOp::SelectArg1 && stage.alphaArg1 == TextureArg::Texture)
+        return StageShortcut::ModulateColorSelectAlpha;
+    if (stage.colorOp == TextureOp::SelectArg1 && stage.alphaOp == TextureOp::SelectArg1 &&
+        stage.colorArg1 == TextureArg::Texture && stage.alphaArg1 == TextureArg::Texture)
+        return StageShortcut::SelectTexture;
+    return StageShortcut::None;
+}
+
+// The state the specialised kernels draw: at most one stage, reading a plain 2D texture
+// of one level without projection, and no stencil, specular, w-buffer or depth bias.
+bool NeedsPipeline(const DrawState& s)
+{
+    if (ActiveStages(s.stages, MaxStages) > 1 || s.stencil.enable || s.vertex.specularEnable ||
+        s.depth.wBuffer || s.depth.bias != 0 || s.depth.slopeBias != 0)
+        return true;
+    const StageConfig& stage = s.stages[0];
+    const auto temp = [](std::uint32_t arg) { return (arg & TextureArg::SelectMask) == TextureArg::Temp; };
+    if (temp(stage.result) || temp(stage.colorArg0) || temp(stage.colorArg1) || temp(stage.colorArg2) ||
+        temp(stage.alphaArg0) || temp(stage.alphaArg1) || temp(stage.alphaArg2))
+        return true;
+    const SamplerConfig& sampler = s.samplers[0];
+    if ((!sampler.texture && sampler.levelCount == 0) || !StageReadsTexture(s.stages, 0))
+        return false;
+    const bool mipmapped = sampler.mipFilter != Filter::None && sampler.levelCount > 1;
+    return s.vertex.stages[0].projected || sampler.kind != TextureKind::Flat || mipmapped || sampler.maxMipLevel != 0 ||
+           !sampler.texture || BytesPerPixel(sampler.texture->format) == 0;
+}
+
+PixelInput GeneralInput(const float* a)
+{
+    PixelInput in;
+    in.invW = a[InvW];
+    in.depth = a[Depth];
+    in.varyings = a + Varyings;
+    return in;
+}
+
+// Sets up the scissor and the targets; false when nothing can be drawn.
+bool SetupTargets(const DrawState& s, Context& c)
+{
+    const PixelView& color = s.color;
+    if (!color.bits || !IsColorTarget(color.format) || color.width <= 0 || color.height <= 0)
+        return false;
+    c.colorBits = color.bits;
+    c.colorPitch = color.pitch;
+    c.colorBytes = BytesPerPixel(color.format);
+    c.colorFormat = color.format;
+    const Viewport& vp = s.options.viewport;
+    c.left = std::max(vp.x, 0);
+    c.top = std::max(vp.y, 0);
+    c.right = std::min(vp.x + vp.width, color.width);
+    c.bottom = std::min(vp.y + vp.height, color.height);
+    const PixelView& depth = s.depthTarget;
+    if ((s.depth.enable || s.stencil.enable) && depth.bits && IsDepthTarget(depth.format)) {
+        c.depthBits = depth.bits;
+        c.depthPitch = depth.pitch;
+        c.depthBytes = BytesPerPixel(depth.format);
+        c.depthFormat = depth.format;
+        c.right = std::min(c.right, depth.width);
+        c.bottom = std::min(c.bottom, depth.height);
+    }
+    return c.left < c.right && c.top < c.bottom;
+}
+
+void SetupFastSpans(const DrawState& s, bool textured, bool depth, SpanIsa isa, Context& c)
+{
+    // The SIMD kernels have no fog.
+    if (c.fog)
+        return;
+    c.fastMag = SelectFastSpan(s, textured, depth, s.samplers[0].magFilter, isa);
+    c.fastMin = SelectFastSpan(s, textured, depth, s.samplers[0].minFilter, isa);
+    SpanContext& f = c.fast;
+    f.sampler = &c.sampler;
+    if (textured) {
+        const PixelView& t = *s.samplers[0].texture;
+        f.texels = t.bits;
+        f.texelPitch = t.pitch;
+        f.texelWidth = t.width;
+        f.texelHeight = t.height;
+        f.texelAlpha = t.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+        const auto powerOfTwo = [](int n) { return (n & (n - 1)) == 0; };
+        f.wrap = s.samplers[0].addressU == Address::Wrap && s.samplers[0].addressV == Address::Wrap && powerOfTwo(t.width) &&
+                 powerOfTwo(t.height);
+    }
+    f.colorBits = c.colorBits;
+    f.colorPitch = c.colorPitch;
+    f.depthBits = c.depthBits;
+    f.depthPitch = c.depthPitch;
+    f.invW = InvW;
+    f.depth = Depth;
+    f.diffuse = Varyings + Diffuse;
+    f.u = Varyings + TexU;
+    f.v = Varyings + TexV;
+}
+
+void SetupPlanes(bool textured, bool depth, Context& c)
+{
+    const auto use = [&](int plane, int count) {
+        for (int i = 0; i < count; ++i)
+            c.planes[c.planeCount++] = plane + i;
+    };
+    use(InvW, 1);
+    if (depth || c.fog)
+        use(Depth, 1);
+    if (c.fog) {
+        use(Varyings + Varying::Fog, 1);
+        use(Varyings + Varying::FogDepth, 1);
+    }
+    use(Varyings + Diffuse, 4);
+    if (c.needSpecular)
+        use(Varyings + Specular, 4);
+    if (textured)
+        use(Varyings + TexU, 2);
+}
+
+// Every plane the general pipeline may read: 1/w, depth and the live varyings.
+void SetupAllPlanes(Context& c)
+{
+    for (int i = 0; i < Varyings + c.varyings; ++i)
+        c.planes[c.planeCount++] = i;
+}
+
+void SetupContext(const DrawState& s, SpanIsa isa, Context& c)
+{
+    c.state = &s;
+    c.general = NeedsPipeline(s);
+    if (c.general) {
+        c.pipeline.Prepare(s, c.colorFormat, c.depthFormat);
+        c.spanMag = c.spanMin = nullptr;
+    }
+    const StageConfig& stage = s.stages[0];
+    c.sampler = Sampler(s.samplers[0]);
+    c.factor = Unpack(s.textureFactor);
+    c.needSpecular = StagesRead(s.stages, 1, TextureArg::Specular);
+    c.shortcut = FindShortcut(stage);
+    c.stageCount = ActiveStages(s.stages, 1);
+    c.alphaOver = IsAlphaOver(s.blend);
+    c.fog = s.vertex.fogEnable;
+    c.fogColor = Unpack(s.fog.color);
+    const bool textured = c.sampler.HasTexture() && c.stageCount > 0 && StageReadsTexture(s.stages, 0);
+    c.linearMag = s.samplers[0].magFilter == Filter::Linear;
+    c.linearMin = s.samplers[0].minFilter == Filter::Linear;
+    const Viewport& vp = s.options.viewport;
+    c.scaleX = static_cast<float>(vp.width) * 0.5f;
+    c.scaleY = static_cast<float>(vp.height) * 0.5f;
+    c.offsetX = static_cast<float>(vp.x) + c.scaleX;
+    c.offsetY = static_cast<float>(vp.y) + c.scaleY;
+    c.minZ = vp.minZ;
+    c.rangeZ = vp.maxZ - vp.minZ;
+    if (c.general) {
+        SetupAllPlanes(c);
+        return;
+    }
+    const bool depth = c.depthBits != nullptr;
+    SelectKernels(textured, c.linearMag, s.blend.enable, depth, c.spanMag, c.pixel);
+    PixelFn unused = nullptr;
+    SelectKernels(textured, c.linearMin, s.blend.enable, depth, c.spanMin, unused);
+    SetupFastSpans(s, textured, depth, isa, c);
+    SetupPlanes(textured, depth, c);
+}
+
+// ----------------------------------------------------------------------------------------
+// Vertex stage
+// ----------------------------------------------------------------------------------------
+
+ScreenVertex Project(const Context& c, const ClipVertex& v)
+{
+    ScreenVertex s;
+    const float invW = 1.0f / v.w;
+    const float x = v.x * invW, y = v.y * invW, z = v.z * invW;
+    if (c.state->options.pretransformed) {
+        s.x = x;
+        s.y = y;
+        s.z = z;
+    } else {
+        s.x = c.offsetX + x * c.scaleX;
+        s.y = c.offsetY - y * c.scaleY;
+        s.z = c.minZ + z * c.rangeZ;
+    }
+    s.attributes[InvW] = invW;
+    s.attributes[Depth] = s.z;
+    for (int i = 0; i < c.varyings; ++i)
+        s.attributes[Varyings + i] = v.varyings[i] * invW;
+    return s;
+}
+
+// ----------------------------------------------------------------------------------------
+// Triangles
+// ----------------------------------------------------------------------------------------
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+
+// An edge from a to b of a triangle wound clockwise on screen (y down): the inside is
+// where dx * (Y - ya) - dy * (X - xa) >= bias. Top edges (horizontal, going right) and
+// left edges (going up) own the pixels on them; the others need a strictly positive value.
+struct Edge {
+    std::int64_t dx, dy, xa, ya, bias;
+
+    Edge(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by)
+        : dx(bx - ax), dy(by - ay), xa(ax), ya(ay)
+    {
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        bias = topLeft ? 0 : 1;
+    }
+
+    // Narrows [lo, hi] to the pixel columns of row py inside this edge.
+    void Limit(std::int64_t py, std::int64_t& lo, std::int64_t& hi) const
+    {
+        const std::int64_t f = dx * (py * SubpixelScale - ya) + dy * xa - bias;
+        const std::int64_t d = dy * SubpixelScale;
+        if (dy > 0)
+            hi = std::min(hi, FloorDiv(f, d));
+        else if (dy < 0)
+            lo = std::max(lo, CeilDiv(f, d));
+        else if (f < 0)
+            hi = lo - 1;
+    }
+};
+
+struct Gradients {
+    float dx[PlaneCount], dy[PlaneCount];
+};
+
+// One row of a triangle through the general pipeline, which reads the plane gradients for
+// its texture derivatives, and the facing for two-sided stencil.
+void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, const Gradients& g, bool backFacing)
+{
+    // The general pipeline's planes are all of them, from slot 0.
+    float a[PlaneCount];
+    std::copy(start, start + c.planeCount, a);
+    PixelInput in = GeneralInput(a);
+    in.invWdx = g.dx[InvW];
+    in.invWdy = g.dy[InvW];
+    in.varyingsDx = g.dx + Varyings;
+    in.varyingsDy = g.dy + Varyings;
+    in.backFacing = backFacing;
+    in.depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
+    for (int x = x0; x <= x1; ++x) {
+        in.invW = a[InvW];
+        in.depth = a[Depth];
+        c.pipeline.Shade(in, ColorAt(c, x, y), DepthAt(c, x, y));
+        for (int i = 0; i < c.planeCount; ++i)
+            a[i] += g.dx[i];
+    }
+}
+
+// Texels per pixel at the triangle's centroid, squared, along the faster screen axis.
+float TexelFootprint(const Context& c, const ScreenVertex* v, const Gradients& g)
+{
+    float centre[PlaneCount];
+    for (const int i : {InvW, Varyings + TexU, Varyings + TexV})
+        centre[i] = (v[0].attributes[i] + v[1].attributes[i] + v[2].attributes[i]) / 3.0f;
+    const float w = 1.0f / centre[InvW];
+    const float u = centre[Varyings + TexU] * w, t = centre[Varyings + TexV] * w;
+    // d(a/q)/dx = (da/dx - (a/q) dq/dx) / q with a the premultiplied value and q = 1/w.
+    const auto derivative = [&](int slot, float value, const float* d) { return (d[slot] - value * d[InvW]) * w; };
+    const float sw = static_cast<float>(c.sampler.Width()), sh = static_cast<float>(c.sampler.Height());
+    const float dudx = derivative(Varyings + TexU, u, g.dx) * sw, dvdx = derivative(Varyings + TexV, t, g.dx) * sh;
+    const float dudy = derivative(Varyings + TexU, u, g.dy) * sw, dvdy = derivative(Varyings + TexV, t, g.dy) * sh;
+    return std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+}
+
+// Draws the pixels of rows first..last (the scissor's, or a band of them) the triangle covers.
+void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first, int last)
+{
+    const auto snap = [](float f) { return static_cast<std::int64_t>(std::lrint(f * SubpixelScale)); };
+    const ScreenVertex& a = triangle.v[0];
+    const ScreenVertex& b = triangle.v[1];
+    const ScreenVertex& d = triangle.v[2];
+    std::int64_t X[3] = {snap(a.x), snap(b.x), snap(d.x)};
+    std::int64_t Y[3] = {snap(a.y), snap(b.y), snap(d.y)};
+    const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area == 0)
+        return;
+    // A positive area is clockwise on screen, since y grows downwards.
+    const Cull cull = c.state->options.cull;
+    if ((cull == Cull::Clockwise && area > 0) || (cull == Cull::CounterClockwise && area < 0))
+        return;
+    const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(minY, SubpixelScale), first);
+    const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(maxY, SubpixelScale), last);
+    if (rowFirst > rowLast)
+        return;
+    const ScreenVertex* v[3] = {&a, &b, &d};
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+    }
+    const Edge edges[3] = {Edge(X[0], Y[0], X[1], Y[1]), Edge(X[1], Y[1], X[2], Y[2]), Edge(X[2], Y[2], X[0], Y[0])};
+
+    // Attribute planes over the snapped positions, for the planes the draw reads.
+    const double scale = 1.0 / SubpixelScale;
+    const double x10 = (X[1] - X[0]) * scale, y10 = (Y[1] - Y[0]) * scale;
+    const double x20 = (X[2] - X[0]) * scale, y20 = (Y[2] - Y[0]) * scale;
+    const double inverseArea = 1.0 / (x10 * y20 - x20 * y10);
+    Gradients g{};
+    for (int k = 0; k < c.planeCount; ++k) {
+        const int i = c.planes[k];
+        const double a10 = v[1]->attributes[i] - v[0]->attributes[i];
+        const double a20 = v[2]->attributes[i] - v[0]->attributes[i];
+        g.dx[i] = static_cast<float>((a10 * y20 - a20 * y10) * inverseArea);
+        g.dy[i] = static_cast<float>((a20 * x10 - a10 * x20) * inverseArea);
+    }
+    const ScreenVertex corners[3] = {*v[0], *v[1], *v[2]};
+    const bool minified = c.spanMin != c.spanMag && TexelFootprint(c, corners, g) > 1.0f;
+    const SpanFn span = minified ? c.spanMin : c.spanMag;
+    const FastSpanFn fast = minified ? c.fastMin : c.fastMag;
+
+    const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    const std::int64_t columnFirst = std::max<std::int64_t>(CeilDiv(minX, SubpixelScale), c.left);
+    const std::int64_t columnLast = std::min<std::int64_t>(FloorDiv(maxX, SubpixelScale), c.right - 1);
+    const double x0 = X[0] * scale, y0 = Y[0] * scale;
+    float start[PlaneCount] = {};
+    for (std::int64_t py = rowFirst; py <= rowLast; ++py) {
+        std::int64_t lo = columnFirst, hi = columnLast;
+        for (const Edge& e : edges)
+            e.Limit(py, lo, hi);
+        if (lo > hi)
+            continue;
+        const double ox = static_cast<double>(lo) - x0, oy = static_cast<double>(py) - y0;
+        for (int k = 0; k < c.planeCount; ++k) {
+            const int i = c.planes[k];
+            start[i] = static_cast<float>(v[0]->attributes[i] + g.dx[i] * ox + g.dy[i] * oy);
+        }
+        if (c.general)
+            GeneralSpan(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g, area < 0);
+        else if (fast)
+            fast(c.fast, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
+        else
+            span(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
+    }
+}
+
+// Pixels a batch of triangles may cover, by their bounding boxes inside the scissor.
+double CoveredPixels(const Context& c, const std::vector<ScreenTriangle>& triangles)
+{
+    double total = 0;
+    for (const ScreenTriangle& t : triangles) {
+        const auto clampX = [&](float x) { return std::clamp(x, static_cast<float>(c.left), static_cast<float>(c.right)); };
+        const auto clampY = [&](float y) { return std::clamp(y, static_cast<float>(c.top), static_cast<float>(c.bottom)); };
+        const float x0 = clampX(std::min({t.v[0].x, t.v[1].x, t.v[2].x}));
+        const float x1 = clampX(std::max({t.v[0].x, t.v[1].x, t.v[2].x}));
+        const float y0 = clampY(std::min({t.v[0].y, t.v[1].y, t.v[2].y}));
+        const float y1 = clampY(std::max({t.v[0].y, t.v[1].y, t.v[2].y}));
+        total += static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0);
+    }
+    return total;
+}
+
+// ----------------------------------------------------------------------------------------
+// Lines and points
+// ----------------------------------------------------------------------------------------
+
+bool InScissor(const Context& c, std::int64_t x, std::int64_t y)
+{
+    return x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+}
+
+// One pixel of a line or a point. Those of a triangle's outline keep its facing for
+// two-sided stencil; line and point primitives are front-facing. They have no derivatives:
+// the general pipeline samples the most detailed level.
+void LinePixel(const Context& c, int x, int y, const float* attributes, bool backFacing)
+{
+    if (!c.general) {
+        c.pixel(c, x, y, attributes);
+        return;
+    }
+    PixelInput in = GeneralInput(attributes);
+    in.backFacing = backFacing;
+    c.pipeline.Shade(in, ColorAt(c, x, y), DepthAt(c, x, y));
+}
+
+// Steps along the major axis; a pixel is drawn when the segment leaves the diamond around
+// its centre, so a segment owns its first pixel and not its last, and strips join once.
+void RasterLine(const Context& c, const ScreenVertex& a, const ScreenVertex& b, bool backFacing = false)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    const float from = xMajor ? a.x : a.y, to = xMajor ? b.x : b.y;
+    const float length = to - from;
+    if (length == 0)
+        return;
+    std::int64_t first, last, step;
+    if (length > 0) {
+        first = static_cast<std::int64_t>(std::ceil(from - 0.5f));
+        last = static_cast<std::int64_t>(std::ceil(to - 0.5f)) - 1;
+        step = 1;
+    } else {
+        first = static_cast<std::int64_t>(std::floor(from + 0.5f));
+        last = static_cast<std::int64_t>(std::floor(to + 0.5f)) + 1;
+        step = -1;
+    }
+    for (std::int64_t major = first; (major - last) * step <= 0; major += step) {
+        const float t = std::clamp((static_cast<float>(major) - from) / length, 0.0f, 1.0f);
+        const float minor = xMajor ? a.y + dy * t : a.x + dx * t;
+        const auto m = static_cast<std::int64_t>(std::floor(minor + 0.5f));
+        const std::int64_t px = xMajor ? major : m, py = xMajor ? m : major;
+        if (!InScissor(c, px, py))
+            continue;
+        float attributes[PlaneCount];
+        for (int k = 0; k < c.planeCount; ++k) {
+            const int i = c.planes[k];
+            attributes[i] = a.attributes[i] + (b.attributes[i] - a.attributes[i]) * t;
+        }
+        LinePixel(c, static_cast<int>(px), static_cast<int>(py), attributes, backFacing);
+    }
+}
+
+// Every stage's coordinates of a point sprite's pixel: (u, v, 0, 1), premultiplied by 1/w
+// as the planes are.
+void SpriteCoordinates(const Context& c, float u, float v, float invW, float* attributes)
+{
+    for (int stage = 0; stage < Varying::Stages; ++stage) {
+        const int slot = Varying::TexCoord(stage);
+        if (slot + Varying::TexCoordComponents > c.varyings)
+            return;
+        float* t = attributes + Varyings + slot;
+        t[0] = u * invW;
+        t[1] = v * invW;
+        t[2] = 0;
+        t[3] = invW;
+    }
+}
+
+// A point of size s is the square of s by s pixels centred on the vertex, filled by the
+// top-left rule: the pixels whose centres x satisfy p.x - s/2 <= x < p.x + s/2, and alike
+// in y. Its attributes are the vertex's throughout, but a sprite's texture coordinates,
+// which run from 0 at the square's left (top) edge to 1 at its right (bottom) edge.
+void RasterPoint(const Context& c, const ScreenVertex& p, float size, bool backFacing = false)
+{
+    if (!(size > 0))
+        return;
+    const float half = std::min(size, GuardBand) * 0.5f;
+    const std::int64_t x0 = std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.x - half)), c.left);
+    const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.x + half)), c.right);
+    const std::int64_t y0 = std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.y - half)), c.top);
+    const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(p.y + half)), c.bottom);
+    const bool sprite = c.state->options.pointSprite;
+    float attributes[PlaneCount];
+    std::copy(p.attributes, p.attributes + PlaneCount, attributes);
+    const float invW = p.attributes[InvW];
+    for (std::int64_t y = y0; y < y1; ++y) {
+        for (std::int64_t x = x0; x < x1; ++x) {
+            if (sprite)
+                SpriteCoordinates(c, (static_cast<float>(x) - p.x) / size + 0.5f,
+                                  (static_cast<float>(y) - p.y) / size + 0.5f, invW, attributes);
+            LinePixel(c, static_cast<int>(x), static_cast<int>(y), attributes, backFacing);
+        }
+    }
+}
+
+// ----------------------------------------------------------------------------------------
+// Primitive assembly
+// ----------------------------------------------------------------------------------------
+
+class Assembler {
+public:
+    // Triangles go to triangles, to be drawn together; lines and points are drawn at once.
+    Assembler(const Context& c, const std::vector<ClipVertex>& vertices, std::span<const std::uint32_t> indices,
+              std::vector<ScreenTriangle>& triangles)
+        : m_c(c), m_vertices(vertices), m_indices(indices), m_triangles(triangles),
+          m_clipper(GuardX(c), GuardY(c), !c.state->options.pretransformed, c.varyings,
+                   c.state->options.pretransformed ? 0 : c.state->vertex.clipPlanes),
+          m_streamLength(indices.empty() ? vertices.size() : indices.size())
+    {
+    }
+
+    std::size_t StreamLength() const { return m_streamLength; }
+
+    void Point(std::size_t k)
+    {
+        const ClipVertex* v = Fetch(k);
+        if (v && m_clipper.Outcode(*v) == 0)
+            RasterPoint(m_c, Project(m_c, *v), v->pointSize);
+    }
+
+    void Line(std::size_t k0, std::size_t k1)
+    {
+        const ClipVertex* v0 = Fetch(k0);
+        const ClipVertex* v1 = Fetch(k1);
+        if (!v0 || !v1)
+            return;
+        ClipVertex a = *v0, b = *v1;
+        if (m_c.state->options.shade == Shade::Flat)
+            CopyColors(a, b);
+        if (!m_clipper.ClipLine(a, b))
+            return;
+        RasterLine(m_c, Project(m_c, a), Project(m_c, b));
+    }
+
+    // The first vertex gives the colours in flat shading.
+    void Triangle(std::size_t k0, std::size_t k1, std::size_t k2)
+    {
+        const ClipVertex* v0 = Fetch(k0);
+        const ClipVertex* v1 = Fetch(k1);
+        const ClipVertex* v2 = Fetch(k2);
+        if (!v0 || !v1 || !v2)
+            return;
+        const std::uint32_t o0 = m_clipper.Outcode(*v0), o1 = m_clipper.Outcode(*v1), o2 = m_clipper.Outcode(*v2);
+        if (o0 & o1 & o2)
+            return;
+        const RasterizerOptions& options = m_c.state->options;
+        if ((o0 | o1 | o2) == 0 && options.shade != Shade::Flat && options.fill == Fill::Solid) {
+            // Nothing to clip or to copy: straight to the screen.
+            m_triangles.emplace_back(Project(m_c, *v0), Project(m_c, *v1), Project(m_c, *v2));
+            return;
+        }
+        ClipPolygon polygon;
+        polygon[0] = *v0;
+        polygon[1] = *v1;
+        polygon[2] = *v2;
+        if (m_c.state->options.shade == Shade::Flat) {
+            CopyColors(polygon[0], polygon[1]);
+            CopyColors(polygon[0], polygon[2]);
+        }
+        const ClipVertex corners[3] = {polygon[0], polygon[1], polygon[2]};
+        int count = 3;
+        if (o0 | o1 | o2)
+            count = m_clipper.ClipPolygonInPlace(polygon, count, o0 | o1 | o2);
+        if (count < 3)
+            return;
+        if (m_c.state->options.fill != Fill::Solid) {
+            Outline(polygon, count, corners);
+            return;
+        }
+        const ScreenVertex first = Project(m_c, polygon[0]);
+        ScreenVertex previous = Project(m_c, polygon[1]);
+        for (int i = 2; i < count; ++i) {
+            const ScreenVertex next = Project(m_c, polygon[i]);
+            m_triangles.emplace_back(first, previous, next);
+            previous = next;
+        }
+    }
+
+private:
+    // Point and wireframe fill: the corners, or the edges, of a triangle that culling keeps
+    // (its facing taken from what clipping left of it).
+    void Outline(const ClipPolygon& polygon, int count, const ClipVertex (&corners)[3])
+    {
+        ScreenVertex screen[MaxClippedVertices];
+        for (int i = 0; i < count; ++i)
+            screen[i] = Project(m_c, polygon[i]);
+        float area = 0;
+        for (int i = 0; i < count; ++i) {
+            const ScreenVertex& a = screen[i];
+            const ScreenVertex& b = screen[(i + 1) % count];
+            area += a.x * b.y - b.x * a.y;
+        }
+        // A positive area is clockwise on screen, since y grows downwards.
+        const Cull cull = m_c.state->options.cull;
+        if (area == 0 || (cull == Cull::Clockwise && area > 0) || (cull == Cull::CounterClockwise && area < 0))
+            return;
+        const bool backFacing = area < 0;
+        for (int i = 0; i < 3; ++i) {
+            if (m_c.state->options.fill == Fill::Point) {
+                if (m_clipper.Outcode(corners[i]) == 0)
+                    RasterPoint(m_c, Project(m_c, corners[i]), corners[i].pointSize, backFacing);
+                continue;
+            }
+            ClipVertex a = corners[i], b = corners[(i + 1) % 3];
+            if (m_clipper.ClipLine(a, b))
+                RasterLine(m_c, Project(m_c, a), Project(m_c, b), backFacing);
+        }
+    }
+
+    static float GuardX(const Context& c)
+    {
+        if (c.state->options.pretransformed)
+            return GuardBand;
+        return std::max(1.0f, (GuardBand - std::fabs(c.offsetX)) / std::max(c.scaleX, 1.0f));
+    }
+
+    static float GuardY(const Context& c)
+    {
+        if (c.state->options.pretransformed)
+            return GuardBand;
+        return std::max(1.0f, (GuardBand - std::fabs(c.offsetY)) / std::max(c.scaleY, 1.0f));
+    }
+
+    static void CopyColors(const ClipVertex& from, ClipVertex& to)
+    {
+        std::copy(from.varyings.begin() + Diffuse, from.varyings.begin() + Specular + 4, to.varyings.begin() + Diffuse);
+    }
+
+    const ClipVertex* Fetch(std::size_t k) const
+    {
+        if (k >= m_streamLength)
+            return nullptr;
+        const std::size_t index = m_indices.empty() ? k : m_indices[k];
+        return index < m_vertices.size() ? &m_vertices[index] : nullptr;
+    }
+
+    const Context& m_c;
+    const std::vector<ClipVertex>& m_vertices;
+    std::span<const std::uint32_t> m_indices;
+    std::vector<ScreenTriangle>& m_triangles;
+    Clipper m_clipper;
+    std::size_t m_streamLength;
+};
+
+// The number of whole primitives a stream of this many vertices holds.
+std::size_t WholePrimitives(Primitive type, std::size_t length)
+{
+    switch (type) {
+    case Primitive::PointList:
+        return length;
+    case Primitive::LineList:
+        return length / 2;
+    case Primitive::LineStrip:
+        return length >= 2 ? length - 1 : 0;
+    case Primitive::TriangleList:
+        return length / 3;
+    case Primitive::TriangleStrip:
+    case Primitive::TriangleFan:
+        return length >= 3 ? length - 2 : 0;
+    }
+    return 0;
+}
+
+// Draws the triangles a draw gathered. When they are many pixels, the threads share
+// their rows: each claims bands of BandRows rows in turn, as long as any is left, and
+// draws there every triangle that meets the band, in order, so that each pixel sees the
+// triangles in the order one thread would draw them. The pool of threads is made on
+// first need.
+void DrawTriangles(const Context& c, const std::vector<ScreenTriangle>& triangles, int threads,
+                   std::unique_ptr<Workers>& workers)
+{
+    if (threads == 1 || CoveredPixels(c, triangles) < ParallelMinPixels) {
+        for (const ScreenTriangle& t : triangles)
+            RasterTriangle(c, t, c.top, c.bottom - 1);
+        return;
+    }
+    if (!workers || workers->Count() != threads)
+        workers = std::make_unique<Workers>(threads);
+    const int bands = (c.bottom - c.top + BandRows - 1) / BandRows;
+    std::atomic<int> next{0};
+    workers->Run([&] {
+        for (int band = next++; band < bands; band = next++) {
+            const int first = c.top + band * BandRows, last = std::min(first + BandRows, c.bottom) - 1;
+            for (const ScreenTriangle& t : triangles) {
+                if (t.Meets(first, last))
+                    RasterTriangle(c, t, first, last);
+            }
+        }
+    });
+}
+
+} // namespace
+
+Rasterizer::Rasterizer() = default;
+Rasterizer::~Rasterizer() = default;
+
+void Rasterizer::SetThreads(int threads)
+{
+    m_threads = std::max(threads, 0);
+}
+
+int Rasterizer::ThreadCount() const
+{
+    if (m_threads > 0)
+        return m_threads;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitiveCount,
+                      std::span<const Vertex> vertices, std::span<const std::uint32_t> indices)
+{
+    if (primitiveCount == 0 || vertices.empty())
+        return;
+    Context c;
+    if (!SetupTargets(state, c))
+        return;
+    c.varyings = m_processor.Process(state, vertices, m_transformed);
+    SetupContext(state, m_spanIsa, c);
+    if (!m_fastSpans)
+        c.fastMag = c.fastMin = nullptr;
+    m_triangles.clear();
+    Assembler assembler(c, m_transformed, indices, m_triangles);
+    // Only whole primitives of the stream are drawn.
+    const std::size_t count = std::min<std::size_t>(primitiveCount, WholePrimitives(type, assembler.StreamLength()));
+    for (std::size_t i = 0; i < count; ++i) {
+        switch (type) {
+        case Primitive::PointList:
+            assembler.Point(i);
+            break;
+        case Primitive::LineList:
+            assembler.Line(2 * i, 2 * i + 1);
+            break;
+        case Primitive::LineStrip:
+            assembler.Line(i, i + 1);
+            break;
+        case Primitive::TriangleList:
+            assembler.Triangle(3 * i, 3 * i + 1, 3 * i + 2);
+            break;
+        case Primitive::TriangleStrip:
+            // Odd triangles swap their last two vertices, so every one keeps the winding.
+            if (i % 2 == 0)
+                assembler.Triangle(i, i + 1, i + 2);
+            else
+                assembler.Triangle(i, i + 2, i + 1);
+            break;
+        case Primitive::TriangleFan:
+            assembler.Triangle(i + 1, i + 2, 0);
+            break;
+        }
+        // Drawn in batches that stay in the cache, rather than all at the end.
+        if (m_triangles.size() >= TriangleBatch) {
+            DrawTriangles(c, m_triangles, ThreadCount(), m_workers);
+            m_triangles.clear();
+        }
+    }
+    DrawTriangles(c, m_triangles, ThreadCount(), m_workers);
+}
+
+} // namespace Raster
