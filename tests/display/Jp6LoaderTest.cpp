@@ -34,10 +34,12 @@ std::vector<std::uint8_t> ChunkFile(const std::vector<std::uint8_t>& alpha = {0x
     CJp6Writer writer(8, 8);
     for (int k = 0; k < 6; ++k) {
         EXPECT_TRUE(writer.WriteChunk(Jp6FlagJpeg, FaceJpeg(k)));
-        if (k == 0)
+        if (k == 0) {
             EXPECT_TRUE(writer.WriteChunk(Jp6FlagAlpha, alpha));
-        if (k == 2)
+        }
+        if (k == 2) {
             EXPECT_TRUE(writer.WriteChunk(Jp6FlagDepth, std::vector<std::uint8_t>(10, 1)));
+        }
     }
     return writer.Finish();
 }
@@ -296,17 +298,27 @@ TEST_F(Jp6LoaderTest, NoFileIdOutlivesTheLoader)
     EXPECT_EQ(files.GetOpenFile(2), nullptr);
 }
 
-TEST(Jp6Loader, ErrorTexts)
+TEST(Jp6Loader, ErrorTextsInCodePage1252FitTheirBuffer)
 {
     CJP6Loader loader;
-    char text[64];
     struct Case {
         int code;
         const char* text;
     };
-    for (const Case& c : {Case{-8100, "Erreur inconu !"}, Case{-8110, "Erreur d'écriture !"},
-                          Case{-8104, "Erreur decompression des données impossible !"}, Case{7, "Erreur inconu !"}}) {
-        EXPECT_FALSE(loader.GetErrorText(c.code, text));
-        EXPECT_STREQ(text, c.text);
+    const Case cases[] = {
+        {-8100, "Erreur inconu !"},
+        {-8110, "Erreur d'\xe9" "criture !"},
+        {-8106, "Erreur Source de donn\xe9 inconnu !"},
+        {-8104, "Erreur decompression des donn\xe9" "es impossible !"},  // the longest: 45 bytes
+        {7, "Erreur inconu !"},
+    };
+    for (const Case& c : cases) {
+        // The caller's buffer is Jp6ErrorTextSize bytes; what lies past it stays as it was.
+        char buffer[Jp6ErrorTextSize + 8];
+        std::memset(buffer, 0x55, sizeof buffer);
+        EXPECT_FALSE(loader.GetErrorText(c.code, buffer));
+        EXPECT_STREQ(buffer, c.text);
+        for (std::size_t i = Jp6ErrorTextSize; i < sizeof buffer; ++i)
+            EXPECT_EQ(buffer[i], 0x55) << c.code << " " << i;
     }
 }

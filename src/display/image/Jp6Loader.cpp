@@ -5,6 +5,7 @@
 #include "foundation/CoreLink.h"
 #include "foundation/FileManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -36,15 +37,16 @@ struct ErrorText {
     const char* text;
 };
 
+// In the engine's code page (1252), as the text layer reads them.
 constexpr ErrorText ErrorTexts[] = {
-    {-8110, "Erreur d'écriture !"},
+    {-8110, "Erreur d'\xe9" "criture !"},
     {-8109, "Erreur flux invalide !"},
     {-8108, "Erreur pointeur de fichier null !"},
     {-8107, "Erreur Format de couleur inconnu !"},
-    {-8106, "Erreur Source de donné inconnu !"},
+    {-8106, "Erreur Source de donn\xe9 inconnu !"},
     {-8105, "Erreur interne !"},
-    {-8104, "Erreur decompression des données impossible !"},
-    {-8103, "Erreur Lecture des donnés impossible !"},
+    {-8104, "Erreur decompression des donn\xe9" "es impossible !"},
+    {-8103, "Erreur Lecture des donn\xe9s impossible !"},
     {-8102, "Erreur allocation buffer de lecture !"},
     {-8101, "Erreur de lecture !"},
 };
@@ -105,7 +107,11 @@ bool CJP6Loader::GetErrorText(int code, char* text)
     for (const ErrorText& e : ErrorTexts)
         if (e.code == code)
             found = e.text;
-    std::strcpy(text, found);
+    if (text == nullptr)
+        return false;
+    const std::size_t length = std::min(std::strlen(found), Jp6ErrorTextSize - 1);
+    std::memcpy(text, found, length);
+    text[length] = '\0';
     return false;
 }
 

@@ -25,6 +25,7 @@ constexpr std::uint32_t Jp6VersionBare = 0x00020000;
 constexpr std::uint32_t Jp6VersionOne = 0x00010000;
 constexpr std::size_t Jp6HeaderSize = 110;
 constexpr std::size_t Jp6VersionOneHeaderSize = 40;
+constexpr std::size_t Jp6ErrorTextSize = 46;
 constexpr std::uint32_t Jp6FlagJpeg = 0x40;
 constexpr std::uint32_t Jp6FlagDepth = 0x80;  // "ZBF"
 constexpr std::uint32_t Jp6FlagAlpha = 0x100; // "AL"
@@ -46,7 +47,8 @@ public:
     // Closes a file still open, so no id is left behind.
     virtual ~CJP6Loader();
 
-    // Copies the text of an error code into text (46 bytes at least); always false.
+    // Copies the text of an error code into text, Jp6ErrorTextSize bytes at most with its
+    // terminating zero, in code page 1252; always false.
     virtual bool GetErrorText(int code, char* text);
     // Accepts "v2.00.00" only; every other operation does nothing until then.
     virtual bool CheckVersion(const char* version);

@@ -98,6 +98,12 @@ std::uint32_t CJpegDecoder::GetSize()
 
 int CJpegDecoder::Open()
 {
+    m_openResult = ReadStream();
+    return m_openResult;
+}
+
+int CJpegDecoder::ReadStream()
+{
     m_properties = JPEG_CORE_PROPERTIES{};
     ijlInit(&m_properties);
     m_opened = false;
@@ -128,6 +134,10 @@ int CJpegDecoder::Open()
 
 void CJpegDecoder::Decode(Tarnwel::CSurface* surface)
 {
+    // A stream that Open could not read is a failed decode too: the same line, with the
+    // code Open returned.
+    if (!m_opened && m_openResult != IJL_OK)
+        DebugLog("Jpg %d\n", m_openResult);
     if (m_opened) {
         bool fits = surface != nullptr && surface->bits != nullptr && surface->IsLocked()
             && surface->format == PF_R8G8B8 && surface->width == m_width && surface->height == m_height
@@ -151,6 +161,7 @@ void CJpegDecoder::Decode(Tarnwel::CSurface* surface)
     m_data.clear();
     m_data.shrink_to_fit();
     m_opened = false;
+    m_openResult = IJL_OK;
 }
 
 //-- Header scan without the library
