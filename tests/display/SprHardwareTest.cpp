@@ -81,7 +81,7 @@ TEST(SprHardwareTest, FrameRectanglesArePlacedInInterfacePixels)
     for (const Case& c : cases) {
         HardwareCore core(PF_X8R8G8B8, c.displayWidth, c.displayHeight, 640, 480);
         InitializeSprLib();
-        core.Store("a.spr", sprconv::BuildSprite({{{2, 1, {0xFFFF0000, 0xFF0000FF}}, 1, 1}}));
+        core.Store("a.spr", SprConv::BuildSprite({{{2, 1, {0xFFFF0000, 0xFF0000FF}}, 1, 1}}));
         CSpr sprite;
         ASSERT_TRUE(sprite.Load("a.spr"));
         const Tarnwel::CSurface screen(640, 480, PF_X8R8G8B8, 0, 0, 1);
@@ -169,9 +169,9 @@ std::vector<std::vector<float>> Quad(float left, float top, float right, float b
 }
 
 // An image whose pixel at column c and row r is opaque 0xFF00ccrr.
-sprconv::Picture Numbered(int width, int height)
+SprConv::Picture Numbered(int width, int height)
 {
-    sprconv::Picture picture{width, height, {}};
+    SprConv::Picture picture{width, height, {}};
     for (int r = 0; r < height; ++r)
         for (int c = 0; c < width; ++c)
             picture.pixels.push_back(0xFF000000u | std::uint32_t(c & 0xFF) << 8 | std::uint32_t(r & 0xFF));
@@ -201,9 +201,9 @@ protected:
         g_batches.clear();
     }
 
-    void LoadImages(std::vector<sprconv::SpriteFrame> images)
+    void LoadImages(std::vector<SprConv::SpriteFrame> images)
     {
-        core.Store("s.spr", sprconv::BuildSprite(images));
+        core.Store("s.spr", SprConv::BuildSprite(images));
         ASSERT_TRUE(sprite.Load("s.spr"));
     }
 
@@ -407,7 +407,7 @@ constexpr DWORD kMagenta = 0xFF00FF;
 TEST_F(SprScreenTest, OpaqueDrawsCoverTheirPixelsAndMixPartOpaqueOnes)
 {
     // Red, white at opacity 16, clear; green, blue, green.
-    core.Store("s.spr", sprconv::BuildSprite({{{3, 2, {0xFFFF0000, 0x80FFFFFF, 0, 0xFF00FF00, 0xFF0000FF, 0xFF00FF00}}, 0, 0}}));
+    core.Store("s.spr", SprConv::BuildSprite({{{3, 2, {0xFFFF0000, 0x80FFFFFF, 0, 0xFF00FF00, 0xFF0000FF, 0xFF00FF00}}, 0, 0}}));
     ASSERT_TRUE(sprite.Load("s.spr"));
     sprite.Draw(&screen, 10, 20, 0, false, 0.0f);
     ExpectPixels({
@@ -428,7 +428,7 @@ TEST_F(SprScreenTest, OpaqueDrawsCoverTheirPixelsAndMixPartOpaqueOnes)
 
 TEST_F(SprScreenTest, LowerLevelsBlendByTheLevelsAlpha)
 {
-    core.Store("s.spr", sprconv::BuildSprite({{{1, 1, {0xFF0000FF}}, 0, 0}}));
+    core.Store("s.spr", SprConv::BuildSprite({{{1, 1, {0xFF0000FF}}, 0, 0}}));
     ASSERT_TRUE(sprite.Load("s.spr"));
     sprite.SetTransparency(15);
     sprite.Draw(&screen, 30, 5, 0, false, 0.0f);
@@ -438,7 +438,7 @@ TEST_F(SprScreenTest, LowerLevelsBlendByTheLevelsAlpha)
 
 TEST_F(SprScreenTest, EachDrawShowsItsOwnImageThroughTheSharedTexture)
 {
-    core.Store("s.spr", sprconv::BuildSprite({{{2, 2, std::vector<std::uint32_t>(4, 0xFFFF0000)}, 0, 0},
+    core.Store("s.spr", SprConv::BuildSprite({{{2, 2, std::vector<std::uint32_t>(4, 0xFFFF0000)}, 0, 0},
                                               {{2, 2, std::vector<std::uint32_t>(4, 0xFF00FF00)}, 0, 0}}));
     ASSERT_TRUE(sprite.Load("s.spr"));
     sprite.Draw(&screen, 40, 10, 0, false, 0.0f);

@@ -84,7 +84,7 @@ protected:
     // Two images: a red and a half-opaque blue pixel with offset (1, 1); a green pixel.
     void StoreSprite(const std::string& name)
     {
-        core.Store(name, sprconv::BuildSprite({{{2, 1, {0xFFFF0000, 0x80000000 | 0xFF}}, 1, 1}, {{1, 1, {0xFF00FF00}}, 0, 0}}));
+        core.Store(name, SprConv::BuildSprite({{{2, 1, {0xFFFF0000, 0x80000000 | 0xFF}}, 1, 1}, {{1, 1, {0xFF00FF00}}, 0, 0}}));
     }
 
     SpriteCore core{FindPixelFormatByName("r5g6b5")};
@@ -139,7 +139,7 @@ TEST_F(SprTest, AFailedLoadKeepsTheSpriteItHad)
 {
     StoreSprite("a.spr");
     ASSERT_TRUE(sprite.Load("a.spr"));
-    auto damaged = sprconv::BuildSprite({{{1, 1, {0xFF00FF00}}, 0, 0}});
+    auto damaged = SprConv::BuildSprite({{{1, 1, {0xFF00FF00}}, 0, 0}});
     damaged[16] = 200; // a file size beyond the file
     core.Store("bad.spr", damaged);
     core.Store("empty.spr", {});
