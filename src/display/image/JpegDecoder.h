@@ -10,6 +10,7 @@
 #include "platform/ijl/Ijl.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class CFileManager;
@@ -18,6 +19,9 @@ class CJpegDecoder {
 public:
     // Binds to an id that CFileManager::Open returned; the data size becomes the file's size.
     void OpenDataFile(std::uint32_t fileId);
+    // Binds to bytes held in memory instead, read-only, as if they were a file; they must
+    // outlive the binding.
+    void OpenMemory(std::span<const std::uint8_t> bytes);
 
     // True when exactly count bytes were read; count 0 is true without touching the file.
     bool Read(void* buffer, std::uint32_t count);
@@ -51,6 +55,7 @@ public:
     EPixelFormat GetFormat() const { return m_format; }
 
 private:
+    bool ReadMemory(void* buffer, std::uint32_t count);
     // Open's work; its result is kept for the Decode that follows.
     int ReadStream();
     // The marker code, or -1 at the end of the data.
@@ -70,4 +75,7 @@ private:
     int m_openResult = IJL_OK;
     std::uint32_t m_fileId = 0;
     CFileManager* m_fileManager = nullptr;
+    bool m_inMemory = false;
+    std::span<const std::uint8_t> m_memory;
+    std::int64_t m_memoryPosition = 0;
 };
