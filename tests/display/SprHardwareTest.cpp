@@ -400,7 +400,7 @@ protected:
     CSpr sprite;
 };
 
-constexpr DWORD kMagenta = 0xFF00FF;
+constexpr DWORD Magenta = 0xFF00FF;
 
 } // namespace
 
@@ -414,15 +414,15 @@ TEST_F(SprScreenTest, OpaqueDrawsCoverTheirPixelsAndMixPartOpaqueOnes)
         {10, 20, 0xFF0000},
         // Alpha 131 and white premultiplied by it, added over what 124 / 255 of magenta leaves.
         {11, 20, 0xFF83FF},
-        {12, 20, kMagenta},
+        {12, 20, Magenta},
         {10, 21, 0x00FF00},
         {11, 21, 0x0000FF},
         {12, 21, 0x00FF00},
         // The quad's edges lie half a pixel outside the image's pixels, no further.
-        {9, 20, kMagenta},
-        {13, 21, kMagenta},
-        {10, 19, kMagenta},
-        {12, 22, kMagenta},
+        {9, 20, Magenta},
+        {13, 21, Magenta},
+        {10, 19, Magenta},
+        {12, 22, Magenta},
     });
 }
 
@@ -433,7 +433,7 @@ TEST_F(SprScreenTest, LowerLevelsBlendByTheLevelsAlpha)
     sprite.SetTransparency(15);
     sprite.Draw(&screen, 30, 5, 0, false, 0.0f);
     // Blue at alpha 127 over magenta: red 255 * 128 / 255, blue 127 + 128.
-    ExpectPixels({{30, 5, 0x8000FF}, {31, 5, kMagenta}});
+    ExpectPixels({{30, 5, 0x8000FF}, {31, 5, Magenta}});
 }
 
 TEST_F(SprScreenTest, EachDrawShowsItsOwnImageThroughTheSharedTexture)
@@ -443,5 +443,5 @@ TEST_F(SprScreenTest, EachDrawShowsItsOwnImageThroughTheSharedTexture)
     ASSERT_TRUE(sprite.Load("s.spr"));
     sprite.Draw(&screen, 40, 10, 0, false, 0.0f);
     sprite.Draw(&screen, 44, 10, 1, false, 0.0f);
-    ExpectPixels({{40, 10, 0xFF0000}, {41, 11, 0xFF0000}, {42, 10, kMagenta}, {44, 10, 0x00FF00}, {45, 11, 0x00FF00}});
+    ExpectPixels({{40, 10, 0xFF0000}, {41, 11, 0xFF0000}, {42, 10, Magenta}, {44, 10, 0x00FF00}, {45, 11, 0x00FF00}});
 }
