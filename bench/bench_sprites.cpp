@@ -18,7 +18,7 @@ constexpr int Side = 256;
 // A disc of opaque colours on a transparent square, with a ring of half-opaque pixels.
 std::vector<std::uint8_t> Disc()
 {
-    sprconv::Picture picture{Side, Side, {}};
+    SprConv::Picture picture{Side, Side, {}};
     for (int y = 0; y < Side; ++y) {
         for (int x = 0; x < Side; ++x) {
             const int dx = x - Side / 2, dy = y - Side / 2, d = dx * dx + dy * dy;
@@ -26,7 +26,7 @@ std::vector<std::uint8_t> Disc()
             picture.pixels.push_back(d < 110 * 110 ? 0xFF000000 | rgb : d < 120 * 120 ? 0x80000000 | rgb : 0);
         }
     }
-    return sprconv::BuildSprite({{picture, 0, 0}});
+    return SprConv::BuildSprite({{picture, 0, 0}});
 }
 
 const std::vector<std::uint8_t>& File()

@@ -2,6 +2,7 @@
 // every frame of whatever loads.
 #include "platform/spr/Spr.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -23,7 +24,9 @@ LONG Read(DWORD, void* buffer, LONG count, void* context)
 {
     auto* input = static_cast<Input*>(context);
     const std::size_t left = input->size - input->at;
-    const std::size_t n = count == 0 || std::size_t(count) > left ? left : std::size_t(count);
+    if (count <= 0)
+        return 0;
+    const std::size_t n = std::min(std::size_t(count), left);
     std::memcpy(buffer, input->data + input->at, n);
     input->at += n;
     return LONG(n);

@@ -26,8 +26,13 @@ TEST(BlitColorKeyed, CopiesAroundTheKeyWithinEachSurface)
     const Case cases[] = {
         {CClipRect(0, 0, 5, 5), CClipRect(0, 0, 5, 5), 0, 0, 0, 0, 6, 6},
         {CClipRect(2, 1, 4, 3), CClipRect(0, 0, 5, 5), 2, 1, 0, 0, 3, 3},
-        {CClipRect(-3, -2, 2, 2), CClipRect(1, 1, 5, 5), 0, 0, 1, 1, 3, 3},     // cut at the destination's corner
-        {CClipRect(4, 4, 20, 20), CClipRect(-9, -9, 5, 5), 4, 4, 0, 0, 4, 4},   // cut at both far edges
+        // Hanging off the destination's top left: the hidden part of the source is not shown.
+        {CClipRect(-3, -2, 2, 2), CClipRect(1, 1, 5, 5), 0, 0, 4, 3, 2, 3},
+        {CClipRect(-1, 0, 4, 5), CClipRect(0, 0, 5, 5), 0, 0, 1, 0, 5, 6},
+        // Hanging off the source's top left: the destination moves with it.
+        {CClipRect(0, 0, 5, 5), CClipRect(-2, -1, 3, 4), 2, 1, 0, 0, 4, 5},
+        {CClipRect(4, 4, 20, 20), CClipRect(0, 0, 5, 5), 4, 4, 0, 0, 4, 4},     // cut at the destination's far edges
+        {CClipRect(4, 4, 20, 20), CClipRect(-9, -9, 5, 5), 0, 0, 0, 0, 0, 0},   // the visible parts never pair
         {CClipRect(8, 0, 12, 5), CClipRect(0, 0, 5, 5), 0, 0, 0, 0, 0, 0},      // wholly outside
         {CClipRect(0, 0, 5, 5), CClipRect(0, -6, 5, -1), 0, 0, 0, 0, 0, 0},
     };

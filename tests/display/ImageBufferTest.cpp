@@ -40,6 +40,18 @@ TEST(ImageBuffer, PitchRuleAndAlignment)
     }
 }
 
+TEST(ImageBuffer, NoLevelsLeaveTheBufferEmpty)
+{
+    CImageBuffer buffer(16, 16, PF_R8G8B8, 0, 0);
+    EXPECT_TRUE(buffer.IsEmpty());
+    EXPECT_EQ(buffer.bits, nullptr);
+    buffer.Recreate(16, 16, PF_R8G8B8, 0, 1);
+    ASSERT_FALSE(buffer.IsEmpty());
+    buffer.Recreate(16, 16, PF_R8G8B8, 0, 0);
+    EXPECT_TRUE(buffer.IsEmpty());
+    EXPECT_EQ(buffer.bits, nullptr);
+}
+
 TEST(ImageBuffer, LockDescribesMipLevelsAndUnlockRestores)
 {
     CImageBuffer buffer(64, 32, PF_A8R8G8B8, 0, 3);

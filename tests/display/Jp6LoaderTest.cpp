@@ -1,6 +1,8 @@
 #include "display/image/Jp6Loader.h"
 
 #include "PictureFiles.h"
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
 #include "display/image/ImageBuffer.h"
 #include "pictures/Jp6Writer.h"
 #include "support/JpegFixture.h"
@@ -19,8 +21,14 @@ constexpr std::uint8_t ReadRed[6] = {100, 20, 220, 60, 140, 180};
 
 void Put32(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    ByteWriter(file).PatchU32(at, value);
+}
+
+std::uint32_t Get32(const std::vector<std::uint8_t>& file, std::size_t at)
+{
+    ByteReader in(file.data(), file.size());
+    in.Seek(at);
+    return in.U32();
 }
 
 std::vector<std::uint8_t> FaceJpeg(int k, int side = 8)
@@ -34,10 +42,12 @@ std::vector<std::uint8_t> ChunkFile(const std::vector<std::uint8_t>& alpha = {0x
     CJp6Writer writer(8, 8);
     for (int k = 0; k < 6; ++k) {
         EXPECT_TRUE(writer.WriteChunk(Jp6FlagJpeg, FaceJpeg(k)));
-        if (k == 0)
+        if (k == 0) {
             EXPECT_TRUE(writer.WriteChunk(Jp6FlagAlpha, alpha));
-        if (k == 2)
+        }
+        if (k == 2) {
             EXPECT_TRUE(writer.WriteChunk(Jp6FlagDepth, std::vector<std::uint8_t>(10, 1)));
+        }
     }
     return writer.Finish();
 }
@@ -124,13 +134,17 @@ TEST_F(Jp6LoaderTest, EveryVersionYieldsTheFacesInReadingOrder)
     const Case cases[] = {{"chunks", ChunkFile(), 8}, {"bare", BareFile(), 8}, {"version 1", VersionOneFile(), 16}};
     for (const Case& c : cases) {
         Put("pano.jp6", c.file);
-        CJP6Loader loader;
-        ASSERT_TRUE(loader.CheckVersion("v2.00.00"));
-        ASSERT_TRUE(loader.Open("pano.jp6")) << c.name;
-        EXPECT_EQ(loader.GetWidth(), c.side) << c.name;
-        EXPECT_EQ(loader.GetHeight(), c.side) << c.name;
-        EXPECT_TRUE(SameReds(ReadAll(loader))) << c.name;  // and a seventh face is refused
-        loader.Close();
+        // The same file through the file manager and from memory.
+        for (bool inMemory : {false, true}) {
+            SCOPED_TRACE(inMemory ? "in memory" : "through the file manager");
+            CJP6Loader loader;
+            ASSERT_TRUE(loader.CheckVersion("v2.00.00"));
+            ASSERT_TRUE(inMemory ? loader.Open(std::span(c.file)) : loader.Open("pano.jp6")) << c.name;
+            EXPECT_EQ(loader.GetWidth(), c.side) << c.name;
+            EXPECT_EQ(loader.GetHeight(), c.side) << c.name;
+            EXPECT_TRUE(SameReds(ReadAll(loader))) << c.name;  // and a seventh face is refused
+            loader.Close();
+        }
     }
     EXPECT_EQ(Logged(), "");
 }
@@ -152,8 +166,8 @@ TEST_F(Jp6LoaderTest, WriterLayout)
     // Entry 0: size 16, offset 110, size to the end, flags face bit | JPG | AL.
     EXPECT_EQ(file[14], 16);
     EXPECT_EQ(file[18], 110);
-    EXPECT_EQ(file[22] | file[23] << 8, 1018);
-    EXPECT_EQ(file[26] | file[27] << 8, 0x141);
+    EXPECT_EQ(Get32(file, 22), 1018u);
+    EXPECT_EQ(Get32(file, 26), 0x141u);
 }
 
 TEST_F(Jp6LoaderTest, VersionMustBeAccepted)
@@ -220,7 +234,7 @@ TEST_F(Jp6LoaderTest, DamagedFilesAreRefused)
     const auto good = ChunkFile();
     // The reading order's first face is stored entry 2, whose chunk head starts at its offset.
     const std::size_t ftEntry = 14 + 16 * 2;
-    const std::uint32_t ftOffset = good[ftEntry + 4] | good[ftEntry + 5] << 8;
+    const std::uint32_t ftOffset = Get32(good, ftEntry + 4);
     const std::size_t bkChunk = Jp6HeaderSize;
     struct Case {
         const char* name;
@@ -246,7 +260,7 @@ TEST_F(Jp6LoaderTest, DamagedFilesAreRefused)
         {"JPG past its face", edit([&](auto& f) { Put32(f, ftOffset + 4, 0x7FFFFFF0); }), true, false, true},
         {"face past the file", edit([&](auto& f) { Put32(f, ftEntry + 8, 0x10000000); }), true, false, true},
         {"alpha length 0", edit([&](auto& f) {
-             std::size_t al = bkChunk + 8 + (f[bkChunk + 4] | f[bkChunk + 5] << 8 | f[bkChunk + 6] << 16) - 4;
+             std::size_t al = bkChunk + 8 + Get32(f, bkChunk + 4) - 4;
              Put32(f, al + 4, 0);
          }),
          true, true, false},
@@ -263,19 +277,22 @@ TEST_F(Jp6LoaderTest, DamagedFilesAreRefused)
     };
     for (const Case& c : cases) {
         Put("pano.jp6", c.file);
-        CJP6Loader loader;
-        loader.CheckVersion("v2.00.00");
-        ASSERT_EQ(loader.Open("pano.jp6"), c.opens) << c.name;
-        if (!c.opens)
-            continue;
-        CImageBuffer face(8, 8, PF_R8G8B8, 0, 1);
-        face.flags |= Tarnwel::SURFACE_LOCK_WRITE;
-        EXPECT_EQ(loader.ReadFace(&face), c.firstFace) << c.name;
-        if (!c.firstFace)
-            continue;
-        CImageBuffer alpha(8, 8, PF_A8R8G8B8, 0, 1);
-        ASSERT_TRUE(loader.ReadFace(&face)) << c.name;
-        EXPECT_EQ(loader.ReadExtra(&alpha, Jp6FlagAlpha), c.extraOfSecond) << c.name;
+        for (bool inMemory : {false, true}) {
+            SCOPED_TRACE(inMemory ? "in memory" : "through the file manager");
+            CJP6Loader loader;
+            loader.CheckVersion("v2.00.00");
+            ASSERT_EQ(inMemory ? loader.Open(std::span(c.file)) : loader.Open("pano.jp6"), c.opens) << c.name;
+            if (!c.opens)
+                continue;
+            CImageBuffer face(8, 8, PF_R8G8B8, 0, 1);
+            face.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+            EXPECT_EQ(loader.ReadFace(&face), c.firstFace) << c.name;
+            if (!c.firstFace)
+                continue;
+            CImageBuffer alpha(8, 8, PF_A8R8G8B8, 0, 1);
+            ASSERT_TRUE(loader.ReadFace(&face)) << c.name;
+            EXPECT_EQ(loader.ReadExtra(&alpha, Jp6FlagAlpha), c.extraOfSecond) << c.name;
+        }
     }
 }
 
@@ -296,17 +313,27 @@ TEST_F(Jp6LoaderTest, NoFileIdOutlivesTheLoader)
     EXPECT_EQ(files.GetOpenFile(2), nullptr);
 }
 
-TEST(Jp6Loader, ErrorTexts)
+TEST(Jp6Loader, ErrorTextsInCodePage1252FitTheirBuffer)
 {
     CJP6Loader loader;
-    char text[64];
     struct Case {
         int code;
         const char* text;
     };
-    for (const Case& c : {Case{-8100, "Erreur inconu !"}, Case{-8110, "Erreur d'écriture !"},
-                          Case{-8104, "Erreur decompression des données impossible !"}, Case{7, "Erreur inconu !"}}) {
-        EXPECT_FALSE(loader.GetErrorText(c.code, text));
-        EXPECT_STREQ(text, c.text);
+    const Case cases[] = {
+        {-8100, "Erreur inconu !"},
+        {-8110, "Erreur d'\xe9" "criture !"},
+        {-8106, "Erreur Source de donn\xe9 inconnu !"},
+        {-8104, "Erreur decompression des donn\xe9" "es impossible !"},  // the longest: 45 bytes
+        {7, "Erreur inconu !"},
+    };
+    for (const Case& c : cases) {
+        // The caller's buffer is Jp6ErrorTextSize bytes; what lies past it stays as it was.
+        char buffer[Jp6ErrorTextSize + 8];
+        std::memset(buffer, 0x55, sizeof buffer);
+        EXPECT_FALSE(loader.GetErrorText(c.code, buffer));
+        EXPECT_STREQ(buffer, c.text);
+        for (std::size_t i = Jp6ErrorTextSize; i < sizeof buffer; ++i)
+            EXPECT_EQ(buffer[i], 0x55) << c.code << " " << i;
     }
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 class JpegDecoderTest : public PictureFiles {
@@ -88,20 +91,39 @@ TEST_F(JpegDecoderTest, DecodeRefusesASurfaceThatDoesNotFitExactly)
     EXPECT_TRUE(Near(static_cast<const std::uint8_t*>(image.bits)[0], 30));
 }
 
-TEST_F(JpegDecoderTest, ShortReadFailsOpenAndDecodeOnlyFrees)
+TEST_F(JpegDecoderTest, FailedOpenMakesDecodeLogItsCodeAndOnlyFree)
 {
     auto jpeg = FlatJpeg(8, 8, 1, 2, 3);
-    Put("face.jpg", jpeg);
-    CJpegDecoder decoder;
-    ASSERT_TRUE(Bind(decoder, "face.jpg"));
-    decoder.SetDataSize(static_cast<std::uint32_t>(jpeg.size() + 1));
-    EXPECT_LT(decoder.Open(), 0);
-    EXPECT_EQ(decoder.GetWidth(), 0u);
-    CImageBuffer image(8, 8, PF_R8G8B8, 0, 1);
-    Lock(image);
-    decoder.Decode(&image);
-    EXPECT_EQ(static_cast<const std::uint8_t*>(image.bits)[0], 0);
-    EXPECT_EQ(Logged(), "");
+    auto corrupt = jpeg;
+    std::fill(corrupt.begin() + 2, corrupt.end(), std::uint8_t(0x11));
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t dataSize;
+    };
+    const Case cases[] = {
+        {"short read", jpeg, std::uint32_t(jpeg.size() + 1)},
+        {"corrupt stream", corrupt, std::uint32_t(corrupt.size())},
+    };
+    for (const Case& c : cases) {
+        Put("face.jpg", c.bytes);
+        CJpegDecoder decoder;
+        ASSERT_TRUE(Bind(decoder, "face.jpg")) << c.name;
+        decoder.SetDataSize(c.dataSize);
+        const std::size_t before = Logged().size();
+        const int result = decoder.Open();
+        EXPECT_LT(result, 0) << c.name;
+        EXPECT_EQ(decoder.GetWidth(), 0u) << c.name;
+        CImageBuffer image(8, 8, PF_R8G8B8, 0, 1);
+        Lock(image);
+        decoder.Decode(&image);
+        EXPECT_EQ(static_cast<const std::uint8_t*>(image.bits)[0], 0) << c.name;
+        EXPECT_EQ(Logged().substr(before), "Jpg " + std::to_string(result) + "\n") << c.name;
+        // The failure is told once: a stray second Decode has nothing left to report.
+        decoder.Decode(&image);
+        EXPECT_EQ(Logged().substr(before), "Jpg " + std::to_string(result) + "\n") << c.name;
+        files.Close(id);
+    }
 }
 
 TEST_F(JpegDecoderTest, DataFileOperations)

@@ -1,3 +1,4 @@
+#include "base/ByteWriter.h"
 #include "platform/spr/Spr.h"
 #include "sprconv/SpriteWriter.h"
 #include "support/TempFolder.h"
@@ -11,25 +12,29 @@
 namespace {
 
 // A 2 by 2 picture: red, clear / green, blue (0xAARRGGBB, rows top first).
-const std::vector<std::uint32_t> kPixels = {0xFFFF0000, 0x00000000, 0xFF00FF00, 0xFF0000FF};
+const std::vector<std::uint32_t> PicturePixels = {0xFFFF0000, 0x00000000, 0xFF00FF00, 0xFF0000FF};
 
 std::string Tga(bool runLength)
 {
-    std::string bytes(18, '\0');
-    bytes[2] = runLength ? 10 : 2;
-    bytes[12] = 2;
-    bytes[14] = 2;
-    bytes[16] = 32;
+    std::vector<std::uint8_t> bytes;
+    ByteWriter out(bytes);
+    out.U8(0); // no ID field
+    out.U8(0); // no colour map
+    out.U8(runLength ? 10 : 2);
+    out.Zeros(9);
+    out.U16(2);
+    out.U16(2);
+    out.U8(32);
+    out.U8(0);
     // Stored bottom row first, blue, green, red, alpha.
     for (int row : {1, 0}) {
         for (int col = 0; col < 2; ++col) {
-            const std::uint32_t p = kPixels[2 * row + col];
             if (runLength)
-                bytes += '\0'; // a raw packet of one pixel
-            bytes += {char(p), char(p >> 8), char(p >> 16), char(p >> 24)};
+                out.U8(0); // a raw packet of one pixel
+            out.U32(PicturePixels[2 * row + col]);
         }
     }
-    return bytes;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 void WritePng(const std::string& path)
@@ -39,7 +44,7 @@ void WritePng(const std::string& path)
     image.width = 2;
     image.height = 2;
     image.format = PNG_FORMAT_BGRA;
-    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, kPixels.data(), 0, nullptr));
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, PicturePixels.data(), 0, nullptr));
 }
 
 TEST(SprConvTest, BuildsSpritesFromDescribedPictures)
@@ -50,9 +55,9 @@ TEST(SprConvTest, BuildsSpritesFromDescribedPictures)
     WritePng(folder.Path() + "/p.png");
     const std::string description = folder.Write("a.txt", "# three frames\nframe plain.tga 3 4\nframe packed.tga\nframe p.png\n");
     std::string error;
-    auto bytes = sprconv::BuildFromDescription(description, error);
+    auto bytes = SprConv::BuildFromDescription(description, error);
     ASSERT_TRUE(bytes) << error;
-    const std::vector<std::uint8_t> expected = sprconv::BuildSprite({{{2, 2, kPixels}, 3, 4}, {{2, 2, kPixels}, 0, 0}, {{2, 2, kPixels}, 0, 0}});
+    const std::vector<std::uint8_t> expected = SprConv::BuildSprite({{{2, 2, PicturePixels}, 3, 4}, {{2, 2, PicturePixels}, 0, 0}, {{2, 2, PicturePixels}, 0, 0}});
     EXPECT_EQ(*bytes, expected);
 
     struct Case {
@@ -60,14 +65,14 @@ TEST(SprConvTest, BuildsSpritesFromDescribedPictures)
     };
     const Case failures[] = {{"frame missing.png\n"}, {"wobble\n"}, {"world 8\nface 0 p.png 0 0\n"}, {"world 8\nframe\nface 0 p.png 7 0\n"}, {""}};
     for (const Case& c : failures) {
-        EXPECT_FALSE(sprconv::BuildFromDescription(folder.Write("bad.txt", c.description), error)) << c.description;
+        EXPECT_FALSE(SprConv::BuildFromDescription(folder.Write("bad.txt", c.description), error)) << c.description;
         EXPECT_FALSE(error.empty());
     }
-    auto world = sprconv::BuildFromDescription(folder.Write("w.txt", "world 8\nframe\nface 2 p.png 6 6\nframe\n"), error);
+    auto world = SprConv::BuildFromDescription(folder.Write("w.txt", "world 8\nframe\nface 2 p.png 6 6\nframe\n"), error);
     ASSERT_TRUE(world) << error;
-    sprconv::WorldFrame frame;
-    frame.faces[2] = sprconv::FacePart{{2, 2, kPixels}, 6, 6};
-    EXPECT_EQ(*world, sprconv::BuildWorld(8, {frame, sprconv::WorldFrame{}}));
+    SprConv::WorldFrame frame;
+    frame.faces[2] = SprConv::FacePart{{2, 2, PicturePixels}, 6, 6};
+    EXPECT_EQ(*world, SprConv::BuildWorld(8, {frame, SprConv::WorldFrame{}}));
 }
 
 } // namespace

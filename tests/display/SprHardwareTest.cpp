@@ -69,7 +69,7 @@ TEST(SprHardwareTest, FrameRectanglesArePlacedInInterfacePixels)
     for (const Case& c : cases) {
         HardwareCore core(PF_X8R8G8B8, c.displayWidth, c.displayHeight, 640, 480);
         InitializeSprLib();
-        core.Store("a.spr", sprconv::BuildSprite({{{2, 1, {0xFFFF0000, 0xFF0000FF}}, 1, 1}}));
+        core.Store("a.spr", SprConv::BuildSprite({{{2, 1, {0xFFFF0000, 0xFF0000FF}}, 1, 1}}));
         CSpr sprite;
         ASSERT_TRUE(sprite.Load("a.spr"));
         const Tarnwel::CSurface screen(640, 480, PF_X8R8G8B8, 0, 0, 1);
@@ -157,9 +157,9 @@ std::vector<std::vector<float>> Quad(float left, float top, float right, float b
 }
 
 // An image whose pixel at column c and row r is opaque 0xFF00ccrr.
-sprconv::Picture Numbered(int width, int height)
+SprConv::Picture Numbered(int width, int height)
 {
-    sprconv::Picture picture{width, height, {}};
+    SprConv::Picture picture{width, height, {}};
     for (int r = 0; r < height; ++r)
         for (int c = 0; c < width; ++c)
             picture.pixels.push_back(0xFF000000u | std::uint32_t(c & 0xFF) << 8 | std::uint32_t(r & 0xFF));
@@ -189,9 +189,9 @@ protected:
         g_batches.clear();
     }
 
-    void LoadImages(std::vector<sprconv::SpriteFrame> images)
+    void LoadImages(std::vector<SprConv::SpriteFrame> images)
     {
-        core.Store("s.spr", sprconv::BuildSprite(images));
+        core.Store("s.spr", SprConv::BuildSprite(images));
         ASSERT_TRUE(sprite.Load("s.spr"));
     }
 
@@ -388,48 +388,48 @@ protected:
     CSpr sprite;
 };
 
-constexpr DWORD kMagenta = 0xFF00FF;
+constexpr DWORD Magenta = 0xFF00FF;
 
 } // namespace
 
 TEST_F(SprScreenTest, OpaqueDrawsCoverTheirPixelsAndMixPartOpaqueOnes)
 {
     // Red, white at opacity 16, clear; green, blue, green.
-    core.Store("s.spr", sprconv::BuildSprite({{{3, 2, {0xFFFF0000, 0x80FFFFFF, 0, 0xFF00FF00, 0xFF0000FF, 0xFF00FF00}}, 0, 0}}));
+    core.Store("s.spr", SprConv::BuildSprite({{{3, 2, {0xFFFF0000, 0x80FFFFFF, 0, 0xFF00FF00, 0xFF0000FF, 0xFF00FF00}}, 0, 0}}));
     ASSERT_TRUE(sprite.Load("s.spr"));
     sprite.Draw(&screen, 10, 20, 0, false, 0.0f);
     ExpectPixels({
         {10, 20, 0xFF0000},
         // Alpha 131 and white premultiplied by it, added over what 124 / 255 of magenta leaves.
         {11, 20, 0xFF83FF},
-        {12, 20, kMagenta},
+        {12, 20, Magenta},
         {10, 21, 0x00FF00},
         {11, 21, 0x0000FF},
         {12, 21, 0x00FF00},
         // The quad's edges lie half a pixel outside the image's pixels, no further.
-        {9, 20, kMagenta},
-        {13, 21, kMagenta},
-        {10, 19, kMagenta},
-        {12, 22, kMagenta},
+        {9, 20, Magenta},
+        {13, 21, Magenta},
+        {10, 19, Magenta},
+        {12, 22, Magenta},
     });
 }
 
 TEST_F(SprScreenTest, LowerLevelsBlendByTheLevelsAlpha)
 {
-    core.Store("s.spr", sprconv::BuildSprite({{{1, 1, {0xFF0000FF}}, 0, 0}}));
+    core.Store("s.spr", SprConv::BuildSprite({{{1, 1, {0xFF0000FF}}, 0, 0}}));
     ASSERT_TRUE(sprite.Load("s.spr"));
     sprite.SetTransparency(15);
     sprite.Draw(&screen, 30, 5, 0, false, 0.0f);
     // Blue at alpha 127 over magenta: red 255 * 128 / 255, blue 127 + 128.
-    ExpectPixels({{30, 5, 0x8000FF}, {31, 5, kMagenta}});
+    ExpectPixels({{30, 5, 0x8000FF}, {31, 5, Magenta}});
 }
 
 TEST_F(SprScreenTest, EachDrawShowsItsOwnImageThroughTheSharedTexture)
 {
-    core.Store("s.spr", sprconv::BuildSprite({{{2, 2, std::vector<std::uint32_t>(4, 0xFFFF0000)}, 0, 0},
+    core.Store("s.spr", SprConv::BuildSprite({{{2, 2, std::vector<std::uint32_t>(4, 0xFFFF0000)}, 0, 0},
                                               {{2, 2, std::vector<std::uint32_t>(4, 0xFF00FF00)}, 0, 0}}));
     ASSERT_TRUE(sprite.Load("s.spr"));
     sprite.Draw(&screen, 40, 10, 0, false, 0.0f);
     sprite.Draw(&screen, 44, 10, 1, false, 0.0f);
-    ExpectPixels({{40, 10, 0xFF0000}, {41, 11, 0xFF0000}, {42, 10, kMagenta}, {44, 10, 0x00FF00}, {45, 11, 0x00FF00}});
+    ExpectPixels({{40, 10, 0xFF0000}, {41, 11, 0xFF0000}, {42, 10, Magenta}, {44, 10, 0x00FF00}, {45, 11, 0x00FF00}});
 }

@@ -51,7 +51,7 @@ TEST(SprLibTest, InitialisesOnceAndLogsEachFailure)
     EXPECT_EQ(core.LogLines().size(), 2u);
 }
 
-TEST(SprLibTest, ReadCallbackReadsTheRestInPieces)
+TEST(SprLibTest, ReadCallbackReadsTheCountInPiecesAndRefusesCountZero)
 {
     SpriteFolder core(FindPixelFormatByName("r5g6b5"));
     std::vector<std::uint8_t> bytes(600000);
@@ -62,13 +62,16 @@ TEST(SprLibTest, ReadCallbackReadsTheRestInPieces)
     ASSERT_NE(id, 0u);
     std::vector<std::uint8_t> head(10);
     EXPECT_EQ(SprFileCallbacks::Read(id, head.data(), 10, &core.files), 10);
-    std::vector<std::uint8_t> rest(bytes.size());
-    EXPECT_EQ(SprFileCallbacks::Read(id, rest.data(), 0, &core.files), LONG(bytes.size() - 10));
+    // Count 0 reads nothing, even into a buffer that could hold the rest.
+    std::vector<std::uint8_t> rest(bytes.size(), 0xEE);
+    EXPECT_EQ(SprFileCallbacks::Read(id, rest.data(), 0, &core.files), 0);
+    EXPECT_EQ(rest[0], 0xEE);
     rest.resize(bytes.size() - 10);
+    EXPECT_EQ(SprFileCallbacks::Read(id, rest.data(), LONG(rest.size()), &core.files), LONG(rest.size()));
     EXPECT_TRUE(std::equal(rest.begin(), rest.end(), bytes.begin() + 10));
     // One piece for the head, three of at most 256,000 for the rest.
     EXPECT_EQ(core.decorClockUpdates, 4);
-    EXPECT_EQ(SprFileCallbacks::Read(id, rest.data(), 0, &core.files), 0);
+    EXPECT_EQ(SprFileCallbacks::Read(id, rest.data(), 5, &core.files), 0);
     SprFileCallbacks::Close(id, &core.files);
     EXPECT_EQ(SprFileCallbacks::Read(id, rest.data(), 5, &core.files), 0);
 }
@@ -80,7 +83,7 @@ protected:
     // Two images: a red and a half-opaque blue pixel with offset (1, 1); a green pixel.
     void StoreSprite(const std::string& name)
     {
-        core.Store(name, sprconv::BuildSprite({{{2, 1, {0xFFFF0000, 0x80000000 | 0xFF}}, 1, 1}, {{1, 1, {0xFF00FF00}}, 0, 0}}));
+        core.Store(name, SprConv::BuildSprite({{{2, 1, {0xFFFF0000, 0x80000000 | 0xFF}}, 1, 1}, {{1, 1, {0xFF00FF00}}, 0, 0}}));
     }
 
     SpriteFolder core{FindPixelFormatByName("r5g6b5")};
@@ -135,7 +138,7 @@ TEST_F(SprTest, AFailedLoadKeepsTheSpriteItHad)
 {
     StoreSprite("a.spr");
     ASSERT_TRUE(sprite.Load("a.spr"));
-    auto damaged = sprconv::BuildSprite({{{1, 1, {0xFF00FF00}}, 0, 0}});
+    auto damaged = SprConv::BuildSprite({{{1, 1, {0xFF00FF00}}, 0, 0}});
     damaged[16] = 200; // a file size beyond the file
     core.Store("bad.spr", damaged);
     core.Store("empty.spr", {});

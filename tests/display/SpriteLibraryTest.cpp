@@ -10,7 +10,7 @@
 
 namespace {
 
-using sprconv::Picture;
+using SprConv::Picture;
 
 // Sprite files served by name from memory, with the open ids counted.
 struct MemoryFiles {
@@ -39,8 +39,8 @@ struct MemoryFiles {
     static void Close(DWORD id, void* context) { static_cast<MemoryFiles*>(context)->open.erase(id); }
 };
 
-constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kClear = 0;
-constexpr std::uint32_t kHalfWhite = 0x80FFFFFF; // opacity 16 of 31
+constexpr std::uint32_t Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, Clear = 0;
+constexpr std::uint32_t HalfWhite = 0x80FFFFFF; // opacity 16 of 31
 
 Picture MakePicture(int width, int height, std::vector<std::uint32_t> pixels) { return {width, height, std::move(pixels)}; }
 
@@ -87,7 +87,7 @@ protected:
     // A 3 by 2 image: red, half-opaque white, clear / green, blue, green; offset (1, 0).
     std::vector<std::uint8_t> SmallSprite()
     {
-        return sprconv::BuildSprite({{MakePicture(3, 2, {kRed, kHalfWhite, kClear, kGreen, kBlue, kGreen}), 1, 0}});
+        return SprConv::BuildSprite({{MakePicture(3, 2, {Red, HalfWhite, Clear, Green, Blue, Green}), 1, 0}});
     }
 
     MemoryFiles files;
@@ -125,7 +125,7 @@ TEST_F(SpriteLibraryTest, DrawsEveryPixelLayoutOpaqueAndBlended)
 
 TEST_F(SpriteLibraryTest, TransparencyLevelScalesCoverage)
 {
-    const auto sprite = Load("a.spr", sprconv::BuildSprite({{MakePicture(1, 1, {kRed}), 0, 0}}));
+    const auto sprite = Load("a.spr", SprConv::BuildSprite({{MakePicture(1, 1, {Red}), 0, 0}}));
     struct Case {
         LONG level;
         std::uint32_t red;
@@ -166,8 +166,8 @@ TEST_F(SpriteLibraryTest, ClipsToTheTargetAndRefusesFramesOutOfRange)
 
 TEST_F(SpriteLibraryTest, ReportsSizesRectanglesAndMovesOffsets)
 {
-    const auto bytes = sprconv::BuildSprite({{MakePicture(3, 2, {kRed, kRed, kRed, kRed, kRed, kRed}), 4, -2},
-                                             {MakePicture(1, 1, {kBlue}), 0, 0}});
+    const auto bytes = SprConv::BuildSprite({{MakePicture(3, 2, {Red, Red, Red, Red, Red, Red}), 4, -2},
+                                             {MakePicture(1, 1, {Blue}), 0, 0}});
     auto sprite = Load("b.spr", bytes);
     EXPECT_EQ(Spr_GetNb(sprite.data()), 2);
     LONG info[4] = {};
@@ -265,7 +265,7 @@ void Poke32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t valu
 TEST_F(SpriteLibraryTest, RefusesDamagedFilesAndLeavesNoFileOpen)
 {
     // One indexed 2 by 1 image: header 24, palette 2 entries (8), record 20 at 32, data at 52.
-    const auto good = sprconv::BuildSprite({{MakePicture(2, 1, {kRed, kBlue}), 0, 0}});
+    const auto good = SprConv::BuildSprite({{MakePicture(2, 1, {Red, Blue}), 0, 0}});
     ASSERT_EQ(good.size(), 52u + 4 + 2 + 4 + 2);
     struct Case {
         const char* name;
@@ -323,10 +323,10 @@ protected:
     // Face size 8; frame 0 has a 2 by 2 part at (3, 4) of face 0 and a 1 by 1 at (7, 0) of face 1.
     std::vector<std::uint8_t> World()
     {
-        sprconv::WorldFrame frame;
-        frame.faces[0] = sprconv::FacePart{MakePicture(2, 2, {kRed, kClear, kGreen, kBlue}), 3, 4};
-        frame.faces[1] = sprconv::FacePart{MakePicture(1, 1, {kBlue}), 7, 0};
-        return Load("w.spw", sprconv::BuildWorld(8, {frame, sprconv::WorldFrame{}}), true);
+        SprConv::WorldFrame frame;
+        frame.faces[0] = SprConv::FacePart{MakePicture(2, 2, {Red, Clear, Green, Blue}), 3, 4};
+        frame.faces[1] = SprConv::FacePart{MakePicture(1, 1, {Blue}), 7, 0};
+        return Load("w.spw", SprConv::BuildWorld(8, {frame, SprConv::WorldFrame{}}), true);
     }
 };
 

@@ -1,7 +1,10 @@
 #include "display/image/Tga.h"
 
+#include "PictureFiles.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -202,7 +205,37 @@ TEST(Tga, ColorMapFillsA256EntryPaletteFromItsFirstIndex)
     EXPECT_EQ(entries[255 * 3], 0);
 }
 
-TEST(Tga, DamagedFilesAreRefused)
+TEST(Tga, TrueColourPixelsFollowAnUnusedColourMap)
+{
+    struct Case {
+        std::uint8_t type;
+        Bytes pixelData;
+    };
+    const Case cases[] = {
+        {2, {1, 2, 3, 4, 5, 6}},
+        {10, {0x81, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        TgaHeader h = Header(c.type, 2, 1, 24);
+        h.idLength = 1;
+        h.colorMapType = 1;
+        h.colorMapLength = 3;
+        h.colorMapEntrySize = 15;  // two bytes an entry
+        Bytes rest = {0xEE, /* map */ 9, 9, 9, 9, 9, 9};
+        rest.insert(rest.end(), c.pixelData.begin(), c.pixelData.end());
+        const std::string file = File(h, rest);
+        const Bytes expected = c.type == 2 ? Bytes{1, 2, 3, 4, 5, 6} : Bytes{1, 2, 3, 1, 2, 3};
+        EXPECT_EQ(ReadPixels(file), expected) << int(c.type);
+        CImageBuffer image(2, 1, PF_R8G8B8, 0, 1);
+        std::istringstream in(file);
+        LoadTga(in, &image);
+        EXPECT_EQ(Pixels(image), expected) << int(c.type);
+    }
+}
+
+class TgaRefusal : public PictureFiles {};
+
+TEST_F(TgaRefusal, DamagedFilesAreRefusedWithALine)
 {
     struct Case {
         const char* name;
@@ -229,7 +262,11 @@ TEST(Tga, DamagedFilesAreRefused)
         if (c.dataBytes == 0)
             file.resize(10);
         CImageBuffer image, palette;
+        const std::size_t before = Logged().size();
         EXPECT_FALSE(Read(file, image, palette)) << c.name;
+        const std::string logged = Logged().substr(before);
+        EXPECT_EQ(logged.rfind("Erreur( ReadTgaImage ) : Lecture tga impossible (", 0), 0u) << c.name << logged;
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << c.name;
     }
 }
 

@@ -1,5 +1,9 @@
 #include "pictures/Jp6Writer.h"
 
+#include "base/ByteWriter.h"
+
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint32_t StoredFlags[6] = {0x41, 0x42, 0x44, 0x48, 0x50, 0x60};
@@ -17,15 +21,9 @@ CJp6Writer::CJp6Writer(std::uint16_t width, std::uint16_t height) : m_file(Jp6He
         m_header.entries[k] = {16, 0, 0, StoredFlags[k]};
 }
 
-void CJp6Writer::Put32(std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        m_file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 void CJp6Writer::Append(std::span<const std::uint8_t> bytes)
 {
-    m_file.insert(m_file.end(), bytes.begin(), bytes.end());
+    ByteWriter(m_file).Bytes(bytes);
 }
 
 bool CJp6Writer::BeginChunk(std::string_view tag)
@@ -42,7 +40,7 @@ bool CJp6Writer::BeginChunk(std::string_view tag)
 
 void CJp6Writer::EndChunk()
 {
-    Put32(m_chunkStart + 4, static_cast<std::uint32_t>(m_file.size() - m_chunkStart - 4));
+    ByteWriter(m_file).PatchU32(m_chunkStart + 4, static_cast<std::uint32_t>(m_file.size() - m_chunkStart - 4));
 }
 
 bool CJp6Writer::WriteChunk(std::uint32_t kind, std::span<const std::uint8_t> data)
@@ -74,22 +72,20 @@ std::vector<std::uint8_t> CJp6Writer::Finish()
         std::uint32_t end = k + 1 < m_faceIndex ? m_header.entries[k + 1].offset : static_cast<std::uint32_t>(m_file.size());
         m_header.entries[k].size = static_cast<std::int32_t>(end - m_header.entries[k].offset);
     }
-    const std::uint8_t magic[4] = {'J', 'P', '6', 0};
-    std::copy(magic, magic + 4, m_file.begin());
-    Put32(4, m_header.version);
-    m_file[8] = static_cast<std::uint8_t>(m_header.width);
-    m_file[9] = static_cast<std::uint8_t>(m_header.width >> 8);
-    m_file[10] = static_cast<std::uint8_t>(m_header.height);
-    m_file[11] = static_cast<std::uint8_t>(m_header.height >> 8);
-    m_file[12] = m_header.bitsPerPixel;
-    m_file[13] = m_header.faces;
-    for (int k = 0; k < 6; ++k) {
-        const Jp6Entry& e = m_header.entries[k];
-        std::size_t at = 14 + 16 * std::size_t(k);
-        Put32(at, e.entrySize);
-        Put32(at + 4, e.offset);
-        Put32(at + 8, static_cast<std::uint32_t>(e.size));
-        Put32(at + 12, e.flags);
+    std::vector<std::uint8_t> header;
+    ByteWriter out(header);
+    out.Bytes("JP6", 4);
+    out.U32(m_header.version);
+    out.U16(m_header.width);
+    out.U16(m_header.height);
+    out.U8(m_header.bitsPerPixel);
+    out.U8(m_header.faces);
+    for (const Jp6Entry& e : m_header.entries) {
+        out.U32(e.entrySize);
+        out.U32(e.offset);
+        out.I32(e.size);
+        out.U32(e.flags);
     }
+    std::copy(header.begin(), header.end(), m_file.begin());
     return m_file;
 }

@@ -26,7 +26,6 @@ public:
     void EndChunk();
 
 private:
-    void Put32(std::size_t at, std::uint32_t value);
     void Append(std::span<const std::uint8_t> bytes);
 
     std::vector<std::uint8_t> m_file;

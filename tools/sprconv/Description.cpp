@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace sprconv {
+namespace SprConv {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::optional<std::vector<std::uint8_t>> BuildFromDescription(const std::string&
     return isWorld ? BuildWorld(faceSize, world) : BuildSprite(sprite);
 }
 
-} // namespace sprconv
+} // namespace SprConv

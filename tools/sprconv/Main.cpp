@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string error;
-    const auto bytes = sprconv::BuildFromDescription(argv[1], error);
+    const auto bytes = SprConv::BuildFromDescription(argv[1], error);
     if (!bytes) {
         std::fprintf(stderr, "sprconv: %s\n", error.c_str());
         return 1;

@@ -1,5 +1,7 @@
 #include "sprconv/SpriteWriter.h"
 
+#include "base/ByteReader.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -7,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace sprconv {
+namespace SprConv {
 
 namespace {
 
@@ -27,17 +29,21 @@ std::optional<Picture> ReadTga(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    if (bytes.size() < 18)
+    ByteReader header(bytes.data(), bytes.size());
+    const int idLength = header.U8();
+    header.Skip(1);
+    const int type = header.U8();
+    header.Skip(9);
+    const int width = header.U16();
+    const int height = header.U16();
+    const int bits = header.U8();
+    const bool topDown = (header.U8() & 0x20) != 0;
+    if (header.Failed())
         return std::nullopt;
-    const int type = bytes[2];
-    const int width = bytes[12] | bytes[13] << 8;
-    const int height = bytes[14] | bytes[15] << 8;
-    const int bits = bytes[16];
-    const bool topDown = (bytes[17] & 0x20) != 0;
     if ((type != 2 && type != 10) || (bits != 24 && bits != 32))
         return std::nullopt;
     const std::size_t pixelSize = bits / 8;
-    std::size_t at = 18 + bytes[0];
+    std::size_t at = 18 + std::size_t(idLength);
     Picture picture{width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
     auto pixelAt = [&](std::size_t p) {
         const std::uint32_t alpha = pixelSize == 4 ? bytes[p + 3] : 0xFF;
@@ -84,10 +90,10 @@ std::optional<Picture> ReadPng(const std::string& path)
         return std::nullopt;
     }
     Picture picture{int(image.width), int(image.height), std::vector<std::uint32_t>(std::size_t(image.width) * image.height)};
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-        const std::uint8_t* p = bytes.data() + 4 * i;
-        picture.pixels[i] = std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
-    }
+    // Blue, green, red, alpha: one little-endian 0xAARRGGBB word a pixel.
+    ByteReader in(bytes.data(), bytes.size());
+    for (std::uint32_t& pixel : picture.pixels)
+        pixel = in.U32();
     return picture;
 }
 
@@ -102,4 +108,4 @@ std::optional<Picture> ReadPicture(const std::string& path)
     return std::nullopt;
 }
 
-} // namespace sprconv
+} // namespace SprConv

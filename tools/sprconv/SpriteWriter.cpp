@@ -1,32 +1,16 @@
 #include "sprconv/SpriteWriter.h"
 
+#include "base/ByteWriter.h"
+
 #include <map>
 #include <stdexcept>
 
-namespace sprconv {
+namespace SprConv {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 24;
-constexpr std::size_t kRecordSize = 20;
-
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    out.push_back(std::uint8_t(value));
-    out.push_back(std::uint8_t(value >> 8));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-void Set32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = std::uint8_t(value >> (8 * i));
-}
+constexpr std::size_t HeaderSize = 24;
+constexpr std::size_t RecordSize = 20;
 
 // A pixel as stored: blue, green, red, opacity 0..31 (0 = transparent).
 std::uint32_t Stored(std::uint32_t argb)
@@ -54,24 +38,26 @@ std::optional<Palette> MakePalette(const std::vector<const Picture*>& pictures)
     return palette;
 }
 
-void PutPixel(std::vector<std::uint8_t>& out, std::uint32_t stored, const Palette* palette)
+void PutPixel(ByteWriter& out, std::uint32_t stored, const Palette* palette)
 {
     if (palette) {
-        out.push_back(palette->at(stored));
+        out.U8(palette->at(stored));
         return;
     }
-    Put32(out, stored);
+    out.U32(stored);
 }
 
 // Row table, then per row the spans of visible pixels.
 std::vector<std::uint8_t> EncodeImage(const Picture& picture, const Palette* palette)
 {
-    std::vector<std::uint8_t> out(4 * std::size_t(picture.height));
+    std::vector<std::uint8_t> bytes;
+    ByteWriter out(bytes);
+    out.Zeros(4 * std::size_t(picture.height));
     for (int row = 0; row < picture.height; ++row) {
-        Set32(out, 4 * row, std::uint32_t(out.size()));
+        out.PatchU32(4 * std::size_t(row), std::uint32_t(out.Position()));
         const std::uint32_t* line = picture.pixels.data() + std::size_t(row) * picture.width;
-        const std::size_t countAt = out.size();
-        Put16(out, 0);
+        const std::size_t countAt = out.Position();
+        out.U16(0);
         int spans = 0;
         int end = 0;
         for (int x = 0; x < picture.width;) {
@@ -82,17 +68,16 @@ std::vector<std::uint8_t> EncodeImage(const Picture& picture, const Palette* pal
             int stop = x;
             while (stop < picture.width && (Stored(line[stop]) >> 24) != 0)
                 ++stop;
-            Put16(out, std::uint32_t(x - end));
-            Put16(out, std::uint32_t(stop - x));
+            out.U16(std::uint16_t(x - end));
+            out.U16(std::uint16_t(stop - x));
             for (int i = x; i < stop; ++i)
                 PutPixel(out, Stored(line[i]), palette);
             ++spans;
             end = x = stop;
         }
-        out[countAt] = std::uint8_t(spans);
-        out[countAt + 1] = std::uint8_t(spans >> 8);
+        out.PatchU16(countAt, std::uint16_t(spans));
     }
-    return out;
+    return bytes;
 }
 
 struct Entry {
@@ -118,43 +103,43 @@ std::vector<std::uint8_t> Build(const char* magic, int faceSize, std::size_t fra
         }
     }
     const std::optional<Palette> palette = MakePalette(pictures);
-    std::vector<std::uint8_t> out(magic, magic + 4);
-    Put16(out, 1);
-    Put16(out, std::uint32_t(faceSize));
-    Put32(out, std::uint32_t(frames));
-    Put32(out, palette ? std::uint32_t(palette->size()) : 0);
-    Put32(out, 0); // file size, set at the end
-    Put32(out, 0);
+    std::vector<std::uint8_t> bytes;
+    ByteWriter out(bytes);
+    out.Bytes(magic, 4);
+    out.U16(1);
+    out.U16(std::uint16_t(faceSize));
+    out.U32(std::uint32_t(frames));
+    out.U32(palette ? std::uint32_t(palette->size()) : 0);
+    const std::size_t fileSizeAt = out.Position();
+    out.U32(0); // set at the end
+    out.U32(0);
     if (palette) {
         std::vector<std::uint32_t> byIndex(palette->size());
         for (const auto& [stored, index] : *palette)
             byIndex[index] = stored;
         for (std::uint32_t stored : byIndex)
-            Put32(out, stored);
+            out.U32(stored);
     }
-    const std::size_t table = out.size();
-    out.resize(table + entries.size() * kRecordSize);
+    const std::size_t table = out.Position();
+    out.Zeros(entries.size() * RecordSize);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& entry = entries[i];
         if (!entry.picture || entry.picture->width == 0 || entry.picture->height == 0)
             continue;
         const std::vector<std::uint8_t> data = EncodeImage(*entry.picture, palette ? &*palette : nullptr);
-        const std::uint32_t offset = std::uint32_t(out.size());
-        out.insert(out.end(), data.begin(), data.end());
-        std::uint8_t* record = out.data() + table + i * kRecordSize;
-        const std::uint32_t fields[] = {std::uint32_t(entry.x) & 0xFFFF, std::uint32_t(entry.y) & 0xFFFF,
-                                        std::uint32_t(entry.picture->width), std::uint32_t(entry.picture->height)};
-        for (int f = 0; f < 4; ++f) {
-            record[2 * f] = std::uint8_t(fields[f]);
-            record[2 * f + 1] = std::uint8_t(fields[f] >> 8);
-        }
-        const std::size_t at = table + i * kRecordSize;
-        Set32(out, at + 8, offset);
-        Set32(out, at + 12, std::uint32_t(data.size()));
-        out[at + 16] = palette ? 0 : 1;
+        const std::uint32_t offset = std::uint32_t(out.Position());
+        out.Bytes(data);
+        const std::size_t at = table + i * RecordSize;
+        out.PatchU16(at, std::uint16_t(entry.x));
+        out.PatchU16(at + 2, std::uint16_t(entry.y));
+        out.PatchU16(at + 4, std::uint16_t(entry.picture->width));
+        out.PatchU16(at + 6, std::uint16_t(entry.picture->height));
+        out.PatchU32(at + 8, offset);
+        out.PatchU32(at + 12, std::uint32_t(data.size()));
+        bytes[at + 16] = palette ? 0 : 1;
     }
-    Set32(out, 16, std::uint32_t(out.size()));
-    return out;
+    out.PatchU32(fileSizeAt, std::uint32_t(out.Position()));
+    return bytes;
 }
 
 } // namespace
@@ -177,4 +162,4 @@ std::vector<std::uint8_t> BuildWorld(int faceSize, const std::vector<WorldFrame>
     return Build("FSPW", faceSize, frames.size(), entries);
 }
 
-} // namespace sprconv
+} // namespace SprConv

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace sprconv {
+namespace SprConv {
 
 // A picture, pixels row by row as 0xAARRGGBB; alpha 0 is transparent.
 struct Picture {
@@ -46,4 +46,4 @@ std::optional<Picture> ReadPicture(const std::string& path);
 // Builds a file from a description (see Main.cpp); error holds why it failed.
 std::optional<std::vector<std::uint8_t>> BuildFromDescription(const std::string& path, std::string& error);
 
-} // namespace sprconv
+} // namespace SprConv

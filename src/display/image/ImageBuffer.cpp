@@ -82,6 +82,10 @@ void CImageBuffer::Recreate(DWORD width, DWORD height, const EPixelFormat& forma
 void CImageBuffer::Allocate()
 {
     FreeStorage();
+    // No level holds no pixels: handing out the alignment slack would let a reader write a
+    // whole picture into 63 bytes.
+    if (levels == 0)
+        return;
     std::size_t rowPixels = static_cast<std::size_t>(std::labs(static_cast<long>(pitch)));
     // Rows narrower than the width (a width past what a pitch can hold) would be overrun.
     if (rowPixels < width)

@@ -1,28 +1,22 @@
 #include "display/image/Jp6Loader.h"
 
+#include "base/ByteReader.h"
 #include "display/image/ImageBuffer.h"
 #include "display/surface/PixelFormat.h"
 #include "foundation/CoreLink.h"
 #include "foundation/FileManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-std::uint32_t Le32(const std::uint8_t* p)
+// "JP6" and a NUL open every version; the reader looks at the three letters.
+bool ReadMagic(ByteReader& in)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-std::uint16_t Le16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-bool IsMagic(const std::uint8_t* p)
-{
-    return p[0] == 'J' && p[1] == 'P' && p[2] == '6';
+    const std::span<const std::uint8_t> magic = in.Bytes(4);
+    return magic.size() == 4 && magic[0] == 'J' && magic[1] == 'P' && magic[2] == '6';
 }
 
 // Stored order "bk", "dn", "ft", "lf", "rt", "up"; handed out "ft", "bk", "up", "dn", "lf", "rt".
@@ -36,15 +30,16 @@ struct ErrorText {
     const char* text;
 };
 
+// In the engine's code page (1252), as the text layer reads them.
 constexpr ErrorText ErrorTexts[] = {
-    {-8110, "Erreur d'écriture !"},
+    {-8110, "Erreur d'\xe9" "criture !"},
     {-8109, "Erreur flux invalide !"},
     {-8108, "Erreur pointeur de fichier null !"},
     {-8107, "Erreur Format de couleur inconnu !"},
-    {-8106, "Erreur Source de donné inconnu !"},
+    {-8106, "Erreur Source de donn\xe9 inconnu !"},
     {-8105, "Erreur interne !"},
-    {-8104, "Erreur decompression des données impossible !"},
-    {-8103, "Erreur Lecture des donnés impossible !"},
+    {-8104, "Erreur decompression des donn\xe9" "es impossible !"},
+    {-8103, "Erreur Lecture des donn\xe9s impossible !"},
     {-8102, "Erreur allocation buffer de lecture !"},
     {-8101, "Erreur de lecture !"},
 };
@@ -105,7 +100,11 @@ bool CJP6Loader::GetErrorText(int code, char* text)
     for (const ErrorText& e : ErrorTexts)
         if (e.code == code)
             found = e.text;
-    std::strcpy(text, found);
+    if (text == nullptr)
+        return false;
+    const std::size_t length = std::min(std::strlen(found), Jp6ErrorTextSize - 1);
+    std::memcpy(text, found, length);
+    text[length] = '\0';
     return false;
 }
 
@@ -128,22 +127,36 @@ bool CJP6Loader::Open(const char* fileName)
     if (!m_versionAccepted)
         return false;
     CloseFile();
-    m_faceIndex = 0;
     if (!Files().Open(m_fileId, fileName, "rb")) {
         CloseFile();
         return false;
     }
     m_dataFile = std::make_unique<CJpegDecoder>();
     m_dataFile->OpenDataFile(m_fileId);
-    m_fileSize = m_dataFile->GetSize();
+    return ReadHeader();
+}
 
+bool CJP6Loader::Open(std::span<const std::uint8_t> bytes)
+{
+    if (!m_versionAccepted)
+        return false;
+    CloseFile();
+    m_dataFile = std::make_unique<CJpegDecoder>();
+    m_dataFile->OpenMemory(bytes);
+    return ReadHeader();
+}
+
+bool CJP6Loader::ReadHeader()
+{
+    m_faceIndex = 0;
+    m_fileSize = m_dataFile->GetSize();
     m_header = Jp6Header{};
     std::uint8_t version[4];
     m_dataFile->Seek(4, false);
     bool understood = m_dataFile->Read(version, 4);
     m_dataFile->Seek(0, false);
     if (understood) {
-        m_header.version = Le32(version);
+        m_header.version = ByteReader(version, sizeof version).U32();
         if (m_header.version == Jp6VersionOne)
             understood = ReadVersionOne();
         else if (m_header.version == Jp6VersionChunks || m_header.version == Jp6VersionBare)
@@ -159,11 +172,15 @@ bool CJP6Loader::Open(const char* fileName)
 bool CJP6Loader::ReadVersionOne()
 {
     std::uint8_t bytes[Jp6VersionOneHeaderSize];
-    if (!m_dataFile->Read(bytes, sizeof bytes) || !IsMagic(bytes) || Le32(bytes + 4) != Jp6VersionOne)
+    if (!m_dataFile->Read(bytes, sizeof bytes))
         return false;
+    ByteReader in(bytes, sizeof bytes);
+    if (!ReadMagic(in) || in.U32() != Jp6VersionOne)
+        return false;
+    in.Skip(8);
     std::uint32_t offsets[7];
     for (int i = 0; i < 6; ++i)
-        offsets[i] = Le32(bytes + 16 + 4 * i);
+        offsets[i] = in.U32();
     offsets[6] = m_fileSize;
     // Each face reaches to the next offset: offsets out of order or outside the file would
     // give negative or oversized faces.
@@ -198,16 +215,21 @@ bool CJP6Loader::SizeFromFirstFace()
 bool CJP6Loader::ReadVersionTwo()
 {
     std::uint8_t bytes[Jp6HeaderSize];
-    if (!m_dataFile->Read(bytes, sizeof bytes) || !IsMagic(bytes))
+    if (!m_dataFile->Read(bytes, sizeof bytes))
         return false;
-    m_header.width = Le16(bytes + 8);
-    m_header.height = Le16(bytes + 10);
-    m_header.bitsPerPixel = bytes[12];
-    m_header.faces = bytes[13];
-    for (int k = 0; k < 6; ++k) {
-        const std::uint8_t* e = bytes + 14 + 16 * ReadingOrder[k];
-        m_header.entries[k] = {Le32(e), Le32(e + 4), static_cast<std::int32_t>(Le32(e + 8)), Le32(e + 12)};
-    }
+    ByteReader in(bytes, sizeof bytes);
+    if (!ReadMagic(in))
+        return false;
+    in.Skip(4);
+    m_header.width = in.U16();
+    m_header.height = in.U16();
+    m_header.bitsPerPixel = in.U8();
+    m_header.faces = in.U8();
+    std::array<Jp6Entry, 6> stored;
+    for (Jp6Entry& e : stored)
+        e = {in.U32(), in.U32(), in.I32(), in.U32()};
+    for (int k = 0; k < 6; ++k)
+        m_header.entries[k] = stored[ReadingOrder[k]];
     // Callers size their face buffer from these before any face is read.
     return m_header.width != 0 && m_header.height != 0 && m_header.width <= MaxImageSide
         && m_header.height <= MaxImageSide;
@@ -223,14 +245,15 @@ bool CJP6Loader::ReadChunkHead(char (&tag)[4], std::uint32_t& length)
     std::uint8_t head[8];
     if (!m_dataFile->Read(head, sizeof head))
         return false;
-    std::memcpy(tag, head, 4);
-    length = Le32(head + 4);
+    ByteReader in(head, sizeof head);
+    in.Copy(tag, 4);
+    length = in.U32();
     return length >= 4;
 }
 
 bool CJP6Loader::ReadFace(Tarnwel::CSurface* surface)
 {
-    if (!m_versionAccepted || m_faceIndex >= m_faceLimit || m_fileId == 0 || !m_dataFile)
+    if (!m_versionAccepted || m_faceIndex >= m_faceLimit || !m_dataFile)
         return false;
     const Jp6Entry& entry = m_header.entries[m_faceIndex];
     if (!FaceFits(entry))
@@ -257,7 +280,7 @@ bool CJP6Loader::ReadFace(Tarnwel::CSurface* surface)
 bool CJP6Loader::ReadExtra(Tarnwel::CSurface* surface, std::uint32_t kind)
 {
     // Face index 0: no face has been read, so no entry to look at.
-    if (!m_versionAccepted || m_faceIndex == 0 || m_faceIndex > m_faceLimit || m_fileId == 0 || !m_dataFile)
+    if (!m_versionAccepted || m_faceIndex == 0 || m_faceIndex > m_faceLimit || !m_dataFile)
         return false;
     const Jp6Entry& entry = m_header.entries[m_faceIndex - 1];
     if ((entry.flags & kind) == 0) {
@@ -299,7 +322,7 @@ bool CJP6Loader::ReadExtra(Tarnwel::CSurface* surface, std::uint32_t kind)
 
 void CJP6Loader::Close()
 {
-    if (!m_versionAccepted || m_fileId == 0)
+    if (!m_versionAccepted || !m_dataFile)
         return;
     m_faceIndex = 0;
     CloseFile();

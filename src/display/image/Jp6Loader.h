@@ -4,7 +4,8 @@
 // each a JPEG stream (in version 0x00020001 inside a "JPG" chunk, followed by optional "AL"
 // alpha and "ZBF" chunks), and the older version 0x00010000 of bare streams. Faces are
 // handed out in the order "ft", "bk", "up", "dn", "lf", "rt". Reads through a CJpegDecoder
-// bound to a file id of the core's file manager. Failures are reported by results only.
+// bound to a file id of the core's file manager, or to bytes in memory. Failures are
+// reported by results only.
 
 #include "display/image/JpegDecoder.h"
 #include "display/surface/Surface.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 struct Jp6Entry {
     std::uint32_t entrySize = 0;
@@ -25,6 +27,7 @@ constexpr std::uint32_t Jp6VersionBare = 0x00020000;
 constexpr std::uint32_t Jp6VersionOne = 0x00010000;
 constexpr std::size_t Jp6HeaderSize = 110;
 constexpr std::size_t Jp6VersionOneHeaderSize = 40;
+constexpr std::size_t Jp6ErrorTextSize = 46;
 constexpr std::uint32_t Jp6FlagJpeg = 0x40;
 constexpr std::uint32_t Jp6FlagDepth = 0x80;  // "ZBF"
 constexpr std::uint32_t Jp6FlagAlpha = 0x100; // "AL"
@@ -46,13 +49,16 @@ public:
     // Closes a file still open, so no id is left behind.
     virtual ~CJP6Loader();
 
-    // Copies the text of an error code into text (46 bytes at least); always false.
+    // Copies the text of an error code into text, Jp6ErrorTextSize bytes at most with its
+    // terminating zero, in code page 1252; always false.
     virtual bool GetErrorText(int code, char* text);
     // Accepts "v2.00.00" only; every other operation does nothing until then.
     virtual bool CheckVersion(const char* version);
     // True when the header was understood. A version 0x00010000 file takes its face size
     // from the first face's JPEG header.
     virtual bool Open(const char* fileName);
+    // The same over a whole file held in memory, which must outlive the reading.
+    bool Open(std::span<const std::uint8_t> bytes);
     // Decodes the next face into a locked "r8g8b8" surface of the header's size, pitch = width.
     virtual bool ReadFace(Tarnwel::CSurface* surface);
     // After ReadFace: the face's chunk of the kind (0x100 "AL") into a locked surface of
@@ -64,6 +70,7 @@ public:
     std::uint16_t GetHeight() const { return m_header.height; }
 
 private:
+    bool ReadHeader();
     bool ReadVersionOne();
     bool ReadVersionTwo();
     bool SizeFromFirstFace();

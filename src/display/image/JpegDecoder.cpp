@@ -1,11 +1,14 @@
 #include "display/image/JpegDecoder.h"
 
+#include "base/ByteReader.h"
 #include "display/image/ImageBuffer.h"
 #include "foundation/BigFile.h"
 #include "foundation/CoreLink.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -28,15 +31,42 @@ bool HasSegment(int code)
 void CJpegDecoder::OpenDataFile(std::uint32_t fileId)
 {
     m_format = PF_UNKNOWN;
+    m_inMemory = false;
+    m_memory = {};
     m_fileManager = &CCoreLink::Get().GetFileManager();
     m_fileId = fileId;
     m_dataSize = GetSize();
+}
+
+void CJpegDecoder::OpenMemory(std::span<const std::uint8_t> bytes)
+{
+    m_format = PF_UNKNOWN;
+    m_fileManager = nullptr;
+    m_fileId = 0;
+    m_inMemory = true;
+    m_memory = bytes;
+    m_memoryPosition = 0;
+    m_dataSize = GetSize();
+}
+
+bool CJpegDecoder::ReadMemory(void* buffer, std::uint32_t count)
+{
+    ByteReader in(m_memory);
+    // A read from past the end finds nothing, as a file's would.
+    if (m_memoryPosition < 0 || !in.Seek(std::size_t(m_memoryPosition)) || !in.Copy(buffer, count)) {
+        m_memoryPosition = std::int64_t(m_memory.size());
+        return false;
+    }
+    m_memoryPosition = std::int64_t(in.Position());
+    return true;
 }
 
 bool CJpegDecoder::Read(void* buffer, std::uint32_t count)
 {
     if (count == 0)
         return true;
+    if (m_inMemory)
+        return buffer != nullptr && ReadMemory(buffer, count);
     COpenFile* file = m_fileId && m_fileManager ? m_fileManager->GetOpenFile(m_fileId) : nullptr;
     if (file == nullptr || buffer == nullptr)
         return false;
@@ -55,6 +85,13 @@ bool CJpegDecoder::Write(const void* buffer, std::uint32_t count)
 
 void CJpegDecoder::Seek(std::int32_t offset, bool relative)
 {
+    if (m_inMemory) {
+        const std::int64_t to = (relative ? m_memoryPosition : 0) + offset;
+        // As fseek: before the start fails and leaves the position.
+        if (to >= 0)
+            m_memoryPosition = to;
+        return;
+    }
     COpenFile* file = m_fileId && m_fileManager ? m_fileManager->GetOpenFile(m_fileId) : nullptr;
     if (file == nullptr)
         return;
@@ -66,6 +103,8 @@ void CJpegDecoder::Seek(std::int32_t offset, bool relative)
 
 std::int32_t CJpegDecoder::Tell()
 {
+    if (m_inMemory)
+        return static_cast<std::int32_t>(std::min<std::int64_t>(m_memoryPosition, INT32_MAX));
     if (!m_fileId || !m_fileManager)
         return 0;
     COpenFile* file = m_fileManager->GetOpenFile(m_fileId);
@@ -80,6 +119,8 @@ std::int32_t CJpegDecoder::Tell()
 
 std::uint32_t CJpegDecoder::GetSize()
 {
+    if (m_inMemory)
+        return static_cast<std::uint32_t>(std::min<std::size_t>(m_memory.size(), UINT32_MAX));
     COpenFile* file = m_fileId && m_fileManager ? m_fileManager->GetOpenFile(m_fileId) : nullptr;
     if (file == nullptr)
         return 0;
@@ -97,6 +138,12 @@ std::uint32_t CJpegDecoder::GetSize()
 //-- JPEG
 
 int CJpegDecoder::Open()
+{
+    m_openResult = ReadStream();
+    return m_openResult;
+}
+
+int CJpegDecoder::ReadStream()
 {
     m_properties = JPEG_CORE_PROPERTIES{};
     ijlInit(&m_properties);
@@ -128,6 +175,10 @@ int CJpegDecoder::Open()
 
 void CJpegDecoder::Decode(Tarnwel::CSurface* surface)
 {
+    // A stream that Open could not read is a failed decode too: the same line, with the
+    // code Open returned.
+    if (!m_opened && m_openResult != IJL_OK)
+        DebugLog("Jpg %d\n", m_openResult);
     if (m_opened) {
         bool fits = surface != nullptr && surface->bits != nullptr && surface->IsLocked()
             && surface->format == PF_R8G8B8 && surface->width == m_width && surface->height == m_height
@@ -151,6 +202,7 @@ void CJpegDecoder::Decode(Tarnwel::CSurface* surface)
     m_data.clear();
     m_data.shrink_to_fit();
     m_opened = false;
+    m_openResult = IJL_OK;
 }
 
 //-- Header scan without the library

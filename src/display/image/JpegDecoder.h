@@ -10,6 +10,7 @@
 #include "platform/ijl/Ijl.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class CFileManager;
@@ -18,6 +19,9 @@ class CJpegDecoder {
 public:
     // Binds to an id that CFileManager::Open returned; the data size becomes the file's size.
     void OpenDataFile(std::uint32_t fileId);
+    // Binds to bytes held in memory instead, read-only, as if they were a file; they must
+    // outlive the binding.
+    void OpenMemory(std::span<const std::uint8_t> bytes);
 
     // True when exactly count bytes were read; count 0 is true without touching the file.
     bool Read(void* buffer, std::uint32_t count);
@@ -32,7 +36,8 @@ public:
 
     // Reads data-size bytes from the position and the JPEG header: width and height are
     // then known. A short read, or a picture past MaxImageSide a side, gives a negative
-    // result and leaves width and height 0; the Decode that follows only frees.
+    // result and leaves width and height 0; the Decode that follows logs that result and
+    // only frees.
     int Open();
     // Decodes into a locked "r8g8b8" surface of exactly the picture's width and height with
     // pitch = width, blue first; a surface that does not fit is refused with the log line.
@@ -50,6 +55,9 @@ public:
     EPixelFormat GetFormat() const { return m_format; }
 
 private:
+    bool ReadMemory(void* buffer, std::uint32_t count);
+    // Open's work; its result is kept for the Decode that follows.
+    int ReadStream();
     // The marker code, or -1 at the end of the data.
     int ReadMarker();
     bool SkipSegment();
@@ -64,6 +72,10 @@ private:
     std::vector<std::uint8_t> m_data;
     JPEG_CORE_PROPERTIES m_properties;
     bool m_opened = false;  // Open read the stream and its header
+    int m_openResult = IJL_OK;
     std::uint32_t m_fileId = 0;
     CFileManager* m_fileManager = nullptr;
+    bool m_inMemory = false;
+    std::span<const std::uint8_t> m_memory;
+    std::int64_t m_memoryPosition = 0;
 };

@@ -1,6 +1,9 @@
 #include "display/image/Tga.h"
 
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
 #include "display/surface/PixelConvert.h"
+#include "foundation/DebugLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,44 +13,37 @@ using Tarnwel::CSurface;
 
 namespace {
 
-// Where the pixel readers take their bytes from; Read returns how many it got.
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    virtual std::size_t Read(void* buffer, std::size_t count) = 0;
-};
+constexpr std::size_t ReadChunk = 64 * 1024;
 
-class StreamSource final : public ByteSource {
-public:
-    explicit StreamSource(std::istream& input) : m_input(input) {}
-    std::size_t Read(void* buffer, std::size_t count) override
-    {
-        m_input.read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
-        return static_cast<std::size_t>(m_input.gcount());
-    }
-
-private:
-    std::istream& m_input;
-};
-
-class FileSource final : public ByteSource {
-public:
-    explicit FileSource(std::FILE* file) : m_file(file) {}
-    std::size_t Read(void* buffer, std::size_t count) override { return std::fread(buffer, 1, count, m_file); }
-
-private:
-    std::FILE* m_file;
-};
-
-std::uint16_t Le16(const std::uint8_t* p)
+// Up to limit bytes from read(buffer, count), which returns how many it got; grows by chunks
+// so a size from a damaged header allocates no more than the input holds.
+template <class ReadFunction>
+std::vector<std::uint8_t> ReadUpTo(std::uint64_t limit, ReadFunction read)
 {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    std::vector<std::uint8_t> bytes;
+    while (bytes.size() < limit) {
+        const std::size_t at = bytes.size();
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(ReadChunk, limit - at));
+        bytes.resize(at + want);
+        const std::size_t got = read(bytes.data() + at, want);
+        bytes.resize(at + got);
+        if (got != want)
+            break;
+    }
+    return bytes;
 }
 
-void PutLe16(std::uint8_t* p, std::uint16_t value)
+std::vector<std::uint8_t> ReadUpTo(std::istream& input, std::uint64_t limit)
 {
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
+    return ReadUpTo(limit, [&input](std::uint8_t* buffer, std::size_t count) {
+        input.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(count));
+        return static_cast<std::size_t>(input.gcount());
+    });
+}
+
+std::vector<std::uint8_t> ReadUpTo(std::FILE* file, std::uint64_t limit)
+{
+    return ReadUpTo(limit, [file](std::uint8_t* buffer, std::size_t count) { return std::fread(buffer, 1, count, file); });
 }
 
 DWORD SurfaceBytesPerPixel(const CSurface& surface)
@@ -70,54 +66,96 @@ std::uint8_t* SurfaceRow(const TgaHeader& header, CSurface* surface, DWORD fileR
     return static_cast<std::uint8_t*>(surface->bits) + step * static_cast<std::ptrdiff_t>(row);
 }
 
-// Packets continue across rows; each is cut at the end of the block, and a stream that
-// ends early leaves the rest of the (zeroed) block as it was.
-void DecodeRunLength(ByteSource& source, std::vector<std::uint8_t>& block, unsigned pixelBytes)
+// Packets continue across rows; each is cut at the end of the block, and data that ends
+// early leaves the rest of the (zeroed) block as it was.
+void DecodeRunLength(ByteReader& input, std::vector<std::uint8_t>& block, unsigned pixelBytes)
 {
     std::size_t filled = 0;
-    std::uint8_t pixel[4];
     while (filled < block.size()) {
-        std::uint8_t packet = 0;
-        if (source.Read(&packet, 1) != 1)
+        const std::uint8_t packet = input.U8();
+        if (input.Failed())
             return;
-        std::size_t bytes = std::min<std::size_t>(((packet & 127u) + 1u) * pixelBytes, block.size() - filled);
+        const std::size_t bytes = std::min<std::size_t>(((packet & 127u) + 1u) * pixelBytes, block.size() - filled);
         if (packet < 128) {
-            std::size_t got = source.Read(block.data() + filled, bytes);
-            filled += got;
-            if (got != bytes)
+            std::span<const std::uint8_t> raw = input.Bytes(std::min(bytes, input.Left()));
+            std::memcpy(block.data() + filled, raw.data(), raw.size());
+            filled += raw.size();
+            if (raw.size() != bytes)
                 return;
             continue;
         }
-        if (source.Read(pixel, pixelBytes) != pixelBytes)
+        std::span<const std::uint8_t> pixel = input.Bytes(pixelBytes);
+        if (pixel.size() != pixelBytes)
             return;
         for (std::size_t i = 0; i < bytes; i += pixelBytes, filled += pixelBytes)
-            std::memcpy(block.data() + filled, pixel, pixelBytes);
+            std::memcpy(block.data() + filled, pixel.data(), pixelBytes);
     }
 }
 
-void ReadPixels(ByteSource& source, const TgaHeader& header, CSurface* surface)
+void ReadPixels(ByteReader& input, const TgaHeader& header, CSurface* surface)
 {
     bool known = header.imageType == 1 || header.imageType == 2 || header.IsRunLength();
     if (!known || !SurfaceFits(header, surface))
         return;
     std::size_t rowBytes = std::size_t(header.width) * header.BytesPerPixel();
     if (!header.IsRunLength()) {
-        for (DWORD row = 0; row < header.height; ++row)
-            if (source.Read(SurfaceRow(header, surface, row), rowBytes) != rowBytes)
+        // A short file fills the rows it holds, the last one partly.
+        for (DWORD row = 0; row < header.height; ++row) {
+            std::span<const std::uint8_t> bytes = input.Bytes(std::min(rowBytes, input.Left()));
+            std::memcpy(SurfaceRow(header, surface, row), bytes.data(), bytes.size());
+            if (bytes.size() != rowBytes)
                 return;
+        }
         return;
     }
     std::vector<std::uint8_t> block(rowBytes * header.height, 0);
-    DecodeRunLength(source, block, header.BytesPerPixel());
+    DecodeRunLength(input, block, header.BytesPerPixel());
     for (DWORD row = 0; row < header.height; ++row)
         std::memcpy(SurfaceRow(header, surface, row), block.data() + row * rowBytes, rowBytes);
 }
 
-void ReadHeaderBytes(ByteSource& source, TgaHeader& header)
+void ReadColorMap(ByteReader& input, const TgaHeader& header, CSurface* palette)
 {
-    std::array<std::uint8_t, TgaHeader::Size> bytes{};
-    source.Read(bytes.data(), bytes.size());
-    header = TgaHeader::Parse(bytes);
+    if (!header.IsColorMapped() || palette == nullptr)
+        return;
+    DWORD entryBytes = SurfaceBytesPerPixel(*palette);
+    if (entryBytes == 0)
+        return;
+    std::size_t capacity = palette->bits ? std::size_t(palette->width) * palette->height : 0;
+    auto* bits = static_cast<std::uint8_t*>(palette->bits);
+    for (std::size_t i = 0; i < header.colorMapLength; ++i) {
+        std::span<const std::uint8_t> entry = input.Bytes(entryBytes);
+        if (input.Failed())
+            return;
+        std::size_t slot = header.colorMapFirst + i;
+        if (slot < capacity)
+            std::memcpy(bits + slot * entryBytes, entry.data(), entryBytes);
+    }
+}
+
+// Bytes of the colour map a true-colour picture may carry and does not use; they lie between
+// the image-ID field and the pixels.
+std::size_t UnusedColorMapBytes(const TgaHeader& header)
+{
+    if (header.colorMapType != 1 || header.IsColorMapped())
+        return 0;
+    return std::size_t(header.colorMapLength) * ((header.colorMapEntrySize + 7u) / 8u);
+}
+
+std::size_t ColorMapBytes(const TgaHeader& header, const CSurface* palette)
+{
+    if (!header.IsColorMapped() || palette == nullptr)
+        return 0;
+    return std::size_t(header.colorMapLength) * SurfaceBytesPerPixel(*palette);
+}
+
+// Bytes the pixel data can take at most: raw, or in packets of one raw pixel each.
+std::uint64_t LargestPixelData(const TgaHeader& header)
+{
+    std::uint64_t pixels = std::uint64_t(header.width) * header.height;
+    if (!header.IsRunLength())
+        return pixels * header.BytesPerPixel();
+    return pixels * (1u + header.BytesPerPixel());
 }
 
 // Bytes the pixel data needs at least: raw, or in runs of 128 pixels.
@@ -129,18 +167,11 @@ std::uint64_t SmallestPixelData(const TgaHeader& header)
     return (pixels + 127) / 128 * (1u + header.BytesPerPixel());
 }
 
-// Bytes left in the stream; -1 when it cannot tell.
-std::int64_t RemainingBytes(std::istream& input)
+void ReadTgaHeaderFrom(std::istream& input, TgaHeader& header)
 {
-    std::istream::pos_type here = input.tellg();
-    if (here == std::istream::pos_type(-1))
-        return -1;
-    input.seekg(0, std::ios::end);
-    std::istream::pos_type end = input.tellg();
-    input.seekg(here);
-    if (end == std::istream::pos_type(-1) || !input)
-        return -1;
-    return static_cast<std::int64_t>(end - here);
+    std::array<std::uint8_t, TgaHeader::Size> bytes{};
+    input.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    header = TgaHeader::Parse(bytes);
 }
 
 std::size_t PaletteEntries(EPixelFormat pixels)
@@ -150,48 +181,52 @@ std::size_t PaletteEntries(EPixelFormat pixels)
 
 } // namespace
 
-TgaHeader TgaHeader::Parse(const std::array<std::uint8_t, Size>& b)
+TgaHeader TgaHeader::Parse(const std::array<std::uint8_t, Size>& bytes)
 {
+    ByteReader in(bytes.data(), bytes.size());
     TgaHeader h;
-    h.idLength = b[0];
-    h.colorMapType = b[1];
-    h.imageType = b[2];
-    h.colorMapFirst = Le16(&b[3]);
-    h.colorMapLength = Le16(&b[5]);
-    h.colorMapEntrySize = b[7];
-    h.xOrigin = Le16(&b[8]);
-    h.yOrigin = Le16(&b[10]);
-    h.width = Le16(&b[12]);
-    h.height = Le16(&b[14]);
-    h.pixelDepth = b[16];
-    h.descriptor = b[17];
+    h.idLength = in.U8();
+    h.colorMapType = in.U8();
+    h.imageType = in.U8();
+    h.colorMapFirst = in.U16();
+    h.colorMapLength = in.U16();
+    h.colorMapEntrySize = in.U8();
+    h.xOrigin = in.U16();
+    h.yOrigin = in.U16();
+    h.width = in.U16();
+    h.height = in.U16();
+    h.pixelDepth = in.U8();
+    h.descriptor = in.U8();
     return h;
 }
 
 std::array<std::uint8_t, TgaHeader::Size> TgaHeader::Bytes() const
 {
-    std::array<std::uint8_t, Size> b{};
-    b[0] = idLength;
-    b[1] = colorMapType;
-    b[2] = imageType;
-    PutLe16(&b[3], colorMapFirst);
-    PutLe16(&b[5], colorMapLength);
-    b[7] = colorMapEntrySize;
-    PutLe16(&b[8], xOrigin);
-    PutLe16(&b[10], yOrigin);
-    PutLe16(&b[12], width);
-    PutLe16(&b[14], height);
-    b[16] = pixelDepth;
-    b[17] = descriptor;
-    return b;
+    std::vector<std::uint8_t> written;
+    ByteWriter out(written);
+    out.U8(idLength);
+    out.U8(colorMapType);
+    out.U8(imageType);
+    out.U16(colorMapFirst);
+    out.U16(colorMapLength);
+    out.U8(colorMapEntrySize);
+    out.U16(xOrigin);
+    out.U16(yOrigin);
+    out.U16(width);
+    out.U16(height);
+    out.U8(pixelDepth);
+    out.U8(descriptor);
+    std::array<std::uint8_t, Size> bytes{};
+    std::copy(written.begin(), written.end(), bytes.begin());
+    return bytes;
 }
 
 void ReadTgaHeader(std::istream& input, TgaHeader& header)
 {
-    StreamSource source(input);
-    ReadHeaderBytes(source, header);
-    if (header.idLength != 0)
-        input.ignore(header.idLength);
+    ReadTgaHeaderFrom(input, header);
+    const std::size_t skipped = header.idLength + UnusedColorMapBytes(header);
+    if (skipped != 0)
+        input.ignore(static_cast<std::streamsize>(skipped));
 }
 
 EPixelFormat TgaFormatOfPixels(const TgaHeader& header)
@@ -230,28 +265,18 @@ EPixelFormat TgaFormatOfColorMap(const TgaHeader& header)
 
 void ReadTgaColorMap(std::istream& input, const TgaHeader& header, CSurface* palette)
 {
-    if (!header.IsColorMapped() || palette == nullptr)
-        return;
-    DWORD entryBytes = SurfaceBytesPerPixel(*palette);
-    if (entryBytes == 0)
-        return;
-    std::size_t capacity = palette->bits ? std::size_t(palette->width) * palette->height : 0;
-    std::vector<std::uint8_t> entries(std::size_t(header.colorMapLength) * entryBytes);
-    StreamSource source(input);
-    std::size_t got = source.Read(entries.data(), entries.size()) / entryBytes;
-    auto* bits = static_cast<std::uint8_t*>(palette->bits);
-    for (std::size_t i = 0; i < got; ++i) {
-        std::size_t slot = header.colorMapFirst + i;
-        if (slot >= capacity)
-            break;
-        std::memcpy(bits + slot * entryBytes, &entries[i * entryBytes], entryBytes);
-    }
+    const std::vector<std::uint8_t> bytes = ReadUpTo(input, ColorMapBytes(header, palette));
+    ByteReader in(bytes.data(), bytes.size());
+    ReadColorMap(in, header, palette);
 }
 
 void ReadTgaPixels(std::istream& input, const TgaHeader& header, CSurface* surface)
 {
-    StreamSource source(input);
-    ReadPixels(source, header, surface);
+    if (!SurfaceFits(header, surface))
+        return;
+    const std::vector<std::uint8_t> bytes = ReadUpTo(input, LargestPixelData(header));
+    ByteReader in(bytes.data(), bytes.size());
+    ReadPixels(in, header, surface);
 }
 
 void LoadTga(std::istream& input, CSurface* surface)
@@ -271,14 +296,19 @@ void LoadTgaWithColorMap(std::istream& input, CSurface* surface, CSurface* palet
 
 void ReadTgaHeaderFile(std::FILE* file, TgaHeader& header)
 {
-    FileSource source(file);
-    ReadHeaderBytes(source, header);
+    std::array<std::uint8_t, TgaHeader::Size> bytes{};
+    const std::vector<std::uint8_t> read = ReadUpTo(file, bytes.size());
+    std::copy(read.begin(), read.end(), bytes.begin());
+    header = TgaHeader::Parse(bytes);
 }
 
 void ReadTgaPixelsFile(std::FILE* file, const TgaHeader& header, CSurface* surface)
 {
-    FileSource source(file);
-    ReadPixels(source, header, surface);
+    if (!SurfaceFits(header, surface))
+        return;
+    const std::vector<std::uint8_t> bytes = ReadUpTo(file, LargestPixelData(header));
+    ByteReader in(bytes.data(), bytes.size());
+    ReadPixels(in, header, surface);
 }
 
 void WriteTga(std::ostream& output, CSurface* surface)
@@ -295,7 +325,7 @@ void WriteTga(std::ostream& output, CSurface* surface)
     header.height = static_cast<std::uint16_t>(surface->height);
     header.pixelDepth = static_cast<std::uint8_t>(GetPixelFormat(format).bitsPerPixel);
     header.descriptor = 0x20;
-    auto bytes = header.Bytes();
+    const auto bytes = header.Bytes();
     output.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
     work.flags |= Tarnwel::SURFACE_LOCK_READ;
@@ -308,35 +338,62 @@ void WriteTga(std::ostream& output, CSurface* surface)
 
 bool ReadTgaImage(std::istream& input, CImageBuffer& image, CImageBuffer& palette)
 {
-    TgaHeader header;
-    ReadTgaHeader(input, header);
-    if (!input)
-        return false;
+    // The largest picture of the largest format, its colour map and ID field bound the read.
+    constexpr std::uint64_t Largest = std::uint64_t(MaxImageSide) * MaxImageSide * 5 + 65536 * 4 + 255 + TgaHeader::Size;
+    const std::vector<std::uint8_t> bytes = ReadUpTo(input, Largest);
+    return ReadTgaImage(std::span<const std::uint8_t>(bytes), image, palette);
+}
+
+namespace {
+
+// Why ReadTgaImage refuses a picture, or nothing when it reads it.
+const char* ReadCheckedImage(ByteReader& in, CImageBuffer& image, CImageBuffer& palette)
+{
+    std::array<std::uint8_t, TgaHeader::Size> head{};
+    if (!in.Copy(head.data(), head.size()))
+        return "entete coupee";
+    const TgaHeader header = TgaHeader::Parse(head);
     EPixelFormat format = TgaFormatOfPixels(header);
     bool knownType = header.imageType == 1 || header.imageType == 2 || header.IsRunLength();
-    if (format == PF_UNKNOWN || !knownType || header.width == 0 || header.height == 0
-        || header.width > MaxImageSide || header.height > MaxImageSide)
-        return false;
-    std::int64_t remaining = RemainingBytes(input);
-    if (remaining >= 0 && static_cast<std::uint64_t>(remaining) < SmallestPixelData(header))
-        return false;
+    if (format == PF_UNKNOWN || !knownType)
+        return "format inconnu";
+    if (header.width == 0 || header.height == 0 || header.width > MaxImageSide || header.height > MaxImageSide)
+        return "taille invalide";
+    if (!in.Skip(header.idLength + UnusedColorMapBytes(header)))
+        return "fichier coupe";
 
     if (header.IsColorMapped()) {
         EPixelFormat paletteFormat = TgaFormatOfColorMap(header);
         if (paletteFormat == PF_UNKNOWN)
-            return false;
+            return "format de palette inconnu";
+        if (in.Left() < std::size_t(header.colorMapLength) * GetPixelFormat(paletteFormat).BytesPerPixel())
+            return "fichier coupe";
         palette.Recreate(static_cast<DWORD>(PaletteEntries(format)), 1, paletteFormat, 0, 1);
         if (palette.IsEmpty())
-            return false;
-        ReadTgaColorMap(input, header, &palette);
+            return "allocation palette";
+        ReadColorMap(in, header, &palette);
     }
+    if (in.Left() < SmallestPixelData(header))
+        return "fichier coupe";
     image.Recreate(header.width, header.height, format, 0, 1);
     if (image.IsEmpty())
-        return false;
+        return "allocation image";
     image.flags |= Tarnwel::SURFACE_LOCK_WRITE;
     image.VirtualLock(0);
-    ReadTgaPixels(input, header, &image);
+    ReadPixels(in, header, &image);
     image.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
     image.VirtualUnlock();
-    return true;
+    return nullptr;
+}
+
+} // namespace
+
+bool ReadTgaImage(std::span<const std::uint8_t> bytes, CImageBuffer& image, CImageBuffer& palette)
+{
+    ByteReader in(bytes);
+    const char* refusal = ReadCheckedImage(in, image, palette);
+    if (refusal == nullptr)
+        return true;
+    DebugLog("Erreur( ReadTgaImage ) : Lecture tga impossible (%s) !\n", refusal);
+    return false;
 }

@@ -3,7 +3,8 @@
 // Truevision TGA pictures: the header, the engine formats that match it, the colour map and
 // the pixel data (uncompressed or run-length), and a writer of uncompressed true-colour
 // files. Pixel bytes are copied as they stand: the formats chosen here have the file's byte
-// layout. The readers report nothing; ReadTgaImage is the checked sequence callers use.
+// layout. The readers report nothing; ReadTgaImage is the checked sequence callers use, and
+// logs why it refuses a picture. A true-colour picture's colour map is skipped unread.
 
 #include "display/image/ImageBuffer.h"
 #include "display/surface/PixelFormat.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <istream>
 #include <ostream>
+#include <span>
 
 struct TgaHeader {
     std::uint8_t idLength = 0;
@@ -39,7 +41,8 @@ struct TgaHeader {
     bool TopRowFirst() const { return (descriptor & 0x20) != 0; }
 };
 
-// Reads the 18 bytes, then skips the image-ID field.
+// Reads the 18 bytes, then skips the image-ID field and the colour map of a true-colour
+// picture, so the pixels come next.
 void ReadTgaHeader(std::istream& input, TgaHeader& header);
 EPixelFormat TgaFormatOfPixels(const TgaHeader& header);
 EPixelFormat TgaFormatOfColorMap(const TgaHeader& header);
@@ -52,7 +55,8 @@ void ReadTgaPixels(std::istream& input, const TgaHeader& header, Tarnwel::CSurfa
 void LoadTga(std::istream& input, Tarnwel::CSurface* surface);
 void LoadTgaWithColorMap(std::istream& input, Tarnwel::CSurface* surface, Tarnwel::CSurface* palette);
 
-// The same over a standard buffered file. The header reader does not skip the image-ID field.
+// The same over a standard buffered file. The header reader does not skip the image-ID field
+// nor a true-colour picture's colour map.
 void ReadTgaHeaderFile(std::FILE* file, TgaHeader& header);
 void ReadTgaPixelsFile(std::FILE* file, const TgaHeader& header, Tarnwel::CSurface* surface);
 
@@ -65,3 +69,4 @@ void WriteTga(std::ostream& output, Tarnwel::CSurface* surface);
 // picture gets a palette of 256 entries ("p8") or 65,536 ("p16"), unused entries black.
 // The image is a one-level buffer of the header's size, pitch = width.
 bool ReadTgaImage(std::istream& input, CImageBuffer& image, CImageBuffer& palette);
+bool ReadTgaImage(std::span<const std::uint8_t> bytes, CImageBuffer& image, CImageBuffer& palette);

@@ -17,23 +17,23 @@
 namespace {
 
 // Images this wide or high are drawn in tiles of this size.
-constexpr LONG kTile = 128;
+constexpr LONG Tile = 128;
 
 // Engine enumerations of the render-state stack.
-constexpr std::uint32_t kWrapClamp = 2;
-constexpr std::uint32_t kFilterPoint = 1;
-constexpr std::uint32_t kCullNone = 0;
-constexpr std::uint32_t kDepthOff = 0;
-constexpr std::uint32_t kDepthZBuffer = 1;
-constexpr std::uint32_t kArgCurrent = 0;
-constexpr std::uint32_t kArgTexture = 3;
-constexpr std::uint32_t kOpSelectArg1 = 1;
-constexpr std::uint32_t kOpModulate = 3;
-constexpr std::uint32_t kBlendOne = 1;
-constexpr std::uint32_t kBlendSourceAlpha = 7;
-constexpr std::uint32_t kBlendInverseSourceAlpha = 9;
-constexpr std::uint32_t kBlendAdd = 0;
-constexpr std::uint32_t kTriangleFan = 7;
+constexpr std::uint32_t WrapClamp = 2;
+constexpr std::uint32_t FilterPoint = 1;
+constexpr std::uint32_t CullNone = 0;
+constexpr std::uint32_t DepthOff = 0;
+constexpr std::uint32_t DepthZBuffer = 1;
+constexpr std::uint32_t ArgCurrent = 0;
+constexpr std::uint32_t ArgTexture = 3;
+constexpr std::uint32_t OpSelectArg1 = 1;
+constexpr std::uint32_t OpModulate = 3;
+constexpr std::uint32_t BlendOne = 1;
+constexpr std::uint32_t BlendSourceAlpha = 7;
+constexpr std::uint32_t BlendInverseSourceAlpha = 9;
+constexpr std::uint32_t BlendAdd = 0;
+constexpr std::uint32_t TriangleFan = 7;
 
 // The pool class of an image whose larger side is s: the first texture larger than s.
 unsigned PoolSizeFor(LONG s)
@@ -41,7 +41,7 @@ unsigned PoolSizeFor(LONG s)
     for (unsigned size : {16u, 32u, 64u})
         if (s < LONG(size))
             return size;
-    return unsigned(kTile);
+    return unsigned(Tile);
 }
 
 // In developer mode, holding the key "b" draws the quads unblended, transparent texels and all.
@@ -66,21 +66,21 @@ void CSpr::DrawHardware(const SprTarget& target, LONG x, LONG y, DWORD image, fl
     Tarnwel::CDirectDrawSurface* pool = core.GetSpriteTexturePool(PoolSizeFor(s));
     if (!pool)
         return;
-    if (s < kTile) {
+    if (s < Tile) {
         DrawTexture(target, image, *pool, frame, at.x, at.y, depth);
         return;
     }
-    for (LONG i = 0; i <= (frame.width - 1) / kTile; ++i) {
-        for (LONG j = 0; j <= (frame.height - 1) / kTile; ++j) {
-            const SprRect tile{frame.x + kTile * i, frame.y + kTile * j, std::min(frame.width - kTile * i, kTile),
-                               std::min(frame.height - kTile * j, kTile)};
+    for (LONG i = 0; i <= (frame.width - 1) / Tile; ++i) {
+        for (LONG j = 0; j <= (frame.height - 1) / Tile; ++j) {
+            const SprRect tile{frame.x + Tile * i, frame.y + Tile * j, std::min(frame.width - Tile * i, Tile),
+                               std::min(frame.height - Tile * j, Tile)};
             SprTarget clip = target;
             clip.clipLeft = std::max(target.clipLeft, tile.x);
             clip.clipTop = std::max(target.clipTop, tile.y);
-            clip.clipBottom = std::min(target.clipBottom, clip.clipTop + kTile);
-            clip.clipRight = std::min(target.clipRight, clip.clipLeft + kTile);
-            if (tile.width > 0 && tile.height > 0 && clip.clipRight - clip.clipLeft <= kTile &&
-                clip.clipBottom - clip.clipTop <= kTile)
+            clip.clipBottom = std::min(target.clipBottom, clip.clipTop + Tile);
+            clip.clipRight = std::min(target.clipRight, clip.clipLeft + Tile);
+            if (tile.width > 0 && tile.height > 0 && clip.clipRight - clip.clipLeft <= Tile &&
+                clip.clipBottom - clip.clipTop <= Tile)
                 DrawTexture(clip, image, *pool, tile, at.x, at.y, depth);
         }
     }
@@ -99,10 +99,10 @@ void CSpr::DrawTexture(SprTarget target, DWORD image, Tarnwel::CDirectDrawSurfac
 
     CRenderState::Push(false);
     CRenderState::SetTexture(0, pool.GetTexture());
-    CRenderState::SetTextureWrap(0, kWrapClamp, kWrapClamp, kWrapClamp);
-    CRenderState::SetTextureFilter(0, kFilterPoint, kFilterPoint, kFilterPoint);
-    CRenderState::SetCullMode(kCullNone);
-    CRenderState::SetDepthTest(depth != 0.0f ? kDepthZBuffer : kDepthOff);
+    CRenderState::SetTextureWrap(0, WrapClamp, WrapClamp, WrapClamp);
+    CRenderState::SetTextureFilter(0, FilterPoint, FilterPoint, FilterPoint);
+    CRenderState::SetCullMode(CullNone);
+    CRenderState::SetDepthTest(depth != 0.0f ? DepthZBuffer : DepthOff);
     CRenderState::SetDepthWrite(false);
     CRenderState::EnableColor(true);
     // Level 0 still shows at 7 / 255; level 31 is opaque white.
@@ -110,11 +110,11 @@ void CSpr::DrawTexture(SprTarget target, DWORD image, Tarnwel::CDirectDrawSurfac
     CRenderState::SetColor(CVector4(1.0f, 1.0f, 1.0f, alpha));
     CRenderState::EnableBlending(true);
     if (m_level < OPAQUE_LEVEL) {
-        CRenderState::SetTextureCombine(0, kArgTexture, kOpModulate, kArgCurrent, kArgTexture, kOpModulate, kArgCurrent);
-        CRenderState::SetBlendFunc(kBlendSourceAlpha, kBlendAdd, kBlendInverseSourceAlpha);
+        CRenderState::SetTextureCombine(0, ArgTexture, OpModulate, ArgCurrent, ArgTexture, OpModulate, ArgCurrent);
+        CRenderState::SetBlendFunc(BlendSourceAlpha, BlendAdd, BlendInverseSourceAlpha);
     } else {
-        CRenderState::SetTextureCombine(0, kArgTexture, kOpSelectArg1, kArgCurrent, kArgTexture, kOpModulate, kArgCurrent);
-        CRenderState::SetBlendFunc(kBlendOne, kBlendAdd, kBlendInverseSourceAlpha);
+        CRenderState::SetTextureCombine(0, ArgTexture, OpSelectArg1, ArgCurrent, ArgTexture, OpModulate, ArgCurrent);
+        CRenderState::SetBlendFunc(BlendOne, BlendAdd, BlendInverseSourceAlpha);
     }
     if (BlendingShownOff())
         CRenderState::EnableBlending(false);
@@ -132,7 +132,7 @@ void CSpr::DrawQuad(const CClipRect& quad, const CClipRect& texels, DWORD textur
     // Pixel centres lie on whole coordinates: the quad's edges are half a pixel outside them.
     const float x0 = float(quad.left) - 0.5f, x1 = float(quad.right) + 0.5f;
     const float y0 = float(quad.top) - 0.5f, y1 = float(quad.bottom) + 0.5f;
-    CRenderState::Begin(kTriangleFan);
+    CRenderState::Begin(TriangleFan);
     CRenderState::TexCoord2(0, u0, v0);
     CRenderState::Vertex3(C3DVector(x0, y0, depth));
     CRenderState::TexCoord2(0, u1, v0);

@@ -68,16 +68,16 @@ DWORD Open(const char* name, void* fileManager)
 LONG Read(DWORD id, void* buffer, LONG count, void* fileManager)
 {
     CFileManager& files = Files(fileManager);
-    if (!buffer || count < 0 || !files.GetOpenFile(id))
+    // A count of 0 would mean "the rest of the file", into a buffer whose size is not known
+    // here: nothing is read.
+    if (!buffer || count <= 0 || !files.GetOpenFile(id))
         return 0;
     std::int64_t remaining = count;
-    if (count == 0)
-        remaining = std::max<std::int64_t>(0, files.GetRemainingSize(id));
     auto* out = static_cast<std::uint8_t*>(buffer);
     LONG done = 0;
     while (remaining > 0) {
         CDisplayLink::Get().UpdateDecorClock();
-        const auto piece = std::int32_t(std::min<std::int64_t>(remaining, kReadPiece));
+        const auto piece = std::int32_t(std::min<std::int64_t>(remaining, ReadPiece));
         const std::int32_t read = files.Read(id, out + done, piece);
         if (read <= 0)
             break;

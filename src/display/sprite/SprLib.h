@@ -21,9 +21,10 @@ void ReleaseSprLib();
 
 namespace SprFileCallbacks {
 // The largest piece one read of the file manager is asked for.
-constexpr LONG kReadPiece = 256000;
+constexpr LONG ReadPiece = 256000;
 
 DWORD Open(const char* name, void* fileManager);
+// Up to count bytes (count above 0) in pieces, the decor clock kept running between them.
 LONG Read(DWORD id, void* buffer, LONG count, void* fileManager);
 void Close(DWORD id, void* fileManager);
 } // namespace SprFileCallbacks

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -121,12 +120,14 @@ void EnlargeRow(const Ratio& ratio, const std::uint8_t* source, Channels* row)
 }
 
 // Each group of source rows is enlarged across into the scratch rows, then down into the
-// destination lines.
+// destination lines. The scratch (5 rows of 1024 pixels, 40 KB) lives on the stack of the
+// call: the movie player scales every frame, and a block per call from the heap cost an
+// allocation a frame, while one shared block would tie the scalers to one thread.
 template <class In, class Out>
 void Scale(const Ratio& ratio, const void* source, void* destination, DWORD rows, DWORD pitch)
 {
     constexpr unsigned Width = 1024;
-    std::vector<Channels> scratch(std::size_t(ratio.in) * Width);
+    std::array<Channels, 5 * Width> scratch;
     const unsigned outWidth = OutputWidth(ratio);
     auto* from = static_cast<const std::uint8_t*>(source);
     auto* to = static_cast<std::uint8_t*>(destination);

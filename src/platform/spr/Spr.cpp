@@ -11,16 +11,16 @@ namespace {
 
 // Results other than 0.
 enum : LONG {
-    kNotReady = -1,
-    kBadArgument = -2,
-    kOpenFailed = -3,
-    kBadFile = -4,
-    kBadIndex = -5,
+    NotReady = -1,
+    BadArgument = -2,
+    OpenFailed = -3,
+    BadFile = -4,
+    BadIndex = -5,
 };
 
 struct LibraryState {
     bool initialised = false;
-    spr::Layout layout;
+    Spr::Layout layout;
     SprOpenCallback open = nullptr;
     SprReadCallback read = nullptr;
     SprCloseCallback close = nullptr;
@@ -41,46 +41,46 @@ bool ValidLayoutBytes(const BYTE* params)
     return true;
 }
 
-bool IsIndexOf(const void* handle, spr::Kind kind, LONG index)
+bool IsIndexOf(const void* handle, Spr::Kind kind, LONG index)
 {
-    return spr::IsKind(handle, kind) && index >= 0 && std::uint32_t(index) < spr::FrameCount(handle);
+    return Spr::IsKind(handle, kind) && index >= 0 && std::uint32_t(index) < Spr::FrameCount(handle);
 }
 
 bool IsPart(const void* handle, LONG frame, LONG face)
 {
-    return IsIndexOf(handle, spr::Kind::World, frame) && face >= 0 && face < LONG(spr::kFaceCount);
+    return IsIndexOf(handle, Spr::Kind::World, frame) && face >= 0 && face < LONG(Spr::FaceCount);
 }
 
-spr::Image PartAt(const void* handle, LONG frame, LONG face)
+Spr::Image PartAt(const void* handle, LONG frame, LONG face)
 {
-    return spr::ImageAt(handle, std::uint32_t(frame) * spr::kFaceCount + std::uint32_t(face));
+    return Spr::ImageAt(handle, std::uint32_t(frame) * Spr::FaceCount + std::uint32_t(face));
 }
 
-LONG Load(const char* name, void* buffer, DWORD size, spr::Kind kind)
+LONG Load(const char* name, void* buffer, DWORD size, Spr::Kind kind)
 {
     if (!g_library.initialised || !g_library.open)
-        return kNotReady;
-    if (!name || !buffer || ::strnlen(name, SPR_NAME_LIMIT) >= SPR_NAME_LIMIT || size < spr::kHeaderSize || size > 0x7FFFFFFF)
-        return kBadArgument;
+        return NotReady;
+    if (!name || !buffer || ::strnlen(name, SPR_NAME_LIMIT) >= SPR_NAME_LIMIT || size < Spr::HeaderSize || size > 0x7FFFFFFF)
+        return BadArgument;
     const DWORD id = g_library.open(name, g_library.context);
     if (id == 0)
-        return kOpenFailed;
+        return OpenFailed;
     const LONG read = g_library.read(id, buffer, LONG(size), g_library.context);
     g_library.close(id, g_library.context);
     if (read <= 0 || DWORD(read) > size)
-        return kBadFile;
+        return BadFile;
     const auto bytes = std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(buffer), DWORD(read));
-    if (!spr::Validate(bytes, kind))
-        return kBadFile;
-    spr::SetTextureLayout(buffer, spr::TextureLayout::Display);
+    if (!Spr::Validate(bytes, kind))
+        return BadFile;
+    Spr::SetTextureLayout(buffer, Spr::TextureLayout::Display);
     return 0;
 }
 
-LONG SetTexturePalette(void* handle, spr::TextureLayout layout)
+LONG SetTexturePalette(void* handle, Spr::TextureLayout layout)
 {
-    if (!spr::IsKind(handle, spr::Kind::Sprite) && !spr::IsKind(handle, spr::Kind::World))
-        return kBadArgument;
-    spr::SetTextureLayout(handle, layout);
+    if (!Spr::IsKind(handle, Spr::Kind::Sprite) && !Spr::IsKind(handle, Spr::Kind::World))
+        return BadArgument;
+    Spr::SetTextureLayout(handle, layout);
     return 0;
 }
 
@@ -94,10 +94,10 @@ LONG Spr_Init(LONG code, const BYTE* params, LONG reserved)
 {
     (void)reserved;
     if (g_library.initialised)
-        return kNotReady;
+        return NotReady;
     if (code != SPR_INIT_CODE || !params || params[0] > 2 || !ValidLayoutBytes(params))
-        return kBadArgument;
-    spr::Layout layout;
+        return BadArgument;
+    Spr::Layout layout;
     layout.bytesPerPixel = params[0] == 2 ? 4 : 2;
     for (int i = 0; i < 3; ++i) {
         layout.shift[i] = params[1 + 2 * i];
@@ -111,7 +111,7 @@ LONG Spr_Init(LONG code, const BYTE* params, LONG reserved)
 LONG Spr_FileFonction(SprOpenCallback open, SprReadCallback read, SprCloseCallback close, void* context)
 {
     if (!open || !read || !close)
-        return kBadArgument;
+        return BadArgument;
     g_library.open = open;
     g_library.read = read;
     g_library.close = close;
@@ -126,31 +126,31 @@ void Spr_Release()
 
 LONG Spr_Load(const char* name, void* buffer, DWORD size)
 {
-    return Load(name, buffer, size, spr::Kind::Sprite);
+    return Load(name, buffer, size, Spr::Kind::Sprite);
 }
 
 LONG Spr_TexturePal16(void* handle)
 {
-    return SetTexturePalette(handle, spr::TextureLayout::Argb4444);
+    return SetTexturePalette(handle, Spr::TextureLayout::Argb4444);
 }
 
 LONG Spr_TexturePal32(void* handle)
 {
-    return SetTexturePalette(handle, spr::TextureLayout::Argb8888);
+    return SetTexturePalette(handle, Spr::TextureLayout::Argb8888);
 }
 
 LONG Spr_GetNb(const void* handle)
 {
-    if (!spr::IsKind(handle, spr::Kind::Sprite) && !spr::IsKind(handle, spr::Kind::World))
+    if (!Spr::IsKind(handle, Spr::Kind::Sprite) && !Spr::IsKind(handle, Spr::Kind::World))
         return 0;
-    return LONG(spr::FrameCount(handle));
+    return LONG(Spr::FrameCount(handle));
 }
 
 LONG Spr_Gett(const void* handle, LONG index, LONG* info)
 {
-    if (!info || !IsIndexOf(handle, spr::Kind::Sprite, index))
-        return kBadIndex;
-    const spr::Image image = spr::ImageAt(handle, DWORD(index));
+    if (!info || !IsIndexOf(handle, Spr::Kind::Sprite, index))
+        return BadIndex;
+    const Spr::Image image = Spr::ImageAt(handle, DWORD(index));
     info[0] = image.width;
     info[1] = image.height;
     info[2] = image.x;
@@ -161,19 +161,19 @@ LONG Spr_Gett(const void* handle, LONG index, LONG* info)
 LONG Spr_Getz(const void* handle, const SprTarget* target, LONG x, LONG y, LONG index, SprRect* rect)
 {
     if (!rect)
-        return kBadArgument;
+        return BadArgument;
     *rect = EmptyRect();
-    if (!target || !IsIndexOf(handle, spr::Kind::Sprite, index))
-        return kBadIndex;
-    *rect = spr::ClipImage(spr::ImageAt(handle, DWORD(index)), x, y, *target);
+    if (!target || !IsIndexOf(handle, Spr::Kind::Sprite, index))
+        return BadIndex;
+    *rect = Spr::ClipImage(Spr::ImageAt(handle, DWORD(index)), x, y, *target);
     return 0;
 }
 
 LONG Spr_Modoff(void* handle, LONG offsetX, LONG offsetY, LONG index)
 {
-    if (!IsIndexOf(handle, spr::Kind::Sprite, index))
-        return kBadIndex;
-    std::uint8_t* record = spr::RecordAt(handle, DWORD(index));
+    if (!IsIndexOf(handle, Spr::Kind::Sprite, index))
+        return BadIndex;
+    std::uint8_t* record = Spr::RecordAt(handle, DWORD(index));
     const auto x = std::uint16_t(std::int16_t(offsetX));
     const auto y = std::uint16_t(std::int16_t(offsetY));
     record[0] = std::uint8_t(x);
@@ -191,72 +191,72 @@ LONG Spr_Aff(const void* handle, const SprTarget* target, LONG x, LONG y, LONG i
 LONG Spr_AffTrs(const void* handle, const SprTarget* target, LONG x, LONG y, LONG index, LONG level)
 {
     if (!g_library.initialised)
-        return kNotReady;
-    if (!target || level < 0 || level > 31 || !IsIndexOf(handle, spr::Kind::Sprite, index))
-        return kBadIndex;
-    spr::BlendImage(spr::ImageAt(handle, DWORD(index)), *target, x, y, level, g_library.layout);
+        return NotReady;
+    if (!target || level < 0 || level > 31 || !IsIndexOf(handle, Spr::Kind::Sprite, index))
+        return BadIndex;
+    Spr::BlendImage(Spr::ImageAt(handle, DWORD(index)), *target, x, y, level, g_library.layout);
     return 0;
 }
 
 LONG Spr_AffTexture(const void* handle, const SprTarget* target, LONG x, LONG y, LONG index)
 {
     if (!g_library.initialised)
-        return kNotReady;
-    if (!target || !IsIndexOf(handle, spr::Kind::Sprite, index))
-        return kBadIndex;
-    const spr::Layout layout = spr::TextureLayoutOf(spr::GetTextureLayout(handle), g_library.layout);
-    spr::CopyToTexture(spr::ImageAt(handle, DWORD(index)), *target, x, y, 0, 0, layout);
+        return NotReady;
+    if (!target || !IsIndexOf(handle, Spr::Kind::Sprite, index))
+        return BadIndex;
+    const Spr::Layout layout = Spr::TextureLayoutOf(Spr::GetTextureLayout(handle), g_library.layout);
+    Spr::CopyToTexture(Spr::ImageAt(handle, DWORD(index)), *target, x, y, 0, 0, layout);
     return 0;
 }
 
 LONG Spr_Collision(const void* handle, const SprPoint* point, LONG x, LONG y, LONG index)
 {
-    if (!point || !IsIndexOf(handle, spr::Kind::Sprite, index))
+    if (!point || !IsIndexOf(handle, Spr::Kind::Sprite, index))
         return 0;
-    const spr::Image image = spr::ImageAt(handle, DWORD(index));
-    return spr::HitsPixel(image, point->x - x - image.x, point->y - y - image.y) ? 1 : 0;
+    const Spr::Image image = Spr::ImageAt(handle, DWORD(index));
+    return Spr::HitsPixel(image, point->x - x - image.x, point->y - y - image.y) ? 1 : 0;
 }
 
 LONG Spw_Load(const char* name, void* buffer, DWORD size)
 {
-    return Load(name, buffer, size, spr::Kind::World);
+    return Load(name, buffer, size, Spr::Kind::World);
 }
 
 LONG Spw_Aff(const void* handle, const SprTarget* target, LONG frame, LONG face)
 {
     if (!g_library.initialised)
-        return kNotReady;
+        return NotReady;
     if (!target || !IsPart(handle, frame, face))
-        return kBadIndex;
-    spr::BlendImage(PartAt(handle, frame, face), *target, 0, 0, 31, g_library.layout);
+        return BadIndex;
+    Spr::BlendImage(PartAt(handle, frame, face), *target, 0, 0, 31, g_library.layout);
     return 0;
 }
 
 LONG Spw_AffTexture(const void* handle, const SprTarget* target, LONG x, LONG y, LONG frame, LONG face)
 {
     if (!g_library.initialised)
-        return kNotReady;
+        return NotReady;
     if (!target || !IsPart(handle, frame, face))
-        return kBadIndex;
-    const spr::Layout layout = spr::TextureLayoutOf(spr::GetTextureLayout(handle), g_library.layout);
-    spr::CopyToTexture(PartAt(handle, frame, face), *target, 0, 0, x, y, layout);
+        return BadIndex;
+    const Spr::Layout layout = Spr::TextureLayoutOf(Spr::GetTextureLayout(handle), g_library.layout);
+    Spr::CopyToTexture(PartAt(handle, frame, face), *target, 0, 0, x, y, layout);
     return 0;
 }
 
 LONG Spw_Getz(const void* handle, const SprTarget* target, LONG frame, LONG face, SprRect* rect)
 {
     if (!rect)
-        return kBadArgument;
+        return BadArgument;
     *rect = EmptyRect();
     if (!target || !IsPart(handle, frame, face))
-        return kBadIndex;
-    *rect = spr::ClipImage(PartAt(handle, frame, face), 0, 0, *target);
+        return BadIndex;
+    *rect = Spr::ClipImage(PartAt(handle, frame, face), 0, 0, *target);
     return 0;
 }
 
 LONG Spw_Collision(const void* handle, const float* xy, LONG frame, float z)
 {
-    if (!xy || !IsIndexOf(handle, spr::Kind::World, frame))
+    if (!xy || !IsIndexOf(handle, Spr::Kind::World, frame))
         return 0;
     const float x = xy[0];
     const float y = xy[1];
@@ -282,11 +282,11 @@ LONG Spw_Collision(const void* handle, const float* xy, LONG frame, float z)
         b = y < 0 ? z : -z;
         m = ay;
     }
-    const int size = spr::FaceSize(handle);
+    const int size = Spr::FaceSize(handle);
     const int px = std::min(size - 1, int((a / m + 1.0f) * 0.5f * float(size)));
     const int py = std::min(size - 1, int((b / m + 1.0f) * 0.5f * float(size)));
-    const spr::Image part = PartAt(handle, frame, face);
-    return spr::HitsPixel(part, px - part.x, py - part.y) ? 1 : 0;
+    const Spr::Image part = PartAt(handle, frame, face);
+    return Spr::HitsPixel(part, px - part.x, py - part.y) ? 1 : 0;
 }
 
 void Spw_FlushComp()

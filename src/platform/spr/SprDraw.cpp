@@ -1,12 +1,14 @@
 #include "platform/spr/SprDraw.h"
 
+#include "base/ByteReader.h"
+
 #include <algorithm>
 
-namespace spr {
+namespace Spr {
 
 namespace {
 
-constexpr int kOpaque = 31;
+constexpr int Opaque = 31;
 
 struct Color {
     int c[4]; // red, green, blue, opacity 0..31
@@ -51,21 +53,22 @@ void ForEachPixel(const Image& image, const SprTarget& target, int x, int y, Plo
     if (rowBegin >= rowEnd || colBegin >= colEnd)
         return;
     const std::size_t pixelSize = PixelSize(image);
+    // One reader for the whole image: each row seeks to its runs through the row table.
+    ByteReader in(image.data);
     for (int row = rowBegin; row < rowEnd; ++row) {
-        const std::uint8_t* at = image.data + Read32(image.data + 4 * row);
-        const int spans = Read16(at);
-        at += 2;
+        in.Seek(4 * std::size_t(row));
+        in.Seek(in.U32());
+        const int spans = in.U16();
         Pixel* line = static_cast<Pixel*>(target.bits) + std::ptrdiff_t(y + row) * target.pitch;
         int col = 0;
         for (int s = 0; s < spans && col < colEnd; ++s) {
-            col += Read16(at);
-            const int count = Read16(at + 2);
-            at += 4;
+            col += in.U16();
+            const int count = in.U16();
+            const std::uint8_t* pixels = in.Bytes(std::size_t(count) * pixelSize).data();
             const int first = std::max(col, colBegin);
             const int last = std::min(col + count, colEnd);
             for (int c = first; c < last; ++c)
-                plot(line + x + c, PixelColor(image, at + (c - col) * pixelSize));
-            at += count * pixelSize;
+                plot(line + x + c, PixelColor(image, pixels + (c - col) * pixelSize));
             col += count;
         }
     }
@@ -110,7 +113,7 @@ void Copy(const Image& image, const SprTarget& clip, int x, int y, int tx, int t
     ForEachPixel<Pixel>(image, texture, drawX, drawY, [&](Pixel* out, const Color& color) {
         if (color.c[3] == 0)
             return;
-        const int alpha = color.c[3] * 255 / kOpaque;
+        const int alpha = color.c[3] * 255 / Opaque;
         Color scaled = color;
         for (int i = 0; i < 3; ++i)
             scaled.c[i] = (color.c[i] * alpha + 127) / 255;
@@ -168,23 +171,23 @@ bool HitsPixel(const Image& image, int px, int py)
 {
     if (px < 0 || py < 0 || px >= image.width || py >= image.height)
         return false;
-    const std::uint8_t* at = image.data + Read32(image.data + 4 * py);
-    const int spans = Read16(at);
-    at += 2;
+    ByteReader in(image.data);
+    in.Seek(4 * std::size_t(py));
+    in.Seek(in.U32());
+    const int spans = in.U16();
     int col = 0;
     const std::size_t pixelSize = PixelSize(image);
     for (int s = 0; s < spans; ++s) {
-        col += Read16(at);
-        const int count = Read16(at + 2);
-        at += 4;
+        col += in.U16();
+        const int count = in.U16();
+        const std::uint8_t* pixels = in.Bytes(std::size_t(count) * pixelSize).data();
         if (px < col)
             return false;
         if (px < col + count)
-            return PixelColor(image, at + (px - col) * pixelSize).c[3] != 0;
-        at += count * pixelSize;
+            return PixelColor(image, pixels + (px - col) * pixelSize).c[3] != 0;
         col += count;
     }
     return false;
 }
 
-} // namespace spr
+} // namespace Spr

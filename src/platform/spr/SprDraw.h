@@ -5,7 +5,7 @@
 #include "platform/spr/Spr.h"
 #include "platform/spr/SprFile.h"
 
-namespace spr {
+namespace Spr {
 
 // How colour channels pack into a pixel: per channel (red, green, blue, alpha) the
 // lowest bit and 8 minus the width; an alpha loss of 8 means no alpha channel.
@@ -29,4 +29,4 @@ void CopyToTexture(const Image& image, const SprTarget& target, int x, int y, in
 // True when the pixel (px, py) of the image is visible.
 bool HitsPixel(const Image& image, int px, int py);
 
-} // namespace spr
+} // namespace Spr

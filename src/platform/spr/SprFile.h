@@ -8,25 +8,19 @@
 #include <cstring>
 #include <span>
 
-namespace spr {
+namespace Spr {
 
-constexpr std::size_t kHeaderSize = 24;
-constexpr std::size_t kRecordSize = 20;
-constexpr std::size_t kFaceCount = 6;
-constexpr std::uint16_t kVersion = 1;
-constexpr char kSpriteMagic[4] = {'F', 'S', 'P', 'R'};
-constexpr char kWorldMagic[4] = {'F', 'S', 'P', 'W'};
+constexpr std::size_t HeaderSize = 24;
+constexpr std::size_t RecordSize = 20;
+constexpr std::size_t FaceCount = 6;
+constexpr std::uint16_t Version = 1;
+constexpr char SpriteMagic[4] = {'F', 'S', 'P', 'R'};
+constexpr char WorldMagic[4] = {'F', 'S', 'P', 'W'};
 
 enum class Kind { Sprite, World };
 enum class Encoding : std::uint8_t { Indexed = 0, Direct = 1 };
 // Texel layout of texture drawing (header byte 20).
 enum class TextureLayout : std::uint8_t { Display = 0, Argb4444 = 1, Argb8888 = 2 };
-
-inline std::uint16_t Read16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-inline std::uint32_t Read32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 // One image (a sprite's) or one part of a frame on a face (a sprite world's).
 struct Image {
@@ -35,7 +29,8 @@ struct Image {
     int width = 0;
     int height = 0;
     Encoding encoding = Encoding::Indexed;
-    const std::uint8_t* data = nullptr;
+    // The row table, then each row's runs (FORMAT.md).
+    std::span<const std::uint8_t> data;
     const std::uint8_t* palette = nullptr;
 
     bool Empty() const { return width == 0 || height == 0; }
@@ -54,4 +49,4 @@ void SetTextureLayout(void* handle, TextureLayout layout);
 std::uint8_t* RecordAt(const void* handle, std::uint32_t record);
 Image ImageAt(const void* handle, std::uint32_t record);
 
-} // namespace spr
+} // namespace Spr
