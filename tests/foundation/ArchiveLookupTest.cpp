@@ -151,17 +151,15 @@ TEST_F(ArchiveLookup, AVolumeRequestEmptiesOtherRecords)
     std::uint32_t member = 0;
     ASSERT_TRUE(files.Open(member, "both.txt", "rb"));
     COpenFile* record = files.GetOpenFile(member);
-    ASSERT_NE(record->archive, nullptr);
-    EXPECT_NE(record->handle, -1);
-    EXPECT_EQ(record->file, nullptr);
-    EXPECT_EQ(static_cast<std::int64_t>(record->archive->GetFileSize(record->handle)),
-              files.GetRemainingSize(member));
+    ASSERT_TRUE(record->IsMember());
+    EXPECT_NE(record->GetHandle(), -1);
+    EXPECT_EQ(record->Size(), files.GetRemainingSize(member));
 
     std::uint32_t disc = 0;
     ASSERT_TRUE(files.Open(disc, "disc.txt", "rb"));
     EXPECT_EQ(requests.asked, std::vector<int>{1});
-    EXPECT_EQ(record->archive, nullptr);
-    EXPECT_EQ(record->handle, -1);
+    EXPECT_TRUE(record->IsEmpty());
+    EXPECT_EQ(record->GetHandle(), -1);
     char buffer[8];
     EXPECT_EQ(files.Read(member, buffer, 8), 0);
     EXPECT_EQ(files.Read(disc, buffer, 8), 8);

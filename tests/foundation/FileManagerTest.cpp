@@ -121,8 +121,7 @@ TEST_F(DeveloperMode, IdsAndRecords)
     EXPECT_EQ(id, 0u); // no id taken
     EXPECT_FALSE(files.Open(id, "missing.bin", "rb"));
     ASSERT_NE(files.GetOpenFile(id), nullptr);
-    EXPECT_EQ(files.GetOpenFile(id)->file, nullptr);
-    EXPECT_EQ(files.GetOpenFile(id)->archive, nullptr);
+    EXPECT_TRUE(files.GetOpenFile(id)->IsEmpty());
     char buffer[8];
     EXPECT_EQ(files.Read(id, buffer, 8), 0);
     EXPECT_EQ(files.Write(id, "x", 1), 0);
@@ -145,7 +144,7 @@ TEST_F(DeveloperMode, IdsAndRecords)
 
     files.CloseOtherFiles(missing);
     ASSERT_NE(files.GetOpenFile(second), nullptr);
-    EXPECT_EQ(files.GetOpenFile(second)->file, nullptr);
+    EXPECT_TRUE(files.GetOpenFile(second)->IsEmpty());
     EXPECT_EQ(files.Read(second, buffer, 8), 0);
     files.Close(second);
     files.Close(missing);
