@@ -176,6 +176,9 @@ void CFileManager::Reset()
     m_catalogue.clear();
     {
         std::unique_lock lock(m_openFilesMutex);
+        // Each record lets a read in progress end before it goes.
+        for (auto& [id, record] : m_openFiles)
+            record->Close();
         m_openFiles.clear();
     }
     // An archive closes when its last reader lets it go: a stream may outlive the reset.

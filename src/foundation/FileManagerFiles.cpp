@@ -98,7 +98,8 @@ void CFileManager::Close(std::uint32_t id)
         record = std::move(found->second);
         m_openFiles.erase(found);
     }
-    // The record closes as it goes out of scope, outside the table's lock.
+    // Outside the table's lock; a read in progress on the record ends first.
+    record->Close();
 }
 
 void CFileManager::CloseOtherFiles(std::uint32_t keepId)
