@@ -1,10 +1,12 @@
 #include "foundation/BigFile.h"
 
+#include "base/ByteReader.h"
 #include "foundation/CaseFold.h"
 #include "platform/win32/MessageBox.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <sys/stat.h>
@@ -14,11 +16,6 @@ namespace {
 // The library's own signature: "VaskBF - 2.02.0" and the byte 0x1A.
 constexpr char Signature[17] = "VaskBF - 2.02.0\x1A";
 constexpr std::size_t HeaderSize = 32;
-
-std::uint32_t Word(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 bool SignatureValid(const std::uint8_t* header)
 {
@@ -133,10 +130,12 @@ bool CBigFile::ReadHeader()
         std::snprintf(text, sizeof text, "Current version : \n%15s\nBigfile version : \n%15s", Signature, found);
         MessageBoxA(nullptr, text, "BIGFILE FILE VERSION WARNING...", MB_OK);
     }
-    m_folderCount = Word(header + 16);
-    m_fileCount = Word(header + 20);
-    m_directoryOffset = Word(header + 24);
-    m_dataBase = Word(header + 28);
+    ByteReader fields(header, HeaderSize);
+    fields.Skip(16);
+    m_folderCount = fields.U32();
+    m_fileCount = fields.U32();
+    m_directoryOffset = fields.U32();
+    m_dataBase = fields.U32();
     if (m_directoryOffset > length || std::fseek(m_stream, long(m_directoryOffset), SEEK_SET) != 0) {
         Fail(BigFileError::SeekError, 1);
         return false;
@@ -217,6 +216,8 @@ std::int32_t CBigFile::FreeHandle() const
 
 bool CBigFile::OpenFile(const char* path, std::int32_t* handle, std::uint32_t mode)
 {
+    // The error fields are shared with the other threads' member operations.
+    Lock lock(m_section);
     if (!path) {
         Fail(BigFileError::BadParameter, 1);
         return false;
@@ -225,7 +226,6 @@ bool CBigFile::OpenFile(const char* path, std::int32_t* handle, std::uint32_t mo
         Fail(BigFileError::BadParameter, 2);
         return false;
     }
-    Lock lock(m_section);
     *handle = 0;
     auto [folder, file] = SplitPath(path);
     if (!PushFolder())
@@ -238,7 +238,11 @@ bool CBigFile::OpenFile(const char* path, std::int32_t* handle, std::uint32_t mo
     if (slot == 0)
         return false;
 
-    auto member = std::make_unique<Member>();
+    std::unique_ptr<Member> member(new (std::nothrow) Member);
+    if (!member) {
+        Fail(BigFileError::Memory, 0);
+        return false;
+    }
     member->record = &entry->file;
     member->start = std::uint64_t(m_dataBase) + entry->file.offset;
     member->position = member->start;
@@ -250,8 +254,17 @@ bool CBigFile::OpenFile(const char* path, std::int32_t* handle, std::uint32_t mo
             Fail(BigFileError::CompressedTextMode, 0);
             return false;
         }
-        member->stream = std::make_unique<CBigFileMemberStream>();
-        if (!member->stream->OpenRead(m_stream, member->start)) {
+        member->stream.reset(new (std::nothrow) CBigFileMemberStream);
+        if (!member->stream) {
+            Fail(BigFileError::Memory, 0);
+            return false;
+        }
+        CBigFileMemberStream::OpenResult opened = member->stream->OpenRead(m_stream, member->start);
+        if (opened == CBigFileMemberStream::OpenResult::OutOfMemory) {
+            Fail(BigFileError::Memory, 0);
+            return false;
+        }
+        if (opened != CBigFileMemberStream::OpenResult::Opened) {
             Fail(BigFileError::MemberStream, 0);
             return false;
         }
@@ -263,6 +276,7 @@ bool CBigFile::OpenFile(const char* path, std::int32_t* handle, std::uint32_t mo
 
 bool CBigFile::ReadFile(std::int32_t handle, void* buffer, std::uint32_t size, std::uint32_t* count)
 {
+    Lock lock(m_section);
     if (!buffer) {
         Fail(BigFileError::BadParameter, 1);
         return false;
@@ -271,7 +285,6 @@ bool CBigFile::ReadFile(std::int32_t handle, void* buffer, std::uint32_t size, s
         Fail(BigFileError::BadParameter, 2);
         return false;
     }
-    Lock lock(m_section);
     *count = 0;
     Member* member = FindMember(handle);
     if (!member)

@@ -1,5 +1,6 @@
 #include "foundation/BigFileBase.h"
 
+#include "base/ByteReader.h"
 #include "foundation/CaseFold.h"
 #include "foundation/DebugLog.h"
 #include "platform/win32/MessageBox.h"
@@ -31,6 +32,7 @@ std::string Format(const char* format, ...)
 
 // ---------------------------------------------------------------------------------------
 // Directory reading: every field through a reader that knows how many bytes the file holds.
+// The directory's length is not stored, so it is read from the stream field by field.
 
 class CBigFileBase::DirectoryReader {
 public:
@@ -43,10 +45,9 @@ public:
     bool Word(std::uint32_t& value)
     {
         std::uint8_t bytes[4];
-        if (!Bytes(bytes, 4))
+        if (!Bytes(bytes, sizeof bytes))
             return false;
-        value = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
-            | std::uint32_t(bytes[3]) << 24;
+        value = ByteReader(bytes, sizeof bytes).U32();
         return true;
     }
 

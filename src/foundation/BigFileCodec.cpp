@@ -1,8 +1,11 @@
 #include "foundation/BigFileCodec.h"
 
+#include "base/ByteReader.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -15,7 +18,7 @@ constexpr std::uint32_t ReferenceBits = 15;
 
 std::uint32_t LoadWord(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return ByteReader(p, 4).U32();
 }
 
 void StoreWord(std::uint8_t* p, std::uint32_t value)
@@ -81,8 +84,12 @@ std::int32_t CBigFileCodec::Create(std::int32_t version)
 {
     if (version != Version)
         return -1;
-    m_window = std::make_unique<std::uint8_t[]>(WindowSize);
-    m_tree = std::make_unique<Node[]>(WindowSize + 1);
+    m_window.reset(new (std::nothrow) std::uint8_t[WindowSize]());
+    m_tree.reset(new (std::nothrow) Node[WindowSize + 1]());
+    if (!m_window || !m_tree) {
+        Free();
+        return OutOfMemory;
+    }
     return 0;
 }
 

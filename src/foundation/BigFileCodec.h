@@ -19,6 +19,7 @@ public:
     using RewindCallback = std::span<std::uint8_t> (*)(std::uint32_t offset, void* context);
 
     static constexpr std::int32_t Version = 10000;
+    static constexpr std::int32_t OutOfMemory = -2;
     static constexpr std::uint32_t WindowSize = 1024;
     static constexpr std::uint32_t MaxMatch = 17;
 
@@ -29,7 +30,8 @@ public:
     CBigFileCodec(const CBigFileCodec&) = delete;
     CBigFileCodec& operator=(const CBigFileCodec&) = delete;
 
-    // Returns 0; -1 unless version is 10000.
+    // Returns 0; -1 unless version is 10000; OutOfMemory when the window or the match
+    // tree cannot be allocated.
     std::int32_t Create(std::int32_t version);
     // Frees the window and the match tree.
     void Free();

@@ -1,6 +1,7 @@
 #include "foundation/BigFileMemberStream.h"
 
 #include <cerrno>
+#include <new>
 
 #include <unistd.h>
 
@@ -12,24 +13,28 @@ CBigFileMemberStream::~CBigFileMemberStream()
         Close();
 }
 
-bool CBigFileMemberStream::OpenRead(std::FILE* archiveStream, std::uint64_t basePosition)
+CBigFileMemberStream::OpenResult CBigFileMemberStream::OpenRead(std::FILE* archiveStream, std::uint64_t basePosition)
 {
     if (!archiveStream || m_descriptor >= 0)
-        return false;
+        return OpenResult::Failed;
     m_descriptor = ::dup(::fileno(archiveStream));
     if (m_descriptor < 0)
-        return false;
+        return OpenResult::Failed;
     m_basePosition = basePosition;
     m_readPosition = basePosition;
-    m_codec = std::make_unique<CBigFileCodec>();
-    m_block = std::make_unique<std::uint8_t[]>(BlockSize);
-    if (m_codec->Create(CBigFileCodec::Version) != 0
-        || m_codec->SetCallbacks(&NextBlock, &RewindBlock, BlockSize, this) != 0
+    m_codec.reset(new (std::nothrow) CBigFileCodec);
+    m_block.reset(new (std::nothrow) std::uint8_t[BlockSize]);
+    std::int32_t created = m_codec && m_block ? m_codec->Create(CBigFileCodec::Version) : CBigFileCodec::OutOfMemory;
+    if (created == CBigFileCodec::OutOfMemory) {
+        Close();
+        return OpenResult::OutOfMemory;
+    }
+    if (created != 0 || m_codec->SetCallbacks(&NextBlock, &RewindBlock, BlockSize, this) != 0
         || m_codec->Open(1) < 0) {
         Close();
-        return false;
+        return OpenResult::Failed;
     }
-    return true;
+    return OpenResult::Opened;
 }
 
 std::int32_t CBigFileMemberStream::Read(void* buffer, std::uint32_t count)

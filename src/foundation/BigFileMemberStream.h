@@ -13,14 +13,17 @@ class CBigFileMemberStream {
 public:
     static constexpr std::uint32_t BlockSize = 16384;
 
+    enum class OpenResult { Opened, OutOfMemory, Failed };
+
     CBigFileMemberStream();
     ~CBigFileMemberStream();
     CBigFileMemberStream(const CBigFileMemberStream&) = delete;
     CBigFileMemberStream& operator=(const CBigFileMemberStream&) = delete;
 
     // Opens the member whose stream starts at basePosition of the archive file; reads its
-    // size word at once. Returns false when the descriptor, the codec or the read fails.
-    bool OpenRead(std::FILE* archiveStream, std::uint64_t basePosition);
+    // size word at once. Fails when the descriptor, the codec or the read fails, and tells
+    // a codec or block that could not be allocated apart.
+    OpenResult OpenRead(std::FILE* archiveStream, std::uint64_t basePosition);
     // Returns the bytes not delivered (0 when the request was met) or a negative codec code.
     std::int32_t Read(void* buffer, std::uint32_t count);
     // The codec's Seek result: the new position, or a negative code.

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-CBigFileStreamBuf::CBigFileStreamBuf(CBigFile& archive) : m_archive(archive)
+CBigFileStreamBuf::CBigFileStreamBuf(std::shared_ptr<CBigFile> archive) : m_archive(std::move(archive))
 {
     setg(m_block.data(), m_block.data(), m_block.data());
 }
@@ -12,7 +12,7 @@ CBigFileStreamBuf::CBigFileStreamBuf(CBigFile& archive) : m_archive(archive)
 CBigFileStreamBuf::~CBigFileStreamBuf()
 {
     if (m_handle != -1)
-        m_archive.CloseFile(m_handle);
+        m_archive->CloseFile(m_handle);
 }
 
 CBigFileStreamBuf* CBigFileStreamBuf::open(const char* member, std::ios::openmode mode)
@@ -21,7 +21,7 @@ CBigFileStreamBuf* CBigFileStreamBuf::open(const char* member, std::ios::openmod
         return nullptr;
     int handle = -1;
     std::uint32_t archiveMode = (mode & std::ios::binary) ? CBigFile::BinaryMode : CBigFile::TextMode;
-    if (m_archive.OpenFile(member, &handle, archiveMode) == 0 || handle == -1)
+    if (m_archive->OpenFile(member, &handle, archiveMode) == 0 || handle == -1)
         return nullptr;
     m_handle = handle;
     setg(m_block.data(), m_block.data(), m_block.data());
@@ -35,7 +35,7 @@ CBigFileStreamBuf::int_type CBigFileStreamBuf::underflow()
     if (m_handle == -1)
         return traits_type::eof();
     std::uint32_t delivered = 0;
-    m_archive.ReadFile(m_handle, m_block.data(), static_cast<std::uint32_t>(m_block.size()), &delivered);
+    m_archive->ReadFile(m_handle, m_block.data(), static_cast<std::uint32_t>(m_block.size()), &delivered);
     if (delivered == 0)
         return traits_type::eof();
     setg(m_block.data(), m_block.data(), m_block.data() + delivered);
@@ -51,7 +51,7 @@ std::streamsize CBigFileStreamBuf::xsgetn(char_type* buffer, std::streamsize cou
         return done;
     // The rest in one archive read, past the block.
     std::uint32_t delivered = 0;
-    m_archive.ReadFile(m_handle, buffer + done, static_cast<std::uint32_t>(count - done), &delivered);
+    m_archive->ReadFile(m_handle, buffer + done, static_cast<std::uint32_t>(count - done), &delivered);
     return done + delivered;
 }
 
@@ -60,14 +60,32 @@ CBigFileStreamBuf::int_type CBigFileStreamBuf::overflow(int_type)
     return traits_type::eof();
 }
 
+// The end of file is no character to put back; any other goes back as the member's byte.
+CBigFileStreamBuf::int_type CBigFileStreamBuf::pbackfail(int_type character)
+{
+    if (m_handle == -1 || traits_type::eq_int_type(character, traits_type::eof()))
+        return traits_type::eof();
+    long long position = Position();
+    if (position < 1 || !m_archive->Seek(m_handle, static_cast<std::int32_t>(position - 1), 0))
+        return traits_type::eof();
+    setg(m_block.data(), m_block.data(), m_block.data());
+    return character;
+}
+
+// Where the next character comes from: the archive's position less the block not yet read.
+long long CBigFileStreamBuf::Position() const
+{
+    return static_cast<long long>(m_archive->Tell(m_handle)) - (egptr() - gptr());
+}
+
 CBigFileStreamBuf::pos_type CBigFileStreamBuf::SeekTo(long long position)
 {
     if (m_handle == -1 || position < 0 || position > 0x7FFFFFFF)
         return pos_type(off_type(-1));
-    if (!m_archive.Seek(m_handle, static_cast<std::int32_t>(position), 0))
+    if (!m_archive->Seek(m_handle, static_cast<std::int32_t>(position), 0))
         return pos_type(off_type(-1));
     setg(m_block.data(), m_block.data(), m_block.data());
-    return pos_type(static_cast<off_type>(m_archive.Tell(m_handle)));
+    return pos_type(static_cast<off_type>(m_archive->Tell(m_handle)));
 }
 
 CBigFileStreamBuf::pos_type CBigFileStreamBuf::seekoff(off_type offset, std::ios::seekdir direction,
@@ -75,13 +93,13 @@ CBigFileStreamBuf::pos_type CBigFileStreamBuf::seekoff(off_type offset, std::ios
 {
     if (m_handle == -1)
         return pos_type(off_type(-1));
-    long long current = static_cast<long long>(m_archive.Tell(m_handle)) - (egptr() - gptr());
+    long long current = Position();
     if (direction == std::ios::cur && offset == 0)
         return pos_type(static_cast<off_type>(current));
     switch (direction) {
     case std::ios::beg: return SeekTo(offset);
     case std::ios::cur: return SeekTo(current + offset);
-    case std::ios::end: return SeekTo(static_cast<long long>(m_archive.GetFileSize(m_handle)) + offset);
+    case std::ios::end: return SeekTo(static_cast<long long>(m_archive->GetFileSize(m_handle)) + offset);
     default: return pos_type(off_type(-1));
     }
 }

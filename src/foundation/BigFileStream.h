@@ -2,6 +2,7 @@
 
 #include <array>
 #include <istream>
+#include <memory>
 #include <streambuf>
 
 class CBigFile;
@@ -11,8 +12,9 @@ class CBigFile;
 // the end follows the standard: seekoff(-n, end) lands n bytes before the end.
 class CBigFileStreamBuf : public std::streambuf {
 public:
-    // Not owned: the file manager keeps the archive open longer than any stream.
-    explicit CBigFileStreamBuf(CBigFile& archive);
+    // Shares the archive, so it stays open while the stream lives, also when the file
+    // manager drops it.
+    explicit CBigFileStreamBuf(std::shared_ptr<CBigFile> archive);
     ~CBigFileStreamBuf() override;
 
     // Opens the member (binary unless mode lacks binary: a compressed member refuses
@@ -24,13 +26,16 @@ protected:
     int_type underflow() override;
     std::streamsize xsgetn(char_type* buffer, std::streamsize count) override;
     int_type overflow(int_type character) override;
+    // Putting a character back past the block steps the member one byte back.
+    int_type pbackfail(int_type character) override;
     pos_type seekoff(off_type offset, std::ios::seekdir direction, std::ios::openmode which) override;
     pos_type seekpos(pos_type position, std::ios::openmode which) override;
 
 private:
     pos_type SeekTo(long long position);
+    long long Position() const;
 
-    CBigFile& m_archive;
+    std::shared_ptr<CBigFile> m_archive;
     std::int32_t m_handle = -1;
     std::array<char, 4096> m_block{};
 };
@@ -38,7 +43,7 @@ private:
 // An input stream that owns its archive stream buffer.
 class CBigFileStream : public std::istream {
 public:
-    explicit CBigFileStream(CBigFile& archive) : std::istream(nullptr), m_buffer(archive)
+    explicit CBigFileStream(std::shared_ptr<CBigFile> archive) : std::istream(nullptr), m_buffer(std::move(archive))
     {
         rdbuf(&m_buffer);
     }

@@ -113,12 +113,11 @@ bool ScanEntry(std::string_view line, std::string_view command, std::string& nam
     return true;
 }
 
-std::vector<std::string> ReadLines(std::FILE* file)
+std::vector<std::string> ReadLines(std::span<const std::uint8_t> text)
 {
     std::vector<std::string> lines;
     std::string line;
-    int c;
-    while ((c = std::fgetc(file)) != EOF) {
+    for (std::uint8_t c : text) {
         if (c == '\n') {
             lines.push_back(std::move(line));
             line.clear();
@@ -130,6 +129,20 @@ std::vector<std::string> ReadLines(std::FILE* file)
     if (!line.empty())
         lines.push_back(std::move(line));
     return lines;
+}
+
+// The whole of a host file, read to its end; false when a read fails. A text-mode file has
+// no length of its own to size the buffer by, so it grows with what was read.
+bool ReadWholeFile(std::FILE* file, std::vector<std::uint8_t>& bytes)
+{
+    constexpr std::size_t Piece = 65536;
+    std::size_t got = 0;
+    do {
+        bytes.resize(got + Piece);
+        got += std::fread(bytes.data() + got, 1, Piece, file);
+    } while (got == bytes.size());
+    bytes.resize(got);
+    return !std::ferror(file);
 }
 
 int GameVersionPart(long long value)
@@ -163,16 +176,14 @@ void CFileManager::Reset()
     m_catalogue.clear();
     {
         std::unique_lock lock(m_openFilesMutex);
+        // Each record lets a read in progress end before it goes.
         for (auto& [id, record] : m_openFiles)
-            CloseRecord(*record);
+            record->Close();
         m_openFiles.clear();
     }
-    for (auto& table : m_archives) {
-        for (auto& [name, entry] : table)
-            if (entry.archive)
-                entry.archive->CloseArchive();
+    // An archive closes when its last reader lets it go: a stream may outlive the reset.
+    for (auto& table : m_archives)
         table.clear();
-    }
     m_patchArchive.reset();
 }
 
@@ -226,14 +237,25 @@ bool CFileManager::LoadManifest(const char* name)
                   nullptr};
     if (!NormaliseDataName(name) || !TryFolders(m_dataPath, name, lookup))
         return false;
-    bool parsed = ParseManifest(manifest);
+    std::vector<std::uint8_t> bytes;
+    bool read = ReadWholeFile(manifest, bytes);
     std::fclose(manifest);
-    return parsed;
+    return read && ParseManifest(bytes);
 }
 
-bool CFileManager::ParseManifest(std::FILE* file)
+bool CFileManager::LoadManifest(std::span<const std::uint8_t> manifest)
 {
-    std::vector<std::string> lines = ReadLines(file);
+    m_plainFolders = CCoreLink::Get().IsDeveloperMode();
+    if (m_plainFolders)
+        return true;
+    if (!m_catalogue.empty())
+        return false;
+    return ParseManifest(manifest);
+}
+
+bool CFileManager::ParseManifest(std::span<const std::uint8_t> manifest)
+{
+    std::vector<std::string> lines = ReadLines(manifest);
     std::size_t at = 0;
     std::array<long long, 3> version{};
     if (at < lines.size() && ScanVersion(lines[at], version) > 0) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ public:
     CFileManager& operator=(const CFileManager&) = delete;
 
     // Drops the callback, the catalogue, every open file and archive; ids start again
-    // at 1. The paths, the indexes and the mode stay.
+    // at 1. The paths, the indexes and the mode stay. A stream still open keeps its
+    // archive alive until it is closed.
     void Reset();
 
     // A null callback changes nothing.
@@ -59,7 +61,10 @@ public:
     // Takes the core's developer flag; in developer mode true at once, else reads the
     // manifest found at the first folder candidate of the data path that opens.
     bool LoadManifest(const char* name);
-    // One archive line: volume index 0..2.
+    // The same over a manifest's bytes in memory.
+    bool LoadManifest(std::span<const std::uint8_t> manifest);
+    // One archive line: volume index 0..2. Naming a listed archive again drops the
+    // object opened for it; streams and records that read it keep it until they close.
     bool AddBigFile(const char* name, unsigned volumeIndex, unsigned copied);
     // One file line: volume 0..2, 254 (patch archive) or 255 (data folder).
     bool AddFile(const char* name, unsigned volume, unsigned inArchive);
@@ -85,10 +90,11 @@ public:
     bool PutChar(std::uint32_t id, int character);
     void Close(std::uint32_t id);
     // The id's record, valid until Close or Reset of that id; null for an unknown id.
-    // Safe to call from the sound timer thread.
+    // Safe to call, and the record safe to read, from the sound timer thread.
     COpenFile* GetOpenFile(std::uint32_t id) const;
     std::uint32_t NewOpenFile();
-    // Empties every other record (closing its file or member); ids and records stay.
+    // Empties every other record (closing its file or member); ids and records stay. A
+    // read of such a record in progress on another thread ends first.
     void CloseOtherFiles(std::uint32_t keepId);
 
     // Bytes between the id's position and its end; -1 for an unknown id or empty record.
@@ -113,11 +119,13 @@ private:
     };
     struct ArchiveEntry {
         std::uint8_t copied = 0;
-        std::unique_ptr<CBigFile> archive;
+        // Shared with the streams and records reading it, so dropping it here never pulls
+        // an archive from under them.
+        std::shared_ptr<CBigFile> archive;
     };
     enum class Caller { OpenById, Stream, Locate };
     using LooseOpener = std::function<bool(const std::string& hostPath)>;
-    using MemberOpener = std::function<bool(CBigFile& archive, const std::string& member)>;
+    using MemberOpener = std::function<bool(const std::shared_ptr<CBigFile>& archive, const std::string& member)>;
     struct Lookup {
         Caller caller;
         std::uint32_t keepId; // the id being filled, 0 for none
@@ -134,14 +142,13 @@ private:
     std::uint8_t ChooseVolume(const CatalogueEntry& entry, Caller caller) const;
     bool MakeVolumePresent(std::uint8_t volume, const Lookup& lookup);
     std::string VolumeRoot(std::uint8_t volume) const;
-    bool ParseManifest(std::FILE* file);
-    void CloseRecord(COpenFile& record);
+    bool ParseManifest(std::span<const std::uint8_t> manifest);
 
     std::string m_dataPath;
     std::string m_discFolder;
     std::map<std::string, CatalogueEntry> m_catalogue;
     std::array<std::map<std::string, ArchiveEntry>, 3> m_archives;
-    std::unique_ptr<CBigFile> m_patchArchive;
+    std::shared_ptr<CBigFile> m_patchArchive;
     // Records are held by pointer so a record found by GetOpenFile stays put while other
     // ids come and go; the mutex guards the table against the sound timer thread.
     std::map<std::uint32_t, std::unique_ptr<COpenFile>> m_openFiles;

@@ -2,6 +2,7 @@
 
 #include "foundation/FileManager.h"
 
+#include "base/ByteReader.h"
 #include "foundation/BigFile.h"
 #include "foundation/BigFileStream.h"
 #include "foundation/DebugLog.h"
@@ -43,13 +44,18 @@ bool CFileManager::Open(std::uint32_t& id, const char* name, const char* mode)
     COpenFile* record = GetOpenFile(id);
     Lookup lookup{Caller::OpenById, id,
                   [&](const std::string& hostPath) {
-                      record->file = OpenHostFile(hostPath, mode);
-                      return record->file != nullptr;
-                  },
-                  [&](CBigFile& archive, const std::string& member) {
-                      if (!archive.OpenFile(member.c_str(), &record->handle, CBigFile::BinaryMode))
+                      std::FILE* file = OpenHostFile(hostPath, mode);
+                      if (!file)
                           return false;
-                      record->archive = &archive;
+                      record->AttachFile(file);
+                      return true;
+                  },
+                  [&](const std::shared_ptr<CBigFile>& archive, const std::string& member) {
+                      // Into a local first: a failed open leaves the record empty.
+                      std::int32_t handle = -1;
+                      if (!archive->OpenFile(member.c_str(), &handle, CBigFile::BinaryMode))
+                          return false;
+                      record->AttachMember(archive, handle);
                       return true;
                   }};
     return Find(name, lookup);
@@ -58,15 +64,9 @@ bool CFileManager::Open(std::uint32_t& id, const char* name, const char* mode)
 std::int32_t CFileManager::Read(std::uint32_t id, void* buffer, std::int32_t count)
 {
     COpenFile* record = GetOpenFile(id);
-    if (count <= 0 || !buffer || !record)
+    if (count <= 0 || !record)
         return 0;
-    if (record->file)
-        return static_cast<std::int32_t>(std::fread(buffer, 1, static_cast<std::size_t>(count), record->file));
-    if (!record->archive)
-        return 0;
-    std::uint32_t delivered = 0;
-    record->archive->ReadFile(record->handle, buffer, static_cast<std::uint32_t>(count), &delivered);
-    return static_cast<std::int32_t>(delivered);
+    return static_cast<std::int32_t>(record->Read(buffer, static_cast<std::uint32_t>(count)));
 }
 
 std::int32_t CFileManager::Write(std::uint32_t id, const void* buffer, std::int32_t count)
@@ -76,24 +76,15 @@ std::int32_t CFileManager::Write(std::uint32_t id, const void* buffer, std::int3
     COpenFile* record = GetOpenFile(id);
     if (!record)
         return -1;
-    if (count < 0 || !buffer || !record->file)
+    if (count < 0)
         return 0;
-    return static_cast<std::int32_t>(std::fwrite(buffer, 1, static_cast<std::size_t>(count), record->file));
+    return static_cast<std::int32_t>(record->Write(buffer, static_cast<std::uint32_t>(count)));
 }
 
 bool CFileManager::PutChar(std::uint32_t id, int character)
 {
     COpenFile* record = GetOpenFile(id);
-    return record && record->file && std::fputc(character, record->file) != EOF;
-}
-
-void CFileManager::CloseRecord(COpenFile& record)
-{
-    if (record.file)
-        std::fclose(record.file);
-    if (record.archive && record.handle != -1)
-        record.archive->CloseFile(record.handle);
-    record = COpenFile{};
+    return record && record->PutChar(character);
 }
 
 void CFileManager::Close(std::uint32_t id)
@@ -107,15 +98,16 @@ void CFileManager::Close(std::uint32_t id)
         record = std::move(found->second);
         m_openFiles.erase(found);
     }
-    CloseRecord(*record);
+    // Outside the table's lock; a read in progress on the record ends first.
+    record->Close();
 }
 
 void CFileManager::CloseOtherFiles(std::uint32_t keepId)
 {
-    std::unique_lock lock(m_openFilesMutex);
+    std::shared_lock lock(m_openFilesMutex);
     for (auto& [id, record] : m_openFiles)
         if (id != keepId)
-            CloseRecord(*record);
+            record->Close();
 }
 
 std::int64_t CFileManager::GetRemainingSize(std::uint32_t id)
@@ -123,29 +115,19 @@ std::int64_t CFileManager::GetRemainingSize(std::uint32_t id)
     COpenFile* record = GetOpenFile(id);
     if (!record)
         return -1;
-    if (record->file) {
-        off_t position = ftello(record->file);
-        if (position < 0 || fseeko(record->file, 0, SEEK_END) != 0)
-            return -1;
-        off_t end = ftello(record->file);
-        if (fseeko(record->file, position, SEEK_SET) != 0 || end < position)
-            return -1;
-        return end - position;
-    }
-    if (!record->archive)
+    std::int64_t size = record->Size();
+    std::int64_t position = record->Tell();
+    if (size < 0 || position < 0)
         return -1;
-    std::int64_t size = record->archive->GetFileSize(record->handle);
-    std::int64_t position = record->archive->Tell(record->handle);
     return size >= position ? size - position : 0;
 }
 
 bool CFileManager::ReadLengthPrefixedText(std::uint32_t id, std::string& text)
 {
-    unsigned char bytes[4];
+    std::uint8_t bytes[4];
     if (Read(id, bytes, 4) != 4)
         return false;
-    auto length = static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | bytes[1] << 8
-                                            | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+    std::int32_t length = ByteReader(bytes, sizeof bytes).I32();
     if (length < 1) {
         text.clear();
         return true;
@@ -195,7 +177,7 @@ std::istream* CFileManager::OpenStream(const char* name, std::ios::openmode mode
                       opened = std::move(stream);
                       return true;
                   },
-                  [&](CBigFile& archive, const std::string& member) {
+                  [&](const std::shared_ptr<CBigFile>& archive, const std::string& member) {
                       auto stream = std::make_unique<CBigFileStream>(archive);
                       if (!stream->Buffer().open(member.c_str(), std::ios::in | std::ios::binary))
                           return false;

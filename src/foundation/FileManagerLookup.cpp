@@ -144,7 +144,7 @@ bool CFileManager::TryPatch(const std::string& member, const Lookup& lookup)
         if (!m_patchArchive)
             return false;
     }
-    return lookup.member(*m_patchArchive, member);
+    return lookup.member(m_patchArchive, member);
 }
 
 bool CFileManager::TryArchives(std::uint8_t volume, const std::string& member,
@@ -176,7 +176,7 @@ bool CFileManager::TryArchives(std::uint8_t volume, const std::string& member,
             if (!entry.archive)
                 return false;
         }
-        if (lookup.member(*entry.archive, member))
+        if (lookup.member(entry.archive, member))
             return true;
     }
     return false;

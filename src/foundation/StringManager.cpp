@@ -1,10 +1,12 @@
 #include "foundation/StringManager.h"
 
+#include "base/ByteReader.h"
 #include "foundation/CoreLink.h"
 #include "foundation/FileManager.h"
 
-#include <array>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -12,60 +14,20 @@ constexpr char Magic[12] = {'S', 'T', 'R', 'v', '0', '2', '.', '0', '0', '.', '0
 constexpr std::uint32_t MaxStoredLength = 65536;
 constexpr std::uint32_t RecordSize = 16;
 
-std::uint32_t Little32(const unsigned char* bytes)
+// A stored text: its bytes up to the first zero byte, or all of them.
+bool ReadText(ByteReader& reader, std::uint32_t storedLength, std::string& text)
 {
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8
-           | static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    if (storedLength > MaxStoredLength || storedLength > reader.Left())
+        return false;
+    if (storedLength == 0) {
+        text.clear();
+        return true;
+    }
+    std::span<const std::uint8_t> stored = reader.Bytes(storedLength);
+    const char* first = reinterpret_cast<const char*>(stored.data());
+    text.assign(first, ::strnlen(first, stored.size()));
+    return true;
 }
-
-// Reads exactly what the database holds, checking every count against what is left.
-class DatabaseReader {
-public:
-    DatabaseReader(CFileManager& files, std::uint32_t id) : m_files(files), m_id(id)
-    {
-        m_left = files.GetRemainingSize(id);
-    }
-
-    bool Bytes(void* buffer, std::uint32_t count)
-    {
-        if (m_left < 0 || count > static_cast<std::uint64_t>(m_left))
-            return false;
-        if (count == 0)
-            return true;
-        if (m_files.Read(m_id, buffer, static_cast<std::int32_t>(count)) != static_cast<std::int32_t>(count))
-            return false;
-        m_left -= count;
-        return true;
-    }
-
-    bool Word(std::uint32_t& value)
-    {
-        unsigned char bytes[4];
-        if (!Bytes(bytes, 4))
-            return false;
-        value = Little32(bytes);
-        return true;
-    }
-
-    // A stored text: its bytes up to the first zero byte, or all of them.
-    bool Text(std::uint32_t storedLength, std::string& text)
-    {
-        if (storedLength > MaxStoredLength)
-            return false;
-        std::string stored(storedLength, '\0');
-        if (!Bytes(stored.data(), storedLength))
-            return false;
-        text.assign(stored.c_str(), ::strnlen(stored.c_str(), stored.size()));
-        return true;
-    }
-
-    std::int64_t Left() const { return m_left; }
-
-private:
-    CFileManager& m_files;
-    std::uint32_t m_id;
-    std::int64_t m_left;
-};
 
 } // namespace
 
@@ -86,33 +48,40 @@ bool CStringManager::Load(const char* path)
         files.Close(id);
         return false;
     }
-    DatabaseReader reader(files, id);
-    char magic[12];
-    std::uint32_t headerWord = 0;
-    std::uint32_t count = 0;
-    bool good = reader.Bytes(magic, sizeof magic) && std::memcmp(magic, Magic, sizeof Magic) == 0
-                && reader.Word(headerWord) && reader.Word(count)
-                && static_cast<std::uint64_t>(count) * RecordSize <= static_cast<std::uint64_t>(reader.Left());
-    // Entries already present keep their place and take their texts from this file too.
-    std::map<std::uint32_t, Entry> entries = good ? m_entries : std::map<std::uint32_t, Entry>();
-    for (std::uint32_t i = 0; good && i < count; ++i) {
-        std::uint32_t recordId = 0;
-        std::uint32_t voiceLength = 0;
-        std::uint32_t textLength = 0;
-        std::uint32_t extra = 0;
-        good = reader.Word(recordId) && reader.Word(voiceLength) && reader.Word(textLength)
-               && reader.Word(extra);
-        Entry& entry = entries[recordId];
-        entry.extra = extra;
-        entry.voiceLength = voiceLength;
-        entry.textLength = textLength;
+    // The whole database at once: it is read to its end anyway, and no more than the
+    // file holds is asked for.
+    std::int64_t size = files.GetRemainingSize(id);
+    std::vector<std::uint8_t> database;
+    bool read = size >= 0 && size <= INT32_MAX;
+    if (read) {
+        database.resize(static_cast<std::size_t>(size));
+        read = files.Read(id, database.data(), static_cast<std::int32_t>(size)) == size;
     }
-    for (auto it = entries.begin(); good && it != entries.end(); ++it)
-        good = reader.Text(it->second.voiceLength, it->second.voice)
-               && reader.Text(it->second.textLength, it->second.text);
     files.Close(id);
+    return read && LoadFromMemory(database);
+}
+
+bool CStringManager::LoadFromMemory(std::span<const std::uint8_t> database)
+{
+    ByteReader reader(database);
+    std::span<const std::uint8_t> magic = reader.Bytes(sizeof Magic);
+    std::uint32_t headerWord = reader.U32();
+    std::uint32_t count = reader.U32();
+    bool good = !reader.Failed() && std::memcmp(magic.data(), Magic, sizeof Magic) == 0
+                && static_cast<std::uint64_t>(count) * RecordSize <= reader.Left();
     if (!good)
         return false;
+    // Entries already present keep their place and take their texts from this file too.
+    std::map<std::uint32_t, Entry> entries = m_entries;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Entry& entry = entries[reader.U32()];
+        entry.voiceLength = reader.U32();
+        entry.textLength = reader.U32();
+        entry.extra = reader.U32();
+    }
+    for (auto& [id, entry] : entries)
+        if (!ReadText(reader, entry.voiceLength, entry.voice) || !ReadText(reader, entry.textLength, entry.text))
+            return false;
     m_headerWord = headerWord;
     m_entries = std::move(entries);
     return true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 
 // The game's localised texts by id, from the text database ("Txt\Fendral.bin"), each with
@@ -20,6 +21,8 @@ public:
     // magic, a record or text that is cut short or longer than the file can hold) the
     // table is left exactly as it was.
     bool Load(const char* path);
+    // The same over the database's bytes in memory.
+    bool LoadFromMemory(std::span<const std::uint8_t> database);
 
     // Returns the entry's text, valid until the table is emptied, or NoEntryText.
     const char* GetString(std::uint32_t id) const;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 
 namespace {
 
@@ -152,17 +155,15 @@ TEST_F(ArchiveLookup, AVolumeRequestEmptiesOtherRecords)
     std::uint32_t member = 0;
     ASSERT_TRUE(files.Open(member, "both.txt", "rb"));
     COpenFile* record = files.GetOpenFile(member);
-    ASSERT_NE(record->archive, nullptr);
-    EXPECT_NE(record->handle, -1);
-    EXPECT_EQ(record->file, nullptr);
-    EXPECT_EQ(static_cast<std::int64_t>(record->archive->GetFileSize(record->handle)),
-              files.GetRemainingSize(member));
+    ASSERT_TRUE(record->IsMember());
+    EXPECT_NE(record->GetHandle(), -1);
+    EXPECT_EQ(record->Size(), files.GetRemainingSize(member));
 
     std::uint32_t disc = 0;
     ASSERT_TRUE(files.Open(disc, "disc.txt", "rb"));
     EXPECT_EQ(requests.asked, std::vector<int>{1});
-    EXPECT_EQ(record->archive, nullptr);
-    EXPECT_EQ(record->handle, -1);
+    EXPECT_TRUE(record->IsEmpty());
+    EXPECT_EQ(record->GetHandle(), -1);
     char buffer[8];
     EXPECT_EQ(files.Read(member, buffer, 8), 0);
     EXPECT_EQ(files.Read(disc, buffer, 8), 8);
@@ -177,6 +178,81 @@ TEST_F(ArchiveLookup, RefusedNamesNeverReachTheArchives)
         EXPECT_EQ(Content(name), "") << name;
         EXPECT_EQ(StreamContent(name), "") << name;
     }
+}
+
+TEST_F(ArchiveLookup, AVolumeRequestFromAStreamEmptiesEveryRecord)
+{
+    std::uint32_t member = 0;
+    std::uint32_t other = 0;
+    ASSERT_TRUE(files.Open(member, "both.txt", "rb"));
+    ASSERT_TRUE(files.Open(other, "common.txt", "rb"));
+    EXPECT_EQ(StreamContent("disc.txt"), "cmn_cmn.bf:disc.txt");
+    EXPECT_EQ(requests.asked, std::vector<int>{1});
+    for (std::uint32_t id : {member, other}) {
+        EXPECT_TRUE(files.GetOpenFile(id)->IsEmpty()) << id;
+        EXPECT_EQ(files.GetOpenFile(id)->GetHandle(), -1) << id;
+        EXPECT_EQ(ReadAll(files, id), "") << id;
+    }
+    files.Close(member);
+    files.Close(other);
+}
+
+TEST_F(ArchiveLookup, AFailedMemberOpenLeavesTheRecordEmpty)
+{
+    std::uint32_t id = 0;
+    EXPECT_FALSE(files.Open(id, "absent.txt", "rb"));
+    ASSERT_NE(files.GetOpenFile(id), nullptr);
+    EXPECT_TRUE(files.GetOpenFile(id)->IsEmpty());
+    EXPECT_EQ(files.GetOpenFile(id)->GetHandle(), -1);
+    files.Close(id);
+}
+
+TEST_F(ArchiveLookup, AMemberIsEmptiedOnlyBetweenReadsOfAnotherThread)
+{
+    std::uint32_t sound = 0;
+    std::uint32_t kept = 0;
+    ASSERT_TRUE(files.Open(sound, "common.txt", "rb"));
+    ASSERT_TRUE(files.Open(kept, "both.txt", "rb"));
+    ReadWhileOthersClose(files, sound, kept);
+    EXPECT_TRUE(files.GetOpenFile(sound)->IsEmpty());
+    EXPECT_EQ(ReadAll(files, kept), "loc_FR_med.bf:both.txt");
+    files.Close(sound);
+    files.Close(kept);
+}
+
+// Streams are not in the open-file table: they keep their archive, whatever the file
+// manager does with it, until they are closed.
+TEST_F(ArchiveLookup, StreamsKeepTheirArchiveWhenTheFileManagerDropsIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CFileManager&)> drop;
+    };
+    const Case cases[] = {
+        {"archive named again", [](CFileManager& f) { EXPECT_TRUE(f.AddBigFile("cmn_cmn.bf", 0, 1)); }},
+        // Last: a reset also drops the catalogue.
+        {"reset", [](CFileManager& f) { f.Reset(); }},
+    };
+    for (const Case& c : cases) {
+        std::istream* stream = files.OpenStream("common.txt", std::ios::in | std::ios::binary);
+        ASSERT_NE(stream, nullptr) << c.name;
+        char first[4] = {};
+        stream->read(first, 3);
+        c.drop(files);
+        std::string rest(std::istreambuf_iterator<char>(*stream), {});
+        EXPECT_EQ(first + rest, "cmn_cmn.bf:common.txt") << c.name;
+        EXPECT_TRUE(files.CloseStream(stream)) << c.name;
+    }
+}
+
+TEST_F(ArchiveLookup, RecordsKeepTheirArchiveWhenItIsNamedAgain)
+{
+    std::uint32_t id = 0;
+    ASSERT_TRUE(files.Open(id, "common.txt", "rb"));
+    EXPECT_TRUE(files.AddBigFile("cmn_cmn.bf", 0, 1));
+    EXPECT_EQ(ReadAll(files, id), "cmn_cmn.bf:common.txt");
+    EXPECT_EQ(Content("common.txt"), "cmn_cmn.bf:common.txt");
+    files.Close(id);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "foundation/BigFile.h"
 
+#include "base/ByteWriter.h"
 #include "bfpack/BigFileWriter.h"
 #include "support/TempFolder.h"
 
@@ -29,8 +30,7 @@ Bytes Pattern(std::size_t size, unsigned seed)
 
 void PutWordAt(Bytes& bytes, std::size_t at, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = std::uint8_t(value >> (8 * i));
+    ASSERT_TRUE(ByteWriter(bytes).PatchU32(at, value));
 }
 
 // An archive built by the writer, saved in a temporary folder and opened.
@@ -226,6 +226,31 @@ TEST(BigFile, ThreeThreadsReadOneArchive)
         t.join();
     for (const Reader& r : readers)
         EXPECT_EQ(r.got, *r.expected) << r.name;
+}
+
+// Every failure of a member operation writes the error fields; on two threads at once they
+// must be written under the archive's lock, also for a bad parameter.
+TEST(BigFile, FailuresOnTwoThreadsWriteTheErrorUnderTheLock)
+{
+    Archive a(SampleArchive());
+    ASSERT_TRUE(a.Open());
+    std::int32_t handle = a.OpenMember("txt\\small.dat");
+    ASSERT_NE(handle, 0);
+    std::thread timer([&] {
+        std::uint32_t count = 0;
+        for (int i = 0; i < 200; ++i)
+            a.file.ReadFile(handle, nullptr, 1, &count);
+    });
+    std::uint8_t byte = 0;
+    std::uint32_t count = 0;
+    for (int i = 0; i < 200; ++i) {
+        a.file.ReadFile(999, &byte, 1, &count);
+        std::int32_t opened = 0;
+        a.file.OpenFile(nullptr, &opened, CBigFile::BinaryMode);
+    }
+    timer.join();
+    EXPECT_TRUE(a.file.GetErrorCode() == BigFileError::BadParameter || a.file.GetErrorCode() == BigFileError::BadHandle);
+    a.file.CloseFile(handle);
 }
 
 TEST(BigFile, HandlesAreCheckedAndLimited)

@@ -123,8 +123,7 @@ TEST_F(DeveloperMode, IdsAndRecords)
     EXPECT_EQ(id, 0u); // no id taken
     EXPECT_FALSE(files.Open(id, "missing.bin", "rb"));
     ASSERT_NE(files.GetOpenFile(id), nullptr);
-    EXPECT_EQ(files.GetOpenFile(id)->file, nullptr);
-    EXPECT_EQ(files.GetOpenFile(id)->archive, nullptr);
+    EXPECT_TRUE(files.GetOpenFile(id)->IsEmpty());
     char buffer[8];
     EXPECT_EQ(files.Read(id, buffer, 8), 0);
     EXPECT_EQ(files.Write(id, "x", 1), 0);
@@ -147,7 +146,7 @@ TEST_F(DeveloperMode, IdsAndRecords)
 
     files.CloseOtherFiles(missing);
     ASSERT_NE(files.GetOpenFile(second), nullptr);
-    EXPECT_EQ(files.GetOpenFile(second)->file, nullptr);
+    EXPECT_TRUE(files.GetOpenFile(second)->IsEmpty());
     EXPECT_EQ(files.Read(second, buffer, 8), 0);
     files.Close(second);
     files.Close(missing);
@@ -231,6 +230,39 @@ TEST_F(DeveloperMode, RecordsCanBeLookedUpFromAnotherThread)
     done = true;
     timer.join();
     files.Close(sound);
+}
+
+TEST_F(DeveloperMode, ALooseFileIsEmptiedOnlyBetweenReadsOfAnotherThread)
+{
+    root.Write("Datas/CMN/CMN/s.wav", "RIFF....WAVEfmt ");
+    std::uint32_t sound = 0;
+    std::uint32_t kept = 0;
+    ASSERT_TRUE(files.Open(sound, "s.wav", "rb"));
+    ASSERT_TRUE(files.Open(kept, "s.wav", "rb"));
+    ReadWhileOthersClose(files, sound, kept);
+    EXPECT_TRUE(files.GetOpenFile(sound)->IsEmpty());
+    EXPECT_EQ(files.GetOpenFile(sound)->Tell(), -1);
+    EXPECT_EQ(ReadAll(files, kept), "RIFF....WAVEfmt ");
+    files.Close(sound);
+    files.Close(kept);
+}
+
+TEST_F(DeveloperMode, RecordsSeekTellAndSizeWhatTheyHold)
+{
+    root.Write("Datas/CMN/CMN/a.bin", "0123456789");
+    std::uint32_t id = 0;
+    ASSERT_TRUE(files.Open(id, "a.bin", "rb"));
+    COpenFile* record = files.GetOpenFile(id);
+    EXPECT_TRUE(record->IsLooseFile());
+    EXPECT_EQ(record->Size(), 10);
+    EXPECT_TRUE(record->Seek(-3, SEEK_END));
+    EXPECT_EQ(record->Tell(), 7);
+    char byte = 0;
+    EXPECT_EQ(record->Read(&byte, 1), 1u);
+    EXPECT_EQ(byte, '7');
+    EXPECT_FALSE(record->Seek(0, 7));
+    EXPECT_EQ(record->Tell(), 8);
+    files.Close(id);
 }
 
 } // namespace

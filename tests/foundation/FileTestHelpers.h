@@ -2,9 +2,12 @@
 
 #include "foundation/FileManager.h"
 
+#include <atomic>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The core's side of volume requests: records each asked index; for an index with a drive
@@ -55,4 +58,31 @@ inline std::string StreamContent(CFileManager& files, const char* name)
     std::string content(std::istreambuf_iterator<char>(*stream), {});
     files.CloseStream(stream);
     return content;
+}
+
+// Reads the id byte by byte on another thread, as the sound timer does, starting over at
+// its end, while this thread empties every record but keepId's. The reader stops once it
+// reads nothing after the emptying.
+inline void ReadWhileOthersClose(CFileManager& files, std::uint32_t reading, std::uint32_t keepId)
+{
+    COpenFile* record = files.GetOpenFile(reading);
+    std::atomic<int> reads{0};
+    std::atomic<bool> emptied{false};
+    std::thread timer([&] {
+        char byte = 0;
+        for (;;) {
+            if (files.Read(reading, &byte, 1) == 1) {
+                ++reads;
+                continue;
+            }
+            if (emptied)
+                return;
+            record->Seek(0, SEEK_SET);
+        }
+    });
+    while (reads < 64)
+        std::this_thread::yield();
+    files.CloseOtherFiles(keepId);
+    emptied = true;
+    timer.join();
 }

@@ -157,7 +157,7 @@ TEST_F(ManifestMode, AsksForRemovableVolumes)
     EXPECT_EQ(requests.asked, std::vector<int>{1});
     EXPECT_EQ(files.GetVolumeDrive(1), 4);
     // The request emptied every other record; the one being opened is filled.
-    EXPECT_EQ(files.GetOpenFile(other)->file, nullptr);
+    EXPECT_TRUE(files.GetOpenFile(other)->IsEmpty());
     char buffer[8];
     EXPECT_EQ(files.Read(movie, buffer, 8), 5);
     files.Close(other);

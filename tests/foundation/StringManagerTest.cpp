@@ -189,4 +189,42 @@ TEST(StringTableSource, ParsesTheToolFormat)
     EXPECT_EQ(bad, 2);
 }
 
+// A second file read into a filled table: entries already there keep their stored lengths
+// and take their texts from the new text block too, in one ascending walk over every id.
+TEST_F(StringManagerTest, LoadingIntoAFilledTableReadsTextsForEveryEntry)
+{
+    Store({{3, "trois", "v3", 0}, {1, "un", "", 0}});
+    ASSERT_TRUE(strings.Load("Txt\\Fendral.bin"));
+    // Id 1 (voice 0, text 3), id 2 (new), id 3 (voice 3, text 6).
+    Bytes second = Header(1).Record(2, 0, 5);
+    second.Stored("UN").Stored("deux").Stored("V3").Stored("TROIS");
+    Store(second.data);
+    ASSERT_TRUE(strings.Load("Txt\\Fendral.bin"));
+    EXPECT_STREQ(strings.GetString(1), "UN");
+    EXPECT_STREQ(strings.GetString(2), "deux");
+    EXPECT_STREQ(strings.GetString(3), "TROIS");
+    std::string text;
+    std::string voice;
+    EXPECT_TRUE(strings.CopyString(3, text, voice));
+    EXPECT_EQ(voice, "V3");
+    EXPECT_EQ(strings.GetHeaderWord(), 0xABCDu);
+
+    // A text block that holds only the file's own entries is cut short for the others: the
+    // table stays as it was.
+    Bytes alone = Header(1).Record(4, 0, 7);
+    alone.Stored("quatre");
+    Store(alone.data);
+    EXPECT_FALSE(strings.Load("Txt\\Fendral.bin"));
+    EXPECT_EQ(strings.GetString(4), CStringManager::NoEntryText);
+    EXPECT_STREQ(strings.GetString(1), "UN");
+
+    // The same bytes from memory give the same table.
+    CStringManager fromMemory;
+    std::vector<std::uint8_t> first = WriteStringTable({{3, "trois", "v3", 0}, {1, "un", "", 0}});
+    ASSERT_TRUE(fromMemory.LoadFromMemory(first));
+    ASSERT_TRUE(fromMemory.LoadFromMemory(std::span(reinterpret_cast<const std::uint8_t*>(second.data.data()), second.data.size())));
+    for (std::uint32_t id : {1u, 2u, 3u})
+        EXPECT_STREQ(fromMemory.GetString(id), strings.GetString(id)) << id;
+}
+
 } // namespace

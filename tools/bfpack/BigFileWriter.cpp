@@ -1,5 +1,6 @@
 #include "bfpack/BigFileWriter.h"
 
+#include "base/ByteWriter.h"
 #include "foundation/BigFileCodec.h"
 
 #include <algorithm>
@@ -12,12 +13,6 @@ constexpr char Signature[16] = {'V', 'a', 's', 'k', 'B', 'F', ' ', '-', ' ', '2'
 constexpr std::uint32_t HeaderSize = 32;
 constexpr std::uint32_t FolderFlag = 1;
 constexpr std::uint32_t FileFlag = 2;
-
-void PutWord(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(std::uint8_t(value >> (8 * i)));
-}
 
 std::vector<std::string_view> SplitParts(std::string_view path)
 {
@@ -133,19 +128,20 @@ bool CBigFileWriter::AddTree(const std::string& folder, Storage storage)
 
 void CBigFileWriter::WriteFolder(const Node& folder, std::vector<std::uint8_t>& directory, std::vector<std::uint8_t>& data) const
 {
-    PutWord(directory, std::uint32_t(folder.children.size()));
+    ByteWriter out(directory);
+    out.U32(std::uint32_t(folder.children.size()));
     for (const Node& child : folder.children) {
-        PutWord(directory, std::uint32_t(child.name.size()));
-        directory.insert(directory.end(), child.name.begin(), child.name.end());
-        PutWord(directory, child.folder ? FolderFlag : FileFlag);
+        out.U32(std::uint32_t(child.name.size()));
+        out.Text(child.name);
+        out.U32(child.folder ? FolderFlag : FileFlag);
         if (child.folder) {
             WriteFolder(child, directory, data);
             continue;
         }
-        PutWord(directory, child.size);
-        PutWord(directory, child.compressed ? 1 : 0);
-        PutWord(directory, std::uint32_t(data.size()));
-        data.insert(data.end(), child.bytes.begin(), child.bytes.end());
+        out.U32(child.size);
+        out.U32(child.compressed ? 1 : 0);
+        out.U32(std::uint32_t(data.size()));
+        ByteWriter(data).Bytes(child.bytes);
     }
 }
 
@@ -169,12 +165,13 @@ std::vector<std::uint8_t> CBigFileWriter::Build(Layout* layout) const
     std::vector<std::uint8_t> data;
     WriteFolder(m_root, directory, data);
     Layout where{HeaderSize, HeaderSize + std::uint32_t(directory.size())};
-    PutWord(archive, folders);
-    PutWord(archive, files);
-    PutWord(archive, where.directoryOffset);
-    PutWord(archive, where.dataBase);
-    archive.insert(archive.end(), directory.begin(), directory.end());
-    archive.insert(archive.end(), data.begin(), data.end());
+    ByteWriter out(archive);
+    out.U32(folders);
+    out.U32(files);
+    out.U32(where.directoryOffset);
+    out.U32(where.dataBase);
+    out.Bytes(directory);
+    out.Bytes(data);
     if (layout)
         *layout = where;
     return archive;

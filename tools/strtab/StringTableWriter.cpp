@@ -1,15 +1,11 @@
 #include "strtab/StringTableWriter.h"
 
+#include "base/ByteWriter.h"
+
 #include <map>
 #include <sstream>
 
 namespace {
-
-void PutWord(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
 
 std::uint32_t StoredLength(const std::string& text, bool emptyIsZero)
 {
@@ -18,12 +14,12 @@ std::uint32_t StoredLength(const std::string& text, bool emptyIsZero)
     return static_cast<std::uint32_t>(text.size() + 1);
 }
 
-void PutStored(std::vector<std::uint8_t>& out, const std::string& text, std::uint32_t length)
+void PutStored(ByteWriter& out, const std::string& text, std::uint32_t length)
 {
     if (length == 0)
         return;
-    out.insert(out.end(), text.begin(), text.end());
-    out.push_back(0);
+    out.Text(text);
+    out.U8(0);
 }
 
 std::string Unescaped(const std::string& field)
@@ -45,25 +41,25 @@ std::string Unescaped(const std::string& field)
 std::vector<std::uint8_t> WriteStringTable(const std::vector<StringTableEntry>& entries,
                                            std::uint32_t headerWord)
 {
-    std::vector<std::uint8_t> out;
-    const std::string magic = "STRv02.00.00";
-    out.insert(out.end(), magic.begin(), magic.end());
-    PutWord(out, headerWord);
-    PutWord(out, static_cast<std::uint32_t>(entries.size()));
+    std::vector<std::uint8_t> bytes;
+    ByteWriter out(bytes);
+    out.Text("STRv02.00.00");
+    out.U32(headerWord);
+    out.U32(static_cast<std::uint32_t>(entries.size()));
     // The last record of an id gives its texts, as the reader takes its lengths.
     std::map<std::uint32_t, const StringTableEntry*> byId;
     for (const StringTableEntry& entry : entries) {
-        PutWord(out, entry.id);
-        PutWord(out, StoredLength(entry.voice, true));
-        PutWord(out, StoredLength(entry.text, false));
-        PutWord(out, entry.extra);
+        out.U32(entry.id);
+        out.U32(StoredLength(entry.voice, true));
+        out.U32(StoredLength(entry.text, false));
+        out.U32(entry.extra);
         byId[entry.id] = &entry;
     }
     for (const auto& [id, entry] : byId) {
         PutStored(out, entry->voice, StoredLength(entry->voice, true));
         PutStored(out, entry->text, StoredLength(entry->text, false));
     }
-    return out;
+    return bytes;
 }
 
 bool ParseStringTableSource(const std::string& source, std::vector<StringTableEntry>& entries,

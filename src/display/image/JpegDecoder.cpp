@@ -2,7 +2,6 @@
 
 #include "base/ByteReader.h"
 #include "display/image/ImageBuffer.h"
-#include "foundation/BigFile.h"
 #include "foundation/CoreLink.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
@@ -70,10 +69,7 @@ bool CJpegDecoder::Read(void* buffer, std::uint32_t count)
     COpenFile* file = m_fileId && m_fileManager ? m_fileManager->GetOpenFile(m_fileId) : nullptr;
     if (file == nullptr || buffer == nullptr)
         return false;
-    if (file->file)
-        return std::fread(buffer, 1, count, file->file) == count;
-    std::uint32_t got = 0;
-    return file->archive && file->archive->ReadFile(file->handle, buffer, count, &got) && got == count;
+    return file->Read(buffer, count) == count;
 }
 
 bool CJpegDecoder::Write(const void* buffer, std::uint32_t count)
@@ -93,12 +89,8 @@ void CJpegDecoder::Seek(std::int32_t offset, bool relative)
         return;
     }
     COpenFile* file = m_fileId && m_fileManager ? m_fileManager->GetOpenFile(m_fileId) : nullptr;
-    if (file == nullptr)
-        return;
-    if (file->file)
-        std::fseek(file->file, offset, relative ? SEEK_CUR : SEEK_SET);
-    else if (file->archive)
-        file->archive->Seek(file->handle, offset, relative ? 1 : 0);
+    if (file != nullptr)
+        file->Seek(offset, relative ? SEEK_CUR : SEEK_SET);
 }
 
 std::int32_t CJpegDecoder::Tell()
@@ -108,13 +100,7 @@ std::int32_t CJpegDecoder::Tell()
     if (!m_fileId || !m_fileManager)
         return 0;
     COpenFile* file = m_fileManager->GetOpenFile(m_fileId);
-    if (file == nullptr)
-        return -1;
-    if (file->file)
-        return static_cast<std::int32_t>(std::ftell(file->file));
-    if (file->archive)
-        return static_cast<std::int32_t>(file->archive->Tell(file->handle));
-    return -1;
+    return file == nullptr ? -1 : static_cast<std::int32_t>(file->Tell());
 }
 
 std::uint32_t CJpegDecoder::GetSize()
@@ -122,17 +108,8 @@ std::uint32_t CJpegDecoder::GetSize()
     if (m_inMemory)
         return static_cast<std::uint32_t>(std::min<std::size_t>(m_memory.size(), UINT32_MAX));
     COpenFile* file = m_fileId && m_fileManager ? m_fileManager->GetOpenFile(m_fileId) : nullptr;
-    if (file == nullptr)
-        return 0;
-    if (file->archive && !file->file)
-        return file->archive->GetFileSize(file->handle);
-    if (!file->file)
-        return 0;
-    long here = std::ftell(file->file);
-    std::fseek(file->file, 0, SEEK_END);
-    long end = std::ftell(file->file);
-    std::fseek(file->file, here, SEEK_SET);
-    return end < 0 ? 0 : static_cast<std::uint32_t>(end);
+    std::int64_t size = file == nullptr ? -1 : file->Size();
+    return size < 0 ? 0 : static_cast<std::uint32_t>(size);
 }
 
 //-- JPEG
