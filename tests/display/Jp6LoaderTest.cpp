@@ -34,10 +34,12 @@ std::vector<std::uint8_t> ChunkFile(const std::vector<std::uint8_t>& alpha = {0x
     CJp6Writer writer(8, 8);
     for (int k = 0; k < 6; ++k) {
         EXPECT_TRUE(writer.WriteChunk(Jp6FlagJpeg, FaceJpeg(k)));
-        if (k == 0)
+        if (k == 0) {
             EXPECT_TRUE(writer.WriteChunk(Jp6FlagAlpha, alpha));
-        if (k == 2)
+        }
+        if (k == 2) {
             EXPECT_TRUE(writer.WriteChunk(Jp6FlagDepth, std::vector<std::uint8_t>(10, 1)));
+        }
     }
     return writer.Finish();
 }

@@ -23,8 +23,9 @@ TEST(KeyTableTest, TablesAreWholeOrderedAndNamedOnce)
         EXPECT_TRUE(names.insert(name).second) << name;
         EXPECT_EQ(GetKeyCode(name), code) << name;
         // Only the three generic modifiers repeat a scan code (of their left keys).
-        if (code < 121)
+        if (code < 121) {
             EXPECT_TRUE(scanCodes.insert(directInput[code - 1].deviceCode).second) << name;
+        }
     }
     EXPECT_STREQ(GetKeyName(0), "unknown");
     EXPECT_EQ(GetKeyName(124), nullptr);
