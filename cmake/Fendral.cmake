@@ -1,6 +1,50 @@
+# The layering chart (cmake/Layering.txt): for each charted library, its folder and the set
+# of libraries it may use, itself included.
+function(fendral_read_chart)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/Layering.txt lines)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+    list(POP_FRONT fields name folder)
+    set(allowed ${name})
+    foreach(used IN LISTS fields)
+      get_property(below GLOBAL PROPERTY FENDRAL_CHART_ALLOWED_${used})
+      if(NOT below)
+        message(FATAL_ERROR "Layering chart: ${name} uses ${used}, which is not charted above it")
+      endif()
+      list(APPEND allowed ${below})
+    endforeach()
+    list(REMOVE_DUPLICATES allowed)
+    set_property(GLOBAL PROPERTY FENDRAL_CHART_FOLDER_${name} ${folder})
+    set_property(GLOBAL PROPERTY FENDRAL_CHART_ALLOWED_${name} ${allowed})
+  endforeach()
+endfunction()
+fendral_read_chart()
+
+# Refuses a library that is not charted, or a link to one of ours that the chart does not
+# put below it. Links to other packages (PkgConfig::..., Threads::...) are not charted.
+function(fendral_check_layering name folder)
+  get_property(charted_folder GLOBAL PROPERTY FENDRAL_CHART_FOLDER_${name})
+  if(NOT charted_folder STREQUAL folder)
+    message(FATAL_ERROR "${name} is not charted at ${folder} in the layering chart, cmake/Layering.txt")
+  endif()
+  get_property(allowed GLOBAL PROPERTY FENDRAL_CHART_ALLOWED_${name})
+  foreach(used IN LISTS ARGN)
+    get_property(used_folder GLOBAL PROPERTY FENDRAL_CHART_FOLDER_${used})
+    if(used_folder AND NOT used IN_LIST allowed)
+      message(FATAL_ERROR "${name} may not link ${used}: the layering chart, cmake/Layering.txt, does not put it below")
+    endif()
+  endforeach()
+endfunction()
+
 # fendral_library(name folder deps...): a static library of every source below folder.
 # A folder with no source yet gives an interface library, so the layers above link either way.
 function(fendral_library name folder)
+  fendral_check_layering(${name} ${folder} ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.c)
   if(sources)

@@ -169,8 +169,9 @@ TEST(Win32WindowTest, SDLEventsBecomeWindowMessages)
         auto it = std::find_if(got.begin(), got.end(), [&](const RecordedMessage& m) { return m.message == c.message; });
         ASSERT_NE(it, got.end()) << c.what;
         EXPECT_EQ(it->wParam, c.wParam) << c.what;
-        if (c.lParam != -1)
+        if (c.lParam != -1) {
             EXPECT_EQ(it->lParam, c.lParam) << c.what;
+        }
     }
 }
 

@@ -3,10 +3,10 @@
 // The stack of one render-state group: sixteen reference-counted entries, shared by the
 // stack levels that did not change the group, copied when a level first writes to it.
 
+#include "base/Verify.h"
 #include "foundation/DebugLog.h"
 
 #include <array>
-#include <cassert>
 #include <cstdint>
 
 template <class T>
@@ -44,7 +44,7 @@ public:
     // A level with the default value in the next free entry; the caller checked CanGrow.
     void PushFresh()
     {
-        assert(CanGrow());
+        FENDRAL_VERIFY(CanGrow());
         ++m_top;
         m_entries[m_top] = Entry{1, T{}};
         if (m_applied == m_top)
@@ -56,7 +56,7 @@ public:
 
     void Pop()
     {
-        assert(CanPop());
+        FENDRAL_VERIFY(CanPop());
         if (--m_entries[m_top].count == 0)
             --m_top;
     }

@@ -1,0 +1,2 @@
+#include "display/device/Display.h"
+#include "scriptapi/Api.h"

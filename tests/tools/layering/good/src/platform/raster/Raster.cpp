@@ -1,0 +1,2 @@
+#include "platform/raster/Raster.h"
+#include "platform/win32/Windows.h"

@@ -1,0 +1,3 @@
+#include "sound/SoundManager.h"
+#include "foundation/FileManager.h"
+#include "display/device/Display.h"

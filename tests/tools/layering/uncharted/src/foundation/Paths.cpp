@@ -1,0 +1,2 @@
+#include "foundation/Paths.h"
+#include "extras/Extra.h"

@@ -1,0 +1,3 @@
+#include "foundation/FileManager.h"
+
+#include "display/Surface.h"
