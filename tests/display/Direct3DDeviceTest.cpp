@@ -336,8 +336,9 @@ TEST_F(DeviceTest, CallsOutsideTheirRangeOrBeforeTheDeviceStayInBounds)
                  // Level 1 is one block: both colour ends pure red, alpha (when kept) opaque.
                  const BYTE red[] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
                  EXPECT_EQ(std::memcmp(block + f.colorAt, red, sizeof red), 0) << f.format;
-                 if (f.colorAt != 0)
+                 if (f.colorAt != 0) {
                      EXPECT_EQ(block[0] & block[7], 0xFF) << f.format;
+                 }
                  texture.GetTexture()->UnlockRect(1);
              }
          }},
