@@ -281,8 +281,9 @@ TEST_F(CreatedSurfaceTest, CreateMakesTheBackingItsFlagsAsk)
         EXPECT_EQ(desc.Pool, c.pool) << c.flags;
         EXPECT_EQ(desc.Usage, c.usage) << c.flags;
         EXPECT_EQ(desc.Width, 8u);
-        if (c.texture)
+        if (c.texture) {
             EXPECT_EQ(s.GetTexture()->GetLevels(), 1u);
+        }
     }
 }
 

@@ -261,14 +261,22 @@ TEST(TextCompositeTest, ClipsAreCutIntoSquareTilesOfFiveSizes)
 
 TEST_F(FontManagerTest, RenderTextClearsItsClipToTheKeyAndDrawsInTheColour)
 {
+    // Every backing, in the 32-bit format and in the 16-bit one of the default display.
     struct Case {
         DWORD flags; // a Direct3D surface, in system memory, or a texture
+        DWORD format;
+        DWORD colourBits;
     };
-    for (const Case c : {Case{0}, Case{Tarnwel::DRAWABLE_SYSTEM_MEMORY},
-                         Case{Tarnwel::DRAWABLE_TEXTURE}}) {
-        SCOPED_TRACE(c.flags);
+    const DWORD kinds[] = {0, Tarnwel::DRAWABLE_SYSTEM_MEMORY, Tarnwel::DRAWABLE_TEXTURE};
+    std::vector<Case> cases;
+    for (const DWORD flags : kinds) {
+        cases.push_back({flags, PF_X8R8G8B8, Rgb});
+        cases.push_back({flags, PF_R5G6B5, 0xFFFF});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << ", format " << c.format);
         Tarnwel::CDirectDrawSurface surface;
-        surface.Create(100, 40, PF_X8R8G8B8, c.flags);
+        surface.Create(100, 40, c.format, c.flags);
         Tarnwel::CDirectDrawSurface::Clear(&surface, CColor(Blue));
         const DWORD red = 0xFFC82828;
         const CClipRect clip(-20, -5, 60, 30); // partly off the surface
@@ -278,13 +286,13 @@ TEST_F(FontManagerTest, RenderTextClearsItsClipToTheKeyAndDrawsInTheColour)
         bool sawText = false;
         for (DWORD y = 0; y < 40; ++y)
             for (DWORD x = 0; x < 100; ++x) {
-                const DWORD p = pixels[y * 100 + x] & Rgb;
+                const DWORD p = pixels[y * 100 + x] & c.colourBits;
                 if (x > 60 || y > 30) {
-                    EXPECT_EQ(p, Blue) << x << "," << y;
+                    EXPECT_EQ(p, PackColor(c.format, Blue)) << x << "," << y;
                 }
-                sawText |= p == 0xC82828;
+                sawText |= p == PackColor(c.format, red);
             }
-        EXPECT_EQ(pixels[30 * 100 + 59] & Rgb, 0u); // the black key under light text
+        EXPECT_EQ(pixels[30 * 100 + 59] & c.colourBits, 0u); // the black key under light text
         EXPECT_TRUE(sawText);
     }
 }
