@@ -1,16 +1,21 @@
 #include "display/text/FontManager.h"
+#include "display/device/Direct3DSurface.h"
 #include "display/device/RenderState.h"
 #include "display/text/TextComposite.h"
 #include "foundation/CoreLink.h"
+#include "foundation/DebugLog.h"
 
 #include "TextScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -316,6 +321,103 @@ TEST_F(FontManagerTest, ALockedSurfaceIsLockedAgainAfterward)
     EXPECT_TRUE(sawText);
     surface.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
     surface.VirtualUnlock();
+}
+
+namespace {
+
+// A device surface that answers as the one it wraps, except that it reports a failed release
+// of its context, or fails the locks asked for after that release, as a device lost between
+// the calls would.
+class FailingSurface final : public IDirect3DSurface9 {
+public:
+    FailingSurface(IDirect3DSurface9* inner, bool failRelease, bool failRelock)
+        : m_inner(inner), m_failRelease(failRelease), m_failRelock(failRelock)
+    {
+    }
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        if (--m_references != 0)
+            return m_references;
+        m_inner->Release();
+        delete this;
+        return 0;
+    }
+    HRESULT GetDevice(IDirect3DDevice9** device) override { return m_inner->GetDevice(device); }
+    D3DRESOURCETYPE GetType() override { return m_inner->GetType(); }
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override { return m_inner->GetDesc(desc); }
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override
+    {
+        if (m_failRelock && m_released)
+            return D3DERR_INVALIDCALL;
+        return m_inner->LockRect(locked, rect, flags);
+    }
+    HRESULT UnlockRect() override { return m_inner->UnlockRect(); }
+    HRESULT GetDC(HDC* dc) override { return m_inner->GetDC(dc); }
+    HRESULT ReleaseDC(HDC dc) override
+    {
+        m_released = true;
+        const HRESULT result = m_inner->ReleaseDC(dc);
+        return m_failRelease ? D3DERR_DEVICELOST : result;
+    }
+
+private:
+    IDirect3DSurface9* m_inner;
+    bool m_failRelease;
+    bool m_failRelock;
+    bool m_released = false;
+    ULONG m_references = 1;
+};
+
+} // namespace
+
+TEST_F(FontManagerTest, AFailingContextReleaseOrRelockIsLoggedAndNeverThrown)
+{
+    struct Case {
+        bool failRelease;
+        bool failRelock;
+        const char* line;
+    };
+    const Case cases[] = {
+        {true, false, "CFontManager : echec de la liberation du contexte de la surface"},
+        {false, true, "CFontManager : echec du reverrouillage de la surface"},
+    };
+    const std::string path = testing::TempDir() + "font_manager_release.log";
+    std::string enginePath = path;
+    for (char& c : enginePath)
+        c = c == '/' ? '\\' : c;
+    core.logEnabled = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        IDirect3DSurface9* plain = nullptr;
+        ASSERT_EQ(CDisplay::GetD3DDevice()->CreateOffscreenPlainSurface(64, 32, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                                        &plain, nullptr),
+                  D3D_OK);
+        CDirect3DSurface backing(CDisplay::GetDevice(), new FailingSurface(plain, c.failRelease, c.failRelock));
+        Tarnwel::CDirectDrawSurface surface;
+        surface.Attach(&backing);
+        surface.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+        surface.VirtualLock(0);
+        InitDebugLog(enginePath.c_str(), true, false);
+
+        CFontManager::Box box{0, 0, 64, 32};
+        EXPECT_NO_THROW(EXPECT_TRUE(fonts.LayoutText(&box, &surface, "a", 0, 0, 0, true)));
+        // A failed relock leaves the surface unlocked, not marked locked over no pixels.
+        EXPECT_EQ(surface.IsLocked(), !c.failRelock);
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()), std::vector<std::string>{c.line});
+        if (surface.IsLocked()) {
+            surface.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+            surface.VirtualUnlock();
+        }
+    }
+    InitDebugLog(nullptr, true, true);
+    std::remove(path.c_str());
 }
 
 // The whole road of screen text: measured on the text surface, rendered there over its key,
