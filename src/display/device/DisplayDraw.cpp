@@ -82,24 +82,6 @@ DWORD TranslateTransformFlags(std::uint32_t flags)
     return result;
 }
 
-// One colour component in 0..255: truncated toward zero and clamped, so that a value that dips
-// below 0 gives 0 rather than full intensity.
-DWORD PackComponent(float value)
-{
-    const float scaled = value * 255.0f;
-    if (!(scaled > 0.0f))
-        return 0;
-    if (scaled >= 255.0f)
-        return 255;
-    return static_cast<DWORD>(scaled);
-}
-
-DWORD PackColor(const CVector4& color)
-{
-    return PackComponent(color.w) << 24 | PackComponent(color.x) << 16 | PackComponent(color.y) << 8 |
-           PackComponent(color.z);
-}
-
 DWORD FloatBits(float value) { return std::bit_cast<DWORD>(value); }
 
 D3DCOLORVALUE ColorValue(const CVector4& color) { return {color.x, color.y, color.z, color.w}; }
@@ -247,7 +229,7 @@ void ApplyAlphaTest(const CAlphaTestState& s)
     SendState(D3DRS_ALPHATESTENABLE, s.enable ? TRUE : FALSE);
     if (!s.enable)
         return;
-    SendState(D3DRS_ALPHAREF, PackComponent(s.reference));
+    SendState(D3DRS_ALPHAREF, CVector4::PackComponent(s.reference));
     SendState(D3DRS_ALPHAFUNC, kCompareFuncs, s.func);
 }
 
@@ -264,7 +246,7 @@ void ApplyFog(const CFogState& s)
     SendState(D3DRS_FOGEND, FloatBits(s.end));
     SendState(D3DRS_FOGDENSITY, FloatBits(s.density));
     SendState(D3DRS_RANGEFOGENABLE, FALSE);
-    SendState(D3DRS_FOGCOLOR, PackColor(s.color));
+    SendState(D3DRS_FOGCOLOR, s.color.PackARGB());
 }
 
 void ApplyBlend(const CBlendState& s)
@@ -587,7 +569,7 @@ void ApplyColor(const CStreamState& streams)
     const bool unlit = !CRenderState::Lighting().Current().enable;
     if (!s.constantEnable && !(unlit && !HasDiffuse(streams.vertexBuffers[0])))
         return;
-    SendState(D3DRS_TEXTUREFACTOR, PackColor(s.constant));
+    SendState(D3DRS_TEXTUREFACTOR, s.constant.PackARGB());
     SendStage(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
     SendStage(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
 }
