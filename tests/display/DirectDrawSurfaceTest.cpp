@@ -368,6 +368,31 @@ TEST_F(CreatedSurfaceTest, TextureBackedDeviceContextsGiveTheLevelBack)
     EXPECT_EQ(Picture(s, 0).substr(0, 2), "42");
 }
 
+TEST_F(CreatedSurfaceTest, ASecondDeviceContextIsRefusedUntilTheFirstIsReleased)
+{
+    // References held on what backs the surface: a refused context takes none.
+    auto references = [](const CDirectDrawSurface& s) -> ULONG {
+        IUnknown* backing = s.GetTexture() != nullptr ? static_cast<IUnknown*>(s.GetTexture()->GetTexture())
+                                                      : s.GetSurface()->GetD3DSurface();
+        backing->AddRef();
+        return backing->Release();
+    };
+    for (const DWORD flags : {0u, DWORD(Tarnwel::DRAWABLE_SYSTEM_MEMORY), DWORD(Tarnwel::DRAWABLE_TEXTURE)}) {
+        SCOPED_TRACE(flags);
+        CDirectDrawSurface s;
+        ASSERT_TRUE(s.Create(8, 8, PF_X8R8G8B8, flags));
+        const ULONG held = references(s);
+        HDC dc = s.GetDC();
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(s.GetDC(), nullptr);
+        s.ReleaseDC(dc);
+        EXPECT_EQ(references(s), held);
+        dc = s.GetDC();
+        EXPECT_NE(dc, nullptr);
+        s.ReleaseDC(dc);
+    }
+}
+
 TEST_F(CreatedSurfaceTest, AResetRecreatesWhatLivesInDeviceMemory)
 {
     CDirectDrawSurface managed, target, video, system;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -434,6 +436,72 @@ TEST_F(DisplayDrawTest, SamplersTranslateFiltersAndAddressModesAndTextureMatrice
     EXPECT_EQ(stage[2], StageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3));
     EXPECT_EQ(stage[3], StageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR));
     CRenderState::Pop();
+}
+
+TEST_F(DisplayDrawTest, CoordinateGenerationModesOneToFourSendTheirMatrixFlagsAndSource)
+{
+    std::unique_ptr<CDirect3D2DTexture> texture(CDisplay::Create2DTexture(4, 4, PF_A8R8G8B8, 1, 0, nullptr));
+    ASSERT_NE(texture, nullptr);
+    // Rows of a row-vector transform, written out by hand: world moves by (1, 2, 3), view
+    // scales by 2, the stage's texture matrix moves by (0.25, 0.5, 0).
+    auto matrix = [](std::array<float, 16> rows) {
+        CMatrix m;
+        std::copy(rows.begin(), rows.end(), m.m);
+        return m;
+    };
+    const CMatrix world = matrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1});
+    const CMatrix view = matrix({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1});
+    const CMatrix stageMatrix = matrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25f, 0.5f, 0, 1});
+    struct Case {
+        std::uint32_t mode;
+        std::array<float, 16> sent;           // the transform of stage 1
+        std::vector<std::string> generation;  // the stage states after index and flags
+    };
+    const Case cases[] = {
+        // Camera-space normals from -1..1 to 0..1.
+        {1,
+         {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1},
+         {StageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2),
+          StageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL)}},
+        // The stage's own matrix over camera-space positions.
+        {2,
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25f, 0.5f, 0, 1},
+         {StageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2),
+          StageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION)}},
+        // Back to object space (halve, then move by -(1, 2, 3)), then the stage's matrix.
+        {3,
+         {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, -0.75f, -1.5f, -3, 1},
+         {StageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2),
+          StageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION)}},
+        // Back to world space (halve), then the stage's matrix; the flags stay as they were.
+        {4,
+         {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.25f, 0.5f, 0, 1},
+         {StageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION)}},
+    };
+    Triangles(OneTriangle());
+    CRenderState::Draw();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CRenderState::Push(false);
+        CRenderState::SetTransform(CRenderState::MATRIX_MODEL, world);
+        CRenderState::SetTransform(CRenderState::MATRIX_VIEW, view);
+        CRenderState::SetTransform(CRenderState::MATRIX_TEXTURE + 1, stageMatrix);
+        CRenderState::SetTexture(1, texture.get());
+        CRenderState::SetTexCoordGen(1, c.mode);
+        TakeCalls();
+        CRenderState::Draw();
+        const std::vector<std::string> calls = TakeCalls();
+        EXPECT_EQ(Only(Heads(calls, "SetTransform"), "SetTransform 17").size(), 1u);
+        D3DMATRIX sent{};
+        CDisplay::GetD3DDevice()->GetTransform(D3DTS_TEXTURE1, &sent);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(sent.m[i / 4][i % 4], c.sent[i], 1e-6f) << "element " << i;
+        const std::vector<std::string> stage = Only(calls, "SetTextureStageState");
+        ASSERT_GE(stage.size(), 2 + c.generation.size());
+        EXPECT_EQ(std::vector<std::string>(stage.begin() + 2, stage.begin() + 2 + c.generation.size()),
+                  c.generation);
+        CRenderState::Pop();
+    }
 }
 
 TEST_F(DisplayDrawTest, ShadersTakeOverTransformsVertexFormatsAndStages)

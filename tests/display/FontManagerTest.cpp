@@ -1,16 +1,21 @@
 #include "display/text/FontManager.h"
+#include "display/device/Direct3DSurface.h"
 #include "display/device/RenderState.h"
 #include "display/text/TextComposite.h"
 #include "foundation/CoreLink.h"
+#include "foundation/DebugLog.h"
 
 #include "TextScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -261,14 +266,22 @@ TEST(TextCompositeTest, ClipsAreCutIntoSquareTilesOfFiveSizes)
 
 TEST_F(FontManagerTest, RenderTextClearsItsClipToTheKeyAndDrawsInTheColour)
 {
+    // Every backing, in the 32-bit format and in the 16-bit one of the default display.
     struct Case {
         DWORD flags; // a Direct3D surface, in system memory, or a texture
+        DWORD format;
+        DWORD colourBits;
     };
-    for (const Case c : {Case{0}, Case{Tarnwel::DRAWABLE_SYSTEM_MEMORY},
-                         Case{Tarnwel::DRAWABLE_TEXTURE}}) {
-        SCOPED_TRACE(c.flags);
+    const DWORD kinds[] = {0, Tarnwel::DRAWABLE_SYSTEM_MEMORY, Tarnwel::DRAWABLE_TEXTURE};
+    std::vector<Case> cases;
+    for (const DWORD flags : kinds) {
+        cases.push_back({flags, PF_X8R8G8B8, Rgb});
+        cases.push_back({flags, PF_R5G6B5, 0xFFFF});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << ", format " << c.format);
         Tarnwel::CDirectDrawSurface surface;
-        surface.Create(100, 40, PF_X8R8G8B8, c.flags);
+        surface.Create(100, 40, c.format, c.flags);
         Tarnwel::CDirectDrawSurface::Clear(&surface, CColor(Blue));
         const DWORD red = 0xFFC82828;
         const CClipRect clip(-20, -5, 60, 30); // partly off the surface
@@ -278,13 +291,13 @@ TEST_F(FontManagerTest, RenderTextClearsItsClipToTheKeyAndDrawsInTheColour)
         bool sawText = false;
         for (DWORD y = 0; y < 40; ++y)
             for (DWORD x = 0; x < 100; ++x) {
-                const DWORD p = pixels[y * 100 + x] & Rgb;
+                const DWORD p = pixels[y * 100 + x] & c.colourBits;
                 if (x > 60 || y > 30) {
-                    EXPECT_EQ(p, Blue) << x << "," << y;
+                    EXPECT_EQ(p, PackColor(c.format, Blue)) << x << "," << y;
                 }
-                sawText |= p == 0xC82828;
+                sawText |= p == PackColor(c.format, red);
             }
-        EXPECT_EQ(pixels[30 * 100 + 59] & Rgb, 0u); // the black key under light text
+        EXPECT_EQ(pixels[30 * 100 + 59] & c.colourBits, 0u); // the black key under light text
         EXPECT_TRUE(sawText);
     }
 }
@@ -308,6 +321,103 @@ TEST_F(FontManagerTest, ALockedSurfaceIsLockedAgainAfterward)
     EXPECT_TRUE(sawText);
     surface.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
     surface.VirtualUnlock();
+}
+
+namespace {
+
+// A device surface that answers as the one it wraps, except that it reports a failed release
+// of its context, or fails the locks asked for after that release, as a device lost between
+// the calls would.
+class FailingSurface final : public IDirect3DSurface9 {
+public:
+    FailingSurface(IDirect3DSurface9* inner, bool failRelease, bool failRelock)
+        : m_inner(inner), m_failRelease(failRelease), m_failRelock(failRelock)
+    {
+    }
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        if (--m_references != 0)
+            return m_references;
+        m_inner->Release();
+        delete this;
+        return 0;
+    }
+    HRESULT GetDevice(IDirect3DDevice9** device) override { return m_inner->GetDevice(device); }
+    D3DRESOURCETYPE GetType() override { return m_inner->GetType(); }
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override { return m_inner->GetDesc(desc); }
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override
+    {
+        if (m_failRelock && m_released)
+            return D3DERR_INVALIDCALL;
+        return m_inner->LockRect(locked, rect, flags);
+    }
+    HRESULT UnlockRect() override { return m_inner->UnlockRect(); }
+    HRESULT GetDC(HDC* dc) override { return m_inner->GetDC(dc); }
+    HRESULT ReleaseDC(HDC dc) override
+    {
+        m_released = true;
+        const HRESULT result = m_inner->ReleaseDC(dc);
+        return m_failRelease ? D3DERR_DEVICELOST : result;
+    }
+
+private:
+    IDirect3DSurface9* m_inner;
+    bool m_failRelease;
+    bool m_failRelock;
+    bool m_released = false;
+    ULONG m_references = 1;
+};
+
+} // namespace
+
+TEST_F(FontManagerTest, AFailingContextReleaseOrRelockIsLoggedAndNeverThrown)
+{
+    struct Case {
+        bool failRelease;
+        bool failRelock;
+        const char* line;
+    };
+    const Case cases[] = {
+        {true, false, "CFontManager : echec de la liberation du contexte de la surface"},
+        {false, true, "CFontManager : echec du reverrouillage de la surface"},
+    };
+    const std::string path = testing::TempDir() + "font_manager_release.log";
+    std::string enginePath = path;
+    for (char& c : enginePath)
+        c = c == '/' ? '\\' : c;
+    core.logEnabled = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        IDirect3DSurface9* plain = nullptr;
+        ASSERT_EQ(CDisplay::GetD3DDevice()->CreateOffscreenPlainSurface(64, 32, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                                        &plain, nullptr),
+                  D3D_OK);
+        CDirect3DSurface backing(CDisplay::GetDevice(), new FailingSurface(plain, c.failRelease, c.failRelock));
+        Tarnwel::CDirectDrawSurface surface;
+        surface.Attach(&backing);
+        surface.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+        surface.VirtualLock(0);
+        InitDebugLog(enginePath.c_str(), true, false);
+
+        CFontManager::Box box{0, 0, 64, 32};
+        EXPECT_NO_THROW(EXPECT_TRUE(fonts.LayoutText(&box, &surface, "a", 0, 0, 0, true)));
+        // A failed relock leaves the surface unlocked, not marked locked over no pixels.
+        EXPECT_EQ(surface.IsLocked(), !c.failRelock);
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()), std::vector<std::string>{c.line});
+        if (surface.IsLocked()) {
+            surface.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+            surface.VirtualUnlock();
+        }
+    }
+    InitDebugLog(nullptr, true, true);
+    std::remove(path.c_str());
 }
 
 // The whole road of screen text: measured on the text surface, rendered there over its key,

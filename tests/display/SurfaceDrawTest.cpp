@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -473,6 +477,72 @@ TEST(SurfaceDraw3D, BoxesAndTrees)
     EXPECT_EQ(Picture(none).find('#'), std::string::npos);
 }
 
+TEST(SurfaceDraw3D, AnotherCameraShowsItsAxesAndItsViewVolumeByMode)
+{
+    Scene scene;
+    // The observed camera sits where the scene's frame does, 10 in front of the viewer, with
+    // focal scales of 16, its screen centre at (16, 16), a clip of 0..31 and a far distance of 4.
+    CCamera observed;
+    observed.SetName("D");
+    observed.GetTransform().SetPosition(CTransform::Root, C3DVector(0.0f, 0.0f, 10.0f));
+    observed.SetFar(4.0f);
+    observed.SetEyePoint(C3DVector(0.0f, 0.0f, -5.0f));
+    using Corners = std::array<C3DVector, 4>;
+    struct Case {
+        unsigned mode;
+        std::vector<std::pair<C3DVector, C3DVector>> lines; // in the observed camera's space
+    };
+    // Far corners: (corner - 16) / 16 x 4 in perspective, (corner - 16) / 16 in orthographic.
+    const Corners perspective = {C3DVector(-4.0f, -4.0f, 4.0f), C3DVector(3.75f, -4.0f, 4.0f),
+                                 C3DVector(3.75f, 3.75f, 4.0f), C3DVector(-4.0f, 3.75f, 4.0f)};
+    const Corners orthographic = {C3DVector(-1.0f, -1.0f, 4.0f), C3DVector(0.9375f, -1.0f, 4.0f),
+                                  C3DVector(0.9375f, 0.9375f, 4.0f), C3DVector(-1.0f, 0.9375f, 4.0f)};
+    Corners orthographicNear = orthographic;
+    for (C3DVector& corner : orthographicNear)
+        corner.z = 0.0f;
+    Corners plane = orthographicNear;
+    auto loop = [](const Corners& corners, std::vector<std::pair<C3DVector, C3DVector>>& lines) {
+        for (int i = 0; i < 4; ++i)
+            lines.emplace_back(corners[i], corners[(i + 1) % 4]);
+    };
+    std::vector<Case> cases(4);
+    cases[0].mode = CCamera::ModePerspective;
+    loop(perspective, cases[0].lines);
+    for (const C3DVector& corner : perspective)
+        cases[0].lines.emplace_back(C3DVector(), corner);
+    cases[1].mode = CCamera::ModeOrthographic;
+    loop(orthographic, cases[1].lines);
+    loop(orthographicNear, cases[1].lines);
+    for (int i = 0; i < 4; ++i)
+        cases[1].lines.emplace_back(orthographicNear[i], orthographic[i]);
+    cases[2].mode = CCamera::ModeEyePointFar;
+    loop(plane, cases[2].lines);
+    for (const C3DVector& corner : plane)
+        cases[2].lines.emplace_back(corner, C3DVector(0.0f, 0.0f, -5.0f));
+    cases[3].mode = 0; // the axes only
+    Locked axesOnly(PF_X8R8G8B8, 32, 32);
+    SurfaceDrawAxes3D(axesOnly, scene.camera, observed.GetTransform(), "D");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        observed.SetMode(c.mode);
+        observed.SetClipRect(0, 31, 31, 0);
+        observed.SetFocal(16.0f, 16.0f);
+        observed.SetScreenCenter(16.0f, 16.0f);
+        Locked drawn(PF_X8R8G8B8, 32, 32);
+        SurfaceDrawCamera3D(drawn, scene.camera, observed, red);
+        Locked expected(PF_X8R8G8B8, 32, 32);
+        CTransform& frame = observed.GetTransform();
+        SurfaceDrawAxes3D(expected, scene.camera, frame, "D");
+        for (const auto& [from, to] : c.lines)
+            SurfaceDrawLine3D2(expected, scene.camera, frame, from, frame, to, red);
+        for (DWORD y = 0; y < 32; ++y)
+            for (DWORD x = 0; x < 32; ++x)
+                EXPECT_EQ(drawn.Get(x, y), expected.Get(x, y)) << x << "," << y;
+        // The volume's lines are more than the axes.
+        EXPECT_EQ(Picture(drawn) == Picture(axesOnly), c.mode == 0);
+    }
+}
+
 TEST(SurfaceDraw3D, PolygonsCloseEveryFace)
 {
     Scene scene;
@@ -501,6 +571,31 @@ TEST(SurfaceDraw3D, SphereAndPlane)
                 EXPECT_LE(dx * dx + dy * dy, 21.0f * 21.0f) << x << "," << y;
             }
     EXPECT_GT(samples, 40);
+
+    // Point by point: the white centre, then the 18 x 9 samples every 20 degrees, each drawn as
+    // a single point would be, and nothing else. A small sphere keeps every sample on the surface.
+    struct Case {
+        C3DVector centre;
+        float radius;
+    };
+    for (const Case& c : {Case{C3DVector(), 12.0f}, Case{C3DVector(1.0f, -2.0f, 3.0f), 4.0f}}) {
+        SCOPED_TRACE(c.radius);
+        Locked sphere(PF_X8R8G8B8, 32, 32);
+        SurfaceDrawSphere3D(sphere, scene.camera, scene.frame, c.centre, c.radius, CColor(0xFF0000FF));
+        Locked points(PF_X8R8G8B8, 32, 32);
+        SurfaceDrawPoint3D(points, scene.camera, scene.frame, c.centre, CColor(0xFFFFFFFF));
+        const float degree = std::numbers::pi_v<float> / 180.0f;
+        for (int a = 0; a <= 340; a += 20)
+            for (int b = 0; b <= 160; b += 20) {
+                const float ca = std::cos(float(a) * degree), sa = std::sin(float(a) * degree);
+                const float cb = std::cos(float(b) * degree), sb = std::sin(float(b) * degree);
+                SurfaceDrawPoint3D(points, scene.camera, scene.frame,
+                                   c.centre + C3DVector(ca * cb, sa * cb, sb) * c.radius, CColor(0xFF0000FF));
+            }
+        for (DWORD y = 0; y < 32; ++y)
+            for (DWORD x = 0; x < 32; ++x)
+                EXPECT_EQ(sphere.Get(x, y), points.Get(x, y)) << x << "," << y;
+    }
 
     Locked plane(PF_L8, 32, 32);
     SurfaceDrawPlane3D(plane, scene.camera, scene.frame, C3DVector(0.0f, 0.0f, -1.0f), C3DVector(), red);

@@ -1,12 +1,14 @@
 #include "D3D9TestDevice.h"
 
+#include "support/ComPtr.h"
+
 #include <set>
 
 TEST(D3D9Adapter, CreationNeedsTheSdkVersion)
 {
     EXPECT_EQ(Direct3DCreate9(31), nullptr);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
+    ComPtr<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
+    ASSERT_NE(d3d.Get(), nullptr);
     EXPECT_EQ(d3d->GetAdapterCount(), 1u);
     EXPECT_NE(d3d->GetAdapterMonitor(0), nullptr);
     D3DADAPTER_IDENTIFIER9 id{};
@@ -16,12 +18,12 @@ TEST(D3D9Adapter, CreationNeedsTheSdkVersion)
     D3DDISPLAYMODE desktop{};
     EXPECT_EQ(d3d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
     EXPECT_EQ(desktop.Format, D3DFMT_X8R8G8B8);
-    EXPECT_EQ(d3d->Release(), 0u);
+    EXPECT_EQ(d3d.Reset(), 0u);
 }
 
 TEST(D3D9Adapter, ModesOfTheFourEnumeratedFormats)
 {
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ComPtr<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
     struct Case {
         D3DFORMAT asked;
         D3DFORMAT listed;
@@ -51,12 +53,11 @@ TEST(D3D9Adapter, ModesOfTheFourEnumeratedFormats)
         D3DDISPLAYMODE past{};
         EXPECT_NE(d3d->EnumAdapterModes(0, c.asked, c.count, &past), D3D_OK);
     }
-    d3d->Release();
 }
 
 TEST(D3D9Adapter, DeviceTypesAndFormatChecks)
 {
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ComPtr<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
     struct Case {
         D3DDEVTYPE type;
         D3DFORMAT display;
@@ -88,5 +89,4 @@ TEST(D3D9Adapter, DeviceTypesAndFormatChecks)
     }
     D3DCAPS9 caps{};
     EXPECT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_SW, &caps), D3DERR_INVALIDCALL);
-    d3d->Release();
 }

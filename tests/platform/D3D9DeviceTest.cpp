@@ -3,6 +3,7 @@
 #include "platform/d3d9/D3D9Limits.h"
 #include "platform/d3d9/WindowLink.h"
 #include "platform/win32/Window.h"
+#include "support/ComPtr.h"
 
 #include <SDL.h>
 
@@ -57,18 +58,18 @@ TEST_F(D3D9Device, RefusesParametersTheInterfaceRefuses)
     for (const Case& c : cases) {
         D3DPRESENT_PARAMETERS p = EngineParameters(8, 8);
         c.change(p);
-        IDirect3DDevice9* other = nullptr;
-        EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &other),
+        ComPtr<IDirect3DDevice9> other;
+        EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, other.Out()),
                   D3DERR_INVALIDCALL)
             << c.what;
-        EXPECT_EQ(other, nullptr);
+        EXPECT_EQ(other.Get(), nullptr);
     }
     D3DPRESENT_PARAMETERS p = EngineParameters(8, 8);
-    IDirect3DDevice9* other = nullptr;
+    ComPtr<IDirect3DDevice9> other;
     const DWORD both = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING;
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), both, &p, &other), D3DERR_INVALIDCALL);
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), 0, &p, &other), D3DERR_INVALIDCALL);
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_SW, TestWindow(), D3DCREATE_MIXED_VERTEXPROCESSING, &p, &other),
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), both, &p, other.Out()), D3DERR_INVALIDCALL);
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), 0, &p, other.Out()), D3DERR_INVALIDCALL);
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_SW, TestWindow(), D3DCREATE_MIXED_VERTEXPROCESSING, &p, other.Out()),
               D3DERR_INVALIDCALL);
 }
 
@@ -237,18 +238,18 @@ TEST(D3D9DeviceWindow, ClosingTheWindowDropsThePresentationBeforeTheWindowGoes)
     HWND window = CreateWindowExA(0, "PresentTarget", "PresentTarget", WS_VISIBLE, 0, 0, 16, 16, nullptr, nullptr,
                                   nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ComPtr<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
     D3DPRESENT_PARAMETERS p = EngineParameters(16, 16);
     p.hDeviceWindow = window;
-    IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device), D3D_OK);
+    ComPtr<IDirect3DDevice9> device;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &p, device.Out()),
+              D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
     EXPECT_TRUE(DestroyWindow(window));
     // Neither into the freed window nor into a window of the device's own.
     EXPECT_NE(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    EXPECT_EQ(device->Release(), 0u);
-    d3d->Release();
+    EXPECT_EQ(device.Reset(), 0u);
 }
 
 TEST_F(D3D9Device, SizesPastTheSidesOrTheMemoryAreRefusedWithAResult)
@@ -309,10 +310,10 @@ TEST_F(D3D9Device, SizesPastTheSidesOrTheMemoryAreRefusedWithAResult)
 TEST_F(D3D9Device, BackBuffersAreCappedAsSurfacesAre)
 {
     D3DPRESENT_PARAMETERS p = EngineParameters(D3D9Limits::TextureSizeMax + 1, 8);
-    IDirect3DDevice9* other = nullptr;
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), D3DCREATE_MIXED_VERTEXPROCESSING, &p, &other),
+    ComPtr<IDirect3DDevice9> other;
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), D3DCREATE_MIXED_VERTEXPROCESSING, &p, other.Out()),
               D3DERR_INVALIDCALL);
-    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(other.Get(), nullptr);
     EXPECT_EQ(device->Reset(&p), D3DERR_INVALIDCALL);
     p = EngineParameters(8, 8);
     EXPECT_EQ(device->Reset(&p), D3D_OK);

@@ -237,29 +237,62 @@ TEST_F(D3D9Pixels, StretchRectCopiesAndScalesByNearestPixel)
     source->Release();
 }
 
-TEST_F(D3D9Pixels, DeviceContextsDrawIntoThirtyTwoBitSurfaces)
+TEST_F(D3D9Pixels, DeviceContextsDrawIntoThirtyTwoAndSixteenBitSurfaces)
 {
-    IDirect3DSurface9* surface = nullptr;
-    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &surface, nullptr), D3D_OK);
-    HDC dc = nullptr;
-    ASSERT_EQ(surface->GetDC(&dc), D3D_OK);
-    ASSERT_NE(dc, nullptr);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL); // busy while the context lives
-    HDC second = nullptr;
-    EXPECT_EQ(surface->GetDC(&second), D3DERR_INVALIDCALL);
-    // An opaque text output with no text fills its rectangle with the background colour.
-    SetBkColor(dc, 0x000000FF);
-    const RECT area{1, 1, 3, 3};
-    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &area, "", 0, nullptr);
-    EXPECT_EQ(surface->ReleaseDC(nullptr), D3DERR_INVALIDCALL);
-    ASSERT_EQ(surface->ReleaseDC(dc), D3D_OK);
-    EXPECT_EQ(Pixel32(surface, 2, 2) & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(Pixel32(surface, 0, 0) & 0xFFFFFF, 0u);
-    surface->Release();
+    // Each surface starts with the bits that hold no colour set where it has them: GDI leaves
+    // them as they are.
+    struct Case {
+        D3DFORMAT format;
+        DWORD before; // every pixel before the context
+        DWORD red;    // a pixel filled in red
+    };
+    const Case cases[] = {
+        {D3DFMT_X8R8G8B8, 0xAA000000, 0xAAFF0000},
+        {D3DFMT_A8R8G8B8, 0x00000000, 0x00FF0000},
+        {D3DFMT_R5G6B5, 0x0000, 0xF800},
+        {D3DFMT_X1R5G5B5, 0x8000, 0xFC00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        IDirect3DSurface9* surface = nullptr;
+        ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, c.format, D3DPOOL_SYSTEMMEM, &surface, nullptr), D3D_OK);
+        const bool wide = c.format == D3DFMT_X8R8G8B8 || c.format == D3DFMT_A8R8G8B8;
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + x * (wide ? 4 : 2), &c.before,
+                            wide ? 4 : 2);
+        surface->UnlockRect();
+        auto pixel = [&](int x, int y) { return wide ? Pixel32(surface, x, y) : DWORD{Pixel16(surface, x, y)}; };
 
-    IDirect3DSurface9* narrow = nullptr;
-    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &narrow, nullptr), D3D_OK);
-    EXPECT_EQ(narrow->GetDC(&dc), D3DERR_INVALIDCALL);
-    narrow->Release();
+        HDC dc = nullptr;
+        ASSERT_EQ(surface->GetDC(&dc), D3D_OK);
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL); // busy while the context lives
+        HDC second = nullptr;
+        EXPECT_EQ(surface->GetDC(&second), D3DERR_INVALIDCALL);
+        EXPECT_EQ(second, nullptr);
+        // An opaque text output with no text fills its rectangle with the background colour.
+        SetBkColor(dc, 0x000000FF);
+        const RECT area{1, 1, 3, 3};
+        ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &area, "", 0, nullptr);
+        EXPECT_EQ(surface->ReleaseDC(nullptr), D3DERR_INVALIDCALL);
+        ASSERT_EQ(surface->ReleaseDC(dc), D3D_OK);
+        EXPECT_EQ(pixel(2, 2), c.red);
+        EXPECT_EQ(pixel(0, 0), c.before);
+        // Released, the surface gives a context again.
+        ASSERT_EQ(surface->GetDC(&dc), D3D_OK);
+        EXPECT_EQ(surface->ReleaseDC(dc), D3D_OK);
+        surface->Release();
+    }
+
+    for (const D3DFORMAT format : {D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8}) {
+        SCOPED_TRACE(format);
+        IDirect3DSurface9* refused = nullptr;
+        ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, format, D3DPOOL_SYSTEMMEM, &refused, nullptr), D3D_OK);
+        HDC dc = nullptr;
+        EXPECT_EQ(refused->GetDC(&dc), D3DERR_INVALIDCALL);
+        refused->Release();
+    }
 }

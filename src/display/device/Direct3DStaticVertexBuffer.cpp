@@ -11,8 +11,8 @@ FENDRAL_DEFINE_CLASS_RECORD(CDirect3DStaticVertexBuffer, CDirect3DVertexBuffer)
 
 namespace {
 
-constexpr DWORD kBlendFVF[] = {D3DFVF_XYZB1, D3DFVF_XYZB2, D3DFVF_XYZB3, D3DFVF_XYZB4};
-constexpr unsigned kMaxBlendCount = 4;
+constexpr DWORD BlendFVF[] = {D3DFVF_XYZB1, D3DFVF_XYZB2, D3DFVF_XYZB3, D3DFVF_XYZB4};
+constexpr unsigned MaxBlendCount = 4;
 
 DWORD TexCoordSize(unsigned dimension, DWORD set)
 {
@@ -45,7 +45,7 @@ void ForEachField(const VertexFormat& format, Field&& field)
     else if ((format.attributes & VF_HOMOGENEOUS) != 0)
         add(offsetof(CVertex, position), 16);
     const unsigned blend = format.BlendCount();
-    if (blend > kMaxBlendCount) {
+    if (blend > MaxBlendCount) {
         at += 4 * blend; // no Direct3D layout; the bytes stay as they are
     } else if (blend != 0) {
         add(offsetof(CVertex, blendWeights), 4 * (blend - 1));
@@ -79,8 +79,8 @@ DWORD FVFFromVertexFormat(const VertexFormat& format)
 {
     DWORD fvf = 0;
     const unsigned blend = format.BlendCount();
-    if (blend >= 1 && blend <= kMaxBlendCount)
-        fvf = kBlendFVF[blend - 1] | D3DFVF_LASTBETA_UBYTE4; // the last beta holds the packed indices
+    if (blend >= 1 && blend <= MaxBlendCount)
+        fvf = BlendFVF[blend - 1] | D3DFVF_LASTBETA_UBYTE4; // the last beta holds the packed indices
     else if ((format.attributes & VF_POSITION) != 0)
         fvf = D3DFVF_XYZ;
     else if ((format.attributes & VF_HOMOGENEOUS) != 0)

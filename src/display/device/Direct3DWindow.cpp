@@ -13,7 +13,7 @@ namespace {
 
 // A device that keeps reporting lost input while Acquire is refused would otherwise hold the
 // pass forever; after these attempts the pass goes on without that device's input.
-constexpr int kAcquireAttempts = 4;
+constexpr int AcquireAttempts = 4;
 
 bool IsInputLost(HRESULT result) { return result == DIERR_INPUTLOST || result == DIERR_NOTACQUIRED; }
 
@@ -24,7 +24,7 @@ std::optional<HRESULT> ReadAcquiring(IDirectInputDevice8A* device, Read read, co
 {
     HRESULT result = read();
     for (int attempt = 0; IsInputLost(result); ++attempt) {
-        if (attempt == kAcquireAttempts)
+        if (attempt == AcquireAttempts)
             return std::nullopt;
         HRESULT acquired = device->Acquire();
         if (acquired != DI_OK && acquired != S_FALSE && acquired != E_ACCESSDENIED)

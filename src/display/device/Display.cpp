@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr const char* kWindowTitle = "Q7 - D3D";
-constexpr DWORD kProjectionType = 8;
+constexpr const char* WindowTitle = "Q7 - D3D";
+constexpr DWORD ProjectionType = 8;
 // The immediate-mode buffer: position, normal, diffuse colour, one set of two coordinates.
-constexpr DWORD kImmediateVertices = 32;
-constexpr VertexFormat kImmediateFormat{VF_POSITION | VF_NORMAL | VF_DIFFUSE, 2, 0, 0};
+constexpr DWORD ImmediateVertices = 32;
+constexpr VertexFormat ImmediateFormat{VF_POSITION | VF_NORMAL | VF_DIFFUSE, 2, 0, 0};
 
 struct DisplayState {
     CDisplayMode mode;
@@ -69,7 +69,7 @@ constexpr std::array<DWORD, PF_COUNT> MakeDeviceFormats()
     return table;
 }
 
-constexpr std::array<DWORD, PF_COUNT> kDeviceFormats = MakeDeviceFormats();
+constexpr std::array<DWORD, PF_COUNT> DeviceFormats = MakeDeviceFormats();
 
 DWORD TranslateClearFlags(DWORD flags)
 {
@@ -116,13 +116,13 @@ void Initialize(const CDisplayMode& mode)
     CRenderState::SetDrawHandler(Draw);
     SelectDevice(mode);
     CDirect3DWindow& window = GetDirect3DWindow();
-    window.Create(mode, kWindowTitle);
+    window.Create(mode, WindowTitle);
     DisplayState& state = State();
     state.device = &window.GetDirect3DDevice();
     state.d3dDevice = state.device->GetD3DDevice();
     state.mode = mode;
     ReleaseImmediateBuffer();
-    state.immediateBuffer = CreateVertexBuffer(kImmediateVertices, kImmediateFormat, VERTEX_DYNAMIC);
+    state.immediateBuffer = CreateVertexBuffer(ImmediateVertices, ImmediateFormat, VERTEX_DYNAMIC);
     CRenderState::SetDefaultImmediateBuffer(state.immediateBuffer);
     CRenderState::SetViewport(CClipRect{0, 0, static_cast<LONG>(mode.width) - 1, static_cast<LONG>(mode.height) - 1});
     Clear(0x3, CColor(0), 1.0f, 0);
@@ -133,7 +133,7 @@ void Reset(const CDisplayMode& mode)
     CDirect3DWindow& window = GetDirect3DWindow();
     window.GetDirect3DDevice().ReleaseResources();
     SelectDevice(mode);
-    window.Create(mode, kWindowTitle);
+    window.Create(mode, WindowTitle);
     State().mode = mode;
     window.GetDirect3DDevice().RestoreResources();
 }
@@ -148,9 +148,9 @@ IDirect3DDevice9* GetD3DDevice() { return State().d3dDevice; }
 
 HWND GetWindowHandle() { return GetDirect3DWindow().GetHandle(); }
 
-DWORD GetProjectionType() { return kProjectionType; }
+DWORD GetProjectionType() { return ProjectionType; }
 
-DWORD GetDeviceFormat(DWORD format) { return format < PF_COUNT ? kDeviceFormats[format] : format; }
+DWORD GetDeviceFormat(DWORD format) { return format < PF_COUNT ? DeviceFormats[format] : format; }
 
 void ReleaseImmediateBuffer()
 {
@@ -233,23 +233,23 @@ CDirect3DCubeTexture* CreateCubeTexture(DWORD edge, DWORD format, DWORD levels, 
 
 void CopyFrameBuffer(CDirect3D2DTexture& destination)
 {
-    constexpr const char* kFunction = "CDisplay::CopyFrameBuffer";
+    constexpr const char* Function = "CDisplay::CopyFrameBuffer";
     IDirect3DDevice9* device = State().d3dDevice;
     SurfaceRef back;
     device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back.surface);
-    SurfaceRef level{TopLevel(destination, kFunction)};
+    SurfaceRef level{TopLevel(destination, Function)};
     if (SUCCEEDED(device->StretchRect(back.surface, nullptr, level.surface, nullptr, D3DTEXF_POINT)))
         return;
     const HRESULT result = device->StretchRect(back.surface, nullptr, level.surface, nullptr, D3DTEXF_NONE);
     if (FAILED(result))
-        ThrowDirectXException(kFunction, result);
+        ThrowDirectXException(Function, result);
 }
 
 void CopyTexture(CDirect3D2DTexture& source, CDirect3D2DTexture& destination)
 {
-    constexpr const char* kFunction = "CDisplay::CopyTexture";
-    SurfaceRef from{TopLevel(source, kFunction)};
-    SurfaceRef to{TopLevel(destination, kFunction)};
+    constexpr const char* Function = "CDisplay::CopyTexture";
+    SurfaceRef from{TopLevel(source, Function)};
+    SurfaceRef to{TopLevel(destination, Function)};
     State().d3dDevice->StretchRect(from.surface, nullptr, to.surface, nullptr, D3DTEXF_POINT);
 }
 

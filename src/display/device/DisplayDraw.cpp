@@ -19,35 +19,35 @@ namespace {
 // Engine values to Direct3D values
 // ----------------------------------------------------------------------------------------
 
-constexpr DWORD kCullModes[] = {D3DCULL_NONE, D3DCULL_CCW, D3DCULL_CW};
-constexpr DWORD kFillModes[] = {D3DFILL_POINT, D3DFILL_WIREFRAME, D3DFILL_SOLID};
-constexpr DWORD kShadeModes[] = {D3DSHADE_FLAT, D3DSHADE_GOURAUD, D3DSHADE_PHONG};
-constexpr DWORD kCompareFuncs[] = {D3DCMP_NEVER,        D3DCMP_LESS,  D3DCMP_LESSEQUAL,    D3DCMP_GREATER,
+constexpr DWORD CullModes[] = {D3DCULL_NONE, D3DCULL_CCW, D3DCULL_CW};
+constexpr DWORD FillModes[] = {D3DFILL_POINT, D3DFILL_WIREFRAME, D3DFILL_SOLID};
+constexpr DWORD ShadeModes[] = {D3DSHADE_FLAT, D3DSHADE_GOURAUD, D3DSHADE_PHONG};
+constexpr DWORD CompareFuncs[] = {D3DCMP_NEVER,        D3DCMP_LESS,  D3DCMP_LESSEQUAL,    D3DCMP_GREATER,
                                    D3DCMP_GREATEREQUAL, D3DCMP_EQUAL, D3DCMP_NOTEQUAL, D3DCMP_ALWAYS};
-constexpr DWORD kStencilOps[] = {D3DSTENCILOP_KEEP, D3DSTENCILOP_ZERO, D3DSTENCILOP_REPLACE,
+constexpr DWORD StencilOps[] = {D3DSTENCILOP_KEEP, D3DSTENCILOP_ZERO, D3DSTENCILOP_REPLACE,
                                  D3DSTENCILOP_INCR, D3DSTENCILOP_DECR, D3DSTENCILOP_INVERT};
 // Factor 11 is zero again.
-constexpr DWORD kBlendFactors[] = {D3DBLEND_ZERO,         D3DBLEND_ONE,          D3DBLEND_DESTCOLOR,
+constexpr DWORD BlendFactors[] = {D3DBLEND_ZERO,         D3DBLEND_ONE,          D3DBLEND_DESTCOLOR,
                                    D3DBLEND_SRCCOLOR,     D3DBLEND_INVDESTCOLOR, D3DBLEND_INVSRCCOLOR,
                                    D3DBLEND_DESTALPHA,    D3DBLEND_SRCALPHA,     D3DBLEND_INVDESTALPHA,
                                    D3DBLEND_INVSRCALPHA,  D3DBLEND_SRCALPHASAT,  D3DBLEND_ZERO};
-constexpr DWORD kBlendOps[] = {D3DBLENDOP_ADD, D3DBLENDOP_SUBTRACT, D3DBLENDOP_REVSUBTRACT, D3DBLENDOP_MIN,
+constexpr DWORD BlendOps[] = {D3DBLENDOP_ADD, D3DBLENDOP_SUBTRACT, D3DBLENDOP_REVSUBTRACT, D3DBLENDOP_MIN,
                                D3DBLENDOP_MAX};
-constexpr DWORD kFogModes[] = {D3DFOG_EXP, D3DFOG_EXP2, D3DFOG_LINEAR};
-constexpr DWORD kFilters[] = {D3DTEXF_NONE,        D3DTEXF_POINT,         D3DTEXF_LINEAR,
+constexpr DWORD FogModes[] = {D3DFOG_EXP, D3DFOG_EXP2, D3DFOG_LINEAR};
+constexpr DWORD Filters[] = {D3DTEXF_NONE,        D3DTEXF_POINT,         D3DTEXF_LINEAR,
                               D3DTEXF_ANISOTROPIC, D3DTEXF_PYRAMIDALQUAD, D3DTEXF_GAUSSIANQUAD};
 // Modes 5 and 6 are wrap and clamp again.
-constexpr DWORD kAddressModes[] = {D3DTADDRESS_WRAP,   D3DTADDRESS_MIRROR,     D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER,
+constexpr DWORD AddressModes[] = {D3DTADDRESS_WRAP,   D3DTADDRESS_MIRROR,     D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER,
                                    D3DTADDRESS_MIRRORONCE, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP};
-constexpr DWORD kArguments[] = {D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTA_SPECULAR,
+constexpr DWORD Arguments[] = {D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTA_SPECULAR,
                                 D3DTA_TEXTURE, D3DTA_TEMP,    D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE,
                                 D3DTA_TEXTURE | D3DTA_COMPLEMENT};
 // Type 4 is a line loop whose closing vertex the stack has added.
-constexpr D3DPRIMITIVETYPE kPrimitives[] = {D3DPT_POINTLIST, D3DPT_POINTLIST,     D3DPT_LINELIST,
+constexpr D3DPRIMITIVETYPE Primitives[] = {D3DPT_POINTLIST, D3DPT_POINTLIST,     D3DPT_LINELIST,
                                             D3DPT_LINESTRIP, D3DPT_LINESTRIP,     D3DPT_TRIANGLELIST,
                                             D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN};
 // Engine texture operation k is Direct3D operation k + 1, up to the dot product.
-constexpr std::uint32_t kLastTextureOp = D3DTOP_DOTPRODUCT3 - 1;
+constexpr std::uint32_t LastTextureOp = D3DTOP_DOTPRODUCT3 - 1;
 
 // The Direct3D value of an engine value; false for a value outside the table, which is then not
 // sent and the device keeps what it holds.
@@ -62,7 +62,7 @@ bool Translate(const DWORD (&table)[N], std::uint32_t value, DWORD& result)
 
 bool TranslateTextureOp(std::uint32_t value, DWORD& result)
 {
-    if (value > kLastTextureOp)
+    if (value > LastTextureOp)
         return false;
     result = value + 1;
     return true;
@@ -80,24 +80,6 @@ DWORD TranslateTransformFlags(std::uint32_t flags)
     if (flags & 0x10)
         result |= D3DTTFF_PROJECTED;
     return result;
-}
-
-// One colour component in 0..255: truncated toward zero and clamped, so that a value that dips
-// below 0 gives 0 rather than full intensity.
-DWORD PackComponent(float value)
-{
-    const float scaled = value * 255.0f;
-    if (!(scaled > 0.0f))
-        return 0;
-    if (scaled >= 255.0f)
-        return 255;
-    return static_cast<DWORD>(scaled);
-}
-
-DWORD PackColor(const CVector4& color)
-{
-    return PackComponent(color.w) << 24 | PackComponent(color.x) << 16 | PackComponent(color.y) << 8 |
-           PackComponent(color.z);
 }
 
 DWORD FloatBits(float value) { return std::bit_cast<DWORD>(value); }
@@ -140,7 +122,7 @@ void SendStage(int stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 void SendArgument(int stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t argument)
 {
     DWORD translated = 0;
-    if (Translate(kArguments, argument, translated))
+    if (Translate(Arguments, argument, translated))
         SendStage(stage, type, translated);
 }
 
@@ -206,14 +188,14 @@ unsigned UnitCount() { return CDisplay::GetDevice()->GetTextureUnitCount(); }
 
 void ApplyRaster(const CRasterState& s)
 {
-    SendState(D3DRS_CULLMODE, kCullModes, s.cull);
-    SendState(D3DRS_FILLMODE, kFillModes, s.fill);
-    SendState(D3DRS_SHADEMODE, kShadeModes, s.shade);
+    SendState(D3DRS_CULLMODE, CullModes, s.cull);
+    SendState(D3DRS_FILLMODE, FillModes, s.fill);
+    SendState(D3DRS_SHADEMODE, ShadeModes, s.shade);
 }
 
 void ApplyDepth(const CDepthState& s)
 {
-    SendState(D3DRS_ZFUNC, kCompareFuncs, s.func);
+    SendState(D3DRS_ZFUNC, CompareFuncs, s.func);
     const DWORD buffer = s.mode == 0 ? D3DZB_FALSE : (s.mode & 0x2) ? D3DZB_USEW : D3DZB_TRUE;
     SendState(D3DRS_ZENABLE, buffer);
     SendState(D3DRS_ZWRITEENABLE, s.write ? TRUE : FALSE);
@@ -232,14 +214,14 @@ void ApplyStencil(const CStencilState& s)
     SendState(D3DRS_STENCILREF, s.reference);
     SendState(D3DRS_STENCILMASK, s.readMask);
     SendState(D3DRS_STENCILWRITEMASK, s.writeMask);
-    SendState(D3DRS_STENCILFUNC, kCompareFuncs, s.func);
-    SendState(D3DRS_STENCILFAIL, kStencilOps, s.fail);
-    SendState(D3DRS_STENCILZFAIL, kStencilOps, s.depthFail);
-    SendState(D3DRS_STENCILPASS, kStencilOps, s.pass);
-    SendState(D3DRS_CCW_STENCILFUNC, kCompareFuncs, s.backFunc);
-    SendState(D3DRS_CCW_STENCILFAIL, kStencilOps, s.backFail);
-    SendState(D3DRS_CCW_STENCILZFAIL, kStencilOps, s.backDepthFail);
-    SendState(D3DRS_CCW_STENCILPASS, kStencilOps, s.backPass);
+    SendState(D3DRS_STENCILFUNC, CompareFuncs, s.func);
+    SendState(D3DRS_STENCILFAIL, StencilOps, s.fail);
+    SendState(D3DRS_STENCILZFAIL, StencilOps, s.depthFail);
+    SendState(D3DRS_STENCILPASS, StencilOps, s.pass);
+    SendState(D3DRS_CCW_STENCILFUNC, CompareFuncs, s.backFunc);
+    SendState(D3DRS_CCW_STENCILFAIL, StencilOps, s.backFail);
+    SendState(D3DRS_CCW_STENCILZFAIL, StencilOps, s.backDepthFail);
+    SendState(D3DRS_CCW_STENCILPASS, StencilOps, s.backPass);
 }
 
 void ApplyAlphaTest(const CAlphaTestState& s)
@@ -247,8 +229,8 @@ void ApplyAlphaTest(const CAlphaTestState& s)
     SendState(D3DRS_ALPHATESTENABLE, s.enable ? TRUE : FALSE);
     if (!s.enable)
         return;
-    SendState(D3DRS_ALPHAREF, PackComponent(s.reference));
-    SendState(D3DRS_ALPHAFUNC, kCompareFuncs, s.func);
+    SendState(D3DRS_ALPHAREF, CVector4::PackComponent(s.reference));
+    SendState(D3DRS_ALPHAFUNC, CompareFuncs, s.func);
 }
 
 void ApplyFog(const CFogState& s)
@@ -258,13 +240,13 @@ void ApplyFog(const CFogState& s)
         return;
     }
     SendState(D3DRS_FOGENABLE, TRUE);
-    SendState(D3DRS_FOGTABLEMODE, kFogModes, s.mode);
+    SendState(D3DRS_FOGTABLEMODE, FogModes, s.mode);
     SendState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
     SendState(D3DRS_FOGSTART, FloatBits(s.start));
     SendState(D3DRS_FOGEND, FloatBits(s.end));
     SendState(D3DRS_FOGDENSITY, FloatBits(s.density));
     SendState(D3DRS_RANGEFOGENABLE, FALSE);
-    SendState(D3DRS_FOGCOLOR, PackColor(s.color));
+    SendState(D3DRS_FOGCOLOR, s.color.PackARGB());
 }
 
 void ApplyBlend(const CBlendState& s)
@@ -274,9 +256,9 @@ void ApplyBlend(const CBlendState& s)
         return;
     }
     SendState(D3DRS_ALPHABLENDENABLE, TRUE);
-    SendState(D3DRS_BLENDOP, kBlendOps, s.op);
-    SendState(D3DRS_SRCBLEND, kBlendFactors, s.source);
-    SendState(D3DRS_DESTBLEND, kBlendFactors, s.destination);
+    SendState(D3DRS_BLENDOP, BlendOps, s.op);
+    SendState(D3DRS_SRCBLEND, BlendFactors, s.source);
+    SendState(D3DRS_DESTBLEND, BlendFactors, s.destination);
 }
 
 // Top, bottom, right and left, all inclusive.
@@ -402,11 +384,11 @@ void SendSamplerGroup(int unit, const CSamplerState& s)
         return;
     }
     BindTexture(unit, *s.texture);
-    SendSampler(unit, D3DSAMP_MINFILTER, s.minFilter, kFilters);
-    SendSampler(unit, D3DSAMP_MAGFILTER, s.magFilter, kFilters);
-    SendSampler(unit, D3DSAMP_MIPFILTER, s.texture->GetLevels() <= 1 ? 0 : s.mipFilter, kFilters);
-    SendSampler(unit, D3DSAMP_ADDRESSU, s.addressU, kAddressModes);
-    SendSampler(unit, D3DSAMP_ADDRESSV, s.addressV, kAddressModes);
+    SendSampler(unit, D3DSAMP_MINFILTER, s.minFilter, Filters);
+    SendSampler(unit, D3DSAMP_MAGFILTER, s.magFilter, Filters);
+    SendSampler(unit, D3DSAMP_MIPFILTER, s.texture->GetLevels() <= 1 ? 0 : s.mipFilter, Filters);
+    SendSampler(unit, D3DSAMP_ADDRESSU, s.addressU, AddressModes);
+    SendSampler(unit, D3DSAMP_ADDRESSV, s.addressV, AddressModes);
 }
 
 // ---- texture stages -----------------------------------------------------------------------
@@ -587,7 +569,7 @@ void ApplyColor(const CStreamState& streams)
     const bool unlit = !CRenderState::Lighting().Current().enable;
     if (!s.constantEnable && !(unlit && !HasDiffuse(streams.vertexBuffers[0])))
         return;
-    SendState(D3DRS_TEXTUREFACTOR, PackColor(s.constant));
+    SendState(D3DRS_TEXTUREFACTOR, s.constant.PackARGB());
     SendStage(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
     SendStage(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
 }
@@ -670,21 +652,21 @@ D3DXVECTOR4 Transformed(const C3DVector& v, float w, const CMatrix& matrix)
 }
 
 // Semantic ids of the effect parameters the display feeds.
-constexpr DWORD kMatrixPalette = 9;
-constexpr DWORD kEyePosition = 18;
-constexpr DWORD kLightPosition = 19;
-constexpr DWORD kLightDirection = 27;
-constexpr DWORD kLightAmbient = 35;
-constexpr DWORD kLightDiffuse = 43;
-constexpr DWORD kLightSpecular = 51;
-constexpr DWORD kLightOneOverRange = 91;
-constexpr DWORD kLightTimesMaterialDiffuse = 123;
-constexpr DWORD kLightTimesMaterialSpecular = 131;
-constexpr DWORD kMaterialAmbient = 139;
-constexpr DWORD kMaterialShininess = 143;
-constexpr DWORD kMaterialConstant = 144;
-constexpr DWORD kUserConstant = 148;
-constexpr DWORD kTime = 164;
+constexpr DWORD MatrixPalette = 9;
+constexpr DWORD EyePosition = 18;
+constexpr DWORD LightPosition = 19;
+constexpr DWORD LightDirection = 27;
+constexpr DWORD LightAmbient = 35;
+constexpr DWORD LightDiffuse = 43;
+constexpr DWORD LightSpecular = 51;
+constexpr DWORD LightOneOverRange = 91;
+constexpr DWORD LightTimesMaterialDiffuse = 123;
+constexpr DWORD LightTimesMaterialSpecular = 131;
+constexpr DWORD MaterialAmbient = 139;
+constexpr DWORD MaterialShininess = 143;
+constexpr DWORD MaterialConstant = 144;
+constexpr DWORD UserConstant = 148;
+constexpr DWORD Time = 164;
 
 // Whether id falls in the eight ids of a per-light range; light receives the light's number.
 bool InLightRange(DWORD id, DWORD first, int& light)
@@ -715,21 +697,21 @@ bool SetLightParameter(ID3DXEffect& effect, D3DXHANDLE parameter, DWORD id, cons
     const CMaterialState& material = CRenderState::Material().Current();
     auto light = [&i]() -> const CLightState& { return CRenderState::Light(i).Current(); };
     D3DXVECTOR4 v{};
-    if (InLightRange(id, kLightPosition, i))
+    if (InLightRange(id, LightPosition, i))
         v = Transformed(light().position, 1.0f, inverseWorld);
-    else if (InLightRange(id, kLightDirection, i))
+    else if (InLightRange(id, LightDirection, i))
         v = Transformed(light().direction, 0.0f, inverseWorld);
-    else if (InLightRange(id, kLightAmbient, i))
+    else if (InLightRange(id, LightAmbient, i))
         v = D3DXVector(light().ambient);
-    else if (InLightRange(id, kLightDiffuse, i))
+    else if (InLightRange(id, LightDiffuse, i))
         v = D3DXVector(light().diffuse);
-    else if (InLightRange(id, kLightSpecular, i))
+    else if (InLightRange(id, LightSpecular, i))
         v = D3DXVector(light().specular);
-    else if (InLightRange(id, kLightTimesMaterialDiffuse, i))
+    else if (InLightRange(id, LightTimesMaterialDiffuse, i))
         v = Product(light().diffuse, material.diffuse);
-    else if (InLightRange(id, kLightTimesMaterialSpecular, i))
+    else if (InLightRange(id, LightTimesMaterialSpecular, i))
         v = Product(light().specular, material.specular);
-    else if (InLightRange(id, kLightOneOverRange, i)) {
+    else if (InLightRange(id, LightOneOverRange, i)) {
         effect.SetFloat(parameter, 1.0f / light().range);
         return true;
     } else
@@ -766,33 +748,33 @@ void SetParameter(ID3DXEffect& effect, const CEffectParameterBinding& binding)
         return matrix(projection * view);
     case 8:
         return matrix(view * world);
-    case kMatrixPalette:
+    case MatrixPalette:
         return SetMatrixPalette(effect, parameter);
-    case kEyePosition: {
+    case EyePosition: {
         const CMatrix eye = (view * world).GetInverse();
         return vector({eye.m[12], eye.m[13], eye.m[14], eye.m[15]});
     }
-    case kMaterialAmbient:
+    case MaterialAmbient:
         return vector(D3DXVector(material.ambient));
-    case kMaterialAmbient + 1:
+    case MaterialAmbient + 1:
         return vector(D3DXVector(material.diffuse));
-    case kMaterialAmbient + 2:
+    case MaterialAmbient + 2:
         return vector(D3DXVector(material.specular));
-    case kMaterialAmbient + 3:
+    case MaterialAmbient + 3:
         return vector(D3DXVector(material.emissive));
-    case kMaterialShininess:
+    case MaterialShininess:
         effect.SetFloat(parameter, material.power);
         return;
-    case kTime:
+    case Time:
         effect.SetFloat(parameter, std::bit_cast<float>(constants.word));
         return;
     default:
         break;
     }
-    if (id >= kMaterialConstant && id < kMaterialConstant + material.constants.size())
-        return vector(D3DXVector(material.constants[id - kMaterialConstant]));
-    if (id >= kUserConstant && id < kUserConstant + constants.constants.size())
-        return vector(D3DXVector(constants.constants[id - kUserConstant]));
+    if (id >= MaterialConstant && id < MaterialConstant + material.constants.size())
+        return vector(D3DXVector(material.constants[id - MaterialConstant]));
+    if (id >= UserConstant && id < UserConstant + constants.constants.size())
+        return vector(D3DXVector(constants.constants[id - UserConstant]));
     SetLightParameter(effect, parameter, id, world.GetInverse());
 }
 
@@ -897,7 +879,7 @@ void DrawPrimitive()
     // A count of 0 is a call the device refuses: nothing to draw.
     if (count == 0)
         return;
-    const D3DPRIMITIVETYPE type = kPrimitives[s.primitive];
+    const D3DPRIMITIVETYPE type = Primitives[s.primitive];
     if (D3DIndexBuffer(s.indexBuffer) != nullptr) {
         const CVertexBuffer* vertices = s.vertexBuffers[0];
         const UINT vertexCount = vertices != nullptr ? vertices->GetVertexCount() : 0;

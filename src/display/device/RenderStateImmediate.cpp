@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr std::uint32_t kPoints = 1;
-constexpr std::uint32_t kLineStrip = 3;
-constexpr std::uint32_t kLineLoop = 4;
-constexpr std::uint32_t kTriangleStrip = 6;
-constexpr std::uint32_t kTriangleFan = 7;
-constexpr int kBlendWeights = 4;
+constexpr std::uint32_t Points = 1;
+constexpr std::uint32_t LineStrip = 3;
+constexpr std::uint32_t LineLoop = 4;
+constexpr std::uint32_t TriangleStrip = 6;
+constexpr std::uint32_t TriangleFan = 7;
+constexpr int BlendWeights = 4;
 
 struct ModeRow {
     std::uint32_t carried;     // last vertices of a full batch that start the next one
@@ -27,13 +27,13 @@ struct ModeRow {
 };
 
 // Modes 1 to 7: points, lines, line strip, line loop, triangles, triangle strip, fan.
-constexpr std::array<ModeRow, 8> kModes = {{{0, 0}, {0, 1}, {0, 2}, {1, 2}, {1, 2}, {0, 3}, {2, 3}, {1, 1}}};
+constexpr std::array<ModeRow, 8> Modes = {{{0, 0}, {0, 1}, {0, 2}, {1, 2}, {1, 2}, {0, 3}, {2, 3}, {1, 1}}};
 
 struct ImmediateState {
     CVertexBuffer* defaultBuffer = nullptr;
     CVertexBuffer* selected = nullptr;
     CVertexBuffer* buffer = nullptr; // of the open primitive; null outside Begin and End
-    std::uint32_t mode = kPoints;
+    std::uint32_t mode = Points;
     bool lineLoop = false;
     bool locked = false;
     CVertex current;
@@ -53,7 +53,7 @@ ImmediateState& Immediate()
     return state;
 }
 
-bool KeepsFirst(const ImmediateState& s) { return s.lineLoop || s.mode == kTriangleFan; }
+bool KeepsFirst(const ImmediateState& s) { return s.lineLoop || s.mode == TriangleFan; }
 
 // The constant colour of the current level, packed, when it is enabled.
 bool ConstantColor(std::uint32_t& packed)
@@ -109,7 +109,7 @@ void Emit()
         return;
     FlushBatch(s);
     LockBatch(s);
-    if (s.mode == kTriangleFan)
+    if (s.mode == TriangleFan)
         Write(s, s.first);
     for (std::uint32_t i = 0; i < s.carried; ++i)
         Write(s, s.carry[i]);
@@ -155,16 +155,16 @@ void CRenderState::Begin(std::uint32_t mode)
     ImmediateState& s = Immediate();
     s.buffer = nullptr;
     // Mode 0 and modes past the fan have no primitive.
-    if (mode < kPoints || mode > kTriangleFan || s.selected == nullptr)
+    if (mode < Points || mode > TriangleFan || s.selected == nullptr)
         return;
-    s.lineLoop = mode == kLineLoop;
-    s.mode = s.lineLoop ? kLineStrip : mode;
-    const ModeRow& row = kModes[s.lineLoop ? kLineLoop : s.mode];
+    s.lineLoop = mode == LineLoop;
+    s.mode = s.lineLoop ? LineStrip : mode;
+    const ModeRow& row = Modes[s.lineLoop ? LineLoop : s.mode];
     // A fan starts every batch with its first vertex as well as the last of the batch before.
-    const std::uint32_t restart = row.carried + (s.mode == kTriangleFan ? 1 : 0);
+    const std::uint32_t restart = row.carried + (s.mode == TriangleFan ? 1 : 0);
     std::uint32_t capacity = s.selected->GetVertexCount() / row.granularity * row.granularity;
     // A strip cut after an odd count would go on with flipped winding.
-    if (s.mode == kTriangleStrip)
+    if (s.mode == TriangleStrip)
         capacity &= ~1u;
     // A batch must hold more than the vertices it restarts with.
     if (capacity <= restart)
@@ -218,7 +218,7 @@ void CRenderState::TexCoord3(int set, float u, float v, float w) { SetTexCoord(s
 
 void CRenderState::BlendWeight(int index, float weight, std::uint8_t blendIndex)
 {
-    if (index < 0 || index >= kBlendWeights)
+    if (index < 0 || index >= BlendWeights)
         return;
     CVertex& v = Immediate().current;
     v.blendWeights[index] = weight;

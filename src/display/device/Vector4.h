@@ -28,16 +28,19 @@ public:
         return {byte(16), byte(8), byte(0), byte(24)};
     }
 
-    // The colour as 0xAARRGGBB: each component times 255, truncated, and clamped to 0..255
-    // (a component below 0 packs as 0).
+    // One colour component in 0..255: times 255, truncated toward zero and clamped, so that a
+    // value that dips below 0 gives 0 rather than full intensity.
+    static std::uint32_t PackComponent(float c)
+    {
+        const float v = c * 255.0f;
+        if (!(v > 0.0f))
+            return 0;
+        return v >= 255.0f ? 255u : static_cast<std::uint32_t>(v);
+    }
+
+    // The colour as 0xAARRGGBB, each component packed as PackComponent packs it.
     std::uint32_t PackARGB() const
     {
-        const auto byte = [](float c) -> std::uint32_t {
-            const float v = c * 255.0f;
-            if (!(v > 0.0f))
-                return 0;
-            return v >= 255.0f ? 255u : static_cast<std::uint32_t>(v);
-        };
-        return byte(w) << 24 | byte(x) << 16 | byte(y) << 8 | byte(z);
+        return PackComponent(w) << 24 | PackComponent(x) << 16 | PackComponent(y) << 8 | PackComponent(z);
     }
 };

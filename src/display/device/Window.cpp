@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr DWORD kFrameStyles = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-constexpr DWORD kWindowedStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
-constexpr UINT kStayFlags = SWP_NOZORDER | SWP_NOACTIVATE;
+constexpr DWORD FrameStyles = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr DWORD WindowedStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+constexpr UINT StayFlags = SWP_NOZORDER | SWP_NOACTIVATE;
 
 CWindow* g_currentWindow = nullptr;
 CCallback::Slot g_activationCallback;
@@ -46,7 +46,7 @@ struct ButtonMessage {
     bool down;
 };
 
-constexpr ButtonMessage kButtonMessages[] = {
+constexpr ButtonMessage ButtonMessages[] = {
     {WM_LBUTTONDOWN, MouseButtonLeft, true},  {WM_LBUTTONUP, MouseButtonLeft, false},
     {WM_RBUTTONDOWN, MouseButtonRight, true}, {WM_RBUTTONUP, MouseButtonRight, false},
     {WM_MBUTTONDOWN, MouseButtonMiddle, true}, {WM_MBUTTONUP, MouseButtonMiddle, false},
@@ -54,7 +54,7 @@ constexpr ButtonMessage kButtonMessages[] = {
 
 const ButtonMessage* FindButtonMessage(UINT message)
 {
-    for (const ButtonMessage& entry : kButtonMessages)
+    for (const ButtonMessage& entry : ButtonMessages)
         if (entry.message == message)
             return &entry;
     return nullptr;
@@ -112,7 +112,7 @@ void CWindow::Create(const CDisplayMode& mode, const char* title)
             if (!RegisterClassA(&m_class))
                 DebugStream << "GetClassInfo error\n";
         }
-        DWORD style = kWindowedStyle;
+        DWORD style = WindowedStyle;
         if (m_fullScreen) {
             ShowCursor(FALSE);
             style = WS_POPUP;
@@ -151,23 +151,23 @@ void CWindow::Create(const CDisplayMode& mode, const char* title)
 
 void CWindow::StyleFullScreen(const CDisplayMode&)
 {
-    DWORD style = (static_cast<DWORD>(GetWindowLongA(m_window, GWL_STYLE)) & ~kFrameStyles) | WS_POPUP;
+    DWORD style = (static_cast<DWORD>(GetWindowLongA(m_window, GWL_STYLE)) & ~FrameStyles) | WS_POPUP;
     SetWindowLongA(m_window, GWL_STYLE, static_cast<LONG>(style));
     RECT rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     AdjustWindowRectEx(&rect, style, GetMenu(m_window) != nullptr,
                        static_cast<DWORD>(GetWindowLongA(m_window, GWL_EXSTYLE)));
-    SetWindowPos(m_window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOMOVE | kStayFlags);
-    SetWindowPos(m_window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | kStayFlags);
+    SetWindowPos(m_window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOMOVE | StayFlags);
+    SetWindowPos(m_window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | StayFlags);
 }
 
 void CWindow::StyleWindowed(const CDisplayMode& mode)
 {
-    DWORD style = (static_cast<DWORD>(GetWindowLongA(m_window, GWL_STYLE)) & ~(WS_POPUP | kFrameStyles)) | kWindowedStyle;
+    DWORD style = (static_cast<DWORD>(GetWindowLongA(m_window, GWL_STYLE)) & ~(WS_POPUP | FrameStyles)) | WindowedStyle;
     SetWindowLongA(m_window, GWL_STYLE, static_cast<LONG>(style));
     RECT rect{0, 0, static_cast<LONG>(mode.width), static_cast<LONG>(mode.height)};
     AdjustWindowRectEx(&rect, style, GetMenu(m_window) != nullptr,
                        static_cast<DWORD>(GetWindowLongA(m_window, GWL_EXSTYLE)));
-    SetWindowPos(m_window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOMOVE | kStayFlags);
+    SetWindowPos(m_window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOMOVE | StayFlags);
     SetWindowPos(m_window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     RECT workArea{};
@@ -176,7 +176,7 @@ void CWindow::StyleWindowed(const CDisplayMode& mode)
     GetWindowRect(m_window, &window);
     LONG left = std::max(window.left, workArea.left);
     LONG top = std::max(window.top, workArea.top);
-    SetWindowPos(m_window, nullptr, left, top, 0, 0, SWP_NOSIZE | kStayFlags);
+    SetWindowPos(m_window, nullptr, left, top, 0, 0, SWP_NOSIZE | StayFlags);
 }
 
 void CWindow::Destroy()

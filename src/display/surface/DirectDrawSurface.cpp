@@ -8,6 +8,7 @@
 #include "display/surface/PixelFormat.h"
 #include "display/surface/SoftBlit.h"
 #include "display/surface/SurfaceDraw.h"
+#include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
 
 namespace Tarnwel {
@@ -92,20 +93,32 @@ void CDirectDrawSurface::Release()
 
 HDC CDirectDrawSurface::GetDC()
 {
-    if (m_surface != nullptr)
-        return m_surface->GetDC();
+    if (m_dc != nullptr) {
+        DebugLog("CDirectDrawSurface::GetDC : contexte deja obtenu\n");
+        return nullptr;
+    }
+    if (m_surface != nullptr) {
+        m_dc = m_surface->GetDC();
+        return m_dc;
+    }
     if (m_texture == nullptr || m_texture->GetTexture() == nullptr)
         return nullptr;
     const HRESULT result = m_texture->GetTexture()->GetSurfaceLevel(0, &m_dcLevel);
     if (FAILED(result))
         ThrowDirectXException("CDirectDrawSurface::GetDC", result);
-    HDC dc = nullptr;
-    m_dcLevel->GetDC(&dc);
-    return dc;
+    // A level that gives no context is not kept: nothing will release it.
+    m_dcLevel->GetDC(&m_dc);
+    if (m_dc == nullptr) {
+        m_dcLevel->Release();
+        m_dcLevel = nullptr;
+    }
+    return m_dc;
 }
 
 void CDirectDrawSurface::ReleaseDC(HDC dc)
 {
+    if (dc == m_dc)
+        m_dc = nullptr;
     if (m_surface != nullptr) {
         m_surface->ReleaseDC(dc);
         return;

@@ -35,6 +35,8 @@ public:
     // Deletes the backing objects when Create made them.
     void Release();
 
+    // A GDI device context on the pixels, or null when the surface gives none. One context at a
+    // time: a second request before ReleaseDC is refused with null.
     HDC GetDC();
     void ReleaseDC(HDC dc);
 
@@ -65,6 +67,7 @@ private:
     CDirect3D2DTexture* m_texture = nullptr;
     DWORD m_lockedLevel = 0;
     IDirect3DSurface9* m_dcLevel = nullptr;  // texture level 0 while its device context is out
+    HDC m_dc = nullptr;                      // the context out, until ReleaseDC
 };
 
 } // namespace Tarnwel

@@ -4,6 +4,7 @@
 #include "display/surface/DirectDrawSurface.h"
 #include "display/surface/PixelFormat.h"
 #include "display/text/TextComposite.h"
+#include "foundation/DebugLog.h"
 #include "platform/gdi/CodePage.h"
 
 #include <algorithm>
@@ -16,9 +17,16 @@ namespace {
 
 constexpr LONG OpenHeight = 0xFFFFFF;
 
+// The surface formats our GDI draws into; any other surface gives no context.
+bool GivesDeviceContext(DWORD format)
+{
+    return format == PF_X8R8G8B8 || format == PF_A8R8G8B8 || format == PF_R5G6B5 || format == PF_X1R5G5B5;
+}
+
 // The surface's GDI device context for the length of one layout. A caller that holds a lock
-// on the surface gives it up for the context and gets a write lock back afterwards. Our GDI
-// draws only into 32-bit pixels: any other surface gives no context.
+// on the surface gives it up for the context and gets a write lock back afterwards, on every
+// way out. The end of the scope logs a failing release or relock instead of throwing: it may
+// run while an exception unwinds.
 class SurfaceContext {
 public:
     SurfaceContext(CDirectDrawSurface* surface, bool locked) : m_surface(surface), m_locked(locked && surface != nullptr)
@@ -29,16 +37,29 @@ public:
             surface->flags &= Tarnwel::SURFACE_UNLOCK_MASK;
             surface->VirtualUnlock();
         }
-        if (GetPixelFormat(surface->format).BytesPerPixel() == 4)
+        if (!GivesDeviceContext(surface->format))
+            return;
+        try {
             m_dc = surface->GetDC();
+        } catch (...) {
+            Relock();
+            throw;
+        }
     }
     ~SurfaceContext()
     {
-        if (m_dc != nullptr)
-            m_surface->ReleaseDC(m_dc);
-        if (m_locked) {
-            m_surface->flags |= Tarnwel::SURFACE_LOCK_WRITE;
-            m_surface->VirtualLock(0);
+        if (m_dc != nullptr) {
+            try {
+                m_surface->ReleaseDC(m_dc);
+            } catch (...) {
+                DebugLog("CFontManager : echec de la liberation du contexte de la surface\n");
+            }
+        }
+        try {
+            Relock();
+        } catch (...) {
+            m_surface->flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+            DebugLog("CFontManager : echec du reverrouillage de la surface\n");
         }
     }
     SurfaceContext(const SurfaceContext&) = delete;
@@ -47,6 +68,14 @@ public:
     HDC dc() const { return m_dc; }
 
 private:
+    void Relock()
+    {
+        if (!m_locked)
+            return;
+        m_surface->flags |= Tarnwel::SURFACE_LOCK_WRITE;
+        m_surface->VirtualLock(0);
+    }
+
     CDirectDrawSurface* m_surface;
     bool m_locked;
     HDC m_dc = nullptr;

@@ -4,6 +4,28 @@
 
 #include "platform/gdi/SurfaceDC.h"
 
+#include <optional>
+
+namespace {
+
+// The layouts GDI draws into, as a real device hands out contexts on them.
+std::optional<GdiSurfacePixels> DCPixelsOf(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8R8G8B8:
+        return GdiSurfacePixels::Xrgb8888;
+    case D3DFMT_R5G6B5:
+        return GdiSurfacePixels::Rgb565;
+    case D3DFMT_X1R5G5B5:
+        return GdiSurfacePixels::Xrgb1555;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 SoftSurface::~SoftSurface()
 {
     if (m_dc != nullptr)
@@ -12,11 +34,12 @@ SoftSurface::~SoftSurface()
 
 HRESULT SoftSurface::GetDC(HDC* dc)
 {
-    const D3DFORMAT format = Format().format;
-    if (dc == nullptr || IsBusy() || (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8))
+    const std::optional<GdiSurfacePixels> pixels = DCPixelsOf(Format().format);
+    // A context already out keeps the surface busy: a second one is refused, not stacked.
+    if (dc == nullptr || IsBusy() || !pixels)
         return D3DERR_INVALIDCALL;
     m_dc = GdiCreateSurfaceDC(m_pixels.bytes.data(), static_cast<int>(m_pixels.pitch), static_cast<int>(Width()),
-                              static_cast<int>(Height()));
+                              static_cast<int>(Height()), *pixels);
     if (m_dc == nullptr)
         return D3DERR_INVALIDCALL;
     *dc = m_dc;

@@ -73,15 +73,17 @@ GdiFont* GdiFontOf(HGDIOBJ object)
 
 GdiFont* GdiCurrentFont(GdiDC& dc) { return dc.font ? dc.font : StockFont(); }
 
-HDC GdiCreateSurfaceDC(void* bits, int pitchBytes, int width, int height)
+HDC GdiCreateSurfaceDC(void* bits, int pitchBytes, int width, int height, GdiSurfacePixels pixels)
 {
-    if (!bits || width <= 0 || height <= 0 || pitchBytes < width * 4)
+    const std::int64_t bytesPerPixel = pixels == GdiSurfacePixels::Xrgb8888 ? 4 : 2;
+    if (!bits || width <= 0 || height <= 0 || pitchBytes < width * bytesPerPixel)
         return nullptr;
     auto dc = std::make_unique<GdiDC>();
     dc->bits = static_cast<std::uint8_t*>(bits);
     dc->pitch = pitchBytes;
     dc->width = width;
     dc->height = height;
+    dc->pixels = pixels;
     return NewDC(std::move(dc));
 }
 

@@ -3,6 +3,7 @@
 // The objects behind this layer's handles. Internal to the GDI layer.
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/SurfaceDC.h"
 
 #include <cstdint>
 #include <memory>
@@ -91,7 +92,8 @@ private:
 
 // A device context: text state, the selected font and, for surface DCs, the pixels.
 struct GdiDC {
-    std::uint8_t* bits = nullptr; // 32-bit pixels, blue, green, red, untouched top byte
+    std::uint8_t* bits = nullptr;
+    GdiSurfacePixels pixels = GdiSurfacePixels::Xrgb8888;
     int pitch = 0;
     int width = 0;
     int height = 0;

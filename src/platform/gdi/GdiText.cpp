@@ -107,17 +107,58 @@ Box Intersect(Box a, Box b)
             std::min(a.bottom, b.bottom)};
 }
 
-std::uint32_t* Row(GdiDC& dc, int y) { return reinterpret_cast<std::uint32_t*>(dc.bits + static_cast<std::ptrdiff_t>(y) * dc.pitch); }
+// A colour as 8-bit channels.
+struct Rgb {
+    std::uint32_t r, g, b;
+};
 
-std::uint32_t Pixel(COLORREF c) { return GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c); }
+Rgb RgbOf(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
 
-void Fill(GdiDC& dc, Box box, COLORREF color)
+// The pixel layouts a surface context draws into. Each keeps the bits that hold no colour (the
+// top byte, the x bit) as they were; 16-bit channels widen by repeating their top bits, so
+// white reads as 255 and a packed colour reads back as itself.
+struct Xrgb8888 {
+    using Word = std::uint32_t;
+    static Rgb Unpack(Word p) { return {p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}; }
+    static Word Pack(Rgb c, Word old) { return (old & 0xFF000000u) | c.r << 16 | c.g << 8 | c.b; }
+};
+
+struct Rgb565 {
+    using Word = std::uint16_t;
+    static Rgb Unpack(Word p)
+    {
+        const std::uint32_t r = p >> 11 & 0x1F, g = p >> 5 & 0x3F, b = p & 0x1F;
+        return {r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2};
+    }
+    static Word Pack(Rgb c, Word) { return static_cast<Word>((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3); }
+};
+
+struct Xrgb1555 {
+    using Word = std::uint16_t;
+    static Rgb Unpack(Word p)
+    {
+        const std::uint32_t r = p >> 10 & 0x1F, g = p >> 5 & 0x1F, b = p & 0x1F;
+        return {r << 3 | r >> 2, g << 3 | g >> 2, b << 3 | b >> 2};
+    }
+    static Word Pack(Rgb c, Word old)
+    {
+        return static_cast<Word>((old & 0x8000u) | (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3);
+    }
+};
+
+template <class Layout>
+typename Layout::Word* Row(GdiDC& dc, int y)
 {
-    const std::uint32_t rgb = Pixel(color);
+    return reinterpret_cast<typename Layout::Word*>(dc.bits + static_cast<std::ptrdiff_t>(y) * dc.pitch);
+}
+
+template <class Layout>
+void FillIn(GdiDC& dc, Box box, Rgb color)
+{
     for (int y = box.top; y < box.bottom; ++y) {
-        std::uint32_t* row = Row(dc, y);
+        typename Layout::Word* row = Row<Layout>(dc, y);
         for (int x = box.left; x < box.right; ++x)
-            row[x] = (row[x] & 0xFF000000u) | rgb;
+            row[x] = Layout::Pack(color, row[x]);
     }
 }
 
@@ -127,23 +168,48 @@ inline std::uint32_t BlendChannel(std::uint32_t dst, std::uint32_t src, std::uin
 }
 
 // Coverage drawn in the text colour: each channel moves towards it by the coverage.
-void DrawCoverage(GdiDC& dc, const GdiFont::Bitmap& bitmap, int x0, int y0, Box clip, COLORREF color)
+template <class Layout>
+void DrawCoverageIn(GdiDC& dc, const GdiFont::Bitmap& bitmap, int x0, int y0, Box area, Rgb color)
 {
-    Box area = Intersect({x0, y0, x0 + bitmap.width, y0 + bitmap.height}, clip);
-    if (area.Empty())
-        return;
-    const std::uint32_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
     for (int y = area.top; y < area.bottom; ++y) {
         const std::uint8_t* cov = &bitmap.coverage[static_cast<std::size_t>(y - y0) * bitmap.width];
-        std::uint32_t* row = Row(dc, y);
+        typename Layout::Word* row = Row<Layout>(dc, y);
         for (int x = area.left; x < area.right; ++x) {
             const std::uint32_t a = cov[x - x0];
             if (a == 0)
                 continue;
-            const std::uint32_t p = row[x];
-            row[x] = (p & 0xFF000000u) | BlendChannel(p >> 16 & 0xFF, r, a) << 16 |
-                     BlendChannel(p >> 8 & 0xFF, g, a) << 8 | BlendChannel(p & 0xFF, b, a);
+            const Rgb p = Layout::Unpack(row[x]);
+            row[x] = Layout::Pack({BlendChannel(p.r, color.r, a), BlendChannel(p.g, color.g, a),
+                                   BlendChannel(p.b, color.b, a)},
+                                  row[x]);
         }
+    }
+}
+
+void Fill(GdiDC& dc, Box box, COLORREF color)
+{
+    switch (dc.pixels) {
+    case GdiSurfacePixels::Xrgb8888:
+        return FillIn<Xrgb8888>(dc, box, RgbOf(color));
+    case GdiSurfacePixels::Rgb565:
+        return FillIn<Rgb565>(dc, box, RgbOf(color));
+    case GdiSurfacePixels::Xrgb1555:
+        return FillIn<Xrgb1555>(dc, box, RgbOf(color));
+    }
+}
+
+void DrawCoverage(GdiDC& dc, const GdiFont::Bitmap& bitmap, int x0, int y0, Box clip, COLORREF color)
+{
+    const Box area = Intersect({x0, y0, x0 + bitmap.width, y0 + bitmap.height}, clip);
+    if (area.Empty())
+        return;
+    switch (dc.pixels) {
+    case GdiSurfacePixels::Xrgb8888:
+        return DrawCoverageIn<Xrgb8888>(dc, bitmap, x0, y0, area, RgbOf(color));
+    case GdiSurfacePixels::Rgb565:
+        return DrawCoverageIn<Rgb565>(dc, bitmap, x0, y0, area, RgbOf(color));
+    case GdiSurfacePixels::Xrgb1555:
+        return DrawCoverageIn<Xrgb1555>(dc, bitmap, x0, y0, area, RgbOf(color));
     }
 }
 
