@@ -1,6 +1,7 @@
 #include "geometry/BoxTests.h"
 
 #include "geometry/LineTests.h"
+#include "geometry/NodeScale.h"
 #include "geometry/SphereTests.h"
 
 #include "foundation/Matrix3.h"
@@ -323,8 +324,8 @@ bool TestOrientedBoxes(CTransform& nodeA, const COrientedBox& boxA, CTransform& 
     const CQuaternion rotationB = nodeB.GetRotation(root);
     const C3DVector positionA = nodeA.GetPosition(root);
     const C3DVector positionB = nodeB.GetPosition(root);
-    const float scaleA = nodeA.GetScale(root);
-    const float scaleB = nodeB.GetScale(root);
+    const float scaleA = WorldScale(nodeA);
+    const float scaleB = WorldScale(nodeB);
 
     // B's axes in A's node frame, then on A's own axes.
     const CQuaternion axesB(CMatrix3(boxB.axes[0], boxB.axes[1], boxB.axes[2]));

@@ -1,5 +1,7 @@
 #include "geometry/ScreenProjection.h"
 
+#include "geometry/NodeScale.h"
+
 #include "foundation/Camera.h"
 #include "foundation/Transform.h"
 
@@ -7,9 +9,9 @@ CPointResult ProjectPointToScreen(CCamera& camera, CTransform& node, const C3DVe
 {
     CTransform* root = CTransform::Root;
     CTransform& view = camera.GetTransform();
-    const C3DVector world = RotateVector(node.GetRotation(root), point * node.GetScale(root)) + node.GetPosition(root);
+    const C3DVector world = RotateVector(node.GetRotation(root), point * WorldScale(node)) + node.GetPosition(root);
     const C3DVector inCamera =
-        InverseRotateVector(view.GetRotation(root), world - view.GetPosition(root)) * (1.0f / view.GetScale(root));
+        InverseRotateVector(view.GetRotation(root), world - view.GetPosition(root)) * (1.0f / WorldScale(view));
     if (camera.ClassifyPoint(inCamera) & CCamera::OutNear)
         return {point, false};
     return {camera.Project(inCamera), true};

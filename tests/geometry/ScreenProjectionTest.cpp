@@ -29,6 +29,7 @@ TEST(ScreenProjection, ProjectsThroughBothFrames)
          {1, 1, 5}, true},
         {"turned node", {0, 0, -10}, {}, 1, {0, 0, 5}, CQuaternion(C3DVector(0, 1, 0), quarter), 1.5f,
          {-2, 1, 0.5f}, true},
+        {"scales of 0 count as 1", {0, 0, -10}, {}, 0, {1, 0, 0}, {}, 0, {1, 1, 5}, true},
         {"behind the camera", {0, 0, -10}, {}, 1, {0, 0, 0}, {}, 1, {0, 0, -20}, false},
         {"nearer than the near distance", {0, 0, -10}, {}, 1, {0, 0, 0}, {}, 1, {0, 0, -9.5f}, false},
     };
