@@ -5,12 +5,23 @@
 #include "foundation/Transform.h"
 #include "foundation/Vector.h"
 
+#include <cmath>
 #include <string>
 
 struct CDbCamera;
 
 // An oriented box: centre, bounding-sphere radius, three unit axes and their half-lengths.
 struct COrientedBox {
+    // All zero.
+    COrientedBox() = default;
+    // The axes are taken as given (not normalised); the radius is the half diagonal.
+    COrientedBox(const C3DVector& centre_, const C3DVector& axis0, const C3DVector& axis1, const C3DVector& axis2,
+                 float half0, float half1, float half2)
+        : centre(centre_), radius(std::sqrt(half0 * half0 + half1 * half1 + half2 * half2)),
+          axes{axis0, axis1, axis2}, halfLengths{half0, half1, half2}
+    {
+    }
+
     C3DVector centre;
     float radius = 0.0f;
     C3DVector axes[3];

@@ -61,3 +61,19 @@ void CMatrix3::TransformVector(C3DVector& out, const C3DVector& v) const
                     m[3] * v.x + m[4] * v.y + m[5] * v.z,
                     m[6] * v.x + m[7] * v.y + m[8] * v.z);
 }
+
+CMatrix3 CMatrix3::TransposeMultiply(const CMatrix3& n) const
+{
+    CMatrix3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.m[3 * i + j] = m[i] * n.m[j] + m[3 + i] * n.m[3 + j] + m[6 + i] * n.m[6 + j];
+    return r;
+}
+
+void CMatrix3::TransposeTransform(C3DVector& out, const C3DVector& v) const
+{
+    out = C3DVector(m[0] * v.x + m[3] * v.y + m[6] * v.z,
+                    m[1] * v.x + m[4] * v.y + m[7] * v.z,
+                    m[2] * v.x + m[5] * v.y + m[8] * v.z);
+}

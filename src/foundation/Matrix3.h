@@ -25,6 +25,10 @@ public:
 
     // out = M v.
     void TransformVector(C3DVector& out, const C3DVector& v) const;
+    // transpose(M) N: for rotations, N expressed in M's frame.
+    CMatrix3 TransposeMultiply(const CMatrix3& n) const;
+    // out = transpose(M) v: v expressed on M's columns.
+    void TransposeTransform(C3DVector& out, const C3DVector& v) const;
 
     C3DVector Column(int c) const { return {m[c], m[3 + c], m[6 + c]}; }
 };

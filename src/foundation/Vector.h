@@ -15,6 +15,13 @@ public:
     constexpr C3DVector operator+(const C3DVector& v) const { return {x + v.x, y + v.y, z + v.z}; }
     constexpr C3DVector operator-(const C3DVector& v) const { return {x - v.x, y - v.y, z - v.z}; }
     constexpr C3DVector operator*(float s) const { return {x * s, y * s, z * s}; }
+    constexpr C3DVector& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     constexpr bool operator==(const C3DVector&) const = default;
 
     constexpr float LengthSquared() const { return x * x + y * y + z * z; }

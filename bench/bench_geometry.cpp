@@ -1,0 +1,170 @@
+// Speed of the geometry kernel on the paths that run every frame and in every collision
+// query: the pick ray against triangles (beside glm's, on the same data), oriented boxes
+// against each other and the closest points of two segments.
+#include "geometry/BoxTests.h"
+#include "geometry/LineTests.h"
+#include "geometry/TriangleTests.h"
+
+#include "foundation/Matrix3.h"
+#include "foundation/Quaternion.h"
+
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/gtx/intersect.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+struct RayTriangle {
+    C3DVector origin, end, v0, v1, v2;
+};
+
+struct GlmRayTriangle {
+    glm::vec3 origin, direction, v0, v1, v2;
+};
+
+// Segments crossing their triangle's plane through a point whose barycentric coordinates
+// are uniform on the unit square: about half of them land inside.
+const std::vector<RayTriangle>& RayTriangles()
+{
+    static const std::vector<RayTriangle> pairs = [] {
+        std::mt19937 random(41);
+        std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        const auto point = [&] { return C3DVector(coordinate(random), coordinate(random), coordinate(random)); };
+        std::vector<RayTriangle> out(1000000);
+        for (RayTriangle& pair : out) {
+            pair.v0 = point();
+            pair.v1 = point();
+            pair.v2 = point();
+            const C3DVector normal = Cross(pair.v1 - pair.v0, pair.v2 - pair.v0);
+            const C3DVector target = pair.v0 + (pair.v1 - pair.v0) * unit(random) + (pair.v2 - pair.v0) * unit(random);
+            const C3DVector offset = Normalize(normal + point() * 0.05f) * (1.0f + 5.0f * unit(random));
+            const bool fromFront = unit(random) < 0.5f;
+            pair.origin = fromFront ? target + offset : target - offset;
+            pair.end = fromFront ? target - offset * 0.5f : target + offset * 0.5f;
+        }
+        return out;
+    }();
+    return pairs;
+}
+
+const std::vector<GlmRayTriangle>& GlmRayTriangles()
+{
+    static const std::vector<GlmRayTriangle> pairs = [] {
+        const auto convert = [](const C3DVector& v) { return glm::vec3(v.x, v.y, v.z); };
+        std::vector<GlmRayTriangle> out;
+        out.reserve(RayTriangles().size());
+        for (const RayTriangle& pair : RayTriangles())
+            out.push_back({convert(pair.origin), convert(pair.end - pair.origin), convert(pair.v0), convert(pair.v1),
+                           convert(pair.v2)});
+        return out;
+    }();
+    return pairs;
+}
+
+void BM_IntersectRayTriangle(benchmark::State& state)
+{
+    const std::vector<RayTriangle>& pairs = RayTriangles();
+    std::int64_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        float sum = 0.0f;
+        for (const RayTriangle& pair : pairs) {
+            const CPointHit hit = IntersectRayTriangle(pair.origin, pair.end, pair.v0, pair.v1, pair.v2, 3);
+            hits += hit.flags != 0;
+            sum += hit.point.z;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(pairs.size()));
+    state.counters["hits"] = double(hits) / double(pairs.size());
+}
+BENCHMARK(BM_IntersectRayTriangle)->Unit(benchmark::kMillisecond);
+
+void BM_GlmIntersectRayTriangle(benchmark::State& state)
+{
+    const std::vector<GlmRayTriangle>& pairs = GlmRayTriangles();
+    std::int64_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        float sum = 0.0f;
+        for (const GlmRayTriangle& pair : pairs) {
+            glm::vec2 barycentric;
+            float distance = 0.0f;
+            // Its answers are used, as ours are, so that the compiler keeps their arithmetic.
+            if (glm::intersectRayTriangle(pair.origin, pair.direction, pair.v0, pair.v1, pair.v2, barycentric,
+                                          distance)) {
+                ++hits;
+                sum += distance + barycentric.x;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(pairs.size()));
+    state.counters["hits"] = double(hits) / double(pairs.size());
+}
+BENCHMARK(BM_GlmIntersectRayTriangle)->Unit(benchmark::kMillisecond);
+
+struct BoxPair {
+    float a[3];
+    float b[3];
+    CMatrix3 rotation;
+    C3DVector translation;
+};
+
+void BM_TestBoxesSeparatingAxes(benchmark::State& state)
+{
+    std::mt19937 random(8102);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> size(0.1f, 2.0f);
+    std::vector<BoxPair> pairs(100000);
+    for (BoxPair& pair : pairs) {
+        for (int k = 0; k < 3; ++k) {
+            pair.a[k] = size(random);
+            pair.b[k] = size(random);
+        }
+        pair.rotation = CMatrix3(CQuaternion(C3DVector(unit(random), unit(random), unit(random)), 3.0f * unit(random)));
+        pair.translation = C3DVector(4 * unit(random), 4 * unit(random), 4 * unit(random));
+    }
+    std::int64_t overlaps = 0;
+    for (auto _ : state) {
+        overlaps = 0;
+        for (const BoxPair& pair : pairs)
+            overlaps += TestBoxesSeparatingAxes(pair.a, pair.b, pair.rotation, pair.translation);
+        benchmark::DoNotOptimize(overlaps);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(pairs.size()));
+    state.counters["overlaps"] = double(overlaps) / double(pairs.size());
+}
+BENCHMARK(BM_TestBoxesSeparatingAxes)->Unit(benchmark::kMicrosecond);
+
+void BM_GetClosestPointsOfSegments(benchmark::State& state)
+{
+    std::mt19937 random(8104);
+    std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
+    const auto point = [&] { return C3DVector(coordinate(random), coordinate(random), coordinate(random)); };
+    std::vector<C3DVector> ends(4000000);
+    for (C3DVector& end : ends)
+        end = point();
+    for (auto _ : state) {
+        C3DVector sum;
+        for (std::size_t i = 0; i < ends.size(); i += 4) {
+            C3DVector onA, onB;
+            GetClosestPointsOfSegments(onA, onB, ends[i], ends[i + 1], ends[i + 2], ends[i + 3]);
+            sum = sum + (onB - onA);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(ends.size() / 4));
+}
+BENCHMARK(BM_GetClosestPointsOfSegments)->Unit(benchmark::kMillisecond);
+
+} // namespace
