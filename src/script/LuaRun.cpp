@@ -22,6 +22,39 @@ int ReportHandler(lua_State* state)
     return 1;
 }
 
+// Each state keeps one reporter closure under a registry reference, whose number it keeps
+// under ReporterKey: pushing a C function makes a new closure each time, which the per-frame
+// calls would pay for in allocation and collection. The last state's reference is remembered
+// here, since a reference reads faster than a keyed entry.
+char ReporterKey;
+lua_State* g_reporterState = nullptr;
+int g_reporterRef = LUA_NOREF;
+
+void PushReporter(lua_State* state)
+{
+    if (state == g_reporterState) {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, g_reporterRef);
+        // A state opened where a closed one was has other references.
+        if (lua_tocfunction(state, -1) == ReportHandler)
+            return;
+        lua_pop(state, 1);
+    }
+    lua_pushlightuserdata(state, &ReporterKey);
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    int reference = lua_isnumber(state, -1) ? static_cast<int>(lua_tointeger(state, -1)) : LUA_NOREF;
+    lua_pop(state, 1);
+    if (reference == LUA_NOREF) {
+        lua_pushcfunction(state, ReportHandler);
+        reference = luaL_ref(state, LUA_REGISTRYINDEX);
+        lua_pushlightuserdata(state, &ReporterKey);
+        lua_pushinteger(state, reference);
+        lua_rawset(state, LUA_REGISTRYINDEX);
+    }
+    g_reporterState = state;
+    g_reporterRef = reference;
+    lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
+}
+
 } // namespace
 
 namespace LuaRun {
@@ -34,7 +67,7 @@ void ReportError(const char* message)
 int Call(lua_State* state, int nargs, int nresults)
 {
     const int base = lua_gettop(state) - nargs;
-    lua_pushcfunction(state, ReportHandler);
+    PushReporter(state);
     lua_insert(state, base);
     const int status = lua_pcall(state, nargs, nresults, base);
     lua_remove(state, base);
@@ -105,16 +138,21 @@ bool PushTableFunction(lua_State* state, const std::string& table, const char* f
 
 bool ReadNumber(lua_State* state, int index, double& value)
 {
-    if (lua_isboolean(state, index)) {
-        if (!lua_toboolean(state, index))
-            return false;
-        value = 1.0;
+    switch (lua_type(state, index)) {
+    case LUA_TNUMBER:
+        value = lua_tonumber(state, index);
         return true;
-    }
-    if (!lua_isnumber(state, index))
+    case LUA_TBOOLEAN:
+        value = 1.0;
+        return lua_toboolean(state, index);
+    case LUA_TSTRING:
+        if (!lua_isnumber(state, index))
+            return false;
+        value = lua_tonumber(state, index);
+        return true;
+    default:
         return false;
-    value = lua_tonumber(state, index);
-    return true;
+    }
 }
 
 bool PushValues(lua_State* state, const char* format, std::va_list values, int& count)

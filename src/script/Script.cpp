@@ -90,13 +90,32 @@ lua_State* CScript::State() const
 
 CScript::Lookup CScript::PushFunction(const char* function) const
 {
+    return PushField(LUA_NOREF, function);
+}
+
+CScript::Lookup CScript::PushUpdate() const
+{
+    return PushField(m_updateRef, "Update");
+}
+
+CScript::Lookup CScript::PushField(int fieldRef, const char* function) const
+{
     lua_State* state = State();
-    LuaRun::GetGlobal(state, m_name.c_str());
+    const bool referenced = m_referenceState == state && m_nameRef != LUA_NOREF && fieldRef != LUA_NOREF;
+    if (referenced)
+        lua_rawgeti(state, LUA_REGISTRYINDEX, m_nameRef);
+    else
+        lua_pushstring(state, m_name.c_str());
+    lua_rawget(state, LUA_GLOBALSINDEX);
     if (!lua_istable(state, -1)) {
         lua_pop(state, 1);
         return Lookup::NotTable;
     }
-    LuaRun::GetField(state, -1, function);
+    if (referenced)
+        lua_rawgeti(state, LUA_REGISTRYINDEX, fieldRef);
+    else
+        lua_pushstring(state, function);
+    lua_rawget(state, -2);
     lua_remove(state, -2);
     if (lua_isfunction(state, -1))
         return Lookup::Function;
@@ -146,6 +165,11 @@ bool CScript::Create(void* owner, const char* file, const char* rootFolder)
     }
     m_name = name;
     m_loaded = true;
+    lua_pushstring(state, m_name.c_str());
+    m_nameRef = luaL_ref(state, LUA_REGISTRYINDEX);
+    lua_pushliteral(state, "Update");
+    m_updateRef = luaL_ref(state, LUA_REGISTRYINDEX);
+    m_referenceState = state;
     return true;
 }
 
@@ -179,7 +203,7 @@ bool CScript::UnInitialize()
 bool CScript::Update(std::uint32_t time)
 {
     CallScope scope(*this);
-    const Lookup lookup = PushFunction("Update");
+    const Lookup lookup = PushUpdate();
     if (lookup == Lookup::NotTable)
         LogFailure("Update");
     if (lookup != Lookup::Function)
@@ -322,4 +346,17 @@ void CScript::Destroy()
     m_hasSpriteAnimNotify = false;
     m_name.clear();
     m_loaded = false;
+    ReleaseReferences();
+}
+
+void CScript::ReleaseReferences()
+{
+    // A state closed since (or replaced) took the references with it.
+    if (m_referenceState && m_referenceState == State()) {
+        luaL_unref(m_referenceState, LUA_REGISTRYINDEX, m_nameRef);
+        luaL_unref(m_referenceState, LUA_REGISTRYINDEX, m_updateRef);
+    }
+    m_referenceState = nullptr;
+    m_nameRef = LUA_NOREF;
+    m_updateRef = LUA_NOREF;
 }

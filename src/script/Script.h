@@ -50,11 +50,16 @@ public:
 
 private:
     enum class Lookup { Function, Missing, NotTable };
+    static constexpr int NoReference = -2; // LUA_NOREF
     class CallScope;
 
     lua_State* State() const;
-    // Pushes the table's function, or nothing.
+    // Pushes the table's function, or nothing. The per-frame lookup reads its two names from
+    // references made at loading, which spares hashing them every frame.
     Lookup PushFunction(const char* function) const;
+    Lookup PushUpdate() const;
+    Lookup PushField(int fieldRef, const char* function) const;
+    void ReleaseReferences();
     void LogFailure(const char* operation) const;
     bool RunTableText(const char* format);
     int CallFunction(int nargs, int nresults);
@@ -71,4 +76,8 @@ private:
     void* m_owner = nullptr;
     bool m_loaded = false;
     int m_callDepth = 0;
+    // Registry references to the table name and "Update", in the state they were made in.
+    lua_State* m_referenceState = nullptr;
+    int m_nameRef = NoReference;
+    int m_updateRef = NoReference;
 };
