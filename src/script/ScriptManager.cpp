@@ -131,10 +131,11 @@ bool CScriptManager::OpenState()
     if (!m_state)
         return false;
     lua_atpanic(m_state, Panic);
+    // The API's tables may reach the state through the shared pointer while they open.
+    SetSharedLuaState(m_state);
     const bool opened = Protected(m_state, lua_cpcall(m_state, OpenLibraries, nullptr)) &&
                         OpenPrelude(m_state) == 0 && Protected(m_state, lua_cpcall(m_state, OpenTolua, nullptr)) &&
                         OpenApiStep(3) && OpenApiStep(5);
-    SetSharedLuaState(m_state);
     if (opened)
         return true;
     Destroy();

@@ -167,6 +167,9 @@ TEST_F(ScriptHost, DestroyThenCreateStartsCleanWhileHandlesCountOn)
     WriteScript("Scp\\Global.scp", "Loaded = 1");
     ASSERT_TRUE(host.Create("Scp\\Global.scp"));
     host.SetRootPath("Root");
+    host.SetRootPath(nullptr);
+    EXPECT_EQ(TakeLog(), "Erreur ( CScriptManager \\ SetRootPath ) : Argument invalide !\n");
+    EXPECT_EQ(host.GetRootPath(), "Root");
     const std::uint32_t first = Load("Scp\\Room.scp", "ROOM = {}");
     host.PostActionNotify(first, "item", "Clic", 0, 0);
     host.Destroy();
