@@ -1,0 +1,167 @@
+// The script host's hot paths beside the bare Lua C API: a script's per-frame Update, vector
+// arithmetic through the binding, and the once-a-frame delivery of action notifications.
+#include "foundation/CoreLink.h"
+#include "foundation/FileManager.h"
+#include "script/Script.h"
+#include "script/ScriptManager.h"
+#include "scriptapi/ScriptFunction.h"
+#include "scriptapi/ValueTypes.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+namespace {
+
+// Developer mode over a temporary data folder, so scripts load as loose files.
+class BenchCore : public CCoreLink {
+public:
+    BenchCore()
+    {
+        m_root = std::filesystem::temp_directory_path() / "fendral-bench-script";
+        m_files.SetDataPath(m_root.string().c_str());
+        CCoreLink::Install(this);
+        m_files.LoadManifest("none");
+    }
+    ~BenchCore() override
+    {
+        CCoreLink::Install(nullptr);
+        std::filesystem::remove_all(m_root);
+    }
+    bool IsDeveloperMode() const override { return true; }
+    CFileManager& GetFileManager() override { return m_files; }
+
+    void Write(const std::string& name, const std::string& text) const
+    {
+        const std::filesystem::path path = m_root / "CMN" / "CMN" / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+private:
+    std::filesystem::path m_root;
+    CFileManager m_files;
+};
+
+constexpr ScriptApiEntry Api[] = {{3, tolua_ScriptFunction_open, tolua_ScriptFunction_close}};
+
+// The host with one loaded script under handle; every benchmark builds its own.
+struct BenchHost {
+    explicit BenchHost(const std::string& text)
+    {
+        CScriptManager::SetApi(Api);
+        host.Create(nullptr);
+        core.Write("BENCH.scp", text);
+        handle = CScriptManager::NewHandle();
+        host.CreateScript(nullptr, handle, "BENCH.scp");
+        script = host.FindScript(handle);
+    }
+    ~BenchHost() { CScriptManager::SetApi({}); }
+
+    BenchCore core;
+    CScriptManager host;
+    std::uint32_t handle = 0;
+    CScript* script = nullptr;
+};
+
+const char* const UpdateScript = "BENCH = {} function BENCH.Update(time) return 1 end";
+
+void BM_ScriptUpdate(benchmark::State& state)
+{
+    BenchHost bench(UpdateScript);
+    std::uint32_t time = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.script->Update(++time));
+}
+BENCHMARK(BM_ScriptUpdate);
+
+// The same call through the bare C API: table, field, argument, lua_pcall, result.
+void BM_BareLuaUpdate(benchmark::State& state)
+{
+    BenchHost bench(UpdateScript);
+    lua_State* lua = bench.host.GetLuaState();
+    std::uint32_t time = 0;
+    for (auto _ : state) {
+        lua_getglobal(lua, "BENCH");
+        lua_getfield(lua, -1, "Update");
+        lua_pushnumber(lua, ++time);
+        const bool answered = lua_pcall(lua, 1, 1, 0) == 0 && lua_tonumber(lua, -1) != 0.0;
+        benchmark::DoNotOptimize(answered);
+        lua_settop(lua, 0);
+    }
+}
+BENCHMARK(BM_BareLuaUpdate);
+
+constexpr int LoopCount = 1000;
+
+void RunLoop(benchmark::State& state, lua_State* lua, const char* loop)
+{
+    luaL_loadstring(lua, loop);
+    lua_setglobal(lua, "Loop");
+    for (auto _ : state) {
+        lua_getglobal(lua, "Loop");
+        lua_pcall(lua, 0, 0, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * LoopCount);
+}
+
+const char* const VectorSetup = "A = Vector3D:new(1, 2, 3) B = Vector3D:new(4, 5, 6)";
+
+void BM_VectorAddInLua(benchmark::State& state)
+{
+    BenchHost bench(UpdateScript);
+    lua_State* lua = bench.host.GetLuaState();
+    bench.host.ExecuteString(VectorSetup);
+    RunLoop(state, lua, "local a, b = A, B for i = 1, 1000 do local c = a + b end");
+    bench.host.ExecuteString("A:delete() B:delete()");
+}
+BENCHMARK(BM_VectorAddInLua);
+
+// A hand-registered C function doing the same as the binding's "+": checks both operands,
+// makes the sum and hands it to tolua's collection.
+int AddVectors(lua_State* lua)
+{
+    tolua_Error error;
+    if (!tolua_isusertype(lua, 1, "Vector3D", 0, &error) || !tolua_isusertype(lua, 2, "Vector3D", 0, &error))
+        tolua_error(lua, "#ferror in function 'AddVectors'.", &error);
+    const auto* a = static_cast<const Vector3D*>(tolua_tousertype(lua, 1, nullptr));
+    const auto* b = static_cast<const Vector3D*>(tolua_tousertype(lua, 2, nullptr));
+    auto* sum = new (std::nothrow) Vector3D(*a + *b);
+    if (!sum)
+        return luaL_error(lua, "not enough memory");
+    tolua_pushusertype(lua, sum, "Vector3D");
+    tolua_register_gc(lua, lua_gettop(lua));
+    return 1;
+}
+
+void BM_VectorAddByCFunction(benchmark::State& state)
+{
+    BenchHost bench(UpdateScript);
+    lua_State* lua = bench.host.GetLuaState();
+    bench.host.ExecuteString(VectorSetup);
+    lua_register(lua, "AddVectors", AddVectors);
+    RunLoop(state, lua, "local a, b, add = A, B, AddVectors for i = 1, 1000 do local c = add(a, b) end");
+    bench.host.ExecuteString("A:delete() B:delete()");
+}
+BENCHMARK(BM_VectorAddByCFunction);
+
+void BM_FlushNotifications(benchmark::State& state)
+{
+    BenchHost bench("BENCH = {} function BENCH.ActionNotify(name, action, value, number) end");
+    constexpr int Records = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < Records; ++i)
+            bench.host.PostActionNotify(bench.handle, "Button", "Clic", 0, static_cast<std::uint32_t>(i));
+        state.ResumeTiming();
+        bench.host.FlushNotifications();
+    }
+    state.SetItemsProcessed(state.iterations() * Records);
+}
+BENCHMARK(BM_FlushNotifications);
+
+} // namespace

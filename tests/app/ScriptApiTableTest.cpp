@@ -1,0 +1,26 @@
+#include "app/ScriptApiTable.h"
+
+#include "script/ScriptManager.h"
+#include "scriptapi/ScriptFunction.h"
+#include "support/ScriptLinkDouble.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScriptApiTable, IsHandedToTheHostBeforeTheEntryRuns)
+{
+    const std::span<const ScriptApiEntry> table = GetScriptApiTable();
+    EXPECT_EQ(CScriptManager::GetApi().data(), table.data());
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].createStep, 3);
+    EXPECT_EQ(table[0].open, tolua_ScriptFunction_open);
+    EXPECT_EQ(table[0].close, tolua_ScriptFunction_close);
+
+    ScriptLinkDouble core;
+    CScriptManager host;
+    ASSERT_TRUE(host.Create(nullptr));
+    EXPECT_EQ(host.ExecuteString("local v = Vector3D:new(1, 2, 3) v:delete()"), 0);
+}
+
+} // namespace
