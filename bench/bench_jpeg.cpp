@@ -44,19 +44,19 @@ const std::vector<std::uint8_t>& Jpeg()
 
 void LayerDecode(const std::vector<std::uint8_t>& jpeg, CImageBuffer& decoded, benchmark::State& state)
 {
-        JPEG_CORE_PROPERTIES p;
-        ijlInit(&p);
-        p.JPGBytes = jpeg.data();
-        p.JPGSizeBytes = static_cast<std::uint32_t>(jpeg.size());
-        ijlRead(&p, IJL_JBUFF_READPARAMS);
-        p.DIBWidth = p.JPGWidth;
-        p.DIBHeight = p.JPGHeight;
-        p.DIBChannels = 3;
-        p.DIBColor = IJL_BGR;
-        p.DIBBytes = static_cast<std::uint8_t*>(decoded.bits);
-        if (ijlRead(&p, IJL_JBUFF_READWHOLEIMAGE) != IJL_OK)
-            state.SkipWithError("decode failed");
-        ijlFree(&p);
+    JPEG_CORE_PROPERTIES p;
+    ijlInit(&p);
+    p.JPGBytes = jpeg.data();
+    p.JPGSizeBytes = static_cast<std::uint32_t>(jpeg.size());
+    ijlRead(&p, IJL_JBUFF_READPARAMS);
+    p.DIBWidth = p.JPGWidth;
+    p.DIBHeight = p.JPGHeight;
+    p.DIBChannels = 3;
+    p.DIBColor = IJL_BGR;
+    p.DIBBytes = static_cast<std::uint8_t*>(decoded.bits);
+    if (ijlRead(&p, IJL_JBUFF_READWHOLEIMAGE) != IJL_OK)
+        state.SkipWithError("decode failed");
+    ijlFree(&p);
 }
 
 void LayerIntoX8R8G8B8(benchmark::State& state)
@@ -99,15 +99,9 @@ void TurboJpegInto(benchmark::State& state, int pixelFormat)
     state.SetItemsProcessed(state.iterations() * Width * Height);
 }
 
-void TurboJpegIntoBGRX(benchmark::State& state)
-{
-    TurboJpegInto(state, TJPF_BGRX);
-}
+void TurboJpegIntoBGRX(benchmark::State& state) { TurboJpegInto(state, TJPF_BGRX); }
 
-void TurboJpegIntoBGR(benchmark::State& state)
-{
-    TurboJpegInto(state, TJPF_BGR);
-}
+void TurboJpegIntoBGR(benchmark::State& state) { TurboJpegInto(state, TJPF_BGR); }
 
 } // namespace
 

@@ -74,8 +74,8 @@ void BM_TransformChainUpdate(benchmark::State& state)
     std::vector<std::unique_ptr<CTransform>> chain;
     CTransform* parent = CTransform::Root;
     for (int i = 0; i < 16; ++i) {
-        chain.push_back(std::make_unique<CTransform>(parent, C3DVector(1, 0, 0),
-                                                     CQuaternion(C3DVector(0, 0, 1), 0.1f), 1.0f));
+        chain.push_back(
+            std::make_unique<CTransform>(parent, C3DVector(1, 0, 0), CQuaternion(C3DVector(0, 0, 1), 0.1f), 1.0f));
         parent = chain.back().get();
     }
     float x = 0.0f;

@@ -62,9 +62,9 @@ struct Device : BenchDevice {
 
 void Pixels(benchmark::State& bench)
 {
-    bench.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(WIDTH) * HEIGHT *
-                                                        static_cast<double>(bench.iterations()) / 1e6,
-                                                    benchmark::Counter::kIsRate);
+    bench.counters["Mpixel/s"] =
+        benchmark::Counter(static_cast<double>(WIDTH) * HEIGHT * static_cast<double>(bench.iterations()) / 1e6,
+                           benchmark::Counter::kIsRate);
 }
 
 struct ScreenVertex {

@@ -94,8 +94,8 @@ void SdlBlit(benchmark::State& state, Uint32 fromFormat, Uint32 toFormat, Mode m
     const int fromBytes = SDL_BYTESPERPIXEL(fromFormat);
     auto source = Picture(fromBytes);
     auto destination = Blank(4);
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(source.data(), Width, Height, 8 * fromBytes,
-                                                           Width * fromBytes, fromFormat);
+    SDL_Surface* from =
+        SDL_CreateRGBSurfaceWithFormatFrom(source.data(), Width, Height, 8 * fromBytes, Width * fromBytes, fromFormat);
     SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(destination.data(), Width, Height, 32, Width * 4, toFormat);
     SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
     if (mode == Mode::Keyed)
@@ -119,17 +119,13 @@ void SdlBlit(benchmark::State& state, Uint32 fromFormat, Uint32 toFormat, Mode m
 } // namespace
 
 BENCHMARK_CAPTURE(Ours, X8R8G8B8_To_R5G6B5, PF_X8R8G8B8, PF_R5G6B5, Mode::Plain);
-BENCHMARK_CAPTURE(SdlConvert, X8R8G8B8_To_R5G6B5, SDL_PIXELFORMAT_RGB888,
-                  SDL_PIXELFORMAT_RGB565);
+BENCHMARK_CAPTURE(SdlConvert, X8R8G8B8_To_R5G6B5, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_RGB565);
 BENCHMARK_CAPTURE(Ours, R5G6B5_To_X8R8G8B8, PF_R5G6B5, PF_X8R8G8B8, Mode::Plain);
-BENCHMARK_CAPTURE(SdlConvert, R5G6B5_To_X8R8G8B8, SDL_PIXELFORMAT_RGB565,
-                  SDL_PIXELFORMAT_RGB888);
+BENCHMARK_CAPTURE(SdlConvert, R5G6B5_To_X8R8G8B8, SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_RGB888);
 // Colour-keyed x8r8g8b8 into a8r8g8b8: key pixels become transparent, the rest opaque.
 BENCHMARK_CAPTURE(Ours, Keyed_X8R8G8B8_To_A8R8G8B8, PF_X8R8G8B8, PF_A8R8G8B8, Mode::Keyed);
-BENCHMARK_CAPTURE(SdlConvert, X8R8G8B8_To_A8R8G8B8, SDL_PIXELFORMAT_RGB888,
-                  SDL_PIXELFORMAT_ARGB8888);
-BENCHMARK_CAPTURE(SdlBlit, Keyed_X8R8G8B8_To_A8R8G8B8, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888,
-                  Mode::Keyed);
+BENCHMARK_CAPTURE(SdlConvert, X8R8G8B8_To_A8R8G8B8, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888);
+BENCHMARK_CAPTURE(SdlBlit, Keyed_X8R8G8B8_To_A8R8G8B8, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888, Mode::Keyed);
 BENCHMARK_CAPTURE(Ours, R8G8B8_To_X8R8G8B8, PF_R8G8B8, PF_X8R8G8B8, Mode::Plain);
 BENCHMARK_CAPTURE(SdlConvert, R8G8B8_To_X8R8G8B8, SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_RGB888);
 BENCHMARK_CAPTURE(Ours, P8_To_X8R8G8B8, PF_P8, PF_X8R8G8B8, Mode::Palette);

@@ -50,8 +50,8 @@ void FullScreenQuad(benchmark::State& bench, bool blend)
         r.texCoords[0][1] = v;
         return r;
     };
-    const std::vector<Raster::Vertex> quad = {vertex(0, 0, 0, 0), vertex(WIDTH, 0, 1, 0),
-                                              vertex(WIDTH, HEIGHT, 1, 1), vertex(0, HEIGHT, 0, 1)};
+    const std::vector<Raster::Vertex> quad = {vertex(0, 0, 0, 0), vertex(WIDTH, 0, 1, 0), vertex(WIDTH, HEIGHT, 1, 1),
+                                              vertex(0, HEIGHT, 0, 1)};
     Raster::Rasterizer rasterizer;
     rasterizer.SetThreads(static_cast<int>(bench.range(0)));
     for (auto _ : bench) {
@@ -59,8 +59,8 @@ void FullScreenQuad(benchmark::State& bench, bool blend)
         benchmark::DoNotOptimize(back.data());
         benchmark::ClobberMemory();
     }
-    bench.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(WIDTH) * HEIGHT * bench.iterations() / 1e6,
-                                                    benchmark::Counter::kIsRate);
+    bench.counters["Mpixel/s"] =
+        benchmark::Counter(static_cast<double>(WIDTH) * HEIGHT * bench.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_TexturedQuadOpaque(benchmark::State& bench) { FullScreenQuad(bench, false); }

@@ -66,7 +66,8 @@ struct Device : BenchDevice {
 
 void Frames(benchmark::State& bench, double pixelsPerFrame)
 {
-    bench.counters["frames/s"] = benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+    bench.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
     bench.counters["Mpixel/s"] =
         benchmark::Counter(pixelsPerFrame * static_cast<double>(bench.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
@@ -81,9 +82,9 @@ void BM_PanoramaCube(benchmark::State& bench)
     IDirect3DDevice9* device = d.device;
     // The corners of each face, seen from inside, and their texture coordinates.
     const float faces[6][4][3] = {
-        {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},     {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
-        {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}},     {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
-        {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},     {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
+        {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}}, {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
+        {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}}, {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
+        {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}}, {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
     };
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     IDirect3DTexture9* textures[6];
@@ -141,8 +142,9 @@ void BM_LitFoggedMesh(benchmark::State& bench)
         for (int i = 0; i < N; ++i) {
             const auto k = static_cast<std::uint16_t>(j * (N + 1) + i);
             const auto below = static_cast<std::uint16_t>(k + N + 1);
-            indices.insert(indices.end(), {k, below, static_cast<std::uint16_t>(k + 1), static_cast<std::uint16_t>(k + 1),
-                                           below, static_cast<std::uint16_t>(below + 1)});
+            indices.insert(indices.end(),
+                           {k, below, static_cast<std::uint16_t>(k + 1), static_cast<std::uint16_t>(k + 1), below,
+                            static_cast<std::uint16_t>(below + 1)});
         }
     }
     d.Perspective(0.0f, 0.5f);
@@ -187,8 +189,8 @@ void BM_LitFoggedMesh(benchmark::State& bench)
         device->EndScene();
     }
     Frames(bench, static_cast<double>(WIDTH) * HEIGHT);
-    bench.counters["Mtriangle/s"] = benchmark::Counter(5000.0 * static_cast<double>(bench.iterations()) / 1e6,
-                                                       benchmark::Counter::kIsRate);
+    bench.counters["Mtriangle/s"] =
+        benchmark::Counter(5000.0 * static_cast<double>(bench.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -62,7 +62,8 @@ void Blit(benchmark::State& state, bool scaled)
 {
     Canvas source(PF_R5G6B5);
     Canvas destination(PF_R5G6B5);
-    const CClipRect from = scaled ? CClipRect(0, 0, Width / 2 - 1, Height / 2 - 1) : CClipRect(0, 0, Width - 1, Height - 1);
+    const CClipRect from =
+        scaled ? CClipRect(0, 0, Width / 2 - 1, Height / 2 - 1) : CClipRect(0, 0, Width - 1, Height - 1);
     for (auto _ : state) {
         CSoftBlit(&destination, CClipRect(-16, -16, Width - 17, Height - 17), &source, from, 0).Run();
         benchmark::ClobberMemory();

@@ -12,11 +12,10 @@
 
 namespace {
 
-const char* const kText =
-    "Le vent soufflait sur la lande depuis trois jours, et personne au village ne se "
-    "souvenait d'une tempete pareille. Les volets battaient, les chiens se taisaient, "
-    "et la vieille horloge de l'eglise avait cesse de sonner les heures.\r\n"
-    "Il fallait pourtant partir avant la nuit.";
+const char* const kText = "Le vent soufflait sur la lande depuis trois jours, et personne au village ne se "
+                          "souvenait d'une tempete pareille. Les volets battaient, les chiens se taisaient, "
+                          "et la vieille horloge de l'eglise avait cesse de sonner les heures.\r\n"
+                          "Il fallait pourtant partir avant la nuit.";
 
 void LayOut(benchmark::State& state, bool draw)
 {

@@ -69,8 +69,8 @@ void Process(benchmark::State& bench, const Raster::DrawState& s)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    bench.counters["Mvertex/s"] = benchmark::Counter(static_cast<double>(mesh.size()) * bench.iterations() / 1e6,
-                                                     benchmark::Counter::kIsRate);
+    bench.counters["Mvertex/s"] =
+        benchmark::Counter(static_cast<double>(mesh.size()) * bench.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_LitFoggedMesh(benchmark::State& bench) { Process(bench, LitFoggedState()); }

@@ -19,7 +19,8 @@ int main(int argc, char** argv)
     }
     std::error_code error;
     std::vector<std::filesystem::path> inputs;
-    for (std::filesystem::recursive_directory_iterator it(argv[1], error), end; !error && it != end; it.increment(error))
+    for (std::filesystem::recursive_directory_iterator it(argv[1], error), end; !error && it != end;
+         it.increment(error))
         if (it->is_regular_file())
             inputs.push_back(it->path());
     if (error || inputs.empty()) {

@@ -27,7 +27,8 @@ void ReadFolder(CBigFile& file, const std::string& prefix, int depth)
         if (!file.OpenFile(("\\" + path).c_str(), &handle, CBigFile::BinaryMode))
             continue;
         std::uint32_t count = 0;
-        for (int reads = 0; reads < 64 && file.ReadFile(handle, buffer.data(), 7 + reads * 1000, &count) && count; ++reads) {
+        for (int reads = 0; reads < 64 && file.ReadFile(handle, buffer.data(), 7 + reads * 1000, &count) && count;
+             ++reads) {
         }
         file.Seek(handle, 3, 0);
         file.ReadFile(handle, buffer.data(), 100, &count);

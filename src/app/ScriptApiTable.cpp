@@ -14,7 +14,4 @@ const bool g_registered = (CScriptManager::SetApi(Entries), true);
 
 } // namespace
 
-std::span<const ScriptApiEntry> GetScriptApiTable()
-{
-    return Entries;
-}
+std::span<const ScriptApiEntry> GetScriptApiTable() { return Entries; }

@@ -9,7 +9,7 @@ CDisplayLink g_plainCore;
 // Atomic, as the foundation's link is, so that installing never races a reader on another
 // thread.
 constinit std::atomic<CDisplayLink*> g_installedCore{nullptr};
-}
+} // namespace
 
 CDisplayLink& CDisplayLink::Get()
 {
@@ -17,10 +17,7 @@ CDisplayLink& CDisplayLink::Get()
     return core ? *core : g_plainCore;
 }
 
-void CDisplayLink::Install(CDisplayLink* core)
-{
-    g_installedCore.store(core, std::memory_order_release);
-}
+void CDisplayLink::Install(CDisplayLink* core) { g_installedCore.store(core, std::memory_order_release); }
 
 const CCamera& CDisplayLink::GetCamera(unsigned index) const
 {

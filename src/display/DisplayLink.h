@@ -4,7 +4,7 @@ class CCamera;
 namespace Tarnwel {
 class CDirectDrawSurface;
 class CSurface;
-}
+} // namespace Tarnwel
 
 // What the display reads of the engine core, which sits above it. CCore implements this
 // interface and installs itself; until then Get() answers with a plain core of the
@@ -35,7 +35,11 @@ public:
     // Returns the core's square "a8r8g8b8" text tile for a side of size pixels: up to 16 the
     // first, up to 32 the second, up to 64 the third, up to 128 the fourth, else the 256 one.
     // The core creates them with the text surface, in both rendering modes.
-    virtual Tarnwel::CDirectDrawSurface* GetTextTile(unsigned size) { (void)size; return nullptr; }
+    virtual Tarnwel::CDirectDrawSurface* GetTextTile(unsigned size)
+    {
+        (void)size;
+        return nullptr;
+    }
     // Returns the screen width and height in pixels; the plain core answers with the
     // configuration's default resolution.
     virtual unsigned GetScreenWidth() const { return DefaultScreenWidth; }
@@ -50,7 +54,11 @@ public:
     // textures at start-up and at a display reset, only in hardware mode, in the layouts the
     // sprite library's texture output writes: a8r8g8b8 on a 32-bit display, a4r4g4b4 on a
     // 16-bit one. Null without a pool, as in the plain core.
-    virtual Tarnwel::CDirectDrawSurface* GetSpriteTexturePool(unsigned size) { (void)size; return nullptr; }
+    virtual Tarnwel::CDirectDrawSurface* GetSpriteTexturePool(unsigned size)
+    {
+        (void)size;
+        return nullptr;
+    }
 
     // Returns the installed core, or the plain one when none is installed.
     static CDisplayLink& Get();

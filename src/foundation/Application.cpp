@@ -32,35 +32,17 @@ char** g_words = nullptr;
 
 } // namespace
 
-void SetMainCallback(const CCallback::Slot& slot)
-{
-    CCallback::Assign(g_mainCallback, slot);
-}
+void SetMainCallback(const CCallback::Slot& slot) { CCallback::Assign(g_mainCallback, slot); }
 
-void SetShutdownCallback(const CCallback::Slot& slot)
-{
-    CCallback::Assign(g_shutdownCallback, slot);
-}
+void SetShutdownCallback(const CCallback::Slot& slot) { CCallback::Assign(g_shutdownCallback, slot); }
 
-void SetErrorCallback(const CCallback::Slot& slot)
-{
-    CCallback::Assign(g_errorCallback, slot);
-}
+void SetErrorCallback(const CCallback::Slot& slot) { CCallback::Assign(g_errorCallback, slot); }
 
-const CCallback::Slot& GetMainCallback()
-{
-    return g_mainCallback;
-}
+const CCallback::Slot& GetMainCallback() { return g_mainCallback; }
 
-const CCallback::Slot& GetShutdownCallback()
-{
-    return g_shutdownCallback;
-}
+const CCallback::Slot& GetShutdownCallback() { return g_shutdownCallback; }
 
-const CCallback::Slot& GetErrorCallback()
-{
-    return g_errorCallback;
-}
+const CCallback::Slot& GetErrorCallback() { return g_errorCallback; }
 
 void CApplication::RunApplication(int count, char** words)
 {
@@ -98,20 +80,11 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
     application.RunApplication(static_cast<int>(g_commandLineCopy.words.size()), g_commandLineCopy.words.data());
 }
 
-HINSTANCE GetInstanceHandle()
-{
-    return g_instance;
-}
+HINSTANCE GetInstanceHandle() { return g_instance; }
 
-int GetShowCommand()
-{
-    return g_showCommand;
-}
+int GetShowCommand() { return g_showCommand; }
 
-int GetCommandLineArgCount()
-{
-    return g_wordCount;
-}
+int GetCommandLineArgCount() { return g_wordCount; }
 
 std::string GetCommandLineArg(int index)
 {

@@ -376,10 +376,17 @@ bool CBigFile::Seek(std::int32_t handle, std::int32_t offset, std::int32_t origi
     std::int64_t start = std::int64_t(member->start);
     std::int64_t target = start;
     switch (origin) {
-    case 0: target = start + offset; break;
-    case 1: target = std::int64_t(member->position) + offset; break;
-    case 2: target = start + (std::int64_t(member->record->size) - offset); break;
-    default: break;
+    case 0:
+        target = start + offset;
+        break;
+    case 1:
+        target = std::int64_t(member->position) + offset;
+        break;
+    case 2:
+        target = start + (std::int64_t(member->record->size) - offset);
+        break;
+    default:
+        break;
     }
     if (target < start || target > std::int64_t(member->end))
         return false;

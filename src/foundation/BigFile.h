@@ -57,12 +57,12 @@ public:
 private:
     struct Member {
         const BigFileRecord* record = nullptr;
-        std::uint64_t start = 0;      // absolute offset of the member's first byte
-        std::uint64_t position = 0;   // start + bytes delivered
-        std::uint64_t end = 0;        // start + size
+        std::uint64_t start = 0;    // absolute offset of the member's first byte
+        std::uint64_t position = 0; // start + bytes delivered
+        std::uint64_t end = 0;      // start + size
         bool endOfFile = false;
         std::uint32_t mode = BinaryMode;
-        std::unique_ptr<CBigFileMemberStream> stream;   // compressed members only
+        std::unique_ptr<CBigFileMemberStream> stream; // compressed members only
     };
 
     class Lock;

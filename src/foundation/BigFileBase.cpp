@@ -37,7 +37,9 @@ std::string Format(const char* format, ...)
 class CBigFileBase::DirectoryReader {
 public:
     DirectoryReader(std::FILE* stream, std::uint64_t position, std::uint64_t length)
-        : m_stream(stream), m_position(position), m_length(length) {}
+        : m_stream(stream), m_position(position), m_length(length)
+    {
+    }
 
     std::uint64_t Length() const { return m_length; }
     std::uint64_t Left() const { return m_length > m_position ? m_length - m_position : 0; }
@@ -334,20 +336,47 @@ std::string CBigFileBase::GetErrorText(std::int32_t code, std::uint32_t detail)
     std::string prefix = Format("BigFile Error %4d\t", code);
     const char* message = nullptr;
     switch (code) {
-    case BigFileError::Undefined: message = "%sUndefined error (%x)."; break;
-    case BigFileError::CannotOpen: message = "%sFile cannot be opened.(%x)."; break;
-    case BigFileError::FileIo: message = "%sFile i/o error (%x)."; break;
-    case BigFileError::Memory: message = "%sMemory allocation error (%x)."; break;
-    case BigFileError::Fatal: message = "%sFatal error (%x)."; break;
-    case BigFileError::BadParameter: message = "%sBad parameter (%x)."; break;
-    case BigFileError::StackFull: message = "%sDirectory stack is full (%x)."; break;
-    case BigFileError::StackEmpty: message = "%sDirectory stack is empty (%x)."; break;
-    case BigFileError::NoMoreEntries: message = "%sNo more entries in directory (%x)."; break;
-    case BigFileError::InvalidBigFile: message = "%sSpecified big file error is invalid (%x)."; break;
-    case BigFileError::SeekError: message = "%sSeek file error (%x)."; break;
-    case BigFileError::BadHandle: message = "%sbad big file handle (%x)."; break;
-    case BigFileError::CriticalSection: message = "%scannot initialize critical section handle (%x)."; break;
-    default: return prefix + "Undefined error.";
+    case BigFileError::Undefined:
+        message = "%sUndefined error (%x).";
+        break;
+    case BigFileError::CannotOpen:
+        message = "%sFile cannot be opened.(%x).";
+        break;
+    case BigFileError::FileIo:
+        message = "%sFile i/o error (%x).";
+        break;
+    case BigFileError::Memory:
+        message = "%sMemory allocation error (%x).";
+        break;
+    case BigFileError::Fatal:
+        message = "%sFatal error (%x).";
+        break;
+    case BigFileError::BadParameter:
+        message = "%sBad parameter (%x).";
+        break;
+    case BigFileError::StackFull:
+        message = "%sDirectory stack is full (%x).";
+        break;
+    case BigFileError::StackEmpty:
+        message = "%sDirectory stack is empty (%x).";
+        break;
+    case BigFileError::NoMoreEntries:
+        message = "%sNo more entries in directory (%x).";
+        break;
+    case BigFileError::InvalidBigFile:
+        message = "%sSpecified big file error is invalid (%x).";
+        break;
+    case BigFileError::SeekError:
+        message = "%sSeek file error (%x).";
+        break;
+    case BigFileError::BadHandle:
+        message = "%sbad big file handle (%x).";
+        break;
+    case BigFileError::CriticalSection:
+        message = "%scannot initialize critical section handle (%x).";
+        break;
+    default:
+        return prefix + "Undefined error.";
     }
     return Format(message, prefix.c_str(), detail);
 }

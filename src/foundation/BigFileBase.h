@@ -27,9 +27,9 @@ constexpr std::int32_t CompressedTextMode = -5580;
 
 // A member's 12-byte record, as stored in the directory.
 struct BigFileRecord {
-    std::uint32_t size = 0;         // bytes after decompression
-    std::uint32_t compressed = 0;   // non-zero: a codec stream
-    std::uint32_t offset = 0;       // from the data base
+    std::uint32_t size = 0;       // bytes after decompression
+    std::uint32_t compressed = 0; // non-zero: a codec stream
+    std::uint32_t offset = 0;     // from the data base
 };
 
 struct BigFileFolder;
@@ -40,8 +40,8 @@ struct BigFileEntry {
 
     std::string name;
     std::uint32_t flags = 0;
-    std::unique_ptr<BigFileFolder> folder;   // set for a folder entry
-    BigFileRecord file;                      // meaningful for a file entry
+    std::unique_ptr<BigFileFolder> folder; // set for a folder entry
+    BigFileRecord file;                    // meaningful for a file entry
 };
 
 // A folder's entries stay sorted by name without regard to case; equal names keep the order
@@ -56,7 +56,7 @@ struct BigFileIterator {
     std::uint32_t index = 0;
     const BigFileFolder* folder = nullptr;
     const BigFileEntry* entry = nullptr;
-    const BigFileRecord* file = nullptr;   // null when the entry is a folder
+    const BigFileRecord* file = nullptr; // null when the entry is a folder
 };
 
 // The directory and error part of an archive object: the tree read from the archive, the

@@ -10,16 +10,13 @@
 namespace {
 
 constexpr std::uint32_t WindowMask = CBigFileCodec::WindowSize - 1;
-constexpr std::uint32_t TreeRoot = CBigFileCodec::WindowSize;   // its first child is the root
+constexpr std::uint32_t TreeRoot = CBigFileCodec::WindowSize; // its first child is the root
 constexpr std::uint32_t MinBlockSize = 17;
 constexpr std::uint32_t LiteralBits = 9;
 constexpr std::uint32_t EndBits = 11;
 constexpr std::uint32_t ReferenceBits = 15;
 
-std::uint32_t LoadWord(const std::uint8_t* p)
-{
-    return ByteReader(p, 4).U32();
-}
+std::uint32_t LoadWord(const std::uint8_t* p) { return ByteReader(p, 4).U32(); }
 
 void StoreWord(std::uint8_t* p, std::uint32_t value)
 {
@@ -99,7 +96,8 @@ void CBigFileCodec::Free()
     m_window.reset();
 }
 
-std::int32_t CBigFileCodec::SetCallbacks(BlockCallback block, RewindCallback rewind, std::uint32_t blockSize, void* context)
+std::int32_t CBigFileCodec::SetCallbacks(BlockCallback block, RewindCallback rewind, std::uint32_t blockSize,
+                                         void* context)
 {
     if (blockSize < MinBlockSize)
         return -7;
@@ -187,10 +185,17 @@ std::int32_t CBigFileCodec::Seek(std::int32_t offset, std::int32_t origin)
         return -4;
     std::int64_t distance = 0;
     switch (origin) {
-    case 0: distance = std::int64_t(offset) - m_position; break;
-    case 1: distance = offset; break;
-    case 2: distance = std::int64_t(m_totalSize) - offset - m_position; break;
-    default: return std::int32_t(m_position);
+    case 0:
+        distance = std::int64_t(offset) - m_position;
+        break;
+    case 1:
+        distance = offset;
+        break;
+    case 2:
+        distance = std::int64_t(m_totalSize) - offset - m_position;
+        break;
+    default:
+        return std::int32_t(m_position);
     }
     if (!m_blockCallback)
         return -3;

@@ -29,8 +29,7 @@ CBigFileMemberStream::OpenResult CBigFileMemberStream::OpenRead(std::FILE* archi
         Close();
         return OpenResult::OutOfMemory;
     }
-    if (created != 0 || m_codec->SetCallbacks(&NextBlock, &RewindBlock, BlockSize, this) != 0
-        || m_codec->Open(1) < 0) {
+    if (created != 0 || m_codec->SetCallbacks(&NextBlock, &RewindBlock, BlockSize, this) != 0 || m_codec->Open(1) < 0) {
         Close();
         return OpenResult::Failed;
     }
@@ -76,7 +75,8 @@ std::span<std::uint8_t> CBigFileMemberStream::NextBlock(std::uint32_t size, void
     size = std::min(size, BlockSize);
     std::uint32_t got = 0;
     while (got < size) {
-        ssize_t n = ::pread(self->m_descriptor, self->m_block.get() + got, size - got, off_t(self->m_readPosition + got));
+        ssize_t n =
+            ::pread(self->m_descriptor, self->m_block.get() + got, size - got, off_t(self->m_readPosition + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -55,10 +55,7 @@ std::streamsize CBigFileStreamBuf::xsgetn(char_type* buffer, std::streamsize cou
     return done + delivered;
 }
 
-CBigFileStreamBuf::int_type CBigFileStreamBuf::overflow(int_type)
-{
-    return traits_type::eof();
-}
+CBigFileStreamBuf::int_type CBigFileStreamBuf::overflow(int_type) { return traits_type::eof(); }
 
 // The end of file is no character to put back; any other goes back as the member's byte.
 CBigFileStreamBuf::int_type CBigFileStreamBuf::pbackfail(int_type character)
@@ -88,8 +85,7 @@ CBigFileStreamBuf::pos_type CBigFileStreamBuf::SeekTo(long long position)
     return pos_type(static_cast<off_type>(m_archive->Tell(m_handle)));
 }
 
-CBigFileStreamBuf::pos_type CBigFileStreamBuf::seekoff(off_type offset, std::ios::seekdir direction,
-                                                       std::ios::openmode)
+CBigFileStreamBuf::pos_type CBigFileStreamBuf::seekoff(off_type offset, std::ios::seekdir direction, std::ios::openmode)
 {
     if (m_handle == -1)
         return pos_type(off_type(-1));
@@ -97,10 +93,14 @@ CBigFileStreamBuf::pos_type CBigFileStreamBuf::seekoff(off_type offset, std::ios
     if (direction == std::ios::cur && offset == 0)
         return pos_type(static_cast<off_type>(current));
     switch (direction) {
-    case std::ios::beg: return SeekTo(offset);
-    case std::ios::cur: return SeekTo(current + offset);
-    case std::ios::end: return SeekTo(static_cast<long long>(m_archive->GetFileSize(m_handle)) + offset);
-    default: return pos_type(off_type(-1));
+    case std::ios::beg:
+        return SeekTo(offset);
+    case std::ios::cur:
+        return SeekTo(current + offset);
+    case std::ios::end:
+        return SeekTo(static_cast<long long>(m_archive->GetFileSize(m_handle)) + offset);
+    default:
+        return pos_type(off_type(-1));
     }
 }
 

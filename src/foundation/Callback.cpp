@@ -7,7 +7,4 @@ void CCallback::Assign(Slot& slot, const Slot& other)
     slot = other ? other->Clone() : nullptr;
 }
 
-int CCallback::Call(const Slot& slot, void* argument)
-{
-    return slot ? slot->Invoke(argument) : 0;
-}
+int CCallback::Call(const Slot& slot, void* argument) { return slot ? slot->Invoke(argument) : 0; }

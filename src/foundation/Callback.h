@@ -31,10 +31,7 @@ class CFunctionCallback final : public CCallback {
 public:
     using Function = int (*)(Param);
 
-    explicit CFunctionCallback(Function function)
-        : m_function(function)
-    {
-    }
+    explicit CFunctionCallback(Function function) : m_function(function) {}
 
     std::unique_ptr<CCallback> Clone() const override
     {

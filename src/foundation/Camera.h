@@ -17,8 +17,8 @@ struct COrientedBox {
     // The axes are taken as given (not normalised); the radius is the half diagonal.
     COrientedBox(const C3DVector& centre_, const C3DVector& axis0, const C3DVector& axis1, const C3DVector& axis2,
                  float half0, float half1, float half2)
-        : centre(centre_), radius(std::sqrt(half0 * half0 + half1 * half1 + half2 * half2)),
-          axes{axis0, axis1, axis2}, halfLengths{half0, half1, half2}
+        : centre(centre_), radius(std::sqrt(half0 * half0 + half1 * half1 + half2 * half2)), axes{axis0, axis1, axis2},
+          halfLengths{half0, half1, half2}
     {
     }
 
@@ -43,8 +43,8 @@ public:
     enum Mode : unsigned {
         ModePerspective = 1,
         ModeOrthographic = 2,
-        ModeEyePointFar = 4,   // through an eye point, far plane measured from it
-        ModeEyePoint = 8,      // through an eye point, far plane kept
+        ModeEyePointFar = 4, // through an eye point, far plane measured from it
+        ModeEyePoint = 8,    // through an eye point, far plane kept
     };
     // Outcodes of the classifications; Outside is returned alone.
     enum Outcode : unsigned {

@@ -62,9 +62,6 @@ int Compare(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-bool Equal(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && Compare(a, b) == 0;
-}
+bool Equal(std::string_view a, std::string_view b) { return a.size() == b.size() && Compare(a, b) == 0; }
 
 } // namespace CaseFold

@@ -8,7 +8,7 @@ namespace {
 CCoreLink g_plainCore;
 // Atomic because the log reads it from the sound timer and movie reader threads.
 constinit std::atomic<CCoreLink*> g_installedCore{nullptr};
-}
+} // namespace
 
 CCoreLink& CCoreLink::Get()
 {
@@ -16,10 +16,7 @@ CCoreLink& CCoreLink::Get()
     return core ? *core : g_plainCore;
 }
 
-void CCoreLink::Install(CCoreLink* core)
-{
-    g_installedCore.store(core, std::memory_order_release);
-}
+void CCoreLink::Install(CCoreLink* core) { g_installedCore.store(core, std::memory_order_release); }
 
 CFileManager& CCoreLink::GetFileManager()
 {

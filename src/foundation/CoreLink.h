@@ -20,10 +20,19 @@ public:
     // Returns the developer flag (configuration key DEVMODE is "1").
     virtual bool IsDeveloperMode() const { return DefaultDeveloperMode; }
     // Keeps the game version read from the manifest's version line.
-    virtual void SetGameVersion(int major, int minor, int patch) { (void)major; (void)minor; (void)patch; }
+    virtual void SetGameVersion(int major, int minor, int patch)
+    {
+        (void)major;
+        (void)minor;
+        (void)patch;
+    }
     // Shows a message box without owner window and with an OK button (MessageBoxA with
     // MB_OK), returning once it is closed. The plain core shows nothing.
-    virtual void ShowMessageBox(const char* text, const char* caption) { (void)text; (void)caption; }
+    virtual void ShowMessageBox(const char* text, const char* caption)
+    {
+        (void)text;
+        (void)caption;
+    }
     // Returns the core's file manager, through which the string table, the sprite code and
     // the image readers open their files.
     virtual CFileManager& GetFileManager();

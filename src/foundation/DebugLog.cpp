@@ -137,10 +137,7 @@ void DebugLog(const char* format, ...)
 
 namespace {
 
-void OutputToDebugger(const char* text)
-{
-    OutputDebugStringA(text);
-}
+void OutputToDebugger(const char* text) { OutputDebugStringA(text); }
 
 // No put area: every character comes through overflow (or xsputn), where lines are cut
 // at the line end or when the 1,023 usable bytes are full.

@@ -5,19 +5,11 @@
 
 namespace Tarnwel {
 
-CException::CException(const char* message)
-    : std::runtime_error(message ? message : "")
-{
-}
+CException::CException(const char* message) : std::runtime_error(message ? message : "") {}
 
-CException::CException(const std::string& message)
-    : std::runtime_error(message)
-{
-}
+CException::CException(const std::string& message) : std::runtime_error(message) {}
 
-CDirectXException::CDirectXException(const std::string& message, HRESULT result)
-    : CException(message)
-    , m_result(result)
+CDirectXException::CDirectXException(const std::string& message, HRESULT result) : CException(message), m_result(result)
 {
 }
 
@@ -62,7 +54,8 @@ constexpr ErrorText ErrorTexts[] = {
     {0x800700AA, "DIERR_ACQUIRED", "The operation cannot be performed while the device is acquired."},
     {0x80040207, "DIERR_NOTBUFFERED", "The device is not buffered: set its buffer size to make it buffered."},
     {0x8007047E, "DIERR_OLDDIRECTINPUTVERSION", "The application requires a newer version of DirectInput."},
-    {0x80070481, "DIERR_BETADIRECTINPUTVERSION", "The application was written for an unsupported prerelease version of DirectInput."},
+    {0x80070481, "DIERR_BETADIRECTINPUTVERSION",
+     "The application was written for an unsupported prerelease version of DirectInput."},
 };
 
 const ErrorText* FindErrorText(HRESULT result)

@@ -102,8 +102,7 @@ int ScanVersion(std::string_view line, std::array<long long, 3>& numbers)
 
 // "AddBigFile(\"%[^\"]\",%u,%d)" and its "AddFile" twin: false unless the name matched;
 // the numbers keep their values where the line does not supply them.
-bool ScanEntry(std::string_view line, std::string_view command, std::string& name,
-               long long& volume, long long& flag)
+bool ScanEntry(std::string_view line, std::string_view command, std::string& name, long long& volume, long long& flag)
 {
     LineScanner scan(line);
     if (!scan.Literal(command) || !scan.Literal("(\"") || !scan.Quoted(name))
@@ -145,10 +144,7 @@ bool ReadWholeFile(std::FILE* file, std::vector<std::uint8_t>& bytes)
     return !std::ferror(file);
 }
 
-int GameVersionPart(long long value)
-{
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
+int GameVersionPart(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
 
 unsigned ManifestNumber(long long value)
 {
@@ -158,15 +154,9 @@ unsigned ManifestNumber(long long value)
 
 } // namespace
 
-CFileManager::CFileManager()
-{
-    m_volumeDrives.fill(UnknownDrive);
-}
+CFileManager::CFileManager() { m_volumeDrives.fill(UnknownDrive); }
 
-CFileManager::~CFileManager()
-{
-    Reset();
-}
+CFileManager::~CFileManager() { Reset(); }
 
 void CFileManager::Reset()
 {

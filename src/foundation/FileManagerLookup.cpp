@@ -14,9 +14,8 @@ namespace {
 
 constexpr const char* CopiedVolumeFolders[] = {"cd1\\", "cd2\\", "cd3\\"};
 constexpr const char* QualityStems[] = {"cmn", "low", "med", "hig"};
-constexpr const char* LanguageStems[] = {"loc_FR", "loc_UK", "loc_US", "loc_RU",
-                                         "loc_JP", "loc_GE", "loc_IT", "loc_SP",
-                                         "loc_HU", "loc_TW", "loc_GK"};
+constexpr const char* LanguageStems[] = {"loc_FR", "loc_UK", "loc_US", "loc_RU", "loc_JP", "loc_GE",
+                                         "loc_IT", "loc_SP", "loc_HU", "loc_TW", "loc_GK"};
 
 std::string WithSlashesTurned(std::string name)
 {
@@ -53,8 +52,7 @@ bool CFileManager::FindDeveloper(const std::string& name, const Lookup& lookup)
     return false;
 }
 
-bool CFileManager::TryFolders(const std::string& root, const std::string& name,
-                              const Lookup& lookup)
+bool CFileManager::TryFolders(const std::string& root, const std::string& name, const Lookup& lookup)
 {
     const char* quality = GetQualityFolder();
     const char* language = GetLanguageFolder();
@@ -147,8 +145,7 @@ bool CFileManager::TryPatch(const std::string& member, const Lookup& lookup)
     return lookup.member(m_patchArchive, member);
 }
 
-bool CFileManager::TryArchives(std::uint8_t volume, const std::string& member,
-                               const Lookup& lookup)
+bool CFileManager::TryArchives(std::uint8_t volume, const std::string& member, const Lookup& lookup)
 {
     if (m_languageIndex < 0 || m_languageIndex > 10)
         return false;

@@ -42,35 +42,59 @@ bool ProjectionOfKind(int kind, float l, float t, float r, float b, float n, flo
 {
     switch (kind) {
     case 5:
-        p = {2 * n / (r - l), 2 * n / (t - b), (l + r) / (l - r), (t + b) / (b - t), (n + f) / (f - n), 1, 0, 0,
-             2 * n * f / (n - f), 0};
+        p = {2 * n / (r - l),
+             2 * n / (t - b),
+             (l + r) / (l - r),
+             (t + b) / (b - t),
+             (n + f) / (f - n),
+             1,
+             0,
+             0,
+             2 * n * f / (n - f),
+             0};
         return true;
     case 6: {
         // The right edge one unit outwards, the top edge one unit down.
         const float r1 = r + 1, t1 = t - 1;
-        p = {2 / (r1 - l), 2 / (t1 - b), 0, 0, 2 / (f - n), 0, (l + r1) / (l - r1), (t1 + b) / (b - t1),
-             (n + f) / (n - f), 1};
+        p = {2 / (r1 - l),        2 / (t1 - b),      0, 0, 2 / (f - n), 0, (l + r1) / (l - r1),
+             (t1 + b) / (b - t1), (n + f) / (n - f), 1};
         return true;
     }
     case 9:
     case 33:
-        p = {2 * n / (r - l), 2 * n / (t - b), (l + r) / (l - r), (t + b) / (b - t), f / (f - n), 1, 0, 0,
-             n * f / (n - f), 0};
+        p = {2 * n / (r - l),
+             2 * n / (t - b),
+             (l + r) / (l - r),
+             (t + b) / (b - t),
+             f / (f - n),
+             1,
+             0,
+             0,
+             n * f / (n - f),
+             0};
         return true;
     case 10:
         p = {2 / (r - l), 2 / (t - b), 0, 0, 1 / (f - n), 0, (l + r) / (l - r), (t + b) / (b - t), n / (n - f), 1};
         return true;
     case 17:
-        p = {2 * n / (r - l), 2 * n / (b - t), (l + r) / (r - l), (t + b) / (b - t), f / (f - n), 1, 0, 0,
-             -n * f / (f - n), 0};
+        p = {2 * n / (r - l),
+             2 * n / (b - t),
+             (l + r) / (r - l),
+             (t + b) / (b - t),
+             f / (f - n),
+             1,
+             0,
+             0,
+             -n * f / (f - n),
+             0};
         return true;
     case 18:
         // The orthographic counterpart of 17, with the depth row and w of kind 10.
         p = {2 / (r - l), 2 / (b - t), 0, 0, 1 / (f - n), 0, -(l + r) / (r - l), -(t + b) / (b - t), n / (n - f), 1};
         return true;
     case 34:
-        p = {2 / (r - l), 2 / (t - b), 0, 0, 2 / (n - f), 0, (l + r) / (l - r), (t + b) / (b - t), (n + f) / (n - f),
-             1};
+        p = {2 / (r - l),       2 / (t - b),       0, 0, 2 / (n - f), 0, (l + r) / (l - r),
+             (t + b) / (b - t), (n + f) / (n - f), 1};
         return true;
     case 73:
         p = {2 * n / (r - l), 2 * n / (t - b), (l + r) / (l - r), (t + b) / (b - t), 1, 1, 0, 0, -n, 0};
@@ -82,8 +106,8 @@ bool ProjectionOfKind(int kind, float l, float t, float r, float b, float n, flo
 
 } // namespace
 
-CMatrix::CMatrix(float a1, float a2, float a3, float a4, float a5, float a6, float a7, float a8, float a9,
-                 float a10, float a11, float a12, float a13, float a14, float a15, float a16)
+CMatrix::CMatrix(float a1, float a2, float a3, float a4, float a5, float a6, float a7, float a8, float a9, float a10,
+                 float a11, float a12, float a13, float a14, float a15, float a16)
     : m{a1, a5, a9, a13, a2, a6, a10, a14, a3, a7, a11, a15, a4, a8, a12, a16}
 {
 }

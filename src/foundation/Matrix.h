@@ -25,8 +25,8 @@ public:
     // The identity.
     CMatrix() = default;
     // Written row by row in the column-vector convention: the values land transposed.
-    CMatrix(float a1, float a2, float a3, float a4, float a5, float a6, float a7, float a8, float a9,
-            float a10, float a11, float a12, float a13, float a14, float a15, float a16);
+    CMatrix(float a1, float a2, float a3, float a4, float a5, float a6, float a7, float a8, float a9, float a10,
+            float a11, float a12, float a13, float a14, float a15, float a16);
     explicit CMatrix(const CMatrix3& r);
     // The translation by t.
     explicit CMatrix(const C3DVector& t);

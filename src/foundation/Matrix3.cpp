@@ -20,9 +20,9 @@ CMatrix3::CMatrix3(const C3DVector& axis, float angle)
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     const float t = 1.0f - c;
-    *this = CMatrix3(t * n.x * n.x + c, t * n.x * n.y - s * n.z, t * n.x * n.z + s * n.y,
-                     t * n.x * n.y + s * n.z, t * n.y * n.y + c, t * n.y * n.z - s * n.x,
-                     t * n.x * n.z - s * n.y, t * n.y * n.z + s * n.x, t * n.z * n.z + c);
+    *this = CMatrix3(t * n.x * n.x + c, t * n.x * n.y - s * n.z, t * n.x * n.z + s * n.y, t * n.x * n.y + s * n.z,
+                     t * n.y * n.y + c, t * n.y * n.z - s * n.x, t * n.x * n.z - s * n.y, t * n.y * n.z + s * n.x,
+                     t * n.z * n.z + c);
 }
 
 CMatrix3::CMatrix3(float ax, float ay, float az)
@@ -30,9 +30,8 @@ CMatrix3::CMatrix3(float ax, float ay, float az)
     const float cx = std::cos(ax), sx = std::sin(ax);
     const float cy = std::cos(ay), sy = std::sin(ay);
     const float cz = std::cos(az), sz = std::sin(az);
-    *this = CMatrix3(cy * cz, sx * sy * cz - cx * sz, cx * sy * cz + sx * sz,
-                     cy * sz, sx * sy * sz + cx * cz, cx * sy * sz - sx * cz,
-                     -sy, sx * cy, cx * cy);
+    *this = CMatrix3(cy * cz, sx * sy * cz - cx * sz, cx * sy * cz + sx * sz, cy * sz, sx * sy * sz + cx * cz,
+                     cx * sy * sz - sx * cz, -sy, sx * cy, cx * cy);
 }
 
 CMatrix3::CMatrix3(const CQuaternion& q)
@@ -57,8 +56,7 @@ CMatrix3::CMatrix3(const C3DVector& direction, const C3DVector& up)
 
 void CMatrix3::TransformVector(C3DVector& out, const C3DVector& v) const
 {
-    out = C3DVector(m[0] * v.x + m[1] * v.y + m[2] * v.z,
-                    m[3] * v.x + m[4] * v.y + m[5] * v.z,
+    out = C3DVector(m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
                     m[6] * v.x + m[7] * v.y + m[8] * v.z);
 }
 
@@ -73,7 +71,6 @@ CMatrix3 CMatrix3::TransposeMultiply(const CMatrix3& n) const
 
 void CMatrix3::TransposeTransform(C3DVector& out, const C3DVector& v) const
 {
-    out = C3DVector(m[0] * v.x + m[3] * v.y + m[6] * v.z,
-                    m[1] * v.x + m[4] * v.y + m[7] * v.z,
+    out = C3DVector(m[0] * v.x + m[3] * v.y + m[6] * v.z, m[1] * v.x + m[4] * v.y + m[7] * v.z,
                     m[2] * v.x + m[5] * v.y + m[8] * v.z);
 }

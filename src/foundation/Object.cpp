@@ -11,8 +11,8 @@ CClassInfo* CObject::CreateClassRecord()
 
 CClassInfo* CReferenceCountedObject::CreateClassRecord()
 {
-    return new CClassInfo(CObject::ClassRecord.record, "CReferenceCountedObject",
-                          sizeof(CReferenceCountedObject), nullptr, nullptr);
+    return new CClassInfo(CObject::ClassRecord.record, "CReferenceCountedObject", sizeof(CReferenceCountedObject),
+                          nullptr, nullptr);
 }
 
 const CClassInfo* CObject::GetClassInfo() const { return ClassRecord.record; }

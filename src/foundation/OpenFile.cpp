@@ -2,10 +2,7 @@
 
 #include "foundation/BigFile.h"
 
-COpenFile::~COpenFile()
-{
-    CloseUnlocked();
-}
+COpenFile::~COpenFile() { CloseUnlocked(); }
 
 void COpenFile::AttachFile(std::FILE* file)
 {

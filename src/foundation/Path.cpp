@@ -8,10 +8,7 @@ constexpr const char* kSeparators = "/\\";
 
 std::size_t LastSeparator(const std::string& path) { return path.find_last_of(kSeparators); }
 
-bool EndsWithSeparator(const std::string& s)
-{
-    return !s.empty() && (s.back() == '/' || s.back() == '\\');
-}
+bool EndsWithSeparator(const std::string& s) { return !s.empty() && (s.back() == '/' || s.back() == '\\'); }
 
 } // namespace
 

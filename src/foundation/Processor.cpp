@@ -18,11 +18,32 @@ constexpr std::uint32_t kSse2 = 1u << 26;
 constexpr std::uint32_t kBit31 = 1u << 31;
 
 constexpr const char* kNames[26] = {
-    "Unknown", "Intel 8086", "Intel 80286", "Intel 80386", "Intel 80486", "Intel Pentium",
-    "Intel Pentium MMX", "Intel Pentium Pro", "Intel Pentium II", "Intel Pentium III", "Intel Pentium IV",
-    "Intel Pentium Pro+", "AMD 486/5X86", "AMD K5 Model 0", "AMD K5 Model 1", "AMD K5 Model 2",
-    "AMD K5 Model 3", "AMD K6 Model 6", "AMD K6 Model 7", "AMD K6-2 Model 8", "AMD K6-III Model 9",
-    "AMD K7 Model 1", "Cyrix 6x86", "Cyrix MediaGX", "Cyrix 6x86MX / M II", "Cyrix GXm",
+    "Unknown",
+    "Intel 8086",
+    "Intel 80286",
+    "Intel 80386",
+    "Intel 80486",
+    "Intel Pentium",
+    "Intel Pentium MMX",
+    "Intel Pentium Pro",
+    "Intel Pentium II",
+    "Intel Pentium III",
+    "Intel Pentium IV",
+    "Intel Pentium Pro+",
+    "AMD 486/5X86",
+    "AMD K5 Model 0",
+    "AMD K5 Model 1",
+    "AMD K5 Model 2",
+    "AMD K5 Model 3",
+    "AMD K6 Model 6",
+    "AMD K6 Model 7",
+    "AMD K6-2 Model 8",
+    "AMD K6-III Model 9",
+    "AMD K7 Model 1",
+    "Cyrix 6x86",
+    "Cyrix MediaGX",
+    "Cyrix 6x86MX / M II",
+    "Cyrix GXm",
 };
 
 struct Recorded {
@@ -152,8 +173,16 @@ ProcessorIdentity IdentifyProcessor(const CpuidInfo& info)
         identity.kind = Lookup({{0x52, 22}, {0x44, 23}, {0x60, 24}, {0x54, 25}}, familyModel);
         break;
     case 2:
-        identity.kind = Lookup({{0x40, 12}, {0x50, 13}, {0x51, 14}, {0x52, 15}, {0x53, 16}, {0x56, 17}, {0x57, 18},
-                                {0x58, 19}, {0x59, 20}, {0x61, 21}},
+        identity.kind = Lookup({{0x40, 12},
+                                {0x50, 13},
+                                {0x51, 14},
+                                {0x52, 15},
+                                {0x53, 16},
+                                {0x56, 17},
+                                {0x57, 18},
+                                {0x58, 19},
+                                {0x59, 20},
+                                {0x61, 21}},
                                familyModel);
         break;
     default:
@@ -249,8 +278,7 @@ std::uint32_t GetCPUSpeed()
     if (!info.available || !(FeatureWord(info) & kTimeStampCounter))
         return 0;
 #if defined(__x86_64__)
-    return MeasureCpuSpeed([] { return std::uint32_t(timeGetTime()); },
-                           [] { return std::uint32_t(__rdtsc()); })
+    return MeasureCpuSpeed([] { return std::uint32_t(timeGetTime()); }, [] { return std::uint32_t(__rdtsc()); })
         .normalisedMHz;
 #else
     return 0;

@@ -85,8 +85,7 @@ CQuaternion::CQuaternion(float ax, float ay, float az)
 
 CQuaternion::CQuaternion(const CMatrix3& m) : CQuaternion(FromMatrix(m.m)) {}
 
-CQuaternion::CQuaternion(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7,
-                         float m8)
+CQuaternion::CQuaternion(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8)
     : CQuaternion(CMatrix3(m0, m1, m2, m3, m4, m5, m6, m7, m8))
 {
 }
@@ -96,10 +95,8 @@ CQuaternion::CQuaternion(const C3DVector& direction, const C3DVector& up) : CQua
 CQuaternion CQuaternion::operator*(const CQuaternion& b) const
 {
     const CQuaternion& a = *this;
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
 CQuaternion CQuaternion::ConjugateMultiply(const CQuaternion& q) const { return Conjugate() * q; }

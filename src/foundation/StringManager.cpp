@@ -33,10 +33,7 @@ bool ReadText(ByteReader& reader, std::uint32_t storedLength, std::string& text)
 
 const char CStringManager::NoEntryText[1] = {'\0'};
 
-CStringManager::~CStringManager()
-{
-    Clear();
-}
+CStringManager::~CStringManager() { Clear(); }
 
 bool CStringManager::Load(const char* path)
 {
@@ -67,8 +64,8 @@ bool CStringManager::LoadFromMemory(std::span<const std::uint8_t> database)
     std::span<const std::uint8_t> magic = reader.Bytes(sizeof Magic);
     std::uint32_t headerWord = reader.U32();
     std::uint32_t count = reader.U32();
-    bool good = !reader.Failed() && std::memcmp(magic.data(), Magic, sizeof Magic) == 0
-                && static_cast<std::uint64_t>(count) * RecordSize <= reader.Left();
+    bool good = !reader.Failed() && std::memcmp(magic.data(), Magic, sizeof Magic) == 0 &&
+                static_cast<std::uint64_t>(count) * RecordSize <= reader.Left();
     if (!good)
         return false;
     // Entries already present keep their place and take their texts from this file too.
@@ -111,7 +108,4 @@ bool CStringManager::HasVoice(std::uint32_t id) const
     return found != m_entries.end() && !found->second.voice.empty();
 }
 
-void CStringManager::Clear()
-{
-    m_entries.clear();
-}
+void CStringManager::Clear() { m_entries.clear(); }

@@ -13,10 +13,7 @@ double g_schedulerTime = 0;
 CTimer g_runTimer;
 bool g_running = false;
 
-double ReadClock()
-{
-    return g_Clock.GetTime();
-}
+double ReadClock() { return g_Clock.GetTime(); }
 
 TaskScheduler::TimeSource g_timeSource = ReadClock;
 
@@ -59,10 +56,7 @@ void TaskScheduler::ReleaseTaskList()
 // CTask
 // ---------------------------------------------------------------------------------------
 
-CTask::CTask(const CTask& other)
-{
-    CopyFrom(other);
-}
+CTask::CTask(const CTask& other) { CopyFrom(other); }
 
 CTask& CTask::operator=(const CTask& other)
 {
@@ -71,10 +65,7 @@ CTask& CTask::operator=(const CTask& other)
     return *this;
 }
 
-CTask::~CTask()
-{
-    Stop();
-}
+CTask::~CTask() { Stop(); }
 
 void CTask::CopyFrom(const CTask& other)
 {
@@ -184,10 +175,7 @@ void TaskScheduler::Run()
         Update();
 }
 
-double TaskScheduler::GetTime()
-{
-    return g_schedulerTime;
-}
+double TaskScheduler::GetTime() { return g_schedulerTime; }
 
 TaskScheduler::TimeSource TaskScheduler::SetTimeSource(TimeSource source)
 {

@@ -49,10 +49,7 @@ C3DVector OntoFacePlane(const C3DVector& p, const COrientedBox& box, int k, floa
     return p - box.axes[k] * Dot(p - face, box.axes[k]);
 }
 
-float Square(float x)
-{
-    return x * x;
-}
+float Square(float x) { return x * x; }
 
 } // namespace
 
@@ -133,8 +130,8 @@ CPointHit IntersectSphereOrientedBox(const C3DVector& c, float r, const COriente
     if ((accept & AcceptEdges) == 0 || std::fabs(along[j]) >= box.halfLengths[j] + r)
         return miss;
     const int m = 3 - k - j;
-    const C3DVector edgeCentre = box.centre + box.axes[k] * (sign[k] * box.halfLengths[k]) +
-                                 box.axes[j] * (sign[j] * box.halfLengths[j]);
+    const C3DVector edgeCentre =
+        box.centre + box.axes[k] * (sign[k] * box.halfLengths[k]) + box.axes[j] * (sign[j] * box.halfLengths[j]);
     const C3DVector halfEdge = box.axes[m] * box.halfLengths[m];
     const C3DVector x = GetClosestPointOnSegment(c, edgeCentre + halfEdge, edgeCentre - halfEdge);
     if ((c - x).LengthSquared() < r * r)
@@ -187,8 +184,7 @@ CSegmentResult ClipSegmentToOrientedBox(const C3DVector& a, const C3DVector& b, 
     return {a, b, false};
 }
 
-CSegmentHit IntersectMovingSphereOrientedBox(const C3DVector& s, const C3DVector& e, float r,
-                                             const COrientedBox& box)
+CSegmentHit IntersectMovingSphereOrientedBox(const C3DVector& s, const C3DVector& e, float r, const COrientedBox& box)
 {
     const COrientedBox grown(box.centre, box.axes[0], box.axes[1], box.axes[2], box.halfLengths[0] + r,
                              box.halfLengths[1] + r, box.halfLengths[2] + r);
@@ -308,8 +304,8 @@ bool TestBoxesSeparatingAxes(const float (&a)[3], const float (&b)[3], const CMa
             const int j1 = (j + 1) % 3;
             const int j2 = (j + 2) % 3;
             const float distance = t[i2] * r[3 * i1 + j] - t[i1] * r[3 * i2 + j];
-            const float reach = a[i1] * ar[3 * i2 + j] + a[i2] * ar[3 * i1 + j] + b[j1] * ar[3 * i + j2] +
-                                b[j2] * ar[3 * i + j1];
+            const float reach =
+                a[i1] * ar[3 * i2 + j] + a[i2] * ar[3 * i1 + j] + b[j1] * ar[3 * i + j2] + b[j2] * ar[3 * i + j1];
             if (distance * distance > reach * reach)
                 return false;
         }

@@ -44,8 +44,7 @@ CSegmentResult ClipSegmentToOrientedBox(const C3DVector& a, const C3DVector& b, 
 // A sphere of radius r moving from s to e, as a point against the box grown by r: the
 // centre at contact and the contact point on the face, with HIT_INSIDE when s lies in the
 // box itself, HIT_OVERLAP when the sphere overlaps it at s, HIT_FACE on entering a face.
-CSegmentHit IntersectMovingSphereOrientedBox(const C3DVector& s, const C3DVector& e, float r,
-                                             const COrientedBox& box);
+CSegmentHit IntersectMovingSphereOrientedBox(const C3DVector& s, const C3DVector& e, float r, const COrientedBox& box);
 
 // ---------------------------------------------------------------------------------------
 // Overlap tests

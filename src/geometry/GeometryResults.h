@@ -9,7 +9,7 @@
 // found or flags, never the point.
 
 // Contact flags: a side (front, back) or-ed with a kind (edge, face, vertex), or a state.
-constexpr std::uint32_t HIT_FRONT = 1;   // on the side the face normal points to
+constexpr std::uint32_t HIT_FRONT = 1; // on the side the face normal points to
 constexpr std::uint32_t HIT_BACK = 2;
 constexpr std::uint32_t HIT_EDGE = 4;
 constexpr std::uint32_t HIT_FACE = 8;

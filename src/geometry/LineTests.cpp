@@ -50,8 +50,7 @@ bool FixParameter(float& parameter, float p0, float p1, float length)
 }
 
 // The point at parameter of a segment, snapped to its ends outside [0, length].
-C3DVector OnSegment(const C3DVector& start, const C3DVector& end, const C3DVector& unit, float length,
-                    float parameter)
+C3DVector OnSegment(const C3DVector& start, const C3DVector& end, const C3DVector& unit, float length, float parameter)
 {
     if (parameter <= 0.0f)
         return start;

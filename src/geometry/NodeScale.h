@@ -5,7 +5,4 @@
 // A node's world scale as the hierarchy caches it: the parent's times its own, a product
 // of 0 counting as 1. (GetScale answers with the local value for the root's children, which
 // may be 0.)
-inline float WorldScale(CTransform& node)
-{
-    return MultiplyOrOne(1.0f, node.GetScale(CTransform::Root));
-}
+inline float WorldScale(CTransform& node) { return MultiplyOrOne(1.0f, node.GetScale(CTransform::Root)); }

@@ -4,10 +4,7 @@
 
 #include <cmath>
 
-bool IsPointInSphere(const C3DVector& p, const C3DVector& c, float r)
-{
-    return r * r - (c - p).LengthSquared() > 0.0f;
-}
+bool IsPointInSphere(const C3DVector& p, const C3DVector& c, float r) { return r * r - (c - p).LengthSquared() > 0.0f; }
 
 bool TestSphereSphere(const C3DVector& c1, float r1, const C3DVector& c2, float r2)
 {

@@ -58,8 +58,8 @@ float OnEdge(float& parameter, float projection, float squaredLength, float f)
 
 } // namespace
 
-CPointHit IntersectRayTriangle(const C3DVector& origin, const C3DVector& end, const C3DVector& v0,
-                               const C3DVector& v1, const C3DVector& v2, std::uint32_t accept)
+CPointHit IntersectRayTriangle(const C3DVector& origin, const C3DVector& end, const C3DVector& v0, const C3DVector& v1,
+                               const C3DVector& v2, std::uint32_t accept)
 {
     const C3DVector direction = end - origin;
     float t = 0.0f;
@@ -69,8 +69,8 @@ CPointHit IntersectRayTriangle(const C3DVector& origin, const C3DVector& end, co
     return {origin + direction * t, side | HIT_FACE};
 }
 
-CPointHit IntersectLineTriangle(const C3DVector& origin, const C3DVector& end, const C3DVector& v0,
-                                const C3DVector& v1, const C3DVector& v2, std::uint32_t accept)
+CPointHit IntersectLineTriangle(const C3DVector& origin, const C3DVector& end, const C3DVector& v0, const C3DVector& v1,
+                                const C3DVector& v2, std::uint32_t accept)
 {
     const C3DVector direction = end - origin;
     float t = 0.0f;

@@ -9,11 +9,11 @@
 // meets the front and needs AcceptFront in accept, any other needs AcceptBack. A hit gives
 // the crossing point with HIT_FRONT or HIT_BACK or-ed with HIT_FACE; the bounds are
 // inclusive, so edges, vertices and both ends count.
-CPointHit IntersectRayTriangle(const C3DVector& origin, const C3DVector& end, const C3DVector& v0,
-                               const C3DVector& v1, const C3DVector& v2, std::uint32_t accept);
+CPointHit IntersectRayTriangle(const C3DVector& origin, const C3DVector& end, const C3DVector& v0, const C3DVector& v1,
+                               const C3DVector& v2, std::uint32_t accept);
 // The same against the whole line through origin and end, both ways.
-CPointHit IntersectLineTriangle(const C3DVector& origin, const C3DVector& end, const C3DVector& v0,
-                                const C3DVector& v1, const C3DVector& v2, std::uint32_t accept);
+CPointHit IntersectLineTriangle(const C3DVector& origin, const C3DVector& end, const C3DVector& v0, const C3DVector& v1,
+                                const C3DVector& v2, std::uint32_t accept);
 
 // p - a = u (b - a) + v (c - a), solved in the XZ plane, else XY, else ZY (the first whose
 // determinant is not exactly 0), unclamped. A triangle flat in all three gives (-1, -1),

@@ -59,10 +59,7 @@ void PushReporter(lua_State* state)
 
 namespace LuaRun {
 
-void ReportError(const char* message)
-{
-    DebugLog("\n/** LUA ERROR\n%s", message);
-}
+void ReportError(const char* message) { DebugLog("\n/** LUA ERROR\n%s", message); }
 
 int Call(lua_State* state, int nargs, int nresults)
 {
@@ -103,10 +100,7 @@ int RunChunk(lua_State* state, std::string_view chunk, const char* chunkName)
     return Call(state, 0, 0);
 }
 
-int RunString(lua_State* state, const char* text)
-{
-    return RunChunk(state, text, text);
-}
+int RunString(lua_State* state, const char* text) { return RunChunk(state, text, text); }
 
 void GetGlobal(lua_State* state, const char* name)
 {

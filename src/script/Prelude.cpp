@@ -155,7 +155,4 @@ int Open(lua_State* state)
 
 } // namespace
 
-int OpenPrelude(lua_State* state)
-{
-    return lua_cpcall(state, Open, nullptr);
-}
+int OpenPrelude(lua_State* state) { return lua_cpcall(state, Open, nullptr); }

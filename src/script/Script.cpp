@@ -36,10 +36,7 @@ namespace {
 
 constexpr std::size_t ExtensionLength = 4;
 
-void PushFlag(lua_State* state, bool flag)
-{
-    lua_pushnumber(state, flag ? 1.0 : 0.0);
-}
+void PushFlag(lua_State* state, bool flag) { lua_pushnumber(state, flag ? 1.0 : 0.0); }
 
 // The result rule of Update and ZoneClicNotify: true for a number other than 0.
 bool AnsweredNonZero(lua_State* state, int status)
@@ -68,10 +65,7 @@ int SetThis(lua_State* state)
 
 CScript::CScript(CScriptManager& host) : m_host(host) {}
 
-CScript::~CScript()
-{
-    Destroy();
-}
+CScript::~CScript() { Destroy(); }
 
 std::string CScript::TableName(const std::string& file)
 {
@@ -83,20 +77,11 @@ std::string CScript::TableName(const std::string& file)
     return base.substr(0, base.size() - ExtensionLength);
 }
 
-lua_State* CScript::State() const
-{
-    return m_host.GetLuaState();
-}
+lua_State* CScript::State() const { return m_host.GetLuaState(); }
 
-CScript::Lookup CScript::PushFunction(const char* function) const
-{
-    return PushField(LUA_NOREF, function);
-}
+CScript::Lookup CScript::PushFunction(const char* function) const { return PushField(LUA_NOREF, function); }
 
-CScript::Lookup CScript::PushUpdate() const
-{
-    return PushField(m_updateRef, "Update");
-}
+CScript::Lookup CScript::PushUpdate() const { return PushField(m_updateRef, "Update"); }
 
 CScript::Lookup CScript::PushField(int fieldRef, const char* function) const
 {
@@ -129,10 +114,7 @@ void CScript::LogFailure(const char* operation) const
              m_name.c_str());
 }
 
-int CScript::CallFunction(int nargs, int nresults)
-{
-    return LuaRun::Call(State(), nargs, nresults);
-}
+int CScript::CallFunction(int nargs, int nresults) { return LuaRun::Call(State(), nargs, nresults); }
 
 bool CScript::Create(void* owner, const char* file, const char* rootFolder)
 {
@@ -154,10 +136,10 @@ bool CScript::Create(void* owner, const char* file, const char* rootFolder)
         DebugLog("Erreur ( CScript \\ Create ) : L'execution du script %s a rencontrée une erreur !\n", m_path.c_str());
         return false;
     }
-    bool* flags[] = {&m_hasZoneClicNotify, &m_hasSoundNotify, &m_hasSpriteAnimNotify,
+    bool* flags[] = {&m_hasZoneClicNotify, &m_hasSoundNotify,  &m_hasSpriteAnimNotify,
                      &m_hasSpriteNotify,   &m_hasActionNotify, &m_hasWidgetNotify};
-    const char* names[] = {"ZoneClicNotify", "SoundNotify", "SpriteAnimNotify", "SpriteNotify", "ActionNotify",
-                           "WidgetNotify"};
+    const char* names[] = {"ZoneClicNotify", "SoundNotify",  "SpriteAnimNotify",
+                           "SpriteNotify",   "ActionNotify", "WidgetNotify"};
     for (std::size_t i = 0; i < std::size(flags); ++i) {
         LuaRun::GetField(state, -1, names[i]);
         *flags[i] = !lua_isnil(state, -1);
@@ -327,8 +309,9 @@ bool CScript::Notify(const char* function, const char* format, std::va_list valu
     CallScope scope(*this);
     const Lookup lookup = PushFunction(function ? function : "");
     if (lookup == Lookup::NotTable) {
-        DebugLog("Erreur dans CScriptManager::Notify() : l'exécution d'une fonction du script %s a rencontré une erreur !",
-                 m_name.c_str());
+        DebugLog(
+            "Erreur dans CScriptManager::Notify() : l'exécution d'une fonction du script %s a rencontré une erreur !",
+            m_name.c_str());
         return false;
     }
     if (lookup == Lookup::Missing)

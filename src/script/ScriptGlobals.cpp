@@ -40,15 +40,9 @@ void SetGlobal(lua_State* state, const char* name)
 
 } // namespace
 
-lua_State* GetSharedLuaState()
-{
-    return g_sharedState;
-}
+lua_State* GetSharedLuaState() { return g_sharedState; }
 
-void SetSharedLuaState(lua_State* state)
-{
-    g_sharedState = state;
-}
+void SetSharedLuaState(lua_State* state) { g_sharedState = state; }
 
 bool ScriptGetGlobalBool(const char* name, bool& value)
 {

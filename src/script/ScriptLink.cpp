@@ -6,7 +6,7 @@ namespace {
 CScriptLink g_plainCore;
 // Atomic, as the other links are, so that installing never races a reader.
 constinit std::atomic<CScriptLink*> g_installedCore{nullptr};
-}
+} // namespace
 
 CScriptLink& CScriptLink::Get()
 {
@@ -14,7 +14,4 @@ CScriptLink& CScriptLink::Get()
     return core ? *core : g_plainCore;
 }
 
-void CScriptLink::Install(CScriptLink* core)
-{
-    g_installedCore.store(core, std::memory_order_release);
-}
+void CScriptLink::Install(CScriptLink* core) { g_installedCore.store(core, std::memory_order_release); }

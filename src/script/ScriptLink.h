@@ -25,7 +25,11 @@ public:
     virtual void SetCursor(std::uint32_t handle, const char* name, const char* action, std::uint32_t valueA,
                            std::uint32_t valueB)
     {
-        (void)handle; (void)name; (void)action; (void)valueA; (void)valueB;
+        (void)handle;
+        (void)name;
+        (void)action;
+        (void)valueA;
+        (void)valueB;
     }
 
     // Returns the installed core, or the plain one when none is installed.

@@ -30,8 +30,8 @@ std::uint32_t g_handleCounter = 0;
 // are data and start no process.
 int OpenLibraries(lua_State* state)
 {
-    const lua_CFunction libraries[] = {luaopen_base, luaopen_io, luaopen_string, luaopen_math, luaopen_debug,
-                                       luaopen_table};
+    const lua_CFunction libraries[] = {luaopen_base, luaopen_io,    luaopen_string,
+                                       luaopen_math, luaopen_debug, luaopen_table};
     for (lua_CFunction open : libraries) {
         lua_pushcfunction(state, open);
         lua_call(state, 0, 0);
@@ -88,20 +88,11 @@ bool Protected(lua_State* state, int status)
 
 CScriptManager::CScriptManager() = default;
 
-CScriptManager::~CScriptManager()
-{
-    Destroy();
-}
+CScriptManager::~CScriptManager() { Destroy(); }
 
-void CScriptManager::SetApi(std::span<const ScriptApiEntry> entries)
-{
-    g_api = entries;
-}
+void CScriptManager::SetApi(std::span<const ScriptApiEntry> entries) { g_api = entries; }
 
-std::span<const ScriptApiEntry> CScriptManager::GetApi()
-{
-    return g_api;
-}
+std::span<const ScriptApiEntry> CScriptManager::GetApi() { return g_api; }
 
 //------------------------------------------------------------------------------------------
 // Life of the host
@@ -133,9 +124,8 @@ bool CScriptManager::OpenState()
     lua_atpanic(m_state, Panic);
     // The API's tables may reach the state through the shared pointer while they open.
     SetSharedLuaState(m_state);
-    const bool opened = Protected(m_state, lua_cpcall(m_state, OpenLibraries, nullptr)) &&
-                        OpenPrelude(m_state) == 0 && Protected(m_state, lua_cpcall(m_state, OpenTolua, nullptr)) &&
-                        OpenApiStep(3) && OpenApiStep(5);
+    const bool opened = Protected(m_state, lua_cpcall(m_state, OpenLibraries, nullptr)) && OpenPrelude(m_state) == 0 &&
+                        Protected(m_state, lua_cpcall(m_state, OpenTolua, nullptr)) && OpenApiStep(3) && OpenApiStep(5);
     if (opened)
         return true;
     Destroy();
@@ -412,8 +402,8 @@ bool CScriptManager::ActionNotifyScript(std::uint32_t handle, const char* name, 
     return result;
 }
 
-void CScriptManager::WidgetNotifyScript(std::uint32_t handle, const char* area, const char* event,
-                                        const char* itemName, const char* parameter)
+void CScriptManager::WidgetNotifyScript(std::uint32_t handle, const char* area, const char* event, const char* itemName,
+                                        const char* parameter)
 {
     CScript* script = FindForward(handle, "WidgetNotifyScript", true);
     if (!script)

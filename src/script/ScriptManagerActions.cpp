@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
-void CScriptManager::PostActionNotify(std::uint32_t handle, const char* name, const char* action,
-                                      std::uint32_t valueA, std::uint32_t valueB)
+void CScriptManager::PostActionNotify(std::uint32_t handle, const char* name, const char* action, std::uint32_t valueA,
+                                      std::uint32_t valueB)
 {
     m_actions.push_back({handle, name ? name : "", action ? action : "", valueA, valueB});
 }

@@ -7,10 +7,7 @@
 namespace {
 
 // tolua's rule for a missing argument that has a default.
-bool MissingWithDefault(lua_State* state, int index, int def)
-{
-    return def && lua_gettop(state) < std::abs(index);
-}
+bool MissingWithDefault(lua_State* state, int index, int def) { return def && lua_gettop(state) < std::abs(index); }
 
 int Refuse(tolua_Error* error, int index, const char* expected)
 {
@@ -20,20 +17,11 @@ int Refuse(tolua_Error* error, int index, const char* expected)
     return 0;
 }
 
-bool IsTrue(lua_State* state, int index)
-{
-    return lua_isboolean(state, index) && lua_toboolean(state, index);
-}
+bool IsTrue(lua_State* state, int index) { return lua_isboolean(state, index) && lua_toboolean(state, index); }
 
-double ReadNumber(lua_State* state, int index)
-{
-    return IsTrue(state, index) ? 1.0 : lua_tonumber(state, index);
-}
+double ReadNumber(lua_State* state, int index) { return IsTrue(state, index) ? 1.0 : lua_tonumber(state, index); }
 
-bool IsNumberValue(lua_State* state, int index)
-{
-    return lua_isnumber(state, index) || IsTrue(state, index);
-}
+bool IsNumberValue(lua_State* state, int index) { return lua_isnumber(state, index) || IsTrue(state, index); }
 
 bool IsNilValue(lua_State* state, int index)
 {
@@ -56,10 +44,7 @@ ScriptNumber tolua_toscriptnumber(lua_State* state, int index, ScriptNumber def)
     return static_cast<ScriptNumber>(ReadNumber(state, index));
 }
 
-void tolua_pushscriptnumber(lua_State* state, ScriptNumber value)
-{
-    lua_pushnumber(state, value);
-}
+void tolua_pushscriptnumber(lua_State* state, ScriptNumber value) { lua_pushnumber(state, value); }
 
 int tolua_isscriptinteger(lua_State* state, int index, int def, tolua_Error* error)
 {
@@ -73,10 +58,7 @@ ScriptInteger tolua_toscriptinteger(lua_State* state, int index, ScriptInteger d
     return ScriptToInteger(ReadNumber(state, index));
 }
 
-void tolua_pushscriptinteger(lua_State* state, ScriptInteger value)
-{
-    lua_pushnumber(state, value);
-}
+void tolua_pushscriptinteger(lua_State* state, ScriptInteger value) { lua_pushnumber(state, value); }
 
 int tolua_isscripttext(lua_State* state, int index, int def, tolua_Error* error)
 {

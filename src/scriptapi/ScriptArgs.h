@@ -9,10 +9,10 @@
 // below, so every wrapper checks, reads and pushes script values alike. Wherever a script
 // value is read, true reads as 1 and false as nil.
 
-using ScriptNumber = float;          // a number (or numeric text), read as a float
-using ScriptInteger = std::int32_t;  // a number, truncated as ScriptToInteger says
-using ScriptText = const char*;      // a string, a number or nil (a null text)
-using ScriptTruth = bool;            // a number or nil; pushed as 1 or nil
+using ScriptNumber = float;         // a number (or numeric text), read as a float
+using ScriptInteger = std::int32_t; // a number, truncated as ScriptToInteger says
+using ScriptText = const char*;     // a string, a number or nil (a null text)
+using ScriptTruth = bool;           // a number or nil; pushed as 1 or nil
 
 // The one conversion of script numbers to integers: truncation toward zero to 64 bits, of
 // which the low 32 are taken (4294967295 gives -1). NaN, infinities and numbers outside the

@@ -11,7 +11,7 @@ int tolua_ScriptBinding_open(lua_State* state);
 namespace {
 
 // The binding's user types, in the order scripts and the debugger see them registered.
-constexpr const char* UserTypes[] = {"CScript", "CPage", "CItem", "C3DVector",
+constexpr const char* UserTypes[] = {"CScript",      "CPage", "CItem",    "C3DVector",
                                      "Quaternion3D", "CMenu", "Vector3D", "CQuaternion"};
 
 // Every global the generated part registers, in registration order, read from the family

@@ -68,15 +68,9 @@ int RawDelete(lua_State* state, const char* type)
     return 0;
 }
 
-int VectorRawDelete(lua_State* state)
-{
-    return RawDelete<Vector3D>(state, VectorType);
-}
+int VectorRawDelete(lua_State* state) { return RawDelete<Vector3D>(state, VectorType); }
 
-int QuaternionRawDelete(lua_State* state)
-{
-    return RawDelete<Quaternion3D>(state, QuaternionType);
-}
+int QuaternionRawDelete(lua_State* state) { return RawDelete<Quaternion3D>(state, QuaternionType); }
 
 template <class Operation>
 int Arithmetic(lua_State* state, const char* function, const char* selfError, Operation operation)
@@ -125,15 +119,9 @@ void CompleteClass(lua_State* state, const char* type, lua_CFunction rawDelete)
 
 } // namespace
 
-int tolua_ScriptBinding_Vector3D_delete00(lua_State* state)
-{
-    return Delete<Vector3D>(state, VectorType);
-}
+int tolua_ScriptBinding_Vector3D_delete00(lua_State* state) { return Delete<Vector3D>(state, VectorType); }
 
-int tolua_ScriptBinding_Quaternion3D_delete00(lua_State* state)
-{
-    return Delete<Quaternion3D>(state, QuaternionType);
-}
+int tolua_ScriptBinding_Quaternion3D_delete00(lua_State* state) { return Delete<Quaternion3D>(state, QuaternionType); }
 
 int tolua_ScriptBinding_Vector3D__add00(lua_State* state)
 {

@@ -16,8 +16,8 @@ struct Case {
     const char* name;
     std::size_t length;
     std::uint64_t (*read)(ByteReader&);
-    std::uint64_t value;  // expected when the field fits
-    std::size_t size;     // bytes the field takes
+    std::uint64_t value; // expected when the field fits
+    std::size_t size;    // bytes the field takes
 };
 
 TEST(ByteReaderTest, FieldsReadLittleEndianAndFailWithoutReadingPastTheSpan)

@@ -7,11 +7,11 @@
 namespace {
 
 constexpr DWORD Lit = 0xFFFF;
-constexpr DWORD Dimmed = 0x7BEF;  // (0xFFFF >> 1) & the "r5g6b5" halving mask
+constexpr DWORD Dimmed = 0x7BEF; // (0xFFFF >> 1) & the "r5g6b5" halving mask
 
 struct Scene {
-    MemorySurface geometry{PF_R5G6B5, 8, 4};  // twice the face each way
-    MemorySurface target{PF_R5G6B5, 10, 5};   // one block wider and taller than the geometry
+    MemorySurface geometry{PF_R5G6B5, 8, 4}; // twice the face each way
+    MemorySurface target{PF_R5G6B5, 10, 5};  // one block wider and taller than the geometry
     MemorySurface face{PF_A4R4G4B4, 4, 2};
     CFaceCellMask mask;
 
@@ -66,7 +66,7 @@ TEST(DimMaskedCells, NothingMarkedOrMarksBeyondTheFace)
     Scene scene;
     scene.mask.rowMasks = {0b1111, 0b1111};
     scene.mask.firstRow = 1;
-    scene.mask.lastRow = 0;  // nothing marked
+    scene.mask.lastRow = 0; // nothing marked
     DimMaskedCells(&scene.geometry, &scene.target, &scene.face, scene.mask);
     for (DWORD y = 0; y < 5; ++y)
         EXPECT_EQ(scene.Row(y), "..........");

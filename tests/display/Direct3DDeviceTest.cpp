@@ -357,7 +357,8 @@ namespace {
 // The software Direct3D with fewer adapters or device types than it has.
 class ReducedDirect3D final : public IDirect3D9 {
 public:
-    ReducedDirect3D(UINT adapters, bool hal) : m_real(Direct3DCreate9(D3D_SDK_VERSION)), m_adapters(adapters), m_hal(hal)
+    ReducedDirect3D(UINT adapters, bool hal)
+        : m_real(Direct3DCreate9(D3D_SDK_VERSION)), m_adapters(adapters), m_hal(hal)
     {
     }
     HRESULT QueryInterface(REFIID riid, void** object) override { return m_real->QueryInterface(riid, object); }
@@ -391,8 +392,7 @@ public:
         return m_real->GetDeviceCaps(a, t, caps);
     }
     HMONITOR GetAdapterMonitor(UINT a) override { return m_real->GetAdapterMonitor(a); }
-    HRESULT CreateDevice(UINT a, D3DDEVTYPE t, HWND w, DWORD f, D3DPRESENT_PARAMETERS* p,
-                         IDirect3DDevice9** d) override
+    HRESULT CreateDevice(UINT a, D3DDEVTYPE t, HWND w, DWORD f, D3DPRESENT_PARAMETERS* p, IDirect3DDevice9** d) override
     {
         return m_real->CreateDevice(a, t, w, f, p, d);
     }

@@ -62,7 +62,8 @@ std::string Picture(CDirectDrawSurface& s, DWORD fill)
 class DrawableSurfaceTest : public DisplayDeviceTest {
 protected:
     // A drawable surface over a new Direct3D surface that it does not own.
-    std::unique_ptr<CDirect3DSurface> MakeSurface(DWORD width, DWORD height, bool systemMemory, DWORD format = PF_X8R8G8B8)
+    std::unique_ptr<CDirect3DSurface> MakeSurface(DWORD width, DWORD height, bool systemMemory,
+                                                  DWORD format = PF_X8R8G8B8)
     {
         return std::make_unique<CDirect3DSurface>(device.get(), width, height, format, systemMemory);
     }
@@ -165,11 +166,14 @@ TEST_F(DrawableSurfaceTest, BlitsFallBackToSoftwareAndKeepThePartInside)
     };
     const Case cases[] = {
         // Partly outside the destination: the device refuses; the matching part of the source.
-        {CClipRect(-1, 2, 1, 4), CClipRect(0, 0, 2, 2), Rows({".. .. .. ..", ".. .. .. ..", "10 20 .. ..", "11 21 .. .."})},
+        {CClipRect(-1, 2, 1, 4), CClipRect(0, 0, 2, 2),
+         Rows({".. .. .. ..", ".. .. .. ..", "10 20 .. ..", "11 21 .. .."})},
         // Twice as wide: each source column twice.
-        {CClipRect(0, 0, 3, 0), CClipRect(1, 1, 2, 1), Rows({"11 11 21 21", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
+        {CClipRect(0, 0, 3, 0), CClipRect(1, 1, 2, 1),
+         Rows({"11 11 21 21", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
         // The source partly outside its surface.
-        {CClipRect(0, 0, 1, 1), CClipRect(4, 4, 5, 5), Rows({"44 .. .. ..", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
+        {CClipRect(0, 0, 1, 1), CClipRect(4, 4, 5, 5),
+         Rows({"44 .. .. ..", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
     };
     for (const Case& c : cases) {
         auto from = MakeSurface(5, 5, false);
@@ -258,13 +262,13 @@ TEST_F(CreatedSurfaceTest, CreateMakesTheBackingItsFlagsAsk)
         DWORD usage;
     };
     const Case cases[] = {
-        {0x41, true, D3DPOOL_MANAGED, 0},                         // sprite pool textures
+        {0x41, true, D3DPOOL_MANAGED, 0}, // sprite pool textures
         {0x11, true, D3DPOOL_MANAGED, 0},
-        {0x125, true, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET},    // bit 8: a render target
+        {0x125, true, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET}, // bit 8: a render target
         {0x1A5, true, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET},
-        {0x2, false, D3DPOOL_SYSTEMMEM, 0},                       // the text work surface
+        {0x2, false, D3DPOOL_SYSTEMMEM, 0}, // the text work surface
         {0x0, false, D3DPOOL_DEFAULT, 0},
-        {0x100, false, D3DPOOL_DEFAULT, 0},                       // bit 8 alone changes nothing
+        {0x100, false, D3DPOOL_DEFAULT, 0}, // bit 8 alone changes nothing
     };
     CDirectDrawSurface s;
     for (const Case& c : cases) {
@@ -314,7 +318,7 @@ TEST_F(CreatedSurfaceTest, TextureBackedLocksReachTheLevelWithTheirMarks)
 TEST_F(CreatedSurfaceTest, RefusedTextureLocksThrowWithTheirText)
 {
     CDirectDrawSurface target;
-    target.Create(4, 4, PF_X8R8G8B8, 0x125);  // render-target levels cannot be locked
+    target.Create(4, 4, PF_X8R8G8B8, 0x125); // render-target levels cannot be locked
     CDirectDrawSurface plain;
     plain.Create(4, 4, PF_X8R8G8B8, 0x41);
     const CClipRect rect(0, 0, 1, 1);
@@ -325,7 +329,7 @@ TEST_F(CreatedSurfaceTest, RefusedTextureLocksThrowWithTheirText)
     const Case cases[] = {
         {[&] { target.VirtualLock(0); }, "CDirectDrawSurface::VirtualLock"},
         {[&] { target.LockViewport(&rect); }, "CDirectDrawSurface::LockViewport"},
-        {[&] { plain.VirtualUnlock(); }, "CDirectDrawSurface::VirtualUnlock"},  // nothing locked
+        {[&] { plain.VirtualUnlock(); }, "CDirectDrawSurface::VirtualUnlock"}, // nothing locked
     };
     for (const Case& c : cases)
         ExpectDirectXException(c.call, c.text);

@@ -25,8 +25,8 @@ protected:
         mode.displayFormat = PF_X8R8G8B8;
         mode.depthFormat = PF_D24S8;
         SelectDevice(mode);
-        device->Initialize(reinterpret_cast<HWND>(std::uintptr_t{0x20}), *GetCurrentAdapter(),
-                           *GetCurrentDeviceInfo(), mode);
+        device->Initialize(reinterpret_cast<HWND>(std::uintptr_t{0x20}), *GetCurrentAdapter(), *GetCurrentDeviceInfo(),
+                           mode);
         ASSERT_NE(device->GetD3DDevice(), nullptr);
     }
     void TearDown() override

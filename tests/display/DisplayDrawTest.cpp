@@ -200,8 +200,7 @@ TEST_F(DisplayDrawTest, FirstDrawSendsEveryGroupInOrderWithTheDirect3DValues)
         RenderState(D3DRS_STENCILWRITEMASK, 0x0F), RenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL),
         RenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_ZERO), RenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_REPLACE),
         RenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR), RenderState(D3DRS_CCW_STENCILFUNC, D3DCMP_NOTEQUAL),
-        RenderState(D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_DECR),
-        RenderState(D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_INVERT),
+        RenderState(D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_DECR), RenderState(D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_INVERT),
         RenderState(D3DRS_CCW_STENCILPASS, D3DSTENCILOP_KEEP), RenderState(D3DRS_ALPHATESTENABLE, 1),
         RenderState(D3DRS_ALPHAREF, 127), RenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL),
         RenderState(D3DRS_FOGENABLE, 1), RenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR),
@@ -215,17 +214,16 @@ TEST_F(DisplayDrawTest, FirstDrawSendsEveryGroupInOrderWithTheDirect3DValues)
         RenderState(D3DRS_CLIPPLANEENABLE, 0), RenderState(D3DRS_COLORWRITEENABLE, 0xF)};
     EXPECT_EQ(Only(calls, "SetRenderState"), expected);
 
-    const std::vector<std::string> order = {"SetRenderState", "SetViewport",    "SetRenderState",
-                                            "LightEnable",    "SetMaterial",    "SetTransform",
-                                            "SetTexture",     "SetTextureStageState", "SetStreamSource",
-                                            "SetFVF",         "SetRenderState", "DrawPrimitive"};
+    const std::vector<std::string> order = {"SetRenderState",  "SetViewport",  "SetRenderState", "LightEnable",
+                                            "SetMaterial",     "SetTransform", "SetTexture",     "SetTextureStageState",
+                                            "SetStreamSource", "SetFVF",       "SetRenderState", "DrawPrimitive"};
     EXPECT_EQ(Methods(calls), order);
     EXPECT_EQ(Only(calls, "SetViewport"),
               std::vector<std::string>{"SetViewport 0,0,64,48," + std::to_string(Bits(0.0f)) + "," +
                                        std::to_string(Bits(1.0f))});
     // Projection, view, then world matrix 0; no texture matrix while the stages have no flags.
-    EXPECT_EQ(Heads(calls, "SetTransform"), (std::vector<std::string>{"SetTransform 3", "SetTransform 2",
-                                                                     "SetTransform 256"}));
+    EXPECT_EQ(Heads(calls, "SetTransform"),
+              (std::vector<std::string>{"SetTransform 3", "SetTransform 2", "SetTransform 256"}));
     EXPECT_EQ(Only(calls, "SetFVF"), std::vector<std::string>{"SetFVF " + std::to_string(kColoredFvf)});
     EXPECT_EQ(Only(calls, "DrawPrimitive"), std::vector<std::string>{"DrawPrimitive 4,0,1"});
 }
@@ -256,8 +254,8 @@ TEST_F(DisplayDrawTest, UnchangedGroupsAreNotSentAgainAndAResetSendsEverything)
     CRenderState::Draw();
     const std::vector<std::string> again = TakeCalls();
     EXPECT_EQ(Only(again, "SetViewport").size(), 1u);
-    for (const char* method : {"SetRenderState", "LightEnable", "SetMaterial", "SetTransform",
-                               "SetTexture", "SetTextureStageState", "SetFVF", "DrawPrimitive"})
+    for (const char* method : {"SetRenderState", "LightEnable", "SetMaterial", "SetTransform", "SetTexture",
+                               "SetTextureStageState", "SetFVF", "DrawPrimitive"})
         EXPECT_EQ(Only(again, method), Only(first, method)) << method;
     EXPECT_EQ(Only(again, "SetStreamSource").size(), 1u);
 }
@@ -364,12 +362,10 @@ TEST_F(DisplayDrawTest, TexturedStagesSendTheirEnvironmentAndUntexturedOnesDisab
     TakeCalls();
     CRenderState::Draw();
     EXPECT_EQ(Only(TakeCalls(), "SetTextureStageState"),
-              (std::vector<std::string>{StageState(0, D3DTSS_TEXCOORDINDEX, 0),
-                                        StageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE),
-                                        StageState(1, D3DTSS_TEXCOORDINDEX, 1),
-                                        StageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE),
-                                        StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
-                                        StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE)}));
+              (std::vector<std::string>{
+                  StageState(0, D3DTSS_TEXCOORDINDEX, 0), StageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE),
+                  StageState(1, D3DTSS_TEXCOORDINDEX, 1), StageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE),
+                  StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE), StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE)}));
     CRenderState::Pop();
 }
 
@@ -399,17 +395,14 @@ TEST_F(DisplayDrawTest, SamplersTranslateFiltersAndAddressModesAndTextureMatrice
         return "SetSamplerState " + std::to_string(unit) + "," + std::to_string(type) + "," + std::to_string(value);
     };
     // One level: no mip filter whatever the group says; address modes 5 and 6 are wrap and clamp.
-    EXPECT_EQ(Only(calls, "SetSamplerState"),
-              (std::vector<std::string>{sampler(0, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC),
-                                        sampler(0, D3DSAMP_MAGFILTER, D3DTEXF_PYRAMIDALQUAD),
-                                        sampler(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE),
-                                        sampler(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP),
-                                        sampler(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP),
-                                        sampler(2, D3DSAMP_MINFILTER, D3DTEXF_POINT),
-                                        sampler(2, D3DSAMP_MAGFILTER, D3DTEXF_NONE),
-                                        sampler(2, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR),
-                                        sampler(2, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR),
-                                        sampler(2, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRRORONCE)}));
+    EXPECT_EQ(
+        Only(calls, "SetSamplerState"),
+        (std::vector<std::string>{
+            sampler(0, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC), sampler(0, D3DSAMP_MAGFILTER, D3DTEXF_PYRAMIDALQUAD),
+            sampler(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE), sampler(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP),
+            sampler(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP), sampler(2, D3DSAMP_MINFILTER, D3DTEXF_POINT),
+            sampler(2, D3DSAMP_MAGFILTER, D3DTEXF_NONE), sampler(2, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR),
+            sampler(2, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR), sampler(2, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRRORONCE)}));
     EXPECT_EQ(Only(calls, "SetTexture").size(), 2u);
     EXPECT_TRUE(Only(calls, "SetTransform").empty());
 
@@ -454,8 +447,8 @@ TEST_F(DisplayDrawTest, CoordinateGenerationModesOneToFourSendTheirMatrixFlagsAn
     const CMatrix stageMatrix = matrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25f, 0.5f, 0, 1});
     struct Case {
         std::uint32_t mode;
-        std::array<float, 16> sent;           // the transform of stage 1
-        std::vector<std::string> generation;  // the stage states after index and flags
+        std::array<float, 16> sent;          // the transform of stage 1
+        std::vector<std::string> generation; // the stage states after index and flags
     };
     const Case cases[] = {
         // Camera-space normals from -1..1 to 0..1.
@@ -498,8 +491,7 @@ TEST_F(DisplayDrawTest, CoordinateGenerationModesOneToFourSendTheirMatrixFlagsAn
             EXPECT_NEAR(sent.m[i / 4][i % 4], c.sent[i], 1e-6f) << "element " << i;
         const std::vector<std::string> stage = Only(calls, "SetTextureStageState");
         ASSERT_GE(stage.size(), 2 + c.generation.size());
-        EXPECT_EQ(std::vector<std::string>(stage.begin() + 2, stage.begin() + 2 + c.generation.size()),
-                  c.generation);
+        EXPECT_EQ(std::vector<std::string>(stage.begin() + 2, stage.begin() + 2 + c.generation.size()), c.generation);
         CRenderState::Pop();
     }
 }
@@ -594,10 +586,17 @@ TEST_F(DisplayDrawTest, PrimitiveCountsFollowTheTypeAndEmptyBatchesDrawNothing)
         std::uint32_t count;
         std::vector<std::string> expected;
     } cases[] = {
-        {1, 5, {"DrawPrimitive 1,0,5"}}, {2, 5, {"DrawPrimitive 2,0,2"}}, {3, 5, {"DrawPrimitive 3,0,4"}},
-        {4, 5, {"DrawPrimitive 3,0,4"}}, {5, 7, {"DrawPrimitive 4,0,2"}}, {6, 5, {"DrawPrimitive 5,0,3"}},
-        {7, 5, {"DrawPrimitive 6,0,3"}}, {6, 2, {}},                      {5, 2, {}},
-        {0, 5, {}},                      {8, 5, {}},
+        {1, 5, {"DrawPrimitive 1,0,5"}},
+        {2, 5, {"DrawPrimitive 2,0,2"}},
+        {3, 5, {"DrawPrimitive 3,0,4"}},
+        {4, 5, {"DrawPrimitive 3,0,4"}},
+        {5, 7, {"DrawPrimitive 4,0,2"}},
+        {6, 5, {"DrawPrimitive 5,0,3"}},
+        {7, 5, {"DrawPrimitive 6,0,3"}},
+        {6, 2, {}},
+        {5, 2, {}},
+        {0, 5, {}},
+        {8, 5, {}},
     };
     for (const Case& c : cases) {
         CRenderState::SetPrimitive(c.type, c.count);
@@ -651,8 +650,8 @@ TEST_F(DisplayDrawTest, SkinnedBatchesBlendWithTheBoneMatricesInSoftwareProcessi
     for (std::string& call : tail)
         call = call.substr(0, call.find(call.rfind("SetTransform", 0) == 0 ? ',' : '\n'));
     EXPECT_EQ(tail,
-              (std::vector<std::string>{"SetTransform 256", "SetTransform 257", "SetTransform 258",
-                                        "SetTransform 259", "DrawPrimitive 4,0,1", "SetSoftwareVertexProcessing 0",
+              (std::vector<std::string>{"SetTransform 256", "SetTransform 257", "SetTransform 258", "SetTransform 259",
+                                        "DrawPrimitive 4,0,1", "SetSoftwareVertexProcessing 0",
                                         RenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE),
                                         RenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, 0)}));
     D3DMATRIX bone{};
@@ -678,7 +677,10 @@ public:
     HRESULT GetParameterDesc(D3DXHANDLE, D3DXPARAMETER_DESC*) override { return E_FAIL; }
     D3DXHANDLE GetParameter(D3DXHANDLE, UINT) override { return nullptr; }
     HRESULT SetMatrix(D3DXHANDLE, const D3DXMATRIX*) override { return Note("SetMatrix"); }
-    HRESULT SetMatrixPointerArray(D3DXHANDLE, const D3DXMATRIX**, UINT) override { return Note("SetMatrixPointerArray"); }
+    HRESULT SetMatrixPointerArray(D3DXHANDLE, const D3DXMATRIX**, UINT) override
+    {
+        return Note("SetMatrixPointerArray");
+    }
     HRESULT SetVector(D3DXHANDLE, const D3DXVECTOR4*) override { return Note("SetVector"); }
     HRESULT SetFloat(D3DXHANDLE, float) override { return Note("SetFloat"); }
     HRESULT SetTexture(D3DXHANDLE, IDirect3DBaseTexture9*) override { return Note("SetTexture"); }

@@ -179,7 +179,8 @@ TEST_F(DisplayFactoryTest, SurfaceTextureAndPaletteFactoriesPassTheirArguments)
         EXPECT_EQ(surface->GetDevice(), CDisplay::GetDevice());
     }
 
-    std::unique_ptr<CDirect3D2DTexture> flat(CDisplay::Create2DTexture(16, 8, PF_A8R8G8B8, 2, TEXTURE_DYNAMIC, nullptr));
+    std::unique_ptr<CDirect3D2DTexture> flat(
+        CDisplay::Create2DTexture(16, 8, PF_A8R8G8B8, 2, TEXTURE_DYNAMIC, nullptr));
     ASSERT_NE(flat, nullptr);
     EXPECT_EQ(flat->GetWidth(), 16u);
     EXPECT_EQ(flat->GetHeight(), 8u);

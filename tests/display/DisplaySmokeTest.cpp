@@ -104,9 +104,17 @@ TEST(DisplayTest, ModeAndFormatsBeforeAnyDevice)
     struct Case {
         DWORD format;
         DWORD device;
-    } cases[] = {{PF_B5G6R5, PF_R5G6B5}, {PF_JPEG24, PF_A8R8G8B8}, {PF_D32, PF_D32}, {PF_P2, PF_P8},
-                 {PF_A8P8, PF_A8R8G8B8}, {PF_A8B3G3R2, PF_A4R4G4B4}, {PF_B8G8R8, PF_X8R8G8B8},
-                 {PF_X8Z24, PF_Z24X8}, {PF_JPEG8, PF_L8}, {PF_LIND24S8, PF_LIND24S8}, {200, 200}};
+    } cases[] = {{PF_B5G6R5, PF_R5G6B5},
+                 {PF_JPEG24, PF_A8R8G8B8},
+                 {PF_D32, PF_D32},
+                 {PF_P2, PF_P8},
+                 {PF_A8P8, PF_A8R8G8B8},
+                 {PF_A8B3G3R2, PF_A4R4G4B4},
+                 {PF_B8G8R8, PF_X8R8G8B8},
+                 {PF_X8Z24, PF_Z24X8},
+                 {PF_JPEG8, PF_L8},
+                 {PF_LIND24S8, PF_LIND24S8},
+                 {200, 200}};
     for (const Case& c : cases)
         EXPECT_EQ(CDisplay::GetDeviceFormat(c.format), c.device) << c.format;
 }
@@ -136,7 +144,8 @@ TEST(DisplayTest, ClearsByEngineFlagsAndResetsAroundTheResources)
         DWORD flags;
         DWORD color;
         DWORD expected;
-    } cases[] = {{8, 0xFFFF0000, 0xFF0000}, {6, 0xFF00FF00, 0xFF0000}, {1, 0xFF0000FF, 0x0000FF}, {3, 0xFF123456, 0x123456}};
+    } cases[] = {
+        {8, 0xFFFF0000, 0xFF0000}, {6, 0xFF00FF00, 0xFF0000}, {1, 0xFF0000FF, 0x0000FF}, {3, 0xFF123456, 0x123456}};
     for (const Case& c : cases) {
         CDisplay::Clear(c.flags, CColor(c.color), 1.0f, 0);
         EXPECT_EQ(BackBufferPixel() & 0xFFFFFF, c.expected) << c.flags;

@@ -148,7 +148,9 @@ TEST_F(EffectTest, TheParameterWalkVisitsStructMembersAndRecordsNothing)
     FakeEffect fake;
     fake.parameters = {
         {"world", D3DXPC_MATRIX_ROWS, {}},
-        {"light", D3DXPC_STRUCT, {{"position", D3DXPC_VECTOR, {}}, {"inner", D3DXPC_STRUCT, {{"range", D3DXPC_SCALAR, {}}}}}},
+        {"light",
+         D3DXPC_STRUCT,
+         {{"position", D3DXPC_VECTOR, {}}, {"inner", D3DXPC_STRUCT, {{"range", D3DXPC_SCALAR, {}}}}}},
         {"diffuseMap", D3DXPC_OBJECT, {}},
     };
     CDirect3DEffect effect(device.get(), &fake);

@@ -46,8 +46,8 @@ public:
     }
     bool Draw(HDC dc, const char* text, int charCount, int x, int y, bool, int extra) override
     {
-        draws.push_back({std::string(text, MbByteCount(text, static_cast<std::size_t>(charCount))), x, y, extra,
-                         GetTextColor(dc)});
+        draws.push_back(
+            {std::string(text, MbByteCount(text, static_cast<std::size_t>(charCount))), x, y, extra, GetTextColor(dc)});
         return true;
     }
 

@@ -21,12 +21,10 @@ namespace {
 
 // The game's font table.
 const FontDescriptor GameFonts[13] = {
-    {"Times New Roman", 16, 700, 0, 0, 0}, {"Times New Roman", 20, 700, 0, 0, 0},
-    {"Times New Roman", 30, 700, 0, 0, 0}, {"Times New Roman", 12, 700, 0, 0, 0},
-    {"Times New Roman", 14, 700, 0, 0, 0}, {"Times New Roman", 25, 700, 0, 0, 0},
-    {"Times New Roman", 37, 700, 0, 0, 0}, {"Times New Roman", 15, 700, 0, 1, 0},
-    {"Times New Roman", 20, 700, 0, 0, 0}, {"Times New Roman", 20, 700, 0, 0, 0},
-    {"Times New Roman", 16, 400, 1, 0, 0}, {"Times New Roman", 16, 400, 1, 0, 1},
+    {"Times New Roman", 16, 700, 0, 0, 0}, {"Times New Roman", 20, 700, 0, 0, 0}, {"Times New Roman", 30, 700, 0, 0, 0},
+    {"Times New Roman", 12, 700, 0, 0, 0}, {"Times New Roman", 14, 700, 0, 0, 0}, {"Times New Roman", 25, 700, 0, 0, 0},
+    {"Times New Roman", 37, 700, 0, 0, 0}, {"Times New Roman", 15, 700, 0, 1, 0}, {"Times New Roman", 20, 700, 0, 0, 0},
+    {"Times New Roman", 20, 700, 0, 0, 0}, {"Times New Roman", 16, 400, 1, 0, 0}, {"Times New Roman", 16, 400, 1, 0, 1},
     {"Times New Roman", 16, 400, 1, 1, 0},
 };
 
@@ -250,8 +248,8 @@ TEST(TextCompositeTest, ClipsAreCutIntoSquareTilesOfFiveSizes)
         LONG height;
         LONG tile;
     };
-    const Size sizes[] = {{1, 1, 16}, {15, 3, 16}, {16, 2, 32}, {40, 63, 64}, {64, 10, 128},
-                          {127, 127, 128}, {128, 1, 256}, {900, 5, 256}};
+    const Size sizes[] = {{1, 1, 16},    {15, 3, 16},     {16, 2, 32},   {40, 63, 64},
+                          {64, 10, 128}, {127, 127, 128}, {128, 1, 256}, {900, 5, 256}};
     for (const Size& s : sizes)
         EXPECT_EQ(TextTileSize(s.width, s.height), s.tile) << s.width << " x " << s.height;
 

@@ -32,7 +32,7 @@ struct Line16 {
 TEST(FrameScalers, FiveFourthsWeights)
 {
     auto frame = Frame<std::uint16_t>(4, [](std::size_t x, std::size_t y) {
-        return std::uint16_t(((x % 4) * 4) | (((y % 4) * 4) << 11));  // blue by column, red by row
+        return std::uint16_t(((x % 4) * 4) | (((y % 4) * 4) << 11)); // blue by column, red by row
     });
     std::vector<std::uint16_t> out(800 * 5, 0xDEAD);
     ScaleFrame16(frame.data(), out.data(), 4, 800);
@@ -69,7 +69,7 @@ TEST(FrameScalers, EightFifthsWeights)
             }
         } else {
             auto frame = Frame<std::uint16_t>(5, [](std::size_t x, std::size_t y) {
-                return std::uint16_t(((x % 5) * 4) | (((y % 5) * 4) << 5));  // blue by column, green by row
+                return std::uint16_t(((x % 5) * 4) | (((y % 5) * 4) << 5)); // blue by column, green by row
             });
             std::vector<std::uint16_t> out(1024 * 8);
             ScaleFrame16Wide(frame.data(), out.data(), 5, 1024);
@@ -88,11 +88,12 @@ TEST(FrameScalers, ThirtyTwoBitFourthOutputWeighsTwoToSix)
     auto frame32 = Frame<std::uint32_t>(5, [](std::size_t x, std::size_t) { return x % 5 == 1 ? 80u : 0u; });
     std::vector<std::uint32_t> out32(1024 * 8);
     ScaleFrame32Wide(frame32.data(), out32.data(), 5, 1024);
-    EXPECT_EQ(out32[3] & 0xFF, 20u);  // (2 x 80 + 6 x 0) / 8
-    auto frame16 = Frame<std::uint16_t>(5, [](std::size_t x, std::size_t) { return std::uint16_t(x % 5 == 1 ? 16 : 0); });
+    EXPECT_EQ(out32[3] & 0xFF, 20u); // (2 x 80 + 6 x 0) / 8
+    auto frame16 =
+        Frame<std::uint16_t>(5, [](std::size_t x, std::size_t) { return std::uint16_t(x % 5 == 1 ? 16 : 0); });
     std::vector<std::uint16_t> out16(1024 * 8);
     ScaleFrame16Wide(frame16.data(), out16.data(), 5, 1024);
-    EXPECT_EQ(out16[3] & 31, 2u);  // (16 + 7 x 0) / 8
+    EXPECT_EQ(out16[3] & 31, 2u); // (16 + 7 x 0) / 8
 }
 
 TEST(FrameScalers, OneColourStaysThatColourEverywhere)
@@ -106,7 +107,7 @@ TEST(FrameScalers, OneColourStaysThatColourEverywhere)
     const Case cases[] = {
         {"15", ScaleFrame15, 2, 2, 800, 600, 0x5A5A & 0x7FFF, 0x5A5A & 0x7FFF},
         {"16", ScaleFrame16, 2, 2, 800, 600, 0xA5A5, 0xA5A5},
-        {"24 to 16", ScaleFrame24To16, 3, 2, 800, 600, 0x8007FF, 0x803F},  // blue 31, green 1, red 16
+        {"24 to 16", ScaleFrame24To16, 3, 2, 800, 600, 0x8007FF, 0x803F}, // blue 31, green 1, red 16
         {"15 wide", ScaleFrame15Wide, 2, 2, 1024, 768, 0x1234, 0x1234},
         {"16 wide", ScaleFrame16Wide, 2, 2, 1024, 768, 0xFEDC, 0xFEDC},
         {"32", ScaleFrame32, 4, 4, 800, 600, 0x00123456, 0x00123456},
@@ -139,7 +140,8 @@ TEST(FrameScalers, OneColourStaysThatColourEverywhere)
 
 TEST(FrameScalers, FullFrameRoutinesTake480Rows)
 {
-    auto frame = Frame<std::uint16_t>(480, [](std::size_t x, std::size_t y) { return std::uint16_t((x + y) & 0x7FFF); });
+    auto frame =
+        Frame<std::uint16_t>(480, [](std::size_t x, std::size_t y) { return std::uint16_t((x + y) & 0x7FFF); });
     std::vector<std::uint16_t> full(std::size_t(1024) * 769, 1), part(std::size_t(1024) * 769, 1);
     ScaleFullFrame15Wide(frame.data(), full.data(), 1024);
     ScaleFrame15Wide(frame.data(), part.data(), 480, 1024);
@@ -157,7 +159,8 @@ TEST(FrameScalers, Blending)
         DWORD alpha;
         std::uint32_t expected;
     };
-    const Case cases[] = {{"alpha 256 copies", 256, 0x80402010}, {"alpha 0 keeps", 0, 0x10203040}, {"half", 128, 0x48302828}};
+    const Case cases[] = {
+        {"alpha 256 copies", 256, 0x80402010}, {"alpha 0 keeps", 0, 0x10203040}, {"half", 128, 0x48302828}};
     for (const Case& c : cases) {
         std::uint32_t source[3] = {0x80402010, 0x80402010, 0x80402010};
         std::uint32_t destination[3] = {0x10203040, 0x10203040, 0x10203040};
@@ -225,7 +228,7 @@ TEST(FrameScalers, CheckedEntryRefusesWhatDoesNotFit)
         DWORD width, height, row, column, rows;
         std::size_t frameBytes;
         bool accepted;
-        DWORD lastLine;  // the last destination line written, when accepted
+        DWORD lastLine; // the last destination line written, when accepted
     };
     const Case cases[] = {
         {"fits", EFrameScaler::Frame24To32, PF_X8R8G8B8, 800, 600, 0, 0, 480, frame.size(), true, 599},
@@ -241,8 +244,8 @@ TEST(FrameScalers, CheckedEntryRefusesWhatDoesNotFit)
     for (const Case& c : cases) {
         CImageBuffer destination(c.width, c.height, c.format, 0, 1);
         std::memset(destination.bits, 0, std::size_t(c.width) * c.height * GetPixelFormat(c.format).BytesPerPixel());
-        bool accepted = ScaleFrameChecked(c.scaler, std::span(frame.data(), c.frameBytes), c.rows, destination,
-                                          c.row, c.column);
+        bool accepted =
+            ScaleFrameChecked(c.scaler, std::span(frame.data(), c.frameBytes), c.rows, destination, c.row, c.column);
         EXPECT_EQ(accepted, c.accepted) << c.name;
         if (!accepted)
             continue;

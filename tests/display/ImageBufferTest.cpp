@@ -8,10 +8,7 @@ using Tarnwel::SURFACE_OWNS_MEMORY;
 
 namespace {
 
-std::uintptr_t Address(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
+std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 } // namespace
 
@@ -24,9 +21,9 @@ TEST(ImageBuffer, PitchRuleAndAlignment)
         LONG expectedPitch;
     };
     const Case cases[] = {
-        {64, 32, 0, 1, 64},   // pitch 0 -> width
-        {64, 32, 96, 1, 96},  // a wider row is kept
-        {64, 32, 96, 3, 64},  // several levels ignore the pitch
+        {64, 32, 0, 1, 64},  // pitch 0 -> width
+        {64, 32, 96, 1, 96}, // a wider row is kept
+        {64, 32, 96, 3, 64}, // several levels ignore the pitch
     };
     for (const Case& c : cases) {
         CImageBuffer buffer(c.width, c.height, PF_A8R8G8B8, c.pitch, c.levels);
@@ -97,7 +94,7 @@ TEST(ImageBuffer, NegativePitchStartsAtTheLastRow)
     auto* bits = static_cast<std::uint8_t*>(buffer.bits);
     std::uintptr_t top = Address(bits) - 4 * 4 * 2;
     EXPECT_EQ(top % 64, 0u);
-    bits[buffer.pitch * 4 * 2] = 7;  // row 2 is the first row of the block
+    bits[buffer.pitch * 4 * 2] = 7; // row 2 is the first row of the block
     EXPECT_EQ(*reinterpret_cast<std::uint8_t*>(top), 7);
 }
 

@@ -31,10 +31,7 @@ std::uint32_t Get32(const std::vector<std::uint8_t>& file, std::size_t at)
     return in.U32();
 }
 
-std::vector<std::uint8_t> FaceJpeg(int k, int side = 8)
-{
-    return FlatJpeg(side, side, StoredRed[k], 0, 0);
-}
+std::vector<std::uint8_t> FaceJpeg(int k, int side = 8) { return FlatJpeg(side, side, StoredRed[k], 0, 0); }
 
 // Six faces, the first stored one ("bk") with an alpha chunk, "ft" with a "ZBF" chunk.
 std::vector<std::uint8_t> ChunkFile(const std::vector<std::uint8_t>& alpha = {0x3F, 0x80, 0x00, 0x10})
@@ -58,7 +55,7 @@ std::vector<std::uint8_t> VersionOneFile()
     std::vector<std::uint8_t> file(40, 0);
     std::memcpy(file.data(), "JP6", 4);
     Put32(file, 4, Jp6VersionOne);
-    const int stored[6] = {5, 1, 3, 4, 2, 0};  // up, dn, lf, rt, ft, bk as indices of StoredNames
+    const int stored[6] = {5, 1, 3, 4, 2, 0}; // up, dn, lf, rt, ft, bk as indices of StoredNames
     for (int i = 0; i < 6; ++i) {
         Put32(file, 16 + 4 * i, static_cast<std::uint32_t>(file.size()));
         auto face = FaceJpeg(stored[i], 16);
@@ -142,7 +139,7 @@ TEST_F(Jp6LoaderTest, EveryVersionYieldsTheFacesInReadingOrder)
             ASSERT_TRUE(inMemory ? loader.Open(std::span(c.file)) : loader.Open("pano.jp6")) << c.name;
             EXPECT_EQ(loader.GetWidth(), c.side) << c.name;
             EXPECT_EQ(loader.GetHeight(), c.side) << c.name;
-            EXPECT_TRUE(SameReds(ReadAll(loader))) << c.name;  // and a seventh face is refused
+            EXPECT_TRUE(SameReds(ReadAll(loader))) << c.name; // and a seventh face is refused
             loader.Close();
         }
     }
@@ -152,7 +149,7 @@ TEST_F(Jp6LoaderTest, EveryVersionYieldsTheFacesInReadingOrder)
 TEST_F(Jp6LoaderTest, WriterLayout)
 {
     CJp6Writer writer(512, 512);
-    EXPECT_FALSE(writer.WriteChunk(Jp6FlagAlpha, std::vector<std::uint8_t>{1, 2}));  // no face yet
+    EXPECT_FALSE(writer.WriteChunk(Jp6FlagAlpha, std::vector<std::uint8_t>{1, 2})); // no face yet
     EXPECT_TRUE(writer.WriteChunk(Jp6FlagJpeg, std::vector<std::uint8_t>(1000, 7)));
     EXPECT_TRUE(writer.WriteChunk(Jp6FlagAlpha, std::vector<std::uint8_t>{1, 2}));
     EXPECT_FALSE(writer.WriteChunk(Jp6FlagAlpha, std::vector<std::uint8_t>{}));
@@ -161,7 +158,7 @@ TEST_F(Jp6LoaderTest, WriterLayout)
     const std::uint8_t head[14] = {0x4A, 0x50, 0x36, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02, 0x18, 0x06};
     EXPECT_EQ(std::memcmp(file.data(), head, 14), 0);
     ASSERT_EQ(file.size(), Jp6HeaderSize + 1008 + 10);
-    EXPECT_EQ(std::memcmp(&file[110], "JPG\0\xEC\x03\0\0", 8), 0);  // length 1,004
+    EXPECT_EQ(std::memcmp(&file[110], "JPG\0\xEC\x03\0\0", 8), 0); // length 1,004
     EXPECT_EQ(std::memcmp(&file[1118], "AL\0\0\x06\0\0\0", 8), 0);
     // Entry 0: size 16, offset 110, size to the end, flags face bit | JPG | AL.
     EXPECT_EQ(file[14], 16);
@@ -189,15 +186,15 @@ TEST_F(Jp6LoaderTest, AlphaChunks)
     loader.CheckVersion("v2.00.00");
     ASSERT_TRUE(loader.Open("pano.jp6"));
     CImageBuffer alpha(8, 8, PF_A8R8G8B8, 0, 1);
-    EXPECT_FALSE(loader.ReadExtra(&alpha, Jp6FlagAlpha));  // no face read yet
+    EXPECT_FALSE(loader.ReadExtra(&alpha, Jp6FlagAlpha)); // no face read yet
     CImageBuffer face(8, 8, PF_R8G8B8, 0, 1);
     face.flags |= Tarnwel::SURFACE_LOCK_WRITE;
-    ASSERT_TRUE(loader.ReadFace(&face));  // "ft": no alpha
+    ASSERT_TRUE(loader.ReadFace(&face)); // "ft": no alpha
     EXPECT_FALSE(loader.ReadExtra(&alpha, Jp6FlagAlpha));
     EXPECT_EQ(static_cast<const std::uint8_t*>(alpha.bits)[63 * 4 + 3], 0xFF);
     EXPECT_FALSE(loader.ReadExtra(&alpha, Jp6FlagJpeg));
-    EXPECT_TRUE(loader.ReadExtra(&alpha, Jp6FlagDepth));  // its "ZBF" chunk is found
-    ASSERT_TRUE(loader.ReadFace(&face));  // "bk"
+    EXPECT_TRUE(loader.ReadExtra(&alpha, Jp6FlagDepth)); // its "ZBF" chunk is found
+    ASSERT_TRUE(loader.ReadFace(&face));                 // "bk"
     EXPECT_TRUE(loader.ReadExtra(&alpha, Jp6FlagAlpha));
     EXPECT_EQ(static_cast<const std::uint8_t*>(alpha.bits)[3], 0x80);
     EXPECT_EQ(static_cast<const std::uint8_t*>(alpha.bits)[63 * 4 + 3], 0x80);
@@ -209,9 +206,9 @@ TEST(Jp6Alpha, RunsAcrossRowsStopAtThePayloadAndTheSurface)
         const char* name;
         std::vector<std::uint8_t> payload;
         DWORD height;
-        std::vector<std::uint8_t> expected;  // alpha of each pixel, 4 a row
+        std::vector<std::uint8_t> expected; // alpha of each pixel, 4 a row
     };
-    const std::uint8_t u = 0x11;  // untouched
+    const std::uint8_t u = 0x11; // untouched
     const Case cases[] = {
         {"example", {0x05, 0x80, 0x02, 0xFF}, 3, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xFF, 0xFF, u, u, u, u}},
         {"run past the surface", {0xFF, 0x40, 0x00, 0x10}, 2, std::vector<std::uint8_t>(8, 0x40)},
@@ -322,9 +319,11 @@ TEST(Jp6Loader, ErrorTextsInCodePage1252FitTheirBuffer)
     };
     const Case cases[] = {
         {-8100, "Erreur inconu !"},
-        {-8110, "Erreur d'\xe9" "criture !"},
+        {-8110, "Erreur d'\xe9"
+                "criture !"},
         {-8106, "Erreur Source de donn\xe9 inconnu !"},
-        {-8104, "Erreur decompression des donn\xe9" "es impossible !"},  // the longest: 45 bytes
+        {-8104, "Erreur decompression des donn\xe9"
+                "es impossible !"}, // the longest: 45 bytes
         {7, "Erreur inconu !"},
     };
     for (const Case& c : cases) {

@@ -63,10 +63,8 @@ TEST_F(JpegDecoderTest, DecodeRefusesASurfaceThatDoesNotFitExactly)
         bool locked;
     };
     const Case cases[] = {
-        {"smaller", 8, 8, PF_R8G8B8, 0, true},
-        {"taller", 16, 9, PF_R8G8B8, 0, true},
-        {"other format", 16, 8, PF_X8R8G8B8, 0, true},
-        {"padded rows", 16, 8, PF_R8G8B8, 20, true},
+        {"smaller", 8, 8, PF_R8G8B8, 0, true},         {"taller", 16, 9, PF_R8G8B8, 0, true},
+        {"other format", 16, 8, PF_X8R8G8B8, 0, true}, {"padded rows", 16, 8, PF_R8G8B8, 20, true},
         {"not locked", 16, 8, PF_R8G8B8, 0, false},
     };
     CJpegDecoder decoder;

@@ -37,9 +37,9 @@ TEST(KeyTableTest, TablesAreWholeOrderedAndNamedOnce)
         DWORD scan;
         DWORD virtualKey;
     } cases[] = {
-        {1, "escape", 0x01, 0x1B}, {62, "f4", 0x3E, 0x73}, {84, "f11", 0x57, 0x7A}, {103, "rightControl", 0x9D, 0xA3},
-        {117, "erase", 0xD3, 0x2E}, {121, "control", 0x1D, 0x11}, {122, "alt", 0x38, 0x12}, {123, "shift", 0x2A, 0x10},
-        {12, "minus", 0x0C, 0xFF},
+        {1, "escape", 0x01, 0x1B},         {62, "f4", 0x3E, 0x73},     {84, "f11", 0x57, 0x7A},
+        {103, "rightControl", 0x9D, 0xA3}, {117, "erase", 0xD3, 0x2E}, {121, "control", 0x1D, 0x11},
+        {122, "alt", 0x38, 0x12},          {123, "shift", 0x2A, 0x10}, {12, "minus", 0x0C, 0xFF},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(GetKeyName(c.code), c.name);
@@ -63,9 +63,15 @@ TEST(KeyTableTest, TranslationMapsSharedCodesBackToTheHighestEngineCode)
     struct Case {
         DWORD deviceCode;
         DWORD engineCode;
-    } cases[] = {{0x1D, 121}, {0x9D, 103}, {0x38, 122}, {0x2A, 123}, {0x3E, 62}, {0x00, 0},
+    } cases[] = {{0x1D, 121},
+                 {0x9D, 103},
+                 {0x38, 122},
+                 {0x2A, 123},
+                 {0x3E, 62},
+                 {0x00, 0},
                  // Device codes the new table leaves unused keep the old reverse entries.
-                 {0xFF, 106}, {0xA3, 103}};
+                 {0xFF, 106},
+                 {0xA3, 103}};
     for (const Case& c : cases)
         EXPECT_EQ(g_keyboard.engineCode[c.deviceCode], c.engineCode) << std::hex << c.deviceCode;
     EXPECT_EQ(g_keyboard.deviceCode[62], 0x3Eu);

@@ -14,11 +14,16 @@ enum class Script { Default, Japanese, Simplified, Traditional, Korean };
 std::unique_ptr<CLineBreaker> MakeBreaker(Script script, const CTextStyle* style)
 {
     switch (script) {
-    case Script::Japanese: return std::make_unique<CJapaneseLineBreaker>(style);
-    case Script::Simplified: return std::make_unique<CSimplifiedChineseLineBreaker>(style);
-    case Script::Traditional: return std::make_unique<CTraditionalChineseLineBreaker>(style);
-    case Script::Korean: return std::make_unique<CKoreanLineBreaker>(style);
-    default: return std::make_unique<CDefaultLineBreaker>(style);
+    case Script::Japanese:
+        return std::make_unique<CJapaneseLineBreaker>(style);
+    case Script::Simplified:
+        return std::make_unique<CSimplifiedChineseLineBreaker>(style);
+    case Script::Traditional:
+        return std::make_unique<CTraditionalChineseLineBreaker>(style);
+    case Script::Korean:
+        return std::make_unique<CKoreanLineBreaker>(style);
+    default:
+        return std::make_unique<CDefaultLineBreaker>(style);
     }
 }
 

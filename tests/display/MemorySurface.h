@@ -51,7 +51,10 @@ public:
         std::memcpy(&value, &m_pixels[(std::size_t(y) * m_pitch + x) * Bytes()], Bytes());
         return value;
     }
-    void Put(DWORD x, DWORD y, DWORD value) { std::memcpy(&m_pixels[(std::size_t(y) * m_pitch + x) * Bytes()], &value, Bytes()); }
+    void Put(DWORD x, DWORD y, DWORD value)
+    {
+        std::memcpy(&m_pixels[(std::size_t(y) * m_pitch + x) * Bytes()], &value, Bytes());
+    }
     void Fill(DWORD value)
     {
         for (DWORD y = 0; y < height; ++y)

@@ -23,10 +23,7 @@ bool AllPixelsAre(const MemorySurface& surface, DWORD value)
     return true;
 }
 
-std::string Name(DWORD format)
-{
-    return PixelFormatTable[format].name;
-}
+std::string Name(DWORD format) { return PixelFormatTable[format].name; }
 
 } // namespace
 
@@ -45,8 +42,8 @@ TEST(ConvertSurface, OnePixelBetweenFormats)
         {PF_R5G6B5, 0xFFFF, PF_X8R8G8B8, 0x00F8FCF8},
         {PF_R5G6B5, 0xFFFF, PF_A8R8G8B8, 0xFFF8FCF8},
         {PF_A4R4G4B4, 0x8F00, PF_A8R8G8B8, 0x80F00000},
-        {PF_A1R5G5B5, 0x7FFF, PF_X8R8G8B8, 0x00F8F8F8},  // alpha dropped
-        {PF_R8B8, 0xAB12, PF_X8R8G8B8, 0x00AB0012},      // a channel missing in the source gives 0
+        {PF_A1R5G5B5, 0x7FFF, PF_X8R8G8B8, 0x00F8F8F8}, // alpha dropped
+        {PF_R8B8, 0xAB12, PF_X8R8G8B8, 0x00AB0012},     // a channel missing in the source gives 0
         // 32 to 16: the top bits kept.
         {PF_A8R8G8B8, 0xFF336699, PF_R5G6B5, (6u << 11) | (25u << 5) | 19u},
         {PF_X8R8G8B8, 0x0000FF00, PF_R5G6B5, 0x07E0},
@@ -65,7 +62,7 @@ TEST(ConvertSurface, OnePixelBetweenFormats)
         {PF_B8G8R8, 0x563412, PF_A8R8G8B8, 0xFF123456},
         {PF_R8G8B8, 0xFFFFFF, PF_R5G6B5, 0xFFFF},
         // 8-bit rows.
-        {PF_R3G3B2, 0xFF, PF_B3G3R2, 0xDF},  // blue widens 2 to 3 bits with a zero below
+        {PF_R3G3B2, 0xFF, PF_B3G3R2, 0xDF}, // blue widens 2 to 3 bits with a zero below
         {PF_X8R8G8B8, 0x00FFFFFF, PF_R3G3B2, 0xFF},
         {PF_R5G6B5, 0xF800, PF_R3G3B2, 0xE0},
         {PF_R3G3B2, 0xE3, PF_X8R8G8B8, 0x00E000C0},
@@ -76,7 +73,7 @@ TEST(ConvertSurface, OnePixelBetweenFormats)
         // Keyed: a key pixel becomes 0, every other one is converted and made opaque.
         {PF_X1R5G5B5, 0x7C1F, PF_A8R8G8B8, 0, true, 0x7C1F},
         {PF_X1R5G5B5, 0x7C1E, PF_A8R8G8B8, 0xFFF800F0, true, 0x7C1F},
-        {PF_A1R5G5B5, 0x7C1F, PF_X8R8G8B8, 0x00F800F8, true, 0x7C1F},  // a source with alpha ignores the key
+        {PF_A1R5G5B5, 0x7C1F, PF_X8R8G8B8, 0x00F800F8, true, 0x7C1F}, // a source with alpha ignores the key
         {PF_R5G6B5, 0x0000, PF_A8R8G8B8, 0, true, 0},
         {PF_R5G6B5, 0x0001, PF_A8R8G8B8, 0xFF000008, true, 0},
         // One format without alpha: still converted, so "x" bits go and keyed pixels become 0.
@@ -96,8 +93,8 @@ TEST(ConvertSurface, OnePixelBetweenFormats)
             ConvertSurfaceKeyed(&destination, &source, c.key);
         else
             ConvertSurface(&destination, &source);
-        EXPECT_TRUE(AllPixelsAre(destination, c.expected)) << std::hex << destination.Get(0, 0) << " "
-                                                           << destination.Get(Width - 1, Height - 1);
+        EXPECT_TRUE(AllPixelsAre(destination, c.expected))
+            << std::hex << destination.Get(0, 0) << " " << destination.Get(Width - 1, Height - 1);
         EXPECT_TRUE(destination.PaddingIntact());
         EXPECT_EQ(destination.flags, 0u);
         EXPECT_EQ(source.flags, 0u);
@@ -130,9 +127,9 @@ TEST(ConvertSurface, PairsThatAreNotConvertedLeaveTheDestination)
         DWORD to;
     };
     const Case cases[] = {
-        {PF_L8, PF_R5G6B5},     {PF_A8, PF_X8R8G8B8}, {PF_X8R8G8B8, PF_A8},  {PF_P8, PF_X8R8G8B8},
-        {PF_X8R8G8B8, PF_L8},   {PF_V8U8, PF_R5G6B5}, {PF_P4, PF_P4},        {PF_DXT1, PF_DXT1},
-        {PF_R5G6B5, PF_D16},    {PF_UNKNOWN, PF_X8R8G8B8},
+        {PF_L8, PF_R5G6B5},   {PF_A8, PF_X8R8G8B8},      {PF_X8R8G8B8, PF_A8}, {PF_P8, PF_X8R8G8B8},
+        {PF_X8R8G8B8, PF_L8}, {PF_V8U8, PF_R5G6B5},      {PF_P4, PF_P4},       {PF_DXT1, PF_DXT1},
+        {PF_R5G6B5, PF_D16},  {PF_UNKNOWN, PF_X8R8G8B8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Name(c.from) + " to " + Name(c.to));
@@ -181,7 +178,7 @@ TEST(ConvertSurfacePalette, IndicesThroughPaletteEntries)
         DWORD to;
         bool keyed;
         DWORD key;
-        DWORD expected[4];  // for indices 0, 1, 2 and 5 (past the three entries)
+        DWORD expected[4]; // for indices 0, 1, 2 and 5 (past the three entries)
     };
     const Case cases[] = {
         // Index 0 is the key when none is asked for; indices past the palette give 0.
@@ -202,7 +199,9 @@ TEST(ConvertSurfacePalette, IndicesThroughPaletteEntries)
         MemorySurface palette(c.paletteFormat, 3, 1);
         const DWORD entries[] = {0x11102030, 0x22FF0000, 0x3300FFFF};
         for (DWORD i = 0; i < 3; ++i)
-            palette.Put(i, 0, c.paletteFormat == PF_R5G6B5 ? ConvertPixelValue(PF_R5G6B5, PF_A8R8G8B8, entries[i]) : entries[i]);
+            palette.Put(i, 0,
+                        c.paletteFormat == PF_R5G6B5 ? ConvertPixelValue(PF_R5G6B5, PF_A8R8G8B8, entries[i])
+                                                     : entries[i]);
         MemorySurface source(PF_P8, Width, 2, Pitch);
         const BYTE indices[] = {0, 1, 2, 5};
         for (DWORD y = 0; y < 2; ++y)
@@ -228,9 +227,9 @@ TEST(ConvertSurfacePalette, UnusablePalettesLeaveTheDestination)
         DWORD source, palette, to;
     };
     const Case cases[] = {
-        {PF_P16, PF_X8R8G8B8, PF_X8R8G8B8},  // only 8-bit indices
-        {PF_P8, PF_R3G3B2, PF_X8R8G8B8},     // entries of 16 bits or more
-        {PF_P8, PF_L8, PF_X8R8G8B8},         // RGB entries only
+        {PF_P16, PF_X8R8G8B8, PF_X8R8G8B8}, // only 8-bit indices
+        {PF_P8, PF_R3G3B2, PF_X8R8G8B8},    // entries of 16 bits or more
+        {PF_P8, PF_L8, PF_X8R8G8B8},        // RGB entries only
         {PF_P8, PF_X8R8G8B8, PF_L8},
     };
     for (const Case& c : cases) {
@@ -260,11 +259,11 @@ TEST(ConvertDepthPixels, FloatDepthIntoEachKind)
         {PF_D32, 1.0f, PF_Z16, 65535, true},
         {PF_D32, 0.5f, PF_D16, 0xF000, true},
         {PF_Z32, 0.5f, PF_D16, 0xF000, true},
-        {PF_D32, 0.75f, PF_D16, 0xF400, true},   // exponent 30, mantissa 0x400
+        {PF_D32, 0.75f, PF_D16, 0xF400, true}, // exponent 30, mantissa 0x400
         {PF_D32, 0.0f, PF_D16, 0, true},
-        {PF_D32, 1.0f / 1073741824.0f, PF_D16, 1 * 2048, true},  // v = 2: bit 1, mantissa from below bit 0 is 0
-        {PF_Z32, 0.5f, PF_Z16, 0, false},        // both of z-buffer kind
-        {PF_D32, 0.5f, PF_D24X8, 0, false},      // 16-bit destinations only
+        {PF_D32, 1.0f / 1073741824.0f, PF_D16, 1 * 2048, true}, // v = 2: bit 1, mantissa from below bit 0 is 0
+        {PF_Z32, 0.5f, PF_Z16, 0, false},                       // both of z-buffer kind
+        {PF_D32, 0.5f, PF_D24X8, 0, false},                     // 16-bit destinations only
         {PF_D32, 0.5f, PF_Z24, 0, false},
     };
     for (const Case& c : cases) {
@@ -275,7 +274,8 @@ TEST(ConvertDepthPixels, FloatDepthIntoEachKind)
         source.Fill(raw);
         MemorySurface destination(c.to, 5, 2);
         ConvertSurface(&destination, &source);
-        EXPECT_TRUE(AllPixelsAre(destination, c.converted ? c.expected : destination.Untouched())) << std::hex << destination.Get(0, 0);
+        EXPECT_TRUE(AllPixelsAre(destination, c.converted ? c.expected : destination.Untouched()))
+            << std::hex << destination.Get(0, 0);
     }
 }
 

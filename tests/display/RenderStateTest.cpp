@@ -31,8 +31,8 @@ protected:
         m_log.logEnabled = true;
         CRenderState::ResetAll();
         CRenderState::SetDrawHandler(RecordDraw);
-        m_path = testing::TempDir() + "render_state_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+        m_path = testing::TempDir() + "render_state_" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+                 ".log";
         ClearLog();
         g_drawnSources.clear();
     }

@@ -34,25 +34,36 @@ TEST(SoftBlit, RectanglesPartlyOutside)
     };
     const Case cases[] = {
         // Same size, inside both.
-        {CClipRect(1, 1, 2, 2), CClipRect(0, 0, 1, 1), Rows({".. .. .. ..", ".. 00 10 ..", ".. 01 11 ..", ".. .. .. .."})},
+        {CClipRect(1, 1, 2, 2), CClipRect(0, 0, 1, 1),
+         Rows({".. .. .. ..", ".. 00 10 ..", ".. 01 11 ..", ".. .. .. .."})},
         // The destination hangs off the top left: the source loses the same rows and columns.
-        {CClipRect(-1, -2, 1, 1), CClipRect(2, 1, 4, 4), Rows({"33 43 .. ..", "34 44 .. ..", ".. .. .. ..", ".. .. .. .."})},
+        {CClipRect(-1, -2, 1, 1), CClipRect(2, 1, 4, 4),
+         Rows({"33 43 .. ..", "34 44 .. ..", ".. .. .. ..", ".. .. .. .."})},
         // The source hangs off its right and bottom edges: the destination shrinks to match.
-        {CClipRect(0, 0, 2, 2), CClipRect(4, 3, 6, 5), Rows({"43 .. .. ..", "44 .. .. ..", ".. .. .. ..", ".. .. .. .."})},
+        {CClipRect(0, 0, 2, 2), CClipRect(4, 3, 6, 5),
+         Rows({"43 .. .. ..", "44 .. .. ..", ".. .. .. ..", ".. .. .. .."})},
         // The source hangs off its top left.
-        {CClipRect(1, 1, 3, 3), CClipRect(-2, -1, 0, 1), Rows({".. .. .. ..", ".. .. .. ..", ".. .. .. 00", ".. .. .. 01"})},
+        {CClipRect(1, 1, 3, 3), CClipRect(-2, -1, 0, 1),
+         Rows({".. .. .. ..", ".. .. .. ..", ".. .. .. 00", ".. .. .. 01"})},
         // Nothing of the source on its surface; nothing of the destination on its surface.
-        {CClipRect(0, 0, 1, 1), CClipRect(7, 0, 8, 1), Rows({".. .. .. ..", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
-        {CClipRect(4, 0, 5, 1), CClipRect(0, 0, 1, 1), Rows({".. .. .. ..", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
+        {CClipRect(0, 0, 1, 1), CClipRect(7, 0, 8, 1),
+         Rows({".. .. .. ..", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
+        {CClipRect(4, 0, 5, 1), CClipRect(0, 0, 1, 1),
+         Rows({".. .. .. ..", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
         // Scaled: each source column twice (step 32768), each row twice.
-        {CClipRect(0, 0, 3, 3), CClipRect(1, 1, 2, 2), Rows({"11 11 21 21", "11 11 21 21", "12 12 22 22", "12 12 22 22"})},
+        {CClipRect(0, 0, 3, 3), CClipRect(1, 1, 2, 2),
+         Rows({"11 11 21 21", "11 11 21 21", "12 12 22 22", "12 12 22 22"})},
         // Half size: every other pixel.
-        {CClipRect(0, 0, 1, 1), CClipRect(0, 0, 3, 3), Rows({"00 20 .. ..", "02 22 .. ..", ".. .. .. ..", ".. .. .. .."})},
+        {CClipRect(0, 0, 1, 1), CClipRect(0, 0, 3, 3),
+         Rows({"00 20 .. ..", "02 22 .. ..", ".. .. .. ..", ".. .. .. .."})},
         // Scaled, the destination hanging off the left: the source columns keep their places.
-        {CClipRect(-2, 0, 1, 1), CClipRect(0, 0, 1, 0), Rows({"10 10 .. ..", "10 10 .. ..", ".. .. .. ..", ".. .. .. .."})},
+        {CClipRect(-2, 0, 1, 1), CClipRect(0, 0, 1, 0),
+         Rows({"10 10 .. ..", "10 10 .. ..", ".. .. .. ..", ".. .. .. .."})},
         // Scaled, a source beyond its surface is read at its nearest edge pixel, never outside.
-        {CClipRect(0, 0, 3, 0), CClipRect(3, 4, 6, 5), Rows({"34 44 44 44", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
-        {CClipRect(0, 0, 1, 1), CClipRect(-9, -9, -8, -7), Rows({"00 00 .. ..", "00 00 .. ..", ".. .. .. ..", ".. .. .. .."})},
+        {CClipRect(0, 0, 3, 0), CClipRect(3, 4, 6, 5),
+         Rows({"34 44 44 44", ".. .. .. ..", ".. .. .. ..", ".. .. .. .."})},
+        {CClipRect(0, 0, 1, 1), CClipRect(-9, -9, -8, -7),
+         Rows({"00 00 .. ..", "00 00 .. ..", ".. .. .. ..", ".. .. .. .."})},
     };
     for (DWORD format : {PF_L8, PF_R5G6B5, PF_R8G8B8, PF_A8R8G8B8}) {
         for (const Case& c : cases) {
@@ -76,9 +87,12 @@ TEST(SoftBlit, FormatsAndPixelSizes)
         bool copied;
     };
     const Case cases[] = {
-        {PF_X8R8G8B8, PF_X8R8G8B8, 0, true},       {PF_A8R8G8B8, PF_X8R8G8B8, 0, false},
-        {PF_A8R8G8B8, PF_X8R8G8B8, SOFT_BLIT_RAW, true}, {PF_R5G6B5, PF_X8R8G8B8, SOFT_BLIT_RAW, false},
-        {PF_X8R8G8B8, PF_R8G8B8, SOFT_BLIT_RAW, false},  {PF_R8G8B8, PF_R8G8B8, 0, true},
+        {PF_X8R8G8B8, PF_X8R8G8B8, 0, true},
+        {PF_A8R8G8B8, PF_X8R8G8B8, 0, false},
+        {PF_A8R8G8B8, PF_X8R8G8B8, SOFT_BLIT_RAW, true},
+        {PF_R5G6B5, PF_X8R8G8B8, SOFT_BLIT_RAW, false},
+        {PF_X8R8G8B8, PF_R8G8B8, SOFT_BLIT_RAW, false},
+        {PF_R8G8B8, PF_R8G8B8, 0, true},
         {PF_P4, PF_P4, 0, false},
     };
     for (const Case& c : cases) {

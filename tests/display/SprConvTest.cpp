@@ -53,22 +53,29 @@ TEST(SprConvTest, BuildsSpritesFromDescribedPictures)
     folder.Write("plain.tga", Tga(false));
     folder.Write("packed.tga", Tga(true));
     WritePng(folder.Path() + "/p.png");
-    const std::string description = folder.Write("a.txt", "# three frames\nframe plain.tga 3 4\nframe packed.tga\nframe p.png\n");
+    const std::string description =
+        folder.Write("a.txt", "# three frames\nframe plain.tga 3 4\nframe packed.tga\nframe p.png\n");
     std::string error;
     auto bytes = SprConv::BuildFromDescription(description, error);
     ASSERT_TRUE(bytes) << error;
-    const std::vector<std::uint8_t> expected = SprConv::BuildSprite({{{2, 2, PicturePixels}, 3, 4}, {{2, 2, PicturePixels}, 0, 0}, {{2, 2, PicturePixels}, 0, 0}});
+    const std::vector<std::uint8_t> expected = SprConv::BuildSprite(
+        {{{2, 2, PicturePixels}, 3, 4}, {{2, 2, PicturePixels}, 0, 0}, {{2, 2, PicturePixels}, 0, 0}});
     EXPECT_EQ(*bytes, expected);
 
     struct Case {
         const char* description;
     };
-    const Case failures[] = {{"frame missing.png\n"}, {"wobble\n"}, {"world 8\nface 0 p.png 0 0\n"}, {"world 8\nframe\nface 0 p.png 7 0\n"}, {""}};
+    const Case failures[] = {{"frame missing.png\n"},
+                             {"wobble\n"},
+                             {"world 8\nface 0 p.png 0 0\n"},
+                             {"world 8\nframe\nface 0 p.png 7 0\n"},
+                             {""}};
     for (const Case& c : failures) {
         EXPECT_FALSE(SprConv::BuildFromDescription(folder.Write("bad.txt", c.description), error)) << c.description;
         EXPECT_FALSE(error.empty());
     }
-    auto world = SprConv::BuildFromDescription(folder.Write("w.txt", "world 8\nframe\nface 2 p.png 6 6\nframe\n"), error);
+    auto world =
+        SprConv::BuildFromDescription(folder.Write("w.txt", "world 8\nframe\nface 2 p.png 6 6\nframe\n"), error);
     ASSERT_TRUE(world) << error;
     SprConv::WorldFrame frame;
     frame.faces[2] = SprConv::FacePart{{2, 2, PicturePixels}, 6, 6};

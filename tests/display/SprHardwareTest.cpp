@@ -60,11 +60,9 @@ TEST(SprHardwareTest, FrameRectanglesArePlacedInInterfacePixels)
     };
     // The image is 2 x 1 with offset (1, 1); 800 x 600 scales by 4 / 5, truncated toward 0.
     const Case cases[] = {
-        {800, 600, 100, 50, {81, 41, 2, 1}},
-        {800, 600, 9, 4, {8, 4, 2, 1}},    // 7.2, 3.2
-        {800, 600, -3, -3, {-1, -1, 2, 1}}, // -2.4, inside the widened clip
-        {640, 480, 9, 4, {10, 5, 2, 1}},
-        {0, 0, 9, 4, {10, 5, 2, 1}},        // no display size: nothing to scale by
+        {800, 600, 100, 50, {81, 41, 2, 1}}, {800, 600, 9, 4, {8, 4, 2, 1}}, // 7.2, 3.2
+        {800, 600, -3, -3, {-1, -1, 2, 1}},                                  // -2.4, inside the widened clip
+        {640, 480, 9, 4, {10, 5, 2, 1}},     {0, 0, 9, 4, {10, 5, 2, 1}},    // no display size: nothing to scale by
     };
     for (const Case& c : cases) {
         HardwareCore core(PF_X8R8G8B8, c.displayWidth, c.displayHeight, 640, 480);
@@ -395,7 +393,8 @@ constexpr DWORD Magenta = 0xFF00FF;
 TEST_F(SprScreenTest, OpaqueDrawsCoverTheirPixelsAndMixPartOpaqueOnes)
 {
     // Red, white at opacity 16, clear; green, blue, green.
-    core.Store("s.spr", SprConv::BuildSprite({{{3, 2, {0xFFFF0000, 0x80FFFFFF, 0, 0xFF00FF00, 0xFF0000FF, 0xFF00FF00}}, 0, 0}}));
+    core.Store("s.spr",
+               SprConv::BuildSprite({{{3, 2, {0xFFFF0000, 0x80FFFFFF, 0, 0xFF00FF00, 0xFF0000FF, 0xFF00FF00}}, 0, 0}}));
     ASSERT_TRUE(sprite.Load("s.spr"));
     sprite.Draw(&screen, 10, 20, 0, false, 0.0f);
     ExpectPixels({

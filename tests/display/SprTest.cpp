@@ -41,10 +41,12 @@ TEST(SprLibTest, InitialisesOnceAndLogsEachFailure)
     InitializeSprLib();
     InitializeSprLib(); // guarded: no second attempt, no second line
     EXPECT_EQ(SprFileCallbacks::Open("absent.spr", &core.files), 0u);
-    EXPECT_EQ(core.LogLines(), (std::vector<std::string>{
-        "Erreur( InitializeSprLib ) : Erreur initialisation lib de sprite( les Dlls doivent être à coté de l'EXE !",
-        "Erreur( CSpr \\ OpenSpriteCB ) : Ouverture fichier impossible !",
-    }));
+    EXPECT_EQ(
+        core.LogLines(),
+        (std::vector<std::string>{
+            "Erreur( InitializeSprLib ) : Erreur initialisation lib de sprite( les Dlls doivent être à coté de l'EXE !",
+            "Erreur( CSpr \\ OpenSpriteCB ) : Ouverture fichier impossible !",
+        }));
     // After a release the library takes the core's layout again.
     ReleaseSprLib();
     InitializeSprLib();
@@ -83,7 +85,8 @@ protected:
     // Two images: a red and a half-opaque blue pixel with offset (1, 1); a green pixel.
     void StoreSprite(const std::string& name)
     {
-        core.Store(name, SprConv::BuildSprite({{{2, 1, {0xFFFF0000, 0x80000000 | 0xFF}}, 1, 1}, {{1, 1, {0xFF00FF00}}, 0, 0}}));
+        core.Store(name, SprConv::BuildSprite(
+                             {{{2, 1, {0xFFFF0000, 0x80000000 | 0xFF}}, 1, 1}, {{1, 1, {0xFF00FF00}}, 0, 0}}));
     }
 
     SpriteFolder core{FindPixelFormatByName("r5g6b5")};
@@ -143,7 +146,8 @@ TEST_F(SprTest, AFailedLoadKeepsTheSpriteItHad)
     core.Store("bad.spr", damaged);
     core.Store("empty.spr", {});
     const std::string longName(260, 'a');
-    for (const char* name : {"missing.spr", "bad.spr", "empty.spr", longName.c_str(), static_cast<const char*>(nullptr)}) {
+    for (const char* name :
+         {"missing.spr", "bad.spr", "empty.spr", longName.c_str(), static_cast<const char*>(nullptr)}) {
         EXPECT_FALSE(sprite.Load(name));
         EXPECT_EQ(sprite.GetCount(), 2u);
         EXPECT_EQ(sprite.GetName(), "a.spr");

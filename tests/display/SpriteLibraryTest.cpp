@@ -42,7 +42,10 @@ struct MemoryFiles {
 constexpr std::uint32_t Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, Clear = 0;
 constexpr std::uint32_t HalfWhite = 0x80FFFFFF; // opacity 16 of 31
 
-Picture MakePicture(int width, int height, std::vector<std::uint32_t> pixels) { return {width, height, std::move(pixels)}; }
+Picture MakePicture(int width, int height, std::vector<std::uint32_t> pixels)
+{
+    return {width, height, std::move(pixels)};
+}
 
 struct LayoutCase {
     const char* name;
@@ -115,9 +118,18 @@ TEST_F(SpriteLibraryTest, DrawsEveryPixelLayoutOpaqueAndBlended)
         // Opacity 16 of 31 covers 17/32 of the black below: 255 * 136 / 256 = 135.
         const std::uint32_t grey = Pack(layout, 135, 135, 135);
         const std::vector<std::uint32_t> expected = {
-            0, 0, 0, 0,
-            0, Pack(layout, 255, 0, 0), grey, 0,
-            0, Pack(layout, 0, 255, 0), Pack(layout, 0, 0, 255), Pack(layout, 0, 255, 0),
+            0,
+            0,
+            0,
+            0,
+            0,
+            Pack(layout, 255, 0, 0),
+            grey,
+            0,
+            0,
+            Pack(layout, 0, 255, 0),
+            Pack(layout, 0, 0, 255),
+            Pack(layout, 0, 255, 0),
         };
         EXPECT_EQ(pixels, expected);
     }
@@ -149,7 +161,8 @@ TEST_F(SpriteLibraryTest, ClipsToTheTargetAndRefusesFramesOutOfRange)
     // Only the middle pixel of a 3 by 3 surface is inside the clip.
     SprTarget target{pixels.data(), 3, 1, 2, 1, 2};
     EXPECT_EQ(Spr_Aff(sprite.data(), &target, -1, 0, 0), 0); // image columns 0..2 land at 0..2
-    const std::vector<std::uint32_t> expected = {0xDEAD, 0xDEAD, 0xDEAD, 0xDEAD, 0x00FF00 | 0, 0xDEAD, 0xDEAD, 0xDEAD, 0xDEAD};
+    const std::vector<std::uint32_t> expected = {0xDEAD, 0xDEAD, 0xDEAD, 0xDEAD, 0x00FF00 | 0,
+                                                 0xDEAD, 0xDEAD, 0xDEAD, 0xDEAD};
     // Row 1 of the image is green, blue, green; column 1 is blue.
     std::vector<std::uint32_t> blue = expected;
     blue[4] = 0x0000FF;
@@ -166,8 +179,8 @@ TEST_F(SpriteLibraryTest, ClipsToTheTargetAndRefusesFramesOutOfRange)
 
 TEST_F(SpriteLibraryTest, ReportsSizesRectanglesAndMovesOffsets)
 {
-    const auto bytes = SprConv::BuildSprite({{MakePicture(3, 2, {Red, Red, Red, Red, Red, Red}), 4, -2},
-                                             {MakePicture(1, 1, {Blue}), 0, 0}});
+    const auto bytes = SprConv::BuildSprite(
+        {{MakePicture(3, 2, {Red, Red, Red, Red, Red, Red}), 4, -2}, {MakePicture(1, 1, {Blue}), 0, 0}});
     auto sprite = Load("b.spr", bytes);
     EXPECT_EQ(Spr_GetNb(sprite.data()), 2);
     LONG info[4] = {};
@@ -229,10 +242,7 @@ TEST_F(SpriteLibraryTest, WritesTexturesWithOpacityAtTexelOrigin)
     const std::uint32_t k = 0x12345678;
     // Opacity 16 is alpha 16 * 255 / 31 = 131 (0x83), white premultiplied by it 0x83 too.
     const std::vector<std::uint32_t> expected = {
-        0x83838383, 0, k, k,
-        0xFF0000FF, 0xFF00FF00, k, k,
-        k, k, k, k,
-        k, k, k, k,
+        0x83838383, 0, k, k, 0xFF0000FF, 0xFF00FF00, k, k, k, k, k, k, k, k, k, k,
     };
     EXPECT_EQ(texels, expected);
     ASSERT_EQ(Spr_TexturePal16(sprite.data()), 0);

@@ -48,15 +48,14 @@ TEST(SurfaceDraw, PixelsOfEveryDrawnSize)
         DWORD format;
         bool drawn;
     };
-    const Case cases[] = {{PF_L8, true},        {PF_R5G6B5, true}, {PF_R8G8B8, true}, {PF_X8R8G8B8, true},
-                          {PF_P8, true},        {PF_A8P8, true},   {PF_P4, false},    {PF_DXT1, false},
-                          {PF_A8R8G8B8, true}};
+    const Case cases[] = {{PF_L8, true},   {PF_R5G6B5, true}, {PF_R8G8B8, true}, {PF_X8R8G8B8, true}, {PF_P8, true},
+                          {PF_A8P8, true}, {PF_P4, false},    {PF_DXT1, false},  {PF_A8R8G8B8, true}};
     for (const Case& c : cases) {
         Locked s(c.format, 4, 3, 6);
         const CColor color(0xFF123456);
         SurfacePutPixel(s, {1, 2}, color);
-        SurfacePutPixel(s, {3, 0}, CClipRect(0, 1, 2, 2), color);  // outside the clip
-        SurfacePutPixel(s, {4, 0}, color);                          // outside the surface
+        SurfacePutPixel(s, {3, 0}, CClipRect(0, 1, 2, 2), color); // outside the clip
+        SurfacePutPixel(s, {4, 0}, color);                        // outside the surface
         SurfacePutPixel(s, {-1, 0}, color);
         if (s.Bytes() == 0)
             continue;
@@ -129,7 +128,8 @@ TEST(SurfaceDraw, ClearWholeSurfaces)
     for (const Case& c : cases) {
         MemorySurface s(c.format, 5, 3, c.pitch);
         SurfaceClear(s, CColor(c.color));
-        const DWORD expected = PackColor(c.format, c.color) & (s.Bytes() == 4 ? 0xFFFFFFFF : (1u << (8 * s.Bytes())) - 1);
+        const DWORD expected =
+            PackColor(c.format, c.color) & (s.Bytes() == 4 ? 0xFFFFFFFF : (1u << (8 * s.Bytes())) - 1);
         for (DWORD y = 0; y < 3; ++y)
             for (DWORD x = 0; x < 5; ++x)
                 EXPECT_EQ(s.Get(x, y), expected) << c.format << " " << x << "," << y;
@@ -197,7 +197,8 @@ TEST(SurfaceDraw, TextIsCutPixelByPixel)
     SurfaceDrawText(cut, {-4, -3}, "\xDB\xDB\xDB\xDB", clip, red);
     for (DWORD y = 0; y < 16; ++y)
         for (DWORD x = 0; x < 40; ++x) {
-            const bool inClip = LONG(x) >= clip.left && LONG(x) <= clip.right && LONG(y) >= clip.top && LONG(y) <= clip.bottom;
+            const bool inClip =
+                LONG(x) >= clip.left && LONG(x) <= clip.right && LONG(y) >= clip.top && LONG(y) <= clip.bottom;
             EXPECT_EQ(cut.Get(x, y), inClip ? whole.Get(x, y) : cut.Untouched()) << x << "," << y;
         }
     EXPECT_TRUE(cut.PaddingIntact());
@@ -238,14 +239,10 @@ TEST(SurfaceDraw, ClipLineCases)
     };
     const CClipRect clip(0, 0, 9, 9);
     const Case cases[] = {
-        {2, 3, 7, 8, true, 2, 3, 7, 8},
-        {-10, 5, 20, 5, true, 0, 5, 9, 5},
-        {-5, 1, -1, 8, false, -5, 1, -1, 8},
-        {3, -4, 3, 14, true, 3, 0, 3, 9},
-        {-5, -5, 14, 14, true, 0, 0, 9, 9},
-        {5, 5, 20, 5, true, 5, 5, 9, 5},
-        {-3, 12, 12, -3, true, 0, 9, 9, 0},
-        {-1, 12, 12, 20, false, -1, 12, 12, 20},
+        {2, 3, 7, 8, true, 2, 3, 7, 8},      {-10, 5, 20, 5, true, 0, 5, 9, 5},
+        {-5, 1, -1, 8, false, -5, 1, -1, 8}, {3, -4, 3, 14, true, 3, 0, 3, 9},
+        {-5, -5, 14, 14, true, 0, 0, 9, 9},  {5, 5, 20, 5, true, 5, 5, 9, 5},
+        {-3, 12, 12, -3, true, 0, 9, 9, 0},  {-1, 12, 12, 20, false, -1, 12, 12, 20},
     };
     for (const Case& c : cases) {
         LONG x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
@@ -387,8 +384,10 @@ TEST(SurfaceDraw3D, PointsAndSegmentsThroughTheCamera)
 
     // One end nearer than the near plane drops the whole segment.
     Locked behind(PF_X8R8G8B8, 32, 32);
-    SurfaceDrawLine3D(behind, scene.camera, scene.frame, C3DVector(0.0f, 0.0f, 0.0f), C3DVector(1.0f, 0.0f, -9.5f), red);
-    SurfaceDrawLine3D(behind, scene.camera, scene.frame, C3DVector(1.0f, 0.0f, -12.0f), C3DVector(0.0f, 0.0f, 0.0f), red);
+    SurfaceDrawLine3D(behind, scene.camera, scene.frame, C3DVector(0.0f, 0.0f, 0.0f), C3DVector(1.0f, 0.0f, -9.5f),
+                      red);
+    SurfaceDrawLine3D(behind, scene.camera, scene.frame, C3DVector(1.0f, 0.0f, -12.0f), C3DVector(0.0f, 0.0f, 0.0f),
+                      red);
     SurfaceDrawText3D(behind, scene.camera, scene.frame, C3DVector(0.0f, 0.0f, -20.0f), "A", red);
     EXPECT_EQ(Picture(behind), Picture(Locked(PF_X8R8G8B8, 32, 32)));
 }
@@ -417,7 +416,7 @@ TEST(SurfaceDraw3D, AxesNeedAllFourPointsInFront)
 
     CTransform close;
     close.SetPosition(CTransform::Root, C3DVector(0.0f, 0.0f, 2.0f));
-    close.SetRotation(CTransform::Root, CQuaternion(C3DVector(0.0f, 1.0f, 0.0f), 3.1415927f));  // z backwards
+    close.SetRotation(CTransform::Root, CQuaternion(C3DVector(0.0f, 1.0f, 0.0f), 3.1415927f)); // z backwards
     Locked none(PF_X8R8G8B8, 32, 32);
     SurfaceDrawAxes3D(none, scene.camera, close, "X");
     EXPECT_EQ(Picture(none), Picture(Locked(PF_X8R8G8B8, 32, 32)));
@@ -546,7 +545,8 @@ TEST(SurfaceDraw3D, AnotherCameraShowsItsAxesAndItsViewVolumeByMode)
 TEST(SurfaceDraw3D, PolygonsCloseEveryFace)
 {
     Scene scene;
-    const std::vector<C3DVector> vertices = {{-5.0f, -5.0f, 0.0f}, {5.0f, -5.0f, 0.0f}, {5.0f, 5.0f, 0.0f}, {-5.0f, 5.0f, 0.0f}};
+    const std::vector<C3DVector> vertices = {
+        {-5.0f, -5.0f, 0.0f}, {5.0f, -5.0f, 0.0f}, {5.0f, 5.0f, 0.0f}, {-5.0f, 5.0f, 0.0f}};
     const std::vector<std::vector<DWORD>> faces = {{0, 1, 2, 3}};
     Locked s(PF_L8, 32, 32);
     SurfaceDrawPolygons3D(s, scene.camera, scene.frame, vertices, faces, red);

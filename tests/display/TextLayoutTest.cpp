@@ -91,52 +91,137 @@ TEST(TextLayoutTest, LinesAlignAndPlaceInTheBox)
         {"left", "aaa bbb ccc", Settings{}, {{0, 0, 70, 12, 0}, {0, 12, 30, 12, 8}}},
         {"right", "aaa bbb ccc", With([](Settings& s) { s.hAlign = 1; }), {{5, 0, 70, 12, 0}, {45, 12, 30, 12, 8}}},
         {"centre", "aaa bbb ccc", With([](Settings& s) { s.hAlign = 2; }), {{2, 0, 70, 12, 0}, {22, 12, 30, 12, 8}}},
-        {"justified, last line left", "aaa bbb ccc", With([](Settings& s) { s.hAlign = 3; }),
+        {"justified, last line left",
+         "aaa bbb ccc",
+         With([](Settings& s) { s.hAlign = 3; }),
          {{0, 0, 75, 12, 0}, {0, 12, 30, 12, 8}}},
-        {"justified with the last line", "aaa bbb ccc", With([](Settings& s) { s.hAlign = 3; s.justifyLastLine = true; }),
+        {"justified with the last line",
+         "aaa bbb ccc",
+         With([](Settings& s) {
+             s.hAlign = 3;
+             s.justifyLastLine = true;
+         }),
          {{0, 0, 75, 12, 0}, {0, 12, 75, 12, 8}}},
-        {"natural is left", "aaa bbb ccc", With([](Settings& s) { s.hAlign = 4; }), {{0, 0, 70, 12, 0}, {0, 12, 30, 12, 8}}},
-        {"unknown alignment leaves lines", "aaa bbb ccc", With([](Settings& s) { s.hAlign = 9; s.vAlign = 9; }),
+        {"natural is left",
+         "aaa bbb ccc",
+         With([](Settings& s) { s.hAlign = 4; }),
+         {{0, 0, 70, 12, 0}, {0, 12, 30, 12, 8}}},
+        {"unknown alignment leaves lines",
+         "aaa bbb ccc",
+         With([](Settings& s) {
+             s.hAlign = 9;
+             s.vAlign = 9;
+         }),
          {{0, 0, 70, 12, 0}, {0, 12, 30, 12, 8}}},
         {"bottom", "aaa bbb ccc", With([](Settings& s) { s.vAlign = 1; }), {{0, 76, 70, 12, 0}, {0, 88, 30, 12, 8}}},
         {"middle", "aaa bbb ccc", With([](Settings& s) { s.vAlign = 2; }), {{0, 38, 70, 12, 0}, {0, 50, 30, 12, 8}}},
         {"spread", "aaa bbb ccc", With([](Settings& s) { s.vAlign = 3; }), {{0, 0, 70, 12, 0}, {0, 88, 30, 12, 8}}},
         {"spread, one line stays on top", "aaa", With([](Settings& s) { s.vAlign = 3; }), {{0, 0, 30, 12, 0}}},
-        {"margins", "aaa bbb ccc", With([](Settings& s) { s.box = {10, 20, 110, 100}; s.margins[0] = 5; s.margins[1] = 5; s.margins[2] = 3; }),
+        {"margins",
+         "aaa bbb ccc",
+         With([](Settings& s) {
+             s.box = {10, 20, 110, 100};
+             s.margins[0] = 5;
+             s.margins[1] = 5;
+             s.margins[2] = 3;
+         }),
          {{15, 23, 70, 12, 0}, {15, 35, 30, 12, 8}}},
-        {"long word is cut", "abcdefghij", With([](Settings& s) { s.box = {0, 0, 45, 100}; }),
+        {"long word is cut",
+         "abcdefghij",
+         With([](Settings& s) {
+             s.box = {0, 0, 45, 100};
+         }),
          {{0, 0, 40, 12, 0}, {0, 12, 40, 12, 4}, {0, 24, 20, 12, 8}}},
-        {"wide character alone", "aWb", With([](Settings& s) { s.box = {0, 0, 25, 100}; }),
+        {"wide character alone",
+         "aWb",
+         With([](Settings& s) {
+             s.box = {0, 0, 25, 100};
+         }),
          {{0, 0, 10, 12, 0}, {0, 12, 30, 12, 1}, {0, 24, 10, 12, 2}}},
-        {"long word kept whole", "abcdefghij kl", With([](Settings& s) { s.box = {0, 0, 45, 100}; s.breakLongWords = false; }),
+        {"long word kept whole",
+         "abcdefghij kl",
+         With([](Settings& s) {
+             s.box = {0, 0, 45, 100};
+             s.breakLongWords = false;
+         }),
          {{0, 0, 100, 12, 0}, {0, 12, 20, 12, 11}}},
-        {"CR LF ends a paragraph", "word\r\n", With([](Settings& s) { s.newlineMode = 2; }),
+        {"CR LF ends a paragraph",
+         "word\r\n",
+         With([](Settings& s) { s.newlineMode = 2; }),
          {{0, 0, 40, 12, 0}, {0, 12, 0, 12, 6}}},
-        {"a lone CR is text in CR LF mode", "ab\rcd", With([](Settings& s) { s.newlineMode = 2; }), {{0, 0, 50, 12, 0}}},
+        {"a lone CR is text in CR LF mode",
+         "ab\rcd",
+         With([](Settings& s) { s.newlineMode = 2; }),
+         {{0, 0, 50, 12, 0}}},
         {"LF mode", "ab\ncd", Settings{}, {{0, 0, 20, 12, 0}, {0, 12, 20, 12, 3}}},
-        {"extra line height", "a\nb\nc", With([](Settings& s) { s.extraLineHeight = 1; }),
+        {"extra line height",
+         "a\nb\nc",
+         With([](Settings& s) { s.extraLineHeight = 1; }),
          {{0, 0, 10, 12, 0}, {0, 13, 10, 12, 2}, {0, 26, 10, 12, 4}}},
-        {"spacing rounds out over the lines", "a\nb\nc", With([](Settings& s) { s.extraLineHeight = 1; s.spacing = 150; }),
+        {"spacing rounds out over the lines",
+         "a\nb\nc",
+         With([](Settings& s) {
+             s.extraLineHeight = 1;
+             s.spacing = 150;
+         }),
          {{0, 0, 10, 12, 0}, {0, 20, 10, 12, 2}, {0, 39, 10, 12, 4}}},
-        {"bottom cut without clip", "a\nb\nc", With([](Settings& s) { s.box = {0, 0, 75, 30}; }),
+        {"bottom cut without clip",
+         "a\nb\nc",
+         With([](Settings& s) {
+             s.box = {0, 0, 75, 30};
+         }),
          {{0, 0, 10, 12, 0}, {0, 12, 10, 12, 2}, {0, 24, 10, 12, 4}}},
-        {"clip drops the crossing line", "a\nb\nc", With([](Settings& s) { s.box = {0, 0, 75, 30}; s.clip = true; }),
+        {"clip drops the crossing line",
+         "a\nb\nc",
+         With([](Settings& s) {
+             s.box = {0, 0, 75, 30};
+             s.clip = true;
+         }),
          {{0, 0, 10, 12, 0}, {0, 12, 10, 12, 2}}},
-        {"strict box drops the wide line", "abcdefghij kl", With([](Settings& s) { s.box = {0, 0, 45, 100}; s.breakLongWords = false; s.strict = true; }),
+        {"strict box drops the wide line",
+         "abcdefghij kl",
+         With([](Settings& s) {
+             s.box = {0, 0, 45, 100};
+             s.breakLongWords = false;
+             s.strict = true;
+         }),
          {{0, 12, 20, 12, 11}}},
-        {"spaced question mark moves with its word", "aaa bbb ?", With([](Settings& s) { s.box = {0, 0, 85, 100}; }),
+        {"spaced question mark moves with its word",
+         "aaa bbb ?",
+         With([](Settings& s) {
+             s.box = {0, 0, 85, 100};
+         }),
          {{0, 0, 30, 12, 0}, {0, 12, 50, 12, 4}}},
         {"unspaced question mark stays on its word", "aaa bbb?", Settings{}, {{0, 0, 30, 12, 0}, {0, 12, 40, 12, 4}}},
         // A cut at the last character is a broken line; the paragraph ends with an empty one.
-        {"zero width box", "ab", With([](Settings& s) { s.box = {0, 0, 0, 100}; }),
+        {"zero width box",
+         "ab",
+         With([](Settings& s) {
+             s.box = {0, 0, 0, 100};
+         }),
          {{0, 0, 10, 12, 0}, {0, 12, 10, 12, 1}, {0, 24, 0, 12, 2}}},
         // A break that leaves only break characters still breaks the line: an empty line
         // of the font's height ends the paragraph, and the broken line stays justified.
-        {"trailing space at the break", "aaa bbb ", With([](Settings& s) { s.box = {0, 0, 75, 100}; }),
+        {"trailing space at the break",
+         "aaa bbb ",
+         With([](Settings& s) {
+             s.box = {0, 0, 75, 100};
+         }),
          {{0, 0, 70, 12, 0}, {0, 12, 0, 12, 8}}},
-        {"trailing spaces at the break, justified", "aaa bbb   ", With([](Settings& s) { s.box = {0, 0, 75, 100}; s.hAlign = 3; }),
+        {"trailing spaces at the break, justified",
+         "aaa bbb   ",
+         With(
+             [](Settings& s) {
+                 s.box = {0, 0, 75, 100};
+                 s.hAlign = 3;
+             }),
          {{0, 0, 75, 12, 0}, {0, 12, 0, 12, 10}}},
-        {"negative width box", "ab", With([](Settings& s) { s.box = {0, 0, -20, 100}; }),
+        {"negative width box",
+         "ab",
+         With(
+             [](Settings& s) {
+                 s.box = {0, 0, -20, 100};
+             }),
          {{0, 0, 10, 12, 0}, {0, 12, 10, 12, 1}, {0, 24, 0, 12, 2}}},
     };
     for (const Case& c : cases)

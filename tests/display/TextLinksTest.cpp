@@ -18,8 +18,8 @@ struct Zone {
 
 std::ostream& operator<<(std::ostream& out, const Zone& z)
 {
-    return out << "{" << z.left << "," << z.top << "," << z.right << "," << z.bottom << " line " << z.line
-               << " @" << z.position << " x" << z.count << "}";
+    return out << "{" << z.left << "," << z.top << "," << z.right << "," << z.bottom << " line " << z.line << " @"
+               << z.position << " x" << z.count << "}";
 }
 
 std::vector<Zone> Zones(CTextLinks& links, const char* text)
@@ -83,13 +83,22 @@ TEST(TextLinksTest, ZonesFollowTheLaidOutCharacters)
     const Case cases[] = {
         {"one line", {{4, 3}}, Settings{}, {{40, 0, 70, 12, 0, 4, 3}}},
         {"wrapped over two lines", {{4, 7}}, Settings{}, {{40, 0, 70, 12, 0, 4, 3}, {0, 12, 30, 24, 1, 8, 3}}},
-        {"two links, lines in order", {{12, 3}, {0, 3}}, Settings{}, {{0, 0, 30, 12, 0, 0, 3}, {40, 12, 70, 24, 1, 12, 3}}},
+        {"two links, lines in order",
+         {{12, 3}, {0, 3}},
+         Settings{},
+         {{0, 0, 30, 12, 0, 0, 3}, {40, 12, 70, 24, 1, 12, 3}}},
         {"clipped line has no zone", {{4, 7}}, Settings{{0, 0, 75, 20}, 0, true, false}, {{40, 0, 70, 12, 0, 4, 3}}},
-        {"justification widens the zone", {{0, 7}}, Settings{{0, 0, 75, 100}, CTextManager::AlignJustified, false, false},
+        {"justification widens the zone",
+         {{0, 7}},
+         Settings{{0, 0, 75, 100}, CTextManager::AlignJustified, false, false},
          {{0, 0, 75, 12, 0, 0, 7}}},
-        {"right to left grows leftwards", {{4, 3}}, Settings{{0, 0, 75, 100}, CTextManager::AlignNatural, false, true},
+        {"right to left grows leftwards",
+         {{4, 3}},
+         Settings{{0, 0, 75, 100}, CTextManager::AlignNatural, false, true},
          {{5, 0, 35, 12, 0, 4, 3}}},
-        {"right to left, second line", {{8, 3}}, Settings{{0, 0, 75, 100}, CTextManager::AlignNatural, false, true},
+        {"right to left, second line",
+         {{8, 3}},
+         Settings{{0, 0, 75, 100}, CTextManager::AlignNatural, false, true},
          {{45, 12, 75, 24, 1, 8, 3}}},
     };
     for (const Case& c : cases)

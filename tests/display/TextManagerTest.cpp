@@ -41,10 +41,7 @@ struct DcState {
     bool operator==(const DcState&) const = default;
 };
 
-DcState StateOf(HDC dc)
-{
-    return {GetMapMode(dc), GetTextAlign(dc), GetTextColor(dc), GetBkColor(dc), GetBkMode(dc)};
-}
+DcState StateOf(HDC dc) { return {GetMapMode(dc), GetTextAlign(dc), GetTextColor(dc), GetBkColor(dc), GetBkMode(dc)}; }
 
 TEST(TextManagerTest, TheCallersDcStateComesBackOnEveryExit)
 {
@@ -151,7 +148,8 @@ TEST(TextManagerTest, ASentenceInLiberationSerifBreaksAtItsWordsAndStaysInItsBox
             lines.GetUser(i + 1, &to);
         const std::string line = LineText(text, from, to);
         ABC first{};
-        GetCharABCWidthsA(pixels.dc(), static_cast<unsigned char>(line[0]), static_cast<unsigned char>(line[0]), &first);
+        GetCharABCWidthsA(pixels.dc(), static_cast<unsigned char>(line[0]), static_cast<unsigned char>(line[0]),
+                          &first);
         overhangLeft = std::min(overhangLeft, first.abcA);
         EXPECT_EQ(r.left, box.left);
         EXPECT_EQ(r.top, box.top + static_cast<LONG>(i) * 21);

@@ -120,7 +120,7 @@ TEST_F(TextStyleTest, LineEndsFollowTheNewlineMode)
         bool end;
     };
     const Case cases[] = {
-        {0, "\r", true}, {0, "\n", false}, {1, "\n", true}, {1, "\r\n", false},
+        {0, "\r", true},   {0, "\n", false},  {1, "\n", true},  {1, "\r\n", false},
         {2, "\r\n", true}, {2, "\rx", false}, {2, "\n", false},
     };
     CTextStyle style;

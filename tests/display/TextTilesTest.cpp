@@ -26,7 +26,7 @@ TEST(TextTilesTest, TheTextSurfaceAndFiveAlphaTilesExistOnlyOnceCreated)
         unsigned size;
         DWORD tile;
     };
-    const Case cases[] = {{0, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 64}, {64, 64},
+    const Case cases[] = {{0, 16},    {16, 16},   {17, 32},   {32, 32},   {33, 64},   {64, 64},
                           {100, 128}, {128, 128}, {129, 256}, {256, 256}, {1000, 256}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);

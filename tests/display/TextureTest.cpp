@@ -120,7 +120,8 @@ TEST_F(TextureTest, CreationFailuresThrowWithTheirClass)
          "CDirect3D2DTexture::CDirect3D2DTexture"},
         {[&] { CDirect3D3DTexture(16, 16, 0, PF_A8R8G8B8, 1, 0, device.get(), nullptr); },
          "CDirect3D3DTexture::CDirect3D3DTexture"},
-        {[&] { CDirect3DCubeTexture(0, PF_A8R8G8B8, 1, 0, device.get()); }, "CDirect3DCubeTexture::CDirect3DCubeTexture"},
+        {[&] { CDirect3DCubeTexture(0, PF_A8R8G8B8, 1, 0, device.get()); },
+         "CDirect3DCubeTexture::CDirect3DCubeTexture"},
     };
     for (const Case& c : cases)
         ExpectDirectXException(c.create, c.text);
@@ -135,7 +136,9 @@ TEST_F(TextureTest, UpdateLevelConvertsIntoTheLevelsArea)
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(texture.GetTexture()->LockRect(2, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     const auto* bits = static_cast<const BYTE*>(locked.pBits);
-    auto pixel = [&](int x, int y) { return WORD(bits[y * locked.Pitch + 2 * x] | bits[y * locked.Pitch + 2 * x + 1] << 8); };
+    auto pixel = [&](int x, int y) {
+        return WORD(bits[y * locked.Pitch + 2 * x] | bits[y * locked.Pitch + 2 * x + 1] << 8);
+    };
     // Level 2 is 64 x 64: the source's top-left 64 x 64 pixels fill it all, in red.
     EXPECT_EQ(pixel(0, 0), 0xF800);
     EXPECT_EQ(pixel(63, 63), 0xF800);

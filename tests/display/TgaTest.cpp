@@ -106,8 +106,8 @@ TEST(Tga, FormatTables)
         std::uint8_t depth, mapType;
         EPixelFormat pixels;
     };
-    const Case pixelCases[] = {{8, 0, PF_P8},         {15, 0, PF_X1R5G5B5}, {16, 0, PF_X1R5G5B5}, {16, 1, PF_P16},
-                               {24, 1, PF_R8G8B8},    {32, 0, PF_A8R8G8B8}, {12, 0, PF_UNKNOWN}};
+    const Case pixelCases[] = {{8, 0, PF_P8},      {15, 0, PF_X1R5G5B5}, {16, 0, PF_X1R5G5B5}, {16, 1, PF_P16},
+                               {24, 1, PF_R8G8B8}, {32, 0, PF_A8R8G8B8}, {12, 0, PF_UNKNOWN}};
     for (const Case& c : pixelCases) {
         TgaHeader h = Header(2, 1, 1, c.depth);
         h.colorMapType = c.mapType;
@@ -117,7 +117,7 @@ TEST(Tga, FormatTables)
         std::uint8_t entrySize;
         EPixelFormat format;
     };
-    const MapCase mapCases[] = {{8, PF_R3G3B2}, {15, PF_X1R5G5B5}, {16, PF_X1R5G5B5},
+    const MapCase mapCases[] = {{8, PF_R3G3B2},  {15, PF_X1R5G5B5}, {16, PF_X1R5G5B5},
                                 {24, PF_R8G8B8}, {32, PF_A8R8G8B8}, {7, PF_UNKNOWN}};
     for (const MapCase& c : mapCases) {
         TgaHeader h;
@@ -134,9 +134,9 @@ TEST(Tga, OrientationAndImageId)
         Bytes expected;
     };
     const Case cases[] = {
-        {0x00, 0, {3, 4, 1, 2}},  // first file row is the bottom row
+        {0x00, 0, {3, 4, 1, 2}}, // first file row is the bottom row
         {0x20, 0, {1, 2, 3, 4}},
-        {0x20, 5, {1, 2, 3, 4}},  // five ID bytes skipped
+        {0x20, 5, {1, 2, 3, 4}}, // five ID bytes skipped
     };
     for (const Case& c : cases) {
         TgaHeader h = Header(2, 2, 2, 32, c.descriptor);
@@ -158,7 +158,7 @@ TEST(Tga, RunLengthPackets)
         const char* name;
         std::uint16_t width, height;
         Bytes data;
-        Bytes expected;  // first byte of every pixel, rows top first
+        Bytes expected; // first byte of every pixel, rows top first
     };
     const Case cases[] = {
         {"run of four", 4, 1, {0x83, 9, 9, 9}, {9, 9, 9, 9}},
@@ -220,7 +220,7 @@ TEST(Tga, TrueColourPixelsFollowAnUnusedColourMap)
         h.idLength = 1;
         h.colorMapType = 1;
         h.colorMapLength = 3;
-        h.colorMapEntrySize = 15;  // two bytes an entry
+        h.colorMapEntrySize = 15; // two bytes an entry
         Bytes rest = {0xEE, /* map */ 9, 9, 9, 9, 9, 9};
         rest.insert(rest.end(), c.pixelData.begin(), c.pixelData.end());
         const std::string file = File(h, rest);
@@ -291,7 +291,7 @@ TEST(Tga, StdioReaders)
     TgaHeader read;
     ReadTgaHeaderFile(f, read);
     EXPECT_EQ(read.width, 2);
-    EXPECT_EQ(std::ftell(f), 18);  // the ID field is the caller's to skip
+    EXPECT_EQ(std::ftell(f), 18); // the ID field is the caller's to skip
     std::fseek(f, read.idLength, SEEK_CUR);
     CImageBuffer image(2, 1, TgaFormatOfPixels(read), 0, 1);
     ReadTgaPixelsFile(f, read, &image);

@@ -92,23 +92,44 @@ TEST_F(VertexBufferTest, FormatsGiveTheirDirect3DFormatUsageAndPool)
     const DWORD tex2 = D3DFVF_TEXCOORDSIZE2(0);
     const Case cases[] = {
         {{VF_POSITION | VF_DIFFUSE, 0}, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED, 1600},
-        {{VF_POSITION | Blend(2) | VF_NORMAL, 0}, 0, D3DFVF_XYZB2 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL,
-         D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING, D3DPOOL_SYSTEMMEM, 3200},
-        {{VF_POSITION | VF_NORMAL | VF_DIFFUSE, 2}, VERTEX_DYNAMIC,
-         D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1 | tex2, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC,
-         D3DPOOL_DEFAULT, 3600},
-        {{VF_HOMOGENEOUS | VF_POINTSIZE | VF_SPECULAR, Sets({1, 3, 4})}, 0,
+        {{VF_POSITION | Blend(2) | VF_NORMAL, 0},
+         0,
+         D3DFVF_XYZB2 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL,
+         D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING,
+         D3DPOOL_SYSTEMMEM,
+         3200},
+        {{VF_POSITION | VF_NORMAL | VF_DIFFUSE, 2},
+         VERTEX_DYNAMIC,
+         D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1 | tex2,
+         D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC,
+         D3DPOOL_DEFAULT,
+         3600},
+        {{VF_HOMOGENEOUS | VF_POINTSIZE | VF_SPECULAR, Sets({1, 3, 4})},
+         0,
          D3DFVF_XYZW | D3DFVF_PSIZE | D3DFVF_SPECULAR | D3DFVF_TEX3 | D3DFVF_TEXCOORDSIZE1(0) |
              D3DFVF_TEXCOORDSIZE3(1) | D3DFVF_TEXCOORDSIZE4(2),
-         D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED, 5600},
+         D3DUSAGE_WRITEONLY,
+         D3DPOOL_MANAGED,
+         5600},
         // Binormal then tangent follow the sets as three-coordinate sets.
-        {{VF_POSITION | VF_BINORMAL | VF_TANGENT, Sets({2})}, 0,
-         D3DFVF_XYZ | D3DFVF_TEX3 | tex2 | D3DFVF_TEXCOORDSIZE3(1) | D3DFVF_TEXCOORDSIZE3(2), D3DUSAGE_WRITEONLY,
-         D3DPOOL_MANAGED, 4400},
-        {{VF_POSITION | Blend(1), 0}, 0, D3DFVF_XYZB1 | D3DFVF_LASTBETA_UBYTE4,
-         D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING, D3DPOOL_SYSTEMMEM, 1600},
-        {{VF_POSITION | Blend(4), 0}, VERTEX_DYNAMIC, D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4,
-         D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, 2800},
+        {{VF_POSITION | VF_BINORMAL | VF_TANGENT, Sets({2})},
+         0,
+         D3DFVF_XYZ | D3DFVF_TEX3 | tex2 | D3DFVF_TEXCOORDSIZE3(1) | D3DFVF_TEXCOORDSIZE3(2),
+         D3DUSAGE_WRITEONLY,
+         D3DPOOL_MANAGED,
+         4400},
+        {{VF_POSITION | Blend(1), 0},
+         0,
+         D3DFVF_XYZB1 | D3DFVF_LASTBETA_UBYTE4,
+         D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING,
+         D3DPOOL_SYSTEMMEM,
+         1600},
+        {{VF_POSITION | Blend(4), 0},
+         VERTEX_DYNAMIC,
+         D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4,
+         D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DYNAMIC,
+         D3DPOOL_DEFAULT,
+         2800},
     };
     for (const Case& c : cases) {
         CDirect3DStaticVertexBuffer buffer(100, c.format, c.flags, device.get());
@@ -152,10 +173,9 @@ TEST_F(VertexBufferTest, SetVertexWritesTheFieldsInLayoutOrder)
         float value;
     };
     const Field floats[] = {
-        {0, v.position[0]},      {8, v.position[2]},       {12, v.blendWeights[0]},  {20, v.normal[0]},
-        {28, v.normal[2]},       {32, v.pointSize},        {44, v.texture[0][0]},    {48, v.texture[1][0]},
-        {56, v.texture[1][2]},   {60, v.binormal[0]},      {68, v.binormal[2]},      {72, v.tangent[0]},
-        {80, v.tangent[2]},
+        {0, v.position[0]},  {8, v.position[2]},    {12, v.blendWeights[0]}, {20, v.normal[0]},     {28, v.normal[2]},
+        {32, v.pointSize},   {44, v.texture[0][0]}, {48, v.texture[1][0]},   {56, v.texture[1][2]}, {60, v.binormal[0]},
+        {68, v.binormal[2]}, {72, v.tangent[0]},    {80, v.tangent[2]},
     };
     for (const Field& f : floats)
         EXPECT_EQ(At<float>(bytes, base + f.offset), f.value) << f.offset;
@@ -371,18 +391,28 @@ TEST_F(VertexBufferTest, CreationFailuresThrowWithTheirNames)
         const char* text;
     };
     const Case cases[] = {
-        {[&] { CDirect3DStaticVertexBuffer(0, {VF_POSITION, 0}, 0, device.get()); },
+        {[&] {
+             CDirect3DStaticVertexBuffer(0, {VF_POSITION, 0}, 0, device.get());
+         },
          "CDirect3DStaticVertexBuffer::Reset"},
-        {[&] { CDirect3DDynamicVertexBuffer(0, {VF_POSITION, 0}, VERTEX_DYNAMIC, device.get()); },
+        {[&] {
+             CDirect3DDynamicVertexBuffer(0, {VF_POSITION, 0}, VERTEX_DYNAMIC, device.get());
+         },
          "CDirect3DStaticVertexBuffer::Reset"},
         {[&] { CDirect3DIndexBuffer(0, INDEX_DEVICE_MEMORY, device.get()); }, "CDirect3DIndexBuffer::Reset"},
         // Byte sizes past 32 bits, and sizes past what the device holds.
-        {[&] { CDirect3DStaticVertexBuffer(0x08000001, {VF_POSITION, 0}, 0, device.get()); },
+        {[&] {
+             CDirect3DStaticVertexBuffer(0x08000001, {VF_POSITION, 0}, 0, device.get());
+         },
          "CDirect3DStaticVertexBuffer::Reset"},
-        {[&] { CDirect3DDynamicVertexBuffer(0x08000001, {VF_POSITION, 0}, VERTEX_DYNAMIC, device.get()); },
+        {[&] {
+             CDirect3DDynamicVertexBuffer(0x08000001, {VF_POSITION, 0}, VERTEX_DYNAMIC, device.get());
+         },
          "CDirect3DStaticVertexBuffer::Reset"},
         {[&] { CDirect3DIndexBuffer(0x80000001, 0, device.get()); }, "CDirect3DIndexBuffer::Reset"},
-        {[&] { CDirect3DStaticVertexBuffer(0x04000000, {VF_POSITION, 0}, 0, device.get()); },
+        {[&] {
+             CDirect3DStaticVertexBuffer(0x04000000, {VF_POSITION, 0}, 0, device.get());
+         },
          "CDirect3DStaticVertexBuffer::Reset"},
         {[&] { CDirect3DIndexBuffer(0x7FFFFFFF, INDEX_DEVICE_MEMORY, device.get()); }, "CDirect3DIndexBuffer::Reset"},
     };

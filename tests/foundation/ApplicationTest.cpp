@@ -47,10 +47,7 @@ int MainStartsExitingTask(CApplication*)
     return 0;
 }
 
-int MainOnly(CApplication*)
-{
-    return Print("[main]");
-}
+int MainOnly(CApplication*) { return Print("[main]"); }
 
 int MainFails(CApplication* application)
 {
@@ -72,10 +69,7 @@ int MainPrintsProgram(CApplication*)
     return 0;
 }
 
-int Shutdown(CApplication*)
-{
-    return Print("[shutdown]");
-}
+int Shutdown(CApplication*) { return Print("[shutdown]"); }
 
 int OnError(std::exception& e)
 {

@@ -12,7 +12,6 @@
 #include <functional>
 #include <iterator>
 
-
 namespace {
 
 using Storage = CBigFileWriter::Storage;
@@ -41,27 +40,25 @@ protected:
         files.SetDiscFolder("datas");
         files.SetDataPath((root.Path() + "/Install").c_str());
         SaveArchive(root, "Install/cd1/loc_FR_med.bf", {"both.txt", "Img\\Loc.jpg"});
-        SaveArchive(root, "Install/cd1/cmn_cmn.bf", {"both.txt", "common.txt", "Img/Shared.jpg"},
-                    Storage::Compressed);
+        SaveArchive(root, "Install/cd1/cmn_cmn.bf", {"both.txt", "common.txt", "Img/Shared.jpg"}, Storage::Compressed);
         SaveArchive(disc, "Datas/cmn_cmn.bf", {"disc.txt", "both2.txt"});
         SaveArchive(root, "Install/LOC/FR/patch.bf", {"patched.txt", "both2.txt"});
         SetVolumeFolders({{'E', disc.Path(), "FENDRAL_2"}});
         requests.drives[1] = 4;
-        root.Write("Install/CMN/CMN/INS/Install.ins",
-                   "SetGameVersion(1.0.0)\n"
-                   "AddBigFile(\"loc_FR_med.bf\",0,1)\n"
-                   "AddBigFile(\"cmn_cmn.bf\",0,1)\n"
-                   "AddBigFile(\"cmn_cmn.bf\",1,0)\n"
-                   "AddFile(\"both.txt\",0,1)\n"
-                   "AddFile(\"common.txt\",0,1)\n"
-                   "AddFile(\"Img\\Loc.jpg\",0,1)\n"
-                   "AddFile(\"img\\shared.jpg\",0,1)\n"
-                   "AddFile(\"absent.txt\",0,1)\n"
-                   "AddFile(\"disc.txt\",1,1)\n"
-                   "AddFile(\"patched.txt\",254,0)\n"
-                   "AddFile(\"both2.txt\",254,0)\n"
-                   "AddFile(\"both2.txt\",1,0)\n"
-                   "AddFile(\"loose.txt\",255,1)\n");
+        root.Write("Install/CMN/CMN/INS/Install.ins", "SetGameVersion(1.0.0)\n"
+                                                      "AddBigFile(\"loc_FR_med.bf\",0,1)\n"
+                                                      "AddBigFile(\"cmn_cmn.bf\",0,1)\n"
+                                                      "AddBigFile(\"cmn_cmn.bf\",1,0)\n"
+                                                      "AddFile(\"both.txt\",0,1)\n"
+                                                      "AddFile(\"common.txt\",0,1)\n"
+                                                      "AddFile(\"Img\\Loc.jpg\",0,1)\n"
+                                                      "AddFile(\"img\\shared.jpg\",0,1)\n"
+                                                      "AddFile(\"absent.txt\",0,1)\n"
+                                                      "AddFile(\"disc.txt\",1,1)\n"
+                                                      "AddFile(\"patched.txt\",254,0)\n"
+                                                      "AddFile(\"both2.txt\",254,0)\n"
+                                                      "AddFile(\"both2.txt\",1,0)\n"
+                                                      "AddFile(\"loose.txt\",255,1)\n");
         EXPECT_TRUE(files.LoadManifest("INS\\Install.ins"));
     }
     ~ArchiveLookup() override { SetVolumeFolders({}); }
@@ -90,7 +87,7 @@ TEST_F(ArchiveLookup, FindsMembersInTheDocumentedOrder)
         {"img\\loc.jpg", "loc_FR_med.bf:Img\\Loc.jpg", {}},
         {"Img/Shared.jpg", "cmn_cmn.bf:Img/Shared.jpg", {}},
         {"absent.txt", "", {}},
-        {"loose.txt", "", {}},         // in-archive on the data folder: never found
+        {"loose.txt", "", {}}, // in-archive on the data folder: never found
         {"patched.txt", "patch.bf:patched.txt", {}},
         {"both2.txt", "patch.bf:both2.txt", {}}, // volume 1's drive is not known yet
         {"disc.txt", "cmn_cmn.bf:disc.txt", {1}},

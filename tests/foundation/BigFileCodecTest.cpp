@@ -109,7 +109,9 @@ Bytes GameLike(std::size_t size, unsigned seed)
     const std::string text = "Le vieux phare se dresse au bout de la jetee. ";
     while (out.size() < size) {
         switch (random() % 3) {
-        case 0: out.insert(out.end(), text.begin(), text.end()); break;
+        case 0:
+            out.insert(out.end(), text.begin(), text.end());
+            break;
         case 1:
             for (int i = 0; i < 300; ++i)
                 out.push_back(std::uint8_t(128 + 40 * std::sin(i * 0.07) + random() % 3));
@@ -204,8 +206,10 @@ TEST(BigFileCodec, HandMadeStreamsDecode)
         {"stored, five bytes", StreamBuilder(-5).Raw({1, 2, 3, 4, 5}), {1, 2, 3, 4, 5}},
         {"literals", StreamBuilder(3).Literal('a').Literal('b').Literal('c').End(), {'a', 'b', 'c'}},
         {"one behind the index repeats the last byte",
-         StreamBuilder(6).Literal('x').Reference(1, 5).End(), {'x', 'x', 'x', 'x', 'x', 'x'}},
-        {"overlapping copy of two", StreamBuilder(7).Literal('a').Literal('b').Reference(1, 5).End(),
+         StreamBuilder(6).Literal('x').Reference(1, 5).End(),
+         {'x', 'x', 'x', 'x', 'x', 'x'}},
+        {"overlapping copy of two",
+         StreamBuilder(7).Literal('a').Literal('b').Reference(1, 5).End(),
          {'a', 'b', 'a', 'b', 'a', 'b', 'a'}},
         {"copy across the window's end", wrap.End(), expected},
     };
@@ -226,7 +230,8 @@ TEST(BigFileCodec, SplitReadsEqualOneRead)
         Bytes out;
         std::size_t k = 0;
         while (out.size() < data.size()) {
-            std::uint32_t n = std::min<std::uint32_t>(split[k++ % split.size()], std::uint32_t(data.size() - out.size()));
+            std::uint32_t n =
+                std::min<std::uint32_t>(split[k++ % split.size()], std::uint32_t(data.size() - out.size()));
             Bytes part(n);
             ASSERT_EQ(c.codec.Read(part.data(), n), 0);
             out.insert(out.end(), part.begin(), part.end());
@@ -255,7 +260,8 @@ TEST(BigFileCodec, SmallReadsFetchSmallBlocks)
 TEST(BigFileCodec, SeeksForwardBackwardAndFromTheEnd)
 {
     Bytes data = GameLike(50000, 9);
-    for (const Bytes& stream : {CBigFileCodec::EncodeBuffer(data), StreamBuilder(-std::int32_t(data.size())).Raw(data)}) {
+    for (const Bytes& stream :
+         {CBigFileCodec::EncodeBuffer(data), StreamBuilder(-std::int32_t(data.size())).Raw(data)}) {
         OpenCodec c(stream);
         ASSERT_EQ(c.codec.Open(1), std::int32_t(data.size()));
         Bytes part(100);
@@ -367,7 +373,7 @@ TEST(BigFileCodec, DamagedStreamsFailCleanly)
     struct Case {
         const char* name;
         Bytes stream;
-        std::int32_t readResult;   // what one Read of the whole size gives
+        std::int32_t readResult; // what one Read of the whole size gives
     };
     Bytes truncated(packed.begin(), packed.begin() + packed.size() / 2);
     Bytes oddCut(packed.begin(), packed.begin() + 4003);

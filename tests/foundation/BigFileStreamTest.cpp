@@ -45,8 +45,18 @@ TEST(BigFileStream, PutsCharactersBackWhereverTheBlockStands)
     };
     const Case cases[] = {
         {"after a seek", [](std::istream& s) { s.seekg(10); }, 10},
-        {"after a bulk read", [](std::istream& s) { char b[100]; s.read(b, sizeof b); }, 100},
-        {"after a refill", [](std::istream& s) { for (int i = 0; i < 4097; ++i) s.get(); }, 4097},
+        {"after a bulk read",
+         [](std::istream& s) {
+             char b[100];
+             s.read(b, sizeof b);
+         },
+         100},
+        {"after a refill",
+         [](std::istream& s) {
+             for (int i = 0; i < 4097; ++i)
+                 s.get();
+         },
+         4097},
     };
     const std::string text = MemberText();
     for (Storage storage : {Storage::Stored, Storage::Compressed}) {

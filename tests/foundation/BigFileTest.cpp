@@ -42,7 +42,8 @@ struct Archive {
     explicit Archive(const Bytes& bytes, const std::string& name = "test.bf")
     {
         path = folder.Path() + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         file.Init(CBigFile::LibraryVersion);
     }
     bool Open() { return file.OpenArchive(path.c_str(), 0); }
@@ -92,16 +93,11 @@ TEST(BigFile, FindsMembersByPathInAnyCaseAndSeparator)
         bool found;
     };
     const Case cases[] = {
-        {"\\sounds\\music\\theme.ogg", true},
-        {"sounds/music/theme.ogg", true},
-        {"SOUNDS\\MUSIC\\THEME.OGG", true},
-        {"/Sounds/Music/Theme.ogg", true},
-        {"c:\\sounds\\music\\theme.ogg", true},
-        {"sounds\\\\music\\theme.ogg", false},
-        {"sounds\\theme.ogg", false},
-        {"sounds\\music", false},
-        {"nothing\\theme.ogg", false},
-        {"", false},
+        {"\\sounds\\music\\theme.ogg", true},   {"sounds/music/theme.ogg", true},
+        {"SOUNDS\\MUSIC\\THEME.OGG", true},     {"/Sounds/Music/Theme.ogg", true},
+        {"c:\\sounds\\music\\theme.ogg", true}, {"sounds\\\\music\\theme.ogg", false},
+        {"sounds\\theme.ogg", false},           {"sounds\\music", false},
+        {"nothing\\theme.ogg", false},          {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -134,12 +130,18 @@ TEST(BigFile, ReadsStoredAndCompressedMembersAlike)
         struct Step {
             std::int32_t offset, origin;
             bool ok;
-            std::uint32_t tell;   // after the seek
+            std::uint32_t tell; // after the seek
         };
         const std::uint32_t size = std::uint32_t(Big.size());
         const Step steps[] = {
-            {0, 2, true, size},  {10, 2, true, size - 10}, {-1, 2, false, size - 10}, {100, 0, true, 100},
-            {-101, 1, false, 100}, {50, 1, true, 150}, {std::int32_t(size) + 1, 0, false, 150}, {7, 9, true, 0},
+            {0, 2, true, size},
+            {10, 2, true, size - 10},
+            {-1, 2, false, size - 10},
+            {100, 0, true, 100},
+            {-101, 1, false, 100},
+            {50, 1, true, 150},
+            {std::int32_t(size) + 1, 0, false, 150},
+            {7, 9, true, 0},
         };
         for (const Step& s : steps) {
             EXPECT_EQ(a.file.Seek(handle, s.offset, s.origin), s.ok) << s.offset << "," << s.origin;
@@ -249,7 +251,8 @@ TEST(BigFile, FailuresOnTwoThreadsWriteTheErrorUnderTheLock)
         a.file.OpenFile(nullptr, &opened, CBigFile::BinaryMode);
     }
     timer.join();
-    EXPECT_TRUE(a.file.GetErrorCode() == BigFileError::BadParameter || a.file.GetErrorCode() == BigFileError::BadHandle);
+    EXPECT_TRUE(a.file.GetErrorCode() == BigFileError::BadParameter ||
+                a.file.GetErrorCode() == BigFileError::BadHandle);
     a.file.CloseFile(handle);
 }
 
@@ -384,7 +387,7 @@ TEST(BigFile, ArchiveEdgeCases)
     ASSERT_NE(handle, 0);
     std::string upper = a.path;
     std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-    EXPECT_TRUE(a.file.OpenArchive(upper.c_str(), 0));   // the same archive: nothing is read again
+    EXPECT_TRUE(a.file.OpenArchive(upper.c_str(), 0)); // the same archive: nothing is read again
     EXPECT_EQ(a.file.GetFileSize(handle), 3u);
     EXPECT_TRUE(a.file.CheckArchiveFile(a.path.c_str()));
     EXPECT_FALSE(a.file.OpenArchive(nullptr, 0));
@@ -465,11 +468,11 @@ TEST(BigFile, DamagedCompressedMembersFailTheirReads)
         const char* name;
         Bytes archive;
         const char* member;
-        std::uint32_t readable;   // bytes a whole read delivers before it fails
+        std::uint32_t readable; // bytes a whole read delivers before it fails
     };
     Bytes truncated(good.begin(), good.end() - std::ptrdiff_t(CBigFileWriter::Compress(Big).size() / 2));
     Bytes oversized = good;
-    PutWordAt(oversized, secondSize, std::uint32_t(Big.size()) + 5000);   // ends early
+    PutWordAt(oversized, secondSize, std::uint32_t(Big.size()) + 5000); // ends early
     Bytes earlyEnd = good;
     // The first stream says it holds more than its end marker lets out.
     PutWordAt(earlyEnd, layout.dataBase, std::uint32_t(Small.size()) + 100);

@@ -109,11 +109,11 @@ TEST(Camera, ClassifiesPoints)
         unsigned code;
     };
     const Case cases[] = {
-        {{0, 0, 1}, 0},                          // on the near plane
-        {{0, 0, 1000}, 0},                       // on the far plane
+        {{0, 0, 1}, 0},    // on the near plane
+        {{0, 0, 1000}, 0}, // on the far plane
         {{0, 0, 0.5f}, 16},
         {{0, 0, 1001}, 32},
-        {{atScreenX(-0.5f), 0, z}, 0},           // inside the one-pixel margin
+        {{atScreenX(-0.5f), 0, z}, 0}, // inside the one-pixel margin
         {{atScreenX(-1.5f), 0, z}, 1},
         {{atScreenX(639.5f), 0, z}, 0},
         {{atScreenX(640.5f), 0, z}, 4},
@@ -144,16 +144,11 @@ TEST(Camera, ClassifiesSpheresAndBoxes)
         unsigned code;
     };
     const Case spheres[] = {
-        {{0, 0, 50}, 1, 0},
-        {{0, 0, 0.5f}, 0.5f, 64},     // entirely nearer than the near plane
-        {{0, 0, -20}, 3, 64},         // behind the camera
-        {{0, 0, 1.5f}, 0.7f, 16},
-        {{0, 0, 999.5f}, 1, 32},
-        {{0, 0, 1001}, 0.5f, 64},
-        {{-40, 0, 50}, 5, 1},         // straddles the left plane
-        {{-80, 0, 50}, 5, 64},
-        {{0, 30, 50}, 5, 8},
-        {{0, 0, 10}, 200, 16 | 1 | 2 | 4 | 8},
+        {{0, 0, 50}, 1, 0},       {{0, 0, 0.5f}, 0.5f, 64}, // entirely nearer than the near plane
+        {{0, 0, -20}, 3, 64},                               // behind the camera
+        {{0, 0, 1.5f}, 0.7f, 16}, {{0, 0, 999.5f}, 1, 32},  {{0, 0, 1001}, 0.5f, 64},
+        {{-40, 0, 50}, 5, 1}, // straddles the left plane
+        {{-80, 0, 50}, 5, 64},    {{0, 30, 50}, 5, 8},      {{0, 0, 10}, 200, 16 | 1 | 2 | 4 | 8},
     };
     for (const Case& c : spheres) {
         SCOPED_TRACE(testing::Message() << c.centre.x << " " << c.centre.y << " " << c.centre.z);
@@ -316,10 +311,9 @@ TEST(Camera, OrthographicBoxesAreTheirScaledSpheres)
         unsigned code;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, CCamera::OutLeft},   // a radius of 0 counts as 1
-        {0.5f, 1.0f, CCamera::Outside},
-        {0.5f, 2.0f, CCamera::OutLeft},
-        {0.5f, 0.0f, CCamera::OutLeft},   // a product of 0 counts as 1
+        {0.0f, 1.0f, CCamera::OutLeft}, // a radius of 0 counts as 1
+        {0.5f, 1.0f, CCamera::Outside},     {0.5f, 2.0f, CCamera::OutLeft},
+        {0.5f, 0.0f, CCamera::OutLeft}, // a product of 0 counts as 1
         {0.5f / a, 1.0f, CCamera::Outside},
     };
     for (const Case& c : cases) {

@@ -9,8 +9,8 @@ TEST(CaseFold, PairsAsciiAndWindows1252Letters)
         unsigned lower;
     };
     const Case pairs[] = {
-        {'A', 'a'}, {'Z', 'z'}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8E, 0x9E},
-        {0x9F, 0xFF}, {0xC0, 0xE0}, {0xC9, 0xE9}, {0xD6, 0xF6}, {0xD8, 0xF8}, {0xDE, 0xFE},
+        {'A', 'a'},   {'Z', 'z'},   {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8E, 0x9E}, {0x9F, 0xFF},
+        {0xC0, 0xE0}, {0xC9, 0xE9}, {0xD6, 0xF6}, {0xD8, 0xF8}, {0xDE, 0xFE},
     };
     for (const Case& c : pairs) {
         SCOPED_TRACE(c.upper);
@@ -20,7 +20,8 @@ TEST(CaseFold, PairsAsciiAndWindows1252Letters)
         EXPECT_EQ(CaseFold::ToLower(char(c.lower)), char(c.lower));
     }
     // No partner: signs, sharp s, micro, digits and punctuation.
-    for (unsigned b : {0xD7u, 0xF7u, 0xDFu, 0xB5u, 0x83u, unsigned('0'), unsigned('\\'), unsigned('@'), unsigned('[')}) {
+    for (unsigned b :
+         {0xD7u, 0xF7u, 0xDFu, 0xB5u, 0x83u, unsigned('0'), unsigned('\\'), unsigned('@'), unsigned('[')}) {
         SCOPED_TRACE(b);
         EXPECT_EQ(CaseFold::ToLower(char(b)), char(b));
         EXPECT_EQ(CaseFold::ToUpper(char(b)), char(b));

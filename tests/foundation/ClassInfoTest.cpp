@@ -92,12 +92,9 @@ TEST(ClassInfo, DerivesFromStrictAncestorsOnly)
         bool derived;
     };
     const Case cases[] = {
-        {CShape::ClassRecord.record, true},
-        {CReferenceCountedObject::ClassRecord.record, true},
-        {CObject::ClassRecord.record, true},
-        {square, false},
-        {CLine::ClassRecord.record, false},
-        {nullptr, false},
+        {CShape::ClassRecord.record, true},  {CReferenceCountedObject::ClassRecord.record, true},
+        {CObject::ClassRecord.record, true}, {square, false},
+        {CLine::ClassRecord.record, false},  {nullptr, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(square->IsDerivedFrom(c.ancestor), c.derived) << (c.ancestor ? c.ancestor->GetName() : "null");

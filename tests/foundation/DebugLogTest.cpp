@@ -36,7 +36,8 @@ class DebugLogTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_path = testing::TempDir() + "report_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+        m_path =
+            testing::TempDir() + "report_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
         std::remove(m_path.c_str());
         // The core passes the path in the engine's backslash form.
         m_enginePath = m_path;
@@ -194,10 +195,7 @@ TEST_F(DebugLogTest, ConcurrentCallsKeepWholeLines)
 
 std::vector<std::string> g_outputs;
 
-void Record(const char* text)
-{
-    g_outputs.emplace_back(text);
-}
+void Record(const char* text) { g_outputs.emplace_back(text); }
 
 class DebugStreamTest : public testing::Test {
 protected:
@@ -215,7 +213,8 @@ TEST_F(DebugStreamTest, HandsOnFinishedLinesOnly)
 {
     DebugStream << 'a' << 'b' << '\n';
     EXPECT_EQ(g_outputs, std::vector<std::string>{"ab\n"});
-    DebugStream << "Loading : " << "pic.jpg";
+    DebugStream << "Loading : "
+                << "pic.jpg";
     DebugStream.flush();
     EXPECT_EQ(g_outputs.size(), 1u);
     DebugStream << std::endl;

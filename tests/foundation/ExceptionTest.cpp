@@ -26,7 +26,7 @@ TEST(ExceptionTest, TextNamesTheCodeAndTheFunction)
         std::uint32_t code;
         const char* name;
     } cases[] = {
-        {0x00000000, "D3D_OK"}, // S_OK, DI_OK
+        {0x00000000, "D3D_OK"},  // S_OK, DI_OK
         {0x00000001, "S_FALSE"}, // DI_NOEFFECT, DI_BUFFEROVERFLOW
         {0x8876086C, "D3DERR_INVALIDCALL"},
         {0x8876086A, "D3DERR_NOTAVAILABLE"},
@@ -39,11 +39,11 @@ TEST(ExceptionTest, TextNamesTheCodeAndTheFunction)
         {0x88760822, "D3DERR_UNSUPPORTEDTEXTUREFILTER"},
         {0x8007000E, "E_OUTOFMEMORY"},
         {0x80004005, "E_FAIL"},
-        {0x80070057, "E_INVALIDARG"}, // DIERR_INVALIDPARAM
+        {0x80070057, "E_INVALIDARG"},   // DIERR_INVALIDPARAM
         {0x80070005, "E_ACCESSDENIED"}, // DIERR_OTHERAPPHASPRIO
         {0x80070006, "E_HANDLE"},
         {0x80004003, "E_POINTER"},
-        {0x80004001, "E_NOTIMPL"}, // DIERR_UNSUPPORTED
+        {0x80004001, "E_NOTIMPL"},     // DIERR_UNSUPPORTED
         {0x80004002, "E_NOINTERFACE"}, // DIERR_NOINTERFACE
         {0x8007001E, "DIERR_INPUTLOST"},
         {0x8007000C, "DIERR_NOTACQUIRED"},
@@ -101,7 +101,8 @@ TEST(ExceptionTest, CaughtAsEveryBaseWithTheSameText)
 
 TEST(ExceptionTest, EngineExceptionKeepsItsMessage)
 {
-    EXPECT_STREQ(Tarnwel::CException("Win32 clock initialization failed.").what(), "Win32 clock initialization failed.");
+    EXPECT_STREQ(Tarnwel::CException("Win32 clock initialization failed.").what(),
+                 "Win32 clock initialization failed.");
     EXPECT_STREQ(Tarnwel::CException(std::string()).what(), "");
 }
 

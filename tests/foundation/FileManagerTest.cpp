@@ -38,8 +38,7 @@ TEST_F(DeveloperMode, LooksUpLanguageAndQualityFoldersInOrder)
         std::string expected;
     };
     const Case cases[] = {
-        {"a.txt", {"LOC/FR/MED/a.txt", "LOC/FR/CMN/a.txt", "CMN/MED/a.txt", "CMN/CMN/a.txt"}, 0, 2,
-         "LOC/FR/MED/a.txt"},
+        {"a.txt", {"LOC/FR/MED/a.txt", "LOC/FR/CMN/a.txt", "CMN/MED/a.txt", "CMN/CMN/a.txt"}, 0, 2, "LOC/FR/MED/a.txt"},
         {"a.txt", {"LOC/FR/CMN/a.txt", "CMN/MED/a.txt", "CMN/CMN/a.txt"}, 0, 2, "LOC/FR/CMN/a.txt"},
         {"a.txt", {"CMN/MED/a.txt", "CMN/CMN/a.txt"}, 0, 2, "CMN/MED/a.txt"},
         {"a.txt", {"CMN/CMN/a.txt", "CMN/HIG/a.txt", "LOC/UK/MED/a.txt"}, 0, 2, "CMN/CMN/a.txt"},
@@ -75,7 +74,7 @@ TEST_F(DeveloperMode, NamesFromDataNeverLeaveTheDataFolder)
     root.Write("secret.txt", "secret");
     root.Write("Datas/CMN/CMN/ok.txt", "ok");
     const char* names[] = {"..\\secret.txt", "..\\..\\secret.txt", "CMN\\..\\..\\secret.txt",
-                           "/etc/passwd", "\\etc\\passwd", "C:\\secret.txt"};
+                           "/etc/passwd",    "\\etc\\passwd",      "C:\\secret.txt"};
     for (const char* name : names) {
         std::uint32_t id = 0;
         EXPECT_FALSE(files.Open(id, name, "rb")) << name;
@@ -98,8 +97,8 @@ TEST_F(DeveloperMode, OpensForReadingOnly)
         const char* mode;
         bool opens;
     };
-    const Case cases[] = {{"rb", true}, {"r", true}, {"rt", true}, {"wb", false}, {"w", false},
-                          {"a+b", false}, {"r+", false}, {"", false}};
+    const Case cases[] = {{"rb", true}, {"r", true},    {"rt", true},  {"wb", false},
+                          {"w", false}, {"a+b", false}, {"r+", false}, {"", false}};
     for (const Case& c : cases) {
         std::uint32_t id = 0;
         EXPECT_EQ(files.Open(id, "save.dat", c.mode), c.opens) << c.mode;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 class ManifestMode : public testing::Test {
@@ -79,8 +78,11 @@ TEST_F(ManifestMode, ManifestLines)
         {"fields kept from the line before", "AddFile(\"a\",2,0)\nAddFile(\"b\")\n", true, "b", {2}},
         {"first field defaults to 255", "AddFile(\"a\")\n", true, "a", {255}},
         {"stops at the first other line", "AddFile(\"a\",0,0)\njunk\nAddFile(\"b\",0,0)\n", true, "b", {}},
-        {"archive after files ends the list", "AddFile(\"a\",0,0)\nAddBigFile(\"x.bf\",0,0)\nAddFile(\"b\",0,0)\n",
-         true, "b", {}},
+        {"archive after files ends the list",
+         "AddFile(\"a\",0,0)\nAddBigFile(\"x.bf\",0,0)\nAddFile(\"b\",0,0)\n",
+         true,
+         "b",
+         {}},
         {"blanks before numbers", "AddFile(\"a\", 1, 0)\n", true, "a", {1}},
         {"long name", "AddFile(\"" + std::string(400, 'n') + "\",0,0)\n", true, "", {}},
     };

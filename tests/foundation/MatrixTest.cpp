@@ -42,7 +42,11 @@ TEST(Matrix, ProductAppliesTheRightOperandFirst)
     kRotation.TransformVector(rotated, p + C3DVector(1, -2, 3));
     ExpectNear((a * b).TransformPoint(p), rotated);
     // The rotation block is the transpose of the column-vector matrix.
-    ExpectNear(a.TransformNormal(p), [&] { C3DVector v; kRotation.TransformVector(v, p); return v; }());
+    ExpectNear(a.TransformNormal(p), [&] {
+        C3DVector v;
+        kRotation.TransformVector(v, p);
+        return v;
+    }());
 }
 
 TEST(Matrix, SixteenValuesAreWrittenForColumnVectors)
@@ -72,11 +76,12 @@ TEST(Matrix, InversePivotsAndFallsBackToIdentity)
     for (const CMatrix& m : cases) {
         ExpectNear(m * m.GetInverse(), CMatrix(), 1e-5f);
         const glm::mat4 reference = glm::inverse(glm::make_mat4(m.m));
-        ExpectNear(m.GetInverse(), Rows({reference[0][0], reference[0][1], reference[0][2], reference[0][3],
-                                         reference[1][0], reference[1][1], reference[1][2], reference[1][3],
-                                         reference[2][0], reference[2][1], reference[2][2], reference[2][3],
-                                         reference[3][0], reference[3][1], reference[3][2], reference[3][3]}),
-                   1e-4f);
+        ExpectNear(
+            m.GetInverse(),
+            Rows({reference[0][0], reference[0][1], reference[0][2], reference[0][3], reference[1][0], reference[1][1],
+                  reference[1][2], reference[1][3], reference[2][0], reference[2][1], reference[2][2], reference[2][3],
+                  reference[3][0], reference[3][1], reference[3][2], reference[3][3]}),
+            1e-4f);
     }
 }
 

@@ -51,15 +51,9 @@ TEST(Path, CutsTokens)
     };
     constexpr std::size_t none = std::string::npos;
     const Case cases[] = {
-        {"a,b,", 0, "a", 2},
-        {"a,b,", 2, "b", none},
-        {"a,,b", 2, "", 3},
-        {"a,,b", 3, "b", none},
-        {"abc", 1, "bc", none},
-        {"a;b c", 0, "a", 2},
-        {"a;b c", 2, "b", 4},
-        {"abc", none, "", none},
-        {"abc", 9, "", none},
+        {"a,b,", 0, "a", 2},    {"a,b,", 2, "b", none},  {"a,,b", 2, "", 3},
+        {"a,,b", 3, "b", none}, {"abc", 1, "bc", none},  {"a;b c", 0, "a", 2},
+        {"a;b c", 2, "b", 4},   {"abc", none, "", none}, {"abc", 9, "", none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.s) + " @" + std::to_string(c.position));

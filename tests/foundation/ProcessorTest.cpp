@@ -73,12 +73,10 @@ TEST(Processor, NormalisesFrequencies)
         std::uint32_t raw, normalised;
     };
     const Case cases[] = {
-        {60042000, 60000, 1000, 1001},
-        {60000000, 60000, 1000, 1000},
+        {60042000, 60000, 1000, 1001}, {60000000, 60000, 1000, 1000},
         {60033000, 60000, 1000, 1000}, // 1000.55
         {60033600, 60000, 1000, 1001}, // 1000.56: the hundredths carry into 1000.6
-        {60036000, 60000, 1000, 1001},
-        {600000000000, 180000, 3333333, 3333333},
+        {60036000, 60000, 1000, 1001}, {600000000000, 180000, 3333333, 3333333},
     };
     for (const Case& c : cases) {
         const CpuSpeed speed = FrequencyOfTotals(c.cycles, c.microseconds);
@@ -121,10 +119,12 @@ TEST(Processor, MeasuresUntilThreeSamplesAgree)
     std::uint32_t now = 0;
     std::uint32_t cycles = 0;
     int readings = 0;
-    const CpuSpeed speed = MeasureCpuSpeed([&] { return now++; }, [&] {
-        cycles += (readings++ % 2) ? (readings % 4 == 0 ? 60000000u : 90000000u) : 0u;
-        return cycles;
-    });
+    const CpuSpeed speed = MeasureCpuSpeed([&] { return now++; },
+                                           [&] {
+                                               cycles +=
+                                                   (readings++ % 2) ? (readings % 4 == 0 ? 60000000u : 90000000u) : 0u;
+                                               return cycles;
+                                           });
     EXPECT_EQ(speed.totalMicroseconds, 20u * 60000u);
 }
 

@@ -52,8 +52,8 @@ TEST(Quaternion, AgreesWithMatrixAndReference)
         float angle;
     };
     const Case cases[] = {
-        {{0, 0, 1}, kPi / 2}, {{1, 2, 3}, 0.4f}, {{-1, 0.5f, 0}, 2.9f}, {{0, 1, 0}, kPi}, {{1, 1, 0}, -3.1f},
-        {{0.2f, -1, 0.1f}, 3.0f},
+        {{0, 0, 1}, kPi / 2}, {{1, 2, 3}, 0.4f},  {{-1, 0.5f, 0}, 2.9f},
+        {{0, 1, 0}, kPi},     {{1, 1, 0}, -3.1f}, {{0.2f, -1, 0.1f}, 3.0f},
     };
     const C3DVector v(0.3f, -1.2f, 2.5f);
     for (const Case& c : cases) {

@@ -37,10 +37,7 @@ struct Bytes {
     }
 };
 
-Bytes Header(std::uint32_t count)
-{
-    return Bytes().Text("STRv02.00.00").Word(0xABCD).Word(count);
-}
+Bytes Header(std::uint32_t count) { return Bytes().Text("STRv02.00.00").Word(0xABCD).Word(count); }
 
 class StringManagerTest : public testing::Test {
 protected:
@@ -108,15 +105,15 @@ TEST_F(StringManagerTest, ReadsTheTextBlockInAscendingIdOrder)
         std::string voice;
     };
     const Case cases[] = {
-        {"records in descending order",
-         Header(2).Record(9, 0, 2).Record(4, 0, 3).Stored("44").Stored("9").data, 4, "44", ""},
+        {"records in descending order", Header(2).Record(9, 0, 2).Record(4, 0, 3).Stored("44").Stored("9").data, 4,
+         "44", ""},
         {"two records of one id: the later lengths",
          Header(2).Record(4, 0, 9).Record(4, 2, 3).Stored("v").Stored("ok").data, 4, "ok", "v"},
         {"stored without its zero byte", Header(1).Record(4, 0, 3).Text("abc").data, 4, "abc", ""},
         {"stored with a zero inside", Header(1).Record(4, 0, 4).Stored("ab").Text("c").data, 4, "ab", ""},
         {"length 0", Header(1).Record(4, 0, 0).data, 4, "", ""},
-        {"longest length", Header(1).Record(4, 0, 65536).Stored(std::string(65535, 'x')).data,
-         4, std::string(65535, 'x'), ""},
+        {"longest length", Header(1).Record(4, 0, 65536).Stored(std::string(65535, 'x')).data, 4,
+         std::string(65535, 'x'), ""},
     };
     for (const Case& c : cases) {
         Store(c.file);
@@ -176,8 +173,8 @@ TEST(StringTableSource, ParsesTheToolFormat)
 {
     std::vector<StringTableEntry> entries;
     int bad = 0;
-    ASSERT_TRUE(ParseStringTableSource("# comment\r\n68\t\tDisque %d\n\n7\tv\\\\a.wav\tline\\none\\t!\n",
-                                       entries, bad));
+    ASSERT_TRUE(
+        ParseStringTableSource("# comment\r\n68\t\tDisque %d\n\n7\tv\\\\a.wav\tline\\none\\t!\n", entries, bad));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].id, 68u);
     EXPECT_EQ(entries[0].text, "Disque %d");
@@ -222,7 +219,8 @@ TEST_F(StringManagerTest, LoadingIntoAFilledTableReadsTextsForEveryEntry)
     CStringManager fromMemory;
     std::vector<std::uint8_t> first = WriteStringTable({{3, "trois", "v3", 0}, {1, "un", "", 0}});
     ASSERT_TRUE(fromMemory.LoadFromMemory(first));
-    ASSERT_TRUE(fromMemory.LoadFromMemory(std::span(reinterpret_cast<const std::uint8_t*>(second.data.data()), second.data.size())));
+    ASSERT_TRUE(fromMemory.LoadFromMemory(
+        std::span(reinterpret_cast<const std::uint8_t*>(second.data.data()), second.data.size())));
     for (std::uint32_t id : {1u, 2u, 3u})
         EXPECT_STREQ(fromMemory.GetString(id), strings.GetString(id)) << id;
 }

@@ -12,10 +12,7 @@ namespace {
 double g_now = 0;
 std::vector<std::string> g_events;
 
-double FakeClock()
-{
-    return g_now;
-}
+double FakeClock() { return g_now; }
 
 struct NamedTask : CTask {
     std::string name;
@@ -95,11 +92,18 @@ TEST_F(TaskTest, PassesRunDueTasksInOrder)
          {0, 0.5},
          {"A start 0.5", "A tick 0.5"}},
         {"equal due times and priorities run in insertion order",
-         [](NamedTask& a, NamedTask& b) { b.Start(); a.Start(); },
+         [](NamedTask& a, NamedTask& b) {
+             b.Start();
+             a.Start();
+         },
          {0.1},
          {"B start 0.1", "B tick 0.1", "A start 0.1", "A tick 0.1"}},
         {"with equal due times priority 5 runs before priority 0",
-         [](NamedTask& a, NamedTask& b) { a.Start(); b.SetPriority(5); b.Start(); },
+         [](NamedTask& a, NamedTask& b) {
+             a.Start();
+             b.SetPriority(5);
+             b.Start();
+         },
          {0.1},
          {"B start 0.1", "B tick 0.1", "A start 0.1", "A tick 0.1"}},
         {"an endless task with period 0 runs once in every pass where the clock advanced",
@@ -107,31 +111,59 @@ TEST_F(TaskTest, PassesRunDueTasksInOrder)
          {0.1, 0.1, 0.2},
          {"A start 0.1", "A tick 0.1", "A tick 0.2"}},
         {"a delay makes a task due later",
-         [](NamedTask& a, NamedTask& b) { a.Start(0.3); b.Start(); },
+         [](NamedTask& a, NamedTask& b) {
+             a.Start(0.3);
+             b.Start();
+         },
          {0.2, 0.4},
          {"B start 0.2", "B tick 0.2", "B tick 0.4", "A start 0.4", "A tick 0.4"}},
         {"a task of 1 s with period 0.25 ticks at most every period and ends once",
-         [](NamedTask& a, NamedTask&) { a.SetDuration(1); a.SetPeriod(0.25); a.Start(); },
+         [](NamedTask& a, NamedTask&) {
+             a.SetDuration(1);
+             a.SetPeriod(0.25);
+             a.Start();
+         },
          {0.125, 0.25, 0.5, 0.75, 0.875, 1.0, 1.0625, 1.5},
          {"A start 0.125", "A tick 0.125", "A tick 0.5", "A tick 0.875", "A end 1.0625"}},
         {"a task first reached after its end runs its start and end but no tick",
-         [](NamedTask& a, NamedTask&) { a.SetDuration(1); a.Start(); },
+         [](NamedTask& a, NamedTask&) {
+             a.SetDuration(1);
+             a.Start();
+         },
          {2},
          {"A start 2", "A end 2"}},
         {"a start callback that stops its task runs neither tick nor end",
-         [](NamedTask& a, NamedTask& b) { a.SetStartCallback(TaskCallback(StopOnStart)); a.SetDuration(1); a.Start(); b.Start(); },
+         [](NamedTask& a, NamedTask& b) {
+             a.SetStartCallback(TaskCallback(StopOnStart));
+             a.SetDuration(1);
+             a.Start();
+             b.Start();
+         },
          {0.1, 0.2},
          {"A start 0.1", "B start 0.1", "B tick 0.1", "B tick 0.2"}},
         {"a start callback that stops its task first reached after its end runs no end",
-         [](NamedTask& a, NamedTask& b) { a.SetStartCallback(TaskCallback(StopOnStart)); a.SetDuration(1); a.Start(); b.Start(); },
+         [](NamedTask& a, NamedTask& b) {
+             a.SetStartCallback(TaskCallback(StopOnStart));
+             a.SetDuration(1);
+             a.Start();
+             b.Start();
+         },
          {2, 2.5},
          {"A start 2", "B start 2", "B tick 2", "B tick 2.5"}},
         {"a shifted task moves back in the list",
-         [](NamedTask& a, NamedTask& b) { a.Start(); b.Start(); a.Shift(0.2); },
+         [](NamedTask& a, NamedTask& b) {
+             a.Start();
+             b.Start();
+             a.Shift(0.2);
+         },
          {0.1, 0.3},
          {"B start 0.1", "B tick 0.1", "B tick 0.3", "A start 0.3", "A tick 0.3"}},
         {"a queued task shifted earlier keeps its place",
-         [](NamedTask& a, NamedTask& b) { a.Start(0.1); b.Start(0.2); b.Shift(-0.2); },
+         [](NamedTask& a, NamedTask& b) {
+             a.Start(0.1);
+             b.Start(0.2);
+             b.Shift(-0.2);
+         },
          {0.15},
          {"A start 0.15", "A tick 0.15", "B start 0.15", "B tick 0.15"}},
     };

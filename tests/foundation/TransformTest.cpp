@@ -20,10 +20,7 @@ struct WorldValues {
     float scale;
 };
 
-WorldValues WorldOf(CTransform& node)
-{
-    return {node.GetPosition(root), node.GetRotation(root), node.GetScale(root)};
-}
+WorldValues WorldOf(CTransform& node) { return {node.GetPosition(root), node.GetRotation(root), node.GetScale(root)}; }
 
 void ExpectSameWorld(CTransform& node, const WorldValues& expected)
 {
@@ -195,7 +192,8 @@ TEST(Transform, RefusesCycles)
 TEST(Transform, DestructionHandsChildrenToTheParent)
 {
     CTransform parent(root, C3DVector(0, 0, 5), kQuarterZ, 2.0f);
-    auto middle = std::make_unique<CTransform>(&parent, C3DVector(1, 2, 3), CQuaternion(C3DVector(1, 0, 0), 1.0f), 0.5f);
+    auto middle =
+        std::make_unique<CTransform>(&parent, C3DVector(1, 2, 3), CQuaternion(C3DVector(1, 0, 0), 1.0f), 0.5f);
     CTransform child(middle.get(), C3DVector(1, 0, 0), CQuaternion(C3DVector(0, 1, 0), 0.5f), 3.0f);
     CTransform grandchild(&child, C3DVector(0, 0, 2), CQuaternion(), 1.0f);
     const WorldValues childWorld = WorldOf(child);

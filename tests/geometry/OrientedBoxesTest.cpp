@@ -84,11 +84,9 @@ TEST(OrientedBoxes, TouchingBoxesOverlap)
         bool overlap;
     };
     const Case cases[] = {
-        {{0, 0, 0}, true},
-        {{2, 0, 0}, true},       // faces touching
-        {{2, -2, 2}, true},      // corners touching
-        {{2.001f, 0, 0}, false},
-        {{0, 0, -2.001f}, false},
+        {{0, 0, 0}, true},       {{2, 0, 0}, true}, // faces touching
+        {{2, -2, 2}, true},                         // corners touching
+        {{2.001f, 0, 0}, false}, {{0, 0, -2.001f}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TestBoxesSeparatingAxes(unitHalves, unitHalves, CMatrix3(), c.translation), c.overlap);

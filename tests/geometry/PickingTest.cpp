@@ -15,7 +15,8 @@ namespace {
 constexpr int ScreenSize = 64;
 
 // A quad about 800 ahead on z, its corners off the pixel centres.
-const C3DVector Quad[4] = {{-210.3f, -130.7f, 800}, {170.9f, -95.2f, 820}, {150.1f, 180.6f, 790}, {-190.4f, 160.3f, 760}};
+const C3DVector Quad[4] = {
+    {-210.3f, -130.7f, 800}, {170.9f, -95.2f, 820}, {150.1f, 180.6f, 790}, {-190.4f, 160.3f, 760}};
 
 // The camera the core gives a panorama, on a 64 x 64 screen.
 void SetUpPanoramaCamera(CCamera& camera)

@@ -14,10 +14,9 @@ TEST(Sphere, StrictPointAndSphereTests)
         float overlap;
     };
     const Case cases[] = {
-        {{1, 2, 3}, 2, 1, true, true, 3},       // concentric
-        {{1, 2, 4}, 2, 1, true, true, 2},
-        {{1, 2, 5}, 2, 1, false, true, 1},      // on the first sphere: outside it
-        {{1, 2, 6}, 2, 1, false, false, 0},     // touching spheres do not meet
+        {{1, 2, 3}, 2, 1, true, true, 3},                                       // concentric
+        {{1, 2, 4}, 2, 1, true, true, 2},    {{1, 2, 5}, 2, 1, false, true, 1}, // on the first sphere: outside it
+        {{1, 2, 6}, 2, 1, false, false, 0},                                     // touching spheres do not meet
         {{4, 6, 3}, 2, 1, false, false, -2},
     };
     for (const Case& k : cases) {

@@ -155,8 +155,8 @@ TEST(Triangle, PointDistanceInEveryRegion)
         EXPECT_NEAR(GetPointTriangleDistanceSquared(c.p, c.triangle, s, t), c.squared, 1e-5f);
         EXPECT_NEAR(s, c.s, 1e-6f);
         EXPECT_NEAR(t, c.t, 1e-6f);
-        ExpectNear(GetClosestPointOnTriangle(c.p, c.triangle), c.triangle.origin + c.triangle.edge0 * c.s +
-                                                                    c.triangle.edge1 * c.t);
+        ExpectNear(GetClosestPointOnTriangle(c.p, c.triangle),
+                   c.triangle.origin + c.triangle.edge0 * c.s + c.triangle.edge1 * c.t);
     }
 }
 
@@ -180,8 +180,8 @@ TEST(Triangle, PointDistanceMatchesDenseSampling)
         float sampled = std::numeric_limits<float>::max();
         for (int is = 0; is <= Steps; ++is)
             for (int it = 0; is + it <= Steps; ++it) {
-                const C3DVector x = triangle.origin + triangle.edge0 * (float(is) / Steps) +
-                                    triangle.edge1 * (float(it) / Steps);
+                const C3DVector x =
+                    triangle.origin + triangle.edge0 * (float(is) / Steps) + triangle.edge1 * (float(it) / Steps);
                 sampled = std::fmin(sampled, (x - p).LengthSquared());
             }
         // Never above a sampled point, and no farther below the samples than their spacing allows.
@@ -198,9 +198,14 @@ TEST(Triangle, ClampComparesLowFirst)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {-1, 0, 1, 0}, {0, 0, 1, 0}, {0.5f, 0, 1, 0.5f}, {1, 0, 1, 1}, {2, 0, 1, 1},
+        {-1, 0, 1, 0},
+        {0, 0, 1, 0},
+        {0.5f, 0, 1, 0.5f},
+        {1, 0, 1, 1},
+        {2, 0, 1, 1},
         // An empty range gives low for values below it and high otherwise.
-        {0.5f, 1, 0, 1}, {3, 1, 0, 0},
+        {0.5f, 1, 0, 1},
+        {3, 1, 0, 0},
         {nan, 0, 1, 1},
     };
     for (const Case& c : cases)

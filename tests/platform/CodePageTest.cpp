@@ -20,10 +20,9 @@ TEST_F(CodePageTest, LeadBytesFollowEachCodePage)
         bool lead;
     };
     const Case cases[] = {
-        {1252, 0x81, false}, {1251, 0xE0, false}, {1250, 0xFE, false},
-        {932, 0x80, false},  {932, 0x81, true},   {932, 0x9F, true},   {932, 0xA0, false},
-        {932, 0xDF, false},  {932, 0xE0, true},   {932, 0xFC, true},   {932, 0xFD, false},
-        {936, 0x81, true},   {936, 0xFE, true},   {936, 0xFF, false},  {949, 0x80, false},
+        {1252, 0x81, false}, {1251, 0xE0, false}, {1250, 0xFE, false}, {932, 0x80, false}, {932, 0x81, true},
+        {932, 0x9F, true},   {932, 0xA0, false},  {932, 0xDF, false},  {932, 0xE0, true},  {932, 0xFC, true},
+        {932, 0xFD, false},  {936, 0x81, true},   {936, 0xFE, true},   {936, 0xFF, false}, {949, 0x80, false},
         {949, 0xB0, true},   {950, 0xA4, true},   {950, 0x7F, false},
     };
     for (const Case& c : cases)
@@ -34,7 +33,8 @@ TEST_F(CodePageTest, WalksNeverSplitDoubleByteCharacters)
 {
     MbSetCodePage(932);
     // "A", then two characters whose trail bytes lie in the lead range, then "B".
-    const std::string text = "A\x81\x81\x82\x9F" "B";
+    const std::string text = "A\x81\x81\x82\x9F"
+                             "B";
     const char* s = text.c_str();
     EXPECT_EQ(MbNext(s), s + 1);
     EXPECT_EQ(MbNext(s + 1), s + 3);
@@ -69,7 +69,10 @@ TEST_F(CodePageTest, ConvertsToUnicodeThroughTheCodePage)
         {1252, "a\x80\xE9", U"a\u20AC\u00E9"},
         {1251, "\xC0\xFF", U"\u0410\u044F"},
         {1250, "\x8A\xF5", U"\u0160\u0151"},
-        {932, "\x82\xA0" "a\xB1", U"\u3042a\uFF71"},
+        {932,
+         "\x82\xA0"
+         "a\xB1",
+         U"\u3042a\uFF71"},
         {950, "\xA4\x40", U"\u4E00"},
         {936, "\xD6\xD0", U"\u4E2D"},
         {949, "\xB0\xA1", U"\uAC00"},

@@ -30,10 +30,8 @@ TEST(D3D9Adapter, ModesOfTheFourEnumeratedFormats)
         UINT count;
     };
     const Case cases[] = {
-        {D3DFMT_A2R10G10B10, D3DFMT_UNKNOWN, 0},
-        {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, 8},
-        {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, 8},
-        {D3DFMT_A1R5G5B5, D3DFMT_R5G6B5, 8},
+        {D3DFMT_A2R10G10B10, D3DFMT_UNKNOWN, 0}, {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, 8},
+        {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, 8},   {D3DFMT_A1R5G5B5, D3DFMT_R5G6B5, 8},
         {D3DFMT_R5G6B5, D3DFMT_R5G6B5, 8},
     };
     for (const Case& c : cases) {

@@ -44,9 +44,9 @@ TEST_F(D3D9Bump, TheBumpStagePerturbsTheNextStageAndScalesItByLuminance)
     struct Case {
         DWORD op;
         D3DFORMAT format;
-        DWORD bumpTexel;  // as stored
-        float du, dv;     // what the texel holds, signed
-        float luminance;  // 0..1; 1 for a format without luminance
+        DWORD bumpTexel; // as stored
+        float du, dv;    // what the texel holds, signed
+        float luminance; // 0..1; 1 for a format without luminance
         float m00, m01, m10, m11;
         float scale, offset;
     };
@@ -60,8 +60,8 @@ TEST_F(D3D9Bump, TheBumpStagePerturbsTheNextStageAndScalesItByLuminance)
         // A negative du of -1 scaled by a half wraps to the other side.
         {D3DTOP_BUMPENVMAP, D3DFMT_V8U8, 0x0081, -1, 0, 1, 0.5f, 0, 0, 1, 0, 0},
         // Luminance scales the colour; L6V5U5 has 5-bit deltas and 6-bit luminance.
-        {D3DTOP_BUMPENVMAPLUMINANCE, D3DFMT_L6V5U5, (40u << 10) | (0u << 5) | 8u, 8 / 15.0f, 0, 40 / 63.0f, 1, 0,
-         0, 1, 1, 0},
+        {D3DTOP_BUMPENVMAPLUMINANCE, D3DFMT_L6V5U5, (40u << 10) | (0u << 5) | 8u, 8 / 15.0f, 0, 40 / 63.0f, 1, 0, 0, 1,
+         1, 0},
         {D3DTOP_BUMPENVMAPLUMINANCE, D3DFMT_X8L8V8U8, 0x00C80000, 0, 0, 200 / 255.0f, 1, 0, 0, 1, 0.5f, 0.1f},
         // Scale and offset are clamped to 0..1 after they apply.
         {D3DTOP_BUMPENVMAPLUMINANCE, D3DFMT_X8L8V8U8, 0x00C80000, 0, 0, 200 / 255.0f, 1, 0, 0, 1, 2, -0.25f},
@@ -107,7 +107,7 @@ TEST_F(D3D9Bump, TheBumpStagePerturbsTheNextStageAndScalesItByLuminance)
 
 TEST_F(D3D9Bump, BumpStatesRoundTripAndTheCapsReportBothOperations)
 {
-    const D3DTEXTURESTAGESTATETYPE states[] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01, D3DTSS_BUMPENVMAT10,
+    const D3DTEXTURESTAGESTATETYPE states[] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01,  D3DTSS_BUMPENVMAT10,
                                                D3DTSS_BUMPENVMAT11, D3DTSS_BUMPENVLSCALE, D3DTSS_BUMPENVLOFFSET};
     for (DWORD stage = 0; stage < 8; ++stage) {
         for (const auto type : states) {
@@ -131,8 +131,8 @@ TEST_F(D3D9Bump, SignedFormatsOnAnOrdinaryStageReadNegativeValuesAsZeroAndMissin
 {
     struct Case {
         D3DFORMAT format;
-        DWORD texel;           // as stored
-        float r, g, b, a;      // the components, signed where the format is
+        DWORD texel;      // as stored
+        float r, g, b, a; // the components, signed where the format is
     };
     const Case cases[] = {
         {D3DFMT_V8U8, 0x7F81, Signed8(0x81), Signed8(0x7F), 1, 1},

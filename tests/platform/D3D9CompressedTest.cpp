@@ -121,8 +121,8 @@ protected:
         D3DLOCKED_RECT locked{};
         ASSERT_EQ(t->LockRect(level, &locked, nullptr, 0), D3D_OK);
         for (std::size_t i = 0; i < blocks.size(); ++i) {
-            BYTE* p = static_cast<BYTE*>(locked.pBits) + (i / columns) * locked.Pitch +
-                      (i % columns) * BlockBytes(format);
+            BYTE* p =
+                static_cast<BYTE*>(locked.pBits) + (i / columns) * locked.Pitch + (i % columns) * BlockBytes(format);
             std::memcpy(p, blocks[i].data(), BlockBytes(format));
         }
         t->UnlockRect(level);

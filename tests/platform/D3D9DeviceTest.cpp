@@ -51,7 +51,11 @@ TEST_F(D3D9Device, RefusesParametersTheInterfaceRefuses)
         {"four back buffers", [](D3DPRESENT_PARAMETERS& p) { p.BackBufferCount = 4; }},
         {"colour depth format", [](D3DPRESENT_PARAMETERS& p) { p.AutoDepthStencilFormat = D3DFMT_X8R8G8B8; }},
         {"windowed refresh rate", [](D3DPRESENT_PARAMETERS& p) { p.FullScreen_RefreshRateInHz = 60; }},
-        {"full-screen odd size", [](D3DPRESENT_PARAMETERS& p) { p.Windowed = FALSE; p.BackBufferWidth = 801; }},
+        {"full-screen odd size",
+         [](D3DPRESENT_PARAMETERS& p) {
+             p.Windowed = FALSE;
+             p.BackBufferWidth = 801;
+         }},
         {"no window", [](D3DPRESENT_PARAMETERS& p) { p.hDeviceWindow = nullptr; }},
         {"interval two", [](D3DPRESENT_PARAMETERS& p) { p.PresentationInterval = 2; }},
     };
@@ -188,25 +192,26 @@ TEST_F(D3D9Device, CreationRefusals)
     IDirect3DVertexBuffer9* vb = nullptr;
     IDirect3DIndexBuffer9* ib = nullptr;
     IDirect3DSurface9* surface = nullptr;
-    EXPECT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+        D3DERR_INVALIDCALL);
     EXPECT_EQ(device->CreateTexture(4, 4, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(device->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_DXT1, D3DPOOL_DEFAULT, &texture, nullptr),
               D3DERR_INVALIDCALL);
-    EXPECT_EQ(device->CreateVolumeTexture(4, 4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                          &volume, nullptr),
+    EXPECT_EQ(device->CreateVolumeTexture(4, 4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &volume,
+                                          nullptr),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(device->CreateVertexBuffer(0, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_MANAGED, &vb, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->CreateIndexBuffer(64, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &ib, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &surface, nullptr),
               D3DERR_INVALIDCALL);
-    EXPECT_EQ(device->CreateDepthStencilSurface(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &surface,
-                                                nullptr),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        device->CreateDepthStencilSurface(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &surface, nullptr),
+        D3DERR_INVALIDCALL);
 }
 
 TEST_F(D3D9Device, ResourcesOutliveTheirDeviceWithoutReachingIt)
@@ -242,8 +247,7 @@ TEST(D3D9DeviceWindow, ClosingTheWindowDropsThePresentationBeforeTheWindowGoes)
     D3DPRESENT_PARAMETERS p = EngineParameters(16, 16);
     p.hDeviceWindow = window;
     ComPtr<IDirect3DDevice9> device;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &p, device.Out()),
-              D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &p, device.Out()), D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
     EXPECT_TRUE(DestroyWindow(window));
@@ -265,7 +269,10 @@ TEST_F(D3D9Device, SizesPastTheSidesOrTheMemoryAreRefusedWithAResult)
         HRESULT expected;
     } cases[] = {
         {"a render target wider than a texture",
-         [&] { return device->CreateRenderTarget(over, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &surface, nullptr); },
+         [&] {
+             return device->CreateRenderTarget(over, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &surface,
+                                               nullptr);
+         },
          D3DERR_INVALIDCALL},
         {"a depth surface taller than a texture",
          [&] {
@@ -274,7 +281,10 @@ TEST_F(D3D9Device, SizesPastTheSidesOrTheMemoryAreRefusedWithAResult)
          },
          D3DERR_INVALIDCALL},
         {"an off-screen surface of 0xFFFFFFFF rows",
-         [&] { return device->CreateOffscreenPlainSurface(4, 0xFFFFFFFF, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &surface, nullptr); },
+         [&] {
+             return device->CreateOffscreenPlainSurface(4, 0xFFFFFFFF, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &surface,
+                                                        nullptr);
+         },
          D3DERR_INVALIDCALL},
         {"a default-pool cube texture past the memory left",
          [&] {

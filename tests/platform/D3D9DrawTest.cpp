@@ -150,10 +150,10 @@ TEST_F(D3D9Draw, UntransformedTrianglesUseTheTransformsAndTheDepthBuffer)
     device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
     // Identity transforms: model space is clip space. The near quad (z 0.25) is drawn
     // second and still shows, the far one (z 0.75) is hidden where they overlap.
-    const Vertex nearQuad[4] = {{-1, 1, 0.25f, 0xFF00FF00}, {0, 1, 0.25f, 0xFF00FF00}, {0, 0, 0.25f, 0xFF00FF00},
-                                {-1, 0, 0.25f, 0xFF00FF00}};
-    const Vertex farQuad[4] = {{-1, 1, 0.75f, 0xFFFF0000}, {1, 1, 0.75f, 0xFFFF0000}, {1, -1, 0.75f, 0xFFFF0000},
-                               {-1, -1, 0.75f, 0xFFFF0000}};
+    const Vertex nearQuad[4] = {
+        {-1, 1, 0.25f, 0xFF00FF00}, {0, 1, 0.25f, 0xFF00FF00}, {0, 0, 0.25f, 0xFF00FF00}, {-1, 0, 0.25f, 0xFF00FF00}};
+    const Vertex farQuad[4] = {
+        {-1, 1, 0.75f, 0xFFFF0000}, {1, 1, 0.75f, 0xFFFF0000}, {1, -1, 0.75f, 0xFFFF0000}, {-1, -1, 0.75f, 0xFFFF0000}};
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, nearQuad, sizeof(Vertex)), D3D_OK);
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, farQuad, sizeof(Vertex)), D3D_OK);
     device->EndScene();

@@ -198,7 +198,7 @@ TEST_F(D3D9Fragment, StencilFormatsOfFewerBitsWrapAndSaturateAtTheirOwnMaximum)
     const Case cases[] = {
         {D3DFMT_D24X4S4, 4, 15, D3DSTENCILOP_INCRSAT}, {D3DFMT_D24X4S4, 4, 15, D3DSTENCILOP_INCR},
         {D3DFMT_D24X4S4, 4, 9, D3DSTENCILOP_INVERT},   {D3DFMT_D15S1, 1, 0, D3DSTENCILOP_REPLACE},
-        {D3DFMT_D15S1, 1, 1, D3DSTENCILOP_INCR},        {D3DFMT_D15S1, 1, 1, D3DSTENCILOP_INCRSAT},
+        {D3DFMT_D15S1, 1, 1, D3DSTENCILOP_INCR},       {D3DFMT_D15S1, 1, 1, D3DSTENCILOP_INCRSAT},
     };
     ShowDiffuse();
     for (const Case& c : cases) {
@@ -229,8 +229,12 @@ TEST_F(D3D9Fragment, FogBlendsTowardTheFogColourByDepthEyeDistanceOrTheVertexFac
         float z, w;
     };
     const Case cases[] = {
-        {D3DFOG_LINEAR, false, 0.5f, 1}, {D3DFOG_LINEAR, false, 0.1f, 1}, {D3DFOG_LINEAR, false, 0.9f, 1},
-        {D3DFOG_EXP, false, 0.25f, 1},   {D3DFOG_EXP2, false, 0.75f, 1},  {D3DFOG_LINEAR, true, 0.5f, 2.5f},
+        {D3DFOG_LINEAR, false, 0.5f, 1},
+        {D3DFOG_LINEAR, false, 0.1f, 1},
+        {D3DFOG_LINEAR, false, 0.9f, 1},
+        {D3DFOG_EXP, false, 0.25f, 1},
+        {D3DFOG_EXP2, false, 0.75f, 1},
+        {D3DFOG_LINEAR, true, 0.5f, 2.5f},
         {D3DFOG_EXP, true, 0.5f, 0.75f},
         // No table mode: the vertex factor, for pre-transformed vertices the specular alpha.
         {D3DFOG_NONE, false, 0.5f, 1},
@@ -383,8 +387,9 @@ TEST_F(D3D9Fragment, DrawingIntoTextureLevelsCubeFacesAndDepthTextures)
     Keep(back);
     // Level 1 (4 by 4) of a render-target texture.
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(8, 8, 2, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateTexture(8, 8, 2, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+        D3D_OK);
     Keep(texture);
     IDirect3DSurface9* level = nullptr;
     ASSERT_EQ(texture->GetSurfaceLevel(1, &level), D3D_OK);

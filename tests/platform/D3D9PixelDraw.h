@@ -120,7 +120,8 @@ protected:
 
     void DrawTriangles(const std::vector<Vertex>& v, D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST)
     {
-        const UINT count = type == D3DPT_TRIANGLELIST ? static_cast<UINT>(v.size() / 3) : static_cast<UINT>(v.size() - 2);
+        const UINT count =
+            type == D3DPT_TRIANGLELIST ? static_cast<UINT>(v.size() / 3) : static_cast<UINT>(v.size() - 2);
         ASSERT_EQ(device->BeginScene(), D3D_OK);
         ASSERT_EQ(device->DrawPrimitiveUP(type, count, v.data(), sizeof(Vertex)), D3D_OK);
         ASSERT_EQ(device->EndScene(), D3D_OK);
@@ -148,8 +149,8 @@ protected:
         for (UINT l = 0; l < levels; ++l) {
             D3DLOCKED_RECT locked{};
             EXPECT_EQ(t->LockRect(l, &locked, nullptr, 0), D3D_OK);
-            Fill(static_cast<BYTE*>(locked.pBits), locked.Pitch, 0, std::max(w >> l, 1u), std::max(h >> l, 1u),
-                 format, [&](UINT x, UINT y) { return texel(l, x, y); });
+            Fill(static_cast<BYTE*>(locked.pBits), locked.Pitch, 0, std::max(w >> l, 1u), std::max(h >> l, 1u), format,
+                 [&](UINT x, UINT y) { return texel(l, x, y); });
             t->UnlockRect(l);
         }
         return t;

@@ -67,8 +67,9 @@ TEST_F(D3D9Pixels, DepthAndStencilClearOnlyTheirOwnBits)
 TEST_F(D3D9Pixels, RenderTargetSwitching)
 {
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+        D3D_OK);
     IDirect3DSurface9* level = nullptr;
     texture->GetSurfaceLevel(0, &level);
     IDirect3DSurface9* back = BackBuffer();
@@ -162,12 +163,9 @@ TEST_F(D3D9Pixels, ColorFillPacksTheColourIntoTheSurfaceFormat)
         DWORD packed;
     };
     const Case cases[] = {
-        {D3DFMT_R5G6B5, 0xFFFF0000, 0xF800},
-        {D3DFMT_R5G6B5, 0xFF00FF00, 0x07E0},
-        {D3DFMT_A1R5G5B5, 0x800000FF, 0x801F},
-        {D3DFMT_A4R4G4B4, 0x80FF8000, 0x8F80},
-        {D3DFMT_X8R8G8B8, 0x12345678, 0x00345678},
-        {D3DFMT_A8R8G8B8, 0x12345678, 0x12345678},
+        {D3DFMT_R5G6B5, 0xFFFF0000, 0xF800},       {D3DFMT_R5G6B5, 0xFF00FF00, 0x07E0},
+        {D3DFMT_A1R5G5B5, 0x800000FF, 0x801F},     {D3DFMT_A4R4G4B4, 0x80FF8000, 0x8F80},
+        {D3DFMT_X8R8G8B8, 0x12345678, 0x00345678}, {D3DFMT_A8R8G8B8, 0x12345678, 0x12345678},
     };
     for (const Case& c : cases) {
         IDirect3DSurface9* surface = nullptr;

@@ -106,8 +106,16 @@ TEST_F(D3D9Primitive, EveryUserClipPlaneClipsInWorldSpace)
         {"plane 5 behind the whole quad", {{5, {0, 0, 1, -0.75f}}}, 1u << 5, 0, 0},
         {"plane 2 after a moved world", {{2, {1, 0, 0, 0}}}, 1u << 2, -0.5f, 0},
         {"plane 3 before a moved view", {{3, {1, 0, 0, 0}}}, 1u << 3, 0, 0.25f},
-        {"all six at once", {{0, {1, 0, 0, 0.75f}}, {1, {-1, 0, 0, 0.75f}}, {2, {0, 1, 0, 0.75f}},
-                             {3, {0, -1, 0, 0.75f}}, {4, {1, 1, 0, 0.375f}}, {5, {0, 0, 1, 0}}}, 0x3F, 0, 0},
+        {"all six at once",
+         {{0, {1, 0, 0, 0.75f}},
+          {1, {-1, 0, 0, 0.75f}},
+          {2, {0, 1, 0, 0.75f}},
+          {3, {0, -1, 0, 0.75f}},
+          {4, {1, 1, 0, 0.375f}},
+          {5, {0, 0, 1, 0}}},
+         0x3F,
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,28 +159,76 @@ TEST_F(D3D9Primitive, ProjectedCoordinatesAreDividedByTheLastComponent)
         bool pretransformed;
         int floats; // of the vertex's set
         std::array<float, 4> set;
-        DWORD flags; // D3DTSS_TEXTURETRANSFORMFLAGS
+        DWORD flags;  // D3DTSS_TEXTURETRANSFORMFLAGS
         float scaleU; // the stage matrix scales u by this
         float u, v;   // the coordinates the Direct3D formulas give
     };
     const Case cases[] = {
-        {"COUNT3 | PROJECTED: (u / w, v / w)", false, 3, {0.5f, 1.5f, 2}, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED, 1,
-         0.5f / 2, 1.5f / 2},
-        {"COUNT2 | PROJECTED: u / v, a 1D coordinate", false, 3, {0.5f, 1.5f, 2}, D3DTTFF_COUNT2 | D3DTTFF_PROJECTED,
-         1, 0.5f / 1.5f, 0},
-        {"COUNT3 alone divides nothing", false, 3, {0.5f, 0.75f, 2}, D3DTTFF_COUNT3, 1, 0.5f, 0.75f},
-        {"COUNT2 | PROJECTED through the matrix", false, 2, {0.25f, 0.8f}, D3DTTFF_COUNT2 | D3DTTFF_PROJECTED, 2,
-         0.5f / 0.8f, 0},
-        {"COUNT4 | PROJECTED of a four-float set", false, 4, {0.5f, 1.5f, 7, 2}, D3DTTFF_COUNT4 | D3DTTFF_PROJECTED, 2,
-         1.0f / 2, 1.5f / 2},
-        {"pre-transformed, three floats: the third divides", true, 3, {0.5f, 1.5f, 2}, D3DTTFF_PROJECTED, 1, 0.5f / 2,
+        {"COUNT3 | PROJECTED: (u / w, v / w)",
+         false,
+         3,
+         {0.5f, 1.5f, 2},
+         D3DTTFF_COUNT3 | D3DTTFF_PROJECTED,
+         1,
+         0.5f / 2,
          1.5f / 2},
-        {"pre-transformed with a count: no matrix applies", true, 3, {0.5f, 1.5f, 2},
-         D3DTTFF_COUNT3 | D3DTTFF_PROJECTED, 2, 0.5f / 2, 1.5f / 2},
-        {"pre-transformed, two floats: u / v", true, 2, {0.5f, 0.8f}, D3DTTFF_COUNT2 | D3DTTFF_PROJECTED, 1,
-         0.5f / 0.8f, 0},
-        {"pre-transformed, four floats: the fourth divides", true, 4, {0.5f, 1.5f, 9, 2}, D3DTTFF_PROJECTED, 1,
-         0.5f / 2, 1.5f / 2},
+        {"COUNT2 | PROJECTED: u / v, a 1D coordinate",
+         false,
+         3,
+         {0.5f, 1.5f, 2},
+         D3DTTFF_COUNT2 | D3DTTFF_PROJECTED,
+         1,
+         0.5f / 1.5f,
+         0},
+        {"COUNT3 alone divides nothing", false, 3, {0.5f, 0.75f, 2}, D3DTTFF_COUNT3, 1, 0.5f, 0.75f},
+        {"COUNT2 | PROJECTED through the matrix",
+         false,
+         2,
+         {0.25f, 0.8f},
+         D3DTTFF_COUNT2 | D3DTTFF_PROJECTED,
+         2,
+         0.5f / 0.8f,
+         0},
+        {"COUNT4 | PROJECTED of a four-float set",
+         false,
+         4,
+         {0.5f, 1.5f, 7, 2},
+         D3DTTFF_COUNT4 | D3DTTFF_PROJECTED,
+         2,
+         1.0f / 2,
+         1.5f / 2},
+        {"pre-transformed, three floats: the third divides",
+         true,
+         3,
+         {0.5f, 1.5f, 2},
+         D3DTTFF_PROJECTED,
+         1,
+         0.5f / 2,
+         1.5f / 2},
+        {"pre-transformed with a count: no matrix applies",
+         true,
+         3,
+         {0.5f, 1.5f, 2},
+         D3DTTFF_COUNT3 | D3DTTFF_PROJECTED,
+         2,
+         0.5f / 2,
+         1.5f / 2},
+        {"pre-transformed, two floats: u / v",
+         true,
+         2,
+         {0.5f, 0.8f},
+         D3DTTFF_COUNT2 | D3DTTFF_PROJECTED,
+         1,
+         0.5f / 0.8f,
+         0},
+        {"pre-transformed, four floats: the fourth divides",
+         true,
+         4,
+         {0.5f, 1.5f, 9, 2},
+         D3DTTFF_PROJECTED,
+         1,
+         0.5f / 2,
+         1.5f / 2},
         {"pre-transformed, not projected", true, 4, {0.5f, 0.25f, 9, 2}, D3DTTFF_DISABLE, 1, 0.5f, 0.25f},
     };
     IDirect3DTexture9* texture = Texture(4, 4, 1, D3DFMT_A8R8G8B8, [](UINT, UINT x, UINT y) { return Texel(x, y); });
@@ -271,7 +327,8 @@ TEST_F(D3D9Primitive, PointsAreSquaresOfTheirSizeByTheTopLeftRule)
     const auto states = [](std::vector<std::pair<D3DRENDERSTATETYPE, float>> list) {
         return [list](IDirect3DDevice9* d) {
             for (const auto& [state, value] : list)
-                d->SetRenderState(state, state == D3DRS_POINTSCALEENABLE ? static_cast<DWORD>(value) : FloatBits(value));
+                d->SetRenderState(state,
+                                  state == D3DRS_POINTSCALEENABLE ? static_cast<DWORD>(value) : FloatBits(value));
         };
     };
     const Case cases[] = {

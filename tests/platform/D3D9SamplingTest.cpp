@@ -62,10 +62,10 @@ TEST_F(D3D9Sampling, MipLevelsFollowTheFootprintTheBiasAndTheMostDetailedLevel)
         DWORD maxLevel;
     };
     const Case cases[] = {
-        {4, D3DTEXF_POINT, 0, 0},   {2, D3DTEXF_POINT, 0, 0},  {1, D3DTEXF_POINT, 0, 0},
-        {2, D3DTEXF_LINEAR, 0, 0},  {2, D3DTEXF_LINEAR, 0.5f, 0}, {2, D3DTEXF_POINT, 0.5f, 0},
-        {2, D3DTEXF_POINT, -1, 0},  {4, D3DTEXF_POINT, 0, 1},  {1, D3DTEXF_NONE, 0, 0},
-        {2, D3DTEXF_LINEAR, 0.25f, 0}, {1, D3DTEXF_LINEAR, 0, 1}, {2, D3DTEXF_ANISOTROPIC, 0.5f, 0},
+        {4, D3DTEXF_POINT, 0, 0},      {2, D3DTEXF_POINT, 0, 0},     {1, D3DTEXF_POINT, 0, 0},
+        {2, D3DTEXF_LINEAR, 0, 0},     {2, D3DTEXF_LINEAR, 0.5f, 0}, {2, D3DTEXF_POINT, 0.5f, 0},
+        {2, D3DTEXF_POINT, -1, 0},     {4, D3DTEXF_POINT, 0, 1},     {1, D3DTEXF_NONE, 0, 0},
+        {2, D3DTEXF_LINEAR, 0.25f, 0}, {1, D3DTEXF_LINEAR, 0, 1},    {2, D3DTEXF_ANISOTROPIC, 0.5f, 0},
     };
     device->SetTexture(0, Texture(4, 4, 3, D3DFMT_A8R8G8B8, [](UINT l, UINT, UINT) { return LEVEL_COLORS[l]; }));
     ShowTexture();
@@ -79,7 +79,9 @@ TEST_F(D3D9Sampling, MipLevelsFollowTheFootprintTheBiasAndTheMostDetailedLevel)
         Draw(q);
         // lambda = log2(texels per pixel) + bias; the levels are clamped to maxLevel..2.
         const float lambda = std::log2(4.0f / c.pixels) + c.bias;
-        const auto level = [&](int l) { return FromArgb(LEVEL_COLORS[std::clamp(l, static_cast<int>(c.maxLevel), 2)]); };
+        const auto level = [&](int l) {
+            return FromArgb(LEVEL_COLORS[std::clamp(l, static_cast<int>(c.maxLevel), 2)]);
+        };
         Color expected = level(0);
         if (lambda > 0 && c.mip == D3DTEXF_POINT) {
             expected = level(static_cast<int>(std::floor(lambda + 0.5f)));
@@ -158,7 +160,7 @@ TEST_F(D3D9Sampling, PalettedTexelsTakeTheCurrentPalettesColours)
     };
     // P8 has no alpha (the device has no alpha palettes); A8P8 takes its texel's.
     const Case cases[] = {
-        {D3DFMT_P8, 1, false, 0x0A141E},  {D3DFMT_P8, 2, false, 0xC86432}, {D3DFMT_P8, 2, true, 0xFFFFFF},
+        {D3DFMT_P8, 1, false, 0x0A141E},        {D3DFMT_P8, 2, false, 0xC86432},       {D3DFMT_P8, 2, true, 0xFFFFFF},
         {D3DFMT_A8P8, 0x3301, false, 0x0A141E}, {D3DFMT_A8P8, 0x3302, true, 0x333333},
     };
     for (const Case& c : cases) {
@@ -188,7 +190,7 @@ TEST_F(D3D9Sampling, CubeTexturesAreReadOnTheFaceOfTheMajorAxis)
     struct Case {
         float x, y, z;
     };
-    const Case cases[] = {{1, 0.5f, 0.5f},  {-1, 0.5f, 0.5f}, {0.5f, 1, -0.5f}, {0.5f, -1, 0.5f},
+    const Case cases[] = {{1, 0.5f, 0.5f},  {-1, 0.5f, 0.5f},  {0.5f, 1, -0.5f}, {0.5f, -1, 0.5f},
                           {-0.5f, 0.5f, 1}, {0.5f, -0.5f, -1}, {2, -1, 1.5f}};
     for (const Case& c : cases) {
         Reset();
@@ -270,8 +272,8 @@ TEST_F(D3D9Sampling, ProjectedCoordinatesAreDividedByQ)
     };
     const Case cases[] = {
         {D3DTTFF_COUNT2, 0.25f, 0.75f, 2, 4, 2},
-        {D3DTTFF_COUNT4 | D3DTTFF_PROJECTED, 0.5f, 1.5f, 2, 4, 0},  // (0.125, 0.375)
-        {D3DTTFF_COUNT4 | D3DTTFF_PROJECTED, 3.0f, 1.0f, 0, 4, 1},  // (0.75, 0.25)
+        {D3DTTFF_COUNT4 | D3DTTFF_PROJECTED, 0.5f, 1.5f, 2, 4, 0}, // (0.125, 0.375)
+        {D3DTTFF_COUNT4 | D3DTTFF_PROJECTED, 3.0f, 1.0f, 0, 4, 1}, // (0.75, 0.25)
     };
     const DWORD texels[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};
     for (const Case& c : cases) {
@@ -294,7 +296,7 @@ TEST_F(D3D9Sampling, FormatsWithoutAlphaSampleOpaque)
         DWORD alpha;
     };
     const Case cases[] = {
-        {D3DFMT_X8R8G8B8, 0x00102030, 0xFF}, {D3DFMT_R5G6B5, 0x1234, 0xFF}, {D3DFMT_L8, 0x40, 0xFF},
+        {D3DFMT_X8R8G8B8, 0x00102030, 0xFF}, {D3DFMT_R5G6B5, 0x1234, 0xFF},   {D3DFMT_L8, 0x40, 0xFF},
         {D3DFMT_A8R8G8B8, 0x40102030, 0x40}, {D3DFMT_X1R5G5B5, 0x1234, 0xFF},
     };
     for (const Case& c : cases) {

@@ -106,8 +106,8 @@ Color Evaluate(const Stage& s, const Inputs& in)
 {
     const Color c0 = Argument(s.colorArg0, in), c1 = Argument(s.colorArg1, in), c2 = Argument(s.colorArg2, in);
     if (s.colorOp == D3DTOP_DOTPRODUCT3) {
-        const float d = Saturate(4 * ((c1.r - 0.5f) * (c2.r - 0.5f) + (c1.g - 0.5f) * (c2.g - 0.5f) +
-                                      (c1.b - 0.5f) * (c2.b - 0.5f)));
+        const float d = Saturate(
+            4 * ((c1.r - 0.5f) * (c2.r - 0.5f) + (c1.g - 0.5f) * (c2.g - 0.5f) + (c1.b - 0.5f) * (c2.b - 0.5f)));
         return {d, d, d, d};
     }
     const float a1 = Argument(s.alphaArg1, in).a;
@@ -127,9 +127,9 @@ protected:
     void SetUp() override
     {
         PixelFixture::SetUp();
-        ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target_,
-                                        nullptr),
-                  D3D_OK);
+        ASSERT_EQ(
+            device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target_, nullptr),
+            D3D_OK);
         ASSERT_EQ(target_->GetSurfaceLevel(0, &surface_), D3D_OK);
         Keep(target_);
         Keep(surface_);
@@ -215,8 +215,7 @@ TEST_F(D3D9Stages, EveryOperationCombinesItsArgumentsAsDirect3DDefinesIt)
 
 TEST_F(D3D9Stages, StagesCascadeThroughCurrentAndTempAndStopAtTheFirstDisabledOne)
 {
-    constexpr DWORD T = D3DTA_TEXTURE, D = D3DTA_DIFFUSE, F = D3DTA_TFACTOR, CUR = D3DTA_CURRENT,
-                    TMP = D3DTA_TEMP;
+    constexpr DWORD T = D3DTA_TEXTURE, D = D3DTA_DIFFUSE, F = D3DTA_TFACTOR, CUR = D3DTA_CURRENT, TMP = D3DTA_TEMP;
     constexpr DWORD SECOND = 0xFF20C0E0;
     const Stage off{D3DTOP_DISABLE, T, CUR, D3DTOP_DISABLE, T, CUR};
     struct Case {
@@ -224,7 +223,9 @@ TEST_F(D3D9Stages, StagesCascadeThroughCurrentAndTempAndStopAtTheFirstDisabledOn
         Stage s0, s1, s2;
         std::function<Color(const Inputs& first, const Inputs& second)> expected;
     };
-    const auto modulate = [](const Color& a, const Color& b) { return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; };
+    const auto modulate = [](const Color& a, const Color& b) {
+        return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+    };
     const Case cases[] = {
         {"texture by texture",
          {D3DTOP_SELECTARG1, T, CUR, D3DTOP_SELECTARG1, T, CUR},
@@ -268,7 +269,9 @@ TEST_F(D3D9Stages, StagesCascadeThroughCurrentAndTempAndStopAtTheFirstDisabledOn
          {D3DTOP_BUMPENVMAP, T, CUR, D3DTOP_SELECTARG1, T, CUR},
          {D3DTOP_SELECTARG1, CUR, T, D3DTOP_SELECTARG1, CUR, T},
          off,
-         [](const Inputs& a, const Inputs&) { return Color{a.diffuse.r, a.diffuse.g, a.diffuse.b, a.texture.a}; }},
+         [](const Inputs& a, const Inputs&) {
+             return Color{a.diffuse.r, a.diffuse.g, a.diffuse.b, a.texture.a};
+         }},
     };
     device->SetTexture(0, Texture(1, 1, D3DFMT_A8R8G8B8, {TEXEL}));
     device->SetTexture(1, Texture(1, 1, D3DFMT_A8R8G8B8, {SECOND}));

@@ -11,10 +11,11 @@ TEST_F(D3D9State, DefaultsOfTheRealInterface)
         DWORD value;
     };
     const Case cases[] = {
-        {D3DRS_ZENABLE, D3DZB_TRUE},         {D3DRS_CULLMODE, D3DCULL_CCW},      {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
-        {D3DRS_LIGHTING, TRUE},              {D3DRS_SRCBLEND, D3DBLEND_ONE},     {D3DRS_DESTBLEND, D3DBLEND_ZERO},
-        {D3DRS_COLORWRITEENABLE, 0xF},       {D3DRS_STENCILMASK, 0xFFFFFFFF},    {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
-        {D3DRS_FOGEND, std::bit_cast<DWORD>(1.0f)},
+        {D3DRS_ZENABLE, D3DZB_TRUE},       {D3DRS_CULLMODE, D3DCULL_CCW},
+        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},   {D3DRS_LIGHTING, TRUE},
+        {D3DRS_SRCBLEND, D3DBLEND_ONE},    {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+        {D3DRS_COLORWRITEENABLE, 0xF},     {D3DRS_STENCILMASK, 0xFFFFFFFF},
+        {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF}, {D3DRS_FOGEND, std::bit_cast<DWORD>(1.0f)},
     };
     for (const Case& c : cases) {
         DWORD value = 0;
@@ -103,12 +104,12 @@ TEST_F(D3D9State, DrawCallsAreCheckedAndRecorded)
     Soft().Log().SetRecording(true);
     IDirect3DVertexBuffer9* vb = nullptr;
     IDirect3DIndexBuffer9* ib = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(4 * 16, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED,
-                                         &vb, nullptr),
+    ASSERT_EQ(device->CreateVertexBuffer(4 * 16, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED, &vb,
+                                         nullptr),
               D3D_OK);
-    ASSERT_EQ(device->CreateIndexBuffer(6 * 2, D3DUSAGE_SOFTWAREPROCESSING, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib,
-                                        nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateIndexBuffer(6 * 2, D3DUSAGE_SOFTWAREPROCESSING, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr),
+        D3D_OK);
     ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
     ASSERT_EQ(device->SetStreamSource(0, vb, 0, 16), D3D_OK);
     ASSERT_EQ(device->SetIndices(ib), D3D_OK);

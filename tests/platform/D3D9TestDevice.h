@@ -60,9 +60,9 @@ protected:
         device = nullptr;
         if (d3d == nullptr)
             d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), D3DCREATE_MIXED_VERTEXPROCESSING, &parameters,
-                                    &device),
-                  D3D_OK);
+        ASSERT_EQ(
+            d3d->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), D3DCREATE_MIXED_VERTEXPROCESSING, &parameters, &device),
+            D3D_OK);
     }
 
     SoftDevice& Soft() { return *AsSoftDevice(device); }

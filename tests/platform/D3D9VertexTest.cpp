@@ -42,8 +42,10 @@ protected:
     // A quad over the whole target facing the eye, weight 0: all on the last blend matrix.
     void DrawQuad()
     {
-        const BlendVertex quad[4] = {{-1, 1, 0.5f, 0, 0, 0, -1}, {1, 1, 0.5f, 0, 0, 0, -1},
-                                     {1, -1, 0.5f, 0, 0, 0, -1}, {-1, -1, 0.5f, 0, 0, 0, -1}};
+        const BlendVertex quad[4] = {{-1, 1, 0.5f, 0, 0, 0, -1},
+                                     {1, 1, 0.5f, 0, 0, 0, -1},
+                                     {1, -1, 0.5f, 0, 0, 0, -1},
+                                     {-1, -1, 0.5f, 0, 0, 0, -1}};
         ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(BlendVertex)), D3D_OK);
         device->EndScene();
     }
@@ -76,8 +78,7 @@ TEST_F(D3D9Vertex, LightsClipPlaneAndBlendingFromTheDeviceStates)
         {"a directional light", [](IDirect3DDevice9*) {}, "LLLLLLLL"},
         {"lighting off: white, the format has no colour",
          [](IDirect3DDevice9* d) { d->SetRenderState(D3DRS_LIGHTING, FALSE); }, "WWWWWWWW"},
-        {"the light disabled: black",
-         [](IDirect3DDevice9* d) { d->LightEnable(3, FALSE); }, "........"},
+        {"the light disabled: black", [](IDirect3DDevice9* d) { d->LightEnable(3, FALSE); }, "........"},
         {"clip plane 0 in world space keeps x >= 0.5 of the moved world",
          [](IDirect3DDevice9* d) {
              // World moves x by -0.5; the world plane x >= 0 keeps model x >= 0.5.

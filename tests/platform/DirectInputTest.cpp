@@ -89,7 +89,7 @@ TEST_F(DirectInputTest, CreationChecksVersionAndListsTheAttachedDevices)
     EXPECT_EQ(sizeof(DIDEVICEINSTANCEA), 580u);
     for (const DIDEVICEINSTANCEA& d : devices)
         EXPECT_TRUE((d.dwDevType & 0xFF) == DI8DEVTYPE_KEYBOARD ? d.guidInstance == GUID_SysKeyboard
-                                                                 : d.guidInstance == GUID_SysMouse);
+                                                                : d.guidInstance == GUID_SysMouse);
 
     SetAttachedInputDevices(true, false);
     devices.clear();
@@ -112,9 +112,13 @@ TEST_F(DirectInputTest, KeyboardBuffersTransitionsOfInjectedEvents)
         std::vector<Event> events;
         std::vector<std::pair<DWORD, DWORD>> expected; // (code, data)
     } cases[] = {
-        {"press and release", {{SDL_KEYDOWN, SDL_SCANCODE_A, 0}, {SDL_KEYUP, SDL_SCANCODE_A, 0}}, {{0x1E, 0x80}, {0x1E, 0}}},
+        {"press and release",
+         {{SDL_KEYDOWN, SDL_SCANCODE_A, 0}, {SDL_KEYUP, SDL_SCANCODE_A, 0}},
+         {{0x1E, 0x80}, {0x1E, 0}}},
         {"auto-repeat dropped", {{SDL_KEYDOWN, SDL_SCANCODE_B, 0}, {SDL_KEYDOWN, SDL_SCANCODE_B, 1}}, {{0x30, 0x80}}},
-        {"extended keys", {{SDL_KEYDOWN, SDL_SCANCODE_RCTRL, 0}, {SDL_KEYDOWN, SDL_SCANCODE_UP, 0}}, {{0x9D, 0x80}, {0xC8, 0x80}}},
+        {"extended keys",
+         {{SDL_KEYDOWN, SDL_SCANCODE_RCTRL, 0}, {SDL_KEYDOWN, SDL_SCANCODE_UP, 0}},
+         {{0x9D, 0x80}, {0xC8, 0x80}}},
         {"keys Windows lacks", {{SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, 0}}, {}},
     };
     CreateKeyboard(256);
@@ -196,8 +200,10 @@ TEST_F(DirectInputTest, MouseSumsMotionAndWheelAndHoldsButtons)
     struct Press {
         Uint8 button;
         Uint32 type;
-    } presses[] = {{SDL_BUTTON_LEFT, SDL_MOUSEBUTTONDOWN}, {SDL_BUTTON_RIGHT, SDL_MOUSEBUTTONDOWN},
-                   {SDL_BUTTON_X1, SDL_MOUSEBUTTONDOWN}, {SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP}};
+    } presses[] = {{SDL_BUTTON_LEFT, SDL_MOUSEBUTTONDOWN},
+                   {SDL_BUTTON_RIGHT, SDL_MOUSEBUTTONDOWN},
+                   {SDL_BUTTON_X1, SDL_MOUSEBUTTONDOWN},
+                   {SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP}};
     for (const Press& p : presses) {
         SDL_Event event{};
         event.type = p.type;

@@ -11,11 +11,11 @@
 
 namespace {
 
-HFONT MakeFont(int height, int weight = FW_NORMAL, bool italic = false, bool underline = false,
-               bool strikeOut = false, const char* face = "Times New Roman", DWORD charSet = ANSI_CHARSET)
+HFONT MakeFont(int height, int weight = FW_NORMAL, bool italic = false, bool underline = false, bool strikeOut = false,
+               const char* face = "Times New Roman", DWORD charSet = ANSI_CHARSET)
 {
-    return CreateFontA(height, 0, 0, 0, weight, italic, underline, strikeOut, charSet, 0, 0,
-                       ANTIALIASED_QUALITY, VARIABLE_PITCH, face);
+    return CreateFontA(height, 0, 0, 0, weight, italic, underline, strikeOut, charSet, 0, 0, ANTIALIASED_QUALITY,
+                       VARIABLE_PITCH, face);
 }
 
 // Owns a font for the length of a test.
@@ -37,8 +37,8 @@ TEST(GdiFontTest, HeightsFollowGdiMeaning)
     HDC dc = CreateCompatibleDC(nullptr);
     struct Case {
         int height;
-        int cellHeight;    // -1: not fixed by the request
-        int emHeight;      // -1: not fixed by the request
+        int cellHeight; // -1: not fixed by the request
+        int emHeight;   // -1: not fixed by the request
     };
     const Case cases[] = {{-12, -1, 12}, {-20, -1, 20}, {-37, -1, 37}, {12, 12, -1}, {20, 20, -1}, {37, 37, -1}};
     for (const Case& c : cases) {
@@ -150,7 +150,8 @@ TEST(GdiFontTest, DoubleByteFontsReadTheirCodePage)
     EXPECT_EQ(tm.tmCharSet, SHIFTJIS_CHARSET);
     EXPECT_EQ(GetFontLanguageInfo(dc) & GCP_DBCS, GCP_DBCS);
     // The two bytes of one character give one glyph in the placement.
-    const char text[] = "a\x82\xA0" "b";
+    const char text[] = "a\x82\xA0"
+                        "b";
     std::vector<UINT> order(4);
     GCP_RESULTSA r{};
     r.lpOrder = order.data();
@@ -205,7 +206,7 @@ TEST(GdiDCTest, SelectionReturnsThePreviousFontAndKeepsDeletedFontsAliveWhileSel
     ASSERT_TRUE(GetTextMetricsA(dc, &tm));
     EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 12);
     EXPECT_EQ(SelectObject(dc, a), nullptr); // no longer selectable
-    EXPECT_EQ(SelectObject(dc, stock), a);    // deselected: now gone
+    EXPECT_EQ(SelectObject(dc, stock), a);   // deselected: now gone
     EXPECT_FALSE(DeleteObject(a));
     EXPECT_TRUE(DeleteObject(b));
     EXPECT_FALSE(DeleteObject(b));

@@ -39,7 +39,7 @@ TEST(Ijl, DecodesInTheAskedChannelOrder)
 {
     struct Case {
         int color;
-        int first, third;  // expected first and third byte of a pixel
+        int first, third; // expected first and third byte of a pixel
     };
     const auto jpeg = FlatJpeg(16, 8, 200, 100, 30);
     for (const Case& c : {Case{IJL_BGR, 30, 200}, Case{IJL_RGB, 200, 30}}) {
@@ -62,7 +62,7 @@ TEST(Ijl, TopRowFirstGreyInThreeChannelsAndPaddedRows)
 {
     std::vector<std::uint8_t> grey(8 * 8, 0);
     for (int x = 0; x < 8; ++x)
-        grey[x] = 255;  // top row white
+        grey[x] = 255; // top row white
     std::vector<std::uint8_t> out;
     Decoded d = Decode(EncodeJpeg(grey, 8, 8, 1), out, IJL_BGR, 4);
     ASSERT_EQ(d.image, IJL_OK);
@@ -70,7 +70,7 @@ TEST(Ijl, TopRowFirstGreyInThreeChannelsAndPaddedRows)
     const std::size_t stride = 8 * 3 + 4;
     EXPECT_TRUE(Near(out[0], 255) && Near(out[1], 255) && Near(out[2], 255));
     EXPECT_TRUE(Near(out[7 * stride], 0));
-    EXPECT_EQ(out[24], 0xEE);  // the padding is left alone
+    EXPECT_EQ(out[24], 0xEE); // the padding is left alone
     EXPECT_EQ(out[7 * stride + 27], 0xEE);
 }
 
@@ -92,7 +92,8 @@ TEST(Ijl, Refusals)
         {"not a JPEG", garbage, sizeof garbage, IJL_JBUFF_READPARAMS, 8, 3, IJL_BGR, IJL_BAD_HEADER},
         {"header cut", jpeg.data(), 20, IJL_JBUFF_READPARAMS, 8, 3, IJL_BGR, IJL_BAD_HEADER},
         {"other width", jpeg.data(), std::uint32_t(jpeg.size()), IJL_JBUFF_READWHOLEIMAGE, 7, 3, IJL_BGR, IJL_BAD_DIB},
-        {"four channels", jpeg.data(), std::uint32_t(jpeg.size()), IJL_JBUFF_READWHOLEIMAGE, 8, 4, IJL_BGR, IJL_BAD_DIB},
+        {"four channels", jpeg.data(), std::uint32_t(jpeg.size()), IJL_JBUFF_READWHOLEIMAGE, 8, 4, IJL_BGR,
+         IJL_BAD_DIB},
         {"unknown colour", jpeg.data(), std::uint32_t(jpeg.size()), IJL_JBUFF_READWHOLEIMAGE, 8, 3, 9, IJL_BAD_COLOR},
         {"unknown read", jpeg.data(), std::uint32_t(jpeg.size()), IJLIOTYPE(7), 8, 3, IJL_BGR, IJL_BAD_IO_TYPE},
     };

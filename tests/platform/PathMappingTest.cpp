@@ -54,18 +54,14 @@ TEST(PathMapping, DriveLettersNameVolumeFolders)
 
     char label[16] = {};
     DWORD serial = 1;
-    EXPECT_TRUE(GetVolumeInformationA("E:\\", label, sizeof label, &serial, nullptr, nullptr,
-                                      nullptr, 0));
+    EXPECT_TRUE(GetVolumeInformationA("E:\\", label, sizeof label, &serial, nullptr, nullptr, nullptr, 0));
     EXPECT_STREQ(label, "FENDRAL_2");
     EXPECT_EQ(serial, 0u);
     char small[9];
-    EXPECT_FALSE(GetVolumeInformationA("E:\\", small, sizeof small, nullptr, nullptr, nullptr,
-                                       nullptr, 0));
-    EXPECT_FALSE(GetVolumeInformationA("D:\\", label, sizeof label, nullptr, nullptr, nullptr,
-                                       nullptr, 0));
+    EXPECT_FALSE(GetVolumeInformationA("E:\\", small, sizeof small, nullptr, nullptr, nullptr, nullptr, 0));
+    EXPECT_FALSE(GetVolumeInformationA("D:\\", label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0));
     SetVolumeFolders({});
-    EXPECT_FALSE(GetVolumeInformationA("E:\\", label, sizeof label, nullptr, nullptr, nullptr,
-                                       nullptr, 0));
+    EXPECT_FALSE(GetVolumeInformationA("E:\\", label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0));
 }
 
 TEST(Confine, RefusesNamesThatCouldLeaveTheRoot)
@@ -159,26 +155,11 @@ TEST(HostFile, TextModePositionsAreThoseOfTheFile)
         long tell;
     };
     const Step steps[] = {
-        {Op::Line, 0, "ab\n", 4},
-        {Op::Char, 0, "c", 5},
-        {Op::Line, 0, "d\n", 8},
-        {Op::Line, 0, "\n", 10},
-        {Op::Line, 0, "x\ry\n", 15},
-        {Op::Read, 10, "end", 18},
-        {Op::SeekSet, 4, "", 4},
-        {Op::Line, 0, "cd\n", 8},
-        {Op::SeekSet, 2, "", 2},
-        {Op::Char, 0, "\n", 4},
-        {Op::SeekCur, 2, "", 6},
-        {Op::Read, 4, "\n\nx\r", 12},
-        {Op::SeekEnd, -3, "", 15},
-        {Op::Line, 0, "end", 18},
-        {Op::SeekSet, 0, "", 0},
-        {Op::Read, 6, "ab\ncd\n", 8},
-        {Op::SeekSet, 1, "", 1},
-        {Op::Char, 0, "b", 2},
-        {Op::SeekCur, -2, "", 0},
-        {Op::Read, 3, "ab\n", 4},
+        {Op::Line, 0, "ab\n", 4},    {Op::Char, 0, "c", 5},     {Op::Line, 0, "d\n", 8},  {Op::Line, 0, "\n", 10},
+        {Op::Line, 0, "x\ry\n", 15}, {Op::Read, 10, "end", 18}, {Op::SeekSet, 4, "", 4},  {Op::Line, 0, "cd\n", 8},
+        {Op::SeekSet, 2, "", 2},     {Op::Char, 0, "\n", 4},    {Op::SeekCur, 2, "", 6},  {Op::Read, 4, "\n\nx\r", 12},
+        {Op::SeekEnd, -3, "", 15},   {Op::Line, 0, "end", 18},  {Op::SeekSet, 0, "", 0},  {Op::Read, 6, "ab\ncd\n", 8},
+        {Op::SeekSet, 1, "", 1},     {Op::Char, 0, "b", 2},     {Op::SeekCur, -2, "", 0}, {Op::Read, 3, "ab\n", 4},
     };
     int index = 0;
     for (const Step& step : steps) {
@@ -242,7 +223,7 @@ TEST(HostFile, OnlyReadModesCountAsReading)
         const char* mode;
         bool reads;
     };
-    const Case cases[] = {{"r", true},  {"rb", true},  {"rt", true},  {"r+", false},
+    const Case cases[] = {{"r", true},  {"rb", true},  {"rt", true},   {"r+", false},
                           {"w", false}, {"wb", false}, {"a+t", false}, {nullptr, false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsReadMode(c.mode), c.reads) << (c.mode ? c.mode : "null");

@@ -42,8 +42,7 @@ std::string ListText(const char* buffer, DWORD count)
 std::string WithLineEnds(const std::string& lineEnd)
 {
     std::string text = Sample;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
-         at = text.find("\r\n", at + lineEnd.size()))
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + lineEnd.size()))
         text.replace(at, 2, lineEnd);
     return text;
 }
@@ -95,8 +94,7 @@ TEST(ProfileStrings, ReadsValuesAsWindowsDoes)
         for (const Case& c : cases) {
             char buffer[300];
             std::memset(buffer, '#', sizeof buffer);
-            DWORD result = GetPrivateProfileStringA(c.section, c.key, c.fallback, buffer,
-                                                    c.size, file.c_str());
+            DWORD result = GetPrivateProfileStringA(c.section, c.key, c.fallback, buffer, c.size, file.c_str());
             EXPECT_EQ(result, c.result) << c.section << "/" << c.key << " size " << c.size;
             EXPECT_EQ(std::string(buffer), c.expected) << c.section << "/" << c.key;
             EXPECT_EQ(buffer[c.size], '#') << "wrote past the buffer";
@@ -120,22 +118,17 @@ TEST(ProfileStrings, EnumeratesSectionsAndKeysAsDoubleNulLists)
         DWORD result;
     };
     const Case cases[] = {
-        {nullptr, file, 64, "A|Bb|", 5},
-        {"a", file, 64, "k1|K2|", 6},
-        {"bb", file, 64, "", 0},
-        {"none", file, 64, "", 0},
-        {nullptr, missing, 64, "", 0},
-        {nullptr, file, 6, "A|Bb|", 5},  // exactly fits with the final NUL
-        {nullptr, file, 5, "A|B", 3},    // the last name is cut, two NULs, size - 2
-        {nullptr, file, 4, "A|", 2},
-        {"a", file, 3, "k", 1},
+        {nullptr, file, 64, "A|Bb|", 5}, {"a", file, 64, "k1|K2|", 6},
+        {"bb", file, 64, "", 0},         {"none", file, 64, "", 0},
+        {nullptr, missing, 64, "", 0},   {nullptr, file, 6, "A|Bb|", 5}, // exactly fits with the final NUL
+        {nullptr, file, 5, "A|B", 3},                                    // the last name is cut, two NULs, size - 2
+        {nullptr, file, 4, "A|", 2},     {"a", file, 3, "k", 1},
         {nullptr, file, 2, "", 0},
     };
     for (const Case& c : cases) {
         char buffer[80];
         std::memset(buffer, '#', sizeof buffer);
-        DWORD result = GetPrivateProfileStringA(c.section, nullptr, "ignored", buffer, c.size,
-                                                c.path.c_str());
+        DWORD result = GetPrivateProfileStringA(c.section, nullptr, "ignored", buffer, c.size, c.path.c_str());
         EXPECT_EQ(result, c.result) << (c.section ? c.section : "sections") << " size " << c.size;
         EXPECT_EQ(ListText(buffer, result), c.expected) << (c.section ? c.section : "sections");
         if (c.size < 2)
@@ -161,19 +154,16 @@ TEST(ProfileStrings, WritesKeepTheRestOfTheFile)
     };
     const Case cases[] = {
         {"creates file and section", "", "OPTION", "LOC", "FR", "[OPTION]\r\nLOC=FR\r\n"},
-        {"replaces keeping comments", "; c\r\n[OPTION]\r\n; about loc\r\nloc = UK\r\nx=1\r\n",
-         "option", "LOC", "FR", "; c\r\n[OPTION]\r\n; about loc\r\nloc=FR\r\nx=1\r\n"},
-        {"appends before the blank line", "[A]\na=1\n\n[B]\nb=1\n", "a", "c", "2",
-         "[A]\na=1\nc=2\n\n[B]\nb=1\n"},
+        {"replaces keeping comments", "; c\r\n[OPTION]\r\n; about loc\r\nloc = UK\r\nx=1\r\n", "option", "LOC", "FR",
+         "; c\r\n[OPTION]\r\n; about loc\r\nloc=FR\r\nx=1\r\n"},
+        {"appends before the blank line", "[A]\na=1\n\n[B]\nb=1\n", "a", "c", "2", "[A]\na=1\nc=2\n\n[B]\nb=1\n"},
         {"new section at the end", "[A]\na=1\n", "B", "b", " v ", "[A]\na=1\n\n[B]\nb=v \n"},
         {"empty value keeps the key", "[A]\na=1\n", "A", "a", "", "[A]\na=\n"},
         {"null value deletes the key", "[A]\na=1\nb=2\nA=3\n", "a", "A", nullptr, "[A]\nb=2\n"},
-        {"null key deletes the section", "[A]\n;keep\na=1\n[B]\nb=1\n[a]\nc=1\n", "A", nullptr,
-         nullptr, ";keep\n[B]\nb=1\n"},
-        {"unknown lines stay", "junk line\n[A]\nother junk\n", "A", "k", "v",
-         "junk line\n[A]\nother junk\nk=v\n"},
-        {"a file of CR line ends keeps them", "[A]\ra=1\r\r[B]\rb=1\r", "a", "c", "2",
-         "[A]\ra=1\rc=2\r\r[B]\rb=1\r"},
+        {"null key deletes the section", "[A]\n;keep\na=1\n[B]\nb=1\n[a]\nc=1\n", "A", nullptr, nullptr,
+         ";keep\n[B]\nb=1\n"},
+        {"unknown lines stay", "junk line\n[A]\nother junk\n", "A", "k", "v", "junk line\n[A]\nother junk\nk=v\n"},
+        {"a file of CR line ends keeps them", "[A]\ra=1\r\r[B]\rb=1\r", "a", "c", "2", "[A]\ra=1\rc=2\r\r[B]\rb=1\r"},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -196,8 +186,7 @@ TEST(ProfileStrings, RefusesWritesThatWouldBreakLines)
         const char* value;
     };
     const Case cases[] = {
-        {"A", "a", "1\n[B]"}, {"A", "a\r", "1"}, {"A\n", "a", "1"},
-        {nullptr, "a", "1"},  {nullptr, nullptr, nullptr},
+        {"A", "a", "1\n[B]"}, {"A", "a\r", "1"}, {"A\n", "a", "1"}, {nullptr, "a", "1"}, {nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, file.c_str()));
@@ -223,8 +212,9 @@ TEST(ProfileStrings, ReadsIntegers)
         const char* key;
         UINT expected;
     };
-    const Case cases[] = {{"a", 42},   {"b", static_cast<UINT>(-7)}, {"c", 12}, {"d", 0},
-                          {"e", 99},   {"f", 31}, {"g", 5}, {"h", 3}, {"missing", 99}};
+    const Case cases[] = {
+        {"a", 42},      {"b", static_cast<UINT>(-7)}, {"c", 12}, {"d", 0}, {"e", 99}, {"f", 31}, {"g", 5}, {"h", 3},
+        {"missing", 99}};
     for (const Case& c : cases)
         EXPECT_EQ(GetPrivateProfileIntA("n", c.key, 99, file.c_str()), c.expected) << c.key;
 }

@@ -122,10 +122,12 @@ TEST(RasterizerInterpolation, ColoursAreInterpolatedAtPixelCentresPerspectiveCor
     for (const Case& c : cases) {
         ColorTarget target(4, 1);
         const Color black = Rgba(0, 0, 0), red = Rgba(1, 0, 0);
-        const std::vector<Vertex> quad = {
-            Screen(-0.5f, -0.5f, black), Screen(3.5f, -0.5f, red, 0, 0, 0, c.rhwRight),
-            Screen(3.5f, 0.5f, red, 0, 0, 0, c.rhwRight), Screen(-0.5f, -0.5f, black),
-            Screen(3.5f, 0.5f, red, 0, 0, 0, c.rhwRight), Screen(-0.5f, 0.5f, black)};
+        const std::vector<Vertex> quad = {Screen(-0.5f, -0.5f, black),
+                                          Screen(3.5f, -0.5f, red, 0, 0, 0, c.rhwRight),
+                                          Screen(3.5f, 0.5f, red, 0, 0, 0, c.rhwRight),
+                                          Screen(-0.5f, -0.5f, black),
+                                          Screen(3.5f, 0.5f, red, 0, 0, 0, c.rhwRight),
+                                          Screen(-0.5f, 0.5f, black)};
         DrawList(FlatState(target.View()), quad);
         EXPECT_EQ(RedRow(target, 0), c.reds) << c.rhwRight;
     }
@@ -170,11 +172,11 @@ TEST(RasterizerDepth, EveryCompareFunctionAgainstAStoredDepth)
         float z;
         bool drawn;
     } cases[] = {
-        {Compare::Never, 0.25f, false},   {Compare::Always, 0.75f, true},  {Compare::Less, 0.25f, true},
-        {Compare::Less, 0.5f, false},     {Compare::LessEqual, 0.5f, true}, {Compare::LessEqual, 0.75f, false},
-        {Compare::Equal, 0.5f, true},     {Compare::Equal, 0.25f, false},  {Compare::Greater, 0.75f, true},
-        {Compare::Greater, 0.5f, false},  {Compare::GreaterEqual, 0.5f, true},
-        {Compare::GreaterEqual, 0.25f, false}, {Compare::NotEqual, 0.25f, true}, {Compare::NotEqual, 0.5f, false},
+        {Compare::Never, 0.25f, false},   {Compare::Always, 0.75f, true},      {Compare::Less, 0.25f, true},
+        {Compare::Less, 0.5f, false},     {Compare::LessEqual, 0.5f, true},    {Compare::LessEqual, 0.75f, false},
+        {Compare::Equal, 0.5f, true},     {Compare::Equal, 0.25f, false},      {Compare::Greater, 0.75f, true},
+        {Compare::Greater, 0.5f, false},  {Compare::GreaterEqual, 0.5f, true}, {Compare::GreaterEqual, 0.25f, false},
+        {Compare::NotEqual, 0.25f, true}, {Compare::NotEqual, 0.5f, false},
     };
     for (D3DFORMAT format : {D3DFMT_D24S8, D3DFMT_D16}) {
         for (const Case& c : cases) {
@@ -293,8 +295,8 @@ TEST(RasterizerTexture, AddressModes)
         Address mode;
         std::vector<std::uint32_t> row;
     } cases[] = {
-        {Address::Wrap, {A, B, A, B, A, B, A, B}},   {Address::Mirror, {A, B, B, A, A, B, B, A}},
-        {Address::Clamp, {A, A, A, A, A, B, B, B}},  {Address::Border, {X, X, X, X, A, B, X, X}},
+        {Address::Wrap, {A, B, A, B, A, B, A, B}},       {Address::Mirror, {A, B, B, A, A, B, B, A}},
+        {Address::Clamp, {A, A, A, A, A, B, B, B}},      {Address::Border, {X, X, X, X, A, B, X, X}},
         {Address::MirrorOnce, {B, B, B, A, A, B, B, B}},
     };
     for (const Case& c : cases) {
@@ -449,8 +451,8 @@ TEST(RasterizerTransform, WorldViewProjectionApplyInThatOrder)
 {
     ColorTarget target(8, 1);
     DrawState s = ModelState(target.View());
-    s.options.world.m[3][0] = 1; // translate by 1
-    s.options.view.m[0][0] = 0.5f;  // then halve: x in [0, 1] covers the right half
+    s.options.world.m[3][0] = 1;   // translate by 1
+    s.options.view.m[0][0] = 0.5f; // then halve: x in [0, 1] covers the right half
     s.options.projection.m[1][1] = 1;
     DrawList(s, ModelQuad(-1, 1, 0.5f, 0.5f));
     EXPECT_EQ(target.Mask(WHITE), "....####\n");
@@ -482,8 +484,8 @@ TEST(RasterizerTransform, NearAndFarPlanesClip)
 TEST(RasterizerPrimitives, StripsFansAndIndexedListsKeepTheirWinding)
 {
     // Corners of a 3 by 3 pixel square, and a vertex far away that is never named.
-    const std::vector<Vertex> v = {Screen(-0.5f, -0.5f), Screen(2.5f, -0.5f), Screen(-0.5f, 2.5f),
-                                   Screen(2.5f, 2.5f), Screen(40, 40)};
+    const std::vector<Vertex> v = {Screen(-0.5f, -0.5f), Screen(2.5f, -0.5f), Screen(-0.5f, 2.5f), Screen(2.5f, 2.5f),
+                                   Screen(40, 40)};
     const char* full = "###.\n###.\n###.\n....\n";
     const char* upperLeft = "##..\n#...\n....\n....\n"; // (2, 0) lies on the shared edge
     struct Case {
@@ -541,11 +543,10 @@ TEST(RasterizerFormats, SixteenBitTargetsAndX8R8G8B8)
         D3DFORMAT format;
         std::uint32_t expected;
     } cases[] = {
-        {D3DFMT_R5G6B5, 0xFC00},    // r 255 -> 31, g 128 -> 32, b 0
-        {D3DFMT_X1R5G5B5, 0xFE00},  // r 31, g 16, b 0, x set
-        {D3DFMT_A1R5G5B5, 0x7E00},  // alpha 0.2 leaves the alpha bit clear
-        {D3DFMT_X8R8G8B8, 0xFFFF8000},
-        {D3DFMT_A8R8G8B8, 0x33FF8000},
+        {D3DFMT_R5G6B5, 0xFC00},   // r 255 -> 31, g 128 -> 32, b 0
+        {D3DFMT_X1R5G5B5, 0xFE00}, // r 31, g 16, b 0, x set
+        {D3DFMT_A1R5G5B5, 0x7E00}, // alpha 0.2 leaves the alpha bit clear
+        {D3DFMT_X8R8G8B8, 0xFFFF8000}, {D3DFMT_A8R8G8B8, 0x33FF8000},
     };
     for (const Case& c : cases) {
         std::vector<std::uint32_t> pixels(2, 0);

@@ -26,8 +26,8 @@ public:
         description.cbWndExtra = 8;
         description.lpszClassName = "Recording";
         RegisterClassA(&description); // fails harmlessly when an earlier test registered it
-        handle = CreateWindowExA(WS_EX_APPWINDOW, "Recording", "Recording", style, 10, 20, 320, 240, nullptr,
-                                 nullptr, nullptr, nullptr);
+        handle = CreateWindowExA(WS_EX_APPWINDOW, "Recording", "Recording", style, 10, 20, 320, 240, nullptr, nullptr,
+                                 nullptr, nullptr);
         Messages().clear();
     }
 

@@ -98,7 +98,8 @@ TEST(VertexLighting, DirectionalPointAndSpotLights)
     Light spotInner = spot;
     Light spotBetween = spot;
     // The axis tilted by 0.35 rad off the line from the light to the vertex.
-    spotBetween.direction[0] = std::sin(0.35f), spotBetween.direction[1] = 0, spotBetween.direction[2] = std::cos(0.35f);
+    spotBetween.direction[0] = std::sin(0.35f), spotBetween.direction[1] = 0,
+    spotBetween.direction[2] = std::cos(0.35f);
     Light spotOutside = spot;
     spotOutside.direction[0] = std::sin(0.6f), spotOutside.direction[1] = 0, spotOutside.direction[2] = std::cos(0.6f);
     const Case cases[] = {
@@ -133,7 +134,7 @@ TEST(VertexLighting, AmbientEmissiveSpecularSourcesAndClamping)
         bool specularEnable, localViewer, colorVertex;
         ColorSource diffuseSource;
         Color vertexDiffuse;
-        Color material;              // the material's diffuse (its ambient is half of it)
+        Color material; // the material's diffuse (its ambient is half of it)
         float diffuse[4], specular[4];
     };
     // The vertex at (0, 0, 2) with normal (0, 0, -1). Global ambient 0.1, emissive 0.05.
@@ -141,24 +142,58 @@ TEST(VertexLighting, AmbientEmissiveSpecularSourcesAndClamping)
     // Local viewer: to the eye (0, 0, -1), L (0, 0, -1), H = (0, 0, -1), N . H = 1.
     // Non-local: the same (0, 0, -1) viewer vector, so the highlight is 1 too; power 1.
     const Case cases[] = {
-        {"material colours", false, true, true, ColorSource::Material, {0, 1, 0, 1}, {0.4f, 0.2f, 0.8f, 0.5f},
+        {"material colours",
+         false,
+         true,
+         true,
+         ColorSource::Material,
+         {0, 1, 0, 1},
+         {0.4f, 0.2f, 0.8f, 0.5f},
          {0.2f * 0.35f + 0.2f + 0.05f, 0.1f * 0.35f + 0.1f + 0.05f, 0.4f * 0.35f + 0.4f + 0.05f, 0.5f},
          {0, 0, 0, 0}},
-        {"vertex diffuse as the diffuse source", false, true, true, ColorSource::Diffuse, {0, 1, 0, 0.75f},
+        {"vertex diffuse as the diffuse source",
+         false,
+         true,
+         true,
+         ColorSource::Diffuse,
+         {0, 1, 0, 0.75f},
          {0.4f, 0.2f, 0.8f, 0.5f},
          {0.2f * 0.35f + 0 + 0.05f, 0.1f * 0.35f + 0.5f + 0.05f, 0.4f * 0.35f + 0 + 0.05f, 0.75f},
          {0, 0, 0, 0}},
-        {"colour vertex off ignores the vertex colour", false, true, false, ColorSource::Diffuse, {0, 1, 0, 1},
+        {"colour vertex off ignores the vertex colour",
+         false,
+         true,
+         false,
+         ColorSource::Diffuse,
+         {0, 1, 0, 1},
          {0.4f, 0.2f, 0.8f, 0.5f},
          {0.2f * 0.35f + 0.2f + 0.05f, 0.1f * 0.35f + 0.1f + 0.05f, 0.4f * 0.35f + 0.4f + 0.05f, 0.5f},
          {0, 0, 0, 0}},
-        {"specular, local viewer", true, true, true, ColorSource::Material, {0, 0, 0, 1}, {0, 0, 0, 1},
+        {"specular, local viewer",
+         true,
+         true,
+         true,
+         ColorSource::Material,
+         {0, 0, 0, 1},
+         {0, 0, 0, 1},
          {0.05f, 0.05f, 0.05f, 1},
          {0.3f, 0.3f, 0.3f, 1}},
-        {"specular, non-local viewer", true, false, true, ColorSource::Material, {0, 0, 0, 1}, {0, 0, 0, 1},
+        {"specular, non-local viewer",
+         true,
+         false,
+         true,
+         ColorSource::Material,
+         {0, 0, 0, 1},
+         {0, 0, 0, 1},
          {0.05f, 0.05f, 0.05f, 1},
          {0.3f, 0.3f, 0.3f, 1}},
-        {"bright light clamps to 1", false, true, true, ColorSource::Material, {0, 0, 0, 1}, {4, 4, 4, 2},
+        {"bright light clamps to 1",
+         false,
+         true,
+         true,
+         ColorSource::Material,
+         {0, 0, 0, 1},
+         {4, 4, 4, 2},
          {1, 1, 1, 1},
          {0, 0, 0, 0}},
     };
@@ -402,7 +437,7 @@ TEST(VertexClipPlane, TheClipperCutsAtTheDistanceAndCarriesTheActiveVaryings)
         // Cut where 3 + (-1 - 3) t = 0: t = 0.75, x = -0.5 + 1.5 t, the last slot 1 + 3 t.
         {true, Varying::Count, 0.625f, 3.25f},
         {true, Varying::FirstTexCoord, 0.625f, 0.0f}, // slots past the count are not carried
-        {false, Varying::Count, 1.0f, 4.0f},     // no user plane: nothing cut
+        {false, Varying::Count, 1.0f, 4.0f},          // no user plane: nothing cut
     };
     for (const Case& c : cases) {
         Clipper clipper(16, 16, true, c.varyingCount, c.userPlane);

@@ -166,7 +166,8 @@ TEST(Win32WindowTest, SDLEventsBecomeWindowMessages)
         ASSERT_EQ(SDL_PushEvent(&c.event), 1);
         RecordingWindow::Pump();
         auto& got = RecordingWindow::Messages();
-        auto it = std::find_if(got.begin(), got.end(), [&](const RecordedMessage& m) { return m.message == c.message; });
+        auto it =
+            std::find_if(got.begin(), got.end(), [&](const RecordedMessage& m) { return m.message == c.message; });
         ASSERT_NE(it, got.end()) << c.what;
         EXPECT_EQ(it->wParam, c.wParam) << c.what;
         if (c.lParam != -1) {
@@ -242,8 +243,8 @@ TEST(Win32KeyboardTest, KeyMessagesLeaveKeyStatesAndCharacters)
         int result;
         WORD character;
     } cases[] = {
-        {'Q', false, 1, 'q'}, {'Q', true, 1, 'Q'}, {0xBF, true, 1, '?'}, {VK_SPACE, false, 1, ' '},
-        {0x70, false, 0, 0}, {0x6B, false, 1, '+'},
+        {'Q', false, 1, 'q'},      {'Q', true, 1, 'Q'}, {0xBF, true, 1, '?'},
+        {VK_SPACE, false, 1, ' '}, {0x70, false, 0, 0}, {0x6B, false, 1, '+'},
     };
     for (const Case& c : cases) {
         BYTE keys[256] = {};

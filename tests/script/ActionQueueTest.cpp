@@ -10,12 +10,17 @@ using Strings = std::vector<std::string>;
 // A script whose ActionNotify records each delivery and posts what the global Then names.
 std::string Poster(const std::string& table)
 {
-    return table + " = {}\n"
-                   "function " + table + ".ActionNotify(name, action, value, number)\n"
-                   "  Record('" + table + " ' .. name .. ' ' .. action .. ' ' .. number)\n"
-                   "  local next = Then and Then[action]\n"
-                   "  if next then Post(next[1], next[2], next[3], 0, 0) end\n"
-                   "end\n";
+    return table +
+           " = {}\n"
+           "function " +
+           table +
+           ".ActionNotify(name, action, value, number)\n"
+           "  Record('" +
+           table +
+           " ' .. name .. ' ' .. action .. ' ' .. number)\n"
+           "  local next = Then and Then[action]\n"
+           "  if next then Post(next[1], next[2], next[3], 0, 0) end\n"
+           "end\n";
 }
 
 class ActionQueue : public ScriptHost {
@@ -59,16 +64,15 @@ TEST_F(ActionQueue, RecordsPostedDuringTheFlushArriveInIt)
 {
     const std::string f = std::to_string(first);
     const std::string s = std::to_string(second);
-    ASSERT_EQ(host.ExecuteString(("Then = { Clic = {" + s + ", 'Reply', 'Answer'}, Answer = {" + f +
-                                  ", 'Last', 'Done'} }")
-                                     .c_str()),
+    ASSERT_EQ(host.ExecuteString(
+                  ("Then = { Clic = {" + s + ", 'Reply', 'Answer'}, Answer = {" + f + ", 'Last', 'Done'} }").c_str()),
               0);
     host.PostActionNotify(first, "Button", "Clic", 0, 1);
     host.PostActionNotify(second, "Other", "Focus", 0, 2);
     host.FlushNotifications();
-    EXPECT_EQ(TakeRecorded(), (Strings{"hook Button Clic", "FIRST Button Clic 1", "hook Other Focus",
-                                       "SECOND Other Focus 2", "hook Reply Answer", "SECOND Reply Answer 0",
-                                       "hook Last Done", "FIRST Last Done 0"}));
+    EXPECT_EQ(TakeRecorded(),
+              (Strings{"hook Button Clic", "FIRST Button Clic 1", "hook Other Focus", "SECOND Other Focus 2",
+                       "hook Reply Answer", "SECOND Reply Answer 0", "hook Last Done", "FIRST Last Done 0"}));
     EXPECT_EQ(host.GetPendingActionCount(), 0u);
 }
 

@@ -11,10 +11,7 @@ namespace {
 CScriptManager* g_host = nullptr;
 std::vector<std::string> g_recorded;
 
-std::uint32_t Handle(lua_State* state, int index)
-{
-    return static_cast<std::uint32_t>(luaL_checknumber(state, index));
-}
+std::uint32_t Handle(lua_State* state, int index) { return static_cast<std::uint32_t>(luaL_checknumber(state, index)); }
 
 int Post(lua_State* state)
 {
@@ -50,8 +47,8 @@ int Record(lua_State* state)
     const int kind = lua_type(state, 1);
     lua_pushvalue(state, 1);
     const char* text = kind == LUA_TSTRING || kind == LUA_TNUMBER ? lua_tostring(state, -1)
-                       : kind == LUA_TBOOLEAN                    ? (lua_toboolean(state, 1) ? "true" : "false")
-                                                                 : lua_typename(state, kind);
+                       : kind == LUA_TBOOLEAN                     ? (lua_toboolean(state, 1) ? "true" : "false")
+                                                                  : lua_typename(state, kind);
     g_recorded.emplace_back(text);
     return 0;
 }
@@ -115,10 +112,7 @@ std::string ScriptHost::TakeLog()
     return taken;
 }
 
-std::vector<std::string> ScriptHost::TakeRecorded()
-{
-    return std::exchange(g_recorded, {});
-}
+std::vector<std::string> ScriptHost::TakeRecorded() { return std::exchange(g_recorded, {}); }
 
 std::uint32_t ScriptHost::Load(const std::string& name, const std::string& text)
 {

@@ -14,10 +14,7 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 //------------------------------------------------------------------------------------------
 // Opening the state
@@ -40,15 +37,9 @@ int OpenRaw(lua_State*)
     return 0;
 }
 
-void CloseBinding(lua_State*)
-{
-    g_opened.push_back("close binding");
-}
+void CloseBinding(lua_State*) { g_opened.push_back("close binding"); }
 
-void CloseRaw(lua_State*)
-{
-    g_opened.push_back("close raw");
-}
+void CloseRaw(lua_State*) { g_opened.push_back("close raw"); }
 
 TEST_F(ScriptHost, CreateOpensTheEntriesByStepAndDestroyClosesThemInReverse)
 {
@@ -58,8 +49,8 @@ TEST_F(ScriptHost, CreateOpensTheEntriesByStepAndDestroyClosesThemInReverse)
     g_opened.clear();
     ASSERT_TRUE(host.Create(nullptr));
     host.Destroy();
-    EXPECT_EQ(g_opened, (std::vector<std::string>{"binding after prelude after tolua", "raw", "close binding",
-                                                   "close raw"}));
+    EXPECT_EQ(g_opened,
+              (std::vector<std::string>{"binding after prelude after tolua", "raw", "close binding", "close raw"}));
 }
 
 TEST_F(ScriptHost, CreateWithoutGlobalScriptOpensTheLibrariesScriptsGet)
@@ -70,10 +61,12 @@ TEST_F(ScriptHost, CreateWithoutGlobalScriptOpensTheLibrariesScriptsGet)
         const char* expected;
     };
     const Case cases[] = {
-        {"type(print)", "function"},        {"type(io.open)", "function"},   {"type(io.popen)", "nil"},
-        {"type(string.gsub)", "function"},  {"type(math.floor)", "function"}, {"type(debug.getinfo)", "function"},
-        {"type(table.insert)", "function"}, {"type(os)", "nil"},              {"type(strlen)", "function"},
-        {"type(Record)", "function"},       {"type(tolua)", "table"},
+        {"type(print)", "function"},        {"type(io.open)", "function"},
+        {"type(io.popen)", "nil"},          {"type(string.gsub)", "function"},
+        {"type(math.floor)", "function"},   {"type(debug.getinfo)", "function"},
+        {"type(table.insert)", "function"}, {"type(os)", "nil"},
+        {"type(strlen)", "function"},       {"type(Record)", "function"},
+        {"type(tolua)", "table"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Evaluate(c.expression), c.expected) << c.expression;
@@ -132,7 +125,8 @@ TEST_F(ScriptHost, GlobalScriptRunsThroughTheFileManagerAsOneUnnamedChunk)
     CFileManager& files = core.files;
     files.Reset();
     files.SetVolumeCallback([](std::uint8_t, void*) { return false; }, nullptr);
-    root.Write("Datas/CMN/CMN/INS/Install.ins", "AddFile(\"Scp\\Global.scp\",255,0)\nAddFile(\"Scp\\Bad.scp\",255,0)\n");
+    root.Write("Datas/CMN/CMN/INS/Install.ins",
+               "AddFile(\"Scp\\Global.scp\",255,0)\nAddFile(\"Scp\\Bad.scp\",255,0)\n");
     ASSERT_TRUE(files.LoadManifest("INS\\Install.ins"));
     WriteScript("Scp\\Global.scp", "Value = 7");
     WriteScript("Scp\\Bad.scp", "error('bad')");
@@ -215,8 +209,9 @@ TEST_F(ScriptHost, CreateScriptRefusesWithTheEngineLines)
     const Case cases[] = {
         {handle + 1000, nullptr, "Erreur ( CScriptManager \\ CreateScript ) : Argument invalide !\n"},
         {handle, "Scp\\Other.scp", "Erreur ( CScriptManager \\ CreateScript ) : Handle de script déja utilisé !\n"},
-        {handle + 1000, "Scp\\Missing.scp", "Erreur ( CScriptManager \\ CreateScript ) : Erreur de chargement du "
-                                            "script 'Scp\\Missing.scp' !\n"},
+        {handle + 1000, "Scp\\Missing.scp",
+         "Erreur ( CScriptManager \\ CreateScript ) : Erreur de chargement du "
+         "script 'Scp\\Missing.scp' !\n"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(host.CreateScript(nullptr, c.handle, c.file));
@@ -241,11 +236,27 @@ TEST_F(ScriptHost, ForwardsToAnUnknownHandleWriteTheirLine)
         {"ScriptUpdate", [&] { return host.ScriptUpdate(unknown, 0); }},
         {"ZoneClicNotifyScript", [&] { return host.ZoneClicNotifyScript(unknown, "zone", true, true); }},
         {"ZoneClicNotifyScript", [&] { return host.Notify(unknown, "PostUpdate", "s", "item"); }},
-        {"SoundNotifyScript", [&] { host.SoundNotifyScript(unknown, "snd", true, false, 3); return false; }},
-        {"SpriteAnimNotifyScript", [&] { host.SpriteAnimNotifyScript(unknown, "a", "b", 1, 0, 1); return false; }},
-        {"SpriteNotifyScript", [&] { host.SpriteNotifyScript(unknown, "spr", true, false); return false; }},
+        {"SoundNotifyScript",
+         [&] {
+             host.SoundNotifyScript(unknown, "snd", true, false, 3);
+             return false;
+         }},
+        {"SpriteAnimNotifyScript",
+         [&] {
+             host.SpriteAnimNotifyScript(unknown, "a", "b", 1, 0, 1);
+             return false;
+         }},
+        {"SpriteNotifyScript",
+         [&] {
+             host.SpriteNotifyScript(unknown, "spr", true, false);
+             return false;
+         }},
         {"ActionNotifyScript", [&] { return host.ActionNotifyScript(unknown, "n", "a", nullptr, 0); }},
-        {"WidgetNotifyScript", [&] { host.WidgetNotifyScript(unknown, "a", "Clic", "i", "1"); return false; }},
+        {"WidgetNotifyScript",
+         [&] {
+             host.WidgetNotifyScript(unknown, "a", "Clic", "i", "1");
+             return false;
+         }},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(c.call()) << c.operation;
@@ -260,12 +271,18 @@ TEST_F(ScriptHost, AScriptDestroyedDuringItsOwnCallGoesWhenTheCallReturns)
     const std::string h = std::to_string(handle);
     WriteScript("Scp\\Self.scp", "SELF = { ActionNotify = 1 }\n"
                                  "function SELF.Update(time)\n"
-                                 "  Record(Destroy(" + h + "))\n"
-                                 "  Record(Destroy(" + h + "))\n"
-                                 "  Record(Action(" + h + ", 'n', 'a'))\n"
-                                 "  Record(time)\n"
-                                 "  return 1\n"
-                                 "end\n");
+                                 "  Record(Destroy(" +
+                                     h +
+                                     "))\n"
+                                     "  Record(Destroy(" +
+                                     h +
+                                     "))\n"
+                                     "  Record(Action(" +
+                                     h +
+                                     ", 'n', 'a'))\n"
+                                     "  Record(time)\n"
+                                     "  return 1\n"
+                                     "end\n");
     ASSERT_TRUE(host.CreateScript(nullptr, handle, "Scp\\Self.scp"));
     EXPECT_TRUE(host.ScriptUpdate(handle, 5));
     // Unloaded at once: the second destruction and the forward find no script; the call
@@ -293,10 +310,10 @@ TEST_F(ScriptHost, NotifyIsTrueOnlyForANumberOtherThanZero)
         const char* logged; // "" for none
     };
     const Case cases[] = {
-        {"return 1", true, ""},        {"return '2'", true, ""},     {"return -0.5", true, ""},
-        {"return true", true, ""},     {"return 0", false, ""},      {"return '0'", false, ""},
-        {"return", false, ""},         {"return nil", false, ""},    {"return false", false, ""},
-        {"return {}", false, ""},      {"return 'yes'", false, ""},  {"error('bad')", false, "bad"},
+        {"return 1", true, ""},    {"return '2'", true, ""},    {"return -0.5", true, ""},
+        {"return true", true, ""}, {"return 0", false, ""},     {"return '0'", false, ""},
+        {"return", false, ""},     {"return nil", false, ""},   {"return false", false, ""},
+        {"return {}", false, ""},  {"return 'yes'", false, ""}, {"error('bad')", false, "bad"},
     };
     for (const Case& c : cases) {
         const std::string function = std::string("function(...) ") + c.body + " end";
@@ -360,11 +377,16 @@ TEST_F(ScriptHost, ValuesByNameKeepTheirTypeCodes)
         const char* logged;
     };
     const Case cases[] = {
-        {"N", 1, 2.5f, "", ""},       {"T", 2, -1.0f, "mot", ""},   {"Gone", 0, -1.0f, "", ""},
-        {"Gone2", 0, -1.0f, "", ""},  {"Yes", 1, 1.0f, "", ""},     {"No", 0, -1.0f, "", ""},
+        {"N", 1, 2.5f, "", ""},
+        {"T", 2, -1.0f, "mot", ""},
+        {"Gone", 0, -1.0f, "", ""},
+        {"Gone2", 0, -1.0f, "", ""},
+        {"Yes", 1, 1.0f, "", ""},
+        {"No", 0, -1.0f, "", ""},
         {"Numeric", 2, -1.0f, "12", ""},
-        {"Table", -7, -1.0f, "", "Erreur ( CScriptManager \\ GetValueWithName ) : Type non supporté par cette "
-                                 "fonction !\n"},
+        {"Table", -7, -1.0f, "",
+         "Erreur ( CScriptManager \\ GetValueWithName ) : Type non supporté par cette "
+         "fonction !\n"},
     };
     for (const Case& c : cases) {
         int type = -7;
@@ -464,7 +486,7 @@ TEST_F(ScriptHost, GlobalHelpersConvertAndLeaveTheStackAsFound)
         std::string asText;
     };
     const Case cases[] = {
-        {"One", true, 1.0f, "1"},        {"Two", false, 2.0f, "2"},   {"Yes", true, 1.0f, ""},
+        {"One", true, 1.0f, "1"},        {"Two", false, 2.0f, "2"},    {"Yes", true, 1.0f, ""},
         {"No", false, 0.0f, ""},         {"Missing", false, 0.0f, ""}, {"Text", false, 0.0f, "mot"},
         {"Numeric", false, 3.5f, "3.5"}, {"Puzzle", false, 0.0f, ""},
     };
@@ -486,7 +508,7 @@ TEST_F(ScriptHost, GlobalHelpersConvertAndLeaveTheStackAsFound)
         float expected;
     };
     const TableCase tableCases[] = {
-        {"Puzzle", "Step", 4.0f}, {"Puzzle", "Numeric", 6.0f}, {"Puzzle", "Name", -1.0f},
+        {"Puzzle", "Step", 4.0f},  {"Puzzle", "Numeric", 6.0f}, {"Puzzle", "Name", -1.0f},
         {"Puzzle", "None", -1.0f}, {"NotTable", "Step", -1.0f}, {"Missing", "Step", -1.0f},
     };
     for (const TableCase& c : tableCases) {

@@ -10,10 +10,7 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(ScriptTableName, IsTheUpperCasedBaseNameLessItsLastFourCharacters)
 {
@@ -28,7 +25,7 @@ TEST(ScriptTableName, IsTheUpperCasedBaseNameLessItsLastFourCharacters)
         {"scp\\abcd", ""},
         {"scp\\abc", "ABC"},
         {"ab", "AB"},
-        {"scp/Slash.scp", "SCP/SLASH"}, // only a backslash separates
+        {"scp/Slash.scp", "SCP/SLASH"},  // only a backslash separates
         {"scp\\Caf\xe9.scp", "CAF\xc9"}, // the fixed folding table of the engine's code page
     };
     for (const Case& c : cases)
@@ -82,34 +79,91 @@ TEST_F(Callbacks, PushTheirArgumentsAndReadTheirResults)
         {"true", "Update", [&] { return host.ScriptUpdate(handle, 1); }, true, {"1"}},
         {"false", "Update", [&] { return host.ScriptUpdate(handle, 1); }, false, {"1"}},
         {"'1'", "Update", [&] { return host.ScriptUpdate(handle, 1); }, true, {"1"}},
-        {"1", "ZoneClicNotify", [&] { return host.ZoneClicNotifyScript(handle, "Door", true, false); }, true,
+        {"1",
+         "ZoneClicNotify",
+         [&] { return host.ZoneClicNotifyScript(handle, "Door", true, false); },
+         true,
          {"Door", "1", "0"}},
-        {"nil", "ZoneClicNotify", [&] { return host.ZoneClicNotifyScript(handle, nullptr, false, true); }, false,
+        {"nil",
+         "ZoneClicNotify",
+         [&] { return host.ZoneClicNotifyScript(handle, nullptr, false, true); },
+         false,
          {"nil", "0", "1"}},
-        {"true", "ZoneClicNotify", [&] { return host.ZoneClicNotifyScript(handle, "z", true, true); }, true,
+        {"true",
+         "ZoneClicNotify",
+         [&] { return host.ZoneClicNotifyScript(handle, "z", true, true); },
+         true,
          {"z", "1", "1"}},
-        {"nil", "SoundNotify", [&] { host.SoundNotifyScript(handle, "Music", true, true, 255); return true; }, true,
+        {"nil",
+         "SoundNotify",
+         [&] {
+             host.SoundNotifyScript(handle, "Music", true, true, 255);
+             return true;
+         },
+         true,
          {"Music", "1", "1", "255"}},
-        {"nil", "SpriteAnimNotify", [&] { host.SpriteAnimNotifyScript(handle, "Guard", "Walk", 1, 0, 1); return true; },
-         true, {"Guard", "Walk", "1", "0", "1"}},
-        {"nil", "SpriteNotify", [&] { host.SpriteNotifyScript(handle, "Cat", false, true); return true; }, true,
+        {"nil",
+         "SpriteAnimNotify",
+         [&] {
+             host.SpriteAnimNotifyScript(handle, "Guard", "Walk", 1, 0, 1);
+             return true;
+         },
+         true,
+         {"Guard", "Walk", "1", "0", "1"}},
+        {"nil",
+         "SpriteNotify",
+         [&] {
+             host.SpriteNotifyScript(handle, "Cat", false, true);
+             return true;
+         },
+         true,
          {"Cat", "0", "1"}},
-        {"nil", "ActionNotify", [&] { return host.ActionNotifyScript(handle, "Button", "Clic", &marker, 4294967295u); },
-         true, {"Button", "Clic", "userdata", "4294967295"}},
-        {"0", "ActionNotify", [&] { return host.ActionNotifyScript(handle, "b", "Clic", nullptr, 2); }, false,
+        {"nil",
+         "ActionNotify",
+         [&] { return host.ActionNotifyScript(handle, "Button", "Clic", &marker, 4294967295u); },
+         true,
+         {"Button", "Clic", "userdata", "4294967295"}},
+        {"0",
+         "ActionNotify",
+         [&] { return host.ActionNotifyScript(handle, "b", "Clic", nullptr, 2); },
+         false,
          {"b", "Clic", "userdata", "2"}},
-        {"'0'", "ActionNotify", [&] { return host.ActionNotifyScript(handle, "b", "Clic", nullptr, 2); }, false,
+        {"'0'",
+         "ActionNotify",
+         [&] { return host.ActionNotifyScript(handle, "b", "Clic", nullptr, 2); },
+         false,
          {"b", "Clic", "userdata", "2"}},
-        {"false", "ActionNotify", [&] { return host.ActionNotifyScript(handle, "b", "Clic", nullptr, 2); }, true,
+        {"false",
+         "ActionNotify",
+         [&] { return host.ActionNotifyScript(handle, "b", "Clic", nullptr, 2); },
+         true,
          {"b", "Clic", "userdata", "2"}},
-        {"true", "ActionNotify", [&] { return host.ActionNotifyScript(handle, "b", "Clic", nullptr, 2); }, true,
+        {"true",
+         "ActionNotify",
+         [&] { return host.ActionNotifyScript(handle, "b", "Clic", nullptr, 2); },
+         true,
          {"b", "Clic", "userdata", "2"}},
-        {"'yes'", "ActionNotify", [&] { return host.ActionNotifyScript(handle, "b", "Clic", nullptr, 2); }, true,
+        {"'yes'",
+         "ActionNotify",
+         [&] { return host.ActionNotifyScript(handle, "b", "Clic", nullptr, 2); },
+         true,
          {"b", "Clic", "userdata", "2"}},
-        {"nil", "WidgetNotify", [&] { host.WidgetNotifyScript(handle, "Area", "Drop", nullptr, "Target"); return true; },
-         true, {"Area", "Drop", "", "Target"}},
-        {"nil", "WidgetNotify", [&] { host.WidgetNotifyScript(handle, "Area", "Enter", "Item", "0"); return true; },
-         true, {"Area", "Enter", "Item", "0"}},
+        {"nil",
+         "WidgetNotify",
+         [&] {
+             host.WidgetNotifyScript(handle, "Area", "Drop", nullptr, "Target");
+             return true;
+         },
+         true,
+         {"Area", "Drop", "", "Target"}},
+        {"nil",
+         "WidgetNotify",
+         [&] {
+             host.WidgetNotifyScript(handle, "Area", "Enter", "Item", "0");
+             return true;
+         },
+         true,
+         {"Area", "Enter", "Item", "0"}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(host.ExecuteString((std::string("Answer = ") + c.answer).c_str()), 0);
@@ -135,8 +189,18 @@ TEST_F(Callbacks, AFailedCallIsLoggedAndReadAsNoResult)
         {"Update", [&] { return host.ScriptUpdate(handle, 1); }, false},
         {"ZoneClicNotify", [&] { return host.ZoneClicNotifyScript(handle, "z", true, true); }, false},
         {"ActionNotify", [&] { return host.ActionNotifyScript(handle, "b", "Clic", nullptr, 0); }, true},
-        {"SoundNotify", [&] { host.SoundNotifyScript(handle, "s", true, true, 0); return true; }, true},
-        {"WidgetNotify", [&] { host.WidgetNotifyScript(handle, "a", "e", "i", "p"); return true; }, true},
+        {"SoundNotify",
+         [&] {
+             host.SoundNotifyScript(handle, "s", true, true, 0);
+             return true;
+         },
+         true},
+        {"WidgetNotify",
+         [&] {
+             host.WidgetNotifyScript(handle, "a", "e", "i", "p");
+             return true;
+         },
+         true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.call(), c.result) << c.name;
@@ -171,14 +235,21 @@ TEST_F(Callbacks, MissingFunctionsFollowThePresenceFlagsOfLoading)
         {"ZoneClicNotify never present", [&] { return host.ZoneClicNotifyScript(bare, "z", true, true); }, true, ""},
         {"ActionNotify never present", [&] { return host.ActionNotifyScript(bare, "b", "Clic", nullptr, 0); }, true,
          ""},
-        {"WidgetNotify never present", [&] { host.WidgetNotifyScript(bare, "a", "e", "i", "p"); return true; }, true,
-         ""},
+        {"WidgetNotify never present",
+         [&] {
+             host.WidgetNotifyScript(bare, "a", "e", "i", "p");
+             return true;
+         },
+         true, ""},
         {"Update removed", [&] { return host.ScriptUpdate(handle, 1); }, true, ""},
         {"ZoneClicNotify removed", [&] { return host.ZoneClicNotifyScript(handle, "z", true, true); }, true, ""},
-        {"ActionNotify removed", [&] { return host.ActionNotifyScript(handle, "b", "Clic", nullptr, 0); }, false,
-         ""},
-        {"WidgetNotify removed", [&] { host.WidgetNotifyScript(handle, "a", "e", "i", "p"); return true; }, true,
-         "Erreur dans CScript::WidgetNotify() : script ROOM, fonction introuvable !\n"},
+        {"ActionNotify removed", [&] { return host.ActionNotifyScript(handle, "b", "Clic", nullptr, 0); }, false, ""},
+        {"WidgetNotify removed",
+         [&] {
+             host.WidgetNotifyScript(handle, "a", "e", "i", "p");
+             return true;
+         },
+         true, "Erreur dans CScript::WidgetNotify() : script ROOM, fonction introuvable !\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.call(), c.result) << c.name;
@@ -200,11 +271,31 @@ TEST_F(Callbacks, AScriptWhoseGlobalIsNoLongerATableTakesTheExceptionRoad)
         {"Initialize", [&] { return host.InitializeScript(handle); }, false},
         {"Update", [&] { return host.ScriptUpdate(handle, 1); }, true},
         {"ZoneClicNotify", [&] { return host.ZoneClicNotifyScript(handle, "z", true, true); }, true},
-        {"SoundNotify", [&] { host.SoundNotifyScript(handle, "s", true, true, 0); return true; }, true},
-        {"SpriteAnimNotify", [&] { host.SpriteAnimNotifyScript(handle, "a", "b", 1, 1, 1); return true; }, true},
-        {"SpriteNotify", [&] { host.SpriteNotifyScript(handle, "s", true, true); return true; }, true},
+        {"SoundNotify",
+         [&] {
+             host.SoundNotifyScript(handle, "s", true, true, 0);
+             return true;
+         },
+         true},
+        {"SpriteAnimNotify",
+         [&] {
+             host.SpriteAnimNotifyScript(handle, "a", "b", 1, 1, 1);
+             return true;
+         },
+         true},
+        {"SpriteNotify",
+         [&] {
+             host.SpriteNotifyScript(handle, "s", true, true);
+             return true;
+         },
+         true},
         {"ActionNotify", [&] { return host.ActionNotifyScript(handle, "b", "Clic", nullptr, 0); }, false},
-        {"WidgetNotify", [&] { host.WidgetNotifyScript(handle, "a", "e", "i", "p"); return true; }, true},
+        {"WidgetNotify",
+         [&] {
+             host.WidgetNotifyScript(handle, "a", "e", "i", "p");
+             return true;
+         },
+         true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.call(), c.result) << c.name;

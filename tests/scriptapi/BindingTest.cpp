@@ -38,7 +38,8 @@ protected:
     // place the runtime puts in front.
     std::string Run(const std::string& body)
     {
-        const std::string chunk = "local ok, v = pcall(function() " + body + " end)\n"
+        const std::string chunk = "local ok, v = pcall(function() " + body +
+                                  " end)\n"
                                   "if ok then Result = tostring(v) else Result = 'error: ' .. tostring(v) end\n"
                                   "Clean()";
         if (host.ExecuteString(chunk.c_str()) != 0)
@@ -101,7 +102,8 @@ TEST_F(Binding, ValueClassesAnswerScriptsAsTheyExpect)
         // The deleter refuses other types.
         {"local q = Q() Vector3D.tolua_raw_delete(q) return q.w", "1"},
         {"Vector3D.tolua_raw_delete(5) return 'kept'", "kept"},
-        {"local v = V(2, 0, 0) Vector3D.tolua_raw_delete(v) return v.x", "error: invalid 'self' in accessing variable 'x'"},
+        {"local v = V(2, 0, 0) Vector3D.tolua_raw_delete(v) return v.x",
+         "error: invalid 'self' in accessing variable 'x'"},
         {"return tostring(Vector3D.new_local) .. tostring(rawget(Vector3D, '.call'))", "nilnil"},
     };
     for (const Case& c : cases)
@@ -156,7 +158,7 @@ TEST(BindingTables, CloseClearsEveryGlobalOpenAdded)
         if (!before.contains(name))
             added.insert(name);
     EXPECT_EQ(added, (std::set<std::string>{"Vector3D", "Quaternion3D"}));
-    const char* userTypes[] = {"CScript", "CPage",  "CItem",    "C3DVector",
+    const char* userTypes[] = {"CScript",      "CPage", "CItem",    "C3DVector",
                                "Quaternion3D", "CMenu", "Vector3D", "CQuaternion"};
     for (const char* type : userTypes) {
         luaL_getmetatable(state, type);

@@ -169,8 +169,7 @@ TEST_P(EndToEnd, ASceneScriptLivesThroughTheEngineCalls)
     host.PostActionNotify(handle, "Button", "Clic", 0, 0);
     host.FlushNotifications();
     EXPECT_EQ(g_recorded, (Strings{"initialize CScript", "default initialize", "update 40 246", "zone Door 10",
-                                   "post Guard", "default post Guard", "action Button Clic",
-                                   "action Scene1 Reply"}));
+                                   "post Guard", "default post Guard", "action Button Clic", "action Scene1 Reply"}));
     ASSERT_EQ(core.actions.size(), 2u);
     EXPECT_EQ(core.actions[1].action, "Reply");
     EXPECT_EQ(host.GetPendingActionCount(), 0u);

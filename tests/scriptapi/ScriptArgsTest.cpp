@@ -27,9 +27,9 @@ TEST(ScriptArgs, IntegersTruncateToSixtyFourBitsAndKeepTheLowThirtyTwo)
         {4294967301.0, 5},
         {-4294967295.0, 1},
         {9223372036854774784.0, -1024}, // the largest double below 2^63
-        {9223372036854775808.0, 0},    // 2^63: beyond 64 bits
-        {-9223372036854775808.0, 0},   // -2^63 fits; its low 32 bits are 0
-        {-9223372036854777856.0, 0},   // below -2^63
+        {9223372036854775808.0, 0},     // 2^63: beyond 64 bits
+        {-9223372036854775808.0, 0},    // -2^63 fits; its low 32 bits are 0
+        {-9223372036854777856.0, 0},    // below -2^63
         {1e300, 0},
         {std::nan(""), 0},
         {infinity, 0},

@@ -50,7 +50,4 @@ inline std::vector<std::uint8_t> FlatJpeg(int width, int height, std::uint8_t r,
     return EncodeJpeg(pixels, width, height, 3);
 }
 
-inline bool Near(int a, int b)
-{
-    return std::abs(a - b) <= 2;
-}
+inline bool Near(int a, int b) { return std::abs(a - b) <= 2; }

@@ -126,7 +126,8 @@ bool CBigFileWriter::AddTree(const std::string& folder, Storage storage)
     return true;
 }
 
-void CBigFileWriter::WriteFolder(const Node& folder, std::vector<std::uint8_t>& directory, std::vector<std::uint8_t>& data) const
+void CBigFileWriter::WriteFolder(const Node& folder, std::vector<std::uint8_t>& directory,
+                                 std::vector<std::uint8_t>& data) const
 {
     ByteWriter out(directory);
     out.U32(std::uint32_t(folder.children.size()));

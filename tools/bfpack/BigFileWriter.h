@@ -39,7 +39,7 @@ private:
         std::string name;
         bool folder = false;
         std::vector<Node> children;
-        std::vector<std::uint8_t> bytes;   // as stored in the archive
+        std::vector<std::uint8_t> bytes; // as stored in the archive
         std::uint32_t size = 0;
         bool compressed = false;
     };

@@ -21,10 +21,7 @@ CJp6Writer::CJp6Writer(std::uint16_t width, std::uint16_t height) : m_file(Jp6He
         m_header.entries[k] = {16, 0, 0, StoredFlags[k]};
 }
 
-void CJp6Writer::Append(std::span<const std::uint8_t> bytes)
-{
-    ByteWriter(m_file).Bytes(bytes);
-}
+void CJp6Writer::Append(std::span<const std::uint8_t> bytes) { ByteWriter(m_file).Bytes(bytes); }
 
 bool CJp6Writer::BeginChunk(std::string_view tag)
 {
@@ -69,7 +66,8 @@ std::vector<std::uint8_t> CJp6Writer::Finish()
 {
     // A face reaches to the next written face, the last one to the end of the file.
     for (int k = 0; k < m_faceIndex; ++k) {
-        std::uint32_t end = k + 1 < m_faceIndex ? m_header.entries[k + 1].offset : static_cast<std::uint32_t>(m_file.size());
+        std::uint32_t end =
+            k + 1 < m_faceIndex ? m_header.entries[k + 1].offset : static_cast<std::uint32_t>(m_file.size());
         m_header.entries[k].size = static_cast<std::int32_t>(end - m_header.entries[k].offset);
     }
     std::vector<std::uint8_t> header;

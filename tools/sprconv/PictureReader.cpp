@@ -89,7 +89,8 @@ std::optional<Picture> ReadPng(const std::string& path)
         png_image_free(&image);
         return std::nullopt;
     }
-    Picture picture{int(image.width), int(image.height), std::vector<std::uint32_t>(std::size_t(image.width) * image.height)};
+    Picture picture{int(image.width), int(image.height),
+                    std::vector<std::uint32_t>(std::size_t(image.width) * image.height)};
     // Blue, green, red, alpha: one little-endian 0xAARRGGBB word a pixel.
     ByteReader in(bytes.data(), bytes.size());
     for (std::uint32_t& pixel : picture.pixels)

@@ -38,8 +38,7 @@ std::string Unescaped(const std::string& field)
 
 } // namespace
 
-std::vector<std::uint8_t> WriteStringTable(const std::vector<StringTableEntry>& entries,
-                                           std::uint32_t headerWord)
+std::vector<std::uint8_t> WriteStringTable(const std::vector<StringTableEntry>& entries, std::uint32_t headerWord)
 {
     std::vector<std::uint8_t> bytes;
     ByteWriter out(bytes);
@@ -62,8 +61,7 @@ std::vector<std::uint8_t> WriteStringTable(const std::vector<StringTableEntry>& 
     return bytes;
 }
 
-bool ParseStringTableSource(const std::string& source, std::vector<StringTableEntry>& entries,
-                            int& badLine)
+bool ParseStringTableSource(const std::string& source, std::vector<StringTableEntry>& entries, int& badLine)
 {
     std::istringstream in(source);
     std::string line;

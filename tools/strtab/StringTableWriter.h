@@ -14,11 +14,9 @@ struct StringTableEntry {
     std::uint32_t extra = 0;
 };
 
-std::vector<std::uint8_t> WriteStringTable(const std::vector<StringTableEntry>& entries,
-                                           std::uint32_t headerWord = 0);
+std::vector<std::uint8_t> WriteStringTable(const std::vector<StringTableEntry>& entries, std::uint32_t headerWord = 0);
 
 // Reads the tool's source form: one entry a line, "id<TAB>voice<TAB>text", where "\n",
 // "\t" and "\\" stand for a line end, a tab and a backslash; empty lines and lines
 // beginning with '#' are skipped. False, with the line number, on a malformed line.
-bool ParseStringTableSource(const std::string& source, std::vector<StringTableEntry>& entries,
-                            int& badLine);
+bool ParseStringTableSource(const std::string& source, std::vector<StringTableEntry>& entries, int& badLine);

@@ -149,8 +149,7 @@ CDirect3DSurface* CDirect3DDevice::GetRenderTarget(unsigned slot) const
 
 CDirect3DSurface* CDirect3DDevice::GetDepthSurface() const
 {
-    return m_depthOverride != nullptr && m_depthOverride->GetD3DSurface() != nullptr ? m_depthOverride
-                                                                                      : m_defaultDepth;
+    return m_depthOverride != nullptr && m_depthOverride->GetD3DSurface() != nullptr ? m_depthOverride : m_defaultDepth;
 }
 
 IDirect3DSurface9* CDirect3DDevice::TargetSurfaceOf(const CRenderTargetDesc::Entry& entry)
@@ -163,7 +162,7 @@ IDirect3DSurface9* CDirect3DDevice::TargetSurfaceOf(const CRenderTargetDesc::Ent
         static_cast<IDirect3DTexture9*>(texture)->GetSurfaceLevel(entry.level, &surface);
     else if (IsKindOf(*entry.texture, CCubeTexture::ClassRecord.record))
         static_cast<IDirect3DCubeTexture9*>(texture)->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(entry.face),
-                                                                       entry.level, &surface);
+                                                                        entry.level, &surface);
     return surface;
 }
 

@@ -29,8 +29,8 @@ void CDirect3DIndexBuffer::Reset()
     // A count past a 32-bit length would hand out a block smaller than the indices.
     if (bytes == 0 && m_indexCount != 0)
         ThrowDirectXException("CDirect3DIndexBuffer::Reset", E_OUTOFMEMORY);
-    const HRESULT result = m_device->GetD3DDevice()->CreateIndexBuffer(
-        bytes, D3DUSAGE_SOFTWAREPROCESSING, D3DFMT_INDEX16, pool, &m_buffer, nullptr);
+    const HRESULT result = m_device->GetD3DDevice()->CreateIndexBuffer(bytes, D3DUSAGE_SOFTWAREPROCESSING,
+                                                                       D3DFMT_INDEX16, pool, &m_buffer, nullptr);
     if (FAILED(result)) {
         m_buffer = nullptr;
         ThrowDirectXException("CDirect3DIndexBuffer::Reset", result);

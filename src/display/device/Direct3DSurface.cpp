@@ -12,8 +12,7 @@ CDirect3DSurface::CDirect3DSurface(CDirect3DDevice* device, IDirect3DSurface9* s
     AttachSurface(surface);
 }
 
-CDirect3DSurface::CDirect3DSurface(CDirect3DDevice* device, DWORD width, DWORD height, DWORD format,
-                                   bool systemMemory)
+CDirect3DSurface::CDirect3DSurface(CDirect3DDevice* device, DWORD width, DWORD height, DWORD format, bool systemMemory)
     : m_device(device)
 {
     m_device->AddSurface(this);

@@ -82,12 +82,12 @@ CObject* CreateEmptyIgnoring(void*)
 } // namespace
 
 // The records of the Direct3D classes carry the two creators of an empty object.
-#define FENDRAL_DEFINE_CREATABLE_RECORD(Class, Parent)                                                              \
-    CClassRecordSlot Class::ClassRecord;                                                                           \
-    CClassInfo* Class::CreateClassRecord()                                                                         \
-    {                                                                                                              \
-        return new CClassInfo(Parent::ClassRecord.record, #Class, sizeof(Class), CreateEmpty<Class>,               \
-                              CreateEmptyIgnoring<Class>);                                                         \
+#define FENDRAL_DEFINE_CREATABLE_RECORD(Class, Parent)                                                                 \
+    CClassRecordSlot Class::ClassRecord;                                                                               \
+    CClassInfo* Class::CreateClassRecord()                                                                             \
+    {                                                                                                                  \
+        return new CClassInfo(Parent::ClassRecord.record, #Class, sizeof(Class), CreateEmpty<Class>,                   \
+                              CreateEmptyIgnoring<Class>);                                                             \
     }
 
 FENDRAL_DEFINE_CREATABLE_RECORD(CDirect3D2DTexture, C2DTexture)
@@ -184,8 +184,8 @@ void CDirect3D2DTexture::UpdateLevel(DWORD level, Tarnwel::CSurface& source)
 
 CDirect3D3DTexture::CDirect3D3DTexture() : C3DTexture(0, 0, 0, 0, 0, 0) {}
 
-CDirect3D3DTexture::CDirect3D3DTexture(DWORD width, DWORD height, DWORD depth, DWORD format, DWORD levels,
-                                       DWORD flags, CDirect3DDevice* device, CDirect3DPalette* palette)
+CDirect3D3DTexture::CDirect3D3DTexture(DWORD width, DWORD height, DWORD depth, DWORD format, DWORD levels, DWORD flags,
+                                       CDirect3DDevice* device, CDirect3DPalette* palette)
     : C3DTexture(width, height, depth, format, levels, flags), m_device(device), m_palette(palette)
 {
     Create();
@@ -223,8 +223,7 @@ int CDirect3D3DTexture::GetPaletteSlot() const { return m_palette != nullptr ? m
 
 CDirect3DCubeTexture::CDirect3DCubeTexture() : CCubeTexture(0, 0, 0, 0) {}
 
-CDirect3DCubeTexture::CDirect3DCubeTexture(DWORD edge, DWORD format, DWORD levels, DWORD flags,
-                                           CDirect3DDevice* device)
+CDirect3DCubeTexture::CDirect3DCubeTexture(DWORD edge, DWORD format, DWORD levels, DWORD flags, CDirect3DDevice* device)
     : CCubeTexture(edge, format, levels, flags), m_device(device)
 {
     Create();

@@ -133,7 +133,8 @@ void CDirect3DWindow::ReadKeyboard()
         count = 256;
         return keyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), events, &count, 0);
     };
-    std::optional<HRESULT> result = ReadAcquiring(keyboard, read, "CDirect3DWindow::ReadKeyboard, cannot acquire keyboard");
+    std::optional<HRESULT> result =
+        ReadAcquiring(keyboard, read, "CDirect3DWindow::ReadKeyboard, cannot acquire keyboard");
     if (!result)
         return;
     if (FAILED(*result))

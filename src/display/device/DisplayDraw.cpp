@@ -22,30 +22,32 @@ namespace {
 constexpr DWORD CullModes[] = {D3DCULL_NONE, D3DCULL_CCW, D3DCULL_CW};
 constexpr DWORD FillModes[] = {D3DFILL_POINT, D3DFILL_WIREFRAME, D3DFILL_SOLID};
 constexpr DWORD ShadeModes[] = {D3DSHADE_FLAT, D3DSHADE_GOURAUD, D3DSHADE_PHONG};
-constexpr DWORD CompareFuncs[] = {D3DCMP_NEVER,        D3DCMP_LESS,  D3DCMP_LESSEQUAL,    D3DCMP_GREATER,
-                                   D3DCMP_GREATEREQUAL, D3DCMP_EQUAL, D3DCMP_NOTEQUAL, D3DCMP_ALWAYS};
+constexpr DWORD CompareFuncs[] = {D3DCMP_NEVER,        D3DCMP_LESS,  D3DCMP_LESSEQUAL, D3DCMP_GREATER,
+                                  D3DCMP_GREATEREQUAL, D3DCMP_EQUAL, D3DCMP_NOTEQUAL,  D3DCMP_ALWAYS};
 constexpr DWORD StencilOps[] = {D3DSTENCILOP_KEEP, D3DSTENCILOP_ZERO, D3DSTENCILOP_REPLACE,
-                                 D3DSTENCILOP_INCR, D3DSTENCILOP_DECR, D3DSTENCILOP_INVERT};
+                                D3DSTENCILOP_INCR, D3DSTENCILOP_DECR, D3DSTENCILOP_INVERT};
 // Factor 11 is zero again.
-constexpr DWORD BlendFactors[] = {D3DBLEND_ZERO,         D3DBLEND_ONE,          D3DBLEND_DESTCOLOR,
-                                   D3DBLEND_SRCCOLOR,     D3DBLEND_INVDESTCOLOR, D3DBLEND_INVSRCCOLOR,
-                                   D3DBLEND_DESTALPHA,    D3DBLEND_SRCALPHA,     D3DBLEND_INVDESTALPHA,
-                                   D3DBLEND_INVSRCALPHA,  D3DBLEND_SRCALPHASAT,  D3DBLEND_ZERO};
+constexpr DWORD BlendFactors[] = {D3DBLEND_ZERO,         D3DBLEND_ONE,         D3DBLEND_DESTCOLOR,   D3DBLEND_SRCCOLOR,
+                                  D3DBLEND_INVDESTCOLOR, D3DBLEND_INVSRCCOLOR, D3DBLEND_DESTALPHA,   D3DBLEND_SRCALPHA,
+                                  D3DBLEND_INVDESTALPHA, D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHASAT, D3DBLEND_ZERO};
 constexpr DWORD BlendOps[] = {D3DBLENDOP_ADD, D3DBLENDOP_SUBTRACT, D3DBLENDOP_REVSUBTRACT, D3DBLENDOP_MIN,
-                               D3DBLENDOP_MAX};
+                              D3DBLENDOP_MAX};
 constexpr DWORD FogModes[] = {D3DFOG_EXP, D3DFOG_EXP2, D3DFOG_LINEAR};
 constexpr DWORD Filters[] = {D3DTEXF_NONE,        D3DTEXF_POINT,         D3DTEXF_LINEAR,
-                              D3DTEXF_ANISOTROPIC, D3DTEXF_PYRAMIDALQUAD, D3DTEXF_GAUSSIANQUAD};
+                             D3DTEXF_ANISOTROPIC, D3DTEXF_PYRAMIDALQUAD, D3DTEXF_GAUSSIANQUAD};
 // Modes 5 and 6 are wrap and clamp again.
-constexpr DWORD AddressModes[] = {D3DTADDRESS_WRAP,   D3DTADDRESS_MIRROR,     D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER,
-                                   D3DTADDRESS_MIRRORONCE, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP};
-constexpr DWORD Arguments[] = {D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTA_SPECULAR,
-                                D3DTA_TEXTURE, D3DTA_TEMP,    D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE,
-                                D3DTA_TEXTURE | D3DTA_COMPLEMENT};
+constexpr DWORD AddressModes[] = {D3DTADDRESS_WRAP,       D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER,
+                                  D3DTADDRESS_MIRRORONCE, D3DTADDRESS_WRAP,   D3DTADDRESS_CLAMP};
+constexpr DWORD Arguments[] = {D3DTA_CURRENT,
+                               D3DTA_DIFFUSE,
+                               D3DTA_SPECULAR,
+                               D3DTA_TEXTURE,
+                               D3DTA_TEMP,
+                               D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE,
+                               D3DTA_TEXTURE | D3DTA_COMPLEMENT};
 // Type 4 is a line loop whose closing vertex the stack has added.
-constexpr D3DPRIMITIVETYPE Primitives[] = {D3DPT_POINTLIST, D3DPT_POINTLIST,     D3DPT_LINELIST,
-                                            D3DPT_LINESTRIP, D3DPT_LINESTRIP,     D3DPT_TRIANGLELIST,
-                                            D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN};
+constexpr D3DPRIMITIVETYPE Primitives[] = {D3DPT_POINTLIST, D3DPT_POINTLIST,    D3DPT_LINELIST,      D3DPT_LINESTRIP,
+                                           D3DPT_LINESTRIP, D3DPT_TRIANGLELIST, D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN};
 // Engine texture operation k is Direct3D operation k + 1, up to the dot product.
 constexpr std::uint32_t LastTextureOp = D3DTOP_DOTPRODUCT3 - 1;
 
@@ -146,10 +148,7 @@ void SendTransform(D3DTRANSFORMSTATETYPE state, const CMatrix& matrix)
     Device().SetTransform(state, &d3dMatrix);
 }
 
-D3DTRANSFORMSTATETYPE TextureTransform(int stage)
-{
-    return static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage);
-}
+D3DTRANSFORMSTATETYPE TextureTransform(int stage) { return static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage); }
 
 // Sends a group through send when its current entry is not the one last sent.
 template <class T, class F>
@@ -617,7 +616,8 @@ void DrawFixedFunction()
     CDisplay::ApplyStates();
     // The bone matrices overwrite world matrix 0 without the world stack knowing.
     if (weights != 0) {
-        const std::uint32_t bones = std::min<std::uint32_t>(matrices, CRenderState::MATRICES - CRenderState::MATRIX_BONE);
+        const std::uint32_t bones =
+            std::min<std::uint32_t>(matrices, CRenderState::MATRICES - CRenderState::MATRIX_BONE);
         for (std::uint32_t k = 0; k < bones; ++k)
             SendTransform(D3DTS_WORLDMATRIX(k), CurrentMatrix(CRenderState::MATRIX_BONE + static_cast<int>(k)));
     }

@@ -445,9 +445,8 @@ void CRenderState::SetTextureTransformFlags(int stage, std::uint32_t flags)
              [&](CTextureStageState& s) { s.transformFlags = flags; });
 }
 
-void CRenderState::SetTextureCombine(int stage, std::uint32_t colorArg1, std::uint32_t colorOp,
-                                     std::uint32_t colorArg2, std::uint32_t alphaArg1, std::uint32_t alphaOp,
-                                     std::uint32_t alphaArg2)
+void CRenderState::SetTextureCombine(int stage, std::uint32_t colorArg1, std::uint32_t colorOp, std::uint32_t colorArg2,
+                                     std::uint32_t alphaArg1, std::uint32_t alphaOp, std::uint32_t alphaArg2)
 {
     ChangeAt(State().stages, stage, "SetTextureCombine", [&](CTextureStageState& s) {
         s.envMode = 0;
@@ -475,8 +474,7 @@ void CRenderState::SetTexture(int unit, CTexture* texture)
     ChangeAt(State().samplers, unit, "SetTexture", [&](CSamplerState& s) { s.texture = texture; });
 }
 
-void CRenderState::SetTextureFilter(int unit, std::uint32_t minFilter, std::uint32_t magFilter,
-                                    std::uint32_t mipFilter)
+void CRenderState::SetTextureFilter(int unit, std::uint32_t minFilter, std::uint32_t magFilter, std::uint32_t mipFilter)
 {
     ChangeAt(State().samplers, unit, "SetTextureFilter", [&](CSamplerState& s) {
         s.minFilter = minFilter;

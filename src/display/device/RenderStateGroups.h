@@ -100,7 +100,7 @@ struct CTextureStageState {
 };
 
 struct CSamplerState {
-    CTexture* texture = nullptr; // not owned
+    CTexture* texture = nullptr;                            // not owned
     std::uint32_t addressU = 0, addressV = 0, addressW = 0; // 0 wrap, 1 mirror, 2 clamp, 3 border, 4 mirror once
     std::uint32_t minFilter = 2, magFilter = 2, mipFilter = 0;
 };

@@ -6,18 +6,18 @@
 #include "foundation/Object.h"
 #include "platform/win32/Types.h"
 
-#define FENDRAL_CLASS_RECORD()                                                                                      \
-public:                                                                                                            \
-    static CClassRecordSlot ClassRecord;                                                                           \
-    static CClassInfo* CreateClassRecord();                                                                        \
+#define FENDRAL_CLASS_RECORD()                                                                                         \
+public:                                                                                                                \
+    static CClassRecordSlot ClassRecord;                                                                               \
+    static CClassInfo* CreateClassRecord();                                                                            \
     const CClassInfo* GetClassInfo() const override { return ClassRecord.record; }
 
 // Defines the record: name, parent class, no creators.
-#define FENDRAL_DEFINE_CLASS_RECORD(Class, Parent)                                                                  \
-    CClassRecordSlot Class::ClassRecord;                                                                           \
-    CClassInfo* Class::CreateClassRecord()                                                                         \
-    {                                                                                                              \
-        return new CClassInfo(Parent::ClassRecord.record, #Class, sizeof(Class), nullptr, nullptr);                \
+#define FENDRAL_DEFINE_CLASS_RECORD(Class, Parent)                                                                     \
+    CClassRecordSlot Class::ClassRecord;                                                                               \
+    CClassInfo* Class::CreateClassRecord()                                                                             \
+    {                                                                                                                  \
+        return new CClassInfo(Parent::ClassRecord.record, #Class, sizeof(Class), nullptr, nullptr);                    \
     }
 
 // True when object's class is record's class or derives from it.

@@ -79,9 +79,7 @@ class CCubeTexture : public CTexture {
     FENDRAL_CLASS_RECORD()
 
 public:
-    CCubeTexture(DWORD edge, DWORD format, DWORD levels, DWORD flags) : CTexture(flags, levels, format), m_edge(edge)
-    {
-    }
+    CCubeTexture(DWORD edge, DWORD format, DWORD levels, DWORD flags) : CTexture(flags, levels, format), m_edge(edge) {}
     ~CCubeTexture() override = default;
 
     DWORD GetEdge() const { return m_edge; }

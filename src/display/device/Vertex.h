@@ -10,7 +10,7 @@ struct CVertex {
     float normal[3] = {};
     float binormal[3] = {};
     float tangent[3] = {};
-    DWORD diffuse = 0;  // 0xAARRGGBB
+    DWORD diffuse = 0; // 0xAARRGGBB
     DWORD specular = 0;
     float texture[8][4] = {};
     float pointSize = 0.0f;

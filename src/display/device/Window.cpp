@@ -34,10 +34,7 @@ int UpdateCurrentWindow(CTask*)
     return 0;
 }
 
-CWindow* WindowObject(HWND window)
-{
-    return reinterpret_cast<CWindow*>(GetWindowLongPtrA(window, 0));
-}
+CWindow* WindowObject(HWND window) { return reinterpret_cast<CWindow*>(GetWindowLongPtrA(window, 0)); }
 
 // Button of a mouse button message, and whether it is a press.
 struct ButtonMessage {
@@ -47,8 +44,8 @@ struct ButtonMessage {
 };
 
 constexpr ButtonMessage ButtonMessages[] = {
-    {WM_LBUTTONDOWN, MouseButtonLeft, true},  {WM_LBUTTONUP, MouseButtonLeft, false},
-    {WM_RBUTTONDOWN, MouseButtonRight, true}, {WM_RBUTTONUP, MouseButtonRight, false},
+    {WM_LBUTTONDOWN, MouseButtonLeft, true},   {WM_LBUTTONUP, MouseButtonLeft, false},
+    {WM_RBUTTONDOWN, MouseButtonRight, true},  {WM_RBUTTONUP, MouseButtonRight, false},
     {WM_MBUTTONDOWN, MouseButtonMiddle, true}, {WM_MBUTTONUP, MouseButtonMiddle, false},
 };
 
@@ -62,8 +59,8 @@ const ButtonMessage* FindButtonMessage(UINT message)
 
 bool IsSwallowedCommand(WPARAM command)
 {
-    return command == SC_SIZE || command == SC_MOVE || command == SC_MAXIMIZE || command == SC_KEYMENU
-        || command == SC_MONITORPOWER;
+    return command == SC_SIZE || command == SC_MOVE || command == SC_MAXIMIZE || command == SC_KEYMENU ||
+           command == SC_MONITORPOWER;
 }
 
 } // namespace
@@ -118,8 +115,8 @@ void CWindow::Create(const CDisplayMode& mode, const char* title)
             style = WS_POPUP;
         }
         m_window = CreateWindowExA(WS_EX_APPWINDOW, m_title.c_str(), m_title.c_str(), style, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                   nullptr, nullptr, instance, nullptr);
+                                   CW_USEDEFAULT, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                                   nullptr, instance, nullptr);
         justCreated = m_window != nullptr;
     }
 

@@ -28,7 +28,11 @@ public:
     virtual CDevice* GetDevice() { return nullptr; }
     // The message pump; WM_QUIT ends the process through ExitApplication.
     virtual void Update();
-    virtual void OnDisplayChange(WPARAM wParam, LPARAM lParam) { (void)wParam; (void)lParam; }
+    virtual void OnDisplayChange(WPARAM wParam, LPARAM lParam)
+    {
+        (void)wParam;
+        (void)lParam;
+    }
     virtual LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     bool IsActive() const { return m_active; }

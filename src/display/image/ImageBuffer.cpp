@@ -29,10 +29,7 @@ bool Add(std::size_t a, std::size_t b, std::size_t& result)
     return true;
 }
 
-std::size_t BytesPerPixel(DWORD format)
-{
-    return GetPixelFormat(format).BytesPerPixel();
-}
+std::size_t BytesPerPixel(DWORD format) { return GetPixelFormat(format).BytesPerPixel(); }
 
 std::unique_ptr<std::byte[]> AllocateZeroed(std::size_t size)
 {
@@ -117,8 +114,8 @@ void CImageBuffer::RecreateWithPalette(DWORD width, DWORD height, const EPixelFo
     std::size_t paletteSize = 0;
     std::size_t imageSize = 0;
     std::size_t total = 0;
-    if (!ImageBytes(paletteWidth, paletteHeight, BytesPerPixel(paletteFormat), paletteSize)
-        || !ImageBytes(width, height, BytesPerPixel(format), imageSize) || !Add(paletteSize, imageSize, total))
+    if (!ImageBytes(paletteWidth, paletteHeight, BytesPerPixel(paletteFormat), paletteSize) ||
+        !ImageBytes(width, height, BytesPerPixel(format), imageSize) || !Add(paletteSize, imageSize, total))
         return;
     m_storage = AllocateZeroed(total);
     if (!m_storage)

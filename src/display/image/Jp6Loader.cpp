@@ -32,22 +32,21 @@ struct ErrorText {
 
 // In the engine's code page (1252), as the text layer reads them.
 constexpr ErrorText ErrorTexts[] = {
-    {-8110, "Erreur d'\xe9" "criture !"},
+    {-8110, "Erreur d'\xe9"
+            "criture !"},
     {-8109, "Erreur flux invalide !"},
     {-8108, "Erreur pointeur de fichier null !"},
     {-8107, "Erreur Format de couleur inconnu !"},
     {-8106, "Erreur Source de donn\xe9 inconnu !"},
     {-8105, "Erreur interne !"},
-    {-8104, "Erreur decompression des donn\xe9" "es impossible !"},
+    {-8104, "Erreur decompression des donn\xe9"
+            "es impossible !"},
     {-8103, "Erreur Lecture des donn\xe9s impossible !"},
     {-8102, "Erreur allocation buffer de lecture !"},
     {-8101, "Erreur de lecture !"},
 };
 
-CFileManager& Files()
-{
-    return CCoreLink::Get().GetFileManager();
-}
+CFileManager& Files() { return CCoreLink::Get().GetFileManager(); }
 
 void MakeOpaque(Tarnwel::CSurface* surface)
 {
@@ -63,8 +62,8 @@ void MakeOpaque(Tarnwel::CSurface* surface)
 
 void DecodeJp6Alpha(const std::uint8_t* payload, std::size_t size, Tarnwel::CSurface* surface)
 {
-    if (surface == nullptr || surface->bits == nullptr || surface->width == 0
-        || GetPixelFormat(surface->format).BytesPerPixel() != 4)
+    if (surface == nullptr || surface->bits == nullptr || surface->width == 0 ||
+        GetPixelFormat(surface->format).BytesPerPixel() != 4)
         return;
     auto* bits = static_cast<std::uint8_t*>(surface->bits);
     std::size_t used = 0;
@@ -89,10 +88,7 @@ void DecodeJp6Alpha(const std::uint8_t* payload, std::size_t size, Tarnwel::CSur
     }
 }
 
-CJP6Loader::~CJP6Loader()
-{
-    CloseFile();
-}
+CJP6Loader::~CJP6Loader() { CloseFile(); }
 
 bool CJP6Loader::GetErrorText(int code, char* text)
 {
@@ -189,7 +185,8 @@ bool CJP6Loader::ReadVersionOne()
             return false;
     for (int k = 0; k < 6; ++k) {
         int stored = VersionOneOrder[k];
-        m_header.entries[k] = {16, offsets[stored], std::int32_t(offsets[stored + 1] - offsets[stored]), VersionOneFlags[k]};
+        m_header.entries[k] = {16, offsets[stored], std::int32_t(offsets[stored + 1] - offsets[stored]),
+                               VersionOneFlags[k]};
     }
     m_header.bitsPerPixel = 24;
     m_header.faces = 6;
@@ -231,8 +228,8 @@ bool CJP6Loader::ReadVersionTwo()
     for (int k = 0; k < 6; ++k)
         m_header.entries[k] = stored[ReadingOrder[k]];
     // Callers size their face buffer from these before any face is read.
-    return m_header.width != 0 && m_header.height != 0 && m_header.width <= MaxImageSide
-        && m_header.height <= MaxImageSide;
+    return m_header.width != 0 && m_header.height != 0 && m_header.width <= MaxImageSide &&
+           m_header.height <= MaxImageSide;
 }
 
 bool CJP6Loader::FaceFits(const Jp6Entry& entry) const

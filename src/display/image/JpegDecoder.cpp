@@ -12,15 +12,12 @@
 
 namespace {
 
-bool IsFrameHeader(int code)
-{
-    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
-}
+bool IsFrameHeader(int code) { return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC; }
 
 bool HasSegment(int code)
 {
-    return code == 0xC4 || code == 0xCC || code == 0xD0 || code == 0xD9 || code == 0xDA || code == 0xDB
-        || (code >= 0xE0 && code <= 0xEF) || code == 0xFE;
+    return code == 0xC4 || code == 0xCC || code == 0xD0 || code == 0xD9 || code == 0xDA || code == 0xDB ||
+           (code >= 0xE0 && code <= 0xEF) || code == 0xFE;
 }
 
 } // namespace
@@ -141,8 +138,8 @@ int CJpegDecoder::ReadStream()
     IJLERR result = ijlRead(&m_properties, IJL_JBUFF_READPARAMS);
     if (result != IJL_OK)
         return result;
-    if (m_properties.JPGWidth <= 0 || m_properties.JPGHeight <= 0 || m_properties.JPGWidth > int(MaxImageSide)
-        || m_properties.JPGHeight > int(MaxImageSide))
+    if (m_properties.JPGWidth <= 0 || m_properties.JPGHeight <= 0 || m_properties.JPGWidth > int(MaxImageSide) ||
+        m_properties.JPGHeight > int(MaxImageSide))
         return IJL_BAD_HEADER;
     m_width = static_cast<std::uint32_t>(m_properties.JPGWidth);
     m_height = static_cast<std::uint32_t>(m_properties.JPGHeight);
@@ -157,9 +154,9 @@ void CJpegDecoder::Decode(Tarnwel::CSurface* surface)
     if (!m_opened && m_openResult != IJL_OK)
         DebugLog("Jpg %d\n", m_openResult);
     if (m_opened) {
-        bool fits = surface != nullptr && surface->bits != nullptr && surface->IsLocked()
-            && surface->format == PF_R8G8B8 && surface->width == m_width && surface->height == m_height
-            && surface->pitch == static_cast<LONG>(m_width);
+        bool fits = surface != nullptr && surface->bits != nullptr && surface->IsLocked() &&
+                    surface->format == PF_R8G8B8 && surface->width == m_width && surface->height == m_height &&
+                    surface->pitch == static_cast<LONG>(m_width);
         int result = IJL_SURFACE_MISMATCH;
         if (fits) {
             m_properties.DIBWidth = static_cast<int>(m_width);
@@ -184,10 +181,7 @@ void CJpegDecoder::Decode(Tarnwel::CSurface* surface)
 
 //-- Header scan without the library
 
-bool CJpegDecoder::ReadByte(std::uint8_t& byte)
-{
-    return Read(&byte, 1);
-}
+bool CJpegDecoder::ReadByte(std::uint8_t& byte) { return Read(&byte, 1); }
 
 bool CJpegDecoder::ReadBigEndian16(std::uint16_t& value)
 {

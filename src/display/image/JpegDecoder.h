@@ -71,7 +71,7 @@ private:
     std::uint32_t m_dataSize = 0;
     std::vector<std::uint8_t> m_data;
     JPEG_CORE_PROPERTIES m_properties;
-    bool m_opened = false;  // Open read the stream and its header
+    bool m_opened = false; // Open read the stream and its header
     int m_openResult = IJL_OK;
     std::uint32_t m_fileId = 0;
     CFileManager* m_fileManager = nullptr;

@@ -43,19 +43,17 @@ std::vector<std::uint8_t> ReadUpTo(std::istream& input, std::uint64_t limit)
 
 std::vector<std::uint8_t> ReadUpTo(std::FILE* file, std::uint64_t limit)
 {
-    return ReadUpTo(limit, [file](std::uint8_t* buffer, std::size_t count) { return std::fread(buffer, 1, count, file); });
+    return ReadUpTo(limit,
+                    [file](std::uint8_t* buffer, std::size_t count) { return std::fread(buffer, 1, count, file); });
 }
 
-DWORD SurfaceBytesPerPixel(const CSurface& surface)
-{
-    return GetPixelFormat(surface.format).BytesPerPixel();
-}
+DWORD SurfaceBytesPerPixel(const CSurface& surface) { return GetPixelFormat(surface.format).BytesPerPixel(); }
 
 bool SurfaceFits(const TgaHeader& header, const CSurface* surface)
 {
-    return surface != nullptr && surface->bits != nullptr && surface->width == header.width
-        && surface->height == header.height && SurfaceBytesPerPixel(*surface) == header.BytesPerPixel()
-        && static_cast<DWORD>(std::abs(surface->pitch)) >= surface->width;
+    return surface != nullptr && surface->bits != nullptr && surface->width == header.width &&
+           surface->height == header.height && SurfaceBytesPerPixel(*surface) == header.BytesPerPixel() &&
+           static_cast<DWORD>(std::abs(surface->pitch)) >= surface->width;
 }
 
 // Row r of the surface for file row fileRow, by the header's orientation.
@@ -174,10 +172,7 @@ void ReadTgaHeaderFrom(std::istream& input, TgaHeader& header)
     header = TgaHeader::Parse(bytes);
 }
 
-std::size_t PaletteEntries(EPixelFormat pixels)
-{
-    return pixels == PF_P16 ? 65536 : 256;
-}
+std::size_t PaletteEntries(EPixelFormat pixels) { return pixels == PF_P16 ? 65536 : 256; }
 
 } // namespace
 
@@ -339,7 +334,8 @@ void WriteTga(std::ostream& output, CSurface* surface)
 bool ReadTgaImage(std::istream& input, CImageBuffer& image, CImageBuffer& palette)
 {
     // The largest picture of the largest format, its colour map and ID field bound the read.
-    constexpr std::uint64_t Largest = std::uint64_t(MaxImageSide) * MaxImageSide * 5 + 65536 * 4 + 255 + TgaHeader::Size;
+    constexpr std::uint64_t Largest =
+        std::uint64_t(MaxImageSide) * MaxImageSide * 5 + 65536 * 4 + 255 + TgaHeader::Size;
     const std::vector<std::uint8_t> bytes = ReadUpTo(input, Largest);
     return ReadTgaImage(std::span<const std::uint8_t>(bytes), image, palette);
 }

@@ -32,11 +32,11 @@ using KeyCharacterFunction = int (*)();
 // Device codes index the state arrays; engine codes (1 to 123) index the translation.
 struct KeyboardBlock {
     static constexpr std::size_t CodeCount = 512;
-    std::array<BYTE, CodeCount> keyState{};     // by device code: 1 while down
-    std::array<DWORD, CodeCount> deviceCode{};  // by engine code
-    std::array<DWORD, CodeCount> engineCode{};  // by device code
-    DWORD lastKey = 0;                          // device code of the last key event
-    std::array<BYTE, CodeCount> toggleState{};  // by device code: flipped at each release
+    std::array<BYTE, CodeCount> keyState{};    // by device code: 1 while down
+    std::array<DWORD, CodeCount> deviceCode{}; // by engine code
+    std::array<DWORD, CodeCount> engineCode{}; // by device code
+    DWORD lastKey = 0;                         // device code of the last key event
+    std::array<BYTE, CodeCount> toggleState{}; // by device code: flipped at each release
     CKeyboard* listener = nullptr;
     KeyCharacterFunction characterFunction = nullptr;
     CCallback::Slot keyDownSlot;
@@ -52,8 +52,8 @@ constexpr BYTE MouseButtonFourth = 8;
 struct MouseBlock {
     LONG x = 0;
     LONG y = 0;
-    LONG wheel = 0;   // sum of wheel steps from window messages
-    LONG dx = 0;      // movement of the last read
+    LONG wheel = 0; // sum of wheel steps from window messages
+    LONG dx = 0;    // movement of the last read
     LONG dy = 0;
     LONG dwheel = 0;  // wheel steps of the last read
     CClipRect clamp;  // bounds of the position, inclusive

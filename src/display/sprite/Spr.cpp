@@ -122,7 +122,8 @@ void CSpr::GetFrameRect(const Tarnwel::CSurface* surface, LONG x, LONG y, DWORD 
     LONG info[4] = {};
     Spr_Gett(m_buffer.data(), LONG(image), info);
     // Widened by the image size so the rectangle is whole even partly off the surface.
-    const SprTarget target{nullptr, 0, -info[1], LONG(surface->height) + info[1], -info[0], LONG(surface->width) + info[0]};
+    const SprTarget target{
+        nullptr, 0, -info[1], LONG(surface->height) + info[1], -info[0], LONG(surface->width) + info[0]};
     // One frame rectangle serves both modes; hardware positions are in interface pixels.
     if (CDisplayLink::Get().IsHardwareRendering()) {
         const SprPoint at = ScaleToInterface(x, y);
@@ -141,7 +142,4 @@ bool CSpr::Collision(DWORD unused, LONG px, LONG py, LONG x, LONG y, DWORD image
     return Spr_Collision(m_buffer.data(), &point, x, y, LONG(image)) == 1;
 }
 
-void CSpr::DrawFront(DWORD, DWORD, DWORD, DWORD)
-{
-    DebugStream << "CSpr :: DrawFront\n";
-}
+void CSpr::DrawFront(DWORD, DWORD, DWORD, DWORD) { DebugStream << "CSpr :: DrawFront\n"; }

@@ -14,7 +14,7 @@ struct CClipRect;
 namespace Tarnwel {
 class CDirectDrawSurface;
 class CSurface;
-}
+} // namespace Tarnwel
 
 class CSpr {
 public:

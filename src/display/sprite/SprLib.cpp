@@ -36,7 +36,8 @@ void InitializeSprLib()
         return;
     const std::array<BYTE, 8> params = SprLayoutParameters(CDisplayLink::Get().GetDisplayPixelFormat());
     if (Spr_Init(SPR_INIT_CODE, params.data(), 0) != 0)
-        DebugLog("Erreur( InitializeSprLib ) : Erreur initialisation lib de sprite( les Dlls doivent être à coté de l'EXE !\n");
+        DebugLog("Erreur( InitializeSprLib ) : Erreur initialisation lib de sprite( les Dlls doivent être à coté de "
+                 "l'EXE !\n");
     if (Spr_FileFonction(&SprFileCallbacks::Open, &SprFileCallbacks::Read, &SprFileCallbacks::Close,
                          &CCoreLink::Get().GetFileManager()) != 0)
         DebugLog("Erreur( InitializeSprLib ) : Erreur initialisation callback fichier !\n");
@@ -87,9 +88,6 @@ LONG Read(DWORD id, void* buffer, LONG count, void* fileManager)
     return done;
 }
 
-void Close(DWORD id, void* fileManager)
-{
-    Files(fileManager).Close(id);
-}
+void Close(DWORD id, void* fileManager) { Files(fileManager).Close(id); }
 
 } // namespace SprFileCallbacks

@@ -16,7 +16,7 @@ struct DimTarget {
     CSurface& surface;
     DWORD halvingMask;
     long rowBegin;
-    long rowEnd;  // exclusive, already cut at the surface
+    long rowEnd; // exclusive, already cut at the surface
 
     // Halves columns [begin, end) of the rows, cut at the surface.
     void HalveColumns(long begin, long end) const
@@ -56,8 +56,7 @@ void DimMaskedCells(CSurface* geometry, CSurface* target, CSurface* face, const 
     // Rows and columns outside the face or the mask are never read.
     const long lastRow = std::min({long(mask.lastRow), long(face->height) - 1, long(mask.rowMasks.size()) - 1});
     for (long r = std::max(mask.firstRow, 0); r <= lastRow; ++r) {
-        const DimTarget dimmed{*target, halvingMask, long(r * sy),
-                                std::min(long(r * sy + sy), long(target->height))};
+        const DimTarget dimmed{*target, halvingMask, long(r * sy), std::min(long(r * sy + sy), long(target->height))};
         const std::uint8_t* faceRow = Row(*face, faceFormat.BytesPerPixel(), std::size_t(r));
         const std::uint64_t bits = mask.rowMasks[std::size_t(r)];
         for (long b = 0; b < cells;) {
@@ -75,7 +74,8 @@ void DimMaskedCells(CSurface* geometry, CSurface* target, CSurface* face, const 
             bool halvedAny = false;
             double lastHalved = 0;
             for (long c = 0; c < columns; ++c, x += sx) {
-                const bool background = LoadAny(faceRow, std::size_t(firstColumn + c), faceFormat.BytesPerPixel()) == BackgroundPixel;
+                const bool background =
+                    LoadAny(faceRow, std::size_t(firstColumn + c), faceFormat.BytesPerPixel()) == BackgroundPixel;
                 const bool passOver = background && previousWasBackground;
                 previousWasBackground = background;
                 if (passOver)

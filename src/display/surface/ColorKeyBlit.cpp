@@ -12,7 +12,7 @@ namespace {
 // branch and becomes a vector select.
 template <int Bytes>
 void CopySkippingKey(CSurface& destination, const CClipRect& to, const CSurface& source, const CClipRect& from,
-                 std::size_t width, std::size_t height, DWORD key)
+                     std::size_t width, std::size_t height, DWORD key)
 {
     for (std::size_t y = 0; y < height; ++y) {
         const std::uint8_t* __restrict in = Row(source, Bytes, from.top + y) + std::size_t(from.left) * Bytes;
@@ -56,8 +56,8 @@ void BlitColorKeyed(CSurface* destination, const CClipRect& destinationRect, CSu
     if (!IsKeyableFormat(to) || !IsKeyableFormat(from))
         return;
     // A rectangle that does not meet its surface ends the copy.
-    if (!ClipToArea(destinationRect, LONG(destination->width), LONG(destination->height)).valid
-        || !ClipToArea(sourceRect, LONG(source->width), LONG(source->height)).valid)
+    if (!ClipToArea(destinationRect, LONG(destination->width), LONG(destination->height)).valid ||
+        !ClipToArea(sourceRect, LONG(source->width), LONG(source->height)).valid)
         return;
     // Only copies within one format; a 16- and a 32-bit surface never meet here.
     if (destination->format != source->format || destination->bits == nullptr || source->bits == nullptr)

@@ -141,8 +141,8 @@ void CDirectDrawSurface::LockViewport(const CClipRect* rect)
         D3DLOCKED_RECT locked{};
         const RECT area = rect != nullptr ? rect->ToRECT() : RECT{};
         IDirect3DTexture9* texture = m_texture->GetTexture();
-        const HRESULT result =
-            texture != nullptr ? texture->LockRect(0, &locked, rect != nullptr ? &area : nullptr, 0) : D3DERR_INVALIDCALL;
+        const HRESULT result = texture != nullptr ? texture->LockRect(0, &locked, rect != nullptr ? &area : nullptr, 0)
+                                                  : D3DERR_INVALIDCALL;
         if (FAILED(result))
             ThrowDirectXException("CDirectDrawSurface::LockViewport", result);
         bits = locked.pBits;
@@ -233,10 +233,9 @@ void CDirectDrawSurface::Fill(const CClipRect* rect, const CColor& color)
     unlocked.Unlock(this);
     const RECT filled = area.rect.ToRECT();
     IDirect3DDevice9* device = m_surface->GetDevice()->GetD3DDevice();
-    const HRESULT result = device != nullptr
-                               ? device->ColorFill(m_surface->GetD3DSurface(), rect != nullptr ? &filled : nullptr,
-                                                   color.value)
-                               : D3DERR_INVALIDCALL;
+    const HRESULT result = device != nullptr ? device->ColorFill(m_surface->GetD3DSurface(),
+                                                                 rect != nullptr ? &filled : nullptr, color.value)
+                                             : D3DERR_INVALIDCALL;
     if (FAILED(result))
         ThrowDirectXException("Clear", result);
     unlocked.Relock();
@@ -262,11 +261,11 @@ void DeviceCopy(CDirectDrawSurface* destination, const CClipRect* destinationRec
     const RECT to = destinationRect != nullptr ? destinationRect->ToRECT() : RECT{};
     const RECT from = sourceRect != nullptr ? sourceRect->ToRECT() : RECT{};
     IDirect3DDevice9* device = destination->GetSurface()->GetDevice()->GetD3DDevice();
-    const bool copied = device != nullptr &&
-                        SUCCEEDED(device->StretchRect(source->GetSurface()->GetD3DSurface(),
-                                                      sourceRect != nullptr ? &from : nullptr,
-                                                      destination->GetSurface()->GetD3DSurface(),
-                                                      destinationRect != nullptr ? &to : nullptr, D3DTEXF_POINT));
+    const bool copied =
+        device != nullptr &&
+        SUCCEEDED(device->StretchRect(source->GetSurface()->GetD3DSurface(), sourceRect != nullptr ? &from : nullptr,
+                                      destination->GetSurface()->GetD3DSurface(),
+                                      destinationRect != nullptr ? &to : nullptr, D3DTEXF_POINT));
     if (!copied && destinationRect != nullptr)
         CSoftBlit(destination, *destinationRect, source, *sourceRect, 0).Run();
     else if (!copied)

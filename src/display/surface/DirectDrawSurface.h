@@ -16,9 +16,9 @@ struct IDirect3DSurface9;
 namespace Tarnwel {
 
 // Creation flags of CDirectDrawSurface::Create; no other bit changes anything.
-constexpr DWORD DRAWABLE_TEXTURE = 0x1;          // backed by a 2D texture
-constexpr DWORD DRAWABLE_SYSTEM_MEMORY = 0x2;    // without DRAWABLE_TEXTURE: a surface in system memory
-constexpr DWORD DRAWABLE_RENDER_TARGET = 0x100;  // with DRAWABLE_TEXTURE: a render-target texture
+constexpr DWORD DRAWABLE_TEXTURE = 0x1;         // backed by a 2D texture
+constexpr DWORD DRAWABLE_SYSTEM_MEMORY = 0x2;   // without DRAWABLE_TEXTURE: a surface in system memory
+constexpr DWORD DRAWABLE_RENDER_TARGET = 0x100; // with DRAWABLE_TEXTURE: a render-target texture
 
 class CDirectDrawSurface : public CSurface {
 public:
@@ -66,8 +66,8 @@ private:
     CDirect3DSurface* m_surface = nullptr;
     CDirect3D2DTexture* m_texture = nullptr;
     DWORD m_lockedLevel = 0;
-    IDirect3DSurface9* m_dcLevel = nullptr;  // texture level 0 while its device context is out
-    HDC m_dc = nullptr;                      // the context out, until ReleaseDC
+    IDirect3DSurface9* m_dcLevel = nullptr; // texture level 0 while its device context is out
+    HDC m_dc = nullptr;                     // the context out, until ReleaseDC
 };
 
 } // namespace Tarnwel

@@ -87,10 +87,16 @@ struct Ratio {
 
 constexpr Ratio FiveFourths{4, 5, 2, {{{0, 4, 0, 0}, {0, 1, 1, 3}, {1, 2, 2, 2}, {2, 3, 3, 1}, {3, 4, 3, 0}}}};
 constexpr Ratio EightFifths16{
-    5, 8, 3, {{{0, 8, 0, 0}, {0, 5, 1, 3}, {1, 8, 1, 0}, {1, 1, 2, 7}, {2, 7, 3, 1}, {3, 8, 3, 0}, {3, 3, 4, 5}, {4, 8, 4, 0}}}};
+    5,
+    8,
+    3,
+    {{{0, 8, 0, 0}, {0, 5, 1, 3}, {1, 8, 1, 0}, {1, 1, 2, 7}, {2, 7, 3, 1}, {3, 8, 3, 0}, {3, 3, 4, 5}, {4, 8, 4, 0}}}};
 // The 32-bit routine weighs its fourth output 2 : 6 where the 16-bit ones weigh it 1 : 7.
 constexpr Ratio EightFifths32{
-    5, 8, 3, {{{0, 8, 0, 0}, {0, 5, 1, 3}, {1, 8, 1, 0}, {1, 2, 2, 6}, {2, 7, 3, 1}, {3, 8, 3, 0}, {3, 3, 4, 5}, {4, 8, 4, 0}}}};
+    5,
+    8,
+    3,
+    {{{0, 8, 0, 0}, {0, 5, 1, 3}, {1, 8, 1, 0}, {1, 2, 2, 6}, {2, 7, 3, 1}, {3, 8, 3, 0}, {3, 3, 4, 5}, {4, 8, 4, 0}}}};
 
 Channels Mix(const Tap& tap, unsigned shift, const Channels& a, const Channels& b)
 {
@@ -100,10 +106,7 @@ Channels Mix(const Tap& tap, unsigned shift, const Channels& a, const Channels& 
     return r;
 }
 
-constexpr unsigned OutputWidth(const Ratio& ratio)
-{
-    return MovieFrameWidth / ratio.in * ratio.out;
-}
+constexpr unsigned OutputWidth(const Ratio& ratio) { return MovieFrameWidth / ratio.in * ratio.out; }
 
 template <class In>
 void EnlargeRow(const Ratio& ratio, const std::uint8_t* source, Channels* row)
@@ -163,19 +166,14 @@ Channels Widen16(unsigned v)
 
 Channels Widen15(unsigned v)
 {
-    return {{std::uint16_t((v & 31) << 3), std::uint16_t(((v >> 5) & 31) << 3), std::uint16_t(((v >> 10) & 31) << 3), 0}};
+    return {
+        {std::uint16_t((v & 31) << 3), std::uint16_t(((v >> 5) & 31) << 3), std::uint16_t(((v >> 10) & 31) << 3), 0}};
 }
 
 // Only the top 5 bits of every channel survive: green of "r5g6b5" keeps its lowest bit 0.
-unsigned Narrow16(unsigned b, unsigned g, unsigned r)
-{
-    return (b >> 3) | ((g >> 3) << 6) | ((r >> 3) << 11);
-}
+unsigned Narrow16(unsigned b, unsigned g, unsigned r) { return (b >> 3) | ((g >> 3) << 6) | ((r >> 3) << 11); }
 
-unsigned Narrow15(unsigned b, unsigned g, unsigned r)
-{
-    return (b >> 3) | ((g >> 3) << 5) | ((r >> 3) << 10);
-}
+unsigned Narrow15(unsigned b, unsigned g, unsigned r) { return (b >> 3) | ((g >> 3) << 5) | ((r >> 3) << 10); }
 
 // Calls pixel(source pixel pointer, destination pixel pointer) for width / step x step
 // pixels of each row.
@@ -215,10 +213,7 @@ unsigned Dither(unsigned value, unsigned offset, unsigned keptBits)
 }
 
 // The table row is the count of rows still to convert, this one included, modulo 4.
-const DitherOffsets& DitherEntry(DWORD height, DWORD y, DWORD x)
-{
-    return DitherTable[(height - y) % 4][x % 4];
-}
+const DitherOffsets& DitherEntry(DWORD height, DWORD y, DWORD x) { return DitherTable[(height - y) % 4][x % 4]; }
 
 } // namespace
 
@@ -296,13 +291,12 @@ void BlendRows32PixelAlpha(const void* source, void* destination, DWORD width, D
 
 void BlendRows32PixelAlphaTo16(const void* source, void* destination, DWORD width, DWORD height, DWORD pitch)
 {
-    ForEachPixel<4, 2>(source, destination, width, height, pitch, 2,
-                       [](const std::uint8_t* s, std::uint8_t* d, DWORD, DWORD) {
-                           Channels w = Widen16(Load16(d));
-                           unsigned alpha = s[3];
-                           Store16(d, Narrow16(Blend(w.c[0], s[0], alpha), Blend(w.c[1], s[1], alpha),
-                                               Blend(w.c[2], s[2], alpha)));
-                       });
+    ForEachPixel<4, 2>(
+        source, destination, width, height, pitch, 2, [](const std::uint8_t* s, std::uint8_t* d, DWORD, DWORD) {
+            Channels w = Widen16(Load16(d));
+            unsigned alpha = s[3];
+            Store16(d, Narrow16(Blend(w.c[0], s[0], alpha), Blend(w.c[1], s[1], alpha), Blend(w.c[2], s[2], alpha)));
+        });
 }
 
 void BlendRows32(const void* source, void* destination, DWORD alpha, DWORD width, DWORD height, DWORD pitch)
@@ -316,24 +310,24 @@ void BlendRows32(const void* source, void* destination, DWORD alpha, DWORD width
 
 void BlendRows16(const void* source, void* destination, DWORD alpha, DWORD width, DWORD height, DWORD pitch)
 {
-    ForEachPixel<2, 2>(source, destination, width, height, pitch, 2,
-                       [alpha](const std::uint8_t* s, std::uint8_t* d, DWORD, DWORD) {
-                           Channels a = Widen16(Load16(d));
-                           Channels b = Widen16(Load16(s));
-                           Store16(d, Narrow16(Blend(a.c[0], b.c[0], alpha), Blend(a.c[1], b.c[1], alpha),
-                                               Blend(a.c[2], b.c[2], alpha)));
-                       });
+    ForEachPixel<2, 2>(
+        source, destination, width, height, pitch, 2, [alpha](const std::uint8_t* s, std::uint8_t* d, DWORD, DWORD) {
+            Channels a = Widen16(Load16(d));
+            Channels b = Widen16(Load16(s));
+            Store16(d,
+                    Narrow16(Blend(a.c[0], b.c[0], alpha), Blend(a.c[1], b.c[1], alpha), Blend(a.c[2], b.c[2], alpha)));
+        });
 }
 
 void BlendRows15(const void* source, void* destination, DWORD alpha, DWORD width, DWORD height, DWORD pitch)
 {
-    ForEachPixel<2, 2>(source, destination, width, height, pitch, 2,
-                       [alpha](const std::uint8_t* s, std::uint8_t* d, DWORD, DWORD) {
-                           Channels a = Widen15(Load16(d));
-                           Channels b = Widen15(Load16(s));
-                           Store16(d, Narrow15(Blend(a.c[0], b.c[0], alpha), Blend(a.c[1], b.c[1], alpha),
-                                               Blend(a.c[2], b.c[2], alpha)));
-                       });
+    ForEachPixel<2, 2>(
+        source, destination, width, height, pitch, 2, [alpha](const std::uint8_t* s, std::uint8_t* d, DWORD, DWORD) {
+            Channels a = Widen15(Load16(d));
+            Channels b = Widen15(Load16(s));
+            Store16(d,
+                    Narrow15(Blend(a.c[0], b.c[0], alpha), Blend(a.c[1], b.c[1], alpha), Blend(a.c[2], b.c[2], alpha)));
+        });
 }
 
 void DitherRows32To15(const void* source, void* destination, DWORD width, DWORD height, DWORD pitch)
@@ -341,7 +335,8 @@ void DitherRows32To15(const void* source, void* destination, DWORD width, DWORD 
     ForEachPixel<4, 2>(source, destination, width, height, pitch, 4,
                        [height](const std::uint8_t* s, std::uint8_t* d, DWORD y, DWORD x) {
                            const DitherOffsets& o = DitherEntry(height, y, x);
-                           Store16(d, Dither(s[0], o.b, 5) | (Dither(s[1], o.g, 5) << 5) | (Dither(s[2], o.r, 5) << 10));
+                           Store16(d,
+                                   Dither(s[0], o.b, 5) | (Dither(s[1], o.g, 5) << 5) | (Dither(s[2], o.r, 5) << 10));
                        });
 }
 
@@ -350,7 +345,8 @@ void DitherRows32To16(const void* source, void* destination, DWORD width, DWORD 
     ForEachPixel<4, 2>(source, destination, width, height, pitch, 4,
                        [height](const std::uint8_t* s, std::uint8_t* d, DWORD y, DWORD x) {
                            const DitherOffsets& o = DitherEntry(height, y, x);
-                           Store16(d, Dither(s[0], o.b, 5) | (Dither(s[1], o.g, 6) << 5) | (Dither(s[2], o.r, 5) << 11));
+                           Store16(d,
+                                   Dither(s[0], o.b, 5) | (Dither(s[1], o.g, 6) << 5) | (Dither(s[2], o.r, 5) << 11));
                        });
 }
 
@@ -395,16 +391,16 @@ bool ScaleFrameChecked(EFrameScaler scaler, std::span<const std::uint8_t> frame,
     const Ratio& ratio = *entry.ratio;
     if (destination.bits == nullptr || GetPixelFormat(destination.format).BytesPerPixel() != entry.outputBytes)
         return false;
-    if (destination.pitch < static_cast<LONG>(destination.width) || column > destination.width
-        || destination.width - column < OutputWidth(ratio) || row >= destination.height)
+    if (destination.pitch < static_cast<LONG>(destination.width) || column > destination.width ||
+        destination.width - column < OutputWidth(ratio) || row >= destination.height)
         return false;
     if (frame.size() / (std::size_t(MovieFrameWidth) * entry.inputBytes) < rows)
         return false;
     DWORD groups = std::min(rows / ratio.in, (destination.height - row) / ratio.out);
     if (groups == 0)
         return false;
-    auto* target = static_cast<std::uint8_t*>(destination.bits)
-        + (std::size_t(row) * destination.pitch + column) * entry.outputBytes;
+    auto* target = static_cast<std::uint8_t*>(destination.bits) +
+                   (std::size_t(row) * destination.pitch + column) * entry.outputBytes;
     entry.routine(frame.data(), target, groups * ratio.in, static_cast<DWORD>(destination.pitch));
     return true;
 }

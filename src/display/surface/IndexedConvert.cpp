@@ -62,10 +62,19 @@ void ConvertIndexedPixels(CSurface* destination, CSurface* source, CSurface* pal
     // The key is compared even when none is asked for: callers then pass 0, so index 0 gives 0.
     FillColorTable(table, *palette, to, destination->format == palette->format && !keyed, key);
     switch (to.bitsPerPixel) {
-    case 8: LookUpRows<1>(*destination, *source, table); break;
-    case 16: LookUpRows<2>(*destination, *source, table); break;
-    case 24: LookUpRows<3>(*destination, *source, table); break;
-    case 32: LookUpRows<4>(*destination, *source, table); break;
-    default: break;
+    case 8:
+        LookUpRows<1>(*destination, *source, table);
+        break;
+    case 16:
+        LookUpRows<2>(*destination, *source, table);
+        break;
+    case 24:
+        LookUpRows<3>(*destination, *source, table);
+        break;
+    case 32:
+        LookUpRows<4>(*destination, *source, table);
+        break;
+    default:
+        break;
     }
 }

@@ -7,10 +7,7 @@
 
 using Tarnwel::SURFACE_OWNS_MEMORY;
 
-CMemorySurface::CMemorySurface(DWORD width, DWORD height, DWORD format)
-{
-    Recreate(width, height, format);
-}
+CMemorySurface::CMemorySurface(DWORD width, DWORD height, DWORD format) { Recreate(width, height, format); }
 
 CMemorySurface::CMemorySurface(DWORD width, DWORD height, DWORD format, void* bits)
 {

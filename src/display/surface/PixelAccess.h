@@ -54,11 +54,16 @@ inline void Store(std::uint8_t* row, std::size_t x, DWORD value)
 inline DWORD LoadAny(const std::uint8_t* row, std::size_t x, DWORD bytes)
 {
     switch (bytes) {
-    case 1: return Load<1>(row, x);
-    case 2: return Load<2>(row, x);
-    case 3: return Load<3>(row, x);
-    case 4: return Load<4>(row, x);
-    default: return 0;
+    case 1:
+        return Load<1>(row, x);
+    case 2:
+        return Load<2>(row, x);
+    case 3:
+        return Load<3>(row, x);
+    case 4:
+        return Load<4>(row, x);
+    default:
+        return 0;
     }
 }
 
@@ -76,13 +81,13 @@ inline std::uint8_t* Row(const Tarnwel::CSurface& surface, DWORD bytesPerPixel, 
 // pure reorder of bits that stay in place, three for "x8r8g8b8" to "r5g6b5").
 struct ChannelMoves {
     struct Term {
-        DWORD mask = 0;  // the source bits that land inside the destination channel
+        DWORD mask = 0; // the source bits that land inside the destination channel
         DWORD right = 0;
-        DWORD left = 0;  // one of the two is 0
+        DWORD left = 0; // one of the two is 0
     };
     std::array<Term, 4> terms{};
     int count = 0;
-    DWORD fill = 0;  // set in every written pixel
+    DWORD fill = 0; // set in every written pixel
 
     void Add(DWORD source, DWORD destination)
     {

@@ -69,10 +69,7 @@ void LockAndConvert(CSurface* destination, CSurface* source, bool keyed, DWORD k
     LockAndConvertPalette(destination, source, nullptr, keyed, key);
 }
 
-void ConvertSurface(CSurface* destination, CSurface* source)
-{
-    LockAndConvert(destination, source, false, 0);
-}
+void ConvertSurface(CSurface* destination, CSurface* source) { LockAndConvert(destination, source, false, 0); }
 
 void ConvertSurfaceKeyed(CSurface* destination, CSurface* source, DWORD key)
 {

@@ -18,11 +18,14 @@ void LockAndConvert(Tarnwel::CSurface* destination, Tarnwel::CSurface* source, b
 // 8-bit indices through a palette surface whose pixels, read as one array, are the entries.
 // Indices past the palette's entries give 0.
 void ConvertSurfacePalette(Tarnwel::CSurface* destination, Tarnwel::CSurface* source, Tarnwel::CSurface* palette);
-void ConvertSurfacePaletteKeyed(Tarnwel::CSurface* destination, Tarnwel::CSurface* source, Tarnwel::CSurface* palette, DWORD key);
-void LockAndConvertPalette(Tarnwel::CSurface* destination, Tarnwel::CSurface* source, Tarnwel::CSurface* palette, bool keyed, DWORD key);
+void ConvertSurfacePaletteKeyed(Tarnwel::CSurface* destination, Tarnwel::CSurface* source, Tarnwel::CSurface* palette,
+                                DWORD key);
+void LockAndConvertPalette(Tarnwel::CSurface* destination, Tarnwel::CSurface* source, Tarnwel::CSurface* palette,
+                           bool keyed, DWORD key);
 
 // The dispatcher; the surfaces must be locked already. palette may be null.
-void ConvertPixels(Tarnwel::CSurface* destination, Tarnwel::CSurface* source, Tarnwel::CSurface* palette, bool keyed, DWORD key);
+void ConvertPixels(Tarnwel::CSurface* destination, Tarnwel::CSurface* source, Tarnwel::CSurface* palette, bool keyed,
+                   DWORD key);
 void ConvertDepthPixels(Tarnwel::CSurface* destination, Tarnwel::CSurface* source);
 
 // One pixel value moved channel by channel (alpha included) from one format to another.
@@ -35,10 +38,12 @@ void BlitColorKeyed(Tarnwel::CSurface* destination, const CClipRect& destination
 
 // Halves, in a 16-bit target, the screen blocks under the marked cells of a panorama face.
 // The geometry surface gives the scale and the format of the halving.
-void DimMaskedCells(Tarnwel::CSurface* geometry, Tarnwel::CSurface* target, Tarnwel::CSurface* face, const CFaceCellMask& mask);
+void DimMaskedCells(Tarnwel::CSurface* geometry, Tarnwel::CSurface* target, Tarnwel::CSurface* face,
+                    const CFaceCellMask& mask);
 
 // Members of the dispatcher, for surfaces already locked.
 // Between two RGB formats of 8, 16, 24 or 32 bits; the key applies only to sources without alpha.
 void ConvertRgbPixels(Tarnwel::CSurface* destination, Tarnwel::CSurface* source, bool keyed, DWORD key);
 // 8-bit indices through a 16-, 24- or 32-bit RGB palette into an 8- to 32-bit RGB format.
-void ConvertIndexedPixels(Tarnwel::CSurface* destination, Tarnwel::CSurface* source, Tarnwel::CSurface* palette, bool keyed, DWORD key);
+void ConvertIndexedPixels(Tarnwel::CSurface* destination, Tarnwel::CSurface* source, Tarnwel::CSurface* palette,
+                          bool keyed, DWORD key);

@@ -111,15 +111,9 @@ const std::array<PixelFormatInfo, PF_COUNT> PixelFormatTable = {{
     {104, "lind24s8", 0x1208, 32, 0, 0xFF, 0, 0, 0xFFFFFF00},
 }};
 
-const PixelFormatInfo& GetPixelFormat(DWORD id)
-{
-    return PixelFormatTable[id < PF_COUNT ? id : PF_UNKNOWN];
-}
+const PixelFormatInfo& GetPixelFormat(DWORD id) { return PixelFormatTable[id < PF_COUNT ? id : PF_UNKNOWN]; }
 
-unsigned LowestSetBit(DWORD mask)
-{
-    return mask == 0 ? 0 : static_cast<unsigned>(std::countr_zero(mask));
-}
+unsigned LowestSetBit(DWORD mask) { return mask == 0 ? 0 : static_cast<unsigned>(std::countr_zero(mask)); }
 
 unsigned CountMaskBits(DWORD mask)
 {
@@ -190,17 +184,39 @@ struct D3DFormatPair {
 
 // Direct3D codes and their rows; "d16" and "d32" each have two codes.
 constexpr D3DFormatPair D3DFormats[] = {
-    {D3DFMT_R8G8B8, PF_R8G8B8},       {D3DFMT_A8R8G8B8, PF_A8R8G8B8}, {D3DFMT_X8R8G8B8, PF_X8R8G8B8},
-    {D3DFMT_R5G6B5, PF_R5G6B5},       {D3DFMT_X1R5G5B5, PF_X1R5G5B5}, {D3DFMT_A1R5G5B5, PF_A1R5G5B5},
-    {D3DFMT_A4R4G4B4, PF_A4R4G4B4},   {D3DFMT_R3G3B2, PF_R3G3B2},     {D3DFMT_A8, PF_A8},
-    {D3DFMT_A8R3G3B2, PF_A8R3G3B2},   {D3DFMT_X4R4G4B4, PF_R4G4B4},   {D3DFMT_A8P8, PF_A8P8},
-    {D3DFMT_P8, PF_P8},               {D3DFMT_L8, PF_L8},             {D3DFMT_A8L8, PF_A8L8},
-    {D3DFMT_A4L4, PF_A4L4},           {D3DFMT_V8U8, PF_V8U8},         {D3DFMT_L6V5U5, PF_L6V5U5},
-    {D3DFMT_X8L8V8U8, PF_X8L8V8U8},   {D3DFMT_D16_LOCKABLE, PF_D16},  {D3DFMT_D32, PF_D32},
-    {D3DFMT_D15S1, PF_D15S1},         {D3DFMT_D24S8, PF_D24S8},       {D3DFMT_D24X8, PF_D24X8},
-    {D3DFMT_D16, PF_D16},             {D3DFMT_D32F_LOCKABLE, PF_D32}, {D3DFMT_UYVY, PF_UYVY},
-    {D3DFMT_YUY2, PF_YUY2},           {D3DFMT_DXT1, PF_DXT1},         {D3DFMT_DXT2, PF_DXT2},
-    {D3DFMT_DXT3, PF_DXT3},           {D3DFMT_DXT4, PF_DXT4},         {D3DFMT_DXT5, PF_DXT5},
+    {D3DFMT_R8G8B8, PF_R8G8B8},
+    {D3DFMT_A8R8G8B8, PF_A8R8G8B8},
+    {D3DFMT_X8R8G8B8, PF_X8R8G8B8},
+    {D3DFMT_R5G6B5, PF_R5G6B5},
+    {D3DFMT_X1R5G5B5, PF_X1R5G5B5},
+    {D3DFMT_A1R5G5B5, PF_A1R5G5B5},
+    {D3DFMT_A4R4G4B4, PF_A4R4G4B4},
+    {D3DFMT_R3G3B2, PF_R3G3B2},
+    {D3DFMT_A8, PF_A8},
+    {D3DFMT_A8R3G3B2, PF_A8R3G3B2},
+    {D3DFMT_X4R4G4B4, PF_R4G4B4},
+    {D3DFMT_A8P8, PF_A8P8},
+    {D3DFMT_P8, PF_P8},
+    {D3DFMT_L8, PF_L8},
+    {D3DFMT_A8L8, PF_A8L8},
+    {D3DFMT_A4L4, PF_A4L4},
+    {D3DFMT_V8U8, PF_V8U8},
+    {D3DFMT_L6V5U5, PF_L6V5U5},
+    {D3DFMT_X8L8V8U8, PF_X8L8V8U8},
+    {D3DFMT_D16_LOCKABLE, PF_D16},
+    {D3DFMT_D32, PF_D32},
+    {D3DFMT_D15S1, PF_D15S1},
+    {D3DFMT_D24S8, PF_D24S8},
+    {D3DFMT_D24X8, PF_D24X8},
+    {D3DFMT_D16, PF_D16},
+    {D3DFMT_D32F_LOCKABLE, PF_D32},
+    {D3DFMT_UYVY, PF_UYVY},
+    {D3DFMT_YUY2, PF_YUY2},
+    {D3DFMT_DXT1, PF_DXT1},
+    {D3DFMT_DXT2, PF_DXT2},
+    {D3DFMT_DXT3, PF_DXT3},
+    {D3DFMT_DXT4, PF_DXT4},
+    {D3DFMT_DXT5, PF_DXT5},
 };
 
 } // namespace

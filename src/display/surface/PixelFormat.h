@@ -120,14 +120,14 @@ enum EPixelFormat : DWORD {
 };
 
 // Flag bits of a row.
-constexpr DWORD PFF_RGB = 0x1;          // c0, c1, c2 are red, green, blue
-constexpr DWORD PFF_YUV = 0x2;          // packed 4:2:2
-constexpr DWORD PFF_ALPHA = 0x4;        // alpha in c3
-constexpr DWORD PFF_DEPTH = 0x8;        // depth in c3, stencil in c0
+constexpr DWORD PFF_RGB = 0x1;   // c0, c1, c2 are red, green, blue
+constexpr DWORD PFF_YUV = 0x2;   // packed 4:2:2
+constexpr DWORD PFF_ALPHA = 0x4; // alpha in c3
+constexpr DWORD PFF_DEPTH = 0x8; // depth in c3, stencil in c0
 constexpr DWORD PFF_COMPRESSED = 0x10;
 constexpr DWORD PFF_FOURCC = 0x20;
-constexpr DWORD PFF_PALETTE = 0x40;     // index in c0, alpha in c3
-constexpr DWORD PFF_LUMINANCE = 0x100;  // luminance in c2, alpha in c3
+constexpr DWORD PFF_PALETTE = 0x40;    // index in c0, alpha in c3
+constexpr DWORD PFF_LUMINANCE = 0x100; // luminance in c2, alpha in c3
 constexpr DWORD PFF_STENCIL = 0x200;
 constexpr DWORD PFF_BUMP = 0x400;
 constexpr DWORD PFF_ZBUFFER = 0x800;
@@ -137,7 +137,7 @@ struct PixelFormatInfo {
     DWORD id;
     const char* name;
     DWORD flags;
-    DWORD bitsPerPixel;  // 0 for the DXT rows
+    DWORD bitsPerPixel; // 0 for the DXT rows
     DWORD fourCC;
     DWORD c0, c1, c2, c3;
 

@@ -11,7 +11,7 @@ namespace {
 
 struct RgbJob {
     std::uint8_t* destination;
-    std::ptrdiff_t destinationStep;  // bytes between rows
+    std::ptrdiff_t destinationStep; // bytes between rows
     const std::uint8_t* source;
     std::ptrdiff_t sourceStep;
     std::size_t width;
@@ -63,9 +63,9 @@ template <int SourceBytes, int DestinationBytes, bool Keyed, int Terms>
 void ConvertRows(const RgbJob& job)
 {
     for (std::size_t y = 0; y < job.height; ++y)
-        ConvertRow<SourceBytes, DestinationBytes, Keyed, Terms>(job.source + std::ptrdiff_t(y) * job.sourceStep,
-                                                                job.destination + std::ptrdiff_t(y) * job.destinationStep,
-                                                                job.width, job.moves, job.key);
+        ConvertRow<SourceBytes, DestinationBytes, Keyed, Terms>(
+            job.source + std::ptrdiff_t(y) * job.sourceStep, job.destination + std::ptrdiff_t(y) * job.destinationStep,
+            job.width, job.moves, job.key);
 }
 
 using RowConverter = void (*)(const RgbJob&);
@@ -92,7 +92,7 @@ constexpr std::array<std::array<std::array<RowConverter, 4>, 4>, 4> BySource()
 
 // [keyed][source bytes - 1][destination bytes - 1][terms - 1]
 const std::array<std::array<std::array<std::array<RowConverter, 4>, 4>, 4>, 2> Converters = {BySource<false>(),
-                                                                                           BySource<true>()};
+                                                                                             BySource<true>()};
 
 bool IsWholeBytePixel(DWORD bitsPerPixel)
 {
@@ -124,6 +124,6 @@ void ConvertRgbPixels(CSurface* destination, CSurface* source, bool keyed, DWORD
 
     // A source with alpha keeps its own transparency and ignores the key.
     const bool useKey = keyed && !from.Has(PFF_ALPHA);
-    const int terms = std::max(job.moves.count, 1);  // an empty term of mask 0 stands for none
+    const int terms = std::max(job.moves.count, 1); // an empty term of mask 0 stands for none
     Converters[useKey][from.BytesPerPixel() - 1][to.BytesPerPixel() - 1][terms - 1](job);
 }

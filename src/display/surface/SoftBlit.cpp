@@ -145,8 +145,8 @@ void CSoftBlit::CopySameSize()
         return;
     const CClipRect& d = m_destination.clipped;
     const CClipRect& s = m_source.clipped;
-    const bool packed = to.pitch == LONG(to.width) && from.pitch == LONG(from.width) && d == m_destination.clip &&
-                        s == m_source.clip;
+    const bool packed =
+        to.pitch == LONG(to.width) && from.pitch == LONG(from.width) && d == m_destination.clip && s == m_source.clip;
     if (packed) {
         std::memmove(to.bits, from.bits, std::size_t(bytes) * to.width * to.height);
         return;
@@ -154,7 +154,8 @@ void CSoftBlit::CopySameSize()
     const std::size_t rowBytes = std::size_t(d.Width()) * bytes;
     for (LONG row = 0; row < d.Height(); ++row) {
         std::uint8_t* target = PixelAccess::Row(to, bytes, std::size_t(d.top + row)) + std::size_t(d.left) * bytes;
-        const std::uint8_t* origin = PixelAccess::Row(from, bytes, std::size_t(s.top + row)) + std::size_t(s.left) * bytes;
+        const std::uint8_t* origin =
+            PixelAccess::Row(from, bytes, std::size_t(s.top + row)) + std::size_t(s.left) * bytes;
         std::memmove(target, origin, rowBytes);
     }
 }
@@ -171,10 +172,19 @@ void CSoftBlit::CopyScaled()
         return;
     const CClipRect& d = m_destination.clipped;
     switch (bytes) {
-    case 1: ScaleRows<1>(to, d, m_destination.rect, from, m_source.rect, m_stepX, m_stepY); break;
-    case 2: ScaleRows<2>(to, d, m_destination.rect, from, m_source.rect, m_stepX, m_stepY); break;
-    case 3: ScaleRows<3>(to, d, m_destination.rect, from, m_source.rect, m_stepX, m_stepY); break;
-    case 4: ScaleRows<4>(to, d, m_destination.rect, from, m_source.rect, m_stepX, m_stepY); break;
-    default: break;
+    case 1:
+        ScaleRows<1>(to, d, m_destination.rect, from, m_source.rect, m_stepX, m_stepY);
+        break;
+    case 2:
+        ScaleRows<2>(to, d, m_destination.rect, from, m_source.rect, m_stepX, m_stepY);
+        break;
+    case 3:
+        ScaleRows<3>(to, d, m_destination.rect, from, m_source.rect, m_stepX, m_stepY);
+        break;
+    case 4:
+        ScaleRows<4>(to, d, m_destination.rect, from, m_source.rect, m_stepX, m_stepY);
+        break;
+    default:
+        break;
     }
 }

@@ -28,9 +28,9 @@ private:
     struct Side {
         DWORD format = 0;
         Tarnwel::CSurface* surface = nullptr;
-        CClipRect rect;     // as asked
-        CClipRect clip;     // the whole surface
-        CClipRect clipped;  // what is copied
+        CClipRect rect;    // as asked
+        CClipRect clip;    // the whole surface
+        CClipRect clipped; // what is copied
     };
 
     static Side MakeSide(Tarnwel::CSurface* surface, const CClipRect* rect);
@@ -43,7 +43,7 @@ private:
 
     Side m_source;
     Side m_destination;
-    DWORD m_stepX = 0;  // 16.16 fixed point
+    DWORD m_stepX = 0; // 16.16 fixed point
     DWORD m_stepY = 0;
     DWORD m_flags;
 };

@@ -13,9 +13,9 @@ namespace Tarnwel {
 // Lock bits of CSurface::flags.
 constexpr DWORD SURFACE_LOCK_READ = 0x10000000;
 constexpr DWORD SURFACE_LOCK_WRITE = 0x20000000;
-constexpr DWORD SURFACE_OWNS_MEMORY = 0x40000000;  // never touched by locking
+constexpr DWORD SURFACE_OWNS_MEMORY = 0x40000000; // never touched by locking
 constexpr DWORD SURFACE_LOCK_VIEWPORT = 0x80000000;
-constexpr DWORD SURFACE_VIEWPORT_MARK = 0x00000001;  // cleared only by a rectangle unlock
+constexpr DWORD SURFACE_VIEWPORT_MARK = 0x00000001; // cleared only by a rectangle unlock
 constexpr DWORD SURFACE_LOCK_BITS = SURFACE_LOCK_READ | SURFACE_LOCK_WRITE | SURFACE_LOCK_VIEWPORT;
 constexpr DWORD SURFACE_UNLOCK_MASK = 0x4FFFFFFF;
 constexpr DWORD SURFACE_VIEWPORT_UNLOCK_MASK = 0x4FFFFFFE;
@@ -23,12 +23,12 @@ constexpr DWORD SURFACE_VIEWPORT_UNLOCK_MASK = 0x4FFFFFFE;
 class CSurface {
 public:
     DWORD flags = 0;
-    DWORD levels = 0;  // mip levels, 1 for a plain surface
+    DWORD levels = 0; // mip levels, 1 for a plain surface
     DWORD width = 0;
     DWORD height = 0;
-    LONG pitch = 0;          // in pixels, not bytes; valid while locked
-    void* bits = nullptr;    // first pixel of the locked level, null when not locked
-    DWORD format = 0;        // pixel-format id
+    LONG pitch = 0;       // in pixels, not bytes; valid while locked
+    void* bits = nullptr; // first pixel of the locked level, null when not locked
+    DWORD format = 0;     // pixel-format id
 
     CSurface() = default;
     CSurface(DWORD width, DWORD height, DWORD format, LONG pitch, DWORD flags, DWORD levels);

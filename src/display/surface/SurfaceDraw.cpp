@@ -61,10 +61,18 @@ void WithPen(CSurface& surface, DWORD argb, Draw&& draw)
     const std::ptrdiff_t rowBytes = std::ptrdiff_t(surface.pitch) * std::ptrdiff_t(bytes);
     const DWORD value = PackColor(surface.format, argb);
     switch (bytes) {
-    case 1: draw(Pen<1>{bits, rowBytes, value}); break;
-    case 2: draw(Pen<2>{bits, rowBytes, value}); break;
-    case 3: draw(Pen<3>{bits, rowBytes, value}); break;
-    default: draw(Pen<4>{bits, rowBytes, value}); break;
+    case 1:
+        draw(Pen<1>{bits, rowBytes, value});
+        break;
+    case 2:
+        draw(Pen<2>{bits, rowBytes, value});
+        break;
+    case 3:
+        draw(Pen<3>{bits, rowBytes, value});
+        break;
+    default:
+        draw(Pen<4>{bits, rowBytes, value});
+        break;
     }
 }
 

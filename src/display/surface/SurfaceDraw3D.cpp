@@ -50,7 +50,8 @@ std::optional<POINT> ProjectToScreen(CCamera& camera, CTransform& frame, const C
     if (!eye.IsWorldValid())
         eye.UpdateWorld();
     CTransform* world = CTransform::Root;
-    const C3DVector inWorld = RotateVector(frame.GetRotation(world), p * frame.GetScale(world)) + frame.GetPosition(world);
+    const C3DVector inWorld =
+        RotateVector(frame.GetRotation(world), p * frame.GetScale(world)) + frame.GetPosition(world);
     const C3DVector inCamera =
         InverseRotateVector(eye.GetRotation(world), inWorld - eye.GetPosition(world)) * (1.0f / eye.GetScale(world));
     if ((camera.ClassifyPoint(inCamera) & CCamera::OutNear) != 0)
@@ -72,8 +73,8 @@ void SurfaceDrawLine3D(CSurface& surface, CCamera& camera, CTransform& frame, co
     SurfaceDrawLine3D2(surface, camera, frame, p0, frame, p1, clip, color);
 }
 
-void SurfaceDrawLine3D2(CSurface& surface, CCamera& camera, CTransform& frameA, const C3DVector& pA,
-                        CTransform& frameB, const C3DVector& pB, const CClipRect& clip, const CColor& color)
+void SurfaceDrawLine3D2(CSurface& surface, CCamera& camera, CTransform& frameA, const C3DVector& pA, CTransform& frameB,
+                        const C3DVector& pB, const CClipRect& clip, const CColor& color)
 {
     const auto a = ProjectToScreen(camera, frameA, pA);
     if (!a)
@@ -120,10 +121,10 @@ void SurfaceDrawOrientedBox3D(CSurface& surface, CCamera& camera, CTransform& fr
 void SurfaceDrawBox3D(CSurface& surface, CCamera& camera, CTransform& frame, const C3DVector& min, const C3DVector& max,
                       const CClipRect& clip, const CColor& color)
 {
-    const std::array<C3DVector, 8> corners = {
-        C3DVector(min.x, max.y, min.z), C3DVector(min.x, max.y, max.z), C3DVector(max.x, max.y, max.z),
-        C3DVector(max.x, max.y, min.z), C3DVector(min.x, min.y, min.z), C3DVector(min.x, min.y, max.z),
-        C3DVector(max.x, min.y, max.z), C3DVector(max.x, min.y, min.z)};
+    const std::array<C3DVector, 8> corners = {C3DVector(min.x, max.y, min.z), C3DVector(min.x, max.y, max.z),
+                                              C3DVector(max.x, max.y, max.z), C3DVector(max.x, max.y, min.z),
+                                              C3DVector(min.x, min.y, min.z), C3DVector(min.x, min.y, max.z),
+                                              C3DVector(max.x, min.y, max.z), C3DVector(max.x, min.y, min.z)};
     DrawEdges(surface, camera, frame, corners, clip, color);
 }
 

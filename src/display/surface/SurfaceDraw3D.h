@@ -56,9 +56,14 @@ void SurfaceDrawCamera3D(Tarnwel::CSurface& surface, CCamera& camera, CCamera& o
 
 // A plane record: a normal and the distance of the plane from the origin along it.
 template <class Plane>
-concept PlaneRecord = requires(const Plane& plane) {
-    { plane.normal } -> std::convertible_to<C3DVector>;
-    { plane.distance } -> std::convertible_to<float>;
+concept PlaneRecord = requires(const Plane& plane)
+{
+    {
+        plane.normal
+        } -> std::convertible_to<C3DVector>;
+    {
+        plane.distance
+        } -> std::convertible_to<float>;
 };
 
 template <PlaneRecord Plane>
@@ -70,7 +75,7 @@ void SurfaceDrawPlane3D(Tarnwel::CSurface& surface, CCamera& camera, CTransform&
 
 // Every plane record of a list, in order.
 template <std::ranges::input_range Planes>
-    requires PlaneRecord<std::ranges::range_value_t<Planes>>
+requires PlaneRecord<std::ranges::range_value_t<Planes>>
 void SurfaceDrawPlane3D(Tarnwel::CSurface& surface, CCamera& camera, CTransform& frame, const Planes& planes,
                         const CClipRect& clip, const CColor& color)
 {

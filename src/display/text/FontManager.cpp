@@ -29,7 +29,8 @@ bool GivesDeviceContext(DWORD format)
 // run while an exception unwinds.
 class SurfaceContext {
 public:
-    SurfaceContext(CDirectDrawSurface* surface, bool locked) : m_surface(surface), m_locked(locked && surface != nullptr)
+    SurfaceContext(CDirectDrawSurface* surface, bool locked)
+        : m_surface(surface), m_locked(locked && surface != nullptr)
     {
         if (surface == nullptr)
             return;
@@ -109,10 +110,7 @@ void LayOut(CTextManager& text, HFONT font, const SurfaceContext& context, CRect
 
 } // namespace
 
-void ClearTextLinks(TextLinkList& links)
-{
-    links.clear();
-}
+void ClearTextLinks(TextLinkList& links) { links.clear(); }
 
 // Clears the draw flag for an operation that only lays out, and sets it again on every exit.
 class CFontManager::MeasureOnly {
@@ -174,15 +172,9 @@ void CFontManager::ReleaseFonts()
     m_fonts.clear();
 }
 
-HFONT CFontManager::GetFont(BYTE index) const
-{
-    return index < m_fonts.size() ? m_fonts[index] : nullptr;
-}
+HFONT CFontManager::GetFont(BYTE index) const { return index < m_fonts.size() ? m_fonts[index] : nullptr; }
 
-bool CFontManager::Accepts(BYTE font, const char* text) const
-{
-    return font < m_fonts.size() && text != nullptr;
-}
+bool CFontManager::Accepts(BYTE font, const char* text) const { return font < m_fonts.size() && text != nullptr; }
 
 void CFontManager::SetLayout(LONG left, LONG top, LONG right, LONG bottom, int horizontal, int vertical,
                              const char* text)
@@ -248,8 +240,7 @@ bool CFontManager::LayoutLinkText(const Box* box, CDirectDrawSurface* surface, c
     const MeasureOnly measureOnly(m_text);
     CTextLinks items;
     for (TextLinkEntry& link : links) {
-        if (link.text == nullptr ||
-            !items.AddLink(link.text, MbCharCount(link.text, link.length), &link))
+        if (link.text == nullptr || !items.AddLink(link.text, MbCharCount(link.text, link.length), &link))
             return false;
     }
     SetLayout(box->x, box->y, box->x + box->width, box->y + box->height, horizontal, vertical, text);
@@ -275,8 +266,8 @@ int CFontManager::GetLineRects(int width, CDirectDrawSurface* surface, const cha
                                int vertical, bool locked, CRectList* lines)
 {
     CRectList own;
-    const auto extent = Measure(width, OpenHeight, surface, text, font, horizontal, vertical, locked,
-                                lines != nullptr ? *lines : own);
+    const auto extent =
+        Measure(width, OpenHeight, surface, text, font, horizontal, vertical, locked, lines != nullptr ? *lines : own);
     return extent ? extent->bottom + 1 - extent->top : 0;
 }
 
@@ -291,8 +282,8 @@ CClipRect CFontManager::MeasureText(int width, int height, CDirectDrawSurface* s
 
 // Lays the text out into the line list and returns the rectangle of its lines (inclusive
 // bounds); nothing for a bad font, no text or no line.
-std::optional<CClipRect> CFontManager::Measure(int width, int height, CDirectDrawSurface* surface, const char* text, BYTE font,
-                                int horizontal, int vertical, bool locked, CRectList& lines)
+std::optional<CClipRect> CFontManager::Measure(int width, int height, CDirectDrawSurface* surface, const char* text,
+                                               BYTE font, int horizontal, int vertical, bool locked, CRectList& lines)
 {
     const Target target = MeasuringTarget(surface, locked);
     if (!Accepts(font, text))
@@ -318,8 +309,8 @@ std::optional<CClipRect> CFontManager::Measure(int width, int height, CDirectDra
     return extent;
 }
 
-bool CFontManager::RenderText(CDirectDrawSurface* surface, const char* text, BYTE font, const DWORD* color,
-                              int width, int height, int horizontal, int vertical, bool locked, const CClipRect* clip)
+bool CFontManager::RenderText(CDirectDrawSurface* surface, const char* text, BYTE font, const DWORD* color, int width,
+                              int height, int horizontal, int vertical, bool locked, const CClipRect* clip)
 {
     if (!Accepts(font, text))
         return false;
@@ -329,8 +320,8 @@ bool CFontManager::RenderText(CDirectDrawSurface* surface, const char* text, BYT
         CDirectDrawSurface::Clear(surface, area, TextKeyColor(colour));
     }
     SetLayout(0, 0, width, height, horizontal, vertical, text);
-    m_text.textColor = RGB(static_cast<BYTE>(colour.Red()), static_cast<BYTE>(colour.Green()),
-                           static_cast<BYTE>(colour.Blue()));
+    m_text.textColor =
+        RGB(static_cast<BYTE>(colour.Red()), static_cast<BYTE>(colour.Green()), static_cast<BYTE>(colour.Blue()));
     m_text.transparent = true;
     LayOut(m_text, m_fonts[font], SurfaceContext(surface, locked), nullptr, nullptr);
     return true;

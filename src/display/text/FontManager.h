@@ -88,8 +88,8 @@ public:
     // Puts the text on the destination at (x, y): rendered into the core's text surface,
     // then composited in its colour, through the device in hardware mode, else straight into
     // the destination. A text that falls outside the destination draws nothing.
-    bool DrawText(Tarnwel::CDirectDrawSurface* destination, const char* text, BYTE font, const DWORD* color, int x, int y,
-                  int width, int height, int horizontal, int vertical, bool locked);
+    bool DrawText(Tarnwel::CDirectDrawSurface* destination, const char* text, BYTE font, const DWORD* color, int x,
+                  int y, int width, int height, int horizontal, int vertical, bool locked);
 
     // Puts the clip of the text surface on the screen with its top left at (x, y), in the
     // colour (its alpha scales the coverage): tile by tile through the core's text tiles,
@@ -110,8 +110,8 @@ private:
     bool Accepts(BYTE font, const char* text) const;
     void SetLayout(LONG left, LONG top, LONG right, LONG bottom, int horizontal, int vertical, const char* text);
     const char* FirstShownText(const char* text) const;
-    std::optional<CClipRect> Measure(int width, int height, Tarnwel::CDirectDrawSurface* surface, const char* text, BYTE font,
-                                     int horizontal, int vertical, bool locked, CRectList& lines);
+    std::optional<CClipRect> Measure(int width, int height, Tarnwel::CDirectDrawSurface* surface, const char* text,
+                                     BYTE font, int horizontal, int vertical, bool locked, CRectList& lines);
 
     std::vector<HFONT> m_fonts;
     CTextManager m_text;

@@ -111,7 +111,8 @@ void CFontManager::CompositeText(CDirectDrawSurface* textSurface, const CClipRec
         CRenderState::Push(false);
         CRenderState::EnableColor(true);
         CRenderState::SetColor(CVector4{1, 0, 0, 1});
-        const CClipRect outline(source.rect.left + x, source.rect.top + y, source.rect.right + x, source.rect.bottom + y);
+        const CClipRect outline(source.rect.left + x, source.rect.top + y, source.rect.right + x,
+                                source.rect.bottom + y);
         DrawDebugRect(&outline, 0.0f, false);
         CRenderState::Pop();
     }

@@ -41,9 +41,9 @@ private:
 class CTableLineBreaker : public CLineBreaker {
 public:
     struct Tables {
-        std::span<const std::uint16_t> hanging;   // A
-        std::span<const std::uint16_t> noEnd;     // B
-        std::span<const std::uint16_t> noStart;   // C
+        std::span<const std::uint16_t> hanging; // A
+        std::span<const std::uint16_t> noEnd;   // B
+        std::span<const std::uint16_t> noStart; // C
     };
     CTableLineBreaker(const CTextStyle* style, const Tables& tables) : CLineBreaker(style), m_tables(tables) {}
     const char* FindBreak(const char* paragraphStart, const char* p, int* skip) override;

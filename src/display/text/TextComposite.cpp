@@ -87,15 +87,16 @@ void ForEachTextTile(const CClipRect& clip, const std::function<void(const CClip
             visit(CClipRect(left, top, std::min(left + size - 1, clip.right), std::min(top + size - 1, clip.bottom)));
 }
 
-void CompositeTextSoftware(Tarnwel::CSurface& textSurface, const CClipRect& clip, Tarnwel::CSurface& destination,
-                           int x, int y, const CColor& color)
+void CompositeTextSoftware(Tarnwel::CSurface& textSurface, const CClipRect& clip, Tarnwel::CSurface& destination, int x,
+                           int y, const CColor& color)
 {
     const PixelFormatInfo& textFormat = GetPixelFormat(textSurface.format);
     const PixelFormatInfo& destinationFormat = GetPixelFormat(destination.format);
     const DWORD destinationBytes = destinationFormat.BytesPerPixel();
     if (textFormat.BytesPerPixel() != 4 || destinationBytes == 0)
         return;
-    const CClipResult source = ClipToArea(clip, static_cast<LONG>(textSurface.width), static_cast<LONG>(textSurface.height));
+    const CClipResult source =
+        ClipToArea(clip, static_cast<LONG>(textSurface.width), static_cast<LONG>(textSurface.height));
     if (!source.valid)
         return;
 
@@ -113,8 +114,8 @@ void CompositeTextSoftware(Tarnwel::CSurface& textSurface, const CClipRect& clip
     ForEachTextTile(source.rect, [&](const CClipRect& tile) {
         // The tile as it lands on the destination, cut to it.
         const CClipRect landing(tile.left + x, tile.top + y, tile.right + x, tile.bottom + y);
-        const CClipResult target = ClipToArea(landing, static_cast<LONG>(destination.width),
-                                              static_cast<LONG>(destination.height));
+        const CClipResult target =
+            ClipToArea(landing, static_cast<LONG>(destination.width), static_cast<LONG>(destination.height));
         if (!target.valid)
             return;
         const LONG width = target.rect.Width();
@@ -132,10 +133,18 @@ void CompositeTextSoftware(Tarnwel::CSurface& textSurface, const CClipRect& clip
                 const DWORD below = unpack.Apply(PixelAccess::LoadAny(out, at, destinationBytes)) & RgbMask;
                 const DWORD mixed = pack.Apply(Blend(textColor, below, alpha));
                 switch (destinationBytes) {
-                case 1: PixelAccess::Store<1>(out, at, mixed); break;
-                case 2: PixelAccess::Store<2>(out, at, mixed); break;
-                case 3: PixelAccess::Store<3>(out, at, mixed); break;
-                default: PixelAccess::Store<4>(out, at, mixed); break;
+                case 1:
+                    PixelAccess::Store<1>(out, at, mixed);
+                    break;
+                case 2:
+                    PixelAccess::Store<2>(out, at, mixed);
+                    break;
+                case 3:
+                    PixelAccess::Store<3>(out, at, mixed);
+                    break;
+                default:
+                    PixelAccess::Store<4>(out, at, mixed);
+                    break;
                 }
             }
         }

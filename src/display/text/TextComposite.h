@@ -36,5 +36,5 @@ void ForEachTextTile(const CClipRect& clip, const std::function<void(const CClip
 // Blends the clip of the text surface onto the destination with its top left at (x, y), in
 // the colour (its alpha scales the coverage); the part outside the destination is left out.
 // Locks both surfaces for the copy unless their users already hold them.
-void CompositeTextSoftware(Tarnwel::CSurface& textSurface, const CClipRect& clip, Tarnwel::CSurface& destination,
-                           int x, int y, const CColor& color);
+void CompositeTextSoftware(Tarnwel::CSurface& textSurface, const CClipRect& clip, Tarnwel::CSurface& destination, int x,
+                           int y, const CColor& color);

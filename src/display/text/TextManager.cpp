@@ -14,11 +14,16 @@ const char* const kBanner = "Vask Text Library Version 2.58.03";
 const char* MessageOf(int code)
 {
     switch (code) {
-    case VASKTEXT_ERROR_NO_TEXT: return "No text is defined to be displayed.";
-    case VASKTEXT_ERROR_LINE_ADD: return "Problem with hline adding. Contact the maintainer.";
-    case VASKTEXT_ERROR_CAP: return "Problem with cap computing. Contact the maintainer.";
-    case VASKTEXT_ERROR_LINE_SIZE: return "Problem with line size computaing. Contact the maintainer.";
-    default: return "Undefined error.";
+    case VASKTEXT_ERROR_NO_TEXT:
+        return "No text is defined to be displayed.";
+    case VASKTEXT_ERROR_LINE_ADD:
+        return "Problem with hline adding. Contact the maintainer.";
+    case VASKTEXT_ERROR_CAP:
+        return "Problem with cap computing. Contact the maintainer.";
+    case VASKTEXT_ERROR_LINE_SIZE:
+        return "Problem with line size computaing. Contact the maintainer.";
+    default:
+        return "Undefined error.";
     }
 }
 
@@ -186,15 +191,14 @@ bool CTextManager::MeasureSpan(const char* begin, const char* end, int x0, Span&
         return Fail(VASKTEXT_ERROR_CAP, static_cast<int>(end - begin));
     const std::string bytes = SpanBytes(begin, end, style);
     SIZE size{};
-    if (!style.renderer ||
-        !style.renderer->Measure(dc, bytes.c_str(), static_cast<int>(bytes.size()), &size, 0, 0, -1))
+    if (!style.renderer || !style.renderer->Measure(dc, bytes.c_str(), static_cast<int>(bytes.size()), &size, 0, 0, -1))
         return Fail(VASKTEXT_ERROR_LINE_SIZE, 0);
     span = {x0 + size.cx, size.cy};
     return true;
 }
 
-bool CTextManager::AddLine(Lines& lines, int index, const Span& span, int x0, const char* begin,
-                           const char* end, const char* source, bool paragraphEnd)
+bool CTextManager::AddLine(Lines& lines, int index, const Span& span, int x0, const char* begin, const char* end,
+                           const char* source, bool paragraphEnd)
 {
     const auto byteCount = static_cast<int>(end - begin);
     if (byteCount < 0)
@@ -322,8 +326,7 @@ void CTextManager::AlignLines(Lines& lines) const
         mode = AlignLeft;
     for (auto& line : lines) {
         int lineMode = mode;
-        if (lineMode == AlignJustified && horizontalAlign == AlignJustified && !justifyLastLine &&
-            line->paragraphEnd)
+        if (lineMode == AlignJustified && horizontalAlign == AlignJustified && !justifyLastLine && line->paragraphEnd)
             lineMode = paragraphEndMode;
         switch (lineMode) {
         case AlignLeft:
@@ -391,8 +394,7 @@ void CTextManager::PlaceLines(Lines& lines) const
 
 bool CTextManager::IsInsideBox(int x, int y, const TextLine& line) const
 {
-    return x >= box.left + marginLeft &&
-           x + (line.width + line.extraWidth) - 1 <= box.right - marginRight &&
+    return x >= box.left + marginLeft && x + (line.width + line.extraWidth) - 1 <= box.right - marginRight &&
            y >= box.top + marginTop && y + line.height - 1 <= box.bottom - marginBottom;
 }
 
@@ -417,12 +419,11 @@ void CTextManager::OutputLines(Lines& lines, CRectList* rects, CTextLinks* links
                 SetTextColor(dc, run->textColor);
                 SetBkColor(dc, run->bkColor);
                 SetBkMode(dc, run->transparent ? TRANSPARENT : OPAQUE);
-                style.renderer->Draw(dc, run->text.c_str(), MbLength(run->text.c_str()), x, y,
-                                     style.rightToLeft, line->extraWidth);
+                style.renderer->Draw(dc, run->text.c_str(), MbLength(run->text.c_str()), x, y, style.rightToLeft,
+                                     line->extraWidth);
             }
             if (rects && !rectangleAdded) {
-                rects->Add(x, y, line->width + line->extraWidth, line->height,
-                           static_cast<DWORD>(line->source - text));
+                rects->Add(x, y, line->width + line->extraWidth, line->height, static_cast<DWORD>(line->source - text));
                 rectangleAdded = true;
             }
             if (links) {

@@ -45,7 +45,7 @@ struct TextLine {
     int yOffset = 0;
     int extraWidth = 0; // justification pixels over the break characters
     int lineGap = 0;
-    int remainder = 0;  // lines that get one more pixel of advance
+    int remainder = 0; // lines that get one more pixel of advance
     int height = 0;
     const char* source = nullptr;
     bool paragraphEnd = false;
@@ -123,8 +123,8 @@ private:
     bool SplitParagraphs();
     bool BreakLines(Lines& lines);
     bool MeasureSpan(const char* begin, const char* end, int x0, Span& span);
-    bool AddLine(Lines& lines, int index, const Span& span, int x0, const char* begin,
-                 const char* end, const char* source, bool paragraphEnd);
+    bool AddLine(Lines& lines, int index, const Span& span, int x0, const char* begin, const char* end,
+                 const char* source, bool paragraphEnd);
     void AlignLines(Lines& lines) const;
     void PlaceLines(Lines& lines) const;
     bool IsInsideBox(int x, int y, const TextLine& line) const;

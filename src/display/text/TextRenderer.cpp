@@ -63,10 +63,7 @@ bool CAbcTextRenderer::Init(HDC dc)
     return true;
 }
 
-ABC CAbcTextRenderer::AbcOf(unsigned code) const
-{
-    return code < m_widths.size() ? m_widths[code] : ABC{};
-}
+ABC CAbcTextRenderer::AbcOf(unsigned code) const { return code < m_widths.size() ? m_widths[code] : ABC{}; }
 
 int CAbcTextRenderer::WidthOf(unsigned code) const
 {
@@ -115,8 +112,8 @@ void CAbcTextRenderer::Place(const char* text, int byteCount, int extra, bool ri
                 [&](int i, int add) { advances[static_cast<std::size_t>(i)] += add; });
 }
 
-bool CAbcTextRenderer::Measure(HDC, const char* text, int byteCount, SIZE* size, int extra,
-                               int startByte, int charCount)
+bool CAbcTextRenderer::Measure(HDC, const char* text, int byteCount, SIZE* size, int extra, int startByte,
+                               int charCount)
 {
     if (charCount == 0)
         return true;
@@ -150,8 +147,7 @@ bool CPlacementTextRenderer::Init(HDC dc)
     return true;
 }
 
-void CPlacementTextRenderer::Place(HDC dc, const char* text, int n, int extra, bool rightToLeft,
-                                   Placement& out) const
+void CPlacementTextRenderer::Place(HDC dc, const char* text, int n, int extra, bool rightToLeft, Placement& out) const
 {
     const auto size = static_cast<std::size_t>(n);
     out.outString.assign(size, '\0');
@@ -181,8 +177,8 @@ void CPlacementTextRenderer::Place(HDC dc, const char* text, int n, int extra, b
                 [&](int i, int add) { out.dx[out.order[static_cast<std::size_t>(i)]] += add; });
 }
 
-bool CPlacementTextRenderer::Measure(HDC dc, const char* text, int byteCount, SIZE* size, int extra,
-                                     int startByte, int charCount)
+bool CPlacementTextRenderer::Measure(HDC dc, const char* text, int byteCount, SIZE* size, int extra, int startByte,
+                                     int charCount)
 {
     if (charCount == 0)
         return true;
@@ -205,16 +201,15 @@ bool CPlacementTextRenderer::Measure(HDC dc, const char* text, int byteCount, SI
     return true;
 }
 
-bool CPlacementTextRenderer::Draw(HDC dc, const char* text, int charCount, int x, int y,
-                                  bool rightToLeft, int extra)
+bool CPlacementTextRenderer::Draw(HDC dc, const char* text, int charCount, int x, int y, bool rightToLeft, int extra)
 {
     const int bytes = static_cast<int>(MbByteCount(text, static_cast<std::size_t>(std::max(charCount, 0))));
     if (bytes == 0)
         return true;
     Placement p;
     Place(dc, text, bytes, extra, rightToLeft, p);
-    ExtTextOutA(dc, x, y, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCSTR>(p.glyphs.data()),
-                p.results.nGlyphs, p.dx.data());
+    ExtTextOutA(dc, x, y, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCSTR>(p.glyphs.data()), p.results.nGlyphs,
+                p.dx.data());
     return true;
 }
 
@@ -225,8 +220,8 @@ int CExtentTextRenderer::CountBreakChars(const char* text, int byteCount) const
     return static_cast<int>(std::count(text, text + std::max(byteCount, 0), m_style->breakChar));
 }
 
-bool CExtentTextRenderer::Measure(HDC dc, const char* text, int byteCount, SIZE* size, int extra,
-                                  int startByte, int charCount)
+bool CExtentTextRenderer::Measure(HDC dc, const char* text, int byteCount, SIZE* size, int extra, int startByte,
+                                  int charCount)
 {
     if (charCount == 0)
         return true;

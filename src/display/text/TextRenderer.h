@@ -21,11 +21,10 @@ public:
     // The size of charCount characters of text beginning at startByte, the whole text being
     // byteCount bytes long and justified by extra pixels; -1 counts every character from
     // startByte, 0 leaves size untouched.
-    virtual bool Measure(HDC dc, const char* text, int byteCount, SIZE* size, int extra,
-                         int startByte, int charCount) = 0;
+    virtual bool Measure(HDC dc, const char* text, int byteCount, SIZE* size, int extra, int startByte,
+                         int charCount) = 0;
     // Draws charCount characters at (x, y), justified by extra pixels.
-    virtual bool Draw(HDC dc, const char* text, int charCount, int x, int y, bool rightToLeft,
-                      int extra) = 0;
+    virtual bool Draw(HDC dc, const char* text, int charCount, int x, int y, bool rightToLeft, int extra) = 0;
 
 protected:
     const CTextStyle* m_style;
@@ -35,10 +34,8 @@ class CAbcTextRenderer : public CTextRenderer {
 public:
     using CTextRenderer::CTextRenderer;
     bool Init(HDC dc) override;
-    bool Measure(HDC dc, const char* text, int byteCount, SIZE* size, int extra, int startByte,
-                 int charCount) override;
-    bool Draw(HDC dc, const char* text, int charCount, int x, int y, bool rightToLeft,
-              int extra) override;
+    bool Measure(HDC dc, const char* text, int byteCount, SIZE* size, int extra, int startByte, int charCount) override;
+    bool Draw(HDC dc, const char* text, int charCount, int x, int y, bool rightToLeft, int extra) override;
     // One advance per byte: a double-byte character's width on its trail byte, the first
     // and last characters' overhangs taken in, the extra spread over the break characters.
     void Place(const char* text, int byteCount, int extra, bool rightToLeft, std::vector<int>& advances) const;
@@ -54,10 +51,8 @@ class CPlacementTextRenderer : public CTextRenderer {
 public:
     using CTextRenderer::CTextRenderer;
     bool Init(HDC dc) override;
-    bool Measure(HDC dc, const char* text, int byteCount, SIZE* size, int extra, int startByte,
-                 int charCount) override;
-    bool Draw(HDC dc, const char* text, int charCount, int x, int y, bool rightToLeft,
-              int extra) override;
+    bool Measure(HDC dc, const char* text, int byteCount, SIZE* size, int extra, int startByte, int charCount) override;
+    bool Draw(HDC dc, const char* text, int charCount, int x, int y, bool rightToLeft, int extra) override;
 
     // GetCharacterPlacementA's answer for n bytes, with the extra spread over its dx.
     struct Placement {
@@ -79,9 +74,7 @@ class CExtentTextRenderer : public CTextRenderer {
 public:
     using CTextRenderer::CTextRenderer;
     bool Init(HDC) override { return true; }
-    bool Measure(HDC dc, const char* text, int byteCount, SIZE* size, int extra, int startByte,
-                 int charCount) override;
-    bool Draw(HDC dc, const char* text, int charCount, int x, int y, bool rightToLeft,
-              int extra) override;
+    bool Measure(HDC dc, const char* text, int byteCount, SIZE* size, int extra, int startByte, int charCount) override;
+    bool Draw(HDC dc, const char* text, int charCount, int x, int y, bool rightToLeft, int extra) override;
     int CountBreakChars(const char* text, int byteCount) const;
 };

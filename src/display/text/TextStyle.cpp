@@ -4,9 +4,8 @@ bool CTextStyle::s_ntFamily = false;
 
 HFONT CTextStyle::CreateFont() const
 {
-    return CreateFontA(height, width, escapement, orientation, weight, italic, underline,
-                       strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily,
-                       faceName);
+    return CreateFontA(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+                       outPrecision, clipPrecision, quality, pitchAndFamily, faceName);
 }
 
 HGDIOBJ CTextStyle::SelectFont(HDC dc, HFONT newFont)
@@ -42,22 +41,38 @@ void CTextStyle::ReadMetrics(HDC dc)
 int CTextStyle::ScriptClassOf(unsigned set)
 {
     switch (set) {
-    case ANSI_CHARSET: return 8;
-    case SHIFTJIS_CHARSET: return 1;
-    case HANGUL_CHARSET: return 4;
-    case JOHAB_CHARSET: return 9;
-    case GB2312_CHARSET: return 2;
-    case CHINESEBIG5_CHARSET: return 3;
-    case GREEK_CHARSET: return 10;
-    case TURKISH_CHARSET: return 11;
-    case VIETNAMESE_CHARSET: return 12;
-    case HEBREW_CHARSET: return 5;
-    case ARABIC_CHARSET: return 6;
-    case BALTIC_CHARSET: return 15;
-    case RUSSIAN_CHARSET: return 14;
-    case THAI_CHARSET: return 7;
-    case EASTEUROPE_CHARSET: return 13;
-    default: return 0;
+    case ANSI_CHARSET:
+        return 8;
+    case SHIFTJIS_CHARSET:
+        return 1;
+    case HANGUL_CHARSET:
+        return 4;
+    case JOHAB_CHARSET:
+        return 9;
+    case GB2312_CHARSET:
+        return 2;
+    case CHINESEBIG5_CHARSET:
+        return 3;
+    case GREEK_CHARSET:
+        return 10;
+    case TURKISH_CHARSET:
+        return 11;
+    case VIETNAMESE_CHARSET:
+        return 12;
+    case HEBREW_CHARSET:
+        return 5;
+    case ARABIC_CHARSET:
+        return 6;
+    case BALTIC_CHARSET:
+        return 15;
+    case RUSSIAN_CHARSET:
+        return 14;
+    case THAI_CHARSET:
+        return 7;
+    case EASTEUROPE_CHARSET:
+        return 13;
+    default:
+        return 0;
     }
 }
 
@@ -134,10 +149,14 @@ bool CTextStyle::IsLineEnd(const char* position) const
     if (!position)
         return false;
     switch (newlineMode) {
-    case NewlineCR: return *position == '\r';
-    case NewlineLF: return *position == '\n';
-    case NewlineCRLF: return position[0] == '\r' && position[1] == '\n';
-    default: return false;
+    case NewlineCR:
+        return *position == '\r';
+    case NewlineLF:
+        return *position == '\n';
+    case NewlineCRLF:
+        return position[0] == '\r' && position[1] == '\n';
+    default:
+        return false;
     }
 }
 

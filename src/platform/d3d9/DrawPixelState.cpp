@@ -51,10 +51,10 @@ void SetDepthAndStencil(const DeviceState& d, Raster::DrawState& s)
     s.depth.slopeBias = FloatState(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
     s.stencil.enable = rs[D3DRS_STENCILENABLE] != 0;
     s.stencil.twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
-    s.stencil.front = StencilFaceOf(rs[D3DRS_STENCILFUNC], rs[D3DRS_STENCILFAIL], rs[D3DRS_STENCILZFAIL],
-                                    rs[D3DRS_STENCILPASS]);
-    s.stencil.back = StencilFaceOf(rs[D3DRS_CCW_STENCILFUNC], rs[D3DRS_CCW_STENCILFAIL],
-                                   rs[D3DRS_CCW_STENCILZFAIL], rs[D3DRS_CCW_STENCILPASS]);
+    s.stencil.front =
+        StencilFaceOf(rs[D3DRS_STENCILFUNC], rs[D3DRS_STENCILFAIL], rs[D3DRS_STENCILZFAIL], rs[D3DRS_STENCILPASS]);
+    s.stencil.back = StencilFaceOf(rs[D3DRS_CCW_STENCILFUNC], rs[D3DRS_CCW_STENCILFAIL], rs[D3DRS_CCW_STENCILZFAIL],
+                                   rs[D3DRS_CCW_STENCILPASS]);
     s.stencil.reference = rs[D3DRS_STENCILREF];
     s.stencil.readMask = rs[D3DRS_STENCILMASK];
     s.stencil.writeMask = rs[D3DRS_STENCILWRITEMASK];

@@ -2,8 +2,8 @@
 
 #include "platform/d3d9/SoftTexture.h"
 
-SoftCubeTexture::SoftCubeTexture(SoftDevice* device, const FormatInfo& format, UINT edge, UINT levels,
-                                 DWORD usage, D3DPOOL pool)
+SoftCubeTexture::SoftCubeTexture(SoftDevice* device, const FormatInfo& format, UINT edge, UINT levels, DWORD usage,
+                                 D3DPOOL pool)
     : SoftResource(device, D3DRTYPE_CUBETEXTURE, pool, usage)
 {
     for (auto& face : m_faces)

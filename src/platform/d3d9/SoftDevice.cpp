@@ -156,9 +156,9 @@ void SoftDevice::CreateSwapChain()
     }
     if (m_parameters.EnableAutoDepthStencil) {
         const FormatInfo& depth = *FindFormat(m_parameters.AutoDepthStencilFormat);
-        m_autoDepth = new SoftSurface(this, depth, m_parameters.BackBufferWidth, m_parameters.BackBufferHeight,
-                                      D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, SurfaceRole::DepthStencil,
-                                      depth.lockableDepth);
+        m_autoDepth =
+            new SoftSurface(this, depth, m_parameters.BackBufferWidth, m_parameters.BackBufferHeight, D3DPOOL_DEFAULT,
+                            D3DUSAGE_DEPTHSTENCIL, SurfaceRole::DepthStencil, depth.lockableDepth);
         m_autoDepth->Bind();
     }
     SetDefaultStates(m_state, m_parameters.EnableAutoDepthStencil != 0);
@@ -301,12 +301,12 @@ HRESULT SoftDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
     *parameters = completed;
     m_parameters = completed;
     const HWND window = completed.hDeviceWindow != nullptr ? completed.hDeviceWindow : m_focusWindow;
-    m_presenter->Configure(window, !completed.Windowed, completed.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
+    m_presenter->Configure(window, !completed.Windowed,
+                           completed.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
     CreateSwapChain();
     m_state.softwareVertexProcessing = (m_behaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0;
     m_needsReset = false;
-    return Finish("Reset", {completed.BackBufferWidth, completed.BackBufferHeight, completed.BackBufferFormat},
-                  D3D_OK);
+    return Finish("Reset", {completed.BackBufferWidth, completed.BackBufferHeight, completed.BackBufferFormat}, D3D_OK);
 }
 
 HRESULT SoftDevice::Present(const RECT* source, const RECT* dest, HWND overrideWindow, const RGNDATA* dirty)
@@ -342,8 +342,8 @@ namespace {
 // A pool and usage pair the interface accepts for textures.
 bool IsTexturePlacement(DWORD usage, D3DPOOL pool)
 {
-    constexpr DWORD known = D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC |
-                            D3DUSAGE_SOFTWAREPROCESSING;
+    constexpr DWORD known =
+        D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC | D3DUSAGE_SOFTWAREPROCESSING;
     if ((usage & ~known) != 0 || pool > D3DPOOL_SCRATCH)
         return false;
     const bool deviceMemory = (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC)) != 0;
@@ -431,9 +431,8 @@ HRESULT SoftDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
     return HandOut([&] { return new SoftTexture(this, *info, width, height, count, usage, pool); }, texture);
 }
 
-HRESULT SoftDevice::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
-                                        D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture,
-                                        HANDLE* shared)
+HRESULT SoftDevice::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage, D3DFORMAT format,
+                                        D3DPOOL pool, IDirect3DVolumeTexture9** texture, HANDLE* shared)
 {
     const FormatInfo* info = TextureFormat(format, usage);
     const UINT count = ResolveLevels(levels, width, height, depth);
@@ -535,8 +534,9 @@ HRESULT SoftDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORM
         return D3DERR_INVALIDCALL;
     if (const HRESULT room = RoomFor(StoreBytes(*info, width, height), pool); FAILED(room))
         return room;
-    return HandOut([&] { return new SoftSurface(this, *info, width, height, pool, 0, SurfaceRole::OffscreenPlain, true); },
-                   surface);
+    return HandOut(
+        [&] { return new SoftSurface(this, *info, width, height, pool, 0, SurfaceRole::OffscreenPlain, true); },
+        surface);
 }
 
 // =============================================================================================

@@ -28,8 +28,12 @@ void SetOptions(const DeviceState& d, bool pretransformed, Raster::DrawState& s)
     s.options.view = ToMatrix(d.transforms[D3DTS_VIEW]);
     s.options.projection = ToMatrix(d.transforms[D3DTS_PROJECTION]);
     const D3DVIEWPORT9& vp = d.viewport;
-    s.options.viewport = {static_cast<int>(vp.X), static_cast<int>(vp.Y), static_cast<int>(vp.Width),
-                          static_cast<int>(vp.Height), vp.MinZ, vp.MaxZ};
+    s.options.viewport = {static_cast<int>(vp.X),
+                          static_cast<int>(vp.Y),
+                          static_cast<int>(vp.Width),
+                          static_cast<int>(vp.Height),
+                          vp.MinZ,
+                          vp.MaxZ};
     s.options.cull = Enumerated(rs[D3DRS_CULLMODE], 1, 3, Raster::Cull::CounterClockwise);
     // Phong shading was never implemented by Direct3D 9 devices: it draws as Gouraud.
     s.options.shade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? Raster::Shade::Flat : Raster::Shade::Gouraud;
@@ -145,10 +149,7 @@ void SetTexCoords(const DeviceState& d, const FvfLayout& layout, Raster::VertexS
 }
 
 // The blend weights the format stores: its betas but the packed indices.
-unsigned StoredWeights(const FvfLayout& layout)
-{
-    return layout.packedIndices ? layout.betas - 1 : layout.betas;
-}
+unsigned StoredWeights(const FvfLayout& layout) { return layout.packedIndices ? layout.betas - 1 : layout.betas; }
 
 static_assert(Raster::UserClipPlanes == D3D9Limits::ClipPlanes);
 
@@ -232,7 +233,8 @@ HRESULT SoftDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
     if (end > stream.buffer->Store().Length())
         return Finish("DrawPrimitive", args, D3DERR_INVALIDCALL);
     const UINT count = VertexCountOf(type, primitiveCount);
-    const std::uint8_t* first = stream.buffer->Store().Data() + stream.offset + std::size_t{startVertex} * stream.stride;
+    const std::uint8_t* first =
+        stream.buffer->Store().Data() + stream.offset + std::size_t{startVertex} * stream.stride;
     Rasterize(type, primitiveCount, {first, std::size_t{count} * stream.stride}, stream.stride, count);
     return Finish("DrawPrimitive", args, D3D_OK);
 }
@@ -240,9 +242,8 @@ HRESULT SoftDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
 HRESULT SoftDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT numVertices,
                                          UINT startIndex, UINT primitiveCount)
 {
-    const std::initializer_list<std::uint64_t> args = {type,       static_cast<std::uint32_t>(baseVertex),
-                                                       minIndex,   numVertices,
-                                                       startIndex, primitiveCount};
+    const std::initializer_list<std::uint64_t> args = {
+        type, static_cast<std::uint32_t>(baseVertex), minIndex, numVertices, startIndex, primitiveCount};
     if (FAILED(CheckDraw(type, primitiveCount)) || numVertices == 0)
         return Finish("DrawIndexedPrimitive", args, D3DERR_INVALIDCALL);
     const StreamSource& stream = m_state.streams[0];
@@ -252,7 +253,8 @@ HRESULT SoftDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, 
     const std::uint64_t indexEnd =
         (static_cast<std::uint64_t>(startIndex) + VertexCountOf(type, primitiveCount)) * indices->IndexBytes();
     const std::int64_t firstVertex = static_cast<std::int64_t>(baseVertex) + minIndex;
-    const std::int64_t vertexEnd = stream.offset + (firstVertex + numVertices) * static_cast<std::int64_t>(stream.stride);
+    const std::int64_t vertexEnd =
+        stream.offset + (firstVertex + numVertices) * static_cast<std::int64_t>(stream.stride);
     if (indexEnd > indices->Store().Length() || firstVertex < 0 ||
         vertexEnd > static_cast<std::int64_t>(stream.buffer->Store().Length()))
         return Finish("DrawIndexedPrimitive", args, D3DERR_INVALIDCALL);
@@ -279,22 +281,23 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
     return Finish("DrawPrimitiveUP", args, D3D_OK);
 }
 
-HRESULT SoftDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
-                                           UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
-                                           const void* vertices, UINT stride)
+HRESULT SoftDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT primitiveCount,
+                                           const void* indices, D3DFORMAT indexFormat, const void* vertices,
+                                           UINT stride)
 {
-    const std::initializer_list<std::uint64_t> args = {type, minIndex, numVertices, primitiveCount, indexFormat,
-                                                       stride};
+    const std::initializer_list<std::uint64_t> args = {type,           minIndex,    numVertices,
+                                                       primitiveCount, indexFormat, stride};
     if (FAILED(CheckDraw(type, primitiveCount)) || indices == nullptr || vertices == nullptr || stride == 0 ||
         numVertices == 0 || (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))
         return Finish("DrawIndexedPrimitiveUP", args, D3DERR_INVALIDCALL);
     const unsigned indexBytes = indexFormat == D3DFMT_INDEX32 ? 4 : 2;
     // The caller's vertex array starts at vertex 0: minIndex + numVertices of them are there.
     const std::size_t vertexCount = std::size_t{minIndex} + numVertices;
-    Rasterize(type, primitiveCount, {static_cast<const std::uint8_t*>(vertices), vertexCount * stride}, stride,
-              static_cast<UINT>(vertexCount),
-              {static_cast<const std::uint8_t*>(indices), VertexCountOf(type, primitiveCount) * std::size_t{indexBytes}},
-              indexBytes);
+    Rasterize(
+        type, primitiveCount, {static_cast<const std::uint8_t*>(vertices), vertexCount * stride}, stride,
+        static_cast<UINT>(vertexCount),
+        {static_cast<const std::uint8_t*>(indices), VertexCountOf(type, primitiveCount) * std::size_t{indexBytes}},
+        indexBytes);
     // Drawing from memory unbinds stream 0 and the index buffer.
     Rebind(m_state.streams[0].buffer, static_cast<SoftVertexBuffer*>(nullptr));
     m_state.streams[0] = {};

@@ -142,10 +142,10 @@ HRESULT SoftDevice::SetClipPlane(DWORD index, const float* plane)
         return Finish("SetClipPlane", {index}, D3DERR_INVALIDCALL);
     for (int i = 0; i < 4; ++i)
         m_state.clipPlanes[index][i] = plane[i];
-    return Finish("SetClipPlane",
-                  {index, CallLog::Arg(plane[0]), CallLog::Arg(plane[1]), CallLog::Arg(plane[2]),
-                   CallLog::Arg(plane[3])},
-                  D3D_OK);
+    return Finish(
+        "SetClipPlane",
+        {index, CallLog::Arg(plane[0]), CallLog::Arg(plane[1]), CallLog::Arg(plane[2]), CallLog::Arg(plane[3])},
+        D3D_OK);
 }
 
 HRESULT SoftDevice::GetClipPlane(DWORD index, float* plane)

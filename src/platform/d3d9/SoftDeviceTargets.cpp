@@ -117,8 +117,7 @@ HRESULT SoftDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
     const bool badRects = (count != 0) != (rects != nullptr);
     const bool needsDepth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0;
     if (flags == 0 || (flags & ~known) != 0 || badRects || !(z >= 0.0f && z <= 1.0f) ||
-        (needsDepth && depth == nullptr) ||
-        ((flags & D3DCLEAR_STENCIL) != 0 && depth->Format().stencilBits == 0))
+        (needsDepth && depth == nullptr) || ((flags & D3DCLEAR_STENCIL) != 0 && depth->Format().stencilBits == 0))
         return Finish("Clear", args, D3DERR_INVALIDCALL);
 
     std::vector<RECT> areas;
@@ -144,8 +143,8 @@ HRESULT SoftDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
             FillPixels(target->Pixels(), area, colorValue, 0xFFFFFFFF);
         if (needsDepth) {
             // The depth buffer may be larger than the target; never smaller in what it covers.
-            const RECT depthArea = Intersect(area, {0, 0, static_cast<LONG>(depth->Width()),
-                                                    static_cast<LONG>(depth->Height())});
+            const RECT depthArea =
+                Intersect(area, {0, 0, static_cast<LONG>(depth->Width()), static_cast<LONG>(depth->Height())});
             if (!IsEmpty(depthArea))
                 FillPixels(depth->Pixels(), depthArea, depthValue, depthMask);
         }

@@ -73,8 +73,7 @@ HRESULT SoftDirect3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT d
     if (!SoftAdapter::IsDisplayFormat(displayFormat))
         return D3DERR_NOTAVAILABLE;
     // A windowed device may name the display format as the back buffer's.
-    const D3DFORMAT backBuffer =
-        windowed && backBufferFormat == D3DFMT_UNKNOWN ? displayFormat : backBufferFormat;
+    const D3DFORMAT backBuffer = windowed && backBufferFormat == D3DFMT_UNKNOWN ? displayFormat : backBufferFormat;
     return SoftAdapter::IsBackBufferFormat(displayFormat, backBuffer) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
@@ -96,8 +95,8 @@ HMONITOR SoftDirect3D::GetAdapterMonitor(UINT adapter)
 HRESULT SoftDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                                    D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device)
 {
-    constexpr DWORD processing = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                                 D3DCREATE_MIXED_VERTEXPROCESSING;
+    constexpr DWORD processing =
+        D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING;
     if (device == nullptr)
         return D3DERR_INVALIDCALL;
     *device = nullptr;

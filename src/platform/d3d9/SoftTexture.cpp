@@ -1,15 +1,15 @@
 #include "platform/d3d9/SoftTexture.h"
 
 std::vector<std::unique_ptr<SoftSurface>> MakeMipLevels(SoftDevice* device, SoftResourceBase& container,
-                                                        const FormatInfo& format, UINT width, UINT height,
-                                                        UINT levels, DWORD usage, D3DPOOL pool)
+                                                        const FormatInfo& format, UINT width, UINT height, UINT levels,
+                                                        DWORD usage, D3DPOOL pool)
 {
     // Only levels outside the default pool, or of a dynamic texture, can be locked.
     const bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC) != 0;
     std::vector<std::unique_ptr<SoftSurface>> result;
     for (UINT i = 0; i < levels; ++i) {
-        auto level = std::make_unique<SoftSurface>(device, format, MipSize(width, i), MipSize(height, i), pool,
-                                                   usage, SurfaceRole::TextureLevel, lockable);
+        auto level = std::make_unique<SoftSurface>(device, format, MipSize(width, i), MipSize(height, i), pool, usage,
+                                                   SurfaceRole::TextureLevel, lockable);
         level->SetContainer(&container);
         result.push_back(std::move(level));
     }

@@ -30,5 +30,5 @@ private:
 
 // Makes the mip levels of a texture or a cube face, each counting on container.
 std::vector<std::unique_ptr<SoftSurface>> MakeMipLevels(SoftDevice* device, SoftResourceBase& container,
-                                                        const FormatInfo& format, UINT width, UINT height,
-                                                        UINT levels, DWORD usage, D3DPOOL pool);
+                                                        const FormatInfo& format, UINT width, UINT height, UINT levels,
+                                                        DWORD usage, D3DPOOL pool);

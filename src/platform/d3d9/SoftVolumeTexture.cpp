@@ -1,7 +1,7 @@
 #include "platform/d3d9/SoftVolumeTexture.h"
 
-SoftVolumeTexture::SoftVolumeTexture(SoftDevice* device, const FormatInfo& format, UINT width, UINT height,
-                                     UINT depth, UINT levels, DWORD usage, D3DPOOL pool)
+SoftVolumeTexture::SoftVolumeTexture(SoftDevice* device, const FormatInfo& format, UINT width, UINT height, UINT depth,
+                                     UINT levels, DWORD usage, D3DPOOL pool)
     : SoftResource(device, D3DRTYPE_VOLUMETEXTURE, pool, usage), m_levels(levels)
 {
     for (UINT i = 0; i < levels; ++i) {
@@ -17,8 +17,8 @@ HRESULT SoftVolumeTexture::GetLevelDesc(UINT level, D3DVOLUME_DESC* desc)
     const VolumeLevel* found = Level(level);
     if (found == nullptr || desc == nullptr)
         return D3DERR_INVALIDCALL;
-    *desc = {found->pixels.info->format, D3DRTYPE_VOLUME, Usage(), Pool(), found->pixels.width, found->height,
-             found->depth};
+    *desc = {found->pixels.info->format, D3DRTYPE_VOLUME, Usage(),     Pool(),
+             found->pixels.width,        found->height,   found->depth};
     return D3D_OK;
 }
 

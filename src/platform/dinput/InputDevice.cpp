@@ -8,11 +8,7 @@
 
 namespace DInputDetail {
 
-InputDevice::InputDevice(DeviceKind kind)
-    : m_kind(kind)
-{
-    SDL_AddEventWatch(&InputDevice::Watch, this);
-}
+InputDevice::InputDevice(DeviceKind kind) : m_kind(kind) { SDL_AddEventWatch(&InputDevice::Watch, this); }
 
 InputDevice::~InputDevice()
 {
@@ -69,8 +65,8 @@ HRESULT InputDevice::SetProperty(REFGUID property, const DIPROPHEADER* header)
         return DIERR_INVALIDPARAM;
     if (!(property == DIPROP_BUFFERSIZE))
         return DIERR_UNSUPPORTED;
-    if (header->dwSize != sizeof(DIPROPDWORD) || header->dwHeaderSize != sizeof(DIPROPHEADER)
-        || header->dwHow != DIPH_DEVICE || header->dwObj != 0)
+    if (header->dwSize != sizeof(DIPROPDWORD) || header->dwHeaderSize != sizeof(DIPROPHEADER) ||
+        header->dwHow != DIPH_DEVICE || header->dwObj != 0)
         return DIERR_INVALIDPARAM;
     if (m_acquired)
         return DIERR_ACQUIRED;

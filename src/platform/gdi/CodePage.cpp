@@ -183,39 +183,67 @@ std::u32string MbToUnicode(int codePage, std::string_view text)
 int CharSetToCodePage(unsigned charSet)
 {
     switch (charSet) {
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    default: return 1252;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    default:
+        return 1252;
     }
 }
 
 unsigned CodePageToCharSet(int codePage)
 {
     switch (codePage) {
-    case 932: return 128;
-    case 949: return 129;
-    case 936: return 134;
-    case 950: return 136;
-    case 1253: return 161;
-    case 1254: return 162;
-    case 1258: return 163;
-    case 1255: return 177;
-    case 1256: return 178;
-    case 1257: return 186;
-    case 1251: return 204;
-    case 874: return 222;
-    case 1250: return 238;
-    default: return 0;
+    case 932:
+        return 128;
+    case 949:
+        return 129;
+    case 936:
+        return 134;
+    case 950:
+        return 136;
+    case 1253:
+        return 161;
+    case 1254:
+        return 162;
+    case 1258:
+        return 163;
+    case 1255:
+        return 177;
+    case 1256:
+        return 178;
+    case 1257:
+        return 186;
+    case 1251:
+        return 204;
+    case 874:
+        return 222;
+    case 1250:
+        return 238;
+    default:
+        return 0;
     }
 }

@@ -121,9 +121,8 @@ HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 
 // Fonts and object selection.
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
                   DWORD pitchAndFamily, LPCSTR faceName);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
@@ -146,14 +145,12 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths);
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int byteCount, SIZE* size);
 DWORD GetFontLanguageInfo(HDC dc);
-DWORD GetCharacterPlacementA(HDC dc, LPCSTR text, int byteCount, int maxExtent,
-                             GCP_RESULTSA* results, DWORD flags);
+DWORD GetCharacterPlacementA(HDC dc, LPCSTR text, int byteCount, int maxExtent, GCP_RESULTSA* results, DWORD flags);
 
 // Text output at (x, y), the top left of the first character cell (text alignment 0).
 // advances: one entry per byte (per glyph with ETO_GLYPH_INDEX, where text holds WCHAR
 // glyph indices), or null for the font's own advances.
-BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* clip, LPCSTR text,
-                 UINT count, const INT* advances);
+BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* clip, LPCSTR text, UINT count, const INT* advances);
 
 // Adds a font file for this process only (never installed system-wide); true when
 // fontconfig accepted it.

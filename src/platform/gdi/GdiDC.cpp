@@ -102,9 +102,8 @@ BOOL DeleteDC(HDC handle)
     return TRUE;
 }
 
-HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD underline,
-                  DWORD strikeOut, DWORD charSet, DWORD, DWORD, DWORD,
-                  DWORD pitchAndFamily, LPCSTR faceName)
+HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                  DWORD, DWORD, DWORD, DWORD pitchAndFamily, LPCSTR faceName)
 {
     // Width, escapement, orientation, precisions and quality change nothing here: the game
     // asks for upright, naturally wide, antialiased fonts only.
@@ -179,10 +178,7 @@ int GetMapMode(HDC handle)
     return dc ? dc->mapMode : 0;
 }
 
-int SetMapMode(HDC handle, int mode)
-{
-    return ExchangeState(handle, &GdiDC::mapMode, mode, mode >= 1 && mode <= 8, 0);
-}
+int SetMapMode(HDC handle, int mode) { return ExchangeState(handle, &GdiDC::mapMode, mode, mode >= 1 && mode <= 8, 0); }
 
 UINT GetTextAlign(HDC handle)
 {

@@ -48,12 +48,17 @@ const char* StandInFamily(const std::string& face)
 const char* LanguageOf(DWORD charSet)
 {
     switch (charSet) {
-    case SHIFTJIS_CHARSET: return "ja";
+    case SHIFTJIS_CHARSET:
+        return "ja";
     case HANGUL_CHARSET:
-    case JOHAB_CHARSET: return "ko";
-    case GB2312_CHARSET: return "zh-cn";
-    case CHINESEBIG5_CHARSET: return "zh-tw";
-    default: return nullptr;
+    case JOHAB_CHARSET:
+        return "ko";
+    case GB2312_CHARSET:
+        return "zh-cn";
+    case CHINESEBIG5_CHARSET:
+        return "zh-tw";
+    default:
+        return nullptr;
     }
 }
 
@@ -69,8 +74,7 @@ bool MatchFace(const GdiFontRequest& request, FaceFile& out)
     if (!FcInit())
         return false;
     FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(StandInFamily(request.face)));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(StandInFamily(request.face)));
     FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(request.weight));
     FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
@@ -184,8 +188,8 @@ void GdiFont::SetSize()
     tm.tmUnderlined = m_request.underline ? 255 : 0;
     tm.tmStruckOut = m_request.strikeOut ? 255 : 0;
     const bool fixed = FT_IS_FIXED_WIDTH(m_face);
-    tm.tmPitchAndFamily = static_cast<BYTE>((m_request.pitchAndFamily & 0xF0) | TMPF_VECTOR |
-                                            TMPF_TRUETYPE | (fixed ? 0 : TMPF_FIXED_PITCH));
+    tm.tmPitchAndFamily = static_cast<BYTE>((m_request.pitchAndFamily & 0xF0) | TMPF_VECTOR | TMPF_TRUETYPE |
+                                            (fixed ? 0 : TMPF_FIXED_PITCH));
     tm.tmCharSet = static_cast<BYTE>(m_request.charSet);
 
     m_lineThickness = std::max(1, RoundToInt(m_face->underline_thickness * scale));

@@ -51,8 +51,7 @@ struct PlacedGlyph {
 
 // Adds the pixels of SetTextJustification to the break characters, the remainder going to
 // the first ones.
-void Justify(const GdiDC& dc, const GdiFont& font, const std::vector<TextChar>& chars,
-             std::vector<PlacedGlyph>& glyphs)
+void Justify(const GdiDC& dc, const GdiFont& font, const std::vector<TextChar>& chars, std::vector<PlacedGlyph>& glyphs)
 {
     if (dc.justifyCount <= 0 || dc.justifyExtra == 0)
         return;
@@ -68,8 +67,8 @@ void Justify(const GdiDC& dc, const GdiFont& font, const std::vector<TextChar>& 
     }
 }
 
-std::vector<PlacedGlyph> PlaceGlyphs(GdiDC& dc, GdiFont& font, UINT options, LPCSTR text,
-                                     UINT count, const INT* advances)
+std::vector<PlacedGlyph> PlaceGlyphs(GdiDC& dc, GdiFont& font, UINT options, LPCSTR text, UINT count,
+                                     const INT* advances)
 {
     std::vector<PlacedGlyph> glyphs;
     if (options & ETO_GLYPH_INDEX) {
@@ -103,8 +102,7 @@ struct Box {
 
 Box Intersect(Box a, Box b)
 {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
 // A colour as 8-bit channels.
@@ -179,9 +177,8 @@ void DrawCoverageIn(GdiDC& dc, const GdiFont::Bitmap& bitmap, int x0, int y0, Bo
             if (a == 0)
                 continue;
             const Rgb p = Layout::Unpack(row[x]);
-            row[x] = Layout::Pack({BlendChannel(p.r, color.r, a), BlendChannel(p.g, color.g, a),
-                                   BlendChannel(p.b, color.b, a)},
-                                  row[x]);
+            row[x] = Layout::Pack(
+                {BlendChannel(p.r, color.r, a), BlendChannel(p.g, color.g, a), BlendChannel(p.b, color.b, a)}, row[x]);
         }
     }
 }
@@ -283,8 +280,7 @@ DWORD GetFontLanguageInfo(HDC handle)
 
 // One glyph per character, in reading order: lpOrder maps every byte to its character's
 // glyph, lpDx holds each glyph's advance.
-DWORD GetCharacterPlacementA(HDC handle, LPCSTR text, int byteCount, int maxExtent,
-                             GCP_RESULTSA* results, DWORD)
+DWORD GetCharacterPlacementA(HDC handle, LPCSTR text, int byteCount, int maxExtent, GCP_RESULTSA* results, DWORD)
 {
     GdiDC* dc = GdiDCOf(handle);
     if (!dc || byteCount < 0 || (!text && byteCount > 0))
@@ -322,8 +318,7 @@ DWORD GetCharacterPlacementA(HDC handle, LPCSTR text, int byteCount, int maxExte
     return cx | static_cast<DWORD>(font->TextMetrics().tmHeight) << 16;
 }
 
-BOOL ExtTextOutA(HDC handle, int x, int y, UINT options, const RECT* clip, LPCSTR text,
-                 UINT count, const INT* advances)
+BOOL ExtTextOutA(HDC handle, int x, int y, UINT options, const RECT* clip, LPCSTR text, UINT count, const INT* advances)
 {
     GdiDC* dc = GdiDCOf(handle);
     if (!dc || (!text && count > 0))
@@ -357,7 +352,8 @@ BOOL ExtTextOutA(HDC handle, int x, int y, UINT options, const RECT* clip, LPCST
     if (clip && (options & ETO_CLIPPED))
         bounds = Intersect(bounds, {clip->left, clip->top, clip->right, clip->bottom});
     if (clip && (options & ETO_OPAQUE))
-        Fill(*dc, Intersect({0, 0, dc->width, dc->height}, {clip->left, clip->top, clip->right, clip->bottom}), dc->bkColor);
+        Fill(*dc, Intersect({0, 0, dc->width, dc->height}, {clip->left, clip->top, clip->right, clip->bottom}),
+             dc->bkColor);
     if (dc->bkMode == OPAQUE)
         Fill(*dc, Intersect(bounds, {x, top, x + total, top + tm.tmHeight}), dc->bkColor);
 

@@ -15,10 +15,7 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
-void ExitOnError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
-}
+void ExitOnError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
 
 void IgnoreMessage(j_common_ptr, int) {}
 
@@ -47,8 +44,8 @@ IJLERR Decompress(JPEG_CORE_PROPERTIES& p, bool wholeImage)
         return IJL_OK;
     }
 
-    if (p.DIBBytes == nullptr || p.DIBChannels != 3 || p.DIBPadBytes < 0 || p.DIBWidth != p.JPGWidth
-        || p.DIBHeight != p.JPGHeight) {
+    if (p.DIBBytes == nullptr || p.DIBChannels != 3 || p.DIBPadBytes < 0 || p.DIBWidth != p.JPGWidth ||
+        p.DIBHeight != p.JPGHeight) {
         jpeg_destroy_decompress(&info);
         return IJL_BAD_DIB;
     }

@@ -16,9 +16,9 @@ enum IJLERR : int {
     IJL_NO_JPEG_DATA = -3,
     IJL_BAD_HEADER = -4,
     IJL_DECODE_ERROR = -5,
-    IJL_BAD_DIB = -6,       // no pixels, or not the picture's size and 3 channels
-    IJL_BAD_COLOR = -7,     // neither IJL_RGB nor IJL_BGR
-    IJL_SURFACE_MISMATCH = -8,  // a caller's surface that the picture does not fit
+    IJL_BAD_DIB = -6,          // no pixels, or not the picture's size and 3 channels
+    IJL_BAD_COLOR = -7,        // neither IJL_RGB nor IJL_BGR
+    IJL_SURFACE_MISMATCH = -8, // a caller's surface that the picture does not fit
 };
 
 enum IJLIOTYPE : int {

@@ -21,8 +21,17 @@ constexpr FormatInfo Block(D3DFORMAT f, int bytes)
 
 constexpr FormatInfo Depth(D3DFORMAT f, int bits, int depth, int stencil, bool isFloat, bool lockable)
 {
-    return {f, static_cast<std::uint8_t>(bits), 0, 0, 0, 0, 0, static_cast<std::uint8_t>(depth),
-            static_cast<std::uint8_t>(stencil), isFloat, lockable};
+    return {f,
+            static_cast<std::uint8_t>(bits),
+            0,
+            0,
+            0,
+            0,
+            0,
+            static_cast<std::uint8_t>(depth),
+            static_cast<std::uint8_t>(stencil),
+            isFloat,
+            lockable};
 }
 
 constexpr std::array Formats = {

@@ -183,7 +183,7 @@ Rgba PixelPipeline::ShadeColor(const PixelInput& in) const
     colors.factor = m_factor;
     const auto texel = [&](int stage) { return StageTexel(in, stage); };
     Rgba c = m_simpleStages ? RunSimpleStages(m_simple, m_activeStages, colors, texel)
-                           : RunStages(m_state->stages, m_activeStages, colors, texel);
+                            : RunStages(m_state->stages, m_activeStages, colors, texel);
     if (m_state->vertex.specularEnable) {
         c.r = std::min(255, c.r + colors.specular.r);
         c.g = std::min(255, c.g + colors.specular.g);

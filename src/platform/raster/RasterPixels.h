@@ -139,9 +139,8 @@ inline bool IsColorTarget(D3DFORMAT format)
 
 inline bool IsDepthTarget(D3DFORMAT format)
 {
-    return format == D3DFMT_D16 || format == D3DFMT_D16_LOCKABLE || format == D3DFMT_D15S1 ||
-           format == D3DFMT_D24S8 || format == D3DFMT_D24X8 || format == D3DFMT_D24X4S4 || format == D3DFMT_D32 ||
-           format == D3DFMT_D32F_LOCKABLE;
+    return format == D3DFMT_D16 || format == D3DFMT_D16_LOCKABLE || format == D3DFMT_D15S1 || format == D3DFMT_D24S8 ||
+           format == D3DFMT_D24X8 || format == D3DFMT_D24X4S4 || format == D3DFMT_D32 || format == D3DFMT_D32F_LOCKABLE;
 }
 
 // The integer a depth in 0..1 is stored as, in the depth bits of the format. A float depth

@@ -91,8 +91,8 @@ inline int StageChannel(TextureOp op, int x0, int x1, int x2, int alpha1, const 
 // 4 (a1 - 0.5) . (a2 - 0.5) over red, green and blue, saturated, as 0..255.
 inline int DotProduct3(const Rgba& a, const Rgba& b)
 {
-    const int sum = (2 * a.r - 255) * (2 * b.r - 255) + (2 * a.g - 255) * (2 * b.g - 255) +
-                    (2 * a.b - 255) * (2 * b.b - 255);
+    const int sum =
+        (2 * a.r - 255) * (2 * b.r - 255) + (2 * a.g - 255) * (2 * b.g - 255) + (2 * a.b - 255) * (2 * b.b - 255);
     const int scaled = sum >= 0 ? (sum + 127) / 255 : -((-sum + 127) / 255);
     return Clamp255(scaled);
 }
@@ -197,10 +197,9 @@ Rgba RunStages(const StageConfig* stages, int count, const StageColors& in, Text
                 v = Replicate(v.a);
             return v;
         };
-        const bool textureWeight = s.colorOp == TextureOp::BlendTextureAlpha ||
-                                   s.colorOp == TextureOp::BlendTextureAlphaPM ||
-                                   s.alphaOp == TextureOp::BlendTextureAlpha ||
-                                   s.alphaOp == TextureOp::BlendTextureAlphaPM;
+        const bool textureWeight =
+            s.colorOp == TextureOp::BlendTextureAlpha || s.colorOp == TextureOp::BlendTextureAlphaPM ||
+            s.alphaOp == TextureOp::BlendTextureAlpha || s.alphaOp == TextureOp::BlendTextureAlphaPM;
         StageWeights w{in.diffuse.a, textureWeight ? textureColor().a : 255, in.factor.a, entering.a};
 
         Rgba out;
@@ -318,11 +317,10 @@ inline bool CompileSimpleStages(const StageConfig* stages, int count, SimpleStag
 {
     const auto argument = [](std::uint32_t a, SimpleArg& to) {
         const std::uint32_t reg = a & TextureArg::SelectMask;
-        if (reg >= TextureArg::Temp || (a & ~(TextureArg::SelectMask | TextureArg::Complement |
-                                              TextureArg::AlphaReplicate)) != 0)
+        if (reg >= TextureArg::Temp ||
+            (a & ~(TextureArg::SelectMask | TextureArg::Complement | TextureArg::AlphaReplicate)) != 0)
             return false;
-        to = {static_cast<std::uint8_t>(reg), (a & TextureArg::Complement) != 0,
-              (a & TextureArg::AlphaReplicate) != 0};
+        to = {static_cast<std::uint8_t>(reg), (a & TextureArg::Complement) != 0, (a & TextureArg::AlphaReplicate) != 0};
         return true;
     };
     const auto texture = [](const SimpleArg& a) { return a.reg == TextureArg::Texture; };
@@ -338,8 +336,9 @@ inline bool CompileSimpleStages(const StageConfig* stages, int count, SimpleStag
             return false;
         o.colorOp = s.colorOp;
         o.alphaOp = s.alphaOp;
-        o.readsTexture = texture(o.colorArg1) || (s.colorOp != TextureOp::SelectArg1 && texture(o.colorArg2)) ||
-                         (alpha && (texture(o.alphaArg1) || (s.alphaOp != TextureOp::SelectArg1 && texture(o.alphaArg2))));
+        o.readsTexture =
+            texture(o.colorArg1) || (s.colorOp != TextureOp::SelectArg1 && texture(o.colorArg2)) ||
+            (alpha && (texture(o.alphaArg1) || (s.alphaOp != TextureOp::SelectArg1 && texture(o.alphaArg2))));
     }
     return true;
 }

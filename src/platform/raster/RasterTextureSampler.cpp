@@ -169,7 +169,8 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
     return m_signedChannels ? MapChannels(texel, m_signedChannels, ToRegister) : texel;
 }
 
-[[gnu::flatten]] TextureSampler::Bump TextureSampler::SampleBump(const float* coord, const float* ddx, const float* ddy) const
+[[gnu::flatten]] TextureSampler::Bump TextureSampler::SampleBump(const float* coord, const float* ddx,
+                                                                 const float* ddy) const
 {
     if (!HasTexture())
         return {};
@@ -275,7 +276,8 @@ std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter,
     const int mx = level.width - 1, my = level.height - 1;
     const std::uint8_t* row0 = level.bits + static_cast<std::ptrdiff_t>(y & my) * level.pitch;
     const std::uint8_t* row1 = level.bits + static_cast<std::ptrdiff_t>((y + 1) & my) * level.pitch;
-    const std::ptrdiff_t x0 = static_cast<std::ptrdiff_t>(x & mx) * m_bytes, x1 = static_cast<std::ptrdiff_t>((x + 1) & mx) * m_bytes;
+    const std::ptrdiff_t x0 = static_cast<std::ptrdiff_t>(x & mx) * m_bytes,
+                         x1 = static_cast<std::ptrdiff_t>((x + 1) & mx) * m_bytes;
     return bilinear(ReadTexel(row0 + x0), ReadTexel(row0 + x1), ReadTexel(row1 + x0), ReadTexel(row1 + x1));
 }
 

@@ -148,7 +148,8 @@ inline Rgba ToRgba(const float* c) { return {ToByte(c[0]), ToByte(c[1]), ToByte(
 
 // Shades and writes one pixel.
 template <bool Textured, bool LinearFilter, bool Blending, bool DepthTest>
-[[gnu::always_inline]] inline void ShadePixel(const Context& c, std::uint8_t* color, std::uint8_t* depth, float z, const Fragment& f)
+[[gnu::always_inline]] inline void ShadePixel(const Context& c, std::uint8_t* color, std::uint8_t* depth, float z,
+                                              const Fragment& f)
 {
     const DrawState& s = *c.state;
     std::uint32_t zq = 0;
@@ -240,7 +241,8 @@ void Pixel(const Context& c, int x, int y, const float* attributes)
 {
     Fragment f{};
     Perspective<Textured>(c, attributes, f);
-    ShadePixel<Textured, LinearFilter, Blending, DepthTest>(c, ColorAt(c, x, y), DepthAt(c, x, y), attributes[Depth], f);
+    ShadePixel<Textured, LinearFilter, Blending, DepthTest>(c, ColorAt(c, x, y), DepthAt(c, x, y), attributes[Depth],
+                                                            f);
 }
 
 // Planes are evaluated as start + step * k, not accumulated, so that the specialised
@@ -311,8 +313,8 @@ StageShortcut FindShortcut(const StageConfig& stage)
 // of one level without projection, and no stencil, specular, w-buffer or depth bias.
 bool NeedsPipeline(const DrawState& s)
 {
-    if (ActiveStages(s.stages, MaxStages) > 1 || s.stencil.enable || s.vertex.specularEnable ||
-        s.depth.wBuffer || s.depth.bias != 0 || s.depth.slopeBias != 0)
+    if (ActiveStages(s.stages, MaxStages) > 1 || s.stencil.enable || s.vertex.specularEnable || s.depth.wBuffer ||
+        s.depth.bias != 0 || s.depth.slopeBias != 0)
         return true;
     const StageConfig& stage = s.stages[0];
     const auto temp = [](std::uint32_t arg) { return (arg & TextureArg::SelectMask) == TextureArg::Temp; };
@@ -380,8 +382,8 @@ void SetupFastSpans(const DrawState& s, bool textured, bool depth, SpanIsa isa, 
         f.texelHeight = t.height;
         f.texelAlpha = t.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
         const auto powerOfTwo = [](int n) { return (n & (n - 1)) == 0; };
-        f.wrap = s.samplers[0].addressU == Address::Wrap && s.samplers[0].addressV == Address::Wrap && powerOfTwo(t.width) &&
-                 powerOfTwo(t.height);
+        f.wrap = s.samplers[0].addressU == Address::Wrap && s.samplers[0].addressV == Address::Wrap &&
+                 powerOfTwo(t.width) && powerOfTwo(t.height);
     }
     f.colorBits = c.colorBits;
     f.colorPitch = c.colorPitch;
@@ -505,8 +507,7 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); 
 struct Edge {
     std::int64_t dx, dy, xa, ya, bias;
 
-    Edge(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by)
-        : dx(bx - ax), dy(by - ay), xa(ax), ya(ay)
+    Edge(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) : dx(bx - ax), dy(by - ay), xa(ax), ya(ay)
     {
         const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
         bias = topLeft ? 0 : 1;
@@ -646,8 +647,12 @@ double CoveredPixels(const Context& c, const std::vector<ScreenTriangle>& triang
 {
     double total = 0;
     for (const ScreenTriangle& t : triangles) {
-        const auto clampX = [&](float x) { return std::clamp(x, static_cast<float>(c.left), static_cast<float>(c.right)); };
-        const auto clampY = [&](float y) { return std::clamp(y, static_cast<float>(c.top), static_cast<float>(c.bottom)); };
+        const auto clampX = [&](float x) {
+            return std::clamp(x, static_cast<float>(c.left), static_cast<float>(c.right));
+        };
+        const auto clampY = [&](float y) {
+            return std::clamp(y, static_cast<float>(c.top), static_cast<float>(c.bottom));
+        };
         const float x0 = clampX(std::min({t.v[0].x, t.v[1].x, t.v[2].x}));
         const float x1 = clampX(std::max({t.v[0].x, t.v[1].x, t.v[2].x}));
         const float y0 = clampY(std::min({t.v[0].y, t.v[1].y, t.v[2].y}));
@@ -770,7 +775,7 @@ public:
               std::vector<ScreenTriangle>& triangles)
         : m_c(c), m_vertices(vertices), m_indices(indices), m_triangles(triangles),
           m_clipper(GuardX(c), GuardY(c), !c.state->options.pretransformed, c.varyings,
-                   c.state->options.pretransformed ? 0 : c.state->vertex.clipPlanes),
+                    c.state->options.pretransformed ? 0 : c.state->vertex.clipPlanes),
           m_streamLength(indices.empty() ? vertices.size() : indices.size())
     {
     }
@@ -960,10 +965,7 @@ void DrawTriangles(const Context& c, const std::vector<ScreenTriangle>& triangle
 Rasterizer::Rasterizer() = default;
 Rasterizer::~Rasterizer() = default;
 
-void Rasterizer::SetThreads(int threads)
-{
-    m_threads = std::max(threads, 0);
-}
+void Rasterizer::SetThreads(int threads) { m_threads = std::max(threads, 0); }
 
 int Rasterizer::ThreadCount() const
 {
@@ -972,8 +974,8 @@ int Rasterizer::ThreadCount() const
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitiveCount,
-                      std::span<const Vertex> vertices, std::span<const std::uint32_t> indices)
+void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitiveCount, std::span<const Vertex> vertices,
+                      std::span<const std::uint32_t> indices)
 {
     if (primitiveCount == 0 || vertices.empty())
         return;

@@ -262,8 +262,7 @@ void VertexProcessor::Illuminate(const VertexState& s, const Vertex& v, Vec3 eye
             if (distance > l.range)
                 continue;
             toLight = Normalize(offset);
-            const float denominator =
-                l.attenuation0 + l.attenuation1 * distance + l.attenuation2 * distance * distance;
+            const float denominator = l.attenuation0 + l.attenuation1 * distance + l.attenuation2 * distance * distance;
             attenuation = denominator > 0 ? 1.0f / denominator : 1.0f;
         }
         if (l.type == LightType::Spot) {
@@ -288,8 +287,7 @@ void VertexProcessor::Illuminate(const VertexState& s, const Vertex& v, Vec3 eye
         if (highlight > 0)
             AddProduct(shine, cs, l.specular, std::pow(highlight, s.material.power) * attenuation);
     }
-    diffuse = {ca.r * ambient.r + lit.r + ce.r, ca.g * ambient.g + lit.g + ce.g, ca.b * ambient.b + lit.b + ce.b,
-               cd.a};
+    diffuse = {ca.r * ambient.r + lit.r + ce.r, ca.g * ambient.g + lit.g + ce.g, ca.b * ambient.b + lit.b + ce.b, cd.a};
     specular = s.specularEnable ? Color{shine.r, shine.g, shine.b, cs.a} : Color{0, 0, 0, 0};
 }
 
@@ -419,9 +417,8 @@ void VertexProcessor::ProcessVertex(const VertexState& s, const Vertex& v, ClipV
     o.w = clip[3];
     for (int k = 0; k < UserClipPlanes; ++k) {
         const float* p = m_eyePlanes[k];
-        o.planeDistances[k] = (s.clipPlanes & (1u << k)) != 0
-                                  ? eye4[0] * p[0] + eye4[1] * p[1] + eye4[2] * p[2] + eye4[3] * p[3]
-                                  : 0.0f;
+        o.planeDistances[k] =
+            (s.clipPlanes & (1u << k)) != 0 ? eye4[0] * p[0] + eye4[1] * p[1] + eye4[2] * p[2] + eye4[3] * p[3] : 0.0f;
     }
     const float w = eye4[3] != 0 ? eye4[3] : 1.0f;
     const Vec3 eye{eye4[0] / w, eye4[1] / w, eye4[2] / w};

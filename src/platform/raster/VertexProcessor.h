@@ -45,7 +45,7 @@ private:
     const Blended& MatrixOf(unsigned k);
     void ToEye(const Vertex& v, float* eye, float* normal);
     void Illuminate(const VertexState& s, const Vertex& v, Vec3 eye, Vec3 normal, Color& diffuse,
-               Color& specular) const;
+                    Color& specular) const;
     void ProcessVertex(const VertexState& s, const Vertex& v, ClipVertex& o, float viewportHeight);
     void ProcessPretransformed(const VertexState& s, const Vertex& v, ClipVertex& o, float viewportHeight) const;
 

@@ -60,7 +60,8 @@ LONG Load(const char* name, void* buffer, DWORD size, Spr::Kind kind)
 {
     if (!g_library.initialised || !g_library.open)
         return NotReady;
-    if (!name || !buffer || ::strnlen(name, SPR_NAME_LIMIT) >= SPR_NAME_LIMIT || size < Spr::HeaderSize || size > 0x7FFFFFFF)
+    if (!name || !buffer || ::strnlen(name, SPR_NAME_LIMIT) >= SPR_NAME_LIMIT || size < Spr::HeaderSize ||
+        size > 0x7FFFFFFF)
         return BadArgument;
     const DWORD id = g_library.open(name, g_library.context);
     if (id == 0)
@@ -119,25 +120,13 @@ LONG Spr_FileFonction(SprOpenCallback open, SprReadCallback read, SprCloseCallba
     return 0;
 }
 
-void Spr_Release()
-{
-    g_library = LibraryState();
-}
+void Spr_Release() { g_library = LibraryState(); }
 
-LONG Spr_Load(const char* name, void* buffer, DWORD size)
-{
-    return Load(name, buffer, size, Spr::Kind::Sprite);
-}
+LONG Spr_Load(const char* name, void* buffer, DWORD size) { return Load(name, buffer, size, Spr::Kind::Sprite); }
 
-LONG Spr_TexturePal16(void* handle)
-{
-    return SetTexturePalette(handle, Spr::TextureLayout::Argb4444);
-}
+LONG Spr_TexturePal16(void* handle) { return SetTexturePalette(handle, Spr::TextureLayout::Argb4444); }
 
-LONG Spr_TexturePal32(void* handle)
-{
-    return SetTexturePalette(handle, Spr::TextureLayout::Argb8888);
-}
+LONG Spr_TexturePal32(void* handle) { return SetTexturePalette(handle, Spr::TextureLayout::Argb8888); }
 
 LONG Spr_GetNb(const void* handle)
 {
@@ -217,10 +206,7 @@ LONG Spr_Collision(const void* handle, const SprPoint* point, LONG x, LONG y, LO
     return Spr::HitsPixel(image, point->x - x - image.x, point->y - y - image.y) ? 1 : 0;
 }
 
-LONG Spw_Load(const char* name, void* buffer, DWORD size)
-{
-    return Load(name, buffer, size, Spr::Kind::World);
-}
+LONG Spw_Load(const char* name, void* buffer, DWORD size) { return Load(name, buffer, size, Spr::Kind::World); }
 
 LONG Spw_Aff(const void* handle, const SprTarget* target, LONG frame, LONG face)
 {
@@ -289,8 +275,6 @@ LONG Spw_Collision(const void* handle, const float* xy, LONG frame, float z)
     return Spr::HitsPixel(part, px - part.x, py - part.y) ? 1 : 0;
 }
 
-void Spw_FlushComp()
-{
-}
+void Spw_FlushComp() {}
 
 } // extern "C"

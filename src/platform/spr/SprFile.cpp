@@ -30,7 +30,8 @@ std::span<const std::uint8_t> FileOf(const void* handle) { return {Bytes(handle)
 std::size_t RecordsPerFrame(Kind kind) { return kind == Kind::World ? FaceCount : 1; }
 
 // Checks an image's row table and runs inside its data.
-bool ValidateImage(std::span<const std::uint8_t> data, int width, int height, Encoding encoding, std::uint32_t paletteCount)
+bool ValidateImage(std::span<const std::uint8_t> data, int width, int height, Encoding encoding,
+                   std::uint32_t paletteCount)
 {
     const std::size_t rowTable = 4 * std::size_t(height);
     if (data.size() < rowTable)
@@ -103,7 +104,8 @@ bool Validate(std::span<const std::uint8_t> bytes, Kind kind)
         return false;
     if (std::memcmp(magic.data(), kind == Kind::World ? WorldMagic : SpriteMagic, 4) != 0 || version != Version)
         return false;
-    if (frames == 0 || frames > MaxFrames || paletteCount > MaxPalette || fileSize < HeaderSize || fileSize > bytes.size())
+    if (frames == 0 || frames > MaxFrames || paletteCount > MaxPalette || fileSize < HeaderSize ||
+        fileSize > bytes.size())
         return false;
     if (kind == Kind::World && faceSize == 0)
         return false;
@@ -139,7 +141,10 @@ int FaceSize(const void* handle)
 
 TextureLayout GetTextureLayout(const void* handle) { return TextureLayout(Bytes(handle)[20]); }
 
-void SetTextureLayout(void* handle, TextureLayout layout) { static_cast<std::uint8_t*>(handle)[20] = std::uint8_t(layout); }
+void SetTextureLayout(void* handle, TextureLayout layout)
+{
+    static_cast<std::uint8_t*>(handle)[20] = std::uint8_t(layout);
+}
 
 std::uint8_t* RecordAt(const void* handle, std::uint32_t record)
 {

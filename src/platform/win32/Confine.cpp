@@ -4,10 +4,7 @@
 
 namespace {
 
-bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 } // namespace
 
@@ -58,13 +55,20 @@ ConfinedPath ConfinePath(std::string_view engineRoot, std::string_view name)
 const char* ConfineResultText(ConfineResult result)
 {
     switch (result) {
-    case ConfineResult::Ok: return "ok";
-    case ConfineResult::Empty: return "empty name";
-    case ConfineResult::Absolute: return "absolute name";
-    case ConfineResult::DrivePrefix: return "drive prefix";
-    case ConfineResult::ParentComponent: return "parent folder";
-    case ConfineResult::ControlCharacter: return "control character";
-    case ConfineResult::UnknownRoot: return "unknown volume";
+    case ConfineResult::Ok:
+        return "ok";
+    case ConfineResult::Empty:
+        return "empty name";
+    case ConfineResult::Absolute:
+        return "absolute name";
+    case ConfineResult::DrivePrefix:
+        return "drive prefix";
+    case ConfineResult::ParentComponent:
+        return "parent folder";
+    case ConfineResult::ControlCharacter:
+        return "control character";
+    case ConfineResult::UnknownRoot:
+        return "unknown volume";
     }
     return "refused";
 }

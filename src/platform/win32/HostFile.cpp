@@ -80,8 +80,7 @@ bool Exists(const std::string& path)
 
 bool IsReadMode(const char* mode)
 {
-    return mode && (std::strcmp(mode, "r") == 0 || std::strcmp(mode, "rb") == 0
-                    || std::strcmp(mode, "rt") == 0);
+    return mode && (std::strcmp(mode, "r") == 0 || std::strcmp(mode, "rb") == 0 || std::strcmp(mode, "rt") == 0);
 }
 
 std::FILE* OpenHostFile(const std::string& hostPath, const char* mode)

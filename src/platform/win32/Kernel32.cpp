@@ -101,15 +101,9 @@ LPCSTR GetCommandLineA()
     return line.c_str();
 }
 
-HANDLE GetCurrentThread()
-{
-    return CurrentThread;
-}
+HANDLE GetCurrentThread() { return CurrentThread; }
 
-int GetThreadPriority(HANDLE thread)
-{
-    return thread == CurrentThread ? t_priority : THREAD_PRIORITY_ERROR_RETURN;
-}
+int GetThreadPriority(HANDLE thread) { return thread == CurrentThread ? t_priority : THREAD_PRIORITY_ERROR_RETURN; }
 
 BOOL SetThreadPriority(HANDLE thread, int priority)
 {

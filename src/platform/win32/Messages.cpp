@@ -157,7 +157,8 @@ void TranslateWheelEvent(const SDL_MouseWheelEvent& event)
 
 bool IsMouseEvent(Uint32 type)
 {
-    return type == SDL_MOUSEMOTION || type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP || type == SDL_MOUSEWHEEL;
+    return type == SDL_MOUSEMOTION || type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP ||
+           type == SDL_MOUSEWHEEL;
 }
 
 void Translate(const SDL_Event& event)

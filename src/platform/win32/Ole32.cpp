@@ -1,10 +1,5 @@
 #include "platform/win32/Ole32.h"
 
-HRESULT CoInitialize(LPVOID)
-{
-    return S_OK;
-}
+HRESULT CoInitialize(LPVOID) { return S_OK; }
 
-void CoUninitialize()
-{
-}
+void CoUninitialize() {}

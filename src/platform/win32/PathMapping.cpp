@@ -75,9 +75,9 @@ private:
     Listing* Current(const std::string& folder, const struct stat& info)
     {
         auto found = m_listings.find(folder);
-        if (found == m_listings.end() || found->second.inode != info.st_ino
-            || found->second.modified.tv_sec != info.st_mtim.tv_sec
-            || found->second.modified.tv_nsec != info.st_mtim.tv_nsec)
+        if (found == m_listings.end() || found->second.inode != info.st_ino ||
+            found->second.modified.tv_sec != info.st_mtim.tv_sec ||
+            found->second.modified.tv_nsec != info.st_mtim.tv_nsec)
             return Reread(folder, info);
         return &found->second;
     }

@@ -21,4 +21,3 @@ std::string ResolveBelow(const std::string& hostRoot, std::string_view relativeN
 // Tells the listing cache that a file or folder was created or removed at hostPath, so
 // the next look-up in its folder sees it at once.
 void NotePathChanged(const std::string& hostPath);
-

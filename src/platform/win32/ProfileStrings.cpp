@@ -142,8 +142,7 @@ struct Range {
     std::size_t end;    // one past the section's last line
 };
 
-std::optional<Range> FindSection(const ProfileFile& file, std::string_view section,
-                                 std::size_t from = 0)
+std::optional<Range> FindSection(const ProfileFile& file, std::string_view section, std::size_t from = 0)
 {
     for (std::size_t i = from; i < file.lines.size(); ++i) {
         if (file.lines[i].kind != LineKind::Section || !EqualsNoCase(file.lines[i].name, section))
@@ -156,8 +155,7 @@ std::optional<Range> FindSection(const ProfileFile& file, std::string_view secti
     return std::nullopt;
 }
 
-std::optional<std::size_t> FindKey(const ProfileFile& file, const Range& range,
-                                   std::string_view key)
+std::optional<std::size_t> FindKey(const ProfileFile& file, const Range& range, std::string_view key)
 {
     for (std::size_t i = range.header + 1; i < range.end; ++i)
         if (file.lines[i].kind == LineKind::Key && EqualsNoCase(file.lines[i].name, key))
@@ -167,8 +165,7 @@ std::optional<std::size_t> FindKey(const ProfileFile& file, const Range& range,
 
 std::string Unquoted(std::string_view value)
 {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-        && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return std::string(value.substr(1, value.size() - 2));
     return std::string(value);
 }
@@ -249,10 +246,7 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size)
     return static_cast<DWORD>(at);
 }
 
-bool HasLineBreak(LPCSTR text)
-{
-    return text && std::strpbrk(text, "\r\n") != nullptr;
-}
+bool HasLineBreak(LPCSTR text) { return text && std::strpbrk(text, "\r\n") != nullptr; }
 
 //------------------------------------------------------------------------------------
 // Changing the file
@@ -268,8 +262,7 @@ bool DeleteSection(ProfileFile& file, std::string_view section)
                 kept.push_back(file.lines[i]);
         auto first = file.lines.begin() + static_cast<std::ptrdiff_t>(range->header);
         file.lines.erase(first, file.lines.begin() + static_cast<std::ptrdiff_t>(range->end));
-        file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(range->header),
-                          kept.begin(), kept.end());
+        file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(range->header), kept.begin(), kept.end());
         changed = true;
     }
     return changed;
@@ -289,8 +282,7 @@ bool DeleteKey(ProfileFile& file, std::string_view section, std::string_view key
     return changed;
 }
 
-void SetKey(ProfileFile& file, std::string_view section, std::string_view key,
-            std::string_view value)
+void SetKey(ProfileFile& file, std::string_view section, std::string_view key, std::string_view value)
 {
     std::optional<Range> range = FindSection(file, section);
     if (!range) {
@@ -309,8 +301,7 @@ void SetKey(ProfileFile& file, std::string_view section, std::string_view key,
     std::size_t insertAt = range->end;
     while (insertAt > range->header + 1 && file.lines[insertAt - 1].kind == LineKind::Blank)
         --insertAt;
-    file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                      KeyLine(key, value));
+    file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(insertAt), KeyLine(key, value));
 }
 
 std::string DefaultText(LPCSTR defaultValue)
@@ -323,8 +314,8 @@ std::string DefaultText(LPCSTR defaultValue)
 
 } // namespace
 
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue,
-                               LPSTR buffer, DWORD size, LPCSTR fileName)
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                               LPCSTR fileName)
 {
     ProfileFile file = fileName ? Load(MapPath(fileName)) : ProfileFile{};
     if (!section)

@@ -14,8 +14,8 @@
 // characters copied (size - 1 when truncated). With a null section: every section name;
 // with a null key: every key of the section; each name followed by a NUL and the list by
 // one more, truncated with two NULs and size - 2 returned when it does not fit.
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue,
-                               LPSTR buffer, DWORD size, LPCSTR fileName);
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                               LPCSTR fileName);
 
 // Sets key to value in section, creating the file and the section as needed. A null
 // value deletes the key, a null key deletes the section with its keys (its comments

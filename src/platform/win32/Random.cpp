@@ -4,10 +4,7 @@ namespace {
 thread_local unsigned int t_state = 1;
 }
 
-void Crt::srand(unsigned int seed)
-{
-    t_state = seed;
-}
+void Crt::srand(unsigned int seed) { t_state = seed; }
 
 int Crt::rand()
 {

@@ -44,7 +44,9 @@ using LPCVOID = const void*;
 #endif
 
 // Handles are opaque pointers to structures of the layer that owns them.
-#define FENDRAL_DECLARE_HANDLE(name) struct name##__; using name = name##__*
+#define FENDRAL_DECLARE_HANDLE(name)                                                                                   \
+    struct name##__;                                                                                                   \
+    using name = name##__*
 FENDRAL_DECLARE_HANDLE(HWND);
 FENDRAL_DECLARE_HANDLE(HINSTANCE);
 FENDRAL_DECLARE_HANDLE(HDC);

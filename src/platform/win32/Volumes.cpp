@@ -9,10 +9,7 @@ namespace {
 std::mutex g_mutex;
 std::vector<VolumeFolder> g_folders;
 
-char DriveLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char DriveLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::optional<VolumeFolder> FindVolume(char letter)
 {
@@ -47,9 +44,8 @@ std::string VolumeFolderRoot(char letter)
     return volume ? volume->root : std::string();
 }
 
-BOOL GetVolumeInformationA(LPCSTR rootPathName, LPSTR volumeNameBuffer, DWORD volumeNameSize,
-                           DWORD* volumeSerialNumber, DWORD* maximumComponentLength,
-                           DWORD* fileSystemFlags, LPSTR fileSystemNameBuffer,
+BOOL GetVolumeInformationA(LPCSTR rootPathName, LPSTR volumeNameBuffer, DWORD volumeNameSize, DWORD* volumeSerialNumber,
+                           DWORD* maximumComponentLength, DWORD* fileSystemFlags, LPSTR fileSystemNameBuffer,
                            DWORD fileSystemNameSize)
 {
     if (!rootPathName || std::strlen(rootPathName) < 2 || rootPathName[1] != ':')
@@ -59,8 +55,8 @@ BOOL GetVolumeInformationA(LPCSTR rootPathName, LPSTR volumeNameBuffer, DWORD vo
     std::optional<VolumeFolder> volume = FindVolume(rootPathName[0]);
     if (!volume)
         return FALSE;
-    if (!CopyOut(volume->label, volumeNameBuffer, volumeNameSize)
-        || !CopyOut("CDFS", fileSystemNameBuffer, fileSystemNameSize))
+    if (!CopyOut(volume->label, volumeNameBuffer, volumeNameSize) ||
+        !CopyOut("CDFS", fileSystemNameBuffer, fileSystemNameSize))
         return FALSE;
     if (volumeSerialNumber)
         *volumeSerialNumber = 0;

@@ -22,7 +22,6 @@ std::string VolumeFolderRoot(char letter);
 // rootPathName is "X:\" (or "X:"); fails for a letter without a volume folder, and when
 // the label does not fit volumeNameSize with its terminator. The serial number is 0, the
 // longest component 255, the flags 0 and the file system "CDFS".
-BOOL GetVolumeInformationA(LPCSTR rootPathName, LPSTR volumeNameBuffer, DWORD volumeNameSize,
-                           DWORD* volumeSerialNumber, DWORD* maximumComponentLength,
-                           DWORD* fileSystemFlags, LPSTR fileSystemNameBuffer,
+BOOL GetVolumeInformationA(LPCSTR rootPathName, LPSTR volumeNameBuffer, DWORD volumeNameSize, DWORD* volumeSerialNumber,
+                           DWORD* maximumComponentLength, DWORD* fileSystemFlags, LPSTR fileSystemNameBuffer,
                            DWORD fileSystemNameSize);

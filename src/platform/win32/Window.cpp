@@ -84,8 +84,9 @@ void ApplyToSDL(const WindowRecord& record)
     int width = std::max<LONG>(1, client.right - client.left);
     int height = std::max<LONG>(1, client.bottom - client.top);
     bool popup = (record.style & WS_CAPTION) != WS_CAPTION;
-    bool coversScreen = record.rect.left <= 0 && record.rect.top <= 0
-        && record.rect.right >= GetSystemMetrics(SM_CXSCREEN) && record.rect.bottom >= GetSystemMetrics(SM_CYSCREEN);
+    bool coversScreen = record.rect.left <= 0 && record.rect.top <= 0 &&
+                        record.rect.right >= GetSystemMetrics(SM_CXSCREEN) &&
+                        record.rect.bottom >= GetSystemMetrics(SM_CYSCREEN);
     SDL_SetWindowBordered(record.sdl, popup ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowFullscreen(record.sdl, popup && coversScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_SetWindowSize(record.sdl, width, height);
@@ -202,7 +203,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record->rect = RECT{left, top, left + std::max(0, width), top + std::max(0, height)};
 
     Uint32 flags = SDL_WINDOW_HIDDEN;
-    record->sdl = SDL_CreateWindow(record->title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1, flags);
+    record->sdl =
+        SDL_CreateWindow(record->title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1, flags);
     if (!record->sdl)
         return nullptr;
     ApplyToSDL(*record);
@@ -278,7 +280,8 @@ LONG GetWindowLongA(HWND window, int index)
     if (!record)
         return 0;
     if (index == GWL_STYLE)
-        return static_cast<LONG>(record->style | (record->visible ? WS_VISIBLE : 0) | (record->minimized ? WS_MINIMIZE : 0));
+        return static_cast<LONG>(record->style | (record->visible ? WS_VISIBLE : 0) |
+                                 (record->minimized ? WS_MINIMIZE : 0));
     if (index == GWL_EXSTYLE)
         return static_cast<LONG>(record->exStyle);
     LONG value = 0;
@@ -371,8 +374,8 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
         SetForegroundWindow(window);
 
     bool moved = previous.left != rect.left || previous.top != rect.top;
-    bool sized = previous.right - previous.left != rect.right - rect.left
-        || previous.bottom - previous.top != rect.bottom - rect.top;
+    bool sized = previous.right - previous.left != rect.right - rect.left ||
+                 previous.bottom - previous.top != rect.bottom - rect.top;
     RECT client = ClientFromWindowRect(rect, record->style);
     LPARAM size = ClientSizeParam(*record);
     if (moved)
@@ -424,8 +427,8 @@ namespace {
 
 bool Activates(int command)
 {
-    return command == SW_SHOWNORMAL || command == SW_SHOWMAXIMIZED || command == SW_SHOW || command == SW_RESTORE
-        || command == SW_SHOWDEFAULT;
+    return command == SW_SHOWNORMAL || command == SW_SHOWMAXIMIZED || command == SW_SHOW || command == SW_RESTORE ||
+           command == SW_SHOWDEFAULT;
 }
 
 bool Minimizes(int command)

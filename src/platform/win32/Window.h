@@ -74,8 +74,8 @@ WORD RegisterClassA(const WNDCLASSA* description);
 
 // Creates the window hidden unless WS_VISIBLE is given; sends no creation messages.
 // Returns null when the class is unknown or no SDL window can be made.
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 // Sends WM_ACTIVATEAPP (FALSE) when the window was the foreground one, then WM_DESTROY, then
 // frees it. Handles are never reused, so a stale handle is simply refused.
 BOOL DestroyWindow(HWND window);
