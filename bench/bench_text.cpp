@@ -12,10 +12,10 @@
 
 namespace {
 
-const char* const kText = "Le vent soufflait sur la lande depuis trois jours, et personne au village ne se "
-                          "souvenait d'une tempete pareille. Les volets battaient, les chiens se taisaient, "
-                          "et la vieille horloge de l'eglise avait cesse de sonner les heures.\r\n"
-                          "Il fallait pourtant partir avant la nuit.";
+const char* const Text = "Le vent soufflait sur la lande depuis trois jours, et personne au village ne se "
+                         "souvenait d'une tempete pareille. Les volets battaient, les chiens se taisaient, "
+                         "et la vieille horloge de l'eglise avait cesse de sonner les heures.\r\n"
+                         "Il fallait pourtant partir avant la nuit.";
 
 void LayOut(benchmark::State& state, bool draw)
 {
@@ -32,8 +32,8 @@ void LayOut(benchmark::State& state, bool draw)
     manager.breakLongWords = true;
     manager.horizontalAlign = CTextManager::AlignJustified;
     manager.box = {20, 20, 420, 460};
-    manager.text = kText;
-    manager.charCount = MbLength(kText);
+    manager.text = Text;
+    manager.charCount = MbLength(Text);
     manager.draw = draw;
     CRectList lines;
     for (auto _ : state) {

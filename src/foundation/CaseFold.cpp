@@ -39,13 +39,13 @@ constexpr Tables BuildTables()
     return t;
 }
 
-constexpr Tables kTables = BuildTables();
+constexpr Tables FoldTables = BuildTables();
 
-std::uint8_t Lower(char c) { return kTables.lower[static_cast<std::uint8_t>(c)]; }
+std::uint8_t Lower(char c) { return FoldTables.lower[static_cast<std::uint8_t>(c)]; }
 
 } // namespace
 
-char ToUpper(char c) { return static_cast<char>(kTables.upper[static_cast<std::uint8_t>(c)]); }
+char ToUpper(char c) { return static_cast<char>(FoldTables.upper[static_cast<std::uint8_t>(c)]); }
 
 char ToLower(char c) { return static_cast<char>(Lower(c)); }
 

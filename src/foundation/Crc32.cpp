@@ -16,7 +16,7 @@ constexpr std::array<std::uint32_t, 256> BuildTable()
     return table;
 }
 
-constexpr std::array<std::uint32_t, 256> kTable = BuildTable();
+constexpr std::array<std::uint32_t, 256> Table = BuildTable();
 
 } // namespace
 
@@ -27,6 +27,6 @@ std::uint32_t Crc32(const void* data, std::size_t size)
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::uint32_t crc = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < size; ++i)
-        crc = kTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+        crc = Table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }

@@ -35,12 +35,12 @@ LogState& State()
     return state;
 }
 
-constexpr size_t kMaxLogText = 65535;
-constexpr const char kCutMarker[] = "...";
+constexpr size_t MaxLogText = 65535;
+constexpr const char CutMarker[] = "...";
 
-constexpr const char kRuleLine[] = "//=========================================//";
-constexpr const char kBannerLine[] = "//      Fendral engine :  debug report     //";
-static_assert(sizeof(kRuleLine) == 46 && sizeof(kBannerLine) == 46);
+constexpr const char RuleLine[] = "//=========================================//";
+constexpr const char BannerLine[] = "//      Fendral engine :  debug report     //";
+static_assert(sizeof(RuleLine) == 46 && sizeof(BannerLine) == 46);
 
 // Formats like vsnprintf, without a size limit but the log's: a longer text is cut and
 // ends with a marker.
@@ -52,11 +52,11 @@ std::string FormatText(const char* format, va_list args)
     va_end(measure);
     if (length <= 0)
         return {};
-    size_t size = static_cast<size_t>(length) < kMaxLogText ? static_cast<size_t>(length) : kMaxLogText;
+    size_t size = static_cast<size_t>(length) < MaxLogText ? static_cast<size_t>(length) : MaxLogText;
     std::string text(size, '\0');
     std::vsnprintf(text.data(), size + 1, format, args);
-    if (static_cast<size_t>(length) > kMaxLogText)
-        text.replace(size - (sizeof(kCutMarker) - 1), sizeof(kCutMarker) - 1, kCutMarker);
+    if (static_cast<size_t>(length) > MaxLogText)
+        text.replace(size - (sizeof(CutMarker) - 1), sizeof(CutMarker) - 1, CutMarker);
     return text;
 }
 
@@ -84,11 +84,11 @@ void WriteHeader()
     std::time_t now = std::time(nullptr);
     char when[64] = "";
     ctime_r(&now, when);
-    DebugLog("%s", kRuleLine);
-    DebugLog("%s", kBannerLine);
-    DebugLog("%s", kRuleLine);
+    DebugLog("%s", RuleLine);
+    DebugLog("%s", BannerLine);
+    DebugLog("%s", RuleLine);
     DebugLog("// Debugging : %s", when);
-    DebugLog("%s", kRuleLine);
+    DebugLog("%s", RuleLine);
 }
 
 } // namespace
@@ -162,7 +162,7 @@ protected:
     int sync() override { return 0; }
 
 private:
-    static constexpr size_t kLineSize = 1024;
+    static constexpr size_t LineSize = 1024;
 
     void Put(int_type c)
     {
@@ -172,7 +172,7 @@ private:
         }
         char ch = traits_type::to_char_type(c);
         m_line[m_length++] = ch;
-        if (ch == '\n' || m_length == kLineSize - 1)
+        if (ch == '\n' || m_length == LineSize - 1)
             HandOn();
     }
 
@@ -184,7 +184,7 @@ private:
             function(m_line);
     }
 
-    char m_line[kLineSize] = {};
+    char m_line[LineSize] = {};
     size_t m_length = 0;
 };
 

@@ -13,7 +13,7 @@ std::uint16_t TopMantissaBits(float value) { return std::uint16_t(std::bit_cast<
 struct SqrtTablesBuilder {
     SqrtTablesBuilder() { BuildSqrtTables(); }
 };
-const SqrtTablesBuilder kBuilder;
+const SqrtTablesBuilder Builder;
 
 } // namespace
 

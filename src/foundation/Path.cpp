@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr const char* kSeparators = "/\\";
+constexpr const char* Separators = "/\\";
 
-std::size_t LastSeparator(const std::string& path) { return path.find_last_of(kSeparators); }
+std::size_t LastSeparator(const std::string& path) { return path.find_last_of(Separators); }
 
 bool EndsWithSeparator(const std::string& s) { return !s.empty() && (s.back() == '/' || s.back() == '\\'); }
 

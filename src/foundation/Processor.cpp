@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr std::uint32_t kTimeStampCounter = 1u << 4;
-constexpr std::uint32_t kSseMultimedia = 1u << 22;
-constexpr std::uint32_t kMmx = 1u << 23;
-constexpr std::uint32_t kSse = 1u << 25;
-constexpr std::uint32_t kSse2 = 1u << 26;
-constexpr std::uint32_t kBit31 = 1u << 31;
+constexpr std::uint32_t TimeStampCounter = 1u << 4;
+constexpr std::uint32_t SseMultimedia = 1u << 22;
+constexpr std::uint32_t Mmx = 1u << 23;
+constexpr std::uint32_t Sse = 1u << 25;
+constexpr std::uint32_t Sse2 = 1u << 26;
+constexpr std::uint32_t Bit31 = 1u << 31;
 
-constexpr const char* kNames[26] = {
+constexpr const char* Names[26] = {
     "Unknown",
     "Intel 8086",
     "Intel 80286",
@@ -70,21 +70,21 @@ int Lookup(std::initializer_list<KindOf> table, std::uint32_t key)
 int IntelKind(std::uint32_t signature, std::uint32_t& features)
 {
     const std::uint32_t family = (signature >> 8) & 0xFF;
-    if (!(features & kMmx)) {
+    if (!(features & Mmx)) {
         // Later families than the table's: the newest kind it names.
         constexpr int byFamily[8] = {1, 1, 2, 3, 4, 5, 7, 11};
         return family < 8 ? byFamily[family] : 11;
     }
-    if (!(features & kSse)) {
+    if (!(features & Sse)) {
         constexpr int byFamily[9] = {1, 1, 2, 3, 4, 6, 8, 9, 10};
         return family < 9 ? byFamily[family] : 10;
     }
     const std::uint32_t familyModel = (signature >> 4) & 0xFF;
     if (familyModel == 0x67 && (signature & 0xF) < 2) {
-        features &= ~(kSse | kSseMultimedia);
+        features &= ~(Sse | SseMultimedia);
         return 8;
     }
-    return (features & kSse2) ? 10 : 9;
+    return (features & Sse2) ? 10 : 9;
 }
 
 std::uint32_t RoundedQuotient(std::uint64_t dividend, std::uint64_t divisor)
@@ -141,7 +141,7 @@ std::uint32_t FeatureWord(const CpuidInfo& info)
     switch (VendorIndex(info.vendor)) {
     case 0:
     case 1:
-        features = info.standardFeatures & ~kBit31;
+        features = info.standardFeatures & ~Bit31;
         break;
     case 2:
         features = info.extendedFeatures;
@@ -149,8 +149,8 @@ std::uint32_t FeatureWord(const CpuidInfo& info)
     default:
         return 1;
     }
-    if (features & kSse)
-        features |= kSseMultimedia;
+    if (features & Sse)
+        features |= SseMultimedia;
     return features;
 }
 
@@ -166,7 +166,7 @@ ProcessorIdentity IdentifyProcessor(const CpuidInfo& info)
         identity.kind = IntelKind(info.signature, identity.features);
         if (identity.kind >= 9 && !info.sseSupported) {
             identity.kind = 8;
-            identity.features &= ~(kSse2 | kSse | kSseMultimedia);
+            identity.features &= ~(Sse2 | Sse | SseMultimedia);
         }
         break;
     case 1:
@@ -194,8 +194,8 @@ ProcessorIdentity IdentifyProcessor(const CpuidInfo& info)
 const char* ProcessorKindName(int kind)
 {
     if (kind < 0 || kind > 25)
-        return kNames[0];
-    return kNames[kind];
+        return Names[0];
+    return Names[kind];
 }
 
 bool SamplesAgree(std::uint32_t a, std::uint32_t b, std::uint32_t c)
@@ -275,7 +275,7 @@ void GetCPUType()
 std::uint32_t GetCPUSpeed()
 {
     const CpuidInfo info = ReadCpuid();
-    if (!info.available || !(FeatureWord(info) & kTimeStampCounter))
+    if (!info.available || !(FeatureWord(info) & TimeStampCounter))
         return 0;
 #if defined(__x86_64__)
     return MeasureCpuSpeed([] { return std::uint32_t(timeGetTime()); }, [] { return std::uint32_t(__rdtsc()); })

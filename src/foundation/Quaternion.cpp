@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float kEpsilon = 1.1920929e-07f;
+constexpr float Epsilon = 1.1920929e-07f;
 
 CQuaternion FromMatrix(const float* m)
 {
@@ -63,7 +63,7 @@ CQuaternion Blend(const CQuaternion& q1, float w1, const CQuaternion& q2, float 
 CQuaternion::CQuaternion(const C3DVector& axis, float angle)
 {
     const float length = axis.Length();
-    if (length < kEpsilon)
+    if (length < Epsilon)
         return;
     const float factor = std::sin(angle * 0.5f) / length;
     x = axis.x * factor;
@@ -104,7 +104,7 @@ CQuaternion CQuaternion::ConjugateMultiply(const CQuaternion& q) const { return 
 CQuaternion CQuaternion::Exp(const CQuaternion& q)
 {
     const float length = q.VectorPart().Length();
-    const float factor = length <= kEpsilon ? 1.0f : std::sin(length) / length;
+    const float factor = length <= Epsilon ? 1.0f : std::sin(length) / length;
     return {q.x * factor, q.y * factor, q.z * factor, std::cos(length)};
 }
 

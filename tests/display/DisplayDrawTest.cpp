@@ -23,12 +23,12 @@
 namespace {
 
 // The size InitializeDisplayOnce gives.
-constexpr DWORD kWidth = 64;
-constexpr DWORD kHeight = 48;
+constexpr DWORD Width = 64;
+constexpr DWORD Height = 48;
 
-constexpr VertexFormat kColored{VF_POSITION | VF_DIFFUSE, 0};
-constexpr VertexFormat kTextured{VF_POSITION, 2};
-constexpr DWORD kColoredFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+constexpr VertexFormat Colored{VF_POSITION | VF_DIFFUSE, 0};
+constexpr VertexFormat Textured{VF_POSITION, 2};
+constexpr DWORD ColoredFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 
 CVertex MakeVertex(float x, float y, DWORD diffuse = 0, float u = 0, float v = 0)
 {
@@ -47,8 +47,8 @@ CVertex MakeVertex(float x, float y, DWORD diffuse = 0, float u = 0, float v = 0
 CMatrix PixelProjection()
 {
     CMatrix m;
-    m.m[0] = 2.0f / kWidth;
-    m.m[5] = -2.0f / kHeight;
+    m.m[0] = 2.0f / Width;
+    m.m[5] = -2.0f / Height;
     m.m[12] = -1.0f;
     m.m[13] = 1.0f;
     return m;
@@ -79,7 +79,7 @@ protected:
     void SetUp() override
     {
         InitializeDisplayOnce();
-        ASSERT_EQ(CDisplay::GetMode().width, kWidth);
+        ASSERT_EQ(CDisplay::GetMode().width, Width);
         ASSERT_NE(CDisplay::GetD3DDevice(), nullptr);
         Log().SetRecording(true);
         CDisplay::BeginScene();
@@ -92,7 +92,7 @@ protected:
         // What the display's start-up leaves, for the next test.
         CRenderState::ResetAll();
         CRenderState::ResetTexCoordIndices();
-        CRenderState::SetViewport(CClipRect{0, 0, kWidth - 1, kHeight - 1});
+        CRenderState::SetViewport(CClipRect{0, 0, Width - 1, Height - 1});
     }
 
     static CallLog& Log() { return AsSoftDevice(CDisplay::GetD3DDevice())->Log(); }
@@ -135,7 +135,7 @@ protected:
     }
 
     // A static buffer of triangles in stream 0, drawn as a list.
-    CVertexBuffer& Triangles(const std::vector<CVertex>& vertices, const VertexFormat& format = kColored)
+    CVertexBuffer& Triangles(const std::vector<CVertex>& vertices, const VertexFormat& format = Colored)
     {
         m_buffers.emplace_back(CDisplay::CreateVertexBuffer(static_cast<DWORD>(vertices.size()), format, 0));
         CVertexBuffer& buffer = *m_buffers.back();
@@ -160,7 +160,7 @@ TEST_F(DisplayDrawTest, StartUpGivesEachStageItsCoordinateSetAndTheWholeBackBuff
 {
     for (int s = 0; s < CRenderState::STAGES; ++s)
         EXPECT_EQ(CRenderState::Stage(s).Current().texCoordIndex, static_cast<std::uint32_t>(s));
-    EXPECT_EQ(CRenderState::Viewport().Current().rect, (CClipRect{0, 0, kWidth - 1, kHeight - 1}));
+    EXPECT_EQ(CRenderState::Viewport().Current().rect, (CClipRect{0, 0, Width - 1, Height - 1}));
 }
 
 TEST_F(DisplayDrawTest, FirstDrawSendsEveryGroupInOrderWithTheDirect3DValues)
@@ -224,7 +224,7 @@ TEST_F(DisplayDrawTest, FirstDrawSendsEveryGroupInOrderWithTheDirect3DValues)
     // Projection, view, then world matrix 0; no texture matrix while the stages have no flags.
     EXPECT_EQ(Heads(calls, "SetTransform"),
               (std::vector<std::string>{"SetTransform 3", "SetTransform 2", "SetTransform 256"}));
-    EXPECT_EQ(Only(calls, "SetFVF"), std::vector<std::string>{"SetFVF " + std::to_string(kColoredFvf)});
+    EXPECT_EQ(Only(calls, "SetFVF"), std::vector<std::string>{"SetFVF " + std::to_string(ColoredFvf)});
     EXPECT_EQ(Only(calls, "DrawPrimitive"), std::vector<std::string>{"DrawPrimitive 4,0,1"});
 }
 
@@ -267,11 +267,11 @@ TEST_F(DisplayDrawTest, ConstantColourAndUncolouredUnlitVerticesGoThroughTheText
         bool lighting;
         VertexFormat format;
         bool factor;
-    } cases[] = {{false, false, kColored, false},
-                 {true, false, kColored, true},
-                 {false, false, kTextured, true},
-                 {false, true, kTextured, false},
-                 {true, true, kColored, true}};
+    } cases[] = {{false, false, Colored, false},
+                 {true, false, Colored, true},
+                 {false, false, Textured, true},
+                 {false, true, Textured, false},
+                 {true, true, Colored, true}};
     for (const Case& c : cases) {
         CRenderState::Push(true);
         CRenderState::EnableColor(c.constant);

@@ -53,7 +53,7 @@ struct LayoutCase {
     int bytes;
 };
 
-const LayoutCase kLayouts[] = {
+const LayoutCase Layouts[] = {
     {"565", {0, 11, 3, 5, 2, 0, 3, 0}, 2},
     {"555", {1, 10, 3, 5, 3, 0, 3, 0}, 2},
     {"8888", {2, 16, 0, 8, 0, 0, 0, 0}, 4},
@@ -73,7 +73,7 @@ protected:
         ASSERT_EQ(Spr_Init(SPR_INIT_CODE, params, 0), 0);
         ASSERT_EQ(Spr_FileFonction(&MemoryFiles::Open, &MemoryFiles::Read, &MemoryFiles::Close, &files), 0);
     }
-    void SetUp() override { Init(kLayouts[2].params); }
+    void SetUp() override { Init(Layouts[2].params); }
     void TearDown() override { Spr_Release(); }
 
     // Loads a file into a buffer of its size, as the engine does.
@@ -108,7 +108,7 @@ std::vector<std::uint32_t> DrawInto(const void* handle, int width, int height, s
 
 TEST_F(SpriteLibraryTest, DrawsEveryPixelLayoutOpaqueAndBlended)
 {
-    for (const LayoutCase& layout : kLayouts) {
+    for (const LayoutCase& layout : Layouts) {
         SCOPED_TRACE(layout.name);
         Init(layout.params);
         const auto sprite = Load("a.spr", SmallSprite());
@@ -254,12 +254,12 @@ TEST_F(SpriteLibraryTest, WritesTexturesWithOpacityAtTexelOrigin)
 
 TEST_F(SpriteLibraryTest, AcceptsANewLayoutOnlyAfterRelease)
 {
-    EXPECT_NE(Spr_Init(SPR_INIT_CODE, kLayouts[0].params, 0), 0);
+    EXPECT_NE(Spr_Init(SPR_INIT_CODE, Layouts[0].params, 0), 0);
     Spr_Release();
-    EXPECT_NE(Spr_Init(20099, kLayouts[0].params, 0), 0);
+    EXPECT_NE(Spr_Init(20099, Layouts[0].params, 0), 0);
     const BYTE tooWide[8] = {0, 12, 0, 5, 2, 0, 3, 0};
     EXPECT_NE(Spr_Init(SPR_INIT_CODE, tooWide, 0), 0);
-    EXPECT_EQ(Spr_Init(SPR_INIT_CODE, kLayouts[0].params, 0), 0);
+    EXPECT_EQ(Spr_Init(SPR_INIT_CODE, Layouts[0].params, 0), 0);
     std::vector<std::uint8_t> buffer(64);
     // Released callbacks: nothing loads until they are given again.
     EXPECT_NE(Spr_Load("a.spr", buffer.data(), DWORD(buffer.size())), 0);

@@ -30,7 +30,7 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-constexpr const char kRule[] = "//=========================================//";
+constexpr const char Rule[] = "//=========================================//";
 
 class DebugLogTest : public testing::Test {
 protected:
@@ -75,14 +75,14 @@ TEST_F(DebugLogTest, HeaderHasFiveLinesOfTheRuleWidth)
     ASSERT_TRUE(InitDebugLog(m_enginePath.c_str(), true, false));
     auto lines = Lines(ReadFile(m_path));
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], kRule);
+    EXPECT_EQ(lines[0], Rule);
     EXPECT_EQ(lines[1].size(), 45u);
     EXPECT_EQ(lines[1].substr(0, 2), "//");
     EXPECT_EQ(lines[1].substr(43), "//");
-    EXPECT_EQ(lines[2], kRule);
+    EXPECT_EQ(lines[2], Rule);
     EXPECT_EQ(lines[3].rfind("// Debugging : ", 0), 0u);
     EXPECT_EQ(lines[3].size(), 15u + 24u); // ctime's text without its line end
-    EXPECT_EQ(lines[4], kRule);
+    EXPECT_EQ(lines[4], Rule);
 }
 
 TEST_F(DebugLogTest, EachCallAppendsOneLine)

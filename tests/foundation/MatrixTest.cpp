@@ -25,13 +25,13 @@ CMatrix Rows(std::initializer_list<float> values)
     return result;
 }
 
-const CMatrix3 kRotation(C3DVector(1, 2, -1), 0.8f);
+const CMatrix3 SampleRotation(C3DVector(1, 2, -1), 0.8f);
 
 } // namespace
 
 TEST(Matrix, ProductAppliesTheRightOperandFirst)
 {
-    const CMatrix a(kRotation);
+    const CMatrix a(SampleRotation);
     const CMatrix b(C3DVector(1, -2, 3));
     ExpectNear(CMatrix() * a, a);
     ExpectNear(a * CMatrix(), a);
@@ -39,12 +39,12 @@ TEST(Matrix, ProductAppliesTheRightOperandFirst)
 
     const C3DVector p(0.5f, 1.5f, -2);
     C3DVector rotated;
-    kRotation.TransformVector(rotated, p + C3DVector(1, -2, 3));
+    SampleRotation.TransformVector(rotated, p + C3DVector(1, -2, 3));
     ExpectNear((a * b).TransformPoint(p), rotated);
     // The rotation block is the transpose of the column-vector matrix.
     ExpectNear(a.TransformNormal(p), [&] {
         C3DVector v;
-        kRotation.TransformVector(v, p);
+        SampleRotation.TransformVector(v, p);
         return v;
     }());
 }
@@ -53,9 +53,9 @@ TEST(Matrix, SixteenValuesAreWrittenForColumnVectors)
 {
     EXPECT_EQ(CMatrix(1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1), CMatrix(C3DVector(5, 6, 7)));
     // Rotation, translation and scale: p' = s (R p) + t.
-    const CMatrix rts(kRotation, C3DVector(1, 2, 3), 2.0f);
+    const CMatrix rts(SampleRotation, C3DVector(1, 2, 3), 2.0f);
     C3DVector rotated;
-    kRotation.TransformVector(rotated, C3DVector(1, 1, 0));
+    SampleRotation.TransformVector(rotated, C3DVector(1, 1, 0));
     ExpectNear(rts.TransformPoint(C3DVector(1, 1, 0)), rotated * 2.0f + C3DVector(1, 2, 3));
     ExpectNear(CMatrix(C3DVector(1, 1, 1), C3DVector(1, 1, 4), C3DVector(0, 1, 0)),
                CMatrix(C3DVector(0, 0, 3), C3DVector(0, 1, 0)));
@@ -70,8 +70,8 @@ TEST(Matrix, InversePivotsAndFallsBackToIdentity)
     const CMatrix zeroRow = Rows({1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 1, 0, 0, 1});
     EXPECT_EQ(zeroRow.GetInverse(), CMatrix());
 
-    const CMatrix cases[] = {CMatrix(kRotation), CMatrix(C3DVector(4, -5, 6)), CMatrix(0.25f),
-                             CMatrix(kRotation, C3DVector(-3, 1, 8), 3.0f),
+    const CMatrix cases[] = {CMatrix(SampleRotation), CMatrix(C3DVector(4, -5, 6)), CMatrix(0.25f),
+                             CMatrix(SampleRotation, C3DVector(-3, 1, 8), 3.0f),
                              CMatrix(-2, 1, 0.5f, 7, 3, 4, -1, 0, 0.2f, 9, 5, -6, 1, 1, 2, 3)};
     for (const CMatrix& m : cases) {
         ExpectNear(m * m.GetInverse(), CMatrix(), 1e-5f);
@@ -145,7 +145,7 @@ TEST(Matrix, InPlaceTransformsActFirst)
     ExpectNear(q.TransformPoint(C3DVector(1, 0, 0)), C3DVector(0, 1, 0));
     ExpectNear(q.GetTranspose().TransformPoint(C3DVector(1, 0, 0)), C3DVector(0, -1, 0));
 
-    const CMatrix a(kRotation, C3DVector(1, 2, 3), 1.0f);
+    const CMatrix a(SampleRotation, C3DVector(1, 2, 3), 1.0f);
     const CMatrix b(C3DVector(0, 0, 1), C3DVector(0, 1, 0));
     const CMatrix full = a * b;
     const CMatrix affine = a.Multiply3x4(b);

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::uint32_t kTsc = 1u << 4, kMmx = 1u << 23, kSse = 1u << 25, kSse2 = 1u << 26;
+constexpr std::uint32_t Tsc = 1u << 4, Mmx = 1u << 23, Sse = 1u << 25, Sse2 = 1u << 26;
 
 CpuidInfo Cpu(const char* vendor, std::uint32_t signature, std::uint32_t standard, std::uint32_t extended = 0)
 {
@@ -28,23 +28,22 @@ TEST(Processor, IdentifiesKindAndFeatures)
     };
     const Case cases[] = {
         {CpuidInfo(), 0, 1},
-        {Cpu("GenuineIntel", 0x0F29, kTsc | kMmx | kSse | kSse2 | (1u << 31)), 10,
-         kTsc | kMmx | kSse | kSse2 | (1u << 22)},
-        {Cpu("GenuineIntel", 0x0306, kTsc | kMmx | kSse | kSse2), 10, kTsc | kMmx | kSse | kSse2 | (1u << 22)},
-        {Cpu("GenuineIntel", 0x0672, kTsc | kMmx | kSse), 9, kTsc | kMmx | kSse | (1u << 22)},
+        {Cpu("GenuineIntel", 0x0F29, Tsc | Mmx | Sse | Sse2 | (1u << 31)), 10, Tsc | Mmx | Sse | Sse2 | (1u << 22)},
+        {Cpu("GenuineIntel", 0x0306, Tsc | Mmx | Sse | Sse2), 10, Tsc | Mmx | Sse | Sse2 | (1u << 22)},
+        {Cpu("GenuineIntel", 0x0672, Tsc | Mmx | Sse), 9, Tsc | Mmx | Sse | (1u << 22)},
         // Early steppings of family 6 model 7 report SSE that does not work.
-        {Cpu("GenuineIntel", 0x0671, kTsc | kMmx | kSse), 8, kTsc | kMmx},
-        {Cpu("GenuineIntel", 0x0633, kTsc | kMmx), 8, kTsc | kMmx},
-        {Cpu("GenuineIntel", 0x0543, kTsc | kMmx), 6, kTsc | kMmx},
-        {Cpu("GenuineIntel", 0x0520, kTsc), 5, kTsc},
-        {Cpu("GenuineIntel", 0x0610, kTsc), 7, kTsc},
+        {Cpu("GenuineIntel", 0x0671, Tsc | Mmx | Sse), 8, Tsc | Mmx},
+        {Cpu("GenuineIntel", 0x0633, Tsc | Mmx), 8, Tsc | Mmx},
+        {Cpu("GenuineIntel", 0x0543, Tsc | Mmx), 6, Tsc | Mmx},
+        {Cpu("GenuineIntel", 0x0520, Tsc), 5, Tsc},
+        {Cpu("GenuineIntel", 0x0610, Tsc), 7, Tsc},
         {Cpu("GenuineIntel", 0x0400, 0), 4, 0},
-        {Cpu("AuthenticAMD", 0x0580, kTsc, kTsc | kMmx | (1u << 31)), 19, kTsc | kMmx | (1u << 31)},
-        {Cpu("AuthenticAMD", 0x0612, kTsc, kTsc), 21, kTsc},
-        {Cpu("AuthenticAMD", 0x0F4A, kTsc, kTsc), 0, kTsc},
-        {Cpu("CyrixInstead", 0x0520, kTsc | (1u << 31)), 22, kTsc},
-        {Cpu("CyrixInstead", 0x0540, kTsc), 25, kTsc},
-        {Cpu("CentaurHauls", 0x0600, kTsc), 0, 1},
+        {Cpu("AuthenticAMD", 0x0580, Tsc, Tsc | Mmx | (1u << 31)), 19, Tsc | Mmx | (1u << 31)},
+        {Cpu("AuthenticAMD", 0x0612, Tsc, Tsc), 21, Tsc},
+        {Cpu("AuthenticAMD", 0x0F4A, Tsc, Tsc), 0, Tsc},
+        {Cpu("CyrixInstead", 0x0520, Tsc | (1u << 31)), 22, Tsc},
+        {Cpu("CyrixInstead", 0x0540, Tsc), 25, Tsc},
+        {Cpu("CentaurHauls", 0x0600, Tsc), 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.info.vendor + " " + std::to_string(c.info.signature));
@@ -53,10 +52,10 @@ TEST(Processor, IdentifiesKindAndFeatures)
         EXPECT_EQ(identity.features, c.features);
     }
 
-    CpuidInfo noSse = Cpu("GenuineIntel", 0x0F29, kTsc | kMmx | kSse | kSse2);
+    CpuidInfo noSse = Cpu("GenuineIntel", 0x0F29, Tsc | Mmx | Sse | Sse2);
     noSse.sseSupported = false;
     EXPECT_EQ(IdentifyProcessor(noSse).kind, 8);
-    EXPECT_EQ(IdentifyProcessor(noSse).features, kTsc | kMmx);
+    EXPECT_EQ(IdentifyProcessor(noSse).features, Tsc | Mmx);
 
     EXPECT_STREQ(ProcessorKindName(10), "Intel Pentium IV");
     EXPECT_STREQ(ProcessorKindName(0), "Unknown");
@@ -135,7 +134,7 @@ TEST(Processor, IdentifiesThisMachine)
 #if defined(__x86_64__)
     ASSERT_TRUE(info.available);
     EXPECT_EQ(GetCPUName(), ProcessorKindName(IdentifyProcessor(info).kind));
-    if (FeatureWord(info) & kTsc) {
+    if (FeatureWord(info) & Tsc) {
         EXPECT_GT(GetCPUSpeed(), 0u);
     }
 #else

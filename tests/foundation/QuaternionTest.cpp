@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float Pi = std::numbers::pi_v<float>;
 
 CQuaternion Negated(const CQuaternion& q) { return {-q.x, -q.y, -q.z, -q.w}; }
 
@@ -20,21 +20,21 @@ CQuaternion Negated(const CQuaternion& q) { return {-q.x, -q.y, -q.z, -q.w}; }
 TEST(Quaternion, AxisAngleNeedsNoUnitAxis)
 {
     EXPECT_EQ(CQuaternion(C3DVector(0, 0, 0), 1.3f), CQuaternion());
-    const float h = std::sin(kPi / 4);
-    ExpectNear(CQuaternion(C3DVector(0, 0, 2), kPi / 2), CQuaternion(0, 0, h, std::cos(kPi / 4)));
+    const float h = std::sin(Pi / 4);
+    ExpectNear(CQuaternion(C3DVector(0, 0, 2), Pi / 2), CQuaternion(0, 0, h, std::cos(Pi / 4)));
 }
 
 TEST(Quaternion, RotatesRightHanded)
 {
-    const CQuaternion q(C3DVector(0, 0, 1), kPi / 2);
+    const CQuaternion q(C3DVector(0, 0, 1), Pi / 2);
     ExpectNear(RotateVector(q, C3DVector(1, 0, 0)), C3DVector(0, 1, 0));
     ExpectNear(InverseRotateVector(q, C3DVector(1, 0, 0)), C3DVector(0, -1, 0));
 }
 
 TEST(Quaternion, ProductAppliesTheRightOperandFirst)
 {
-    const CQuaternion aboutX(C3DVector(1, 0, 0), kPi / 2);
-    const CQuaternion aboutZ(C3DVector(0, 0, 1), kPi / 2);
+    const CQuaternion aboutX(C3DVector(1, 0, 0), Pi / 2);
+    const CQuaternion aboutZ(C3DVector(0, 0, 1), Pi / 2);
     const C3DVector v(0, 1, 0);
     ExpectNear(RotateVector(aboutZ * aboutX, v), RotateVector(aboutZ, RotateVector(aboutX, v)));
     ExpectNear(aboutZ.ConjugateMultiply(aboutX), aboutZ.Conjugate() * aboutX);
@@ -52,8 +52,8 @@ TEST(Quaternion, AgreesWithMatrixAndReference)
         float angle;
     };
     const Case cases[] = {
-        {{0, 0, 1}, kPi / 2}, {{1, 2, 3}, 0.4f},  {{-1, 0.5f, 0}, 2.9f},
-        {{0, 1, 0}, kPi},     {{1, 1, 0}, -3.1f}, {{0.2f, -1, 0.1f}, 3.0f},
+        {{0, 0, 1}, Pi / 2}, {{1, 2, 3}, 0.4f},  {{-1, 0.5f, 0}, 2.9f},
+        {{0, 1, 0}, Pi},     {{1, 1, 0}, -3.1f}, {{0.2f, -1, 0.1f}, 3.0f},
     };
     const C3DVector v(0.3f, -1.2f, 2.5f);
     for (const Case& c : cases) {

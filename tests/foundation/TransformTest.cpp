@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float Pi = std::numbers::pi_v<float>;
 CTransform* const root = CTransform::Root;
 
-const CQuaternion kQuarterZ(C3DVector(0, 0, 1), kPi / 2);
+const CQuaternion QuarterZ(C3DVector(0, 0, 1), Pi / 2);
 
 struct WorldValues {
     C3DVector position;
@@ -47,9 +47,9 @@ TEST(Transform, ComposesWorldValues)
     CTransform top(root, C3DVector(1, 2, 3), q, 0.5f);
     ExpectSameWorld(top, {{1, 2, 3}, q, 0.5f});
 
-    CTransform parent(root, C3DVector(0, 0, 5), kQuarterZ, 2.0f);
+    CTransform parent(root, C3DVector(0, 0, 5), QuarterZ, 2.0f);
     CTransform child(&parent, C3DVector(1, 0, 0), CQuaternion(), 1.5f);
-    ExpectSameWorld(child, {{0, 2, 5}, kQuarterZ, 3.0f});
+    ExpectSameWorld(child, {{0, 2, 5}, QuarterZ, 3.0f});
 
     // Relative to the node itself, to the parent, and to another node.
     EXPECT_EQ(child.GetPosition(&child), C3DVector());
@@ -58,7 +58,7 @@ TEST(Transform, ComposesWorldValues)
     EXPECT_EQ(child.GetPosition(&parent), C3DVector(1, 0, 0));
     ExpectNear(child.GetPosition(&top), InverseRotateVector(q, C3DVector(0, 2, 5) - C3DVector(1, 2, 3)) * 2.0f);
     EXPECT_NEAR(child.GetScale(&top), 6.0f, 1e-6f);
-    ExpectNear(child.GetRotation(&top), q.Conjugate() * kQuarterZ);
+    ExpectNear(child.GetRotation(&top), q.Conjugate() * QuarterZ);
 }
 
 TEST(Transform, ChangesInvalidateOnlyBelow)
@@ -86,17 +86,17 @@ TEST(Transform, ChangesInvalidateOnlyBelow)
 TEST(Transform, SettersByReferenceFrame)
 {
     CTransform frame(root, C3DVector(3, 0, 0), CQuaternion(C3DVector(0, 1, 0), 0.7f), 0.5f);
-    CTransform parent(root, C3DVector(0, 0, 5), kQuarterZ, 2.0f);
+    CTransform parent(root, C3DVector(0, 0, 5), QuarterZ, 2.0f);
     CTransform node(&parent, C3DVector(1, 0, 0), CQuaternion(), 1.0f);
 
     node.SetPosition(root, C3DVector(4, 5, 6));
     ExpectNear(node.GetPosition(root), C3DVector(4, 5, 6), 1e-5f);
     node.SetPosition(&frame, C3DVector(1, 2, 3));
     ExpectNear(node.GetPosition(&frame), C3DVector(1, 2, 3), 1e-5f);
-    node.SetRotation(&frame, kQuarterZ);
-    ExpectSameRotation(node.GetRotation(&frame), kQuarterZ);
-    node.SetRotation(root, kQuarterZ);
-    ExpectSameRotation(node.GetRotation(root), kQuarterZ);
+    node.SetRotation(&frame, QuarterZ);
+    ExpectSameRotation(node.GetRotation(&frame), QuarterZ);
+    node.SetRotation(root, QuarterZ);
+    ExpectSameRotation(node.GetRotation(root), QuarterZ);
     node.SetScale(&frame, 3.0f);
     EXPECT_NEAR(node.GetScale(&frame), 3.0f, 1e-6f);
     node.MultiplyScale(&frame, 2.0f);
@@ -105,7 +105,7 @@ TEST(Transform, SettersByReferenceFrame)
     EXPECT_NEAR(node.GetScale(&frame), 6.0f, 1e-5f);
 
     // Translation in the node's own frame: rotated 90 degrees about z with world scale 2.
-    CTransform turned(root, C3DVector(1, 1, 1), kQuarterZ, 2.0f);
+    CTransform turned(root, C3DVector(1, 1, 1), QuarterZ, 2.0f);
     turned.Translate(&turned, C3DVector(1, 0, 0));
     ExpectNear(turned.GetPosition(root), C3DVector(1, 3, 1));
     const C3DVector before = node.GetPosition(&frame);
@@ -114,12 +114,12 @@ TEST(Transform, SettersByReferenceFrame)
 
     // Rotations compose on the side of the frame they are given in.
     const CQuaternion r(C3DVector(1, 0, 0), 0.3f);
-    CTransform spun(&parent, C3DVector(), kQuarterZ, 1.0f);
+    CTransform spun(&parent, C3DVector(), QuarterZ, 1.0f);
     spun.Rotate(&parent, r);
-    ExpectNear(spun.GetRotation(&parent), r * kQuarterZ);
-    spun.SetRotation(&parent, kQuarterZ);
+    ExpectNear(spun.GetRotation(&parent), r * QuarterZ);
+    spun.SetRotation(&parent, QuarterZ);
     spun.Rotate(&spun, r);
-    ExpectNear(spun.GetRotation(&parent), kQuarterZ * r);
+    ExpectNear(spun.GetRotation(&parent), QuarterZ * r);
     const CQuaternion seen = spun.GetRotation(&frame);
     spun.Rotate(&frame, r);
     ExpectSameRotation(spun.GetRotation(&frame), r * seen);
@@ -191,7 +191,7 @@ TEST(Transform, RefusesCycles)
 
 TEST(Transform, DestructionHandsChildrenToTheParent)
 {
-    CTransform parent(root, C3DVector(0, 0, 5), kQuarterZ, 2.0f);
+    CTransform parent(root, C3DVector(0, 0, 5), QuarterZ, 2.0f);
     auto middle =
         std::make_unique<CTransform>(&parent, C3DVector(1, 2, 3), CQuaternion(C3DVector(1, 0, 0), 1.0f), 0.5f);
     CTransform child(middle.get(), C3DVector(1, 0, 0), CQuaternion(C3DVector(0, 1, 0), 0.5f), 3.0f);
@@ -207,7 +207,7 @@ TEST(Transform, DestructionHandsChildrenToTheParent)
 
 TEST(Transform, AssignmentMakesASibling)
 {
-    CTransform parent(root, C3DVector(0, 0, 5), kQuarterZ, 2.0f);
+    CTransform parent(root, C3DVector(0, 0, 5), QuarterZ, 2.0f);
     CTransform b(&parent, C3DVector(1, 0, 0), CQuaternion(C3DVector(1, 0, 0), 0.3f), 1.5f);
     CTransform a(root, C3DVector(9, 9, 9), CQuaternion(), 1.0f);
     CTransform aChild(&a, C3DVector(1, 0, 0), CQuaternion(), 1.0f);
@@ -230,7 +230,7 @@ TEST(Transform, TheRootIgnoresChanges)
 {
     CTransform other(root, C3DVector(1, 0, 0), CQuaternion(), 1.0f);
     root->SetPosition(root, C3DVector(1, 2, 3));
-    root->Rotate(root, kQuarterZ);
+    root->Rotate(root, QuarterZ);
     root->SetScale(root, 4.0f);
     root->SetParent(&other, false);
     *root = other;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kBanner = "Vask Text Library Version 2.58.03";
+const char* const Banner = "Vask Text Library Version 2.58.03";
 
 const char* MessageOf(int code)
 {
@@ -58,7 +58,7 @@ bool CTextManager::CheckVaskTextVersion(int headerVersion)
                       headerVersion, VASKTEXT_VERSION);
         CCoreLink::Get().ShowMessageBox(message, "WARNING...");
     }
-    versionText = kBanner;
+    versionText = Banner;
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof info;
     if (!GetVersionExA(&info))

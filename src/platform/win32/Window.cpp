@@ -16,9 +16,9 @@ namespace Win32Detail {
 namespace {
 
 // Frame sizes of our own windows, in pixels.
-constexpr int kThickFrame = 4;
-constexpr int kThinBorder = 1;
-constexpr int kCaption = 19;
+constexpr int ThickFrame = 4;
+constexpr int ThinBorder = 1;
+constexpr int Caption = 19;
 
 struct ClassRecord {
     HINSTANCE instance;
@@ -342,9 +342,9 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD)
     if (!rect)
         return FALSE;
     bool caption = (style & WS_CAPTION) == WS_CAPTION;
-    int frame = (style & WS_THICKFRAME) ? kThickFrame : (caption ? kThinBorder : 0);
+    int frame = (style & WS_THICKFRAME) ? ThickFrame : (caption ? ThinBorder : 0);
     rect->left -= frame;
-    rect->top -= frame + (caption ? kCaption : 0);
+    rect->top -= frame + (caption ? Caption : 0);
     rect->right += frame;
     rect->bottom += frame;
     return TRUE;
