@@ -11,15 +11,15 @@
 #include <vector>
 
 struct BenchDevice {
-    static constexpr int WIDTH = 1024, HEIGHT = 768;
+    static constexpr int ScreenWidth = 1024, ScreenHeight = 768;
 
     BenchDevice()
     {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = WIDTH;
-        p.BackBufferHeight = HEIGHT;
+        p.BackBufferWidth = ScreenWidth;
+        p.BackBufferHeight = ScreenHeight;
         p.BackBufferFormat = D3DFMT_X8R8G8B8;
         p.SwapEffect = D3DSWAPEFFECT_DISCARD;
         p.hDeviceWindow = reinterpret_cast<HWND>(std::uintptr_t{1});

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int WIDTH = BenchDevice::WIDTH, HEIGHT = BenchDevice::HEIGHT;
+constexpr int ScreenWidth = BenchDevice::ScreenWidth, ScreenHeight = BenchDevice::ScreenHeight;
 
 struct Device : BenchDevice {
     using BenchDevice::BenchDevice;
@@ -62,9 +62,9 @@ struct Device : BenchDevice {
 
 void Pixels(benchmark::State& bench)
 {
-    bench.counters["Mpixel/s"] =
-        benchmark::Counter(static_cast<double>(WIDTH) * HEIGHT * static_cast<double>(bench.iterations()) / 1e6,
-                           benchmark::Counter::kIsRate);
+    bench.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(ScreenWidth) * ScreenHeight *
+                                                        static_cast<double>(bench.iterations()) / 1e6,
+                                                    benchmark::Counter::kIsRate);
 }
 
 struct ScreenVertex {
@@ -88,7 +88,7 @@ void BM_TrilinearQuad(benchmark::State& bench)
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    const float l = -0.5f, t = -0.5f, r = WIDTH - 0.5f, b = HEIGHT - 0.5f;
+    const float l = -0.5f, t = -0.5f, r = ScreenWidth - 0.5f, b = ScreenHeight - 0.5f;
     const ScreenVertex quad[4] = {{l, t, 0.5f, 1, 0xFFFFE0C0, 0, 0},
                                   {r, t, 0.5f, 1, 0xFFC0E0FF, 8, 0},
                                   {r, b, 0.5f, 1, 0xFFFFFFFF, 8, 8},

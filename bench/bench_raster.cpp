@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr int WIDTH = 1024, HEIGHT = 768, TEXTURE = 256;
+constexpr int ScreenWidth = 1024, ScreenHeight = 768, TEXTURE = 256;
 
 void FullScreenQuad(benchmark::State& bench, bool blend)
 {
-    std::vector<std::uint32_t> back(WIDTH * HEIGHT, 0xFF102030);
+    std::vector<std::uint32_t> back(ScreenWidth * ScreenHeight, 0xFF102030);
     std::vector<std::uint32_t> texels(TEXTURE * TEXTURE);
     for (int i = 0; i < TEXTURE * TEXTURE; ++i)
         texels[i] = 0x80000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
@@ -26,8 +26,9 @@ void FullScreenQuad(benchmark::State& bench, bool blend)
     Raster::DrawState s;
     s.options.pretransformed = true;
     s.options.cull = Raster::Cull::None;
-    s.options.viewport = {0, 0, WIDTH, HEIGHT, 0, 1};
-    s.color = {reinterpret_cast<std::uint8_t*>(back.data()), WIDTH * 4, WIDTH, HEIGHT, D3DFMT_X8R8G8B8};
+    s.options.viewport = {0, 0, ScreenWidth, ScreenHeight, 0, 1};
+    s.color = {reinterpret_cast<std::uint8_t*>(back.data()), ScreenWidth * 4, ScreenWidth, ScreenHeight,
+               D3DFMT_X8R8G8B8};
     s.samplers[0].texture = &texture;
     s.samplers[0].minFilter = Raster::Filter::Linear;
     s.samplers[0].magFilter = Raster::Filter::Linear;
@@ -50,8 +51,8 @@ void FullScreenQuad(benchmark::State& bench, bool blend)
         r.texCoords[0][1] = v;
         return r;
     };
-    const std::vector<Raster::Vertex> quad = {vertex(0, 0, 0, 0), vertex(WIDTH, 0, 1, 0), vertex(WIDTH, HEIGHT, 1, 1),
-                                              vertex(0, HEIGHT, 0, 1)};
+    const std::vector<Raster::Vertex> quad = {vertex(0, 0, 0, 0), vertex(ScreenWidth, 0, 1, 0),
+                                              vertex(ScreenWidth, ScreenHeight, 1, 1), vertex(0, ScreenHeight, 0, 1)};
     Raster::Rasterizer rasterizer;
     rasterizer.SetThreads(static_cast<int>(bench.range(0)));
     for (auto _ : bench) {
@@ -59,8 +60,8 @@ void FullScreenQuad(benchmark::State& bench, bool blend)
         benchmark::DoNotOptimize(back.data());
         benchmark::ClobberMemory();
     }
-    bench.counters["Mpixel/s"] =
-        benchmark::Counter(static_cast<double>(WIDTH) * HEIGHT * bench.iterations() / 1e6, benchmark::Counter::kIsRate);
+    bench.counters["Mpixel/s"] = benchmark::Counter(
+        static_cast<double>(ScreenWidth) * ScreenHeight * bench.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_TexturedQuadOpaque(benchmark::State& bench) { FullScreenQuad(bench, false); }

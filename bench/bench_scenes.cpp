@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int WIDTH = BenchDevice::WIDTH, HEIGHT = BenchDevice::HEIGHT;
+constexpr int ScreenWidth = BenchDevice::ScreenWidth, ScreenHeight = BenchDevice::ScreenHeight;
 
 struct Device : BenchDevice {
     using BenchDevice::BenchDevice;
@@ -46,7 +46,7 @@ struct Device : BenchDevice {
         const float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
         // Yaw about y then pitch about x, as row vectors.
         const D3DMATRIX view = {{{cy, sy * sp, sy * cp, 0}, {0, cp, -sp, 0}, {-sy, cy * sp, cy * cp, 0}, {0, 0, 0, 1}}};
-        const float zn = 0.05f, zf = 20.0f, h = 1.0f / std::tan(0.5f), w = h * HEIGHT / WIDTH;
+        const float zn = 0.05f, zf = 20.0f, h = 1.0f / std::tan(0.5f), w = h * ScreenHeight / ScreenWidth;
         const D3DMATRIX projection = {
             {{w, 0, 0, 0}, {0, h, 0, 0}, {0, 0, zf / (zf - zn), 1}, {0, 0, -zn * zf / (zf - zn), 0}}};
         const D3DMATRIX identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
@@ -114,7 +114,7 @@ void BM_PanoramaCube(benchmark::State& bench)
         }
         device->EndScene();
     }
-    Frames(bench, static_cast<double>(WIDTH) * HEIGHT);
+    Frames(bench, static_cast<double>(ScreenWidth) * ScreenHeight);
 }
 
 struct MeshVertex {
@@ -188,7 +188,7 @@ void BM_LitFoggedMesh(benchmark::State& bench)
                                        vertices.data(), sizeof(MeshVertex));
         device->EndScene();
     }
-    Frames(bench, static_cast<double>(WIDTH) * HEIGHT);
+    Frames(bench, static_cast<double>(ScreenWidth) * ScreenHeight);
     bench.counters["Mtriangle/s"] =
         benchmark::Counter(5000.0 * static_cast<double>(bench.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }

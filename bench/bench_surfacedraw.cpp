@@ -19,7 +19,7 @@ struct Canvas : Tarnwel::CSurface {
     std::vector<std::uint8_t> pixels;
     explicit Canvas(DWORD format) : pixels(std::size_t(Width) * Height * GetPixelFormat(format).BytesPerPixel())
     {
-        Set(Width, Height, format, Width, pixels.data(), Tarnwel::SURFACE_LOCK_WRITE, 1);
+        Set(Width, Height, format, Width, pixels.data(), Tarnwel::SurfaceLockWrite, 1);
     }
 };
 

@@ -22,7 +22,7 @@ void LayOut(benchmark::State& state, bool draw)
     std::vector<std::uint32_t> pixels(640 * 480);
     HDC dc = GdiCreateSurfaceDC(pixels.data(), 640 * 4, 640, 480);
     CTextManager manager;
-    manager.CheckVaskTextVersion(VASKTEXT_VERSION);
+    manager.CheckVaskTextVersion(VasktextVersion);
     manager.style.faceName = "Times New Roman";
     manager.style.height = 20;
     manager.style.width = 0;

@@ -81,7 +81,7 @@ void BumpMappedQuad(benchmark::State& state)
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX2);
-    const float w = BenchDevice::WIDTH - 0.5f, h = BenchDevice::HEIGHT - 0.5f;
+    const float w = BenchDevice::ScreenWidth - 0.5f, h = BenchDevice::ScreenHeight - 0.5f;
     const Vertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, {0, 0}, {0, 0}},
                             {w, -0.5f, 0.5f, 1, {4, 0}, {1, 0}},
                             {w, h, 0.5f, 1, {4, 3}, {1, 1}},
@@ -91,7 +91,7 @@ void BumpMappedQuad(benchmark::State& state)
         device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex));
         device->EndScene();
     }
-    const double pixels = static_cast<double>(BenchDevice::WIDTH) * BenchDevice::HEIGHT;
+    const double pixels = static_cast<double>(BenchDevice::ScreenWidth) * BenchDevice::ScreenHeight;
     state.counters["Mpixel/s"] =
         benchmark::Counter(pixels * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
     env->Release();

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr int TRIANGLES = 5000;
+constexpr int TriangleCount = 5000;
 
 std::vector<Raster::Vertex> Mesh()
 {
-    std::vector<Raster::Vertex> vertices(3 * TRIANGLES);
+    std::vector<Raster::Vertex> vertices(3 * TriangleCount);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         Raster::Vertex& v = vertices[i];
         const float a = static_cast<float>(i) * 0.01f;

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     CImageBuffer face(loader.GetWidth(), loader.GetHeight(), PF_R8G8B8, 0, 1);
     CImageBuffer alpha(loader.GetWidth(), loader.GetHeight(), PF_A8R8G8B8, 0, 1);
-    face.flags |= Tarnwel::SURFACE_LOCK_WRITE;
-    alpha.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    face.flags |= Tarnwel::SurfaceLockWrite;
+    alpha.flags |= Tarnwel::SurfaceLockWrite;
     while (loader.ReadFace(&face))
         loader.ReadExtra(&alpha, Jp6FlagAlpha);
     loader.Close();

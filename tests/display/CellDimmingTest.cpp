@@ -19,7 +19,7 @@ struct Scene {
     {
         target.Fill(Lit);
         target.VirtualLock(0);
-        target.flags = Tarnwel::SURFACE_LOCK_WRITE;
+        target.flags = Tarnwel::SurfaceLockWrite;
         face.Fill(0x1234);
         mask.cellsPerRow = 4;
         mask.cellWidth = 1;
@@ -58,7 +58,7 @@ TEST(DimMaskedCells, HalvesTheBlocksOfMarkedCells)
     EXPECT_EQ(scene.Row(3), "..####....");
     EXPECT_EQ(scene.Row(4), "..........");
     EXPECT_EQ(scene.geometry.flags | scene.face.flags, 0u);
-    EXPECT_EQ(scene.target.flags, Tarnwel::SURFACE_LOCK_WRITE);
+    EXPECT_EQ(scene.target.flags, Tarnwel::SurfaceLockWrite);
 }
 
 TEST(DimMaskedCells, NothingMarkedOrMarksBeyondTheFace)

@@ -115,7 +115,7 @@ TEST_F(DeviceTest, InitializeBuildsThePresentParametersOfTheRecord)
 
     // A display change (released, initialised again, restored) resets the same device in place.
     CDisplayMode full = Windowed();
-    full.flags = DISPLAY_FULLSCREEN;
+    full.flags = DisplayFullscreen;
     full.width = 800;
     full.height = 600;
     full.displayFormat = PF_R5G6B5;
@@ -306,7 +306,7 @@ TEST_F(DeviceTest, CallsOutsideTheirRangeOrBeforeTheDeviceStayInBounds)
         {"a render-target slot past the eighth", true,
          [](CDirect3DDevice& d) {
              EXPECT_NE(d.GetRenderTarget(0), nullptr);
-             EXPECT_EQ(d.GetRenderTarget(RENDER_TARGET_SLOTS), nullptr);
+             EXPECT_EQ(d.GetRenderTarget(RenderTargetSlots), nullptr);
              EXPECT_EQ(d.GetRenderTarget(1000), nullptr);
          }},
         {"surfaces made before any device", false,

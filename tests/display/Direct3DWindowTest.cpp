@@ -367,7 +367,7 @@ TEST_F(Direct3DWindowTest, LaterCreationKeepsDirectInputAndItsKeyTable)
     Create();
     HWND handle = window.GetHandle();
     IDirect3DDevice9* device = window.GetDirect3DDevice().GetD3DDevice();
-    mode.flags = DISPLAY_FULLSCREEN;
+    mode.flags = DisplayFullscreen;
     mode.width = 800;
     mode.height = 600;
     // As the display's reset does it: the device's resources go before and come back after.

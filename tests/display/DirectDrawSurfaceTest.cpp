@@ -36,23 +36,23 @@ void Put(Tarnwel::CSurface& s, LONG x, LONG y, DWORD v)
 // Every pixel holds its coordinates, 16 x + y.
 void Number(CDirectDrawSurface& s)
 {
-    s.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    s.flags |= Tarnwel::SurfaceLockWrite;
     s.VirtualLock(0);
     for (LONG y = 0; y < LONG(s.height); ++y)
         for (LONG x = 0; x < LONG(s.width); ++x)
             Put(s, x, y, DWORD(16 * x + y));
-    s.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    s.flags &= Tarnwel::SurfaceUnlockMask;
     s.VirtualUnlock();
 }
 
 // The surface's colours (alpha left out) as rows of two-digit values, ".." for fill.
 std::string Picture(CDirectDrawSurface& s, DWORD fill)
 {
-    s.flags |= Tarnwel::SURFACE_LOCK_READ;
+    s.flags |= Tarnwel::SurfaceLockRead;
     s.VirtualLock(0);
     const std::string picture = HexPicture(s.width, s.height, fill & 0xFFFFFF,
                                            [&](DWORD x, DWORD y) { return Get(s, LONG(x), LONG(y)) & 0xFFFFFF; });
-    s.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    s.flags &= Tarnwel::SurfaceUnlockMask;
     s.VirtualUnlock();
     return picture;
 }
@@ -147,13 +147,13 @@ TEST_F(DrawableSurfaceTest, ClearingALockedVideoSurfaceLeavesItLockedForWriting)
     auto backing = MakeSurface(4, 4, false);
     CDirectDrawSurface s;
     s.Attach(backing.get());
-    s.flags |= Tarnwel::SURFACE_LOCK_READ;
+    s.flags |= Tarnwel::SurfaceLockRead;
     s.VirtualLock(0);
     CDirectDrawSurface::Clear(&s, CColor(0xFF00FF00));
-    EXPECT_EQ(s.flags, Tarnwel::SURFACE_LOCK_WRITE);
+    EXPECT_EQ(s.flags, Tarnwel::SurfaceLockWrite);
     ASSERT_NE(s.bits, nullptr);
     EXPECT_EQ(Get(s, 3, 3) & 0xFFFFFF, 0x00FF00u);
-    s.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    s.flags &= Tarnwel::SurfaceUnlockMask;
     s.VirtualUnlock();
 }
 
@@ -197,11 +197,11 @@ TEST_F(DrawableSurfaceTest, CopiesBetweenFormatsConvert)
     destination.Attach(to.get());
     CDirectDrawSurface::Clear(&source, CColor(0xFFFF0000));
     CDirectDrawSurface::Copy(&destination, &source, 0);
-    destination.flags |= Tarnwel::SURFACE_LOCK_READ;
+    destination.flags |= Tarnwel::SurfaceLockRead;
     destination.VirtualLock(0);
     WORD pixel = 0;
     std::memcpy(&pixel, destination.bits, 2);
-    destination.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    destination.flags &= Tarnwel::SurfaceUnlockMask;
     destination.VirtualUnlock();
     EXPECT_EQ(pixel, 0xF800);
 }
@@ -228,7 +228,7 @@ TEST_F(DrawableSurfaceTest, AttachedSurfacesStayTheirOwners)
 TEST_F(DrawableSurfaceTest, FailedLocksThrowWithTheirText)
 {
     CDirect3DSurface empty(device.get());
-    empty.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    empty.flags |= Tarnwel::SurfaceLockWrite;
     ExpectDirectXException([&] { empty.VirtualLock(0); }, "CDirect3DSurface::LockViewport");
 }
 
@@ -307,11 +307,11 @@ TEST_F(CreatedSurfaceTest, TextureBackedLocksReachTheLevelWithTheirMarks)
     EXPECT_EQ(Picture(s, 0xFFFFFFFF), Rows({"00 10 20 30", "01 11 21 31", "02 12 99 32"}));
 
     // Locks through the surface are locks of the texture's level.
-    s.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    s.flags |= Tarnwel::SurfaceLockWrite;
     s.VirtualLock(0);
     D3DLOCKED_RECT locked{};
     EXPECT_NE(s.GetTexture()->GetTexture()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    s.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    s.flags &= Tarnwel::SurfaceUnlockMask;
     s.VirtualUnlock();
 }
 
@@ -381,7 +381,7 @@ TEST_F(CreatedSurfaceTest, ASecondDeviceContextIsRefusedUntilTheFirstIsReleased)
         backing->AddRef();
         return backing->Release();
     };
-    for (const DWORD flags : {0u, DWORD(Tarnwel::DRAWABLE_SYSTEM_MEMORY), DWORD(Tarnwel::DRAWABLE_TEXTURE)}) {
+    for (const DWORD flags : {0u, DWORD(Tarnwel::DrawableSystemMemory), DWORD(Tarnwel::DrawableTexture)}) {
         SCOPED_TRACE(flags);
         CDirectDrawSurface s;
         ASSERT_TRUE(s.Create(8, 8, PF_X8R8G8B8, flags));
@@ -454,7 +454,7 @@ TEST_F(CreatedSurfaceTest, ClearScreenClearsTheTargetAndTheDepthBuffer)
     CDirect3DSurface& target = *CDisplay::GetRenderTarget(0);
     CDirect3DSurface& depth = *CDisplay::GetDepthSurface();
     for (CDirect3DSurface* s : {&target, &depth}) {
-        s->flags |= Tarnwel::SURFACE_LOCK_READ;
+        s->flags |= Tarnwel::SurfaceLockRead;
         s->VirtualLock(0);
     }
     EXPECT_EQ(Get(target, 31, 23) & 0xFFFFFF, 0x123456u);
@@ -462,7 +462,7 @@ TEST_F(CreatedSurfaceTest, ClearScreenClearsTheTargetAndTheDepthBuffer)
     std::memcpy(&z, static_cast<const BYTE*>(depth.bits) + (23 * depth.pitch + 31) * 2, 2);
     EXPECT_EQ(z, 0xFFFF);
     for (CDirect3DSurface* s : {&target, &depth}) {
-        s->flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+        s->flags &= Tarnwel::SurfaceUnlockMask;
         s->VirtualUnlock();
     }
     CDisplay::Reset(original);

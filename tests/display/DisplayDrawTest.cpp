@@ -26,8 +26,8 @@ namespace {
 constexpr DWORD Width = 64;
 constexpr DWORD Height = 48;
 
-constexpr VertexFormat Colored{VF_POSITION | VF_DIFFUSE, 0};
-constexpr VertexFormat Textured{VF_POSITION, 2};
+constexpr VertexFormat Colored{VfPosition | VfDiffuse, 0};
+constexpr VertexFormat Textured{VfPosition, 2};
 constexpr DWORD ColoredFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 
 CVertex MakeVertex(float x, float y, DWORD diffuse = 0, float u = 0, float v = 0)
@@ -158,7 +158,7 @@ protected:
 
 TEST_F(DisplayDrawTest, StartUpGivesEachStageItsCoordinateSetAndTheWholeBackBuffer)
 {
-    for (int s = 0; s < CRenderState::STAGES; ++s)
+    for (int s = 0; s < CRenderState::TextureStages; ++s)
         EXPECT_EQ(CRenderState::Stage(s).Current().texCoordIndex, static_cast<std::uint32_t>(s));
     EXPECT_EQ(CRenderState::Viewport().Current().rect, (CClipRect{0, 0, Width - 1, Height - 1}));
 }
@@ -387,7 +387,7 @@ TEST_F(DisplayDrawTest, SamplersTranslateFiltersAndAddressModesAndTextureMatrice
     CRenderState::SetTexture(2, mipped);
     CRenderState::SetTextureFilter(2, 1, 0, 2);
     CRenderState::SetTextureWrap(2, 1, 4, 2);
-    CRenderState::SetTransform(CRenderState::MATRIX_TEXTURE + 0, CMatrix(2.0f));
+    CRenderState::SetTransform(CRenderState::MatrixTexture + 0, CMatrix(2.0f));
     TakeCalls();
     CRenderState::Draw();
     const std::vector<std::string> calls = TakeCalls();
@@ -476,9 +476,9 @@ TEST_F(DisplayDrawTest, CoordinateGenerationModesOneToFourSendTheirMatrixFlagsAn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         CRenderState::Push(false);
-        CRenderState::SetTransform(CRenderState::MATRIX_MODEL, world);
-        CRenderState::SetTransform(CRenderState::MATRIX_VIEW, view);
-        CRenderState::SetTransform(CRenderState::MATRIX_TEXTURE + 1, stageMatrix);
+        CRenderState::SetTransform(CRenderState::MatrixModel, world);
+        CRenderState::SetTransform(CRenderState::MatrixView, view);
+        CRenderState::SetTransform(CRenderState::MatrixTexture + 1, stageMatrix);
         CRenderState::SetTexture(1, texture.get());
         CRenderState::SetTexCoordGen(1, c.mode);
         TakeCalls();
@@ -509,7 +509,7 @@ TEST_F(DisplayDrawTest, ShadersTakeOverTransformsVertexFormatsAndStages)
     TakeCalls();
     CRenderState::Draw();
     std::vector<std::string> stages;
-    for (int s = 0; s < CRenderState::STAGES; ++s)
+    for (int s = 0; s < CRenderState::TextureStages; ++s)
         stages.push_back(StageState(s, D3DTSS_TEXCOORDINDEX, s));
     std::vector<std::string> calls = TakeCalls();
     EXPECT_TRUE(Only(calls, "SetTransform").empty());
@@ -634,11 +634,11 @@ TEST_F(DisplayDrawTest, IndexedBatchesDrawFromTheBaseIndexOverTheWholeBuffer)
 TEST_F(DisplayDrawTest, SkinnedBatchesBlendWithTheBoneMatricesInSoftwareProcessing)
 {
     // Blend count 3: two weights and the packed indices.
-    const VertexFormat skinned{VF_POSITION | (3u << VF_BLEND_SHIFT), 0};
+    const VertexFormat skinned{VfPosition | (3u << VfBlendShift), 0};
     Triangles(OneTriangle(), skinned);
     CRenderState::SetVertexBlendCount(4);
     for (int k = 0; k < 4; ++k)
-        CRenderState::SetTransform(CRenderState::MATRIX_BONE + k, CMatrix(static_cast<float>(k + 2)));
+        CRenderState::SetTransform(CRenderState::MatrixBone + k, CMatrix(static_cast<float>(k + 2)));
     TakeCalls();
     CRenderState::Draw();
     const std::vector<std::string> calls = TakeCalls();
@@ -785,7 +785,7 @@ void FillTexture(CDirect3D2DTexture& texture, const DWORD (&texels)[2][2])
 void PushPixelLevel()
 {
     CRenderState::Push(true);
-    CRenderState::SetTransform(CRenderState::MATRIX_PROJECTION, PixelProjection());
+    CRenderState::SetTransform(CRenderState::MatrixProjection, PixelProjection());
     CRenderState::SetCullMode(0);
     CRenderState::EnableBlending(true);
     CRenderState::SetBlendFunc(7, 0, 9);

@@ -120,7 +120,7 @@ TEST_F(DisplayFactoryTest, FactoriesBuildTheDirect3DClasses)
         {0, CDirect3DStaticVertexBuffer::ClassRecord.record},
         {0xEFF, CDirect3DStaticVertexBuffer::ClassRecord.record},
     };
-    const VertexFormat format{VF_POSITION | VF_DIFFUSE, 0};
+    const VertexFormat format{VfPosition | VfDiffuse, 0};
     for (const Case& c : cases) {
         std::unique_ptr<CVertexBuffer> buffer(CDisplay::CreateVertexBuffer(10, format, c.flags));
         ASSERT_NE(buffer, nullptr);
@@ -179,12 +179,11 @@ TEST_F(DisplayFactoryTest, SurfaceTextureAndPaletteFactoriesPassTheirArguments)
         EXPECT_EQ(surface->GetDevice(), CDisplay::GetDevice());
     }
 
-    std::unique_ptr<CDirect3D2DTexture> flat(
-        CDisplay::Create2DTexture(16, 8, PF_A8R8G8B8, 2, TEXTURE_DYNAMIC, nullptr));
+    std::unique_ptr<CDirect3D2DTexture> flat(CDisplay::Create2DTexture(16, 8, PF_A8R8G8B8, 2, TextureDynamic, nullptr));
     ASSERT_NE(flat, nullptr);
     EXPECT_EQ(flat->GetWidth(), 16u);
     EXPECT_EQ(flat->GetHeight(), 8u);
-    EXPECT_EQ(flat->GetFlags(), static_cast<DWORD>(TEXTURE_DYNAMIC));
+    EXPECT_EQ(flat->GetFlags(), static_cast<DWORD>(TextureDynamic));
     ASSERT_NE(flat->GetTexture(), nullptr);
     EXPECT_EQ(flat->GetTexture()->GetLevelCount(), 2u);
     std::unique_ptr<CDirect3D3DTexture> volume(CDisplay::Create3DTexture(8, 4, 2, PF_A8R8G8B8, 1, 0));
@@ -202,9 +201,9 @@ TEST_F(DisplayFactoryTest, CopiesReadTheFrameAndTexturesIntoATexture)
 {
     const D3DSURFACE_DESC back = BackBufferDesc();
     std::unique_ptr<CDirect3D2DTexture> frame(
-        CDisplay::Create2DTexture(back.Width, back.Height, PF_X8R8G8B8, 1, TEXTURE_RENDER_TARGET, nullptr));
+        CDisplay::Create2DTexture(back.Width, back.Height, PF_X8R8G8B8, 1, TextureRenderTarget, nullptr));
     std::unique_ptr<CDirect3D2DTexture> copy(
-        CDisplay::Create2DTexture(back.Width, back.Height, PF_X8R8G8B8, 1, TEXTURE_RENDER_TARGET, nullptr));
+        CDisplay::Create2DTexture(back.Width, back.Height, PF_X8R8G8B8, 1, TextureRenderTarget, nullptr));
     ASSERT_NE(frame->GetTexture(), nullptr);
     CDisplay::Clear(1, CColor(0xFF336699), 1.0f, 0);
     CDisplay::CopyFrameBuffer(*frame);
@@ -218,7 +217,7 @@ TEST_F(DisplayFactoryTest, CopiesThrowWithTheirNames)
     CDirect3D2DTexture empty; // no Direct3D texture
     const D3DSURFACE_DESC back = BackBufferDesc();
     std::unique_ptr<CDirect3D2DTexture> target(
-        CDisplay::Create2DTexture(back.Width, back.Height, PF_X8R8G8B8, 1, TEXTURE_RENDER_TARGET, nullptr));
+        CDisplay::Create2DTexture(back.Width, back.Height, PF_X8R8G8B8, 1, TextureRenderTarget, nullptr));
     // A managed texture is no device target: both the filtered and the plain copy are refused.
     std::unique_ptr<CDirect3D2DTexture> managed(CDisplay::Create2DTexture(8, 8, PF_X8R8G8B8, 1, 0, nullptr));
     struct Case {

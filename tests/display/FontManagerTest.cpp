@@ -270,7 +270,7 @@ TEST_F(FontManagerTest, RenderTextClearsItsClipToTheKeyAndDrawsInTheColour)
         DWORD format;
         DWORD colourBits;
     };
-    const DWORD kinds[] = {0, Tarnwel::DRAWABLE_SYSTEM_MEMORY, Tarnwel::DRAWABLE_TEXTURE};
+    const DWORD kinds[] = {0, Tarnwel::DrawableSystemMemory, Tarnwel::DrawableTexture};
     std::vector<Case> cases;
     for (const DWORD flags : kinds) {
         cases.push_back({flags, PF_X8R8G8B8, Rgb});
@@ -304,11 +304,11 @@ TEST_F(FontManagerTest, ALockedSurfaceIsLockedAgainAfterward)
 {
     Tarnwel::CDirectDrawSurface surface;
     surface.Create(64, 32, PF_X8R8G8B8, 0);
-    surface.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    surface.flags |= Tarnwel::SurfaceLockWrite;
     surface.VirtualLock(0);
     const DWORD black = 0xFF000000;
     ASSERT_TRUE(fonts.RenderText(&surface, "a", 0, &black, 64, 32, 0, 0, true, nullptr));
-    EXPECT_TRUE(surface.flags & Tarnwel::SURFACE_LOCK_WRITE);
+    EXPECT_TRUE(surface.flags & Tarnwel::SurfaceLockWrite);
     ASSERT_NE(surface.bits, nullptr);
     // The white key under dark text, read through the caller's lock.
     EXPECT_EQ(static_cast<const DWORD*>(surface.bits)[20 * surface.pitch + 40] & Rgb, Rgb);
@@ -317,7 +317,7 @@ TEST_F(FontManagerTest, ALockedSurfaceIsLockedAgainAfterward)
         for (LONG x = 0; x < 64; ++x)
             sawText |= (static_cast<const DWORD*>(surface.bits)[y * surface.pitch + x] & Rgb) == 0;
     EXPECT_TRUE(sawText);
-    surface.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    surface.flags &= Tarnwel::SurfaceUnlockMask;
     surface.VirtualUnlock();
 }
 
@@ -395,7 +395,7 @@ TEST_F(FontManagerTest, AFailingContextReleaseOrRelockIsLoggedAndNeverThrown)
         CDirect3DSurface backing(CDisplay::GetDevice(), new FailingSurface(plain, c.failRelease, c.failRelock));
         Tarnwel::CDirectDrawSurface surface;
         surface.Attach(&backing);
-        surface.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+        surface.flags |= Tarnwel::SurfaceLockWrite;
         surface.VirtualLock(0);
         InitDebugLog(enginePath.c_str(), true, false);
 
@@ -410,7 +410,7 @@ TEST_F(FontManagerTest, AFailingContextReleaseOrRelockIsLoggedAndNeverThrown)
         ASSERT_GE(lines.size(), 5u);
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()), std::vector<std::string>{c.line});
         if (surface.IsLocked()) {
-            surface.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+            surface.flags &= Tarnwel::SurfaceUnlockMask;
             surface.VirtualUnlock();
         }
     }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-using Tarnwel::SURFACE_OWNS_MEMORY;
+using Tarnwel::SurfaceOwnsMemory;
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(ImageBuffer, PitchRuleAndAlignment)
     for (const Case& c : cases) {
         CImageBuffer buffer(c.width, c.height, PF_A8R8G8B8, c.pitch, c.levels);
         EXPECT_EQ(buffer.pitch, c.expectedPitch);
-        EXPECT_EQ(buffer.flags, SURFACE_OWNS_MEMORY);
+        EXPECT_EQ(buffer.flags, SurfaceOwnsMemory);
         ASSERT_NE(buffer.bits, nullptr);
         EXPECT_EQ(Address(buffer.bits) % 64, 0u);
         // The last byte of the last row of level 0 is ours to write.
@@ -53,13 +53,13 @@ TEST(ImageBuffer, LockDescribesMipLevelsAndUnlockRestores)
 {
     CImageBuffer buffer(64, 32, PF_A8R8G8B8, 0, 3);
     void* level0 = buffer.bits;
-    buffer.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    buffer.flags |= Tarnwel::SurfaceLockWrite;
     buffer.VirtualLock(2);
     EXPECT_EQ(buffer.width, 16u);
     EXPECT_EQ(buffer.height, 8u);
     EXPECT_EQ(buffer.pitch, 16);
     EXPECT_EQ(Address(buffer.bits), Address(level0) + 64 * 32 * 4 + 32 * 16 * 4);
-    buffer.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    buffer.flags &= Tarnwel::SurfaceUnlockMask;
     buffer.VirtualUnlock();
     EXPECT_EQ(buffer.width, 64u);
     EXPECT_EQ(buffer.height, 32u);
@@ -117,7 +117,7 @@ TEST(ImageBuffer, PaletteSharesTheBlock)
     CImageBuffer buffer(4, 2, PF_P8, 256, 1, PF_A8R8G8B8);
     CMemorySurface& palette = buffer.GetPalette();
     ASSERT_NE(palette.bits, nullptr);
-    EXPECT_EQ(palette.flags & SURFACE_OWNS_MEMORY, 0u);
+    EXPECT_EQ(palette.flags & SurfaceOwnsMemory, 0u);
     EXPECT_EQ(Address(buffer.bits), Address(palette.bits) + 256 * 4);
     buffer.RecreateWithPalette(2, 2, PF_P8, 16, 1, PF_R5G6B5);
     EXPECT_EQ(buffer.GetPalette().width, 16u);
@@ -142,7 +142,7 @@ TEST(MemorySurface, OwnsOnlyWhatItAllocated)
     EXPECT_EQ(surface.bits, memory);
     EXPECT_EQ(surface.flags, 0u);
     surface.Recreate(3, 1, PF_R8G8B8);
-    EXPECT_EQ(surface.flags, SURFACE_OWNS_MEMORY);
+    EXPECT_EQ(surface.flags, SurfaceOwnsMemory);
     ASSERT_NE(surface.bits, nullptr);
     EXPECT_EQ(surface.pitch, 3);
     surface.Attach(2, 2, PF_X8R8G8B8, memory);

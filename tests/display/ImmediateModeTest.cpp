@@ -15,7 +15,7 @@
 
 namespace {
 
-const VertexFormat ImmediateFormat{VF_POSITION | VF_NORMAL | VF_DIFFUSE, 2, 0, 0};
+const VertexFormat ImmediateFormat{VfPosition | VfNormal | VfDiffuse, 2, 0, 0};
 
 // A vertex of the immediate format as the device holds it.
 struct Seen {
@@ -88,7 +88,7 @@ protected:
         DisplayDeviceTest::SetUp();
         CRenderState::ResetAll();
         CRenderState::SetDrawHandler(RecordBatch);
-        buffer = std::make_unique<CDirect3DDynamicVertexBuffer>(32, ImmediateFormat, VERTEX_DYNAMIC, device.get());
+        buffer = std::make_unique<CDirect3DDynamicVertexBuffer>(32, ImmediateFormat, VertexDynamic, device.get());
         CRenderState::SetDefaultImmediateBuffer(buffer.get());
         g_batches.clear();
     }
@@ -202,7 +202,7 @@ TEST_F(ImmediateModeTest, AttributesReachTheBufferAndPersistAfterEnd)
 
 TEST_F(ImmediateModeTest, TextureCoordinatesFillTheirFourComponents)
 {
-    CDirect3DStaticVertexBuffer fourCoordinates(4, {VF_POSITION, 4}, 0, device.get());
+    CDirect3DStaticVertexBuffer fourCoordinates(4, {VfPosition, 4}, 0, device.get());
     struct Case {
         void (*set)();
         float expected[4];
@@ -261,7 +261,7 @@ TEST_F(ImmediateModeTest, TheConstantColourReplacesEveryVertexColour)
 TEST_F(ImmediateModeTest, AnOddStripCapacityIsRoundedDownToEven)
 {
     // 33 vertices: a multiple of 3, but a cut there would flip the winding of the next batch.
-    CDirect3DDynamicVertexBuffer odd(33, ImmediateFormat, VERTEX_DYNAMIC, device.get());
+    CDirect3DDynamicVertexBuffer odd(33, ImmediateFormat, VertexDynamic, device.get());
     CRenderState::SelectImmediateBuffer(&odd);
     Draw(6, 40);
     ASSERT_EQ(g_batches.size(), 2u);
@@ -277,7 +277,7 @@ TEST_F(ImmediateModeTest, RefusedModesAndFailedLocksDrawNothing)
         EXPECT_TRUE(g_batches.empty()) << mode;
     }
     // A buffer too small to go on after a cut is refused as well.
-    CDirect3DDynamicVertexBuffer tiny(2, ImmediateFormat, VERTEX_DYNAMIC, device.get());
+    CDirect3DDynamicVertexBuffer tiny(2, ImmediateFormat, VertexDynamic, device.get());
     CRenderState::SelectImmediateBuffer(&tiny);
     Draw(7, 5);
     Draw(5, 3);

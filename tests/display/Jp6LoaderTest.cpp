@@ -95,10 +95,10 @@ protected:
         CImageBuffer face(loader.GetWidth(), loader.GetHeight(), PF_R8G8B8, 0, 1);
         for (int k = 0; k < 7; ++k) {
             std::memset(face.bits, 0, std::size_t(face.width) * face.height * 3);
-            face.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+            face.flags |= Tarnwel::SurfaceLockWrite;
             face.VirtualLock(0);
             bool read = loader.ReadFace(&face);
-            face.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+            face.flags &= Tarnwel::SurfaceUnlockMask;
             face.VirtualUnlock();
             if (!read)
                 break;
@@ -188,7 +188,7 @@ TEST_F(Jp6LoaderTest, AlphaChunks)
     CImageBuffer alpha(8, 8, PF_A8R8G8B8, 0, 1);
     EXPECT_FALSE(loader.ReadExtra(&alpha, Jp6FlagAlpha)); // no face read yet
     CImageBuffer face(8, 8, PF_R8G8B8, 0, 1);
-    face.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    face.flags |= Tarnwel::SurfaceLockWrite;
     ASSERT_TRUE(loader.ReadFace(&face)); // "ft": no alpha
     EXPECT_FALSE(loader.ReadExtra(&alpha, Jp6FlagAlpha));
     EXPECT_EQ(static_cast<const std::uint8_t*>(alpha.bits)[63 * 4 + 3], 0xFF);
@@ -282,7 +282,7 @@ TEST_F(Jp6LoaderTest, DamagedFilesAreRefused)
             if (!c.opens)
                 continue;
             CImageBuffer face(8, 8, PF_R8G8B8, 0, 1);
-            face.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+            face.flags |= Tarnwel::SurfaceLockWrite;
             EXPECT_EQ(loader.ReadFace(&face), c.firstFace) << c.name;
             if (!c.firstFace)
                 continue;

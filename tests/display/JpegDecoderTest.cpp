@@ -28,7 +28,7 @@ protected:
 
 void Lock(Tarnwel::CSurface& surface)
 {
-    surface.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    surface.flags |= Tarnwel::SurfaceLockWrite;
     surface.VirtualLock(0);
 }
 

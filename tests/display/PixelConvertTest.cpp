@@ -293,16 +293,16 @@ TEST(ConvertLockProtocol, LocksWhatIsUnlockedInOrderAndLeavesTheRest)
     MemorySurface destination(PF_X8R8G8B8, 2, 2, 0, &log, "destination");
     MemorySurface source(PF_P8, 2, 2, 0, &log, "source");
     MemorySurface palette(PF_X8R8G8B8, 2, 1, 0, &log, "palette");
-    destination.flags = Tarnwel::SURFACE_OWNS_MEMORY;
+    destination.flags = Tarnwel::SurfaceOwnsMemory;
     ConvertSurfacePalette(&destination, &source, &palette);
     const std::vector<std::string> expected = {"lock destination 0 6", "lock source 0 1", "lock palette 0 1",
                                                "unlock destination 4", "unlock source 0", "unlock palette 0"};
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(destination.flags, Tarnwel::SURFACE_OWNS_MEMORY);
+    EXPECT_EQ(destination.flags, Tarnwel::SurfaceOwnsMemory);
 
     // A surface found locked, by any of the three bits, is used as it is and left locked.
-    for (DWORD bits : {Tarnwel::SURFACE_LOCK_READ, Tarnwel::SURFACE_LOCK_WRITE,
-                       Tarnwel::SURFACE_LOCK_VIEWPORT | Tarnwel::SURFACE_VIEWPORT_MARK}) {
+    for (DWORD bits : {Tarnwel::SurfaceLockRead, Tarnwel::SurfaceLockWrite,
+                       Tarnwel::SurfaceLockViewport | Tarnwel::SurfaceViewportMark}) {
         log.clear();
         MemorySurface locked(PF_R5G6B5, 2, 2, 0, &log, "locked");
         locked.flags = bits;

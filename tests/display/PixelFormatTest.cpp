@@ -71,12 +71,12 @@ TEST(PixelFormatTable, RowsAgreeWithTheirNames)
             }
         }
 
-        EXPECT_EQ(row.Has(PFF_ZBUFFER), name.find('z') != std::string::npos);
+        EXPECT_EQ(row.Has(PffZbuffer), name.find('z') != std::string::npos);
         const bool linear = name.rfind("lin", 0) == 0 && name != "linv16u16" && name != "linz16";
-        EXPECT_EQ(row.Has(PFF_LINEAR), linear);
-        EXPECT_EQ(row.Has(PFF_ALPHA), row.c3 != 0 &&
-                                          (row.flags & (PFF_RGB | PFF_LUMINANCE | PFF_PALETTE | PFF_ALPHA)) != 0 &&
-                                          !row.Has(PFF_DEPTH));
+        EXPECT_EQ(row.Has(PffLinear), linear);
+        EXPECT_EQ(row.Has(PffAlpha), row.c3 != 0 &&
+                                         (row.flags & (PffRgb | PffLuminance | PffPalette | PffAlpha)) != 0 &&
+                                         !row.Has(PffDepth));
         const DWORD fourCC = name.rfind("dxt", 0) == 0 ? MakeFourCC('D', 'X', 'T', name[3])
                              : id == PF_UNKNOWN        ? 0xFFFFFFFFu
                                                        : 0u;
@@ -86,7 +86,7 @@ TEST(PixelFormatTable, RowsAgreeWithTheirNames)
         if (!MasksFromName(name, named))
             continue; // unknown, dxt, jpeg and the YUV rows spell no channels
         EXPECT_EQ(row.bitsPerPixel, named.bits < 8 ? named.bits : (named.bits + 7) / 8 * 8); // "r4g4b4" pads to 16
-        if (row.Has(PFF_BUMP) && CountMaskBits(row.c0) == 8)
+        if (row.Has(PffBump) && CountMaskBits(row.c0) == 8)
             continue; // "l8v8u8" and "x8l8v8u8" hold their masks in another order
         EXPECT_EQ(row.c0, named.c[0]);
         EXPECT_EQ(row.c1, named.c[1]);
@@ -155,7 +155,7 @@ TEST(PixelFormatLookup, ByDescriptionGivesTheLowestMatchingId)
         EXPECT_EQ(found, expected) << row.name;
     }
     EXPECT_EQ(FindPixelFormat(0, 0, 0, 0, 0, 0, 0), PF_UNKNOWN);
-    EXPECT_EQ(FindPixelFormat(32, PFF_RGB, 0, 0xFF0000, 0xFF00, 0xFF, 1), PF_UNKNOWN);
+    EXPECT_EQ(FindPixelFormat(32, PffRgb, 0, 0xFF0000, 0xFF00, 0xFF, 1), PF_UNKNOWN);
 }
 
 TEST(PixelFormatLookup, ByExactName)

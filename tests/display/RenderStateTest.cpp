@@ -103,7 +103,7 @@ TEST_F(RenderStateTest, FreshPushResetsAllButViewportBlendCountAndMatrices)
 {
     CMatrix model;
     model.m[12] = 5;
-    CRenderState::SetTransform(CRenderState::MATRIX_MODEL, model);
+    CRenderState::SetTransform(CRenderState::MatrixModel, model);
     CRenderState::SetViewport(CClipRect(1, 2, 30, 40));
     CRenderState::SetVertexBlendCount(3);
     CRenderState::SetCullMode(0);
@@ -115,14 +115,14 @@ TEST_F(RenderStateTest, FreshPushResetsAllButViewportBlendCountAndMatrices)
     EXPECT_EQ(CRenderState::Stage(3).Current().texCoordIndex, 0u);
     EXPECT_EQ(CRenderState::Viewport().Current().rect.right, 30);
     EXPECT_EQ(CRenderState::VertexBlend().Current().count, 3u);
-    EXPECT_EQ(CRenderState::GetTransform(CRenderState::MATRIX_MODEL).m[12], 5.0f);
+    EXPECT_EQ(CRenderState::GetTransform(CRenderState::MatrixModel).m[12], 5.0f);
 
     CMatrix inner;
     inner.m[12] = 9;
-    CRenderState::SetTransform(CRenderState::MATRIX_MODEL, inner);
-    EXPECT_EQ(CRenderState::GetTransform(CRenderState::MATRIX_MODEL).m[12], 9.0f);
+    CRenderState::SetTransform(CRenderState::MatrixModel, inner);
+    EXPECT_EQ(CRenderState::GetTransform(CRenderState::MatrixModel).m[12], 9.0f);
     CRenderState::Pop();
-    EXPECT_EQ(CRenderState::GetTransform(CRenderState::MATRIX_MODEL).m[12], 5.0f);
+    EXPECT_EQ(CRenderState::GetTransform(CRenderState::MatrixModel).m[12], 5.0f);
     EXPECT_EQ(CRenderState::Raster().Current().cull, 0u);
 }
 
@@ -218,10 +218,10 @@ TEST_F(RenderStateTest, AFullPoolRefusesTheFreshPushAndTheCopy)
 TEST_F(RenderStateTest, ClearAppliedSendsEveryGroupAgain)
 {
     CRenderState::Blend().MarkApplied();
-    CRenderState::Matrix(CRenderState::MATRIX_BONE + 4).MarkApplied();
+    CRenderState::Matrix(CRenderState::MatrixBone + 4).MarkApplied();
     CRenderState::ClearApplied();
     EXPECT_TRUE(CRenderState::Blend().Changed());
-    EXPECT_TRUE(CRenderState::Matrix(CRenderState::MATRIX_BONE + 4).Changed());
+    EXPECT_TRUE(CRenderState::Matrix(CRenderState::MatrixBone + 4).Changed());
 }
 
 TEST(Vector4, PackingClampsEachComponent)

@@ -47,7 +47,7 @@ namespace {
 // A vertex buffer over plain memory holding only positions and diffuse colours.
 class MemoryVertexBuffer final : public CVertexBuffer {
 public:
-    MemoryVertexBuffer(DWORD count) : CVertexBuffer(count, {VF_POSITION | VF_DIFFUSE, 0}, 0), bytes(count * 16) {}
+    MemoryVertexBuffer(DWORD count) : CVertexBuffer(count, {VfPosition | VfDiffuse, 0}, 0), bytes(count * 16) {}
     void Lock(DWORD, DWORD, DWORD) override { ++locks; }
     CVertex GetVertex(DWORD index) override
     {

@@ -89,9 +89,9 @@ TEST(SoftBlit, FormatsAndPixelSizes)
     const Case cases[] = {
         {PF_X8R8G8B8, PF_X8R8G8B8, 0, true},
         {PF_A8R8G8B8, PF_X8R8G8B8, 0, false},
-        {PF_A8R8G8B8, PF_X8R8G8B8, SOFT_BLIT_RAW, true},
-        {PF_R5G6B5, PF_X8R8G8B8, SOFT_BLIT_RAW, false},
-        {PF_X8R8G8B8, PF_R8G8B8, SOFT_BLIT_RAW, false},
+        {PF_A8R8G8B8, PF_X8R8G8B8, SoftBlitRaw, true},
+        {PF_R5G6B5, PF_X8R8G8B8, SoftBlitRaw, false},
+        {PF_X8R8G8B8, PF_R8G8B8, SoftBlitRaw, false},
         {PF_R8G8B8, PF_R8G8B8, 0, true},
         {PF_P4, PF_P4, 0, false},
     };
@@ -123,7 +123,7 @@ TEST(SoftBlit, WholeSurfacesAndLockOrder)
 
     // A surface found locked is used as it is.
     log.clear();
-    source.flags |= Tarnwel::SURFACE_LOCK_READ;
+    source.flags |= Tarnwel::SurfaceLockRead;
     source.VirtualLock(0);
     log.clear();
     MemorySurface padded(PF_X8R8G8B8, 3, 2, 5, &log, "p");

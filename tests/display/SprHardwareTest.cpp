@@ -80,7 +80,7 @@ TEST(SprHardwareTest, FrameRectanglesArePlacedInInterfacePixels)
 // Vertices as immediate mode writes them, kept whole.
 class MemoryVertexBuffer final : public CVertexBuffer {
 public:
-    MemoryVertexBuffer() : CVertexBuffer(32, {VF_POSITION | VF_NORMAL | VF_DIFFUSE, 2, 0, 0}, 0), vertices(32) {}
+    MemoryVertexBuffer() : CVertexBuffer(32, {VfPosition | VfNormal | VfDiffuse, 2, 0, 0}, 0), vertices(32) {}
     void Lock(DWORD, DWORD, DWORD) override {}
     CVertex GetVertex(DWORD index) override { return vertices.at(index); }
     void SetVertex(DWORD index, const CVertex& vertex) override { vertices.at(index) = vertex; }
@@ -361,7 +361,7 @@ protected:
         // The level the core draws its interface at.
         CRenderState::Push(true);
         CRenderState::SetViewport(CClipRect(0, 0, 63, 47));
-        CRenderState::SetTransform(CRenderState::MATRIX_PROJECTION, PixelProjection());
+        CRenderState::SetTransform(CRenderState::MatrixProjection, PixelProjection());
         CDisplay::Clear(3, CColor(0xFFFF00FF), 1.0f, 0);
         CDisplay::BeginScene();
     }

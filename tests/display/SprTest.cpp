@@ -129,7 +129,7 @@ TEST_F(SprTest, DrawingALockedSurfaceLeavesItsLock)
     MemorySurface surface(FindPixelFormatByName("r5g6b5"), 2, 2, 0, &log, "s");
     sprite.DrawCentered(&surface, 1, false);
     EXPECT_EQ(log, (std::vector<std::string>{"lock s 0 2", "unlock s 0"}));
-    surface.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    surface.flags |= Tarnwel::SurfaceLockWrite;
     surface.VirtualLock(0);
     log.clear();
     sprite.DrawCentered(&surface, 1, true);

@@ -21,7 +21,7 @@ namespace {
 struct Locked : MemorySurface {
     Locked(DWORD format, DWORD width, DWORD height, LONG rowPitch = 0) : MemorySurface(format, width, height, rowPitch)
     {
-        flags |= Tarnwel::SURFACE_LOCK_WRITE;
+        flags |= Tarnwel::SurfaceLockWrite;
         VirtualLock(0);
     }
 };
@@ -107,13 +107,13 @@ TEST(SurfaceDraw, FillAndClearFollowTheLockProtocol)
 {
     std::vector<std::string> log;
     MemorySurface s(PF_X8R8G8B8, 3, 2, 0, &log, "s");
-    s.flags = Tarnwel::SURFACE_LOCK_READ;
+    s.flags = Tarnwel::SurfaceLockRead;
     s.VirtualLock(0);
     log.clear();
     SurfaceFillRect(s, CClipRect(0, 0, 2, 1), red);
     SurfaceClear(s, CColor(0));
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(s.flags, Tarnwel::SURFACE_LOCK_READ);
+    EXPECT_EQ(s.flags, Tarnwel::SurfaceLockRead);
     EXPECT_EQ(s.Get(2, 1), 0u);
 }
 

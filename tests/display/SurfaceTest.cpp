@@ -53,19 +53,19 @@ TEST(Surface, EmptyAndReset)
 TEST(Surface, LockSetUndoesOnlyItsOwnLocksAndKeepsOwnership)
 {
     CSurface owned;
-    owned.flags = Tarnwel::SURFACE_OWNS_MEMORY;
+    owned.flags = Tarnwel::SurfaceOwnsMemory;
     CSurface viewport;
-    viewport.flags = Tarnwel::SURFACE_LOCK_VIEWPORT | Tarnwel::SURFACE_VIEWPORT_MARK;
+    viewport.flags = Tarnwel::SurfaceLockViewport | Tarnwel::SurfaceViewportMark;
     {
         Tarnwel::CSurfaceLocks locks;
-        locks.Lock(&owned, Tarnwel::SURFACE_LOCK_WRITE);
-        locks.Lock(&viewport, Tarnwel::SURFACE_LOCK_READ);
-        locks.Lock(nullptr, Tarnwel::SURFACE_LOCK_READ);
-        EXPECT_EQ(owned.flags, Tarnwel::SURFACE_OWNS_MEMORY | Tarnwel::SURFACE_LOCK_WRITE);
-        EXPECT_EQ(viewport.flags, Tarnwel::SURFACE_LOCK_VIEWPORT | Tarnwel::SURFACE_VIEWPORT_MARK);
+        locks.Lock(&owned, Tarnwel::SurfaceLockWrite);
+        locks.Lock(&viewport, Tarnwel::SurfaceLockRead);
+        locks.Lock(nullptr, Tarnwel::SurfaceLockRead);
+        EXPECT_EQ(owned.flags, Tarnwel::SurfaceOwnsMemory | Tarnwel::SurfaceLockWrite);
+        EXPECT_EQ(viewport.flags, Tarnwel::SurfaceLockViewport | Tarnwel::SurfaceViewportMark);
     }
-    EXPECT_EQ(owned.flags, Tarnwel::SURFACE_OWNS_MEMORY);
-    EXPECT_EQ(viewport.flags, Tarnwel::SURFACE_LOCK_VIEWPORT | Tarnwel::SURFACE_VIEWPORT_MARK);
+    EXPECT_EQ(owned.flags, Tarnwel::SurfaceOwnsMemory);
+    EXPECT_EQ(viewport.flags, Tarnwel::SurfaceLockViewport | Tarnwel::SurfaceViewportMark);
 }
 
 namespace {
@@ -95,7 +95,7 @@ TEST(Surface, FailedLocksAndUnlocksLeaveNoSurfaceMarkedLocked)
     refused.failLock = true;
     {
         Tarnwel::CSurfaceLocks locks;
-        EXPECT_THROW(locks.Lock(&refused, Tarnwel::SURFACE_LOCK_WRITE), std::runtime_error);
+        EXPECT_THROW(locks.Lock(&refused, Tarnwel::SurfaceLockWrite), std::runtime_error);
         EXPECT_FALSE(refused.IsLocked());
     }
 
@@ -105,8 +105,8 @@ TEST(Surface, FailedLocksAndUnlocksLeaveNoSurfaceMarkedLocked)
     CSurface second;
     {
         Tarnwel::CSurfaceLocks locks;
-        locks.Lock(&first, Tarnwel::SURFACE_LOCK_READ);
-        locks.Lock(&second, Tarnwel::SURFACE_LOCK_WRITE);
+        locks.Lock(&first, Tarnwel::SurfaceLockRead);
+        locks.Lock(&second, Tarnwel::SurfaceLockWrite);
     }
     EXPECT_FALSE(first.IsLocked());
     EXPECT_FALSE(second.IsLocked());
@@ -116,7 +116,7 @@ TEST(Surface, FailedLocksAndUnlocksLeaveNoSurfaceMarkedLocked)
     {
         Tarnwel::CSurfaceLocks locks;
         for (CSurface& surface : four)
-            locks.Lock(&surface, Tarnwel::SURFACE_LOCK_READ);
+            locks.Lock(&surface, Tarnwel::SurfaceLockRead);
         EXPECT_TRUE(four[2].IsLocked());
         EXPECT_FALSE(four[3].IsLocked());
     }

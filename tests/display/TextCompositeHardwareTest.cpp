@@ -29,7 +29,7 @@ private:
     static VertexFormat Format()
     {
         VertexFormat format;
-        format.attributes = VF_POSITION | VF_NORMAL | VF_DIFFUSE;
+        format.attributes = VfPosition | VfNormal | VfDiffuse;
         format.textureSets = 2;
         return format;
     }
@@ -88,7 +88,7 @@ void RecordDraw()
     draw.color = CRenderState::Color().Current();
     draw.stage = CRenderState::Stage(0).Current();
     draw.raster = CRenderState::Raster().Current();
-    draw.projection = CRenderState::GetTransform(CRenderState::MATRIX_PROJECTION);
+    draw.projection = CRenderState::GetTransform(CRenderState::MatrixProjection);
     g_draws.push_back(std::move(draw));
 }
 

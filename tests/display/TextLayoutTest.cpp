@@ -294,17 +294,17 @@ TEST(TextLayoutTest, FailuresReportTheirCodes)
     manager.text = nullptr;
     manager.charCount = 3;
     EXPECT_FALSE(manager.Process(nullptr, &list, nullptr));
-    EXPECT_EQ(manager.errorCode, VASKTEXT_ERROR_NO_TEXT);
+    EXPECT_EQ(manager.errorCode, VasktextErrorNoText);
 
     SetText(manager, "");
     EXPECT_FALSE(manager.Process(nullptr, &list, nullptr));
-    EXPECT_EQ(manager.errorCode, VASKTEXT_ERROR_NO_TEXT);
+    EXPECT_EQ(manager.errorCode, VasktextErrorNoText);
     EXPECT_STREQ(manager.GetErrorText(), "VaskText Manager Error -7425\tNo text is defined to be displayed.");
 
     SetText(manager, "abc");
     renderer.failMeasure = true;
     EXPECT_FALSE(manager.Process(nullptr, &list, nullptr));
-    EXPECT_EQ(manager.errorCode, VASKTEXT_ERROR_LINE_SIZE);
+    EXPECT_EQ(manager.errorCode, VasktextErrorLineSize);
     EXPECT_EQ(list.GetCount(), 0u);
 
     renderer.failMeasure = false;

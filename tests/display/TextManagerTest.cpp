@@ -19,7 +19,7 @@ TEST(TextManagerTest, VersionCheckWarnsOnAMismatchAndGoesOn)
     CoreLinkDouble core;
     CTextManager manager;
     CTextStyle::s_ntFamily = false;
-    EXPECT_TRUE(manager.CheckVaskTextVersion(VASKTEXT_VERSION));
+    EXPECT_TRUE(manager.CheckVaskTextVersion(VasktextVersion));
     EXPECT_TRUE(core.messageBoxes.empty());
     EXPECT_STREQ(manager.versionText, "Vask Text Library Version 2.58.03");
     EXPECT_TRUE(CTextStyle::s_ntFamily);
@@ -114,7 +114,7 @@ TEST(TextManagerTest, ASentenceInLiberationSerifBreaksAtItsWordsAndStaysInItsBox
     const RECT box{20, 10, 220, 190};
 
     CTextManager manager;
-    ASSERT_TRUE(manager.CheckVaskTextVersion(VASKTEXT_VERSION));
+    ASSERT_TRUE(manager.CheckVaskTextVersion(VasktextVersion));
     manager.style.faceName = "Times New Roman";
     manager.style.height = 20; // cell height
     manager.style.width = 0;

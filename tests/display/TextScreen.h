@@ -19,7 +19,7 @@ inline std::vector<DWORD> ReadPixels(Tarnwel::CDirectDrawSurface& surface)
 {
     std::vector<DWORD> pixels(std::size_t(surface.width) * surface.height);
     const DWORD bytes = GetPixelFormat(surface.format).BytesPerPixel();
-    surface.flags |= Tarnwel::SURFACE_LOCK_READ;
+    surface.flags |= Tarnwel::SurfaceLockRead;
     surface.VirtualLock(0);
     for (DWORD y = 0; y < surface.height; ++y)
         for (DWORD x = 0; x < surface.width; ++x) {
@@ -28,7 +28,7 @@ inline std::vector<DWORD> ReadPixels(Tarnwel::CDirectDrawSurface& surface)
             std::copy(at, at + bytes, reinterpret_cast<BYTE*>(&value));
             pixels[std::size_t(y) * surface.width + x] = value;
         }
-    surface.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    surface.flags &= Tarnwel::SurfaceUnlockMask;
     surface.VirtualUnlock();
     return pixels;
 }

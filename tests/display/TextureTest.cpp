@@ -34,9 +34,9 @@ TEST_F(TextureTest, PoolsUsagesAndTheResetList)
     };
     const Case cases[] = {
         {0, PF_A8R8G8B8, D3DPOOL_MANAGED, 0},
-        {TEXTURE_RENDER_TARGET, PF_X8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET},
-        {TEXTURE_DYNAMIC, PF_A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC},
-        {TEXTURE_DEPTH_STENCIL, PF_D24S8, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL},
+        {TextureRenderTarget, PF_X8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET},
+        {TextureDynamic, PF_A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC},
+        {TextureDepthStencil, PF_D24S8, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL},
     };
     for (const Case& c : cases) {
         auto texture = std::make_unique<CDirect3D2DTexture>(256, 256, c.format, 1, c.flags, device.get(), nullptr);
@@ -82,7 +82,7 @@ TEST_F(TextureTest, VolumeAndCubeTextures)
         D3DPOOL pool;
         DWORD usage;
     };
-    const Case cases[] = {{0, D3DPOOL_MANAGED, 0}, {TEXTURE_DYNAMIC, D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC}};
+    const Case cases[] = {{0, D3DPOOL_MANAGED, 0}, {TextureDynamic, D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC}};
     for (const Case& c : cases) {
         CDirect3D3DTexture volume(8, 8, 4, PF_A8R8G8B8, 1, c.flags, device.get(), nullptr);
         CDirect3DCubeTexture cube(8, PF_A8R8G8B8, 1, c.flags, device.get());
@@ -155,9 +155,9 @@ TEST_F(TextureTest, PaletteSlots)
     auto third = std::make_unique<CDirect3DPalette>(256, PF_A8R8G8B8, device.get());
     EXPECT_EQ(third->GetSlot(), 0);
     std::vector<std::unique_ptr<CDirect3DPalette>> more;
-    for (int i = 2; i < PALETTE_SLOTS; ++i)
+    for (int i = 2; i < PaletteSlotCount; ++i)
         more.push_back(std::make_unique<CDirect3DPalette>(256, PF_A8R8G8B8, device.get()));
-    EXPECT_EQ(more.back()->GetSlot(), PALETTE_SLOTS - 1);
+    EXPECT_EQ(more.back()->GetSlot(), PaletteSlotCount - 1);
     CDirect3DPalette none(256, PF_A8R8G8B8, device.get());
     EXPECT_EQ(none.GetSlot(), -1);
     second->Release();

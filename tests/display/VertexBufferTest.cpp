@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr DWORD Blend(unsigned n) { return n << VF_BLEND_SHIFT; }
+constexpr DWORD Blend(unsigned n) { return n << VfBlendShift; }
 // Texture-set dimensions, set 0 first.
 constexpr DWORD Sets(std::initializer_list<unsigned> dimensions)
 {
@@ -91,20 +91,20 @@ TEST_F(VertexBufferTest, FormatsGiveTheirDirect3DFormatUsageAndPool)
     };
     const DWORD tex2 = D3DFVF_TEXCOORDSIZE2(0);
     const Case cases[] = {
-        {{VF_POSITION | VF_DIFFUSE, 0}, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED, 1600},
-        {{VF_POSITION | Blend(2) | VF_NORMAL, 0},
+        {{VfPosition | VfDiffuse, 0}, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED, 1600},
+        {{VfPosition | Blend(2) | VfNormal, 0},
          0,
          D3DFVF_XYZB2 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL,
          D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING,
          D3DPOOL_SYSTEMMEM,
          3200},
-        {{VF_POSITION | VF_NORMAL | VF_DIFFUSE, 2},
-         VERTEX_DYNAMIC,
+        {{VfPosition | VfNormal | VfDiffuse, 2},
+         VertexDynamic,
          D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1 | tex2,
          D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC,
          D3DPOOL_DEFAULT,
          3600},
-        {{VF_HOMOGENEOUS | VF_POINTSIZE | VF_SPECULAR, Sets({1, 3, 4})},
+        {{VfHomogeneous | VfPointSize | VfSpecular, Sets({1, 3, 4})},
          0,
          D3DFVF_XYZW | D3DFVF_PSIZE | D3DFVF_SPECULAR | D3DFVF_TEX3 | D3DFVF_TEXCOORDSIZE1(0) |
              D3DFVF_TEXCOORDSIZE3(1) | D3DFVF_TEXCOORDSIZE4(2),
@@ -112,20 +112,20 @@ TEST_F(VertexBufferTest, FormatsGiveTheirDirect3DFormatUsageAndPool)
          D3DPOOL_MANAGED,
          5600},
         // Binormal then tangent follow the sets as three-coordinate sets.
-        {{VF_POSITION | VF_BINORMAL | VF_TANGENT, Sets({2})},
+        {{VfPosition | VfBinormal | VfTangent, Sets({2})},
          0,
          D3DFVF_XYZ | D3DFVF_TEX3 | tex2 | D3DFVF_TEXCOORDSIZE3(1) | D3DFVF_TEXCOORDSIZE3(2),
          D3DUSAGE_WRITEONLY,
          D3DPOOL_MANAGED,
          4400},
-        {{VF_POSITION | Blend(1), 0},
+        {{VfPosition | Blend(1), 0},
          0,
          D3DFVF_XYZB1 | D3DFVF_LASTBETA_UBYTE4,
          D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING,
          D3DPOOL_SYSTEMMEM,
          1600},
-        {{VF_POSITION | Blend(4), 0},
-         VERTEX_DYNAMIC,
+        {{VfPosition | Blend(4), 0},
+         VertexDynamic,
          D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4,
          D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DYNAMIC,
          D3DPOOL_DEFAULT,
@@ -144,9 +144,9 @@ TEST_F(VertexBufferTest, FormatsGiveTheirDirect3DFormatUsageAndPool)
         EXPECT_EQ(desc.Size, c.size) << name;
     }
     // Eight sets leave no room for the binormal; seven leave room for it but not the tangent.
-    EXPECT_EQ(FVFFromVertexFormat({VF_POSITION | VF_BINORMAL, Sets({1, 1, 1, 1, 1, 1, 1, 1})}) & D3DFVF_TEXCOUNT_MASK,
+    EXPECT_EQ(FVFFromVertexFormat({VfPosition | VfBinormal, Sets({1, 1, 1, 1, 1, 1, 1, 1})}) & D3DFVF_TEXCOUNT_MASK,
               D3DFVF_TEX8);
-    const DWORD seven = FVFFromVertexFormat({VF_POSITION | VF_BINORMAL | VF_TANGENT, Sets({1, 1, 1, 1, 1, 1, 1})});
+    const DWORD seven = FVFFromVertexFormat({VfPosition | VfBinormal | VfTangent, Sets({1, 1, 1, 1, 1, 1, 1})});
     EXPECT_EQ(seven & D3DFVF_TEXCOUNT_MASK, D3DFVF_TEX8);
     EXPECT_EQ(seven >> 16 >> 14, D3DFVF_TEXTUREFORMAT3); // set 7 is the binormal
 }
@@ -155,9 +155,8 @@ TEST_F(VertexBufferTest, SetVertexWritesTheFieldsInLayoutOrder)
 {
     // Position, one weight and the packed indices, normal, point size, diffuse, specular,
     // a 1- and a 3-coordinate set, binormal, tangent.
-    const VertexFormat format{VF_POSITION | Blend(2) | VF_NORMAL | VF_POINTSIZE | VF_DIFFUSE | VF_SPECULAR |
-                                  VF_BINORMAL | VF_TANGENT,
-                              Sets({1, 3})};
+    const VertexFormat format{
+        VfPosition | Blend(2) | VfNormal | VfPointSize | VfDiffuse | VfSpecular | VfBinormal | VfTangent, Sets({1, 3})};
     CDirect3DStaticVertexBuffer buffer(3, format, 0, device.get());
     ASSERT_EQ(buffer.GetVertexSize(), 84u);
     const CVertex v = FullVertex();
@@ -193,11 +192,11 @@ TEST_F(VertexBufferTest, GetVertexReadsBackEveryFieldOfTheFormat)
         VertexFormat format;
     };
     const Case cases[] = {
-        {{VF_POSITION | VF_DIFFUSE, 0}},
-        {{VF_HOMOGENEOUS | VF_SPECULAR | VF_POINTSIZE, Sets({1})}},
-        {{VF_POSITION | Blend(4) | VF_NORMAL, Sets({4, 2})}},
-        {{VF_POSITION | Blend(1) | VF_TANGENT, Sets({1, 1, 1})}},
-        {{VF_POSITION | VF_NORMAL | VF_BINORMAL | VF_TANGENT | VF_DIFFUSE, Sets({2, 3})}},
+        {{VfPosition | VfDiffuse, 0}},
+        {{VfHomogeneous | VfSpecular | VfPointSize, Sets({1})}},
+        {{VfPosition | Blend(4) | VfNormal, Sets({4, 2})}},
+        {{VfPosition | Blend(1) | VfTangent, Sets({1, 1, 1})}},
+        {{VfPosition | VfNormal | VfBinormal | VfTangent | VfDiffuse, Sets({2, 3})}},
     };
     const CVertex in = FullVertex();
     for (const Case& c : cases) {
@@ -209,7 +208,7 @@ TEST_F(VertexBufferTest, GetVertexReadsBackEveryFieldOfTheFormat)
         buffer.Unlock();
         // Compare each field with what the format holds, the rest with zero.
         const DWORD a = c.format.attributes;
-        const bool homogeneous = (a & VF_POSITION) == 0;
+        const bool homogeneous = (a & VfPosition) == 0;
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(out.position[i], i < 3 || homogeneous ? in.position[i] : 0.0f) << name << i;
         const unsigned blend = c.format.BlendCount();
@@ -218,13 +217,13 @@ TEST_F(VertexBufferTest, GetVertexReadsBackEveryFieldOfTheFormat)
             EXPECT_EQ(out.blendIndices[i], blend != 0 ? in.blendIndices[i] : 0) << name;
         }
         const auto has = [&](DWORD bit) { return (a & bit) != 0; };
-        EXPECT_EQ(out.normal[2], has(VF_NORMAL) ? in.normal[2] : 0.0f) << name;
-        EXPECT_EQ(out.binormal[1], has(VF_BINORMAL) ? in.binormal[1] : 0.0f) << name;
-        EXPECT_EQ(out.tangent[2], has(VF_TANGENT) ? in.tangent[2] : 0.0f) << name;
-        EXPECT_EQ(out.pointSize, has(VF_POINTSIZE) ? in.pointSize : 0.0f) << name;
-        EXPECT_EQ(out.diffuse, has(VF_DIFFUSE) ? in.diffuse : 0u) << name;
-        EXPECT_EQ(out.specular, has(VF_SPECULAR) ? in.specular : 0u) << name;
-        for (unsigned set = 0; set < VF_TEXTURE_SETS; ++set)
+        EXPECT_EQ(out.normal[2], has(VfNormal) ? in.normal[2] : 0.0f) << name;
+        EXPECT_EQ(out.binormal[1], has(VfBinormal) ? in.binormal[1] : 0.0f) << name;
+        EXPECT_EQ(out.tangent[2], has(VfTangent) ? in.tangent[2] : 0.0f) << name;
+        EXPECT_EQ(out.pointSize, has(VfPointSize) ? in.pointSize : 0.0f) << name;
+        EXPECT_EQ(out.diffuse, has(VfDiffuse) ? in.diffuse : 0u) << name;
+        EXPECT_EQ(out.specular, has(VfSpecular) ? in.specular : 0u) << name;
+        for (unsigned set = 0; set < VfTextureSets; ++set)
             for (unsigned k = 0; k < 4; ++k)
                 EXPECT_EQ(out.texture[set][k], k < c.format.TextureDimension(set) ? in.texture[set][k] : 0.0f)
                     << name << set << k;
@@ -233,7 +232,7 @@ TEST_F(VertexBufferTest, GetVertexReadsBackEveryFieldOfTheFormat)
 
 TEST_F(VertexBufferTest, IndicesPastTheCountAndFailedLocksWriteNothing)
 {
-    CDirect3DStaticVertexBuffer buffer(2, {VF_POSITION, 0}, VERTEX_DYNAMIC, device.get());
+    CDirect3DStaticVertexBuffer buffer(2, {VfPosition, 0}, VertexDynamic, device.get());
     CVertex v;
     v.position[0] = 5.0f;
     buffer.Lock(0, 0, 0);
@@ -272,7 +271,7 @@ TEST_F(VertexBufferTest, IndicesPastTheCountAndFailedLocksWriteNothing)
     buffer.GetVertices(read, 2, 0);
     EXPECT_EQ(read[0].position[0], 7.0f);
 
-    CDirect3DIndexBuffer indices(4, INDEX_DEVICE_MEMORY, device.get());
+    CDirect3DIndexBuffer indices(4, IndexDeviceMemory, device.get());
     indices.Release();
     const WORD values[] = {1, 2, 3};
     indices.SetIndices(values, 3);
@@ -288,8 +287,8 @@ TEST_F(VertexBufferTest, IndicesPastTheCountAndFailedLocksWriteNothing)
 
 TEST_F(VertexBufferTest, ADynamicBufferLocksItsThreeBuffersInTurn)
 {
-    const VertexFormat format{VF_POSITION | VF_DIFFUSE, 0};
-    auto buffer = std::make_unique<CDirect3DDynamicVertexBuffer>(8, format, VERTEX_DYNAMIC, device.get());
+    const VertexFormat format{VfPosition | VfDiffuse, 0};
+    auto buffer = std::make_unique<CDirect3DDynamicVertexBuffer>(8, format, VertexDynamic, device.get());
     EXPECT_EQ(buffer->GetVertexCount(), 8u);
     EXPECT_EQ(buffer->GetVertexSize(), 16u);
     EXPECT_EQ(buffer->GetFVF(), D3DFVF_XYZ | D3DFVF_DIFFUSE);
@@ -332,7 +331,7 @@ TEST_F(VertexBufferTest, ADynamicBufferLocksItsThreeBuffersInTurn)
 
 TEST_F(VertexBufferTest, ManagedBuffersSurviveAResetWithTheirContents)
 {
-    CDirect3DStaticVertexBuffer buffer(2, {VF_POSITION, 0}, 0, device.get());
+    CDirect3DStaticVertexBuffer buffer(2, {VfPosition, 0}, 0, device.get());
     CVertex v;
     v.position[1] = -3.0f;
     buffer.SetVertices(&v, 1, 1);
@@ -350,7 +349,7 @@ TEST_F(VertexBufferTest, IndexBuffersHoldSixteenBitIndices)
         DWORD flags;
         D3DPOOL pool;
     };
-    for (const Case& c : {Case{0, D3DPOOL_MANAGED}, Case{INDEX_DEVICE_MEMORY, D3DPOOL_DEFAULT}}) {
+    for (const Case& c : {Case{0, D3DPOOL_MANAGED}, Case{IndexDeviceMemory, D3DPOOL_DEFAULT}}) {
         CDirect3DIndexBuffer buffer(300, c.flags, device.get());
         ASSERT_NE(buffer.GetD3DBuffer(), nullptr);
         D3DINDEXBUFFER_DESC desc{};
@@ -392,29 +391,29 @@ TEST_F(VertexBufferTest, CreationFailuresThrowWithTheirNames)
     };
     const Case cases[] = {
         {[&] {
-             CDirect3DStaticVertexBuffer(0, {VF_POSITION, 0}, 0, device.get());
+             CDirect3DStaticVertexBuffer(0, {VfPosition, 0}, 0, device.get());
          },
          "CDirect3DStaticVertexBuffer::Reset"},
         {[&] {
-             CDirect3DDynamicVertexBuffer(0, {VF_POSITION, 0}, VERTEX_DYNAMIC, device.get());
+             CDirect3DDynamicVertexBuffer(0, {VfPosition, 0}, VertexDynamic, device.get());
          },
          "CDirect3DStaticVertexBuffer::Reset"},
-        {[&] { CDirect3DIndexBuffer(0, INDEX_DEVICE_MEMORY, device.get()); }, "CDirect3DIndexBuffer::Reset"},
+        {[&] { CDirect3DIndexBuffer(0, IndexDeviceMemory, device.get()); }, "CDirect3DIndexBuffer::Reset"},
         // Byte sizes past 32 bits, and sizes past what the device holds.
         {[&] {
-             CDirect3DStaticVertexBuffer(0x08000001, {VF_POSITION, 0}, 0, device.get());
+             CDirect3DStaticVertexBuffer(0x08000001, {VfPosition, 0}, 0, device.get());
          },
          "CDirect3DStaticVertexBuffer::Reset"},
         {[&] {
-             CDirect3DDynamicVertexBuffer(0x08000001, {VF_POSITION, 0}, VERTEX_DYNAMIC, device.get());
+             CDirect3DDynamicVertexBuffer(0x08000001, {VfPosition, 0}, VertexDynamic, device.get());
          },
          "CDirect3DStaticVertexBuffer::Reset"},
         {[&] { CDirect3DIndexBuffer(0x80000001, 0, device.get()); }, "CDirect3DIndexBuffer::Reset"},
         {[&] {
-             CDirect3DStaticVertexBuffer(0x04000000, {VF_POSITION, 0}, 0, device.get());
+             CDirect3DStaticVertexBuffer(0x04000000, {VfPosition, 0}, 0, device.get());
          },
          "CDirect3DStaticVertexBuffer::Reset"},
-        {[&] { CDirect3DIndexBuffer(0x7FFFFFFF, INDEX_DEVICE_MEMORY, device.get()); }, "CDirect3DIndexBuffer::Reset"},
+        {[&] { CDirect3DIndexBuffer(0x7FFFFFFF, IndexDeviceMemory, device.get()); }, "CDirect3DIndexBuffer::Reset"},
     };
     for (const Case& c : cases)
         ExpectDirectXException(c.create, c.text);

@@ -11,11 +11,11 @@ TEST(VertexFormat, SizesAndDescriptions)
     };
     const Case cases[] = {
         // The immediate-mode buffer's format.
-        {{VF_POSITION | VF_NORMAL | VF_DIFFUSE, 2}, 36, "vertex normal diffuse texture2d0 "},
-        {{VF_POSITION | VF_NORMAL | (2 << VF_BLEND_SHIFT), 2}, 40, "vertex blend2 normal texture2d0 "},
-        {{VF_POSITION | VF_NORMAL | VF_POINTSIZE | VF_DIFFUSE, 2}, 40, "vertex normal pointSize diffuse texture2d0 "},
-        {{VF_HOMOGENEOUS | VF_SPECULAR, 0}, 20, "homogeneousVertex specular "},
-        {{VF_POSITION | VF_TANGENT | VF_BINORMAL, 1 | (4 << 3)}, 56, "vertex tangent binormal texture1d0 texture4d1 "},
+        {{VfPosition | VfNormal | VfDiffuse, 2}, 36, "vertex normal diffuse texture2d0 "},
+        {{VfPosition | VfNormal | (2 << VfBlendShift), 2}, 40, "vertex blend2 normal texture2d0 "},
+        {{VfPosition | VfNormal | VfPointSize | VfDiffuse, 2}, 40, "vertex normal pointSize diffuse texture2d0 "},
+        {{VfHomogeneous | VfSpecular, 0}, 20, "homogeneousVertex specular "},
+        {{VfPosition | VfTangent | VfBinormal, 1 | (4 << 3)}, 56, "vertex tangent binormal texture1d0 texture4d1 "},
         {{0, 0}, 0, ""},
     };
     for (const Case& c : cases) {
@@ -26,7 +26,7 @@ TEST(VertexFormat, SizesAndDescriptions)
 
 TEST(VertexFormat, SetsEndAtTheFirstEmptyOneButAllCountInTheSize)
 {
-    const VertexFormat format{VF_POSITION, 2 | (0 << 3) | (3 << 6)};
+    const VertexFormat format{VfPosition, 2 | (0 << 3) | (3 << 6)};
     EXPECT_EQ(format.TextureSetCount(), 1u);
     EXPECT_EQ(format.GetVertexSize(), 12u + 8u + 12u);
     EXPECT_EQ(format.ToString(), "vertex texture2d0 texture3d2 ");

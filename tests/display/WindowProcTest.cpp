@@ -99,7 +99,7 @@ TEST_F(WindowProcTest, CreationStylesSizesAndActivatesTheWindow)
     // A second creation re-styles the same window, full screen now, and restarts the task.
     HWND handle = window.GetHandle();
     GetWindowTask().Stop();
-    Create(DISPLAY_FULLSCREEN);
+    Create(DisplayFullscreen);
     EXPECT_EQ(window.GetHandle(), handle);
     EXPECT_TRUE(window.IsFullScreen());
     EXPECT_TRUE(GetWindowTask().IsQueued());
@@ -202,7 +202,7 @@ TEST_F(WindowProcTest, OtherRowsOfTheProcedure)
     EXPECT_EQ(window.activations, before + 1);
     EXPECT_EQ(Send(WM_SETCURSOR), TRUE);
 
-    Create(DISPLAY_FULLSCREEN);
+    Create(DisplayFullscreen);
     for (WPARAM command : {SC_SIZE, SC_MOVE, SC_MAXIMIZE, SC_KEYMENU, SC_MONITORPOWER})
         EXPECT_EQ(Send(WM_SYSCOMMAND, command), 1) << command;
     EXPECT_EQ(Send(WM_SYSCOMMAND, SC_MOVE + 1), 0);

@@ -69,7 +69,7 @@ TEST_F(D3D9Bump, TheBumpStagePerturbsTheNextStageAndScalesItByLuminance)
         // V8U8 has no luminance: it reads 1.
         {D3DTOP_BUMPENVMAPLUMINANCE, D3DFMT_V8U8, 0x0040, Signed8(0x40), 0, 1, 1, 0, 0, 1, 0.5f, 0},
     };
-    constexpr DWORD DIFFUSE = 0xFFC08040;
+    constexpr DWORD DiffuseColor = 0xFFC08040;
     device->SetTexture(1, Texture(4, 4, 1, D3DFMT_A8R8G8B8, [](UINT, UINT x, UINT y) { return EnvTexel(x, y); }));
     for (const Case& c : cases) {
         Reset();
@@ -85,14 +85,14 @@ TEST_F(D3D9Bump, TheBumpStagePerturbsTheNextStageAndScalesItByLuminance)
         StageFloat(0, D3DTSS_BUMPENVLSCALE, c.scale);
         StageFloat(0, D3DTSS_BUMPENVLOFFSET, c.offset);
         Quad q;
-        q.diffuse = DIFFUSE;
+        q.diffuse = DiffuseColor;
         Draw(q);
         // du' = m00 du + m10 dv, dv' = m01 du + m11 dv, added to the next stage's (u, v);
         // L' = clamp(L scale + offset) under the luminance operation, else 1.
         const float du = c.m00 * c.du + c.m10 * c.dv, dv = c.m01 * c.du + c.m11 * c.dv;
         const bool luminance = c.op == D3DTOP_BUMPENVMAPLUMINANCE;
         const float l = luminance ? std::clamp(c.luminance * c.scale + c.offset, 0.0f, 1.0f) : 1;
-        const Color d = FromArgb(DIFFUSE);
+        const Color d = FromArgb(DiffuseColor);
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 4; ++x) {
                 const Color e = FromArgb(EnvTexel(Wrap4((x + 0.5f) / 4 + du), Wrap4((y + 0.5f) / 4 + dv)));

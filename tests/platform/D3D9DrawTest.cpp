@@ -15,7 +15,7 @@ struct ScreenVertex {
     DWORD color;
     float u, v;
 };
-constexpr DWORD SCREEN_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD ScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 // A quad over pixels x0..x1-1, y0..y1-1, offset by half a pixel as the engine draws them.
 std::vector<ScreenVertex> Quad(int x0, int y0, int x1, int y1, DWORD color)
@@ -40,7 +40,7 @@ protected:
         ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0), D3D_OK);
         ASSERT_EQ(device->BeginScene(), D3D_OK);
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetFVF(SCREEN_FVF);
+        device->SetFVF(ScreenFvf);
     }
 
     // The back buffer as '#' for pixels of the colour (alpha ignored), '.' for others.
@@ -98,7 +98,7 @@ TEST_F(D3D9Draw, IndexedDrawFromBuffersWithATextureAndBlending)
 
     const auto bytes = Bytes(Quad(0, 0, 4, 4, 0xFFFFFFFF));
     IDirect3DVertexBuffer9* vb = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(static_cast<UINT>(bytes.size()), D3DUSAGE_WRITEONLY, SCREEN_FVF,
+    ASSERT_EQ(device->CreateVertexBuffer(static_cast<UINT>(bytes.size()), D3DUSAGE_WRITEONLY, ScreenFvf,
                                          D3DPOOL_MANAGED, &vb, nullptr),
               D3D_OK);
     void* p = nullptr;

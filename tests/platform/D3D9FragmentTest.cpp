@@ -239,7 +239,7 @@ TEST_F(D3D9Fragment, FogBlendsTowardTheFogColourByDepthEyeDistanceOrTheVertexFac
         // No table mode: the vertex factor, for pre-transformed vertices the specular alpha.
         {D3DFOG_NONE, false, 0.5f, 1},
     };
-    constexpr DWORD VERTEX_FOG = 0x40;
+    constexpr DWORD VertexFogOn = 0x40;
     ShowDiffuse();
     for (const Case& c : cases) {
         Reset();
@@ -260,14 +260,14 @@ TEST_F(D3D9Fragment, FogBlendsTowardTheFogColourByDepthEyeDistanceOrTheVertexFac
         device->SetRenderState(D3DRS_FOGDENSITY, FloatBits(density));
         Quad q;
         q.diffuse = 0xFFFF0000;
-        q.specular = VERTEX_FOG << 24;
+        q.specular = VertexFogOn << 24;
         q.z = c.z;
         q.rhw = 1 / c.w;
         Draw(q);
         const float d = c.perspective ? c.w : c.z;
         float f = (end - d) / (end - start);
         if (c.mode == D3DFOG_NONE)
-            f = VERTEX_FOG / 255.0f;
+            f = VertexFogOn / 255.0f;
         else if (c.mode == D3DFOG_EXP)
             f = std::exp(-density * d);
         else if (c.mode == D3DFOG_EXP2)

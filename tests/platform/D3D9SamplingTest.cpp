@@ -49,7 +49,7 @@ int Addressed(DWORD mode, float u, int size)
     return std::min(static_cast<int>(std::floor(u * size)), size - 1);
 }
 
-constexpr DWORD LEVEL_COLORS[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+constexpr DWORD LevelColors[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
 
 } // namespace
 
@@ -67,7 +67,7 @@ TEST_F(D3D9Sampling, MipLevelsFollowTheFootprintTheBiasAndTheMostDetailedLevel)
         {2, D3DTEXF_POINT, -1, 0},     {4, D3DTEXF_POINT, 0, 1},     {1, D3DTEXF_NONE, 0, 0},
         {2, D3DTEXF_LINEAR, 0.25f, 0}, {1, D3DTEXF_LINEAR, 0, 1},    {2, D3DTEXF_ANISOTROPIC, 0.5f, 0},
     };
-    device->SetTexture(0, Texture(4, 4, 3, D3DFMT_A8R8G8B8, [](UINT l, UINT, UINT) { return LEVEL_COLORS[l]; }));
+    device->SetTexture(0, Texture(4, 4, 3, D3DFMT_A8R8G8B8, [](UINT l, UINT, UINT) { return LevelColors[l]; }));
     ShowTexture();
     for (const Case& c : cases) {
         Reset();
@@ -79,9 +79,7 @@ TEST_F(D3D9Sampling, MipLevelsFollowTheFootprintTheBiasAndTheMostDetailedLevel)
         Draw(q);
         // lambda = log2(texels per pixel) + bias; the levels are clamped to maxLevel..2.
         const float lambda = std::log2(4.0f / c.pixels) + c.bias;
-        const auto level = [&](int l) {
-            return FromArgb(LEVEL_COLORS[std::clamp(l, static_cast<int>(c.maxLevel), 2)]);
-        };
+        const auto level = [&](int l) { return FromArgb(LevelColors[std::clamp(l, static_cast<int>(c.maxLevel), 2)]); };
         Color expected = level(0);
         if (lambda > 0 && c.mip == D3DTEXF_POINT) {
             expected = level(static_cast<int>(std::floor(lambda + 0.5f)));
@@ -99,7 +97,7 @@ TEST_F(D3D9Sampling, MipLevelsFollowTheFootprintTheBiasAndTheMostDetailedLevel)
 
 TEST_F(D3D9Sampling, AddressModesOfEveryAxisAndTheBorderColour)
 {
-    constexpr DWORD BORDER = 0xFF123456;
+    constexpr DWORD BorderColor = 0xFF123456;
     const DWORD texels[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
     // Rows read v at their centres; one shifted eighth keeps them inside texels.
     const float v0 = -1.125f, v1 = 0.875f;
@@ -118,7 +116,7 @@ TEST_F(D3D9Sampling, AddressModesOfEveryAxisAndTheBorderColour)
     device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
     device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-    Sampler(D3DSAMP_BORDERCOLOR, BORDER);
+    Sampler(D3DSAMP_BORDERCOLOR, BorderColor);
     const DWORD modes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER,
                            D3DTADDRESS_MIRRORONCE};
     for (const bool useVolume : {false, true}) {
@@ -138,7 +136,7 @@ TEST_F(D3D9Sampling, AddressModesOfEveryAxisAndTheBorderColour)
             for (int y = 0; y < 4; ++y) {
                 const float t = v0 + (v1 - v0) * (y + 0.5f) / 4;
                 const int index = Addressed(mode, t, 4);
-                const DWORD expected = (index < 0 ? BORDER : texels[index]) & 0xFFFFFF;
+                const DWORD expected = (index < 0 ? BorderColor : texels[index]) & 0xFFFFFF;
                 EXPECT_EQ(At(1, y), expected) << (useVolume ? "w" : "v") << " mode " << mode << " row " << y;
             }
         }

@@ -116,10 +116,10 @@ Color Evaluate(const Stage& s, const Inputs& in)
             Operation(s.alphaOp, Argument(s.alphaArg0, in).a, a1, Argument(s.alphaArg2, in).a, a1, in)};
 }
 
-constexpr DWORD TEXEL = 0x80C86432;
-constexpr DWORD DIFFUSE = 0x40336699;
-constexpr DWORD SPECULAR = 0x20402010;
-constexpr DWORD FACTOR = 0xC0808040;
+constexpr DWORD TexelColor = 0x80C86432;
+constexpr DWORD DiffuseColor = 0x40336699;
+constexpr DWORD SpecularColor = 0x20402010;
+constexpr DWORD FactorColor = 0xC0808040;
 
 class D3D9Stages : public PixelFixture {
 protected:
@@ -134,7 +134,7 @@ protected:
         Keep(target_);
         Keep(surface_);
         ASSERT_EQ(device->SetRenderTarget(0, surface_), D3D_OK);
-        device->SetRenderState(D3DRS_TEXTUREFACTOR, FACTOR);
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, FactorColor);
     }
 
     void TearDown() override
@@ -198,14 +198,15 @@ TEST_F(D3D9Stages, EveryOperationCombinesItsArgumentsAsDirect3DDefinesIt)
         {D3DTOP_SELECTARG1, T | R, D, D3DTOP_SELECTARG1, S | R, D},
         {D3DTOP_MODULATE, T | C | R, D, D3DTOP_MODULATE, D | C, T},
     };
-    device->SetTexture(0, Texture(1, 1, D3DFMT_A8R8G8B8, {TEXEL}));
-    Inputs in{FromArgb(TEXEL), FromArgb(DIFFUSE), FromArgb(SPECULAR), FromArgb(FACTOR), FromArgb(DIFFUSE), {}};
+    device->SetTexture(0, Texture(1, 1, D3DFMT_A8R8G8B8, {TexelColor}));
+    Inputs in{FromArgb(TexelColor),  FromArgb(DiffuseColor), FromArgb(SpecularColor),
+              FromArgb(FactorColor), FromArgb(DiffuseColor), {}};
     for (const Stage& c : cases) {
         Reset();
         SetStage(0, c);
         Quad q;
-        q.diffuse = DIFFUSE;
-        q.specular = SPECULAR;
+        q.diffuse = DiffuseColor;
+        q.specular = SpecularColor;
         Draw(q);
         const DWORD expected = ToArgb(Evaluate(c, in));
         EXPECT_TRUE(Near(Result(), expected)) << "op " << c.colorOp << " args " << c.colorArg1 << "," << c.colorArg2
@@ -216,7 +217,7 @@ TEST_F(D3D9Stages, EveryOperationCombinesItsArgumentsAsDirect3DDefinesIt)
 TEST_F(D3D9Stages, StagesCascadeThroughCurrentAndTempAndStopAtTheFirstDisabledOne)
 {
     constexpr DWORD T = D3DTA_TEXTURE, D = D3DTA_DIFFUSE, F = D3DTA_TFACTOR, CUR = D3DTA_CURRENT, TMP = D3DTA_TEMP;
-    constexpr DWORD SECOND = 0xFF20C0E0;
+    constexpr DWORD SecondTexel = 0xFF20C0E0;
     const Stage off{D3DTOP_DISABLE, T, CUR, D3DTOP_DISABLE, T, CUR};
     struct Case {
         const char* name;
@@ -273,19 +274,20 @@ TEST_F(D3D9Stages, StagesCascadeThroughCurrentAndTempAndStopAtTheFirstDisabledOn
              return Color{a.diffuse.r, a.diffuse.g, a.diffuse.b, a.texture.a};
          }},
     };
-    device->SetTexture(0, Texture(1, 1, D3DFMT_A8R8G8B8, {TEXEL}));
-    device->SetTexture(1, Texture(1, 1, D3DFMT_A8R8G8B8, {SECOND}));
+    device->SetTexture(0, Texture(1, 1, D3DFMT_A8R8G8B8, {TexelColor}));
+    device->SetTexture(1, Texture(1, 1, D3DFMT_A8R8G8B8, {SecondTexel}));
     device->SetTexture(2, Texture(1, 1, D3DFMT_A8R8G8B8, {0xFFFFFFFF}));
-    const Inputs first{FromArgb(TEXEL), FromArgb(DIFFUSE), {}, FromArgb(FACTOR), FromArgb(DIFFUSE), {}};
+    const Inputs first{FromArgb(TexelColor),  FromArgb(DiffuseColor), {},
+                       FromArgb(FactorColor), FromArgb(DiffuseColor), {}};
     Inputs second = first;
-    second.texture = FromArgb(SECOND);
+    second.texture = FromArgb(SecondTexel);
     for (const Case& c : cases) {
         Reset();
         SetStage(0, c.s0);
         SetStage(1, c.s1);
         SetStage(2, c.s2);
         Quad q;
-        q.diffuse = DIFFUSE;
+        q.diffuse = DiffuseColor;
         Draw(q);
         const DWORD expected = ToArgb(c.expected(first, second));
         EXPECT_TRUE(Near(Result(), expected)) << c.name << ": " << std::hex << Result() << " expected " << expected;

@@ -17,7 +17,7 @@ struct BlendVertex {
     float nx, ny, nz;
 };
 
-constexpr DWORD BLEND_FVF = D3DFVF_XYZB1 | D3DFVF_NORMAL;
+constexpr DWORD BlendFvf = D3DFVF_XYZB1 | D3DFVF_NORMAL;
 
 class D3D9Vertex : public D3D9Fixture {
 protected:
@@ -27,7 +27,7 @@ protected:
         ASSERT_EQ(device->BeginScene(), D3D_OK);
         device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        device->SetFVF(BLEND_FVF);
+        device->SetFVF(BlendFvf);
         D3DMATERIAL9 material{};
         material.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
         device->SetMaterial(&material);

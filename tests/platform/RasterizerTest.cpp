@@ -16,7 +16,7 @@ using namespace RasterTest;
 
 namespace {
 
-constexpr std::uint32_t WHITE = 0xFFFFFFFF;
+constexpr std::uint32_t WhitePixel = 0xFFFFFFFF;
 
 std::uint32_t Red(std::uint32_t c) { return (c >> 16) & 255; }
 
@@ -85,7 +85,7 @@ TEST(RasterizerFill, PixelCentresAreIntegerAndTopLeftEdgesOwnTheirPixels)
     for (const Case& c : cases) {
         ColorTarget target(6, 5);
         DrawList(FlatState(target.View()), Rectangle(c.x0, c.y0, c.x1, c.y1));
-        EXPECT_EQ(target.Mask(WHITE), c.mask) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+        EXPECT_EQ(target.Mask(WhitePixel), c.mask) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
     }
 }
 
@@ -249,7 +249,7 @@ TEST(RasterizerCull, ClockwiseAndCounterClockwiseOnScreen)
             DrawState s = FlatState(target.View());
             s.options.cull = c.cull;
             DrawList(s, cw ? clockwise : counter);
-            EXPECT_EQ(target.At(0, 0) == WHITE, cw ? c.clockwiseDrawn : c.counterDrawn)
+            EXPECT_EQ(target.At(0, 0) == WhitePixel, cw ? c.clockwiseDrawn : c.counterDrawn)
                 << static_cast<int>(c.cull) << " clockwise " << cw;
         }
     }
@@ -268,12 +268,12 @@ TEST(RasterizerTexture, PointAndBilinearFilteringUseTexelCentres)
         std::vector<std::uint32_t> reds;
     } cases[] = {
         // Two texels over four pixels: u = (x + 0.5) / 4.
-        {Filter::Point, Filter::Point, 4, {0xFF000000, WHITE}, {0, 0, 255, 255}},
+        {Filter::Point, Filter::Point, 4, {0xFF000000, WhitePixel}, {0, 0, 255, 255}},
         // Bilinear at u * 2 - 0.5 = -0.25, 0.25, 0.75, 1.25 (clamped): weights of 64 / 256.
-        {Filter::Point, Filter::Linear, 4, {0xFF000000, WHITE}, {0, 63, 191, 255}},
+        {Filter::Point, Filter::Linear, 4, {0xFF000000, WhitePixel}, {0, 63, 191, 255}},
         // Four texels over two pixels minify: the minification filter is used.
-        {Filter::Linear, Filter::Point, 2, {0xFF000000, WHITE, 0xFF000000, WHITE}, {127, 127, 0, 0}},
-        {Filter::Point, Filter::Linear, 2, {0xFF000000, WHITE, 0xFF000000, WHITE}, {255, 255, 0, 0}},
+        {Filter::Linear, Filter::Point, 2, {0xFF000000, WhitePixel, 0xFF000000, WhitePixel}, {127, 127, 0, 0}},
+        {Filter::Point, Filter::Linear, 2, {0xFF000000, WhitePixel, 0xFF000000, WhitePixel}, {255, 255, 0, 0}},
     };
     for (const Case& c : cases) {
         ColorTarget target(4, 1);
@@ -443,7 +443,7 @@ TEST(RasterizerTransform, ViewportMappingWithMinAndMaxZ)
     s.depthTarget = {reinterpret_cast<std::uint8_t*>(depth.data()), 32, 8, 4, D3DFMT_D24S8};
     // Far larger than the view volume: the guard band and the viewport clip it.
     DrawList(s, ModelQuad(-3, 3, 0.5f, 0.5f, -3, 3));
-    EXPECT_EQ(target.Mask(WHITE), "........\n..####..\n..####..\n........\n");
+    EXPECT_EQ(target.Mask(WhitePixel), "........\n..####..\n..####..\n........\n");
     EXPECT_EQ(depth[1 * 8 + 2], 8388608u << 8); // 0.25 + 0.5 * (0.75 - 0.25)
 }
 
@@ -455,7 +455,7 @@ TEST(RasterizerTransform, WorldViewProjectionApplyInThatOrder)
     s.options.view.m[0][0] = 0.5f; // then halve: x in [0, 1] covers the right half
     s.options.projection.m[1][1] = 1;
     DrawList(s, ModelQuad(-1, 1, 0.5f, 0.5f));
-    EXPECT_EQ(target.Mask(WHITE), "....####\n");
+    EXPECT_EQ(target.Mask(WhitePixel), "....####\n");
 }
 
 TEST(RasterizerTransform, NearAndFarPlanesClip)
@@ -473,7 +473,7 @@ TEST(RasterizerTransform, NearAndFarPlanesClip)
     for (const Case& c : cases) {
         ColorTarget target(4, 1);
         DrawList(ModelState(target.View()), ModelQuad(-1, 1, c.z0, c.z1));
-        EXPECT_EQ(target.Mask(WHITE), c.mask) << c.z0 << " " << c.z1;
+        EXPECT_EQ(target.Mask(WhitePixel), c.mask) << c.z0 << " " << c.z1;
     }
 }
 
@@ -508,7 +508,7 @@ TEST(RasterizerPrimitives, StripsFansAndIndexedListsKeepTheirWinding)
         DrawState s = FlatState(target.View());
         s.options.cull = Cull::CounterClockwise;
         Rasterizer().Draw(s, c.type, c.count, v, c.indices);
-        EXPECT_EQ(target.Mask(WHITE), c.mask) << static_cast<int>(c.type) << " " << c.indices.size();
+        EXPECT_EQ(target.Mask(WhitePixel), c.mask) << static_cast<int>(c.type) << " " << c.indices.size();
     }
 }
 
@@ -529,7 +529,7 @@ TEST(RasterizerPrimitives, LinesOwnTheirFirstPixelAndPointsTheirSquare)
     for (const Case& c : cases) {
         ColorTarget target(6, 3);
         Rasterizer().Draw(FlatState(target.View()), c.type, c.count, c.vertices);
-        EXPECT_EQ(target.Mask(WHITE), c.mask) << static_cast<int>(c.type);
+        EXPECT_EQ(target.Mask(WhitePixel), c.mask) << static_cast<int>(c.type);
     }
 }
 

@@ -12,7 +12,7 @@ using namespace Raster;
 
 namespace {
 
-constexpr float EPS = 1e-3f;
+constexpr float Eps = 1e-3f;
 
 ClipVertex ProcessOne(const DrawState& s, const Vertex& v)
 {
@@ -300,8 +300,8 @@ TEST(VertexBlending, WeightsAndPackedIndices)
         std::copy(c.w, c.w + 3, v.weights);
         std::copy(c.indices, c.indices + 4, v.matrixIndices);
         const ClipVertex out = ProcessOne(s, v);
-        EXPECT_NEAR(out.x, c.expectedX, EPS) << c.name;
-        EXPECT_NEAR(out.w, 1.0f, EPS) << c.name;
+        EXPECT_NEAR(out.x, c.expectedX, Eps) << c.name;
+        EXPECT_NEAR(out.w, 1.0f, Eps) << c.name;
     }
 }
 
@@ -356,7 +356,7 @@ TEST(VertexTexCoords, GenerationTransformsAndProjection)
                 expected[j] = i[j] - 2 * d * n[j];
         }
         for (int j = 0; j < 4; ++j)
-            EXPECT_NEAR(out.varyings[Varying::TexCoord(1) + j], expected[j], EPS) << c.name << " component " << j;
+            EXPECT_NEAR(out.varyings[Varying::TexCoord(1) + j], expected[j], Eps) << c.name << " component " << j;
     }
 }
 
@@ -397,16 +397,16 @@ TEST(VertexFog, FactorsAndDistances)
         Vertex v = At(3, 0, 4);
         v.specular = {0, 0, 0, 0.6f};
         const ClipVertex out = ProcessOne(s, v);
-        EXPECT_NEAR(out.varyings[Varying::Fog], c.expectedFactor, EPS) << c.name;
-        EXPECT_NEAR(out.varyings[Varying::FogDepth], c.expectedDistance, EPS) << c.name;
+        EXPECT_NEAR(out.varyings[Varying::Fog], c.expectedFactor, Eps) << c.name;
+        EXPECT_NEAR(out.varyings[Varying::FogDepth], c.expectedDistance, Eps) << c.name;
     }
     // Beyond the end the linear factor is 0, before the start 1.
     DrawState s;
     s.vertex.fogEnable = true;
     s.vertex.vertexFog = FogMode::Linear;
     s.vertex.fogStart = 2, s.vertex.fogEnd = 10;
-    EXPECT_NEAR(ProcessOne(s, At(0, 0, 20)).varyings[Varying::Fog], 0.0f, EPS);
-    EXPECT_NEAR(ProcessOne(s, At(0, 0, 1)).varyings[Varying::Fog], 1.0f, EPS);
+    EXPECT_NEAR(ProcessOne(s, At(0, 0, 20)).varyings[Varying::Fog], 0.0f, Eps);
+    EXPECT_NEAR(ProcessOne(s, At(0, 0, 1)).varyings[Varying::Fog], 1.0f, Eps);
 }
 
 TEST(VertexClipPlane, DistanceIsTheWorldPlaneThroughAnyView)
@@ -423,7 +423,7 @@ TEST(VertexClipPlane, DistanceIsTheWorldPlaneThroughAnyView)
         s.vertex.clipPlanes = 1;
         s.vertex.planes[0][0] = -1, s.vertex.planes[0][3] = 1;
         const ClipVertex out = ProcessOne(s, At(x, 5, -3));
-        EXPECT_NEAR(out.planeDistances[0], 1.0f - x, EPS) << x;
+        EXPECT_NEAR(out.planeDistances[0], 1.0f - x, Eps) << x;
     }
 }
 
@@ -447,7 +447,7 @@ TEST(VertexClipPlane, TheClipperCutsAtTheDistanceAndCarriesTheActiveVaryings)
         a.planeDistances[0] = 3, b.planeDistances[0] = -1;
         a.varyings[Varying::Count - 1] = 1, b.varyings[Varying::Count - 1] = 4;
         ASSERT_TRUE(clipper.ClipLine(a, b));
-        EXPECT_NEAR(b.x, c.expectedX, EPS) << c.userPlane << " " << c.varyingCount;
-        EXPECT_NEAR(b.varyings[Varying::Count - 1], c.expectedLast, EPS) << c.userPlane << " " << c.varyingCount;
+        EXPECT_NEAR(b.x, c.expectedX, Eps) << c.userPlane << " " << c.varyingCount;
+        EXPECT_NEAR(b.varyings[Varying::Count - 1], c.expectedLast, Eps) << c.userPlane << " " << c.varyingCount;
     }
 }

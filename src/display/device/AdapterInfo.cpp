@@ -24,7 +24,7 @@ Enumeration& State()
     return state;
 }
 
-constexpr D3DFORMAT MODE_FORMATS[] = {D3DFMT_A2R10G10B10, D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5};
+constexpr D3DFORMAT ModeFormats[] = {D3DFMT_A2R10G10B10, D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5};
 
 void AddModes(IDirect3D9& d3d, UINT adapter, CDeviceInfo& device, D3DFORMAT format)
 {
@@ -61,7 +61,7 @@ void AddAdapter(IDirect3D9& d3d, UINT ordinal)
         device.name = name;
         if (FAILED(d3d.GetDeviceCaps(ordinal, type, &device.caps)))
             continue;
-        for (D3DFORMAT format : MODE_FORMATS)
+        for (D3DFORMAT format : ModeFormats)
             AddModes(d3d, ordinal, device, format);
         adapter.devices.push_back(std::move(device));
     }

@@ -30,7 +30,7 @@ D3DPRESENT_PARAMETERS CDirect3DDevice::BuildParameters(HWND window, const CAdapt
 {
     D3DPRESENT_PARAMETERS p{};
     p.hDeviceWindow = window;
-    if ((mode.flags & DISPLAY_FULLSCREEN) != 0) {
+    if ((mode.flags & DisplayFullscreen) != 0) {
         p.Windowed = FALSE;
         p.BackBufferWidth = mode.width;
         p.BackBufferHeight = mode.height;
@@ -84,7 +84,7 @@ void CDirect3DDevice::ReadCaps()
     m_device->GetDeviceCaps(&m_caps);
     m_textureStageCount = m_caps.MaxTextureBlendStages;
     m_textureUnitCount = m_caps.MaxTextureBlendStages;
-    m_renderTargetCount = std::min<unsigned>(m_caps.NumSimultaneousRTs, RENDER_TARGET_SLOTS);
+    m_renderTargetCount = std::min<unsigned>(m_caps.NumSimultaneousRTs, RenderTargetSlots);
     m_twoSidedStencil = (m_caps.StencilCaps & D3DSTENCILCAPS_TWOSIDED) != 0;
     m_dynamicTextures = (m_caps.Caps2 & D3DCAPS2_DYNAMICTEXTURES) != 0;
     m_pixelShaderLevel = ShaderLevel(m_caps.PixelShaderVersion, 1, m_pixelShaderLevel);
@@ -141,7 +141,7 @@ void CDirect3DDevice::CreateSurfaces()
 
 CDirect3DSurface* CDirect3DDevice::GetRenderTarget(unsigned slot) const
 {
-    if (slot >= RENDER_TARGET_SLOTS)
+    if (slot >= RenderTargetSlots)
         return nullptr;
     CDirect3DSurface* chosen = m_targetOverrides[slot];
     return chosen != nullptr && chosen->GetD3DSurface() != nullptr ? chosen : m_defaultTargets[slot];
@@ -240,7 +240,7 @@ CDirect3DDevice::~CDirect3DDevice()
         m_device->Release();
         m_device = nullptr;
     }
-    for (unsigned slot = 0; slot < RENDER_TARGET_SLOTS; ++slot) {
+    for (unsigned slot = 0; slot < RenderTargetSlots; ++slot) {
         delete m_defaultTargets[slot];
         delete m_targetOverrides[slot];
     }

@@ -16,7 +16,7 @@ class CDeviceResource;
 class CDirect3DSurface;
 class CTexture;
 
-constexpr unsigned RENDER_TARGET_SLOTS = 8;
+constexpr unsigned RenderTargetSlots = 8;
 
 // What to render into: per slot a texture (null for the default target), its cube face
 // (0 to 5: +X, -X, +Y, -Y, +Z, -Z) and mip level; then the texture whose level 0 becomes the
@@ -27,7 +27,7 @@ struct CRenderTargetDesc {
         DWORD face = 0;
         DWORD level = 0;
     };
-    std::array<Entry, RENDER_TARGET_SLOTS> entries{};
+    std::array<Entry, RenderTargetSlots> entries{};
     CTexture* depth = nullptr;
 };
 
@@ -103,8 +103,8 @@ private:
     std::vector<CDeviceResource*> m_indexBuffers;
     std::vector<CDeviceResource*> m_effects;
     std::vector<CDirect3DSurface*> m_surfaces;
-    std::array<CDirect3DSurface*, RENDER_TARGET_SLOTS> m_defaultTargets{};
-    std::array<CDirect3DSurface*, RENDER_TARGET_SLOTS> m_targetOverrides{};
+    std::array<CDirect3DSurface*, RenderTargetSlots> m_defaultTargets{};
+    std::array<CDirect3DSurface*, RenderTargetSlots> m_targetOverrides{};
     CDirect3DSurface* m_defaultDepth = nullptr;
     CDirect3DSurface* m_depthOverride = nullptr;
     D3DCAPS9 m_caps{};

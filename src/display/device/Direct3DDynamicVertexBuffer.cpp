@@ -14,6 +14,6 @@ CDirect3DDynamicVertexBuffer::CDirect3DDynamicVertexBuffer(DWORD count, const Ve
 
 void CDirect3DDynamicVertexBuffer::Lock(DWORD size, DWORD offset, DWORD unused)
 {
-    m_current = (m_current + 1) % RING;
+    m_current = (m_current + 1) % Ring;
     Current().Lock(size, offset, unused);
 }

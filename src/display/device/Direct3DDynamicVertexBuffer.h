@@ -13,10 +13,10 @@ class CDirect3DDynamicVertexBuffer : public CDirect3DVertexBuffer {
     FENDRAL_CLASS_RECORD()
 
 public:
-    static constexpr unsigned RING = 3;
+    static constexpr unsigned Ring = 3;
 
     // The three buffers share count, format, flags and device; each registers itself with the
-    // device when flags hold VERTEX_DYNAMIC. Throws when the device refuses one.
+    // device when flags hold VertexDynamic. Throws when the device refuses one.
     CDirect3DDynamicVertexBuffer(DWORD count, const VertexFormat& format, DWORD flags, CDirect3DDevice* device);
     ~CDirect3DDynamicVertexBuffer() override = default;
     CDirect3DDynamicVertexBuffer(const CDirect3DDynamicVertexBuffer&) = delete;
@@ -42,7 +42,7 @@ private:
 
     CDirect3DStaticVertexBuffer& Current() { return *m_ring[m_current]; }
 
-    std::array<Reference, RING> m_ring;
+    std::array<Reference, Ring> m_ring;
     unsigned m_current = 0;
 };
 

@@ -9,13 +9,13 @@ CDirect3DIndexBuffer::CDirect3DIndexBuffer(DWORD count, DWORD flags, CDirect3DDe
     : CIndexBuffer(count, flags), m_device(device)
 {
     Reset();
-    if ((m_flags & INDEX_DEVICE_MEMORY) != 0)
+    if ((m_flags & IndexDeviceMemory) != 0)
         m_device->AddIndexBuffer(this);
 }
 
 CDirect3DIndexBuffer::~CDirect3DIndexBuffer()
 {
-    if ((m_flags & INDEX_DEVICE_MEMORY) != 0)
+    if ((m_flags & IndexDeviceMemory) != 0)
         m_device->RemoveIndexBuffer(this);
     Release();
 }
@@ -24,7 +24,7 @@ void CDirect3DIndexBuffer::Reset()
 {
     if (m_buffer != nullptr)
         return;
-    const D3DPOOL pool = (m_flags & INDEX_DEVICE_MEMORY) != 0 ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
+    const D3DPOOL pool = (m_flags & IndexDeviceMemory) != 0 ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
     const UINT bytes = BufferBytes(m_indexCount, sizeof(WORD));
     // A count past a 32-bit length would hand out a block smaller than the indices.
     if (bytes == 0 && m_indexCount != 0)

@@ -1,6 +1,6 @@
 #pragma once
 
-// 16-bit indices in a Direct3D index buffer. A buffer created with INDEX_DEVICE_MEMORY lives
+// 16-bit indices in a Direct3D index buffer. A buffer created with IndexDeviceMemory lives
 // in the default pool and is on the device's index-buffer list, which drops and re-creates
 // its Direct3D object around a device reset; any other buffer is managed and survives it.
 
@@ -10,7 +10,7 @@
 
 class CDirect3DDevice;
 
-constexpr DWORD INDEX_DEVICE_MEMORY = 0x1;
+constexpr DWORD IndexDeviceMemory = 0x1;
 
 class CDirect3DIndexBuffer : public CIndexBuffer, public CDeviceResource {
     FENDRAL_CLASS_RECORD()

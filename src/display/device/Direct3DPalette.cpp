@@ -11,11 +11,11 @@
 namespace {
 
 // Which slots are taken, for the whole program.
-std::array<bool, PALETTE_SLOTS> slotsInUse{};
+std::array<bool, PaletteSlotCount> slotsInUse{};
 
 int TakeSlot()
 {
-    for (int slot = 0; slot < PALETTE_SLOTS; ++slot) {
+    for (int slot = 0; slot < PaletteSlotCount; ++slot) {
         if (!slotsInUse[slot]) {
             slotsInUse[slot] = true;
             return slot;
@@ -54,7 +54,7 @@ void CDirect3DPalette::Release()
 
 void CDirect3DPalette::SetEntries(Tarnwel::CSurface& colors)
 {
-    colors.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    colors.flags |= Tarnwel::SurfaceLockWrite;
     colors.VirtualLock(0);
     IDirect3DDevice9* device = m_device != nullptr ? m_device->GetD3DDevice() : nullptr;
     const bool whole = colors.bits != nullptr && colors.width > 0 &&
@@ -68,6 +68,6 @@ void CDirect3DPalette::SetEntries(Tarnwel::CSurface& colors)
         }
         device->SetPaletteEntries(UINT(m_slot), entries.data());
     }
-    colors.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    colors.flags &= Tarnwel::SurfaceUnlockMask;
     colors.VirtualUnlock();
 }

@@ -7,7 +7,7 @@
 class CDirect3DDevice;
 
 // Slots a program has at once.
-constexpr int PALETTE_SLOTS = 64;
+constexpr int PaletteSlotCount = 64;
 
 class CDirect3DPalette : public CPalette {
     FENDRAL_CLASS_RECORD()

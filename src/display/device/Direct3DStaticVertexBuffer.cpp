@@ -40,9 +40,9 @@ void ForEachField(const VertexFormat& format, Field&& field)
         field(at, member, size);
         at += size;
     };
-    if ((format.attributes & VF_POSITION) != 0)
+    if ((format.attributes & VfPosition) != 0)
         add(offsetof(CVertex, position), 12);
-    else if ((format.attributes & VF_HOMOGENEOUS) != 0)
+    else if ((format.attributes & VfHomogeneous) != 0)
         add(offsetof(CVertex, position), 16);
     const unsigned blend = format.BlendCount();
     if (blend > MaxBlendCount) {
@@ -51,13 +51,13 @@ void ForEachField(const VertexFormat& format, Field&& field)
         add(offsetof(CVertex, blendWeights), 4 * (blend - 1));
         add(offsetof(CVertex, blendIndices), 4);
     }
-    if ((format.attributes & VF_NORMAL) != 0)
+    if ((format.attributes & VfNormal) != 0)
         add(offsetof(CVertex, normal), 12);
-    if ((format.attributes & VF_POINTSIZE) != 0)
+    if ((format.attributes & VfPointSize) != 0)
         add(offsetof(CVertex, pointSize), 4);
-    if ((format.attributes & VF_DIFFUSE) != 0)
+    if ((format.attributes & VfDiffuse) != 0)
         add(offsetof(CVertex, diffuse), 4);
-    if ((format.attributes & VF_SPECULAR) != 0)
+    if ((format.attributes & VfSpecular) != 0)
         add(offsetof(CVertex, specular), 4);
     unsigned sets = format.TextureSetCount();
     for (unsigned set = 0; set < sets; ++set) {
@@ -65,11 +65,11 @@ void ForEachField(const VertexFormat& format, Field&& field)
         field(at, offsetof(CVertex, texture) + set * sizeof(CVertex::texture[0]), 4 * std::min(dimension, 4u));
         at += 4 * dimension;
     }
-    if ((format.attributes & VF_BINORMAL) != 0 && sets < VF_TEXTURE_SETS) {
+    if ((format.attributes & VfBinormal) != 0 && sets < VfTextureSets) {
         add(offsetof(CVertex, binormal), 12);
         ++sets;
     }
-    if ((format.attributes & VF_TANGENT) != 0 && sets < VF_TEXTURE_SETS)
+    if ((format.attributes & VfTangent) != 0 && sets < VfTextureSets)
         add(offsetof(CVertex, tangent), 12);
 }
 
@@ -81,24 +81,24 @@ DWORD FVFFromVertexFormat(const VertexFormat& format)
     const unsigned blend = format.BlendCount();
     if (blend >= 1 && blend <= MaxBlendCount)
         fvf = BlendFVF[blend - 1] | D3DFVF_LASTBETA_UBYTE4; // the last beta holds the packed indices
-    else if ((format.attributes & VF_POSITION) != 0)
+    else if ((format.attributes & VfPosition) != 0)
         fvf = D3DFVF_XYZ;
-    else if ((format.attributes & VF_HOMOGENEOUS) != 0)
+    else if ((format.attributes & VfHomogeneous) != 0)
         fvf = D3DFVF_XYZW;
-    if ((format.attributes & VF_NORMAL) != 0)
+    if ((format.attributes & VfNormal) != 0)
         fvf |= D3DFVF_NORMAL;
-    if ((format.attributes & VF_POINTSIZE) != 0)
+    if ((format.attributes & VfPointSize) != 0)
         fvf |= D3DFVF_PSIZE;
-    if ((format.attributes & VF_DIFFUSE) != 0)
+    if ((format.attributes & VfDiffuse) != 0)
         fvf |= D3DFVF_DIFFUSE;
-    if ((format.attributes & VF_SPECULAR) != 0)
+    if ((format.attributes & VfSpecular) != 0)
         fvf |= D3DFVF_SPECULAR;
     DWORD sets = format.TextureSetCount();
     for (DWORD set = 0; set < sets; ++set)
         fvf |= TexCoordSize(format.TextureDimension(set), set);
-    if ((format.attributes & VF_BINORMAL) != 0 && sets < VF_TEXTURE_SETS)
+    if ((format.attributes & VfBinormal) != 0 && sets < VfTextureSets)
         fvf |= TexCoordSize(3, sets++);
-    if ((format.attributes & VF_TANGENT) != 0 && sets < VF_TEXTURE_SETS)
+    if ((format.attributes & VfTangent) != 0 && sets < VfTextureSets)
         fvf |= TexCoordSize(3, sets++);
     return fvf | sets << D3DFVF_TEXCOUNT_SHIFT;
 }
@@ -108,13 +108,13 @@ CDirect3DStaticVertexBuffer::CDirect3DStaticVertexBuffer(DWORD count, const Vert
     : CDirect3DVertexBuffer(count, format, flags), m_fvf(FVFFromVertexFormat(format)), m_device(device)
 {
     Reset();
-    if ((m_flags & VERTEX_DYNAMIC) != 0)
+    if ((m_flags & VertexDynamic) != 0)
         m_device->AddVertexBuffer(this);
 }
 
 CDirect3DStaticVertexBuffer::~CDirect3DStaticVertexBuffer()
 {
-    if ((m_flags & VERTEX_DYNAMIC) != 0)
+    if ((m_flags & VertexDynamic) != 0)
         m_device->RemoveVertexBuffer(this);
     Release();
 }
@@ -130,7 +130,7 @@ void CDirect3DStaticVertexBuffer::Reset()
         usage |= D3DUSAGE_SOFTWAREPROCESSING;
         pool = D3DPOOL_SYSTEMMEM;
     }
-    if ((m_flags & VERTEX_DYNAMIC) != 0) {
+    if ((m_flags & VertexDynamic) != 0) {
         usage |= D3DUSAGE_DYNAMIC;
         pool = D3DPOOL_DEFAULT;
     }
@@ -159,7 +159,7 @@ void CDirect3DStaticVertexBuffer::Lock(DWORD size, DWORD offset, DWORD)
     m_locked = nullptr;
     if (m_buffer == nullptr)
         return;
-    const DWORD flags = (m_flags & VERTEX_DYNAMIC) != 0 ? D3DLOCK_DISCARD : 0;
+    const DWORD flags = (m_flags & VertexDynamic) != 0 ? D3DLOCK_DISCARD : 0;
     void* data = nullptr;
     if (FAILED(m_buffer->Lock(offset, size, &data, flags)) || data == nullptr)
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 // A vertex buffer written once or rarely (meshes, models). A buffer created with
-// VERTEX_DYNAMIC is write-only device memory, locked with discard and on the device's
+// VertexDynamic is write-only device memory, locked with discard and on the device's
 // vertex-buffer list, which drops and re-creates its Direct3D object around a device reset;
 // any other buffer is managed (or in system memory when it holds blend data) and survives it.
 
@@ -12,7 +12,7 @@
 
 class CDirect3DDevice;
 
-constexpr DWORD VERTEX_DYNAMIC = 0x100;
+constexpr DWORD VertexDynamic = 0x100;
 
 // The Direct3D vertex format of an engine vertex format.
 DWORD FVFFromVertexFormat(const VertexFormat& format);

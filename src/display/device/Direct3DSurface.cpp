@@ -33,7 +33,7 @@ void CDirect3DSurface::Initialize(DWORD width, DWORD height, DWORD format, bool 
     const D3DFORMAT d3dFormat = D3DFormatFromFormat(format);
     IDirect3DSurface9* surface = nullptr;
     HRESULT result = D3DERR_INVALIDCALL;
-    if (device != nullptr && GetPixelFormat(format).Has(PFF_DEPTH))
+    if (device != nullptr && GetPixelFormat(format).Has(PffDepth))
         result = device->CreateDepthStencilSurface(width, height, d3dFormat, D3DMULTISAMPLE_NONE, 0, FALSE, &surface,
                                                    nullptr);
     else if (device != nullptr)
@@ -70,8 +70,8 @@ void CDirect3DSurface::Restore()
 
 void CDirect3DSurface::LockViewport(const CClipRect* rect)
 {
-    DWORD lockFlags = (flags & Tarnwel::SURFACE_VIEWPORT_MARK) != 0 ? 0 : D3DLOCK_DISCARD;
-    if ((flags & Tarnwel::SURFACE_LOCK_WRITE) == 0)
+    DWORD lockFlags = (flags & Tarnwel::SurfaceViewportMark) != 0 ? 0 : D3DLOCK_DISCARD;
+    if ((flags & Tarnwel::SurfaceLockWrite) == 0)
         lockFlags |= D3DLOCK_READONLY;
     const RECT area = rect != nullptr ? rect->ToRECT() : RECT{};
     D3DLOCKED_RECT locked{};
@@ -99,9 +99,9 @@ void CDirect3DSurface::VirtualUnlock() { UnlockViewport(0); }
 HDC CDirect3DSurface::GetDC()
 {
     // A lock and unlock first, as every other writer of the pixels does.
-    flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    flags |= Tarnwel::SurfaceLockWrite;
     VirtualLock(0);
-    flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    flags &= Tarnwel::SurfaceUnlockMask;
     VirtualUnlock();
     HDC dc = nullptr;
     const HRESULT result = m_surface->GetDC(&dc);

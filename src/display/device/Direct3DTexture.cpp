@@ -20,13 +20,13 @@ struct TextureMemory {
 TextureMemory MemoryOf(DWORD flags)
 {
     TextureMemory memory;
-    if (flags & TEXTURE_DYNAMIC)
+    if (flags & TextureDynamic)
         memory.usage |= D3DUSAGE_DYNAMIC;
-    if (flags & TEXTURE_DEPTH_STENCIL)
+    if (flags & TextureDepthStencil)
         memory.usage |= D3DUSAGE_DEPTHSTENCIL;
-    if (flags & TEXTURE_RENDER_TARGET)
+    if (flags & TextureRenderTarget)
         memory.usage |= D3DUSAGE_RENDERTARGET;
-    if (flags & TEXTURE_DEVICE_MEMORY)
+    if (flags & TextureDeviceMemory)
         memory.pool = D3DPOOL_DEFAULT;
     return memory;
 }
@@ -36,13 +36,13 @@ IDirect3DDevice9* DeviceOf(CDirect3DDevice* device) { return device != nullptr ?
 // The texture joins the device's list when it lives in device memory.
 void Enlist(CDirect3DDevice* device, DWORD flags, CDeviceResource* texture)
 {
-    if (device != nullptr && (flags & TEXTURE_DEVICE_MEMORY) != 0)
+    if (device != nullptr && (flags & TextureDeviceMemory) != 0)
         device->AddTexture(texture);
 }
 
 void Delist(CDirect3DDevice* device, DWORD flags, CDeviceResource* texture)
 {
-    if (device != nullptr && (flags & TEXTURE_DEVICE_MEMORY) != 0)
+    if (device != nullptr && (flags & TextureDeviceMemory) != 0)
         device->RemoveTexture(texture);
 }
 
@@ -168,12 +168,12 @@ void CDirect3D2DTexture::UpdateLevel(DWORD level, Tarnwel::CSurface& source)
     const PixelFormatInfo& info = GetPixelFormat(m_format);
     const DWORD width = std::max<DWORD>(1, m_width >> level);
     const DWORD height = std::max<DWORD>(1, m_height >> level);
-    if (info.Has(PFF_COMPRESSED)) {
+    if (info.Has(PffCompressed)) {
         FillRedBlocks(locked, m_format, width, height);
     } else {
         const LONG bytes = LONG(std::max<DWORD>(1, info.BytesPerPixel()));
         Tarnwel::CSurface view;
-        view.Set(width, height, m_format, locked.Pitch / bytes, locked.pBits, Tarnwel::SURFACE_LOCK_WRITE, 1);
+        view.Set(width, height, m_format, locked.Pitch / bytes, locked.pBits, Tarnwel::SurfaceLockWrite, 1);
         ConvertSurface(&view, &source);
     }
     m_texture->UnlockRect(level);

@@ -14,10 +14,10 @@ class CDirect3DDevice;
 class CDirect3DPalette;
 
 // Creation flags of a texture.
-constexpr DWORD TEXTURE_DEPTH_STENCIL = 0x1;
-constexpr DWORD TEXTURE_RENDER_TARGET = 0x2;
-constexpr DWORD TEXTURE_DYNAMIC = 0x4;
-constexpr DWORD TEXTURE_DEVICE_MEMORY = TEXTURE_DEPTH_STENCIL | TEXTURE_RENDER_TARGET | TEXTURE_DYNAMIC;
+constexpr DWORD TextureDepthStencil = 0x1;
+constexpr DWORD TextureRenderTarget = 0x2;
+constexpr DWORD TextureDynamic = 0x4;
+constexpr DWORD TextureDeviceMemory = TextureDepthStencil | TextureRenderTarget | TextureDynamic;
 
 class CDirect3D2DTexture : public C2DTexture, public CDeviceResource {
     FENDRAL_CLASS_RECORD()

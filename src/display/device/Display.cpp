@@ -21,7 +21,7 @@ constexpr const char* WindowTitle = "Q7 - D3D";
 constexpr DWORD ProjectionType = 8;
 // The immediate-mode buffer: position, normal, diffuse colour, one set of two coordinates.
 constexpr DWORD ImmediateVertices = 32;
-constexpr VertexFormat ImmediateFormat{VF_POSITION | VF_NORMAL | VF_DIFFUSE, 2, 0, 0};
+constexpr VertexFormat ImmediateFormat{VfPosition | VfNormal | VfDiffuse, 2, 0, 0};
 
 struct DisplayState {
     CDisplayMode mode;
@@ -122,7 +122,7 @@ void Initialize(const CDisplayMode& mode)
     state.d3dDevice = state.device->GetD3DDevice();
     state.mode = mode;
     ReleaseImmediateBuffer();
-    state.immediateBuffer = CreateVertexBuffer(ImmediateVertices, ImmediateFormat, VERTEX_DYNAMIC);
+    state.immediateBuffer = CreateVertexBuffer(ImmediateVertices, ImmediateFormat, VertexDynamic);
     CRenderState::SetDefaultImmediateBuffer(state.immediateBuffer);
     CRenderState::SetViewport(CClipRect{0, 0, static_cast<LONG>(mode.width) - 1, static_cast<LONG>(mode.height) - 1});
     Clear(0x3, CColor(0), 1.0f, 0);
@@ -186,7 +186,7 @@ UINT GetAvailableTextureMem() { return State().d3dDevice->GetAvailableTextureMem
 
 CDirect3DVertexBuffer* CreateVertexBuffer(DWORD count, const VertexFormat& format, DWORD flags)
 {
-    if ((flags & VERTEX_DYNAMIC) != 0)
+    if ((flags & VertexDynamic) != 0)
         return new (std::nothrow) CDirect3DDynamicVertexBuffer(count, format, flags, State().device);
     return new (std::nothrow) CDirect3DStaticVertexBuffer(count, format, flags, State().device);
 }

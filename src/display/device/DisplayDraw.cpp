@@ -318,7 +318,7 @@ void ApplyLights()
     } else {
         SendState(D3DRS_LIGHTING, FALSE);
     }
-    for (int i = 0; i < CRenderState::LIGHTS; ++i)
+    for (int i = 0; i < CRenderState::Lights; ++i)
         ApplyChanged(CRenderState::Light(i), [i](const CLightState& s) { SendLight(i, s); });
 }
 
@@ -335,18 +335,18 @@ void SendMaterial(const CMaterialState& s)
 
 void ApplyTransforms()
 {
-    ApplyChanged(CRenderState::Matrix(CRenderState::MATRIX_PROJECTION),
+    ApplyChanged(CRenderState::Matrix(CRenderState::MatrixProjection),
                  [](const CMatrixState& s) { SendTransform(D3DTS_PROJECTION, s.matrix); });
-    ApplyChanged(CRenderState::Matrix(CRenderState::MATRIX_VIEW),
+    ApplyChanged(CRenderState::Matrix(CRenderState::MatrixView),
                  [](const CMatrixState& s) { SendTransform(D3DTS_VIEW, s.matrix); });
-    ApplyChanged(CRenderState::Matrix(CRenderState::MATRIX_MODEL),
+    ApplyChanged(CRenderState::Matrix(CRenderState::MatrixModel),
                  [](const CMatrixState& s) { SendTransform(D3DTS_WORLDMATRIX(0), s.matrix); });
     // A texture matrix of a stage without transform flags waits, still changed, until they are set.
     const int stages = static_cast<int>(StageCount());
     for (int s = 0; s < stages; ++s) {
         if (CRenderState::Stage(s).Current().transformFlags == 0)
             continue;
-        ApplyChanged(CRenderState::Matrix(CRenderState::MATRIX_TEXTURE + s),
+        ApplyChanged(CRenderState::Matrix(CRenderState::MatrixTexture + s),
                      [s](const CMatrixState& m) { SendTransform(TextureTransform(s), m.matrix); });
     }
 }
@@ -394,9 +394,9 @@ void SendSamplerGroup(int unit, const CSamplerState& s)
 
 void SendTexCoordGen(int stage, std::uint32_t mode)
 {
-    const CMatrix& texture = CurrentMatrix(CRenderState::MATRIX_TEXTURE + stage);
-    const CMatrix& world = CurrentMatrix(CRenderState::MATRIX_MODEL);
-    const CMatrix& view = CurrentMatrix(CRenderState::MATRIX_VIEW);
+    const CMatrix& texture = CurrentMatrix(CRenderState::MatrixTexture + stage);
+    const CMatrix& world = CurrentMatrix(CRenderState::MatrixModel);
+    const CMatrix& view = CurrentMatrix(CRenderState::MatrixView);
     // CMatrix's a * b applies b first: "b * a" is a then b.
     switch (mode) {
     case 1: {
@@ -526,7 +526,7 @@ void ApplyTextures(const CStreamState& streams)
 
 void SendStreams(const CStreamState& s)
 {
-    for (int i = 0; i < CStreamState::STREAMS; ++i) {
+    for (int i = 0; i < CStreamState::VertexStreams; ++i) {
         CDirect3DVertexBuffer* buffer = D3DVertexBuffer(s.vertexBuffers[i]);
         if (buffer == nullptr)
             continue;
@@ -554,7 +554,7 @@ void SendColorMask(const CColorState& s)
 
 bool HasDiffuse(const CVertexBuffer* buffer)
 {
-    return buffer != nullptr && (buffer->GetFormat().attributes & VF_DIFFUSE) != 0;
+    return buffer != nullptr && (buffer->GetFormat().attributes & VfDiffuse) != 0;
 }
 
 // Last, because it reads stream 0's vertex format.
@@ -617,9 +617,9 @@ void DrawFixedFunction()
     // The bone matrices overwrite world matrix 0 without the world stack knowing.
     if (weights != 0) {
         const std::uint32_t bones =
-            std::min<std::uint32_t>(matrices, CRenderState::MATRICES - CRenderState::MATRIX_BONE);
+            std::min<std::uint32_t>(matrices, CRenderState::MatrixCount - CRenderState::MatrixBone);
         for (std::uint32_t k = 0; k < bones; ++k)
-            SendTransform(D3DTS_WORLDMATRIX(k), CurrentMatrix(CRenderState::MATRIX_BONE + static_cast<int>(k)));
+            SendTransform(D3DTS_WORLDMATRIX(k), CurrentMatrix(CRenderState::MatrixBone + static_cast<int>(k)));
     }
     CDisplay::DrawPrimitive();
     if (blending) {
@@ -671,7 +671,7 @@ constexpr DWORD Time = 164;
 // Whether id falls in the eight ids of a per-light range; light receives the light's number.
 bool InLightRange(DWORD id, DWORD first, int& light)
 {
-    if (id < first || id >= first + CRenderState::LIGHTS)
+    if (id < first || id >= first + CRenderState::Lights)
         return false;
     light = static_cast<int>(id - first);
     return true;
@@ -680,11 +680,11 @@ bool InLightRange(DWORD id, DWORD first, int& light)
 void SetMatrixPalette(ID3DXEffect& effect, D3DXHANDLE parameter)
 {
     const std::uint32_t count = std::min<std::uint32_t>(CRenderState::VertexBlend().Current().count,
-                                                        CRenderState::MATRICES - CRenderState::MATRIX_BONE);
+                                                        CRenderState::MatrixCount - CRenderState::MatrixBone);
     std::vector<D3DXMATRIX> matrices(count);
     std::vector<const D3DXMATRIX*> pointers(count);
     for (std::uint32_t k = 0; k < count; ++k) {
-        matrices[k] = D3DXMatrix(CurrentMatrix(CRenderState::MATRIX_BONE + static_cast<int>(k)));
+        matrices[k] = D3DXMatrix(CurrentMatrix(CRenderState::MatrixBone + static_cast<int>(k)));
         pointers[k] = &matrices[k];
     }
     effect.SetMatrixPointerArray(parameter, pointers.data(), count);
@@ -722,9 +722,9 @@ bool SetLightParameter(ID3DXEffect& effect, D3DXHANDLE parameter, DWORD id, cons
 
 void SetParameter(ID3DXEffect& effect, const CEffectParameterBinding& binding)
 {
-    const CMatrix& world = CurrentMatrix(CRenderState::MATRIX_MODEL);
-    const CMatrix& projection = CurrentMatrix(CRenderState::MATRIX_PROJECTION);
-    const CMatrix& view = CurrentMatrix(CRenderState::MATRIX_VIEW);
+    const CMatrix& world = CurrentMatrix(CRenderState::MatrixModel);
+    const CMatrix& projection = CurrentMatrix(CRenderState::MatrixProjection);
+    const CMatrix& view = CurrentMatrix(CRenderState::MatrixView);
     const CMaterialState& material = CRenderState::Material().Current();
     const CConstantState& constants = CRenderState::Constants().Current();
     const D3DXHANDLE parameter = binding.parameter;
@@ -799,7 +799,7 @@ bool FitsParameter(const CTexture& texture, D3DXPARAMETER_TYPE type)
 void BindEffectTextures(CDirect3DEffect& effect)
 {
     for (const CEffectTextureBinding& binding : effect.GetTextureBindings()) {
-        if (binding.unit >= static_cast<DWORD>(CRenderState::UNITS))
+        if (binding.unit >= static_cast<DWORD>(CRenderState::Units))
             continue;
         CTexture* texture = CRenderState::Sampler(static_cast<int>(binding.unit)).Current().texture;
         if (texture == nullptr || !FitsParameter(*texture, binding.type))

@@ -4,7 +4,7 @@
 
 #include "platform/win32/Types.h"
 
-constexpr DWORD DISPLAY_FULLSCREEN = 0x1;
+constexpr DWORD DisplayFullscreen = 0x1;
 
 struct CDisplayMode {
     DWORD flags = 0; // bit 0: full screen

@@ -18,14 +18,14 @@ struct Pools {
     CStatePool<CFogState> fog;
     CStatePool<CBlendState> blend;
     CStatePool<CColorState> color;
-    std::array<CStatePool<CLightState>, CRenderState::LIGHTS> lights;
+    std::array<CStatePool<CLightState>, CRenderState::Lights> lights;
     CStatePool<CMaterialState> material;
     CStatePool<CLightingState> lighting;
-    std::array<CStatePool<CTextureStageState>, CRenderState::STAGES> stages;
-    std::array<CStatePool<CSamplerState>, CRenderState::UNITS> samplers;
+    std::array<CStatePool<CTextureStageState>, CRenderState::TextureStages> stages;
+    std::array<CStatePool<CSamplerState>, CRenderState::Units> samplers;
     CStatePool<CStreamState> streams;
     CStatePool<CViewportState> viewport;
-    std::array<CStatePool<CMatrixState>, CRenderState::MATRICES> matrices;
+    std::array<CStatePool<CMatrixState>, CRenderState::MatrixCount> matrices;
     CStatePool<CConstantState> constants;
     CStatePool<CVertexBlendState> vertexBlend;
 };
@@ -71,7 +71,7 @@ void ForEachSharedPool(F&& f)
     Pools& p = State();
     f(p.viewport);
     f(p.vertexBlend);
-    for (int i = 0; i < CRenderState::MATRIX_BONE; ++i)
+    for (int i = 0; i < CRenderState::MatrixBone; ++i)
         f(p.matrices[i]);
 }
 
@@ -200,21 +200,21 @@ void CRenderState::SetDrawHandler(DrawHandler handler) { g_drawHandler = handler
 
 void CRenderState::ResetTexCoordIndices()
 {
-    for (int s = 0; s < STAGES; ++s)
+    for (int s = 0; s < TextureStages; ++s)
         State().stages[s].InPlace().texCoordIndex = static_cast<std::uint32_t>(s);
 }
 
 void CRenderState::ClearApplied()
 {
     ForEachStackedPool([](auto& pool) { pool.ClearApplied(); });
-    for (int i = MATRIX_BONE; i < MATRICES; ++i)
+    for (int i = MatrixBone; i < MatrixCount; ++i)
         State().matrices[i].ClearApplied();
 }
 
 void CRenderState::ResetAll()
 {
     ForEachStackedPool([](auto& pool) { pool.Reset(); });
-    for (int i = MATRIX_BONE; i < MATRICES; ++i)
+    for (int i = MatrixBone; i < MatrixCount; ++i)
         State().matrices[i].Reset();
 }
 
@@ -494,7 +494,7 @@ void CRenderState::SetTextureWrap(int unit, std::uint32_t u, std::uint32_t v, st
 
 void CRenderState::SetStreamSource(int stream, CVertexBuffer* buffer)
 {
-    if (InRange(stream, CStreamState::STREAMS, "SetStreamSource"))
+    if (InRange(stream, CStreamState::VertexStreams, "SetStreamSource"))
         Change(State().streams, "SetStreamSource", [&](CStreamState& s) { s.vertexBuffers[stream] = buffer; });
 }
 
@@ -549,7 +549,7 @@ void CRenderState::SetTransform(int index, const CMatrix& matrix)
 
 const CMatrix& CRenderState::GetTransform(int index)
 {
-    if (!InRange(index, MATRICES, "GetTransform"))
+    if (!InRange(index, MatrixCount, "GetTransform"))
         return Identity();
     return State().matrices[index].Current().matrix;
 }
@@ -561,7 +561,7 @@ void CRenderState::SetVertexBlendCount(std::uint32_t count)
 
 void CRenderState::SetConstant(int index, const CVector4& value)
 {
-    if (InRange(index, CONSTANTS, "SetConstant"))
+    if (InRange(index, ShaderConstants, "SetConstant"))
         Change(State().constants, "SetConstant", [&](CConstantState& s) { s.constants[index] = value; });
 }
 

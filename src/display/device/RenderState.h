@@ -10,17 +10,17 @@
 
 class CRenderState {
 public:
-    static constexpr int LIGHTS = 8;
-    static constexpr int STAGES = 8;
-    static constexpr int UNITS = 16;
-    static constexpr int CONSTANTS = 16;
-    static constexpr int MATRICES = 275;
+    static constexpr int Lights = 8;
+    static constexpr int TextureStages = 8;
+    static constexpr int Units = 16;
+    static constexpr int ShaderConstants = 16;
+    static constexpr int MatrixCount = 275;
     // Matrices: 0 model, 1 projection, 2 view, 3 + s texture matrix of stage s, 19 + b bone b.
-    static constexpr int MATRIX_MODEL = 0;
-    static constexpr int MATRIX_PROJECTION = 1;
-    static constexpr int MATRIX_VIEW = 2;
-    static constexpr int MATRIX_TEXTURE = 3;
-    static constexpr int MATRIX_BONE = 19;
+    static constexpr int MatrixModel = 0;
+    static constexpr int MatrixProjection = 1;
+    static constexpr int MatrixView = 2;
+    static constexpr int MatrixTexture = 3;
+    static constexpr int MatrixBone = 19;
 
     // ---- stack --------------------------------------------------------------------------
     // Adds a level to every stacked pool (all but the bone matrices). Fresh gives every

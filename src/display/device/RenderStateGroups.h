@@ -106,8 +106,8 @@ struct CSamplerState {
 };
 
 struct CStreamState {
-    static constexpr int STREAMS = 8;
-    std::array<CVertexBuffer*, STREAMS> vertexBuffers{}; // not owned
+    static constexpr int VertexStreams = 8;
+    std::array<CVertexBuffer*, VertexStreams> vertexBuffers{}; // not owned
     CIndexBuffer* indexBuffer = nullptr;
     std::uint32_t baseIndex = 0;
     CVertexShader* vertexShader = nullptr;

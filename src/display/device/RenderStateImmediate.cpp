@@ -117,7 +117,7 @@ void Emit()
 
 void SetTexCoord(int set, float u, float v, float w)
 {
-    if (set < 0 || set >= static_cast<int>(VF_TEXTURE_SETS))
+    if (set < 0 || set >= static_cast<int>(VfTextureSets))
         return;
     float* coordinates = Immediate().current.texture[set];
     coordinates[0] = u;

@@ -12,8 +12,8 @@
 template <class T>
 class CStatePool {
 public:
-    static constexpr int ENTRIES = 16;
-    static constexpr int NONE = -1;
+    static constexpr int EntryCount = 16;
+    static constexpr int NoEntry = -1;
 
     CStatePool() { Reset(); }
 
@@ -24,14 +24,14 @@ public:
             e = Entry{};
         m_top = 1;
         m_entries[1].count = 1;
-        m_applied = NONE;
+        m_applied = NoEntry;
         m_remaining = 0;
     }
 
     const T& Current() const { return m_entries[m_top].value; }
     bool Changed() const { return m_applied != m_top; }
     void MarkApplied() { m_applied = m_top; }
-    void ClearApplied() { m_applied = NONE; }
+    void ClearApplied() { m_applied = NoEntry; }
     int Top() const { return m_top; }
     int Count() const { return m_entries[m_top].count; }
 
@@ -39,7 +39,7 @@ public:
     void PushShared() { ++m_entries[m_top].count; }
 
     // Whether a fresh level or a copy still has a free entry.
-    bool CanGrow() const { return m_top + 1 < ENTRIES; }
+    bool CanGrow() const { return m_top + 1 < EntryCount; }
 
     // A level with the default value in the next free entry; the caller checked CanGrow.
     void PushFresh()
@@ -48,7 +48,7 @@ public:
         ++m_top;
         m_entries[m_top] = Entry{1, T{}};
         if (m_applied == m_top)
-            m_applied = NONE;
+            m_applied = NoEntry;
     }
 
     // Whether a pop would leave the base level.
@@ -73,7 +73,7 @@ public:
             ++m_top;
         }
         if (m_applied == m_top)
-            m_applied = NONE;
+            m_applied = NoEntry;
         return &m_entries[m_top].value;
     }
 
@@ -89,7 +89,7 @@ public:
             --m_top;
         }
         m_remaining = r;
-        m_applied = NONE;
+        m_applied = NoEntry;
     }
 
     // One level up for the next pass.
@@ -109,8 +109,8 @@ private:
         T value{};
     };
 
-    std::array<Entry, ENTRIES> m_entries{};
+    std::array<Entry, EntryCount> m_entries{};
     int m_top = 1;
-    int m_applied = NONE;
+    int m_applied = NoEntry;
     std::int32_t m_remaining = 0;
 };

@@ -3,7 +3,7 @@
 unsigned VertexFormat::TextureSetCount() const
 {
     unsigned count = 0;
-    while (count < VF_TEXTURE_SETS && TextureDimension(count) != 0)
+    while (count < VfTextureSets && TextureDimension(count) != 0)
         ++count;
     return count;
 }
@@ -11,25 +11,25 @@ unsigned VertexFormat::TextureSetCount() const
 DWORD VertexFormat::GetVertexSize() const
 {
     DWORD size = 0;
-    if ((attributes & VF_POSITION) != 0)
+    if ((attributes & VfPosition) != 0)
         size += 12;
-    else if ((attributes & VF_HOMOGENEOUS) != 0)
+    else if ((attributes & VfHomogeneous) != 0)
         size += 16;
     size += 4 * BlendCount();
-    if ((attributes & VF_NORMAL) != 0)
+    if ((attributes & VfNormal) != 0)
         size += 12;
-    if ((attributes & VF_POINTSIZE) != 0)
+    if ((attributes & VfPointSize) != 0)
         size += 4;
-    if ((attributes & VF_DIFFUSE) != 0)
+    if ((attributes & VfDiffuse) != 0)
         size += 4;
-    if ((attributes & VF_SPECULAR) != 0)
+    if ((attributes & VfSpecular) != 0)
         size += 4;
     // Every set of non-zero dimension counts, even one after an empty set.
-    for (unsigned set = 0; set < VF_TEXTURE_SETS; ++set)
+    for (unsigned set = 0; set < VfTextureSets; ++set)
         size += 4 * TextureDimension(set);
-    if ((attributes & VF_BINORMAL) != 0)
+    if ((attributes & VfBinormal) != 0)
         size += 12;
-    if ((attributes & VF_TANGENT) != 0)
+    if ((attributes & VfTangent) != 0)
         size += 12;
     return size;
 }
@@ -41,17 +41,17 @@ std::string VertexFormat::ToString() const
         if ((attributes & bit) != 0)
             text += name;
     };
-    add(VF_POSITION, "vertex ");
-    add(VF_HOMOGENEOUS, "homogeneousVertex ");
+    add(VfPosition, "vertex ");
+    add(VfHomogeneous, "homogeneousVertex ");
     if (BlendCount() != 0)
         text += "blend" + std::to_string(BlendCount()) + " ";
-    add(VF_NORMAL, "normal ");
-    add(VF_POINTSIZE, "pointSize ");
-    add(VF_DIFFUSE, "diffuse ");
-    add(VF_SPECULAR, "specular ");
-    add(VF_TANGENT, "tangent ");
-    add(VF_BINORMAL, "binormal ");
-    for (unsigned set = 0; set < VF_TEXTURE_SETS; ++set)
+    add(VfNormal, "normal ");
+    add(VfPointSize, "pointSize ");
+    add(VfDiffuse, "diffuse ");
+    add(VfSpecular, "specular ");
+    add(VfTangent, "tangent ");
+    add(VfBinormal, "binormal ");
+    for (unsigned set = 0; set < VfTextureSets; ++set)
         if (TextureDimension(set) != 0)
             text += "texture" + std::to_string(TextureDimension(set)) + "d" + std::to_string(set) + " ";
     return text;

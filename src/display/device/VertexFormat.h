@@ -8,18 +8,18 @@
 #include <string>
 
 // Attribute bits of VertexFormat::attributes.
-constexpr DWORD VF_POSITION = 0x1;
-constexpr DWORD VF_HOMOGENEOUS = 0x2; // x, y, z, w; used when VF_POSITION is clear
-constexpr DWORD VF_NORMAL = 0x10;
-constexpr DWORD VF_TANGENT = 0x20;
-constexpr DWORD VF_BINORMAL = 0x40;
-constexpr DWORD VF_BLEND_MASK = 0x700; // n: n - 1 weights, then four packed byte indices
-constexpr DWORD VF_BLEND_SHIFT = 8;
-constexpr DWORD VF_POINTSIZE = 0x1000;
-constexpr DWORD VF_DIFFUSE = 0x2000;
-constexpr DWORD VF_SPECULAR = 0x4000;
+constexpr DWORD VfPosition = 0x1;
+constexpr DWORD VfHomogeneous = 0x2; // x, y, z, w; used when VfPosition is clear
+constexpr DWORD VfNormal = 0x10;
+constexpr DWORD VfTangent = 0x20;
+constexpr DWORD VfBinormal = 0x40;
+constexpr DWORD VfBlendMask = 0x700; // n: n - 1 weights, then four packed byte indices
+constexpr DWORD VfBlendShift = 8;
+constexpr DWORD VfPointSize = 0x1000;
+constexpr DWORD VfDiffuse = 0x2000;
+constexpr DWORD VfSpecular = 0x4000;
 
-constexpr unsigned VF_TEXTURE_SETS = 8;
+constexpr unsigned VfTextureSets = 8;
 
 struct VertexFormat {
     DWORD attributes = 0;
@@ -27,7 +27,7 @@ struct VertexFormat {
     DWORD reserved0 = 0;
     DWORD reserved1 = 0;
 
-    unsigned BlendCount() const { return (attributes & VF_BLEND_MASK) >> VF_BLEND_SHIFT; }
+    unsigned BlendCount() const { return (attributes & VfBlendMask) >> VfBlendShift; }
     unsigned TextureDimension(unsigned set) const { return (textureSets >> (3 * set)) & 7u; }
     // Sets in use before the first of dimension 0.
     unsigned TextureSetCount() const;

@@ -87,7 +87,7 @@ CWindow::~CWindow()
 void CWindow::Create(const CDisplayMode& mode, const char* title)
 {
     g_currentWindow = this;
-    m_fullScreen = (mode.flags & DISPLAY_FULLSCREEN) != 0;
+    m_fullScreen = (mode.flags & DisplayFullscreen) != 0;
     m_title = title ? title : "";
     m_creating = true;
     m_messageInput = true;

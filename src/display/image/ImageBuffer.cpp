@@ -7,7 +7,7 @@
 #include <limits>
 #include <new>
 
-using Tarnwel::SURFACE_OWNS_MEMORY;
+using Tarnwel::SurfaceOwnsMemory;
 
 namespace {
 
@@ -72,7 +72,7 @@ std::byte* CImageBuffer::AlignedStart() const
 void CImageBuffer::Recreate(DWORD width, DWORD height, const EPixelFormat& format, LONG pitch, DWORD levels)
 {
     FreeStorage();
-    Set(width, height, format, pitch, SURFACE_OWNS_MEMORY, levels);
+    Set(width, height, format, pitch, SurfaceOwnsMemory, levels);
     Allocate();
 }
 
@@ -110,7 +110,7 @@ void CImageBuffer::RecreateWithPalette(DWORD width, DWORD height, const EPixelFo
 {
     FreeStorage();
     m_palette.Release();
-    Set(width, height, format, 0, SURFACE_OWNS_MEMORY, 1);
+    Set(width, height, format, 0, SurfaceOwnsMemory, 1);
     std::size_t paletteSize = 0;
     std::size_t imageSize = 0;
     std::size_t total = 0;

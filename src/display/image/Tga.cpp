@@ -323,11 +323,11 @@ void WriteTga(std::ostream& output, CSurface* surface)
     const auto bytes = header.Bytes();
     output.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
-    work.flags |= Tarnwel::SURFACE_LOCK_READ;
+    work.flags |= Tarnwel::SurfaceLockRead;
     work.VirtualLock(0);
     std::size_t size = std::size_t(work.width) * work.height * GetPixelFormat(format).BytesPerPixel();
     output.write(static_cast<const char*>(work.bits), static_cast<std::streamsize>(size));
-    work.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    work.flags &= Tarnwel::SurfaceUnlockMask;
     work.VirtualUnlock();
 }
 
@@ -374,10 +374,10 @@ const char* ReadCheckedImage(ByteReader& in, CImageBuffer& image, CImageBuffer& 
     image.Recreate(header.width, header.height, format, 0, 1);
     if (image.IsEmpty())
         return "allocation image";
-    image.flags |= Tarnwel::SURFACE_LOCK_WRITE;
+    image.flags |= Tarnwel::SurfaceLockWrite;
     image.VirtualLock(0);
     ReadPixels(in, header, &image);
-    image.flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+    image.flags &= Tarnwel::SurfaceUnlockMask;
     image.VirtualUnlock();
     return nullptr;
 }

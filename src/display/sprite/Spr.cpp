@@ -71,13 +71,13 @@ bool CSpr::Load(const char* name)
     m_buffer = std::move(buffer);
     m_name = name;
     m_count = DWORD(Spr_GetNb(m_buffer.data()));
-    m_level = OPAQUE_LEVEL;
+    m_level = OpaqueLevel;
     return true;
 }
 
 void CSpr::SetTransparency(LONG level)
 {
-    if (level >= 0 && level <= OPAQUE_LEVEL)
+    if (level >= 0 && level <= OpaqueLevel)
         m_level = level;
 }
 
@@ -101,9 +101,9 @@ void CSpr::Draw(Tarnwel::CSurface* surface, LONG x, LONG y, DWORD image, bool lo
     }
     Tarnwel::CSurfaceLocks locks;
     if (!locked)
-        locks.Lock(surface, Tarnwel::SURFACE_LOCK_WRITE);
+        locks.Lock(surface, Tarnwel::SurfaceLockWrite);
     const SprTarget target = TargetOf(*surface);
-    if (m_level == OPAQUE_LEVEL)
+    if (m_level == OpaqueLevel)
         Spr_Aff(m_buffer.data(), &target, x, y, LONG(image));
     else
         Spr_AffTrs(m_buffer.data(), &target, x, y, LONG(image), m_level);

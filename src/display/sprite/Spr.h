@@ -19,7 +19,7 @@ class CSurface;
 class CSpr {
 public:
     // Transparency levels run 0 to 31, this one opaque.
-    static constexpr LONG OPAQUE_LEVEL = 31;
+    static constexpr LONG OpaqueLevel = 31;
 
     CSpr() = default;
     CSpr(const CSpr&) = delete;

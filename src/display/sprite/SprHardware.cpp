@@ -109,7 +109,7 @@ void CSpr::DrawTexture(SprTarget target, DWORD image, Tarnwel::CDirectDrawSurfac
     const float alpha = float(std::min(8 * m_level + 7, LONG(255))) / 255.0f;
     CRenderState::SetColor(CVector4(1.0f, 1.0f, 1.0f, alpha));
     CRenderState::EnableBlending(true);
-    if (m_level < OPAQUE_LEVEL) {
+    if (m_level < OpaqueLevel) {
         CRenderState::SetTextureCombine(0, ArgTexture, OpModulate, ArgCurrent, ArgTexture, OpModulate, ArgCurrent);
         CRenderState::SetBlendFunc(BlendSourceAlpha, BlendAdd, BlendInverseSourceAlpha);
     } else {

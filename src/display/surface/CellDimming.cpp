@@ -38,8 +38,8 @@ void DimMaskedCells(CSurface* geometry, CSurface* target, CSurface* face, const 
     if (geometry == nullptr || target == nullptr || face == nullptr)
         return;
     Tarnwel::CSurfaceLocks locks;
-    locks.Lock(geometry, Tarnwel::SURFACE_LOCK_VIEWPORT | Tarnwel::SURFACE_LOCK_WRITE);
-    locks.Lock(face, Tarnwel::SURFACE_LOCK_READ);
+    locks.Lock(geometry, Tarnwel::SurfaceLockViewport | Tarnwel::SurfaceLockWrite);
+    locks.Lock(face, Tarnwel::SurfaceLockRead);
     const PixelFormatInfo& faceFormat = GetPixelFormat(face->format);
     if (GetPixelFormat(target->format).bitsPerPixel != 16 || target->bits == nullptr || face->bits == nullptr)
         return;

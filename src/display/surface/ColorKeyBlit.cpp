@@ -38,7 +38,7 @@ void ShrinkTogether(CClipRect& rect, CClipRect& other, LONG width, LONG height)
 
 bool IsKeyableFormat(const PixelFormatInfo& format)
 {
-    return format.Has(PFF_RGB) && (format.bitsPerPixel == 16 || format.bitsPerPixel == 32);
+    return format.Has(PffRgb) && (format.bitsPerPixel == 16 || format.bitsPerPixel == 32);
 }
 
 } // namespace
@@ -49,8 +49,8 @@ void BlitColorKeyed(CSurface* destination, const CClipRect& destinationRect, CSu
     if (destination == nullptr || source == nullptr)
         return;
     Tarnwel::CSurfaceLocks locks;
-    locks.Lock(destination, Tarnwel::SURFACE_LOCK_WRITE);
-    locks.Lock(source, Tarnwel::SURFACE_LOCK_READ);
+    locks.Lock(destination, Tarnwel::SurfaceLockWrite);
+    locks.Lock(source, Tarnwel::SurfaceLockRead);
     const PixelFormatInfo& to = GetPixelFormat(destination->format);
     const PixelFormatInfo& from = GetPixelFormat(source->format);
     if (!IsKeyableFormat(to) || !IsKeyableFormat(from))

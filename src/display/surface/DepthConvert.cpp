@@ -55,8 +55,8 @@ void ConvertDepthPixels(CSurface* destination, CSurface* source)
     const PixelFormatInfo& from = GetPixelFormat(source->format);
     if (destination->bits == nullptr || source->bits == nullptr || from.bitsPerPixel != 32)
         return;
-    const bool fromZ = from.Has(PFF_ZBUFFER);
-    const bool toZ = to.Has(PFF_ZBUFFER);
+    const bool fromZ = from.Has(PffZbuffer);
+    const bool toZ = to.Has(PffZbuffer);
     if (fromZ && toZ)
         return;
     if (toZ) {

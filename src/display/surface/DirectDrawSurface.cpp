@@ -24,14 +24,14 @@ public:
     {
         if (surface == nullptr || !surface->IsLocked() || m_count == 2 || (m_count == 1 && m_surfaces[0] == surface))
             return;
-        surface->flags &= SURFACE_UNLOCK_MASK;
+        surface->flags &= SurfaceUnlockMask;
         surface->VirtualUnlock();
         m_surfaces[m_count++] = surface;
     }
     void Relock()
     {
         for (int i = 0; i < m_count; ++i) {
-            m_surfaces[i]->flags |= SURFACE_LOCK_WRITE;
+            m_surfaces[i]->flags |= SurfaceLockWrite;
             m_surfaces[i]->VirtualLock(0);
         }
     }
@@ -55,13 +55,13 @@ CDirectDrawSurface::~CDirectDrawSurface() { Release(); }
 bool CDirectDrawSurface::Create(DWORD width, DWORD height, DWORD format, DWORD createFlags)
 {
     Release();
-    if ((createFlags & DRAWABLE_TEXTURE) == 0) {
-        Attach(CDisplay::CreateSurface(width, height, format, (createFlags & DRAWABLE_SYSTEM_MEMORY) != 0));
+    if ((createFlags & DrawableTexture) == 0) {
+        Attach(CDisplay::CreateSurface(width, height, format, (createFlags & DrawableSystemMemory) != 0));
         m_owner = true;
         return m_surface != nullptr;
     }
     m_owner = true;
-    const DWORD usage = (createFlags & DRAWABLE_RENDER_TARGET) != 0 ? TEXTURE_RENDER_TARGET : 0;
+    const DWORD usage = (createFlags & DrawableRenderTarget) != 0 ? TextureRenderTarget : 0;
     m_texture = CDisplay::Create2DTexture(width, height, format, 1, usage, nullptr);
     Set(width, height, format, 0, 0, 1);
     return m_texture != nullptr;
@@ -135,7 +135,7 @@ void CDirectDrawSurface::ReleaseDC(HDC dc)
 
 void CDirectDrawSurface::LockViewport(const CClipRect* rect)
 {
-    flags |= SURFACE_LOCK_BITS | SURFACE_VIEWPORT_MARK;
+    flags |= SurfaceLockBits | SurfaceViewportMark;
     if (m_texture != nullptr) {
         m_lockedLevel = 0;
         D3DLOCKED_RECT locked{};
@@ -150,7 +150,7 @@ void CDirectDrawSurface::LockViewport(const CClipRect* rect)
         return;
     }
     if (m_surface != nullptr) {
-        m_surface->flags |= SURFACE_LOCK_BITS | SURFACE_VIEWPORT_MARK;
+        m_surface->flags |= SurfaceLockBits | SurfaceViewportMark;
         m_surface->LockViewport(rect);
         bits = m_surface->bits;
         pitch = m_surface->pitch;
@@ -159,7 +159,7 @@ void CDirectDrawSurface::LockViewport(const CClipRect* rect)
 
 void CDirectDrawSurface::UnlockViewport(DWORD value)
 {
-    flags &= SURFACE_VIEWPORT_UNLOCK_MASK;
+    flags &= SurfaceViewportUnlockMask;
     if (m_texture != nullptr) {
         if (m_texture->GetTexture() != nullptr)
             m_texture->GetTexture()->UnlockRect(m_lockedLevel);
@@ -167,7 +167,7 @@ void CDirectDrawSurface::UnlockViewport(DWORD value)
     }
     if (m_surface != nullptr) {
         m_surface->UnlockViewport(value);
-        m_surface->flags &= SURFACE_VIEWPORT_UNLOCK_MASK;
+        m_surface->flags &= SurfaceViewportUnlockMask;
     }
 }
 
@@ -185,7 +185,7 @@ void CDirectDrawSurface::VirtualLock(DWORD level)
         return;
     }
     if (m_surface != nullptr) {
-        m_surface->flags |= SURFACE_LOCK_WRITE;
+        m_surface->flags |= SurfaceLockWrite;
         m_surface->VirtualLock(0);
         bits = m_surface->bits;
         pitch = m_surface->pitch;
@@ -202,7 +202,7 @@ void CDirectDrawSurface::VirtualUnlock()
         return;
     }
     if (m_surface != nullptr) {
-        m_surface->flags &= SURFACE_UNLOCK_MASK;
+        m_surface->flags &= SurfaceUnlockMask;
         m_surface->VirtualUnlock();
     }
 }

@@ -16,9 +16,9 @@ struct IDirect3DSurface9;
 namespace Tarnwel {
 
 // Creation flags of CDirectDrawSurface::Create; no other bit changes anything.
-constexpr DWORD DRAWABLE_TEXTURE = 0x1;         // backed by a 2D texture
-constexpr DWORD DRAWABLE_SYSTEM_MEMORY = 0x2;   // without DRAWABLE_TEXTURE: a surface in system memory
-constexpr DWORD DRAWABLE_RENDER_TARGET = 0x100; // with DRAWABLE_TEXTURE: a render-target texture
+constexpr DWORD DrawableTexture = 0x1;        // backed by a 2D texture
+constexpr DWORD DrawableSystemMemory = 0x2;   // without DrawableTexture: a surface in system memory
+constexpr DWORD DrawableRenderTarget = 0x100; // with DrawableTexture: a render-target texture
 
 class CDirectDrawSurface : public CSurface {
 public:

@@ -5,7 +5,7 @@
 
 #include <new>
 
-using Tarnwel::SURFACE_OWNS_MEMORY;
+using Tarnwel::SurfaceOwnsMemory;
 
 CMemorySurface::CMemorySurface(DWORD width, DWORD height, DWORD format) { Recreate(width, height, format); }
 
@@ -21,7 +21,7 @@ void CMemorySurface::VirtualUnlock() {}
 void CMemorySurface::Recreate(DWORD width, DWORD height, DWORD format)
 {
     m_owned.reset();
-    Set(width, height, format, 0, SURFACE_OWNS_MEMORY, 1);
+    Set(width, height, format, 0, SurfaceOwnsMemory, 1);
     std::size_t size = 0;
     if (!ImageBytes(width, height, GetPixelFormat(format).BytesPerPixel(), size))
         return;

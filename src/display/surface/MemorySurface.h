@@ -1,7 +1,7 @@
 #pragma once
 
 // A software surface over a block of memory that it either owns (flag
-// SURFACE_OWNS_MEMORY, freed by it) or merely points at (never freed by it). Locking does
+// SurfaceOwnsMemory, freed by it) or merely points at (never freed by it). Locking does
 // nothing: the pixels are always reachable.
 
 #include "display/surface/Surface.h"

@@ -7,8 +7,8 @@
 using namespace PixelAccess;
 using Tarnwel::CSurface;
 using Tarnwel::CSurfaceLocks;
-using Tarnwel::SURFACE_LOCK_READ;
-using Tarnwel::SURFACE_LOCK_WRITE;
+using Tarnwel::SurfaceLockRead;
+using Tarnwel::SurfaceLockWrite;
 
 namespace {
 
@@ -42,25 +42,24 @@ void ConvertPixels(CSurface* destination, CSurface* source, CSurface* palette, b
         CopyRegion(*destination, *source);
         return;
     }
-    if (to.Has(PFF_RGB) && from.Has(PFF_RGB)) {
+    if (to.Has(PffRgb) && from.Has(PffRgb)) {
         ConvertRgbPixels(destination, source, keyed, key);
         return;
     }
-    if (palette != nullptr && GetPixelFormat(palette->format).Has(PFF_RGB) && from.Has(PFF_PALETTE) &&
-        to.Has(PFF_RGB)) {
+    if (palette != nullptr && GetPixelFormat(palette->format).Has(PffRgb) && from.Has(PffPalette) && to.Has(PffRgb)) {
         ConvertIndexedPixels(destination, source, palette, keyed, key);
         return;
     }
-    if (to.Has(PFF_DEPTH) && from.Has(PFF_DEPTH))
+    if (to.Has(PffDepth) && from.Has(PffDepth))
         ConvertDepthPixels(destination, source);
 }
 
 void LockAndConvertPalette(CSurface* destination, CSurface* source, CSurface* palette, bool keyed, DWORD key)
 {
     CSurfaceLocks locks;
-    locks.Lock(destination, SURFACE_LOCK_WRITE);
-    locks.Lock(source, SURFACE_LOCK_READ);
-    locks.Lock(palette, SURFACE_LOCK_READ);
+    locks.Lock(destination, SurfaceLockWrite);
+    locks.Lock(source, SurfaceLockRead);
+    locks.Lock(palette, SurfaceLockRead);
     ConvertPixels(destination, source, palette, keyed, key);
 }
 

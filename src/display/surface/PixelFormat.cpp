@@ -166,11 +166,11 @@ DWORD PackColor(DWORD format, DWORD argb)
     const DWORD red = (argb >> 16) & 0xFF;
     const DWORD green = (argb >> 8) & 0xFF;
     const DWORD blue = argb & 0xFF;
-    if (info.Has(PFF_PALETTE))
+    if (info.Has(PffPalette))
         return argb;
-    if (info.Has(PFF_RGB))
+    if (info.Has(PffRgb))
         return PlaceComponent(red, info.c0) | PlaceComponent(green, info.c1) | PlaceComponent(blue, info.c2);
-    if (info.Has(PFF_LUMINANCE))
+    if (info.Has(PffLuminance))
         return (3 * red + 6 * green + blue) / 10;
     return 0;
 }

@@ -120,18 +120,18 @@ enum EPixelFormat : DWORD {
 };
 
 // Flag bits of a row.
-constexpr DWORD PFF_RGB = 0x1;   // c0, c1, c2 are red, green, blue
-constexpr DWORD PFF_YUV = 0x2;   // packed 4:2:2
-constexpr DWORD PFF_ALPHA = 0x4; // alpha in c3
-constexpr DWORD PFF_DEPTH = 0x8; // depth in c3, stencil in c0
-constexpr DWORD PFF_COMPRESSED = 0x10;
-constexpr DWORD PFF_FOURCC = 0x20;
-constexpr DWORD PFF_PALETTE = 0x40;    // index in c0, alpha in c3
-constexpr DWORD PFF_LUMINANCE = 0x100; // luminance in c2, alpha in c3
-constexpr DWORD PFF_STENCIL = 0x200;
-constexpr DWORD PFF_BUMP = 0x400;
-constexpr DWORD PFF_ZBUFFER = 0x800;
-constexpr DWORD PFF_LINEAR = 0x1000;
+constexpr DWORD PffRgb = 0x1;   // c0, c1, c2 are red, green, blue
+constexpr DWORD PffYuv = 0x2;   // packed 4:2:2
+constexpr DWORD PffAlpha = 0x4; // alpha in c3
+constexpr DWORD PffDepth = 0x8; // depth in c3, stencil in c0
+constexpr DWORD PffCompressed = 0x10;
+constexpr DWORD PffFourcc = 0x20;
+constexpr DWORD PffPalette = 0x40;    // index in c0, alpha in c3
+constexpr DWORD PffLuminance = 0x100; // luminance in c2, alpha in c3
+constexpr DWORD PffStencil = 0x200;
+constexpr DWORD PffBump = 0x400;
+constexpr DWORD PffZbuffer = 0x800;
+constexpr DWORD PffLinear = 0x1000;
 
 struct PixelFormatInfo {
     DWORD id;

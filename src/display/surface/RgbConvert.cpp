@@ -119,11 +119,11 @@ void ConvertRgbPixels(CSurface* destination, CSurface* source, bool keyed, DWORD
     job.sourceStep = static_cast<std::ptrdiff_t>(source->pitch) * from.BytesPerPixel();
     job.width = std::min(destination->width, source->width);
     job.height = std::min(destination->height, source->height);
-    job.moves = ColorMoves(to, from, from.Has(PFF_ALPHA));
+    job.moves = ColorMoves(to, from, from.Has(PffAlpha));
     job.key = key;
 
     // A source with alpha keeps its own transparency and ignores the key.
-    const bool useKey = keyed && !from.Has(PFF_ALPHA);
+    const bool useKey = keyed && !from.Has(PffAlpha);
     const int terms = std::max(job.moves.count, 1); // an empty term of mask 0 stands for none
     Converters[useKey][from.BytesPerPixel() - 1][to.BytesPerPixel() - 1][terms - 1](job);
 }

@@ -15,7 +15,7 @@ namespace {
 DWORD CopyBytes(DWORD format)
 {
     const PixelFormatInfo& info = GetPixelFormat(format);
-    if (info.Has(PFF_COMPRESSED) || info.bitsPerPixel == 0 || info.bitsPerPixel % 8 != 0)
+    if (info.Has(PffCompressed) || info.bitsPerPixel == 0 || info.bitsPerPixel % 8 != 0)
         return 0;
     return info.bitsPerPixel / 8;
 }
@@ -27,8 +27,8 @@ struct BlitLocks {
     Tarnwel::CSurfaceLocks source;
     BlitLocks(CSurface* to, CSurface* from)
     {
-        destination.Lock(to, Tarnwel::SURFACE_LOCK_WRITE);
-        source.Lock(from, Tarnwel::SURFACE_LOCK_READ);
+        destination.Lock(to, Tarnwel::SurfaceLockWrite);
+        source.Lock(from, Tarnwel::SurfaceLockRead);
     }
 };
 
@@ -71,7 +71,7 @@ CSoftBlit::Side CSoftBlit::MakeSide(CSurface* surface, const CClipRect* rect)
     Side side;
     side.surface = surface;
     side.format = surface->format;
-    if (GetPixelFormat(side.format).Has(PFF_COMPRESSED))
+    if (GetPixelFormat(side.format).Has(PffCompressed))
         return side;
     side.clip = CClipRect(0, 0, LONG(surface->width) - 1, LONG(surface->height) - 1);
     side.rect = rect != nullptr ? *rect : side.clip;
@@ -136,7 +136,7 @@ void CSoftBlit::CopySameSize()
     const DWORD bytes = CopyBytes(m_source.format);
     if (bytes == 0 || CopyBytes(m_destination.format) != bytes)
         return;
-    if (m_source.format != m_destination.format && (m_flags & SOFT_BLIT_RAW) == 0)
+    if (m_source.format != m_destination.format && (m_flags & SoftBlitRaw) == 0)
         return;
     const BlitLocks locks(m_destination.surface, m_source.surface);
     CSurface& to = *m_destination.surface;

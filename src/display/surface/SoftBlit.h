@@ -10,7 +10,7 @@
 
 // Flag bit of CSoftBlit: copy the bytes even when the two formats differ (their pixels must
 // still be of one size).
-constexpr DWORD SOFT_BLIT_RAW = 0x1;
+constexpr DWORD SoftBlitRaw = 0x1;
 
 class CSoftBlit {
 public:
@@ -20,7 +20,7 @@ public:
               const CClipRect& sourceRect, DWORD flags);
 
     // Copies what lies inside both surfaces; a case it does not handle (different formats
-    // without SOFT_BLIT_RAW, pixels of different or unsupported sizes, a compressed format)
+    // without SoftBlitRaw, pixels of different or unsupported sizes, a compressed format)
     // copies nothing.
     void Run();
 

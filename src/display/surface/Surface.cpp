@@ -52,7 +52,7 @@ void CSurfaceLocks::Lock(CSurface* surface, DWORD lockBits)
     try {
         surface->VirtualLock(0);
     } catch (...) {
-        surface->flags &= SURFACE_UNLOCK_MASK;
+        surface->flags &= SurfaceUnlockMask;
         throw;
     }
     m_locked[m_count++] = surface;
@@ -63,7 +63,7 @@ void CSurfaceLocks::Release()
     // Every surface is unlocked even when one unlock throws; the first failure goes on after.
     std::exception_ptr failure;
     for (int i = 0; i < m_count; ++i) {
-        m_locked[i]->flags &= SURFACE_UNLOCK_MASK;
+        m_locked[i]->flags &= SurfaceUnlockMask;
         try {
             m_locked[i]->VirtualUnlock();
         } catch (...) {

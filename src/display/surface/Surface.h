@@ -11,14 +11,14 @@
 namespace Tarnwel {
 
 // Lock bits of CSurface::flags.
-constexpr DWORD SURFACE_LOCK_READ = 0x10000000;
-constexpr DWORD SURFACE_LOCK_WRITE = 0x20000000;
-constexpr DWORD SURFACE_OWNS_MEMORY = 0x40000000; // never touched by locking
-constexpr DWORD SURFACE_LOCK_VIEWPORT = 0x80000000;
-constexpr DWORD SURFACE_VIEWPORT_MARK = 0x00000001; // cleared only by a rectangle unlock
-constexpr DWORD SURFACE_LOCK_BITS = SURFACE_LOCK_READ | SURFACE_LOCK_WRITE | SURFACE_LOCK_VIEWPORT;
-constexpr DWORD SURFACE_UNLOCK_MASK = 0x4FFFFFFF;
-constexpr DWORD SURFACE_VIEWPORT_UNLOCK_MASK = 0x4FFFFFFE;
+constexpr DWORD SurfaceLockRead = 0x10000000;
+constexpr DWORD SurfaceLockWrite = 0x20000000;
+constexpr DWORD SurfaceOwnsMemory = 0x40000000; // never touched by locking
+constexpr DWORD SurfaceLockViewport = 0x80000000;
+constexpr DWORD SurfaceViewportMark = 0x00000001; // cleared only by a rectangle unlock
+constexpr DWORD SurfaceLockBits = SurfaceLockRead | SurfaceLockWrite | SurfaceLockViewport;
+constexpr DWORD SurfaceUnlockMask = 0x4FFFFFFF;
+constexpr DWORD SurfaceViewportUnlockMask = 0x4FFFFFFE;
 
 class CSurface {
 public:
@@ -47,11 +47,11 @@ public:
     // Forgets the lock: no bits, pitch and flags 0.
     void Reset();
 
-    bool IsLocked() const { return (flags & SURFACE_LOCK_BITS) != 0; }
+    bool IsLocked() const { return (flags & SurfaceLockBits) != 0; }
 };
 
 // Uses of the lock protocol for the surfaces of one operation: Lock locks a surface with
-// lockBits (SURFACE_LOCK_READ, SURFACE_LOCK_WRITE, or those with SURFACE_LOCK_VIEWPORT)
+// lockBits (SurfaceLockRead, SurfaceLockWrite, or those with SurfaceLockViewport)
 // unless it is null or already locked; Release, or the end of the scope, undoes only these
 // locks, in the order they were taken.
 class CSurfaceLocks {

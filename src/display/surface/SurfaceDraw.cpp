@@ -17,7 +17,7 @@ namespace {
 
 // The font in use, program-wide; SurfaceSetFont overwrites it.
 struct Font {
-    std::array<BYTE, BUILT_IN_FONT_SIZE> glyphs = BuiltInFont;
+    std::array<BYTE, BuiltInFontSize> glyphs = BuiltInFont;
     DWORD cellWidth = 10;
     DWORD cellHeight = 16;
 };
@@ -28,7 +28,7 @@ DWORD DrawableBytes(DWORD format)
 {
     const PixelFormatInfo& info = GetPixelFormat(format);
     const DWORD bits = info.bitsPerPixel;
-    if (info.Has(PFF_PALETTE))
+    if (info.Has(PffPalette))
         return bits == 8 || bits == 16 ? bits / 8 : 0;
     return bits == 8 || bits == 16 || bits == 24 || bits == 32 ? bits / 8 : 0;
 }
@@ -205,7 +205,7 @@ void SurfaceFillRect(CSurface& surface, const CClipRect& rect, const CColor& col
     if (!visible.valid)
         return;
     Tarnwel::CSurfaceLocks locks;
-    locks.Lock(&surface, Tarnwel::SURFACE_LOCK_WRITE);
+    locks.Lock(&surface, Tarnwel::SurfaceLockWrite);
     const CClipRect& r = visible.rect;
     WithPen(surface, color.value, [&](const auto& pen) {
         for (LONG y = r.top; y <= r.bottom; ++y)
@@ -216,7 +216,7 @@ void SurfaceFillRect(CSurface& surface, const CClipRect& rect, const CColor& col
 void SurfaceClear(CSurface& surface, const CColor& color)
 {
     Tarnwel::CSurfaceLocks locks;
-    locks.Lock(&surface, Tarnwel::SURFACE_LOCK_WRITE);
+    locks.Lock(&surface, Tarnwel::SurfaceLockWrite);
     if (color.value == 0 && surface.pitch == LONG(surface.width) && surface.bits != nullptr) {
         const std::size_t bytes = GetPixelFormat(surface.format).BytesPerPixel();
         std::memset(surface.bits, 0, bytes * surface.height * surface.width);
@@ -235,7 +235,7 @@ void SurfaceDrawText(CSurface& surface, POINT p, const char* text, const CClipRe
         return;
     // Glyph rows are bytes: rows past 16 and columns past 8 of a cell hold nothing.
     const LONG width = LONG(font.cellWidth);
-    const LONG rows = LONG(std::min<DWORD>(font.cellHeight, BUILT_IN_FONT_GLYPH_BYTES));
+    const LONG rows = LONG(std::min<DWORD>(font.cellHeight, BuiltInFontGlyphBytes));
     const LONG columns = std::min<LONG>(width, 8);
     WithPen(surface, color.value, [&](const auto& pen) {
         long long left = p.x;
@@ -244,7 +244,7 @@ void SurfaceDrawText(CSurface& surface, POINT p, const char* text, const CClipRe
                 break;
             if (left + width < visible.left)
                 continue;
-            const BYTE* glyph = &font.glyphs[std::size_t(static_cast<unsigned char>(*c)) * BUILT_IN_FONT_GLYPH_BYTES];
+            const BYTE* glyph = &font.glyphs[std::size_t(static_cast<unsigned char>(*c)) * BuiltInFontGlyphBytes];
             for (LONG r = 0; r < rows; ++r) {
                 const long long y = (long long)p.y + r;
                 if (glyph[r] == 0 || y < visible.top || y > visible.bottom)

@@ -3,7 +3,7 @@
 // Glyphs drawn for this engine: letters on a 5 by 7 grid shown two rows tall in columns 1 to
 // 5, box-drawing lines through column 3 and row 6, shades and blocks over rows 0 to 13. Rows
 // 14 and 15 stay empty in every glyph.
-const std::array<BYTE, BUILT_IN_FONT_SIZE> BuiltInFont = {
+const std::array<BYTE, BuiltInFontSize> BuiltInFont = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // 0 blank
     0x38, 0x38, 0x44, 0x44, 0x6C, 0x6C, 0x44, 0x44,

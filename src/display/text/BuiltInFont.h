@@ -8,7 +8,7 @@
 #include <array>
 #include <cstddef>
 
-constexpr std::size_t BUILT_IN_FONT_GLYPH_BYTES = 16;
-constexpr std::size_t BUILT_IN_FONT_SIZE = 256 * BUILT_IN_FONT_GLYPH_BYTES;
+constexpr std::size_t BuiltInFontGlyphBytes = 16;
+constexpr std::size_t BuiltInFontSize = 256 * BuiltInFontGlyphBytes;
 
-extern const std::array<BYTE, BUILT_IN_FONT_SIZE> BuiltInFont;
+extern const std::array<BYTE, BuiltInFontSize> BuiltInFont;

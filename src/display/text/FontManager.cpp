@@ -35,7 +35,7 @@ public:
         if (surface == nullptr)
             return;
         if (m_locked) {
-            surface->flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+            surface->flags &= Tarnwel::SurfaceUnlockMask;
             surface->VirtualUnlock();
         }
         if (!GivesDeviceContext(surface->format))
@@ -59,7 +59,7 @@ public:
         try {
             Relock();
         } catch (...) {
-            m_surface->flags &= Tarnwel::SURFACE_UNLOCK_MASK;
+            m_surface->flags &= Tarnwel::SurfaceUnlockMask;
             DebugLog("CFontManager : echec du reverrouillage de la surface\n");
         }
     }
@@ -73,7 +73,7 @@ private:
     {
         if (!m_locked)
             return;
-        m_surface->flags |= Tarnwel::SURFACE_LOCK_WRITE;
+        m_surface->flags |= Tarnwel::SurfaceLockWrite;
         m_surface->VirtualLock(0);
     }
 
@@ -126,7 +126,7 @@ private:
 
 bool CFontManager::Create(BYTE count, const FontDescriptor* descriptors, DWORD charSet)
 {
-    if (!m_text.CheckVaskTextVersion(VASKTEXT_VERSION))
+    if (!m_text.CheckVaskTextVersion(VasktextVersion))
         return false;
     m_text.marginLeft = m_text.marginRight = m_text.marginTop = m_text.marginBottom = 0;
     m_text.horizontalAlign = CTextManager::AlignNatural;

@@ -46,7 +46,7 @@ bool DebugKeyHeld()
 void FillTile(CDirectDrawSurface& textSurface, const CClipRect& tile, CDirectDrawSurface& texture, const CColor& color)
 {
     Tarnwel::CSurfaceLocks locks;
-    locks.Lock(&textSurface, Tarnwel::SURFACE_LOCK_READ);
+    locks.Lock(&textSurface, Tarnwel::SurfaceLockRead);
     if (textSurface.bits == nullptr)
         return;
     const CClipRect area(0, 0, tile.Width() - 1, tile.Height() - 1);
@@ -67,9 +67,9 @@ void SetScreenProjection()
     const float right = float(LONG(mode.width) - 1) + 1.0f;
     const float bottom = float(LONG(mode.height) - 1) + 1.0f;
     const int kind = int(CDisplay::GetProjectionType()) | CMatrix::Orthographic;
-    CRenderState::SetTransform(CRenderState::MATRIX_PROJECTION, CMatrix(0, 0, right, bottom, 0, 1, kind));
-    CRenderState::SetTransform(CRenderState::MATRIX_VIEW, CMatrix());
-    CRenderState::SetTransform(CRenderState::MATRIX_MODEL, CMatrix());
+    CRenderState::SetTransform(CRenderState::MatrixProjection, CMatrix(0, 0, right, bottom, 0, 1, kind));
+    CRenderState::SetTransform(CRenderState::MatrixView, CMatrix());
+    CRenderState::SetTransform(CRenderState::MatrixModel, CMatrix());
 }
 
 } // namespace

@@ -101,8 +101,8 @@ void CompositeTextSoftware(Tarnwel::CSurface& textSurface, const CClipRect& clip
         return;
 
     Tarnwel::CSurfaceLocks locks;
-    locks.Lock(&textSurface, Tarnwel::SURFACE_LOCK_READ);
-    locks.Lock(&destination, Tarnwel::SURFACE_LOCK_WRITE);
+    locks.Lock(&textSurface, Tarnwel::SurfaceLockRead);
+    locks.Lock(&destination, Tarnwel::SurfaceLockWrite);
     if (textSurface.bits == nullptr || destination.bits == nullptr)
         return;
 

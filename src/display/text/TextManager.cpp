@@ -14,13 +14,13 @@ const char* const Banner = "Vask Text Library Version 2.58.03";
 const char* MessageOf(int code)
 {
     switch (code) {
-    case VASKTEXT_ERROR_NO_TEXT:
+    case VasktextErrorNoText:
         return "No text is defined to be displayed.";
-    case VASKTEXT_ERROR_LINE_ADD:
+    case VasktextErrorLineAdd:
         return "Problem with hline adding. Contact the maintainer.";
-    case VASKTEXT_ERROR_CAP:
+    case VasktextErrorCap:
         return "Problem with cap computing. Contact the maintainer.";
-    case VASKTEXT_ERROR_LINE_SIZE:
+    case VasktextErrorLineSize:
         return "Problem with line size computaing. Contact the maintainer.";
     default:
         return "Undefined error.";
@@ -50,12 +50,12 @@ const char* VaskTextError(int code, int)
 
 bool CTextManager::CheckVaskTextVersion(int headerVersion)
 {
-    if (headerVersion != VASKTEXT_VERSION) {
+    if (headerVersion != VasktextVersion) {
         char message[256];
         std::snprintf(message, sizeof message,
                       "VASKTD reports to be at version %d\nand LIBRARY indicates version %d.\n"
                       "Check out for updated library\nat technical direction offices.\n",
-                      headerVersion, VASKTEXT_VERSION);
+                      headerVersion, VasktextVersion);
         CCoreLink::Get().ShowMessageBox(message, "WARNING...");
     }
     versionText = Banner;
@@ -161,7 +161,7 @@ void CTextManager::RestoreState()
 bool CTextManager::SplitParagraphs()
 {
     if (!text || charCount == 0)
-        return Fail(VASKTEXT_ERROR_NO_TEXT, 0);
+        return Fail(VasktextErrorNoText, 0);
     const char* start = text;
     const char* p = text;
     for (;;) {
@@ -188,11 +188,11 @@ bool CTextManager::MeasureSpan(const char* begin, const char* end, int x0, Span&
         return true;
     }
     if (end < begin)
-        return Fail(VASKTEXT_ERROR_CAP, static_cast<int>(end - begin));
+        return Fail(VasktextErrorCap, static_cast<int>(end - begin));
     const std::string bytes = SpanBytes(begin, end, style);
     SIZE size{};
     if (!style.renderer || !style.renderer->Measure(dc, bytes.c_str(), static_cast<int>(bytes.size()), &size, 0, 0, -1))
-        return Fail(VASKTEXT_ERROR_LINE_SIZE, 0);
+        return Fail(VasktextErrorLineSize, 0);
     span = {x0 + size.cx, size.cy};
     return true;
 }
@@ -202,7 +202,7 @@ bool CTextManager::AddLine(Lines& lines, int index, const Span& span, int x0, co
 {
     const auto byteCount = static_cast<int>(end - begin);
     if (byteCount < 0)
-        return Fail(VASKTEXT_ERROR_LINE_ADD, byteCount);
+        return Fail(VasktextErrorLineAdd, byteCount);
     while (lines.size() <= static_cast<std::size_t>(index))
         lines.push_back(std::make_unique<TextLine>());
     TextLine& line = *lines[static_cast<std::size_t>(index)];

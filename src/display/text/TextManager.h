@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-constexpr int VASKTEXT_VERSION = 25803;
-constexpr int VASKTEXT_ERROR_NO_TEXT = -7425;
-constexpr int VASKTEXT_ERROR_LINE_ADD = -7430;
-constexpr int VASKTEXT_ERROR_CAP = -7440;
-constexpr int VASKTEXT_ERROR_LINE_SIZE = -7450;
+constexpr int VasktextVersion = 25803;
+constexpr int VasktextErrorNoText = -7425;
+constexpr int VasktextErrorLineAdd = -7430;
+constexpr int VasktextErrorCap = -7440;
+constexpr int VasktextErrorLineSize = -7450;
 
 // The message of an error code, after the prefix "VaskText Manager Error %4d\t". The
 // buffer is library-wide and overwritten by the next call.

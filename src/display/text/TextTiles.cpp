@@ -8,7 +8,7 @@ bool CTextTiles::Create(DWORD width, DWORD height)
     if (!m_textSurface.Create(width, height, PF_X8R8G8B8, 0))
         return false;
     for (std::size_t i = 0; i < TileSizes.size(); ++i)
-        if (!m_tiles[i].Create(TileSizes[i], TileSizes[i], PF_A8R8G8B8, Tarnwel::DRAWABLE_TEXTURE))
+        if (!m_tiles[i].Create(TileSizes[i], TileSizes[i], PF_A8R8G8B8, Tarnwel::DrawableTexture))
             return false;
     m_created = true;
     return true;
