@@ -92,9 +92,9 @@ protected:
 
     void TearDown() override
     {
-        for (IUnknown* r : resources_)
+        for (IUnknown* r : m_resources)
             r->Release();
-        resources_.clear();
+        m_resources.clear();
         D3D9Fixture::TearDown();
     }
 
@@ -145,7 +145,7 @@ protected:
         EXPECT_EQ(device->CreateTexture(w, h, levels, 0, format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
         if (t == nullptr)
             return nullptr;
-        resources_.push_back(t);
+        m_resources.push_back(t);
         for (UINT l = 0; l < levels; ++l) {
             D3DLOCKED_RECT locked{};
             EXPECT_EQ(t->LockRect(l, &locked, nullptr, 0), D3D_OK);
@@ -174,7 +174,7 @@ protected:
         }
     }
 
-    void Keep(IUnknown* resource) { resources_.push_back(resource); }
+    void Keep(IUnknown* resource) { m_resources.push_back(resource); }
 
     // A pixel of any surface of the device as stored (render-target textures cannot be locked).
     static DWORD Stored(IDirect3DSurface9* surface, int x, int y)
@@ -186,7 +186,7 @@ protected:
     DWORD DepthPixel(int x, int y) { return Soft().State().depthStencil->Pixels().ReadPixel(x, y); }
 
 private:
-    std::vector<IUnknown*> resources_;
+    std::vector<IUnknown*> m_resources;
 };
 
 } // namespace PixelDraw
