@@ -2,22 +2,15 @@
 
 #include "foundation/Camera.h"
 
-#include <atomic>
+#include "base/LinkSlot.h"
 
 namespace {
-CDisplayLink g_plainCore;
-// Atomic, as the foundation's link is, so that installing never races a reader on another
-// thread.
-constinit std::atomic<CDisplayLink*> g_installedCore{nullptr};
+constinit LinkSlot<CDisplayLink> g_link;
 } // namespace
 
-CDisplayLink& CDisplayLink::Get()
-{
-    CDisplayLink* core = g_installedCore.load(std::memory_order_acquire);
-    return core ? *core : g_plainCore;
-}
+CDisplayLink& CDisplayLink::Get() { return g_link.Get(); }
 
-void CDisplayLink::Install(CDisplayLink* core) { g_installedCore.store(core, std::memory_order_release); }
+void CDisplayLink::Install(CDisplayLink* core) { g_link.Install(core); }
 
 const CCamera& CDisplayLink::GetCamera(unsigned index) const
 {

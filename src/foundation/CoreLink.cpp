@@ -2,21 +2,15 @@
 
 #include "foundation/FileManager.h"
 
-#include <atomic>
+#include "base/LinkSlot.h"
 
 namespace {
-CCoreLink g_plainCore;
-// Atomic because the log reads it from the sound timer and movie reader threads.
-constinit std::atomic<CCoreLink*> g_installedCore{nullptr};
+constinit LinkSlot<CCoreLink> g_link;
 } // namespace
 
-CCoreLink& CCoreLink::Get()
-{
-    CCoreLink* core = g_installedCore.load(std::memory_order_acquire);
-    return core ? *core : g_plainCore;
-}
+CCoreLink& CCoreLink::Get() { return g_link.Get(); }
 
-void CCoreLink::Install(CCoreLink* core) { g_installedCore.store(core, std::memory_order_release); }
+void CCoreLink::Install(CCoreLink* core) { g_link.Install(core); }
 
 CFileManager& CCoreLink::GetFileManager()
 {

@@ -5,8 +5,9 @@ class CFileManager;
 // What the foundation reads of the engine core, which sits above it. CCore implements this
 // interface and installs itself; until then Get() answers with a plain core whose switches
 // are all off, so the result is never null. Each library below the core that reads facts of
-// it has a link of this shape (its own class, the defaults below, Get and Install), which
-// CCore implements alongside this one and installs at the same point.
+// it has a link of this shape (its own class, the defaults below, Get and Install over a
+// LinkSlot of base/LinkSlot.h), which CCore implements alongside this one and installs at
+// the same point.
 class CCoreLink {
 public:
     // What the plain core answers, and what the core's constructor starts from.

@@ -1,17 +1,11 @@
 #include "script/ScriptLink.h"
 
-#include <atomic>
+#include "base/LinkSlot.h"
 
 namespace {
-CScriptLink g_plainCore;
-// Atomic, as the other links are, so that installing never races a reader.
-constinit std::atomic<CScriptLink*> g_installedCore{nullptr};
+constinit LinkSlot<CScriptLink> g_link;
 } // namespace
 
-CScriptLink& CScriptLink::Get()
-{
-    CScriptLink* core = g_installedCore.load(std::memory_order_acquire);
-    return core ? *core : g_plainCore;
-}
+CScriptLink& CScriptLink::Get() { return g_link.Get(); }
 
-void CScriptLink::Install(CScriptLink* core) { g_installedCore.store(core, std::memory_order_release); }
+void CScriptLink::Install(CScriptLink* core) { g_link.Install(core); }
