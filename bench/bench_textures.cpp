@@ -19,7 +19,10 @@ namespace {
 void DecodeDxt5Level(benchmark::State& state)
 {
     PixelStore compressed, decoded;
-    compressed.Allocate(*FindFormat(D3DFMT_DXT5), 1024, 1024);
+    if (!compressed.Allocate(*FindFormat(D3DFMT_DXT5), 1024, 1024)) {
+        state.SkipWithError("no memory for the level");
+        return;
+    }
     std::uint32_t seed = 12345;
     for (std::uint8_t& b : compressed.bytes) {
         seed = seed * 1664525u + 1013904223u;

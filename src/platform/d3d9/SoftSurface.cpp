@@ -3,6 +3,8 @@
 #include "platform/raster/BlockDecoder.h"
 #include "platform/raster/PixelOps.h"
 
+#include <new>
+
 namespace {
 
 // A lock of a compressed surface starts and ends on whole blocks (or the surface's edge).
@@ -18,7 +20,10 @@ SoftSurface::SoftSurface(SoftDevice* device, const FormatInfo& format, UINT widt
                          DWORD usage, SurfaceRole role, bool lockable)
     : SoftResource(device, D3DRTYPE_SURFACE, pool, usage), m_role(role), m_lockable(lockable)
 {
-    m_pixels.Allocate(format, width, height);
+    // The device weighed the size before; a refusal here still reaches its caller as
+    // E_OUTOFMEMORY through the creation's bad_alloc road, never as an empty surface.
+    if (!m_pixels.Allocate(format, width, height))
+        throw std::bad_alloc();
 }
 
 HRESULT SoftSurface::GetDesc(D3DSURFACE_DESC* desc)

@@ -1,5 +1,7 @@
 #include "platform/d3d9/SoftVolumeTexture.h"
 
+#include <new>
+
 SoftVolumeTexture::SoftVolumeTexture(SoftDevice* device, const FormatInfo& format, UINT width, UINT height, UINT depth,
                                      UINT levels, DWORD usage, D3DPOOL pool)
     : SoftResource(device, D3DRTYPE_VOLUMETEXTURE, pool, usage), m_levels(levels)
@@ -8,7 +10,8 @@ SoftVolumeTexture::SoftVolumeTexture(SoftDevice* device, const FormatInfo& forma
         VolumeLevel& level = m_levels[i];
         level.height = MipSize(height, i);
         level.depth = MipSize(depth, i);
-        level.pixels.Allocate(format, MipSize(width, i), level.height * level.depth);
+        if (!level.pixels.Allocate(format, MipSize(width, i), level.height * level.depth))
+            throw std::bad_alloc(); // reaches the caller as E_OUTOFMEMORY, as in SoftSurface
     }
 }
 

@@ -22,7 +22,7 @@ struct PixelStore {
     // Sizes the block for width x height pixels of the format, zero-filled. Returns false,
     // the block left empty (no rows, no bytes), when it would hold more than MaxBytes or the
     // memory cannot be had; the device answers E_OUTOFMEMORY then.
-    bool Allocate(const FormatInfo& format, unsigned w, unsigned h);
+    [[nodiscard]] bool Allocate(const FormatInfo& format, unsigned w, unsigned h);
     std::uint8_t* Row(unsigned y) { return bytes.data() + y * pitch; }
     const std::uint8_t* Row(unsigned y) const { return bytes.data() + y * pitch; }
     // Bytes per pixel of an uncompressed format.
