@@ -1,0 +1,153 @@
+#include "platform/dsound/OutputDevice.h"
+
+#include "platform/dsound/Mixer.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <vector>
+
+namespace DSoundDetail {
+
+namespace {
+
+// What the device is asked for; SDL may answer with its own rate.
+constexpr int PreferredRate = 48000;
+constexpr Uint16 DeviceFrames = 512;
+constexpr DWORD FallbackRate = 22050;
+constexpr auto FreeRunningStep = std::chrono::milliseconds(5);
+
+} // namespace
+
+OutputDevice& OutputDevice::Get()
+{
+    static OutputDevice device;
+    return device;
+}
+
+void OutputDevice::Acquire()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_users++ == 0)
+        Start();
+}
+
+void OutputDevice::Release()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_users == 0)
+        return;
+    if (--m_users == 0)
+        Stop();
+}
+
+void OutputDevice::SetMode(DSoundOutput::Mode mode, DWORD rate)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_mode = mode;
+    m_rate = rate == 0 ? FallbackRate : rate;
+}
+
+DSoundOutput::Mode OutputDevice::GetMode()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_mode;
+}
+
+bool OutputDevice::Step(std::int16_t* out, std::size_t frames)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_started || m_running != DSoundOutput::Mode::Stepped || !out)
+        return false;
+    Mixer::Get().Mix(out, frames);
+    return true;
+}
+
+void OutputDevice::SetDeviceUsable(unsigned index, bool usable)
+{
+    if (index < DeviceCount)
+        m_usable[index] = usable;
+}
+
+bool OutputDevice::IsDeviceUsable(unsigned index) { return index < DeviceCount && m_usable[index]; }
+
+void OutputDevice::Start()
+{
+    m_running = m_mode;
+    m_started = true;
+    switch (m_mode) {
+    case DSoundOutput::Mode::Stepped:
+        Mixer::Get().SetOutputRate(m_rate);
+        return;
+    case DSoundOutput::Mode::FreeRunning:
+        StartFreeRunning(m_rate);
+        return;
+    case DSoundOutput::Mode::Device:
+        // A machine whose audio cannot start still keeps time, as a silent card would.
+        if (!StartDevice())
+            StartFreeRunning(FallbackRate);
+        return;
+    }
+}
+
+bool OutputDevice::StartDevice()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    SDL_AudioSpec wanted{};
+    wanted.freq = PreferredRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = DeviceFrames;
+    wanted.callback = &OutputDevice::Feed;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    m_sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (m_sdlDevice == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mixer::Get().SetOutputRate(static_cast<DWORD>(obtained.freq));
+    SDL_PauseAudioDevice(m_sdlDevice, 0);
+    return true;
+}
+
+void OutputDevice::StartFreeRunning(DWORD rate)
+{
+    m_running = DSoundOutput::Mode::FreeRunning;
+    Mixer::Get().SetOutputRate(rate);
+    m_stopThread = false;
+    m_thread = std::thread([this, rate] {
+        std::size_t frames = rate * FreeRunningStep.count() / 1000;
+        std::vector<std::int16_t> scratch(2 * frames);
+        auto due = std::chrono::steady_clock::now();
+        while (!m_stopThread.load(std::memory_order_acquire)) {
+            due += FreeRunningStep;
+            std::this_thread::sleep_until(due);
+            Mixer::Get().Mix(scratch.data(), frames);
+        }
+    });
+}
+
+void OutputDevice::Stop()
+{
+    m_started = false;
+    if (m_thread.joinable()) {
+        m_stopThread = true;
+        m_thread.join();
+    }
+    if (m_sdlDevice != 0) {
+        SDL_CloseAudioDevice(m_sdlDevice);
+        m_sdlDevice = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void OutputDevice::Feed(void* self, std::uint8_t* stream, int bytes)
+{
+    (void)self;
+    // Four bytes a frame: 16-bit stereo, as the device was opened.
+    Mixer::Get().Mix(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / 4);
+}
+
+} // namespace DSoundDetail
