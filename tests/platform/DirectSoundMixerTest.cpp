@@ -1,4 +1,4 @@
-#include "platform/DirectSoundTestDevice.h"
+#include "DirectSoundTestDevice.h"
 
 #include <cmath>
 
