@@ -194,6 +194,11 @@ TEST_F(Sound3DTest, InterfacesOfThePrimaryAndOfBuffers)
     ComPtr<IDirectSound3DListener> noListener;
     EXPECT_EQ(flatPrimary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(noListener.Out())),
               DSERR_NOINTERFACE);
+    ComPtr<IDirectSound3DListener> taken;
+    DSoundOutput::SetListenerAvailable(false);
+    EXPECT_EQ(m_primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(taken.Out())),
+              DSERR_NOINTERFACE);
+    DSoundOutput::SetListenerAvailable(true);
     EXPECT_EQ(flatPrimary->Play(0, 0, 0), DSERR_INVALIDPARAM) << "the primary only plays looping";
     EXPECT_EQ(flatPrimary->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     WAVEFORMATEX format = Format(2, 22050);

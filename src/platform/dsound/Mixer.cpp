@@ -69,7 +69,9 @@ std::size_t MixFrames(Voice& voice, float* sum, std::size_t frames, std::uint64_
 
 Mixer& Mixer::Get()
 {
-    static Mixer mixer;
+    // Never destroyed, so that DirectSound objects released by other static destructors
+    // (the sound library's global manager) still find it.
+    static Mixer& mixer = *new Mixer;
     return mixer;
 }
 

@@ -21,7 +21,8 @@ constexpr auto FreeRunningStep = std::chrono::milliseconds(5);
 
 OutputDevice& OutputDevice::Get()
 {
-    static OutputDevice device;
+    // Never destroyed, as the mixer: the last DirectSound object may go at exit.
+    static OutputDevice& device = *new OutputDevice;
     return device;
 }
 

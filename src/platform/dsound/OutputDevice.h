@@ -27,6 +27,8 @@ public:
 
     void SetDeviceUsable(unsigned index, bool usable);
     bool IsDeviceUsable(unsigned index);
+    void SetListenerAvailable(bool available) { m_listenerAvailable = available; }
+    bool IsListenerAvailable() const { return m_listenerAvailable; }
     void SetReverbSupported(bool supported) { m_reverbSupported = supported; }
     bool IsReverbSupported() const { return m_reverbSupported; }
 
@@ -52,6 +54,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stopThread{false};
     std::atomic<bool> m_usable[DeviceCount] = {true, true};
+    std::atomic<bool> m_listenerAvailable{true};
     std::atomic<bool> m_reverbSupported{false};
 };
 

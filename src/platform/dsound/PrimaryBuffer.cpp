@@ -2,6 +2,7 @@
 
 #include "platform/dsound/DirectSoundDevice.h"
 #include "platform/dsound/Mixer.h"
+#include "platform/dsound/OutputDevice.h"
 #include "platform/dsound/Placement3D.h"
 
 #include <algorithm>
@@ -54,7 +55,8 @@ HRESULT PrimaryBuffer::QueryInterface(REFIID riid, void** object)
     *object = nullptr;
     if (riid == IID_IDirectSoundBuffer)
         *object = static_cast<IDirectSoundBuffer*>(this);
-    else if (riid == IID_IDirectSound3DListener && (m_flags & DSBCAPS_CTRL3D))
+    else if (riid == IID_IDirectSound3DListener && (m_flags & DSBCAPS_CTRL3D) &&
+             OutputDevice::Get().IsListenerAvailable())
         *object = static_cast<IDirectSound3DListener*>(&m_listener);
     else
         return DSERR_NOINTERFACE;

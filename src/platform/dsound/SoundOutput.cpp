@@ -28,6 +28,8 @@ void LoseBuffer(IDirectSoundBuffer* buffer)
         secondary->Lose();
 }
 
+void SetListenerAvailable(bool available) { DSoundDetail::OutputDevice::Get().SetListenerAvailable(available); }
+
 void SetReverbSupported(bool supported) { DSoundDetail::OutputDevice::Get().SetReverbSupported(supported); }
 
 bool IsReverbSupported() { return DSoundDetail::OutputDevice::Get().IsReverbSupported(); }

@@ -44,6 +44,9 @@ void SetDeviceUsable(unsigned index, bool usable);
 // Loses a secondary buffer, as a real device loses its memory: it stops, and Play and Lock
 // answer DSERR_BUFFERLOST until Restore.
 void LoseBuffer(IDirectSoundBuffer* buffer);
+// Whether a primary buffer made with DSBCAPS_CTRL3D hands out its listener; it does at start.
+// Tests take it away to see how a caller copes with a failed query.
+void SetListenerAvailable(bool available);
 // Whether the property sets of 3D buffers answer that the EAX 1.0 reverb sets are supported;
 // not at start. A supported set keeps what is written to it and gives it back.
 void SetReverbSupported(bool supported);
