@@ -1,0 +1,109 @@
+// One second of 48 kHz stereo mixed from 32 playing buffers of 22,050 Hz 16-bit stereo: by our
+// mixer (resampling, gain, pan, master gain), and beside it by SDL2's own tools, an
+// SDL_AudioStream per buffer for the rate and SDL_MixAudioFormat for the sum and the gain.
+
+#include "platform/dsound/DirectSound.h"
+#include "platform/dsound/SoundOutput.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int Buffers = 32;
+constexpr int SourceRate = 22050;
+constexpr int OutputRate = 48000;
+
+// One second of quiet stereo noise, different for each buffer.
+std::vector<std::int16_t> Noise(int seed)
+{
+    std::vector<std::int16_t> samples(2 * SourceRate);
+    std::uint32_t state = 12345u + static_cast<std::uint32_t>(seed);
+    for (auto& sample : samples) {
+        state = state * 1103515245u + 12345u;
+        sample = static_cast<std::int16_t>(static_cast<int>((state >> 16) & 0x7FF) - 0x400);
+    }
+    return samples;
+}
+
+void OurMixer(benchmark::State& state)
+{
+    DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, OutputRate);
+    DSoundOutput::SetMasterGain(0.8f);
+    IDirectSound* directSound = nullptr;
+    if (FAILED(DirectSoundCreate(nullptr, &directSound, nullptr))) {
+        state.SkipWithError("no DirectSound object");
+        return;
+    }
+    std::vector<IDirectSoundBuffer*> buffers;
+    for (int i = 0; i < Buffers; ++i) {
+        std::vector<std::int16_t> samples = Noise(i);
+        WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, SourceRate, SourceRate * 4, 4, 16, 0};
+        DSBUFFERDESC desc{};
+        desc.dwSize = DSBUFFERDESC_RecordSize;
+        desc.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY;
+        desc.dwBufferBytes = static_cast<DWORD>(samples.size() * 2);
+        desc.lpwfxFormat = &format;
+        IDirectSoundBuffer* buffer = nullptr;
+        directSound->CreateSoundBuffer(&desc, &buffer, nullptr);
+        LPVOID region = nullptr;
+        DWORD bytes = 0;
+        buffer->Lock(0, desc.dwBufferBytes, &region, &bytes, nullptr, nullptr, 0);
+        std::memcpy(region, samples.data(), bytes);
+        buffer->Unlock(region, bytes, nullptr, 0);
+        buffer->SetVolume(-100 * (i % 10));
+        buffer->SetPan(300 * (i % 7) - 900);
+        buffer->Play(0, 0, DSBPLAY_LOOPING);
+        buffers.push_back(buffer);
+    }
+    std::vector<std::int16_t> out(2 * OutputRate);
+    for (auto _ : state) {
+        DSoundOutput::Step(out.data(), OutputRate);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * OutputRate);
+    for (IDirectSoundBuffer* buffer : buffers)
+        buffer->Release();
+    directSound->Release();
+    DSoundOutput::SetMode(DSoundOutput::Mode::Device);
+}
+BENCHMARK(OurMixer)->Unit(benchmark::kMillisecond);
+
+void SdlStreams(benchmark::State& state)
+{
+    std::vector<std::vector<std::int16_t>> sources;
+    std::vector<SDL_AudioStream*> streams;
+    for (int i = 0; i < Buffers; ++i) {
+        sources.push_back(Noise(i));
+        streams.push_back(SDL_NewAudioStream(AUDIO_S16SYS, 2, SourceRate, AUDIO_S16SYS, 2, OutputRate));
+        if (!streams.back()) {
+            state.SkipWithError("no SDL audio stream");
+            return;
+        }
+    }
+    const int outBytes = 2 * OutputRate * 2;
+    std::vector<std::uint8_t> out(outBytes);
+    std::vector<std::uint8_t> converted(outBytes);
+    for (auto _ : state) {
+        std::memset(out.data(), 0, out.size());
+        for (int i = 0; i < Buffers; ++i) {
+            SDL_AudioStreamPut(streams[i], sources[i].data(), static_cast<int>(sources[i].size() * 2));
+            int got = SDL_AudioStreamGet(streams[i], converted.data(), outBytes);
+            // The gain of our run at 0.8 master: SDL's volume goes to 128.
+            int volume = static_cast<int>(SDL_MIX_MAXVOLUME * 0.8 * SDL_pow(10.0, -(i % 10) / 20.0));
+            if (got > 0)
+                SDL_MixAudioFormat(out.data(), converted.data(), AUDIO_S16SYS, static_cast<Uint32>(got), volume);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * OutputRate);
+    for (SDL_AudioStream* stream : streams)
+        SDL_FreeAudioStream(stream);
+}
+BENCHMARK(SdlStreams)->Unit(benchmark::kMillisecond);
+
+} // namespace
