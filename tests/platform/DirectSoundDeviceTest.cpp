@@ -175,6 +175,45 @@ TEST_F(DirectSoundDeviceTest, AFreeRunningOutputPlaysABufferToItsEnd)
     EXPECT_EQ(play, desc.dwBufferBytes);
 }
 
+// The game's thread changes buffers while the output's thread mixes them: the two meet under the
+// mixer's lock (run under the ThreadSanitizer preset to see it hold).
+TEST_F(DirectSoundDeviceTest, ChangesFromTheGameThreadMeetTheMixingThread)
+{
+    DSoundOutput::SetMode(DSoundOutput::Mode::FreeRunning, 22050);
+    ComPtr<IDirectSound> directSound;
+    ASSERT_EQ(DirectSoundCreate(nullptr, directSound.Out(), nullptr), DS_OK);
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+    DSBUFFERDESC desc{};
+    desc.dwSize = DSBUFFERDESC_RecordSize;
+    desc.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRL3D | DSBCAPS_LOCSOFTWARE;
+    desc.dwBufferBytes = 4410;
+    desc.lpwfxFormat = &format;
+    ComPtr<IDirectSoundBuffer> buffer;
+    ASSERT_EQ(directSound->CreateSoundBuffer(&desc, buffer.Out(), nullptr), DS_OK);
+    ComPtr<IDirectSound3DBuffer> face;
+    ASSERT_EQ(buffer->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(face.Out())), DS_OK);
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+
+    std::uint64_t start = DSoundOutput::GetFramesMixed();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int round = 0; DSoundOutput::GetFramesMixed() < start + 2000; ++round) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        ASSERT_EQ(buffer->SetVolume(-(round % 100)), DS_OK);
+        ASSERT_EQ(buffer->SetFrequency(11025 + round % 1000), DS_OK);
+        ASSERT_EQ(face->SetPosition(static_cast<float>(round % 10), 0, 1, DS3D_IMMEDIATE), DS_OK);
+        LPVOID region = nullptr;
+        DWORD bytes = 0;
+        ASSERT_EQ(buffer->Lock(0, 64, &region, &bytes, nullptr, nullptr, DSBLOCK_FROMWRITECURSOR), DS_OK);
+        std::memset(region, round & 0xFF, bytes);
+        ASSERT_EQ(buffer->Unlock(region, bytes, nullptr, 0), DS_OK);
+        ComPtr<IDirectSoundBuffer> duplicate;
+        ASSERT_EQ(directSound->DuplicateSoundBuffer(buffer.Get(), duplicate.Out()), DS_OK);
+        ASSERT_EQ(duplicate->Play(0, 0, 0), DS_OK);
+        DSoundOutput::SetMasterGain(round % 2 ? 1.0f : 0.5f);
+    }
+    DSoundOutput::SetMasterGain(1.0f);
+}
+
 // The real output: SDL2 audio (the dummy driver under ctest) takes the mix in real time.
 TEST_F(DirectSoundDeviceTest, TheDeviceOutputFeedsSdlAudio)
 {
