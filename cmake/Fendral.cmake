@@ -59,7 +59,12 @@ function(fendral_library name folder)
 endfunction()
 
 # fendral_tests(folder deps...): one GoogleTest program for tests/<folder>, when it has tests.
+# Each links the shared main of tests/support, which selects SDL's headless drivers.
 function(fendral_tests folder)
+  if(NOT TARGET fendral_test_main)
+    add_library(fendral_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+    target_link_libraries(fendral_test_main PUBLIC GTest::gtest)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -68,9 +73,8 @@ function(fendral_tests folder)
   string(REPLACE "/" "_" target ${target})
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock fendral_test_main)
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -214,11 +214,9 @@ TEST_F(DirectSoundDeviceTest, ChangesFromTheGameThreadMeetTheMixingThread)
     DSoundOutput::SetMasterGain(1.0f);
 }
 
-// The real output: SDL2 audio (the dummy driver under ctest) takes the mix in real time.
+// The real output: SDL2 audio (the dummy driver in the test programs) takes the mix in real time.
 TEST_F(DirectSoundDeviceTest, TheDeviceOutputFeedsSdlAudio)
 {
-    // Headless runs take the dummy driver; a driver the caller chose stands.
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     DSoundOutput::SetMode(DSoundOutput::Mode::Device);
     ComPtr<IDirectSound> directSound;
     ASSERT_EQ(DirectSoundCreate(nullptr, directSound.Out(), nullptr), DS_OK);
