@@ -132,8 +132,10 @@ public:
     bool IsCenteredView() const { return m_centeredView; }
     bool IsBilinearSprites() const { return m_bilinearSprites; }
     bool Is32BitSprites() const { return m_32BitSprites; }
-    bool IsDisplayInitialised() const { return m_displayInitialised; }
-    WNDPROC GetSavedWindowProc() const { return m_savedWindowProc; }
+    // The display and its window are the process's: whether a core initialised the display,
+    // and the window's procedure from before the core's, outlive Destroy and the core.
+    static bool IsDisplayInitialised() { return s_displayInitialised; }
+    static WNDPROC GetSavedWindowProc() { return s_savedWindowProc; }
     const std::string& GetDataFolder() const { return m_dataFolder; }
     const std::string& GetConfigPath() const { return m_configPath; }
     DWORD GetCharSet() const { return m_charSet; }
@@ -202,6 +204,8 @@ private:
     static int OnActivationChanged(void* core);
 
     static CCore* s_instance;
+    static bool s_displayInitialised;
+    static WNDPROC s_savedWindowProc;
 
     // Views and sprites.
     bool m_centeredViewAllowed = true;
@@ -222,7 +226,6 @@ private:
     Tarnwel::CDirectDrawSurface m_backBuffer;
     Tarnwel::CDirectDrawSurface m_depthBuffer;
     CCallback::Slot m_activationCallback;
-    bool m_displayInitialised = false;
     // Configuration.
     bool m_log = DefaultLogEnabled;
     unsigned m_screenWidth = DefaultScreenWidth;
@@ -236,7 +239,6 @@ private:
     bool m_created = false;
     // The window.
     bool m_highResolution = false;
-    WNDPROC m_savedWindowProc = nullptr;
     HWND m_window = DefaultWindowHandle;
     HINSTANCE m_instance = nullptr;
     HICON m_icon = nullptr;

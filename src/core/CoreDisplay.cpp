@@ -42,6 +42,9 @@ void ConfigureCamera(CCamera& camera, int width, int height)
 
 } // namespace
 
+bool CCore::s_displayInitialised = false;
+WNDPROC CCore::s_savedWindowProc = nullptr;
+
 bool CCore::CreateDisplay()
 {
     m_windowActive = false;
@@ -56,9 +59,9 @@ bool CCore::CreateDisplay()
     mode.backBufferCount = 1;
     mode.displayFormat = m_screenFormat;
     mode.depthFormat = PF_D24S8;
-    if (!m_displayInitialised) {
+    if (!s_displayInitialised) {
         CDisplay::Initialize(mode);
-        m_displayInitialised = true;
+        s_displayInitialised = true;
     } else {
         CDisplay::Reset(mode);
     }
@@ -75,7 +78,7 @@ bool CCore::CreateDisplay()
 
     m_window = CDisplay::GetWindowHandle();
     m_instance = GetInstanceHandle();
-    if (!m_savedWindowProc)
+    if (!s_savedWindowProc)
         InstallWindowProc();
     if (m_fullScreen)
         ShowCursor(FALSE);
@@ -111,7 +114,7 @@ void CCore::ReadDisplayKeys()
 
 void CCore::InstallWindowProc()
 {
-    m_savedWindowProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(m_window, GWL_WNDPROC));
+    s_savedWindowProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(m_window, GWL_WNDPROC));
     SetWindowLongPtrA(m_window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&CCore::WindowProc));
     const DWORD style = static_cast<DWORD>(GetWindowLongA(m_window, GWL_STYLE)) | WS_SYSMENU;
     SetWindowLongA(m_window, GWL_STYLE, static_cast<LONG>(style));

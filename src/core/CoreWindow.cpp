@@ -9,21 +9,16 @@
 
 namespace {
 
-// The display window's own procedure, kept beside the core's copy so that messages still
-// reach it once no core is installed.
-WNDPROC g_displayWindowProc = nullptr;
-
 constexpr UINT DroppedNameSize = 260;
 
 } // namespace
 
 LRESULT CCore::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CCore* core = s_instance;
-    if (!core || !core->m_savedWindowProc)
-        return CallWindowProcA(g_displayWindowProc, window, message, wParam, lParam);
-    g_displayWindowProc = core->m_savedWindowProc;
-    return core->HandleWindowMessage(window, message, wParam, lParam);
+    // Without a core the window keeps its own procedure's behaviour.
+    if (!s_instance)
+        return CallWindowProcA(s_savedWindowProc, window, message, wParam, lParam);
+    return s_instance->HandleWindowMessage(window, message, wParam, lParam);
 }
 
 LRESULT CCore::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -46,14 +41,14 @@ LRESULT CCore::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPA
         break;
     case WM_DROPFILES: {
         OnDropFiles(DroppedFiles(wParam));
-        const LRESULT result = CallWindowProcA(m_savedWindowProc, window, message, wParam, lParam);
+        const LRESULT result = CallWindowProcA(s_savedWindowProc, window, message, wParam, lParam);
         DragFinish(reinterpret_cast<HDROP>(wParam));
         return result;
     }
     default:
         break;
     }
-    return CallWindowProcA(m_savedWindowProc, window, message, wParam, lParam);
+    return CallWindowProcA(s_savedWindowProc, window, message, wParam, lParam);
 }
 
 void CCore::OnActivateApp(bool active)
