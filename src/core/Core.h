@@ -199,6 +199,8 @@ private:
     std::vector<std::string> DroppedFiles(WPARAM drop) const;
     double Now() const;
     static void InstallLinks(CCore* core);
+    // The file manager's request for a removable data volume.
+    static bool OnVolumeRequest(std::uint8_t volumeIndex, void* core);
     // The keyboard's and the window's callbacks; they reach the installed core only.
     static int OnKeyReleased(void* unused);
     static int OnActivationChanged(void* core);

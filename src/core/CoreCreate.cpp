@@ -125,6 +125,15 @@ bool CCore::Create(const CCoreCreateInfo* info)
     return true;
 }
 
+bool CCore::OnVolumeRequest(std::uint8_t volumeIndex, void* core)
+{
+    (void)volumeIndex;
+    (void)core;
+    // No volume is asked for yet: a file of a removable volume whose drive is not known is
+    // not found, and files of the data folder and copied archives are.
+    return false;
+}
+
 int CCore::OnKeyReleased(void*)
 {
     if (s_instance)
@@ -178,6 +187,7 @@ void CCore::ApplyDataset()
 
 bool CCore::SetUpFileManager(const CCoreCreateInfo& info)
 {
+    m_files.SetVolumeCallback(OnVolumeRequest, this);
     m_files.SetDiscFolder("datas");
     if (m_developerMode) {
         m_files.SetDataPath(info.developmentDataPath);
