@@ -13,6 +13,8 @@ class CDisplayLink {
 public:
     // What the plain core answers, and what the core's constructor starts from.
     static constexpr unsigned DefaultDisplayPixelFormat = 11; // "r5g6b5"
+    // Software sprite drawing writes the display's own format.
+    static constexpr unsigned DefaultSpriteTextureFormat = DefaultDisplayPixelFormat;
     static constexpr bool DefaultHardwareRendering = false;
     static constexpr unsigned DefaultScreenWidth = 640;
     static constexpr unsigned DefaultScreenHeight = 480;
@@ -23,6 +25,9 @@ public:
     virtual unsigned GetDisplayPixelFormat() const { return DefaultDisplayPixelFormat; }
     // Returns the hardware flag (configuration key bUseHardware is "1").
     virtual bool IsHardwareRendering() const { return DefaultHardwareRendering; }
+    // Returns the pixel-format id sprites are drawn in: 31 "a8r8g8b8" with hardware sprite
+    // drawing on either display depth, else the display's format.
+    virtual unsigned GetSpriteTextureFormat() const { return DefaultSpriteTextureFormat; }
     // Serves the current decor's clock, so its sounds go on during long sprite loads;
     // nothing without a decor.
     virtual void UpdateDecorClock() {}
@@ -50,10 +55,10 @@ public:
     // plain core's two are default cameras of the same size.
     virtual const CCamera& GetCamera(unsigned index) const;
     // Returns the surface of the pooled square texture that sprites of at most size pixels
-    // draw through: 16, 32, 64, 128, else 256 pixels. The core makes the five
-    // textures at start-up and at a display reset, only in hardware mode, in the layouts the
-    // sprite library's texture output writes: a8r8g8b8 on a 32-bit display, a4r4g4b4 on a
-    // 16-bit one. Null without a pool, as in the plain core.
+    // draw through: 16, 32, 64, 128, else 256 pixels. The core makes the five textures at
+    // start-up and at a display reset, only in hardware mode, in the sprite texture format
+    // (a8r8g8b8, the layout the sprite library's texture output writes). Null without a pool,
+    // as in the plain core.
     virtual Tarnwel::CDirectDrawSurface* GetSpriteTexturePool(unsigned size)
     {
         (void)size;

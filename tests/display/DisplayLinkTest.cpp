@@ -15,12 +15,14 @@ TEST(DisplayLinkTest, ThePlainCoreAnswersWhatTheCoreStartsFrom)
     EXPECT_EQ(CDisplayLink::DefaultScreenWidth, 640u);
     EXPECT_EQ(CDisplayLink::DefaultScreenHeight, 480u);
     EXPECT_EQ(CDisplayLink::DefaultDisplayPixelFormat, unsigned(PF_R5G6B5));
+    EXPECT_EQ(CDisplayLink::DefaultSpriteTextureFormat, CDisplayLink::DefaultDisplayPixelFormat);
     EXPECT_FALSE(CDisplayLink::DefaultHardwareRendering);
 
     CDisplayLink& plain = CDisplayLink::Get();
     EXPECT_EQ(plain.GetScreenWidth(), CDisplayLink::DefaultScreenWidth);
     EXPECT_EQ(plain.GetScreenHeight(), CDisplayLink::DefaultScreenHeight);
     EXPECT_EQ(plain.GetDisplayPixelFormat(), CDisplayLink::DefaultDisplayPixelFormat);
+    EXPECT_EQ(plain.GetSpriteTextureFormat(), CDisplayLink::DefaultSpriteTextureFormat);
     EXPECT_EQ(plain.IsHardwareRendering(), CDisplayLink::DefaultHardwareRendering);
     EXPECT_EQ(plain.GetScreenSurface(), nullptr);
     EXPECT_EQ(plain.GetTextSurface(), nullptr);

@@ -230,6 +230,23 @@ TEST_F(SprTextureTest, SmallImagesGoThroughTheSmallestTextureLargerThanThem)
     }
 }
 
+TEST_F(SprTextureTest, TexelsAreA8R8G8B8OnEitherDisplayDepth)
+{
+    // Red, white at opacity 16, and a clear pixel: alpha and colour stay whole in the pool.
+    const std::vector<std::uint32_t> expected = {0xFFFF0000, 0x83838383, 0};
+    for (unsigned display : {unsigned(PF_R5G6B5), unsigned(PF_X8R8G8B8)}) {
+        SCOPED_TRACE(display);
+        core.displayPixelFormat = display;
+        LoadImages({{{3, 1, {0xFFFF0000, 0x80FFFFFF, 0}}, 0, 0}});
+        g_batches.clear();
+        sprite.Draw(&screen, 10, 20, 0, false, 0.0f);
+        ASSERT_EQ(g_batches.size(), 1u);
+        const std::vector<std::uint32_t>& texels = g_batches[0].texels;
+        ASSERT_GE(texels.size(), 3u);
+        EXPECT_EQ(std::vector<std::uint32_t>(texels.begin(), texels.begin() + 3), expected);
+    }
+}
+
 TEST_F(SprTextureTest, QuadStatesFollowTheLevelAndTheDepth)
 {
     LoadImages({{Numbered(4, 4), 0, 0}});

@@ -1,7 +1,6 @@
 #include "display/sprite/Spr.h"
 
 #include "display/DisplayLink.h"
-#include "display/surface/PixelFormat.h"
 #include "display/surface/Surface.h"
 #include "foundation/Camera.h"
 #include "foundation/CoreLink.h"
@@ -61,13 +60,9 @@ bool CSpr::Load(const char* name)
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
     if (Spr_Load(name, buffer.data(), DWORD(buffer.size())) != 0)
         return false;
-    const CDisplayLink& core = CDisplayLink::Get();
-    if (core.IsHardwareRendering()) {
-        if (GetPixelFormat(core.GetDisplayPixelFormat()).bitsPerPixel == 32)
-            Spr_TexturePal32(buffer.data());
-        else
-            Spr_TexturePal16(buffer.data());
-    }
+    // The pool textures are a8r8g8b8 on either display depth, so their alpha survives.
+    if (CDisplayLink::Get().IsHardwareRendering())
+        Spr_TexturePal32(buffer.data());
     m_buffer = std::move(buffer);
     m_name = name;
     m_count = DWORD(Spr_GetNb(m_buffer.data()));

@@ -1,6 +1,12 @@
 #include "platform/win32/Cursor.h"
 
+#include "platform/win32/WindowState.h"
+
 #include <SDL.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -23,6 +29,28 @@ HICON SystemHandle(LPCSTR name)
     return id <= 0xFFFF ? reinterpret_cast<HICON>(id) : nullptr;
 }
 
+// The program's icons by resource id; a failed load is remembered as null.
+std::map<ULONG_PTR, SDL_Surface*>& OwnIcons()
+{
+    static auto* icons = new std::map<ULONG_PTR, SDL_Surface*>;
+    return *icons;
+}
+
+HICON LoadOwnIcon(LPCSTR name)
+{
+    const ULONG_PTR id = reinterpret_cast<ULONG_PTR>(name);
+    if (id > 0xFFFF)
+        return nullptr;
+    auto [entry, added] = OwnIcons().try_emplace(id, nullptr);
+    if (added) {
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (!error)
+            entry->second = SDL_LoadBMP((program.parent_path() / ("Icon" + std::to_string(id) + ".bmp")).c_str());
+    }
+    return reinterpret_cast<HICON>(entry->second);
+}
+
 void ApplyVisibility()
 {
     const CursorState& state = GetCursorState();
@@ -35,7 +63,17 @@ void ApplyVisibility()
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) { return instance ? nullptr : SystemHandle(name); }
 
-HICON LoadIconA(HINSTANCE instance, LPCSTR name) { return instance ? nullptr : SystemHandle(name); }
+HICON LoadIconA(HINSTANCE instance, LPCSTR name) { return instance ? LoadOwnIcon(name) : SystemHandle(name); }
+
+SDL_Surface* Win32Detail::GetIconSurface(HICON icon)
+{
+    if (!icon)
+        return nullptr;
+    for (const auto& entry : OwnIcons())
+        if (reinterpret_cast<HICON>(entry.second) == icon)
+            return entry.second;
+    return nullptr;
+}
 
 int ShowCursor(BOOL show)
 {

@@ -8,7 +8,9 @@ inline LPCSTR MAKEINTRESOURCEA(WORD id) { return reinterpret_cast<LPCSTR>(static
 inline const LPCSTR IDC_ARROW = MAKEINTRESOURCEA(32512);
 inline const LPCSTR IDI_APPLICATION = MAKEINTRESOURCEA(32512);
 
-// The system cursors and icons: a distinct handle per resource id, never freed.
+// The system cursors and icons (a null instance): a distinct handle per resource id, never
+// freed. The program's own icon of resource id n is the picture "Icon<n>.bmp" beside the
+// executable, loaded once and never freed; null when there is no such picture.
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 

@@ -1,5 +1,6 @@
 #include "platform/win32/Messages.h"
 
+#include "platform/win32/DropFiles.h"
 #include "platform/win32/KeyCodes.h"
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/Window.h"
@@ -8,6 +9,8 @@
 #include <SDL.h>
 
 #include <deque>
+#include <string>
+#include <vector>
 
 using namespace Win32Detail;
 
@@ -19,7 +22,13 @@ struct Queue {
     int quitCode = 0;
     WPARAM mouseButtons = 0;
     bool mouseSuppressed = false;
+    // Alt is down and no other key went down since.
+    bool altAlone = false;
+    // The files of the drop under way.
+    std::vector<std::string> dropped;
 };
+
+constexpr BYTE AltKey = 0x12;
 
 // Never destroyed, like the windows' state: windows destroyed at exit still post their quit.
 Queue& GetQueue()
@@ -105,6 +114,43 @@ void TranslateKeyEvent(const SDL_KeyboardEvent& event)
     bool down = event.type == SDL_KEYDOWN;
     NoteKey(key->virtualKey, key->sidedKey, down);
     Post(window, down ? WM_KEYDOWN : WM_KEYUP, key->virtualKey, KeyParam(*key, down, event.repeat != 0));
+    // Alt released with no other key meanwhile asks for the window's menu, as on Windows.
+    Queue& queue = GetQueue();
+    if (key->virtualKey != AltKey) {
+        if (down)
+            queue.altAlone = false;
+        return;
+    }
+    if (down) {
+        if (!event.repeat)
+            queue.altAlone = true;
+        return;
+    }
+    if (queue.altAlone)
+        Post(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    queue.altAlone = false;
+}
+
+void TranslateDropEvent(const SDL_DropEvent& event)
+{
+    Queue& queue = GetQueue();
+    if (event.type == SDL_DROPTEXT) {
+        SDL_free(event.file);
+        return;
+    }
+    if (event.type == SDL_DROPFILE) {
+        if (event.file)
+            queue.dropped.emplace_back(event.file);
+        SDL_free(event.file);
+        return;
+    }
+    if (event.type != SDL_DROPCOMPLETE)
+        return;
+    HWND window = InputTarget(event.windowID);
+    std::vector<std::string> files;
+    files.swap(queue.dropped);
+    if (window && !files.empty())
+        Post(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDropList(std::move(files))), 0);
 }
 
 WPARAM ButtonBit(Uint8 button)
@@ -177,8 +223,18 @@ void Translate(const SDL_Event& event)
         TranslateKeyEvent(event.key);
         break;
     case SDL_MOUSEMOTION:
-        if (HWND window = InputTarget(event.motion.windowID))
+        if (HWND window = InputTarget(event.motion.windowID)) {
+            Post(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
             Post(window, WM_MOUSEMOVE, GetQueue().mouseButtons, MAKELPARAM(event.motion.x, event.motion.y));
+        }
+        break;
+    case SDL_DROPBEGIN:
+        GetQueue().dropped.clear();
+        break;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPCOMPLETE:
+        TranslateDropEvent(event.drop);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

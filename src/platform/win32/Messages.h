@@ -2,7 +2,9 @@
 
 // The message queue and pump. SDL events become the window messages a Windows program
 // would receive: focus as WM_ACTIVATEAPP, minimise and restore as WM_SIZE, expose as
-// WM_PAINT, close as WM_CLOSE, quit as WM_QUIT; keys and the mouse as their input messages.
+// WM_PAINT, close as WM_CLOSE, quit as WM_QUIT; keys and the mouse as their input messages,
+// each mouse motion preceded by WM_SETCURSOR; Alt pressed and released alone as
+// WM_SYSCOMMAND SC_KEYMENU; the files of one drop as one WM_DROPFILES (DropFiles.h).
 
 #include "platform/win32/Types.h"
 
@@ -42,6 +44,7 @@ constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_ENTERMENULOOP = 0x0211;
 constexpr UINT WM_EXITMENULOOP = 0x0212;
+constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_USER = 0x0400;
 
 // WM_SIZE kinds.
@@ -57,6 +60,9 @@ constexpr WPARAM SC_MAXIMIZE = 0xF030;
 constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr WPARAM SC_KEYMENU = 0xF100;
 constexpr WPARAM SC_MONITORPOWER = 0xF170;
+
+// WM_SETCURSOR hit-test code (low word of lParam): the client area.
+constexpr WORD HTCLIENT = 1;
 
 // Mouse-message key state bits (wParam).
 constexpr WPARAM MK_LBUTTON = 0x0001;

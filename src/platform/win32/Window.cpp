@@ -1,5 +1,6 @@
 #include "platform/win32/Window.h"
 
+#include "platform/win32/Cursor.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/SystemMetrics.h"
 #include "platform/win32/WindowState.h"
@@ -25,6 +26,7 @@ struct ClassRecord {
     WNDCLASSA description;
     std::string name;
     std::string menuName;
+    HICON smallIcon = nullptr;
 };
 
 struct DestroyHook {
@@ -190,6 +192,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
 
     auto record = std::make_unique<WindowRecord>();
+    record->instance = cls->instance;
     record->className = cls->name;
     record->title = windowName ? windowName : "";
     record->procedure = cls->description.lpfnWndProc;
@@ -208,6 +211,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (!record->sdl)
         return nullptr;
     ApplyToSDL(*record);
+    if (SDL_Surface* icon = GetIconSurface(cls->description.hIcon))
+        SDL_SetWindowIcon(record->sdl, icon);
 
     State& state = GetState();
     HWND handle = MakeHandle(state.nextHandle++);
@@ -335,6 +340,47 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value)
         std::memcpy(slot, &value, sizeof value);
     }
     return previous;
+}
+
+namespace {
+
+ClassRecord* ClassOfWindow(HWND window)
+{
+    const WindowRecord* record = FindWindowRecord(window);
+    return record ? FindClass(record->instance, record->className.c_str()) : nullptr;
+}
+
+} // namespace
+
+ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value)
+{
+    ClassRecord* cls = ClassOfWindow(window);
+    if (!cls)
+        return 0;
+    HICON handle = reinterpret_cast<HICON>(value);
+    HICON previous = nullptr;
+    switch (index) {
+    case GCLP_HCURSOR:
+        previous = cls->description.hCursor;
+        cls->description.hCursor = handle;
+        break;
+    case GCLP_HICONSM:
+        previous = cls->smallIcon;
+        cls->smallIcon = handle;
+        break;
+    case GCLP_HICON:
+        previous = cls->description.hIcon;
+        cls->description.hIcon = handle;
+        // A window without an icon of ours keeps the one SDL gave it.
+        if (SDL_Surface* icon = GetIconSurface(handle))
+            for (HWND other : ListWindows())
+                if (ClassOfWindow(other) == cls)
+                    SDL_SetWindowIcon(FindWindowRecord(other)->sdl, icon);
+        break;
+    default:
+        return 0;
+    }
+    return reinterpret_cast<ULONG_PTR>(previous);
 }
 
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD)
@@ -529,6 +575,11 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_SETCURSOR:
+        // A class without a cursor leaves the pointer as it is.
+        if (const ClassRecord* cls = ClassOfWindow(window); cls && cls->description.hCursor)
+            SetCursor(cls->description.hCursor);
+        return TRUE;
     default:
         return 0;
     }

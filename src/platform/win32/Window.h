@@ -47,6 +47,11 @@ constexpr int GWL_WNDPROC = -4;
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
 
+// Class long indices of SetClassLongPtrA.
+constexpr int GCLP_HCURSOR = -12;
+constexpr int GCLP_HICON = -14;
+constexpr int GCLP_HICONSM = -34;
+
 // SetWindowPos.
 inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-2));
 constexpr UINT SWP_NOSIZE = 0x0001;
@@ -95,6 +100,10 @@ LONG SetWindowLongA(HWND window, int index, LONG value);
 LONG_PTR GetWindowLongPtrA(HWND window, int index);
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 
+// Sets the cursor or an icon of the window's class and returns the previous one; 0 for any
+// other index or an unknown window. A new large icon shows on every window of the class.
+ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value);
+
 // Grows a client rectangle into the window rectangle of that style.
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 // Our windows never have a menu.
@@ -121,6 +130,7 @@ BOOL SetForegroundWindow(HWND window);
 HWND GetForegroundWindow();
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 
+// WM_SETCURSOR sets the class cursor; WM_CLOSE destroys the window; SC_CLOSE closes it.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -5,12 +5,15 @@
 
 #include "platform/win32/Window.h"
 
+struct SDL_Surface;
+
 #include <string>
 #include <vector>
 
 namespace Win32Detail {
 
 struct WindowRecord {
+    HINSTANCE instance = nullptr; // of the class
     std::string className;
     std::string title;
     WNDPROC procedure = nullptr;
@@ -39,6 +42,9 @@ void SetForeground(HWND window);
 
 // The client rectangle of a window rectangle with that style, screen coordinates.
 RECT ClientFromWindowRect(const RECT& windowRect, DWORD style);
+
+// The picture of an icon our LoadIconA loaded, or null (the system icons have none).
+SDL_Surface* GetIconSurface(HICON icon);
 
 // Key state after a key message; sidedKey is 0 for keys without left and right forms.
 void NoteKey(BYTE virtualKey, BYTE sidedKey, bool down);

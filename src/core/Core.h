@@ -1,0 +1,266 @@
+#pragma once
+
+// The engine core: one object, reached through CCore::GetInstance, that holds the
+// configuration read from "config.ini", starts every manager in a fixed order, owns them and
+// shuts them down in order. The libraries below read it through their links, which it
+// implements and installs.
+
+#include "core/CoreCommand.h"
+#include "core/CoreCreateInfo.h"
+#include "core/CursorState.h"
+#include "core/NamedSurface.h"
+#include "display/DisplayLink.h"
+#include "display/surface/DirectDrawSurface.h"
+#include "display/text/FontManager.h"
+#include "display/text/TextTiles.h"
+#include "foundation/Callback.h"
+#include "foundation/Camera.h"
+#include "foundation/Clock.h"
+#include "foundation/CoreLink.h"
+#include "foundation/FileManager.h"
+#include "foundation/StringManager.h"
+#include "platform/win32/Window.h"
+#include "script/ScriptLink.h"
+#include "script/ScriptManager.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CInterface;
+class CSprItem;
+
+// One entry of the cursor table: the cursor's sprite widget, which the table does not own,
+// and the sprite file it was loaded from.
+struct CCursorEntry {
+    CSprItem* item = nullptr;
+    std::string file;
+};
+
+class CCore : public CCoreLink, public CDisplayLink, public CScriptLink {
+public:
+    // Entries of the cursor table: 8 the default cursor, 14 the wait cursor, 15 the locked one.
+    static constexpr std::uint32_t CursorCount = 16;
+    static constexpr std::uint32_t DefaultCursor = 8;
+    static constexpr std::uint32_t WaitCursor = 14;
+    // The sprite texture pool, smallest first.
+    static constexpr std::array<DWORD, 5> PoolSizes = {16, 32, 64, 128, 256};
+    // Profile values are read into buffers of this size.
+    static constexpr DWORD MemoSize = 260;
+
+    // Reads the configuration beside the executable.
+    CCore();
+    // Runs Destroy; puts the plain links back when this core is the installed one.
+    ~CCore() override;
+    CCore(const CCore&) = delete;
+    CCore& operator=(const CCore&) = delete;
+
+    // The installed core; the first call without one makes a plain core (null when that fails).
+    static CCore* GetInstance();
+    // Deletes the installed core (unless it is core), then installs core and its links.
+    static void SetInstance(CCore* core);
+
+    //-- Life of the engine
+    // Starts the engine in its fixed order; false, with the reason in the debug log, when a
+    // step fails, leaving what was set up for the destructor.
+    virtual bool Create(const CCoreCreateInfo* info);
+    // Shuts the engine down in order; the destructor calls it.
+    virtual void Destroy();
+    // Asked before the display is made; false ends start-up without a line.
+    virtual bool OnCreateWindow() { return true; }
+    // Called last by the script function ReInitGame.
+    virtual void OnResetGame() {}
+    // Queues a display reset for the next frame.
+    virtual void PostResetDisplay();
+    // Told the files dropped on the window.
+    virtual void OnDropFiles(const std::vector<std::string>& files) { (void)files; }
+    // Told every WM_COPYDATA of the window.
+    virtual void OnCopyData(WPARAM wParam, LPARAM lParam)
+    {
+        (void)wParam;
+        (void)lParam;
+    }
+
+    // The display from the options: mode, surfaces, transforms, the window procedure, the
+    // sprite texture formats. Returns true; a device that cannot be made throws.
+    bool CreateDisplay();
+    // Registers the six item loaders in order; false at the first that fails, after its line.
+    bool InitialisalizeLoader();
+    // A table of 16 empty entries in place of any old one; false, with count 0, when it
+    // cannot be allocated.
+    bool AllocTabCursor();
+    // Drops the table; the sprites stay where they live.
+    void FreeTabCursor();
+    // The procedure the core puts over the display window.
+    static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The keyboard's key-release handler: Alt+F4 ends the program with code 0.
+    void OnKeyEvent();
+    // The window's activation handler: a display that went inactive gets a reset queued.
+    void OnDeviceLost();
+    // Centres the mouse on the point; the core itself does nothing with it.
+    void SetMousePosition(float x, float y)
+    {
+        (void)x;
+        (void)y;
+    }
+
+    //-- Configuration memo variables of "config.ini"
+    // The key's text (cut at 259 characters), "" when absent; true when not empty.
+    bool GetSectionMemoVar(const char* section, const char* key, std::string& value) const;
+    // Writes through a temporary file renamed into place; a text holding CR or LF is refused
+    // by the profile layer and the file stays as it was. Returns true.
+    bool SetSectionMemoVar(const char* section, const char* key, const char* value) const;
+    bool GetMemoVar(const char* key, std::string& value) const;
+    bool SetMemoVar(const char* key, const char* value) const;
+
+    //-- Game time
+    // Where the game clock reads seconds; by default the process clock. Returns the previous.
+    using ClockFunction = double (*)();
+    static ClockFunction SetClockFunction(ClockFunction function);
+    // Milliseconds of game time: it stands still while the application is inactive.
+    std::uint32_t GetGameTime() const;
+
+    //-- State
+    bool IsCreated() const { return m_created; }
+    bool IsFullScreen() const { return m_fullScreen; }
+    bool IsDemoMode() const { return m_demoMode; }
+    bool IsWindowActive() const { return m_windowActive; }
+    bool IsHighResolution() const { return m_highResolution; }
+    bool IsCenteredViewAllowed() const { return m_centeredViewAllowed; }
+    bool IsCenteredView() const { return m_centeredView; }
+    bool IsBilinearSprites() const { return m_bilinearSprites; }
+    bool Is32BitSprites() const { return m_32BitSprites; }
+    // The display and its window are the process's: whether a core initialised the display,
+    // and the window's procedure from before the core's, outlive Destroy and the core.
+    static bool IsDisplayInitialised() { return s_displayInitialised; }
+    static WNDPROC GetSavedWindowProc() { return s_savedWindowProc; }
+    const std::string& GetDataFolder() const { return m_dataFolder; }
+    const std::string& GetConfigPath() const { return m_configPath; }
+    DWORD GetCharSet() const { return m_charSet; }
+    std::uint32_t GetProcessorClock() const { return m_processorClock; }
+    unsigned GetSecondTextureFormat() const { return m_secondTextureFormat; }
+    CInterface* GetCurInterface() const { return m_curInterface; }
+    CInterface* GetMainInterface() const { return m_mainInterface; }
+    CStringManager& GetStringManager() { return m_strings; }
+    CScriptManager& GetScriptManager() { return m_scripts; }
+    CFontManager& GetFontManager() { return m_fonts; }
+    CCursorState& GetCursorState() { return m_cursorState; }
+    std::uint32_t GetCursorTableCount() const { return m_cursorCount; }
+    // Null past the table.
+    CCursorEntry* GetCursorEntry(std::uint32_t index);
+    const std::vector<CCoreCommand>& GetCommands() const { return m_commands; }
+    const std::array<std::uint32_t, 3>& GetGameVersion() const { return m_gameVersion; }
+    // The pool entry for sprites of at most size pixels: 16, 32, 64, 128, else 256.
+    CNamedSurface& GetSpriteTexturePoolEntry(int size);
+
+    //-- The links
+    bool IsLogEnabled() const override { return m_log; }
+    bool IsDeveloperMode() const override { return m_developerMode; }
+    void SetGameVersion(int major, int minor, int patch) override;
+    void ShowMessageBox(const char* text, const char* caption) override;
+    CFileManager& GetFileManager() override { return m_files; }
+    unsigned GetDisplayPixelFormat() const override { return m_screenFormat; }
+    bool IsHardwareRendering() const override { return m_hardware; }
+    unsigned GetSpriteTextureFormat() const override { return m_spriteTextureFormat; }
+    Tarnwel::CSurface* GetScreenSurface() override;
+    Tarnwel::CDirectDrawSurface* GetTextSurface() override { return m_textTiles.GetTextSurface(); }
+    Tarnwel::CDirectDrawSurface* GetTextTile(unsigned size) override { return m_textTiles.GetTile(size); }
+    unsigned GetScreenWidth() const override { return m_screenWidth; }
+    unsigned GetScreenHeight() const override { return m_screenHeight; }
+    // 0 the screen camera, any other index the interface camera.
+    const CCamera& GetCamera(unsigned index) const override;
+    // Null in software rendering, where the pool is not made.
+    Tarnwel::CDirectDrawSurface* GetSpriteTexturePool(unsigned size) override;
+    HWND GetWindowHandle() const override { return m_window; }
+    bool IsDebuggerEnabled() const override { return m_debugger; }
+
+protected:
+    // A core whose "config.ini" and "report.log" lie in programFolder (an engine path ending
+    // with a separator) instead of the executable's folder.
+    explicit CCore(const std::string& programFolder);
+
+private:
+    void ReadConstructionKeys();
+    bool ReadFlag(const char* key, const char* defaultValue) const;
+    int ReadNumber(const char* key, const char* defaultValue) const;
+    void ApplyLanguage();
+    void ApplyDataset();
+    bool SetUpFileManager(const CCoreCreateInfo& info);
+    bool CreateInterface();
+    void CreateSpriteTexturePool();
+    void ConfigureCameras();
+    void ReadDisplayKeys();
+    void InstallWindowProc();
+    void WriteBackScreenDepth() const;
+    LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnActivateApp(bool active);
+    std::vector<std::string> DroppedFiles(WPARAM drop) const;
+    double Now() const;
+    static void InstallLinks(CCore* core);
+    // The file manager's request for a removable data volume.
+    static bool OnVolumeRequest(std::uint8_t volumeIndex, void* core);
+    // The keyboard's and the window's callbacks; they reach the installed core only.
+    static int OnKeyReleased(void* unused);
+    static int OnActivationChanged(void* core);
+
+    static CCore* s_instance;
+    static bool s_displayInitialised;
+    static WNDPROC s_savedWindowProc;
+
+    // Views and sprites.
+    bool m_centeredViewAllowed = true;
+    bool m_hardware = DefaultHardwareRendering;
+    bool m_32BitSprites = false;
+    bool m_bilinearSprites = false;
+    CCamera m_screenCamera;
+    CCamera m_interfaceCamera;
+    unsigned m_screenFormat = DefaultDisplayPixelFormat;
+    unsigned m_spriteTextureFormat = DefaultSpriteTextureFormat;
+    unsigned m_secondTextureFormat = DefaultSpriteTextureFormat;
+    std::array<CNamedSurface, PoolSizes.size()> m_spritePool;
+    CTextTiles m_textTiles;
+    // Game time.
+    CTimer m_gameClock;
+    double m_savedGameTime = 0;
+    // The device's surfaces, attached by CreateDisplay; they survive Destroy's release.
+    Tarnwel::CDirectDrawSurface m_backBuffer;
+    Tarnwel::CDirectDrawSurface m_depthBuffer;
+    CCallback::Slot m_activationCallback;
+    // Configuration.
+    bool m_log = DefaultLogEnabled;
+    unsigned m_screenWidth = DefaultScreenWidth;
+    unsigned m_screenHeight = DefaultScreenHeight;
+    CCursorState m_cursorState;
+    bool m_fullScreen = false;
+    bool m_windowActive = false;
+    bool m_debugger = DefaultDebuggerEnabled;
+    bool m_developerMode = DefaultDeveloperMode;
+    bool m_demoMode = false;
+    bool m_created = false;
+    // The window.
+    bool m_highResolution = false;
+    HWND m_window = DefaultWindowHandle;
+    HINSTANCE m_instance = nullptr;
+    HICON m_icon = nullptr;
+    CFontManager m_fonts;
+    DWORD m_charSet = 0;
+    // Cursors.
+    std::unique_ptr<CCursorEntry[]> m_cursors;
+    std::uint32_t m_cursorCount = 0;
+    bool m_centeredView = false;
+    // Interfaces, owned from Create on.
+    CInterface* m_curInterface = nullptr;
+    CInterface* m_mainInterface = nullptr;
+    std::uint32_t m_processorClock = 0;
+    // The folder of "config.ini" and "report.log", the data folder, the configuration path.
+    std::string m_programFolder;
+    std::string m_dataFolder;
+    std::string m_configPath;
+    CScriptManager m_scripts;
+    CStringManager m_strings;
+    CFileManager m_files;
+    std::vector<CCoreCommand> m_commands;
+    std::array<std::uint32_t, 3> m_gameVersion{};
+};

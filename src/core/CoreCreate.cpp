@@ -1,0 +1,215 @@
+#include "core/Core.h"
+
+#include "core/CoreServices.h"
+#include "core/ui/Interface.h"
+#include "display/device/Window.h"
+#include "display/input/Input.h"
+#include "display/sprite/SprLib.h"
+#include "foundation/DebugLog.h"
+#include "foundation/Processor.h"
+#include "platform/gdi/CodePage.h"
+#include "platform/win32/Window.h"
+
+#include <cstdlib>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+// What LOC selects; the process locale stays "C", so the locale name is not applied.
+struct Language {
+    const char* code;
+    int languageIndex;
+    DWORD charSet;
+    int codePage;
+};
+
+constexpr Language Languages[] = {
+    {"FR", 0, 0, 1252}, {"UK", 1, 0, 1252}, {"US", 2, 0, 1252}, {"JP", 4, 128, 932},  {"RU", 3, 204, 1251},
+    {"GE", 5, 0, 1252}, {"IT", 6, 0, 1252}, {"SP", 7, 0, 1252}, {"HU", 8, 238, 1250}, {"TW", 9, 136, 950},
+};
+
+constexpr const char* LoaderNames[CCoreServices::LoaderCount] = {"CFixedView", "CWarpItem", "CSpwItem",
+                                                                 "CZoneItem",  "CViewItem", "C3DItem"};
+
+constexpr float CameraScreen[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+constexpr float CameraDeadScreen[4] = {0.1f, 0.9f, 0.1f, 0.9f};
+
+constexpr const char* GlobalScript = "Scp\\Global.scp";
+constexpr const char* InterfaceScript = "Scp\\Interface.scp";
+constexpr const char* ManifestName = "INS\\Install.ins";
+constexpr const char* WindowTitle = "Orbel";
+
+} // namespace
+
+bool CCore::Create(const CCoreCreateInfo* info)
+{
+    if (m_created) {
+        DebugLog("Erreur( CCore \\ Create ) : Erreur l'objet Core ne peut être instancié qu'une fois !\n");
+        return false;
+    }
+    if (!info || !info->mainInterface) {
+        DebugLog("Erreur( CCore \\ Create ) : le pointeur sur interface est nul !\n");
+        return false;
+    }
+    m_curInterface = info->mainInterface;
+    m_mainInterface = info->mainInterface;
+
+    InitialisalizeLoader();
+
+    std::string log;
+    GetMemoVar("LOG", log);
+    m_log = log == "1";
+    if (!InitDebugLog((m_programFolder + "report.log").c_str(), true, true))
+        DebugLog("Erreur( Tarnwel \\ OnInitialize ) : Création log impossible.\n");
+
+    ApplyLanguage();
+    ApplyDataset();
+
+    if (!SetUpFileManager(*info)) {
+        DebugLog("Erreur( CCore \\ Create ) : Erreur création file manager !\n");
+        return false;
+    }
+    if (!m_strings.Load(info->textDatabase)) {
+        DebugLog("Erreur( CCore \\ Create ) : Erreur creation gestionnaire de string !\n");
+        return false;
+    }
+
+    AllocTabCursor();
+    SetMousePosition(m_mainInterface->GetWidth() * 0.5f, m_mainInterface->GetHeight() * 0.5f);
+
+    std::string centerMouse;
+    GetMemoVar("bCenterMouse", centerMouse);
+    m_centeredViewAllowed = centerMouse == "1";
+
+    if (!OnCreateWindow())
+        return false;
+    if (!CreateDisplay()) {
+        DebugLog("Erreur( CCore \\ Create ) : Erreur creation fenetre !\n");
+        return false;
+    }
+    CreateSpriteTexturePool();
+    InitializeSprLib();
+    m_centeredView = m_centeredViewAllowed;
+
+    CCallback::Assign(g_keyboard.keyUpSlot, CFunctionCallback<void*>(OnKeyReleased).Clone());
+
+    // The font manager takes at most 255 fonts; a longer table cannot be handed over.
+    if (info->fontCount > 255 || (info->fontCount > 0 && !info->fonts) ||
+        !m_fonts.Create(static_cast<BYTE>(info->fontCount), info->fonts, m_charSet)) {
+        DebugLog("Erreur( CCore \\ Create ) : Erreur creation gestionnaire de font. !\n");
+        return false;
+    }
+
+    if (!m_scripts.Create(GlobalScript)) {
+        DebugLog("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n");
+        return false;
+    }
+
+    const CCoreServices& services = CCoreServices::Get();
+    if (services.setCameraScreen)
+        services.setCameraScreen(CameraScreen);
+    if (services.setCameraDeadScreen)
+        services.setCameraDeadScreen(CameraDeadScreen);
+
+    if (!CreateInterface())
+        return false;
+    m_created = true;
+
+    ConfigureCameras();
+    m_processorClock = GetCPUSpeed();
+    SetWindowTextA(m_window, WindowTitle);
+
+    m_activationCallback = CFunctionCallback<void*>(OnActivationChanged).Clone();
+    SetActivationCallback(m_activationCallback, this);
+    return true;
+}
+
+bool CCore::OnVolumeRequest(std::uint8_t volumeIndex, void* core)
+{
+    (void)volumeIndex;
+    (void)core;
+    // No volume is asked for yet: a file of a removable volume whose drive is not known is
+    // not found, and files of the data folder and copied archives are.
+    return false;
+}
+
+int CCore::OnKeyReleased(void*)
+{
+    if (s_instance)
+        s_instance->OnKeyEvent();
+    return 0;
+}
+
+int CCore::OnActivationChanged(void* core)
+{
+    if (core && core == s_instance)
+        s_instance->OnDeviceLost();
+    return 0;
+}
+
+bool CCore::InitialisalizeLoader()
+{
+    const CCoreServices& services = CCoreServices::Get();
+    for (std::size_t i = 0; i < CCoreServices::LoaderCount; ++i) {
+        if (!services.loaders[i] || services.loaders[i]())
+            continue;
+        DebugLog("Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader %s. !\n", LoaderNames[i]);
+        return false;
+    }
+    return true;
+}
+
+void CCore::ApplyLanguage()
+{
+    std::string code;
+    GetMemoVar("LOC", code);
+    for (const Language& language : Languages) {
+        if (strcasecmp(code.c_str(), language.code) != 0)
+            continue;
+        m_files.SetLanguageIndex(language.languageIndex);
+        m_charSet = language.charSet;
+        MbSetCodePage(language.codePage);
+        return;
+    }
+    m_files.SetLanguageIndex(0);
+}
+
+void CCore::ApplyDataset()
+{
+    std::string dataset;
+    GetMemoVar("dataset", dataset);
+    // 0 "LOW\\", 1 "MED\\", 2 "HIG\\"; any other level keeps the file manager's own.
+    const int level = std::atoi(dataset.c_str());
+    if (level >= 0 && level <= 2)
+        m_files.SetQualityIndex(level + 1);
+}
+
+bool CCore::SetUpFileManager(const CCoreCreateInfo& info)
+{
+    m_files.SetVolumeCallback(OnVolumeRequest, this);
+    m_files.SetDiscFolder("datas");
+    if (m_developerMode) {
+        m_files.SetDataPath(info.developmentDataPath);
+        return m_files.LoadManifest(nullptr);
+    }
+    m_files.SetDataPath(m_dataFolder.c_str());
+    return m_files.LoadManifest(ManifestName);
+}
+
+bool CCore::CreateInterface()
+{
+    if (!m_mainInterface->PreCreate(InterfaceScript)) {
+        DebugLog("Erreur( CCore \\ Create ) : Erreur precreate interface !\n");
+        return false;
+    }
+    if (!m_mainInterface->Create(InterfaceScript)) {
+        DebugLog("Erreur( CCore \\ Create ) : Erreur allocation interface !\n");
+        return false;
+    }
+    if (!m_mainInterface->PostCreate(InterfaceScript)) {
+        DebugLog("Erreur( CCore \\ Create ) : Erreur postcreate interface !\n");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,7 @@
+#include "core/CoreServices.h"
+
+CCoreServices& CCoreServices::Get()
+{
+    static CCoreServices services;
+    return services;
+}
