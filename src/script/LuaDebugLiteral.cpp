@@ -44,7 +44,9 @@ std::optional<double> ParseNumber(std::string_view text)
     if (digits.empty() || !(IsDigit(digits[0]) || digits[0] == '.'))
         return std::nullopt;
     const bool hex = digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
-    const std::string owned(text);
+    const std::string owned(hex ? digits.substr(2) : text);
+    if (hex && (owned.empty() || owned[0] == '-' || owned[0] == '+'))
+        return std::nullopt;
     char* end = nullptr;
     const double value =
         hex ? static_cast<double>(std::strtoull(owned.c_str(), &end, 16)) : std::strtod(owned.c_str(), &end);
