@@ -6,6 +6,7 @@
 #include "foundation/Application.h"
 #include "platform/win32/DropFiles.h"
 #include "platform/win32/Messages.h"
+#include "script/LuaDebugServer.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ LRESULT CCore::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPA
             return 0;
         break;
     case WM_COPYDATA:
+        if (CLuaDebugServer* server = CLuaDebugServer::Get())
+            server->OnCopyData(reinterpret_cast<HWND>(wParam), reinterpret_cast<const COPYDATASTRUCT*>(lParam));
         OnCopyData(wParam, lParam);
         break;
     case WM_SYSCOMMAND:

@@ -2,6 +2,7 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/Path.h"
+#include "script/LuaDebugServer.h"
 #include "script/LuaRun.h"
 #include "script/ScriptManager.h"
 
@@ -114,7 +115,11 @@ void CScript::LogFailure(const char* operation) const
              m_name.c_str());
 }
 
-int CScript::CallFunction(int nargs, int nresults) { return LuaRun::Call(State(), nargs, nresults); }
+int CScript::CallFunction(int nargs, int nresults)
+{
+    CLuaDebugRun run(m_path);
+    return LuaRun::Call(State(), nargs, nresults);
+}
 
 bool CScript::Create(void* owner, const char* file, const char* rootFolder)
 {
@@ -159,6 +164,7 @@ bool CScript::RunTableText(const char* format)
 {
     std::string text = m_name;
     text += format;
+    CLuaDebugRun run(m_path);
     return LuaRun::RunString(State(), text.c_str()) == 0;
 }
 

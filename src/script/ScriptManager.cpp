@@ -4,7 +4,9 @@
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
 #include "platform/win32/Confine.h"
+#include "script/LuaDebugServer.h"
 #include "script/LuaRun.h"
+#include "script/ScriptLink.h"
 #include "script/Prelude.h"
 #include "script/Script.h"
 #include "script/ScriptGlobals.h"
@@ -102,6 +104,12 @@ bool CScriptManager::Create(const char* globalScript)
     Destroy();
     if (!OpenState())
         return false;
+    CScriptLink& core = CScriptLink::Get();
+    if (core.IsDebuggerEnabled()) {
+        auto* server = new CLuaDebugServer(core.GetWindowHandle());
+        CLuaDebugServer::Set(server);
+        server->Connect(m_state);
+    }
     if (!globalScript)
         return true;
     m_globalScriptPath = globalScript;
@@ -166,6 +174,12 @@ bool CScriptManager::ReInit()
 
 void CScriptManager::Destroy()
 {
+    if (CLuaDebugServer* server = CLuaDebugServer::Get()) {
+        server->SendAndWait(CLuaDebugServer::CommandClosing, 0, nullptr);
+        server->Disconnect();
+        CLuaDebugServer::Set(nullptr);
+        delete server;
+    }
     m_retired.clear();
     m_scripts.clear();
     if (m_state) {
@@ -239,6 +253,7 @@ int CScriptManager::RunScriptFile(const std::string& path, std::string& shownPat
     }
     // Loose files carry their path, so the debugger link sees a file source.
     const std::string chunkName = "@" + shownPath;
+    CLuaDebugRun run(shownPath);
     return LuaRun::RunChunk(m_state, chunk, looseFile ? chunkName.c_str() : nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "script/ScriptManager.h"
 
 #include "foundation/DebugLog.h"
+#include "script/LuaDebugServer.h"
 #include "script/LuaRun.h"
 #include "script/Script.h"
 
@@ -62,6 +63,7 @@ bool CScriptManager::CallNamed(const char* function, const char* format, std::va
     int count = 0;
     if (!LuaRun::PushValues(m_state, format, values, count))
         return false;
+    CLuaDebugRun run(m_globalScriptPath);
     return AnsweredNonZero(m_state, LuaRun::Call(m_state, count, 1));
 }
 
@@ -143,6 +145,7 @@ bool CScriptManager::LoadGlobalArray(std::FILE* file)
     if (!lua_isfunction(m_state, -1))
         return false;
     lua_pushlightuserdata(m_state, file);
+    CLuaDebugRun run(m_globalScriptPath);
     if (LuaRun::Call(m_state, 1, 0) == 0)
         return true;
     // A restore that failed half-way must not pass for a whole one.
@@ -160,6 +163,7 @@ bool CScriptManager::SaveGlobalArray(std::FILE* file, const char* name)
         return false;
     lua_pushlightuserdata(m_state, file);
     LuaRun::PushText(m_state, name);
+    CLuaDebugRun run(m_globalScriptPath);
     if (LuaRun::Call(m_state, 2, 0) == 0)
         return true;
     DebugLog("Erreur lors de l'execution de SaveGlobalArray");

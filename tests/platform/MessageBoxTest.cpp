@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(MessageBox, WithoutADisplayWritesOneLineAndAnswersOk)
 {
     struct Case {
@@ -21,4 +23,42 @@ TEST(MessageBox, WithoutADisplayWritesOneLineAndAnswersOk)
         EXPECT_EQ(MessageBoxA(nullptr, c.text, c.caption, c.type), IDOK);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     }
+}
+
+TEST(MessageBox, WithoutADisplayARetryBoxAnswersCancel)
+{
+    struct Case {
+        UINT type;
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_RETRYCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND, IDCANCEL},
+        {MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND, IDOK},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(MessageBoxA(nullptr, "Lua Debugger client cannot be found.", "Lua Debugger Server", c.type),
+                  c.answer);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Lua Debugger Server: Lua Debugger client cannot be found.\n");
+    }
+}
+
+TEST(MessageBox, AnAnswerFunctionStandsInForTheUser)
+{
+    struct Seen {
+        std::string text;
+        UINT type = 0;
+    } seen;
+    auto answer = [](LPCSTR text, LPCSTR, UINT type, void* context) {
+        auto* into = static_cast<Seen*>(context);
+        into->text = text;
+        into->type = type;
+        return IDRETRY;
+    };
+    SetMessageBoxAnswer(answer, &seen);
+    EXPECT_EQ(MessageBoxA(nullptr, "again?", "Caption", 0x10035), IDRETRY);
+    SetMessageBoxAnswer(nullptr, nullptr);
+    EXPECT_EQ(seen.text, "again?");
+    EXPECT_EQ(seen.type, 0x10035u);
 }

@@ -28,17 +28,30 @@ std::string OneLine(const char* text)
     return line;
 }
 
+MessageBoxAnswer g_answer = nullptr;
+void* g_answerContext = nullptr;
+
 } // namespace
+
+void SetMessageBoxAnswer(MessageBoxAnswer answer, void* context)
+{
+    g_answer = answer;
+    g_answerContext = context;
+}
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type)
 {
+    if (g_answer)
+        return g_answer(text, caption, type, g_answerContext);
+    const UINT buttonKind = type & 0xF;
+    const bool withCancel = buttonKind == MB_OKCANCEL || buttonKind == MB_RETRYCANCEL;
     if (!HasRealDisplay()) {
         std::fprintf(stderr, "%s: %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
-        return IDOK;
+        return buttonKind == MB_RETRYCANCEL ? IDCANCEL : IDOK;
     }
-    const bool withCancel = (type & 0xF) == MB_OKCANCEL;
+    const int first = buttonKind == MB_RETRYCANCEL ? IDRETRY : IDOK;
     const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, first, first == IDRETRY ? "Retry" : "OK"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"},
     };
     SDL_MessageBoxData box{};

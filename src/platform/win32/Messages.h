@@ -81,6 +81,13 @@ struct MINMAXINFO {
     POINT ptMaxTrackSize;
 };
 
+// The record that WM_COPYDATA points to by lParam; wParam is the sending window.
+struct COPYDATASTRUCT {
+    ULONG_PTR dwData;
+    DWORD cbData;
+    LPVOID lpData;
+};
+
 // PeekMessageA flags.
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;

@@ -6,6 +6,14 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
+TimeSource g_timeSource = nullptr;
+void* g_timeContext = nullptr;
+} // namespace
+
+void SetTimeSource(TimeSource source, void* context)
+{
+    g_timeSource = source;
+    g_timeContext = context;
 }
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
@@ -26,6 +34,8 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
 
 DWORD timeGetTime()
 {
+    if (g_timeSource)
+        return g_timeSource(g_timeContext);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
     return static_cast<DWORD>(ms);
 }

@@ -10,6 +10,9 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
 // Milliseconds of the monotonic clock, wrapping at 2^32 like the Windows call.
 DWORD timeGetTime();
+// Puts a clock of the tests' own behind timeGetTime (null goes back to the real one).
+using TimeSource = DWORD (*)(void* context);
+void SetTimeSource(TimeSource source, void* context);
 
 // Sleep(0) gives the rest of the time slice away, as on Windows.
 void Sleep(DWORD milliseconds);
