@@ -30,11 +30,13 @@ bool ReadRecordSize(CFileManager& files, std::uint32_t fileId, std::uint32_t& si
     return true;
 }
 
-// Moves the file from where it stands to the absolute position target.
-bool SeekTo(COpenFile& file, std::int64_t target)
+// Moves the file from where it stands to the absolute position target, which must lie
+// inside the file: a record running past the end leaves nothing after it to read. Only the
+// failure roads size the file, so records that load cost no seek.
+bool SkipTo(COpenFile& file, std::int64_t target)
 {
     const std::int64_t at = file.Tell();
-    return at >= 0 && file.Seek(target - at, SEEK_CUR);
+    return at >= 0 && target <= file.Size() && file.Seek(target - at, SEEK_CUR);
 }
 
 } // namespace
@@ -79,14 +81,11 @@ bool CItem::Create(std::uint32_t fileId, CItemRecord* record, bool& followable)
         return false;
     const std::int64_t start = file->Tell();
     const std::int64_t end = start + record->recordSize;
-    // A record running past the end leaves nothing after it to read.
-    followable = start >= 0 && record->recordSize <= files.GetRemainingSize(fileId);
 
     const CItemLoaderEntry* entry = FindLoader(record->className.c_str());
     if (!entry) {
         DebugLog("Erreur( CItem \\ Create ) : Erreur loader item %s introuvable !", record->className.c_str());
-        if (followable)
-            followable = SeekTo(*file, end);
+        followable = start >= 0 && SkipTo(*file, end);
         return false;
     }
     record->creater = entry->creater;
@@ -96,8 +95,7 @@ bool CItem::Create(std::uint32_t fileId, CItemRecord* record, bool& followable)
         return true;
     }
     // Whatever the Loader read, the next record starts where this one ends.
-    if (followable)
-        followable = SeekTo(*file, end);
+    followable = start >= 0 && SkipTo(*file, end);
     return false;
 }
 
