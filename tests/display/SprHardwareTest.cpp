@@ -31,6 +31,7 @@ public:
         : SpriteFolder(format)
     {
         hardwareRendering = true;
+        spriteTextureFormat = PF_A8R8G8B8;
         cameras[0].SetProjection(cameras[0].GetFieldOfView(), displayWidth, displayHeight, 4, 3);
         cameras[1].SetProjection(cameras[1].GetFieldOfView(), interfaceWidth, interfaceHeight, 4, 3);
     }

@@ -23,10 +23,9 @@ TEST(SprLibTest, LayoutParametersComeFromThePixelFormat)
         std::array<BYTE, 8> expected;
     };
     const Case cases[] = {
-        {"r5g6b5", {0, 11, 3, 5, 2, 0, 3, 0}},
-        {"x1r5g5b5", {1, 10, 3, 5, 3, 0, 3, 0}},
-        {"x8r8g8b8", {2, 16, 0, 8, 0, 0, 0, 0}},
-        {"a8r8g8b8", {2, 16, 0, 8, 0, 0, 0, 0}},
+        {"r5g6b5", {0, 11, 3, 5, 2, 0, 3, 0}},   {"x1r5g5b5", {1, 10, 3, 5, 3, 0, 3, 0}},
+        {"x8r8g8b8", {2, 16, 0, 8, 0, 0, 0, 0}}, {"a8r8g8b8", {2, 16, 0, 8, 0, 0, 0, 0}},
+        {"r8b8", {1, 8, 0, 0, 8, 0, 0, 0}}, // no green: shift 0, 8 - 0
     };
     for (const Case& c : cases)
         EXPECT_EQ(SprLayoutParameters(FindPixelFormatByName(c.format)), c.expected) << c.format;
@@ -40,7 +39,7 @@ TEST(SprLibTest, InitialisesOnceAndLogsEachFailure)
     ASSERT_EQ(Spr_Init(SPR_INIT_CODE, params, 0), 0);
     InitializeSprLib();
     InitializeSprLib(); // guarded: no second attempt, no second line
-    EXPECT_EQ(SprFileCallbacks::Open("absent.spr", &core.files), 0u);
+    EXPECT_EQ(CSpr::OpenSpriteCB("absent.spr", &core.files), 0u);
     EXPECT_EQ(
         core.LogLines(),
         (std::vector<std::string>{
@@ -53,6 +52,23 @@ TEST(SprLibTest, InitialisesOnceAndLogsEachFailure)
     EXPECT_EQ(core.LogLines().size(), 2u);
 }
 
+TEST(SprLibTest, HardwareSpriteDrawingDescribesTheSpriteFormatNotTheScreen)
+{
+    SpriteFolder core(FindPixelFormatByName("r5g6b5"));
+    core.hardwareRendering = true;
+    core.spriteTextureFormat = PF_A8R8G8B8;
+    InitializeSprLib();
+    core.Store("a.spr", SprConv::BuildSprite({{{1, 1, {0xFFFF0000}}, 0, 0}}));
+    std::vector<std::uint8_t> sprite(256);
+    ASSERT_EQ(Spr_Load("a.spr", sprite.data(), DWORD(sprite.size())), 0);
+    // Drawn in the library's layout: 32 bits a pixel with red in bits 16-23, not 5-6-5.
+    std::uint32_t pixels[2] = {0, 0};
+    const SprTarget target{pixels, 2, 0, 1, 0, 2};
+    ASSERT_EQ(Spr_Aff(sprite.data(), &target, 0, 0, 0), 0);
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixels[1], 0u);
+}
+
 TEST(SprLibTest, ReadCallbackReadsTheCountInPiecesAndRefusesCountZero)
 {
     SpriteFolder core(FindPixelFormatByName("r5g6b5"));
@@ -60,22 +76,22 @@ TEST(SprLibTest, ReadCallbackReadsTheCountInPiecesAndRefusesCountZero)
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = std::uint8_t(i * 7);
     core.Store("big.bin", bytes);
-    const DWORD id = SprFileCallbacks::Open("big.bin", &core.files);
+    const DWORD id = CSpr::OpenSpriteCB("big.bin", &core.files);
     ASSERT_NE(id, 0u);
     std::vector<std::uint8_t> head(10);
-    EXPECT_EQ(SprFileCallbacks::Read(id, head.data(), 10, &core.files), 10);
+    EXPECT_EQ(CSpr::ReadSpriteCB(id, head.data(), 10, &core.files), 10);
     // Count 0 reads nothing, even into a buffer that could hold the rest.
     std::vector<std::uint8_t> rest(bytes.size(), 0xEE);
-    EXPECT_EQ(SprFileCallbacks::Read(id, rest.data(), 0, &core.files), 0);
+    EXPECT_EQ(CSpr::ReadSpriteCB(id, rest.data(), 0, &core.files), 0);
     EXPECT_EQ(rest[0], 0xEE);
     rest.resize(bytes.size() - 10);
-    EXPECT_EQ(SprFileCallbacks::Read(id, rest.data(), LONG(rest.size()), &core.files), LONG(rest.size()));
+    EXPECT_EQ(CSpr::ReadSpriteCB(id, rest.data(), LONG(rest.size()), &core.files), LONG(rest.size()));
     EXPECT_TRUE(std::equal(rest.begin(), rest.end(), bytes.begin() + 10));
     // One piece for the head, three of at most 256,000 for the rest.
     EXPECT_EQ(core.decorClockUpdates, 4);
-    EXPECT_EQ(SprFileCallbacks::Read(id, rest.data(), 5, &core.files), 0);
-    SprFileCallbacks::Close(id, &core.files);
-    EXPECT_EQ(SprFileCallbacks::Read(id, rest.data(), 5, &core.files), 0);
+    EXPECT_EQ(CSpr::ReadSpriteCB(id, rest.data(), 5, &core.files), 0);
+    CSpr::CloseSpriteCB(id, &core.files);
+    EXPECT_EQ(CSpr::ReadSpriteCB(id, rest.data(), 5, &core.files), 0);
 }
 
 class SprTest : public ::testing::Test {

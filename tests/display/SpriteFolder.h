@@ -20,6 +20,7 @@ public:
         logEnabled = true;
         developerMode = true;
         displayPixelFormat = format;
+        spriteTextureFormat = format;
         files.SetDataPath(folder.Path().c_str());
         files.LoadManifest(nullptr);
         std::string log = folder.Path() + "/report.log";
@@ -33,6 +34,8 @@ public:
         ReleaseSprLib();
         InitDebugLog(nullptr, true, true);
     }
+
+    unsigned GetSpriteTextureFormat() const override { return spriteTextureFormat; }
 
     // Puts a file where the developer-mode lookup finds it by its plain name.
     void Store(const std::string& name, const std::vector<std::uint8_t>& bytes)
@@ -50,4 +53,6 @@ public:
     }
 
     TempFolder folder;
+    // The core's: the display's format, a8r8g8b8 with hardware sprite drawing.
+    unsigned spriteTextureFormat;
 };

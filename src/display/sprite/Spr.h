@@ -21,6 +21,9 @@ public:
     // Transparency levels run 0 to 31, this one opaque.
     static constexpr LONG OpaqueLevel = 31;
 
+    // The largest piece one read of the file manager is asked for.
+    static constexpr LONG ReadPiece = 256000;
+
     CSpr() = default;
     CSpr(const CSpr&) = delete;
     CSpr& operator=(const CSpr&) = delete;
@@ -49,6 +52,14 @@ public:
     // The library handle, null when nothing is loaded.
     void* GetHandle() { return m_buffer.empty() ? nullptr : m_buffer.data(); }
     const std::string& GetName() const { return m_name; }
+
+    // The sprite library's file callbacks, over the file manager InitializeSprLib hands it.
+    // Open returns the file id, 0 (after its line) when the file cannot be opened.
+    static DWORD OpenSpriteCB(const char* name, void* fileManager);
+    // Up to count bytes (count above 0: the buffer's size) in pieces, the decor clock kept
+    // running between them; 0 for a null buffer, an unknown id or a count of 0.
+    static LONG ReadSpriteCB(DWORD id, void* buffer, LONG count, void* fileManager);
+    static void CloseSpriteCB(DWORD id, void* fileManager);
 
     // The hardware path of Draw: the image's part inside the target's clip copied into the
     // pool texture, then drawn as the quad rect at the given depth.

@@ -1,6 +1,7 @@
 #include "display/sprite/SprLib.h"
 
 #include "display/DisplayLink.h"
+#include "display/sprite/Spr.h"
 #include "display/surface/PixelFormat.h"
 #include "foundation/CoreLink.h"
 #include "foundation/DebugLog.h"
@@ -34,11 +35,11 @@ void InitializeSprLib()
 {
     if (g_sprLibInitialised)
         return;
-    const std::array<BYTE, 8> params = SprLayoutParameters(CDisplayLink::Get().GetDisplayPixelFormat());
+    const std::array<BYTE, 8> params = SprLayoutParameters(CDisplayLink::Get().GetSpriteTextureFormat());
     if (Spr_Init(SPR_INIT_CODE, params.data(), 0) != 0)
         DebugLog("Erreur( InitializeSprLib ) : Erreur initialisation lib de sprite( les Dlls doivent être à coté de "
                  "l'EXE !\n");
-    if (Spr_FileFonction(&SprFileCallbacks::Open, &SprFileCallbacks::Read, &SprFileCallbacks::Close,
+    if (Spr_FileFonction(&CSpr::OpenSpriteCB, &CSpr::ReadSpriteCB, &CSpr::CloseSpriteCB,
                          &CCoreLink::Get().GetFileManager()) != 0)
         DebugLog("Erreur( InitializeSprLib ) : Erreur initialisation callback fichier !\n");
     g_sprLibInitialised = true;
@@ -52,9 +53,7 @@ void ReleaseSprLib()
     g_sprLibInitialised = false;
 }
 
-namespace SprFileCallbacks {
-
-DWORD Open(const char* name, void* fileManager)
+DWORD CSpr::OpenSpriteCB(const char* name, void* fileManager)
 {
     std::uint32_t id = 0;
     if (!Files(fileManager).Open(id, name, "rb")) {
@@ -66,7 +65,7 @@ DWORD Open(const char* name, void* fileManager)
     return id;
 }
 
-LONG Read(DWORD id, void* buffer, LONG count, void* fileManager)
+LONG CSpr::ReadSpriteCB(DWORD id, void* buffer, LONG count, void* fileManager)
 {
     CFileManager& files = Files(fileManager);
     // A count of 0 would mean "the rest of the file", into a buffer whose size is not known
@@ -88,6 +87,4 @@ LONG Read(DWORD id, void* buffer, LONG count, void* fileManager)
     return done;
 }
 
-void Close(DWORD id, void* fileManager) { Files(fileManager).Close(id); }
-
-} // namespace SprFileCallbacks
+void CSpr::CloseSpriteCB(DWORD id, void* fileManager) { Files(fileManager).Close(id); }
