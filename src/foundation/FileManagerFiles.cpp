@@ -132,7 +132,10 @@ bool CFileManager::ReadLengthPrefixedText(std::uint32_t id, std::string& text)
         text.clear();
         return true;
     }
-    if (length >= MaxLengthPrefixedText || length > GetRemainingSize(id))
+    // The bound keeps the buffer small, so a text running past the end of the file is found
+    // by its short read rather than by sizing the file for every text (a seek to the end and
+    // back on loose files).
+    if (length >= MaxLengthPrefixedText)
         return false;
     std::string stored(static_cast<std::size_t>(length), '\0');
     if (Read(id, stored.data(), length) != length)
