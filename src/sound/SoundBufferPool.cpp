@@ -153,7 +153,8 @@ int CSoundLibrary::FindIdleBuffer(SoundRecord& sound, DWORD kind)
 {
     for (int index : sound.slots) {
         CSoundBufferRecord* record = GetInstance(index);
-        if (!record || !Qualifies(*record, kind))
+        // A slot kept from a closed device may name another sound's buffer now.
+        if (!record || record->sound != &sound || !Qualifies(*record, kind))
             continue;
         if (IsBufferIdle(record))
             return index;
@@ -170,7 +171,7 @@ int CSoundLibrary::DuplicateBuffer(SoundRecord& sound, DWORD kind)
     CSoundBufferRecord* source = nullptr;
     for (int index : sound.slots) {
         CSoundBufferRecord* record = GetInstance(index);
-        if (record && Qualifies(*record, kind)) {
+        if (record && record->sound == &sound && Qualifies(*record, kind)) {
             source = record;
             break;
         }

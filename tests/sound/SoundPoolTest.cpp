@@ -421,6 +421,26 @@ TEST_F(SoundPoolTest, AFailedCreationLeavesAnEmptyRecordThatTheNextPlayReuses)
     EXPECT_NEAR(Step(4)[0], 90, 2);
 }
 
+TEST_F(SoundPoolTest, ASoundKeptAcrossADeviceNeverPlaysAnotherSoundsBuffer)
+{
+    OpenDevice(0x2);
+    PcmSource a = Constant(SoundFrames, 111);
+    PcmSource b = Constant(SoundFrames, 222);
+    SoundRecord first;
+    SoundRecord second;
+    ASSERT_TRUE(Load(first, a, "a"));
+    ASSERT_TRUE(Load(second, b, "b"));
+    ASSERT_TRUE(m_library.Play2D(&first, 0));
+    ASSERT_TRUE(m_library.CloseDevice());
+    OpenDevice(0x2);
+    ASSERT_TRUE(m_library.Play2D(&second, 0));
+    ASSERT_TRUE(m_library.StopIndex(0));
+    // The first sound's slot still names index 0, which now holds the second sound.
+    ASSERT_TRUE(m_library.Play2D(&first, 0));
+    EXPECT_EQ(m_library.GetLastPlayedIndex(), 1);
+    EXPECT_NEAR(Step(4)[0], 111, 2);
+}
+
 TEST_F(SoundPoolTest, GetBufferRefusesBadArguments)
 {
     PcmSource source = Constant(100, 1);
