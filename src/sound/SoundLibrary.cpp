@@ -341,14 +341,19 @@ bool CSoundLibrary::CloseDevice()
     ClearError();
     if (!m_deviceOpen)
         return Fail(ErrorNotOpenedForClose, 0);
+    ReleaseBuffers();
+    AbandonDevice();
+    return true;
+}
+
+void CSoundLibrary::ReleaseBuffers()
+{
     for (std::unique_ptr<CSoundBufferRecord>& record : m_buffers) {
         if (record)
             ReleaseBuffer(*record);
     }
     m_buffers.clear();
     m_bufferBytes = 0;
-    AbandonDevice();
-    return true;
 }
 
 void CSoundLibrary::Reset()
@@ -365,7 +370,7 @@ void CSoundLibrary::Reset()
     m_notifyPeriod = 5;
     m_directSound = nullptr;
     m_primary = nullptr;
-    m_buffers.clear();
+    ReleaseBuffers();
     m_lastPlayed = -1;
     ResetDefaultPlayParams();
     ResetStreamChunks();

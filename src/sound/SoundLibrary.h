@@ -376,6 +376,8 @@ private:
     void RemoveFromSound(SoundRecord& sound, int index);
     // Releases the DirectSound parts; the record stays, empty, with its sound.
     void ReleaseBuffer(CSoundBufferRecord& record);
+    // Releases every buffer and empties the table.
+    void ReleaseBuffers();
     void ProbeReverb(IKsPropertySet* propertySet);
     void ClearSound(SoundRecord& sound);
     // A live buffer record (tag 132, a DirectSound buffer) or null.
