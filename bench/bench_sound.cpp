@@ -1,9 +1,13 @@
 // One second of 48 kHz stereo mixed from 32 playing buffers of 22,050 Hz 16-bit stereo: by our
 // mixer (resampling, gain, pan, master gain), and beside it by SDL2's own tools, an
 // SDL_AudioStream per buffer for the rate and SDL_MixAudioFormat for the sum and the gain.
+// Then the sound library's Play2D of a loaded sound (and the stop that makes its buffer idle
+// again), with one buffer in the table and with 256, where the pool asks every buffer of the
+// sound for its status before it finds the idle one.
 
 #include "platform/dsound/DirectSound.h"
 #include "platform/dsound/SoundOutput.h"
+#include "sound/SoundLibrary.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -105,5 +109,55 @@ void SdlStreams(benchmark::State& state)
         SDL_FreeAudioStream(stream);
 }
 BENCHMARK(SdlStreams)->Unit(benchmark::kMillisecond);
+
+// Half a second of quiet mono noise behind the library's source callbacks.
+struct NoiseSource {
+    std::vector<std::int16_t> samples = Noise(0);
+
+    static int Info(const char*, DWORD* bytes, DWORD* rate, DWORD* bits, DWORD* channels, void* user)
+    {
+        *bytes = static_cast<DWORD>(static_cast<NoiseSource*>(user)->samples.size() / 4 * 2);
+        *rate = SourceRate;
+        *bits = 16;
+        *channels = 1;
+        return 1;
+    }
+    static int Read(void* destination, DWORD bytes, void* user)
+    {
+        std::memcpy(destination, static_cast<NoiseSource*>(user)->samples.data(), bytes);
+        return 1;
+    }
+    static int Close(void*) { return 1; }
+};
+
+// Plays of one sound while the table holds state.range(0) buffers of it, all but the last playing.
+void LibraryPlay2D(benchmark::State& state)
+{
+    DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, OutputRate);
+    CSoundLibrary library;
+    if (!library.Open(CSoundLibrary::LibraryVersion, 0) || !library.OpenDevice(nullptr, library.GetDevice(0), 0x2)) {
+        state.SkipWithError("no sound device");
+        return;
+    }
+    NoiseSource source;
+    SoundRecord sound;
+    library.LoadSound("noise", &sound, &NoiseSource::Info, &NoiseSource::Read, &NoiseSource::Close, &source, 0);
+    const int buffers = static_cast<int>(state.range(0));
+    for (int i = 0; i < buffers; ++i)
+        library.Play2D(&sound, CSoundLibrary::PlayLooped);
+    CSoundBufferRecord* last = library.GetInstance(buffers - 1);
+    library.StopBuffer(last);
+    for (auto _ : state) {
+        if (!library.Play2D(&sound, 0) || library.GetLastPlayedIndex() != buffers - 1) {
+            state.SkipWithError("the play did not reuse the idle buffer");
+            break;
+        }
+        library.StopBuffer(last);
+    }
+    library.FreeSound(&sound);
+    library.Close();
+    DSoundOutput::SetMode(DSoundOutput::Mode::Device);
+}
+BENCHMARK(LibraryPlay2D)->Arg(1)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 } // namespace

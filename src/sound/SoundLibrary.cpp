@@ -25,8 +25,6 @@ constexpr DWORD PrimaryRate = 22050;
 constexpr WORD PrimaryBits = 16;
 constexpr WORD PrimaryChannels = 2;
 
-constexpr DWORD EaxRoomEnvironment = 2;
-
 // Splits text at "." as the library always has (empty parts do not count) and reads up to
 // four parts as decimal numbers; returns how many parts there were.
 int SplitVersion(const std::string& text, std::array<int, 4>& parts)
@@ -343,11 +341,19 @@ bool CSoundLibrary::CloseDevice()
     ClearError();
     if (!m_deviceOpen)
         return Fail(ErrorNotOpenedForClose, 0);
-    // No buffer record is made before sounds play, so the table only needs emptying here.
-    m_buffers.clear();
-    m_bufferBytes = 0;
+    ReleaseBuffers();
     AbandonDevice();
     return true;
+}
+
+void CSoundLibrary::ReleaseBuffers()
+{
+    for (std::unique_ptr<CSoundBufferRecord>& record : m_buffers) {
+        if (record)
+            ReleaseBuffer(*record);
+    }
+    m_buffers.clear();
+    m_bufferBytes = 0;
 }
 
 void CSoundLibrary::Reset()
@@ -364,7 +370,7 @@ void CSoundLibrary::Reset()
     m_notifyPeriod = 5;
     m_directSound = nullptr;
     m_primary = nullptr;
-    m_buffers.clear();
+    ReleaseBuffers();
     m_lastPlayed = -1;
     ResetDefaultPlayParams();
     ResetStreamChunks();
@@ -430,41 +436,6 @@ bool CSoundLibrary::SetSpeakerConfig(DWORD config)
     if (FAILED(result))
         return Fail(ErrorSpeakerConfig, static_cast<DWORD>(result));
     return true;
-}
-
-bool CSoundLibrary::CommitListener()
-{
-    ClearError();
-    if (!m_deviceOpen)
-        return Fail(ErrorNotOpened, 0);
-    if (!(m_flags & Mode3D))
-        return Fail(ErrorNotIn3DMode, 0);
-    if (m_listener.tag != SoundListenerRecord::Tag || !m_listener.listener)
-        return Fail(ErrorNoListener, 0);
-    // In software 3D mode the library places its 2D buffers itself; none exists yet here.
-    if (m_flags & Software3D)
-        return true;
-    if (m_listenerDirty) {
-        DirectSoundCalls::SetAllParameters(m_listener.listener, &m_listener.parameters, DS3D_IMMEDIATE);
-        m_listenerDirty = false;
-    }
-    return true;
-}
-
-void CSoundLibrary::ResetListener()
-{
-    m_listener.tag = SoundListenerRecord::Tag;
-    DS3DLISTENER& p = m_listener.parameters;
-    p = DS3DLISTENER{};
-    p.dwSize = sizeof(DS3DLISTENER);
-    p.vOrientFront = {0, 0, 1};
-    p.vOrientTop = {0, 1, 0};
-    p.flDistanceFactor = 1;
-    p.flRolloffFactor = 1;
-    p.flDopplerFactor = 1;
-    m_listener.reverb = {EaxRoomEnvironment, 0.417f, 0.4f, 0.666f};
-    m_listenerDirty = true;
-    m_eaxDirty = true;
 }
 
 // ---- configuration ----

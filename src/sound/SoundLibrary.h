@@ -10,16 +10,20 @@
 
 #include "platform/dsound/DirectSound.h"
 #include "platform/win32/Sync.h"
+#include "platform/win32/Time.h"
+#include "sound/Sound3DParams.h"
+#include "sound/SoundBufferRecord.h"
 #include "sound/SoundDeviceRecord.h"
 #include "sound/SoundListenerRecord.h"
+#include "sound/SoundRecord.h"
+#include "sound/StreamHandleRecord.h"
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-class CSoundBufferRecord;
 
 class CSoundLibrary {
 public:
@@ -52,20 +56,56 @@ public:
     static constexpr int ErrorEnumerate = -1080;
     static constexpr int ErrorCreatePrimaryBuffer = -1090;
     static constexpr int ErrorAllocate = -1120;
+    static constexpr int ErrorFatal = -1130;
+    static constexpr int ErrorLock = -1140;
+    static constexpr int ErrorUnlock = -1150;
+    static constexpr int ErrorGetStatus = -1160;
+    static constexpr int ErrorBufferLost = -1170;
+    static constexpr int ErrorCreateBuffer = -1180;
+    static constexpr int ErrorPlay = -1190;
+    static constexpr int ErrorStop = -1210;
+    static constexpr int ErrorSetVolume = -1220;
+    static constexpr int ErrorSetPan = -1230;
+    static constexpr int ErrorSetFrequency = -1240;
+    static constexpr int ErrorSetPosition = -1250;
+    static constexpr int ErrorGetPosition = -1260;
     static constexpr int ErrorDeviceCaps = -1270;
     static constexpr int ErrorSpeakerConfig = -1280;
+    static constexpr int Error3DInterface = -1290;
+    static constexpr int ErrorReverbProperty = -1310;
     static constexpr int ErrorNotIn3DMode = -1320;
     static constexpr int ErrorNoDirectSound = -1350;
     static constexpr int ErrorBadArgument = -1360;
+    static constexpr int ErrorSourceInfo = -1370;
+    static constexpr int ErrorSourceRead = -1380;
     static constexpr int ErrorNoListener = -1390;
     static constexpr int ErrorDirectSoundVersion = -1410;
     static constexpr int ErrorVersionResource = -1420;
     static constexpr int ErrorNoDirectSoundInstalled = -1430;
     static constexpr int ErrorVersionDetail = -1440;
     static constexpr int ErrorCriticalSection = -1460;
+    static constexpr int ErrorContinue = -1470;
+    static constexpr int ErrorPause = -1480;
+    static constexpr int ErrorGetFormat = -1490;
+    static constexpr int ErrorGetCaps = -1500;
+    static constexpr int ErrorHandleExpired = -1510;
+
+    // Play flags: loop, take the default play parameters; handle plays add the last two.
+    static constexpr DWORD PlayLooped = 0x1;
+    static constexpr DWORD PlayDefaults = 0x2;
+    static constexpr DWORD PlayHandle = CSoundBufferRecord::Reserved | CSoundBufferRecord::Handle;
+    // Keep bits of StartBuffer: leave the pan, the volume as they are.
+    static constexpr DWORD KeepPan = 0x1;
+    static constexpr DWORD KeepVolume = 0x2;
+
+    // GetBufferFormat's out block: the buffer's WAVEFORMATEX (18 bytes), then its DSBCAPS here.
+    static constexpr std::size_t FormatCapsOffset = 20;
+    static constexpr std::size_t FormatBlockSize = FormatCapsOffset + sizeof(DSBCAPS);
 
     // The function of coordinate mode 4: converts one vector of 3 floats in place.
     using CoordinateFunction = void (*)(float* vector);
+    // The clock of the buffers' start times, in milliseconds; timeGetTime unless a test steps one.
+    using Clock = DWORD (*)();
 
     CSoundLibrary();
     ~CSoundLibrary();
@@ -96,10 +136,153 @@ public:
     bool SetPrimaryFormat(DWORD rate, WORD bits, WORD channels);
     bool GetSpeakerConfig(DWORD* config);
     bool SetSpeakerConfig(DWORD config);
-    // Gives the listener its parameters when they changed; -1390 without a listener.
-    bool CommitListener();
+
+    // ---- sounds and buffers (SoundLoading.cpp, SoundBufferPool.cpp) ----
+
+    // Reads the whole sound from its source into sound (unless flags hold DataNotKept, which
+    // reads it again at each upload).
+    bool LoadSound(const char* name, SoundRecord* sound, SoundInfoCallback info, SoundReadCallback read,
+                   SoundCloseCallback close, void* user, DWORD flags);
+    // Reads the source block; every upload fills the buffer from it through fill.
+    bool LoadSoundEx(const char* name, SoundRecord* sound, SoundOpenCallback open, SoundReadCallback read,
+                     SoundCloseCallback close, SoundFillCallback fill, void* user, DWORD flags);
+    // Frees the sound's buffers and everything the loader gave it; no device needed.
+    bool FreeSound(SoundRecord* sound);
+    // A buffer holding the sound, of the kind asked (exactly one of Kind3D and Kind2D, and
+    // KindNotify or KindSoftware3D): an idle one of the sound, a duplicate, a recycled idle
+    // buffer of another sound at the memory limit, or a new one.
+    CSoundBufferRecord* GetBuffer(SoundRecord* sound, DWORD kind);
+    // Makes record's DirectSound buffer (and its 3D faces) from a description, for a kind.
+    bool CreateSoundBuffer(const DSBUFFERDESC* desc, CSoundBufferRecord* record, DWORD kind);
+    // Writes bytes of data at offset; a lost buffer is restored once.
+    bool FillBuffer(CSoundBufferRecord* record, DWORD offset, DWORD bytes, const void* data);
+    // Neither playing nor looping.
+    bool IsBufferIdle(CSoundBufferRecord* record);
+    bool IsBuffer3D(const CSoundBufferRecord* record) const;
+    // The record in a table slot; null for an empty slot or an index outside the table.
+    CSoundBufferRecord* GetInstance(int index) const;
+    IDirectSoundBuffer* GetInstanceBuffer(int index) const;
+    IDirectSound3DBuffer* GetInstance3DBuffer(int index) const;
+    IKsPropertySet* GetInstancePropertySet(int index) const;
+    void SetClock(Clock clock) { m_clock = clock ? clock : &timeGetTime; }
+
+    // ---- playing (SoundPlay.cpp) ----
+
+    // Starts a buffer from the manager's defaults (PlayDefaults) or from pan 0, volume 100,
+    // the original rate and the start, keeping the pan or volume the keep mask names.
+    bool StartBuffer(CSoundBufferRecord* record, DWORD playFlags, DWORD keepMask);
+    bool Play2D(SoundRecord* sound, DWORD playFlags);
+    bool Play3D(SoundRecord* sound, const Sound3DParams* params, DWORD playFlags);
+    // As Play2D and Play3D; the buffer's index goes to index and the buffer stays reserved for
+    // the caller until ReleaseHandle.
+    bool Play2DHandle(SoundRecord* sound, DWORD playFlags, int* index);
+    bool Play3DHandle(SoundRecord* sound, const Sound3DParams* params, DWORD playFlags, int* index);
+    bool ReleaseHandle(int index);
+    // With HandlesNeverExpire only: releases every handle whose sound ended and lists its
+    // index, up to capacity.
+    bool CollectEndedHandles(int* indices, int* count, int capacity);
+
+    // ---- the operation families (SoundOperations.cpp) ----
+
+    bool StopBuffer(CSoundBufferRecord* record);
+    bool PauseBuffer(CSoundBufferRecord* record);
+    bool ContinueBuffer(CSoundBufferRecord* record);
+    // 0 plays at the rate of the buffer's format; others clamp to 100..100000.
+    bool SetBufferFrequency(CSoundBufferRecord* record, DWORD frequency);
+    bool SetBufferPosition(CSoundBufferRecord* record, DWORD position);
+    bool GetBufferPosition(CSoundBufferRecord* record, DWORD* position);
+    // 0..100.
+    bool SetBufferVolume(CSoundBufferRecord* record, int volume);
+    // -100 (left) ..100 (right).
+    bool SetBufferPan(CSoundBufferRecord* record, int pan);
+    bool IsBufferPlaying(CSoundBufferRecord* record);
+    // block holds FormatBlockSize bytes.
+    bool GetBufferFormat(CSoundBufferRecord* record, void* block);
+    bool SetBufferReverbMix(CSoundBufferRecord* record, float mix);
+    bool SetBuffer3DParams(CSoundBufferRecord* record, const Sound3DParams* params);
+
+    bool StopSound(SoundRecord* sound);
+    bool PauseSound(SoundRecord* sound);
+    bool ContinueSound(SoundRecord* sound);
+    bool SetSoundFrequency(SoundRecord* sound, DWORD frequency);
+    bool SetSoundPosition(SoundRecord* sound, DWORD position);
+    bool SetSoundVolume(SoundRecord* sound, int volume);
+    bool SetSoundPan(SoundRecord* sound, int pan);
+    // Whether any buffer of the sound plays.
+    bool IsSoundPlaying(SoundRecord* sound);
+    bool SetSoundReverbMix(SoundRecord* sound, float mix);
+    // False without an error at the first buffer of the sound that is not 3D.
+    bool SetSound3DParams(SoundRecord* sound, const Sound3DParams* params);
+
+    bool StopHandle(StreamHandleRecord* handle);
+    bool PauseHandle(StreamHandleRecord* handle);
+    bool ContinueHandle(StreamHandleRecord* handle);
+    bool SetHandleFrequency(StreamHandleRecord* handle, DWORD frequency);
+    bool SetHandleVolume(StreamHandleRecord* handle, int volume);
+    bool SetHandlePan(StreamHandleRecord* handle, int pan);
+    bool IsHandlePlaying(StreamHandleRecord* handle);
+    bool GetHandleFormat(StreamHandleRecord* handle, void* block);
+    bool SetHandle3DParams(StreamHandleRecord* handle, const Sound3DParams* params);
+
+    // An index whose buffer neither plays nor is paused expires (-1510) unless handles never
+    // expire; an empty slot answers false without an error.
+    bool StopIndex(int index);
+    bool PauseIndex(int index);
+    bool ContinueIndex(int index);
+    bool SetIndexFrequency(int index, DWORD frequency);
+    bool SetIndexPosition(int index, DWORD position);
+    bool GetIndexPosition(int index, DWORD* position);
+    bool SetIndexVolume(int index, int volume);
+    bool SetIndexPan(int index, int pan);
+    bool IsIndexPlaying(int index);
+    bool GetIndexFormat(int index, void* block);
+    bool SetIndexReverbMix(int index, float mix);
+    bool SetIndex3DParams(int index, const Sound3DParams* params);
+
+    // ---- 3D parameters, listener and reverb (Sound3D.cpp) ----
+
+    // At the origin, still, no cone (angles 360), distances 1 to 1e9, normal mode.
+    void Init3DParams(Sound3DParams* params);
+    // As Init3DParams, with cone angles 0 and the cone along +x.
+    void Init3DParamsOriented(Sound3DParams* params);
+    // The vectors go through the coordinate conversion.
+    bool Set3DPosition(Sound3DParams* params, float x, float y, float z);
+    bool Set3DPosition(Sound3DParams* params, const float* vector);
+    bool Set3DVelocity(Sound3DParams* params, float x, float y, float z);
+    bool Set3DVelocity(Sound3DParams* params, const float* vector);
+    bool Set3DConeOrientation(Sound3DParams* params, float x, float y, float z);
+    bool Set3DConeOrientation(Sound3DParams* params, const float* vector);
+    bool Set3DConeAngles(Sound3DParams* params, DWORD inside, DWORD outside);
+    // Hundredths of a decibel, kept as given.
+    bool Set3DConeOutsideVolume(Sound3DParams* params, LONG volume);
+    // 0..100, kept in hundredths of a decibel.
+    bool Set3DConeOutsideVolumePercent(Sound3DParams* params, int volume);
+    bool Set3DMinDistance(Sound3DParams* params, float distance);
+    bool Set3DMaxDistance(Sound3DParams* params, float distance);
+    bool Set3DMode(Sound3DParams* params, DWORD mode);
+
     // The listener's defaults: at the origin facing +z, +y up, factors 1, the room reverb.
     void ResetListener();
+    bool SetListenerPosition(float x, float y, float z);
+    bool SetListenerPosition(const float* vector);
+    bool SetListenerVelocity(float x, float y, float z);
+    bool SetListenerVelocity(const float* vector);
+    bool SetListenerOrientation(float frontX, float frontY, float frontZ, float topX, float topY, float topZ);
+    bool SetListenerOrientation(const float* front, const float* top);
+    bool SetListenerDistanceFactor(float factor);
+    bool SetListenerRolloffFactor(float factor);
+    bool SetListenerDopplerFactor(float factor);
+    bool SetListenerReverb(const EaxListenerReverb* reverb);
+    bool SetListenerReverbEnvironment(DWORD environment);
+    bool SetListenerReverbVolume(float volume);
+    bool SetListenerReverbDecay(float decayTime);
+    bool SetListenerReverbDamping(float damping);
+    // Gives the listener (and its reverb) what changed since the last commit; in software 3D
+    // mode places every software-3D buffer again. -1390 without a listener.
+    bool CommitListener();
+    // -1 before the reverb support was probed, else how many reverb parts (listener, buffer)
+    // the device supports.
+    int GetEaxLevel() const;
 
     // ---- configuration (none needs an open device) ----
 
@@ -177,6 +360,48 @@ private:
     // Releases what a failed OpenDevice made; the error stays as it is.
     void AbandonDevice();
 
+    // The pool.
+    int FailIndex(int code, DWORD detail);
+    int TakeBuffer(SoundRecord* sound, DWORD kind);
+    bool Qualifies(const CSoundBufferRecord& record, DWORD kind) const;
+    int FindIdleBuffer(SoundRecord& sound, DWORD kind);
+    int DuplicateBuffer(SoundRecord& sound, DWORD kind);
+    int FindRecyclable();
+    // A slot for a new record: an empty record left by a failed creation, a free slot, or a
+    // new slot at the end; -1 when the table cannot grow.
+    int TakeFreeSlot();
+    bool CreateInSlot(int index, SoundRecord& sound, DWORD kind);
+    bool Upload(CSoundBufferRecord& record, SoundRecord& sound);
+    bool AddToSound(SoundRecord& sound, int index);
+    void RemoveFromSound(SoundRecord& sound, int index);
+    // Releases the DirectSound parts; the record stays, empty, with its sound.
+    void ReleaseBuffer(CSoundBufferRecord& record);
+    // Releases every buffer and empties the table.
+    void ReleaseBuffers();
+    void ProbeReverb(IKsPropertySet* propertySet);
+    void ClearSound(SoundRecord& sound);
+    // A live buffer record (tag 132, a DirectSound buffer) or null.
+    static bool IsLive(const CSoundBufferRecord* record);
+    int IndexOf(const CSoundBufferRecord* record) const;
+
+    // Plays.
+    bool PlaySound(SoundRecord* sound, const Sound3DParams* params, DWORD playFlags, bool is3D);
+    // The record of an index operation, after the device, range and expiry checks; null with
+    // the error set (or, for an empty slot, without one).
+    CSoundBufferRecord* IndexTarget(int index);
+    bool IsAlive(CSoundBufferRecord& record);
+    template <class Operation>
+    bool ForEachBufferOf(SoundRecord* sound, Operation operation);
+    template <class Operation>
+    bool ForHandle(StreamHandleRecord* handle, Operation operation);
+    bool CheckBuffer(const CSoundBufferRecord* record);
+
+    // 3D.
+    bool Check3DRecord(const Sound3DParams* params);
+    bool CheckListener();
+    void Convert(D3DVECTOR& vector) const;
+    void UpdateSoftware3D(CSoundBufferRecord& record);
+
     // Fields in the order of the library's record.
     const char* m_banner = nullptr;
     std::optional<std::string> m_dsoundVersionText;
@@ -201,8 +426,8 @@ private:
     IDirectSound* m_directSound = nullptr;
     IDirectSoundBuffer* m_primary = nullptr;
     std::vector<std::unique_ptr<SoundDeviceRecord>> m_devices;
-    // The buffer records of the secondary buffers now created; a null slot is free.
-    std::vector<CSoundBufferRecord*> m_buffers;
+    // The buffer table; a null slot is free.
+    std::vector<std::unique_ptr<CSoundBufferRecord>> m_buffers;
     int m_lastPlayed = -1;
     int m_defaultPan = 0;
     int m_defaultVolume = 100;
@@ -213,6 +438,7 @@ private:
     DWORD m_bufferMemoryLimit = 0x200000;
     bool m_softwareBuffers = false;
     SoundListenerRecord m_listener;
+    Clock m_clock = &timeGetTime;
 };
 
 // The process's one manager, constructed before the program's entry and closed at exit.
