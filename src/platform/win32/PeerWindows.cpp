@@ -229,8 +229,9 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             ClosePeer(*peer);
             return FALSE;
         }
+        // A peer may confirm the record and hang up in one go.
         if (!ReadPeer(*peer, left, &receipts))
-            return FALSE;
+            return receipts ? TRUE : FALSE;
     }
     return TRUE;
 }
