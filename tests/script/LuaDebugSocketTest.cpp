@@ -1,0 +1,343 @@
+// The debugger link over a real socket: the client library runs on a second thread of the
+// test, as the debugger program would, and the game's waits serve it through the pump.
+#include "base/ByteReader.h"
+#include "luadebug/LuaDebugClient.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/Messages.h"
+#include "platform/win32/PeerSocket.h"
+#include "platform/win32/PeerWindows.h"
+#include "platform/win32/Window.h"
+#include "script/LuaDebugServer.h"
+#include "script/ScriptHost.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+using namespace LuaDebugRecord;
+
+namespace {
+
+using Action = std::function<void(LuaDebugClient&)>;
+
+// The debugger on its own thread. It runs the actions the test hands it, and at each stop
+// the next list of actions the test planned (continue when none is left).
+class ClientThread {
+public:
+    ClientThread()
+    {
+        m_ready = m_client.Publish();
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~ClientThread()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool Ready() const { return m_ready; }
+
+    // Runs the action on the client's thread, serving the game's messages meanwhile.
+    void Do(Action action)
+    {
+        std::atomic<bool> done{false};
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_actions.push_back([&done, action](LuaDebugClient& client) {
+                action(client);
+                done = true;
+            });
+        }
+        MSG message;
+        while (!done)
+            if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&message);
+    }
+    void PlanStop(std::vector<Action> actions)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_plan.push_back(std::move(actions));
+    }
+    std::vector<LuaDebugClient::Message> Received()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_received;
+    }
+    std::vector<std::int32_t> StopLines()
+    {
+        std::vector<std::int32_t> lines;
+        for (const auto& message : Received())
+            if (message.command == CLuaDebugServer::CommandStopped)
+                lines.push_back(ReadPosition(message.bytes)->line);
+        return lines;
+    }
+    std::vector<Variable> Replies()
+    {
+        std::vector<Variable> replies;
+        for (const auto& message : Received())
+            if (message.command == CLuaDebugServer::CommandVariable)
+                replies.push_back(*ReadVariable(message.bytes));
+        return replies;
+    }
+
+    // Serves until the game has answered a read or set (its command 1 follows each reply).
+    static void AwaitReply(LuaDebugClient& client)
+    {
+        for (int turn = 0; turn < 500 && client.IsConnected(); ++turn) {
+            client.Serve(10);
+            for (const auto& message : client.received)
+                if (message.command == CLuaDebugServer::CommandAcknowledge)
+                    return;
+        }
+    }
+
+private:
+    void Run()
+    {
+        while (!m_stop) {
+            m_client.Serve(5);
+            Collect();
+            Action action;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (!m_actions.empty()) {
+                    action = std::move(m_actions.front());
+                    m_actions.pop_front();
+                }
+            }
+            if (action)
+                action(m_client);
+            while (m_stops > 0) {
+                --m_stops;
+                RunStop();
+            }
+        }
+    }
+    void RunStop()
+    {
+        std::vector<Action> actions;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_plan.empty()) {
+                actions = std::move(m_plan.front());
+                m_plan.pop_front();
+            }
+        }
+        if (actions.empty())
+            actions.push_back([](LuaDebugClient& client) { client.Continue(); });
+        for (const Action& action : actions) {
+            action(m_client);
+            Collect();
+        }
+    }
+    void Collect()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& message : m_client.received) {
+            if (message.command == CLuaDebugServer::CommandStopped)
+                ++m_stops;
+            m_received.push_back(std::move(message));
+        }
+        m_client.received.clear();
+    }
+
+    LuaDebugClient m_client;
+    bool m_ready = false;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::deque<Action> m_actions;
+    std::deque<std::vector<Action>> m_plan;
+    std::vector<LuaDebugClient::Message> m_received;
+    int m_stops = 0;
+    std::thread m_thread;
+};
+
+LRESULT GameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_COPYDATA)
+        return DefWindowProcA(window, message, wParam, lParam);
+    if (CLuaDebugServer* server = CLuaDebugServer::Get())
+        server->OnCopyData(reinterpret_cast<HWND>(wParam), reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    return TRUE;
+}
+
+constexpr const char* RoomScript = R"(ROOM = {}
+function Helper()
+  local h = 1
+  return h
+end
+function ROOM.Update(time)
+  local x = 7
+  Helper()
+  x = x + 1
+  Record(x)
+  return 0
+end
+)";
+
+Action Read(const std::string& name)
+{
+    return [name](LuaDebugClient& client) {
+        client.Read(name);
+        ClientThread::AwaitReply(client);
+    };
+}
+
+Action Set(const std::string& name, const std::string& value)
+{
+    return [name, value](LuaDebugClient& client) {
+        client.Set(name, value);
+        ClientThread::AwaitReply(client);
+    };
+}
+
+float Number(const Variable& v)
+{
+    ByteReader reader(v.value.data(), 4);
+    return reader.F32();
+}
+
+// Everything between the two programs runs over the socket: the fixture's folder of
+// published windows is its own, and the game window is a window of this program.
+class SocketFolder {
+public:
+    SocketFolder() { PeerSocket::SetFolder(folder.Path() + "/run"); }
+    ~SocketFolder()
+    {
+        PeerWindows::CloseAll();
+        PeerSocket::SetFolder("");
+    }
+    TempFolder folder;
+};
+
+class LuaDebugSocketTest : public ScriptHost {
+protected:
+    LuaDebugSocketTest()
+    {
+        WNDCLASSA description{};
+        description.lpfnWndProc = &GameProcedure;
+        description.lpszClassName = "LuaDebugSocketGame";
+        RegisterClassA(&description);
+        game = CreateWindowExA(0, "LuaDebugSocketGame", "Game", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, nullptr,
+                               nullptr);
+        SetMessageBoxAnswer([](LPCSTR, LPCSTR, UINT, void*) { return IDCANCEL; }, nullptr);
+        core.debuggerEnabled = true;
+        core.windowHandle = game;
+        EXPECT_TRUE(client.Ready());
+        EXPECT_TRUE(host.Create(nullptr));
+    }
+    ~LuaDebugSocketTest() override
+    {
+        host.Destroy();
+        debugger.reset();
+        SetMessageBoxAnswer(nullptr, nullptr);
+        DestroyWindow(game);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    }
+    std::string RunPath()
+    {
+        std::string path;
+        for (const auto& message : client.Received())
+            if (message.command == CLuaDebugServer::CommandRun)
+                path.assign(reinterpret_cast<const char*>(message.bytes.data()));
+        return path;
+    }
+
+    SocketFolder sockets;
+    HWND game = nullptr;
+    std::unique_ptr<ClientThread> debugger = std::make_unique<ClientThread>();
+    ClientThread& client = *debugger;
+};
+
+} // namespace
+
+TEST_F(LuaDebugSocketTest, ConnectsToThePublishedClient)
+{
+    ASSERT_NE(CLuaDebugServer::Get(), nullptr);
+    EXPECT_TRUE(CLuaDebugServer::Get()->IsConnected());
+    const auto received = client.Received();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received[0].command, CLuaDebugServer::CommandHello);
+    ByteReader hello(received[0].bytes);
+    EXPECT_EQ(hello.U32(), static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(game)));
+}
+
+TEST_F(LuaDebugSocketTest, ABreakpointStopsUpdateAndTheStepsGoOverOrInto)
+{
+    struct Case {
+        const char* name;
+        Action step;
+        std::vector<std::int32_t> stops;
+    };
+    const Case cases[] = {
+        {"step over", [](LuaDebugClient& c) { c.StepOver(); }, {8, 9}},
+        // The call made under step into keeps its stepOverReturn: its return stops again.
+        {"step into", [](LuaDebugClient& c) { c.StepInto(); }, {8, 3, 9}},
+        {"continue", [](LuaDebugClient& c) { c.Continue(); }, {8}},
+    };
+    const std::uint32_t handle = Load("ROOM.SCP", RoomScript);
+    const std::string path = RunPath();
+    ASSERT_FALSE(path.empty());
+    client.Do([path](LuaDebugClient& c) { c.AddBreakpoint(path, 8); });
+    EXPECT_EQ(CLuaDebugServer::Get()->GetBreakpointCount(path, 8), 1);
+    std::size_t seen = 0;
+    for (const Case& c : cases) {
+        client.PlanStop({Read("x"), Set("y", "5"), c.step});
+        TakeRecorded();
+        host.ScriptUpdate(handle, 1);
+        EXPECT_EQ(TakeRecorded(), std::vector<std::string>{"8"}) << c.name;
+        const std::vector<std::int32_t> lines = client.StopLines();
+        EXPECT_EQ(std::vector<std::int32_t>(lines.begin() + static_cast<std::ptrdiff_t>(seen), lines.end()), c.stops)
+            << c.name;
+        seen = lines.size();
+    }
+    const std::vector<Variable> replies = client.Replies();
+    ASSERT_GE(replies.size(), 2u);
+    EXPECT_EQ(replies[0].name, "x");
+    EXPECT_EQ(replies[0].kind, KindNumber);
+    EXPECT_EQ(Number(replies[0]), 7.0f);
+    EXPECT_EQ(replies[1].name, "y");
+    EXPECT_EQ(Number(replies[1]), 5.0f);
+    EXPECT_EQ(Evaluate("y"), "5");
+}
+
+TEST_F(LuaDebugSocketTest, AClientThatLeavesWhileAScriptIsStoppedLetsItRunOn)
+{
+    struct Case {
+        const char* name;
+        Action leave;
+    };
+    const Case cases[] = {
+        {"closing", [](LuaDebugClient& c) { c.Close(); }},
+        {"dying", [](LuaDebugClient& c) { c.Drop(); }},
+    };
+    for (const Case& c : cases) {
+        host.Destroy();
+        // A new client in place of the last one, which has left.
+        debugger.reset();
+        PeerWindows::CloseAll();
+        debugger = std::make_unique<ClientThread>();
+        ClientThread& other = *debugger;
+        ASSERT_TRUE(other.Ready());
+        ASSERT_TRUE(host.Create(nullptr));
+        ASSERT_TRUE(CLuaDebugServer::Get() && CLuaDebugServer::Get()->IsConnected()) << c.name;
+        const std::uint32_t handle = Load("ROOM.SCP", RoomScript);
+        std::string path;
+        for (const auto& message : other.Received())
+            if (message.command == CLuaDebugServer::CommandRun)
+                path.assign(reinterpret_cast<const char*>(message.bytes.data()));
+        ASSERT_FALSE(path.empty()) << c.name;
+        other.Do([path](LuaDebugClient& client) { client.AddBreakpoint(path, 9); });
+        other.PlanStop({c.leave});
+        TakeRecorded();
+        host.ScriptUpdate(handle, 1);
+        EXPECT_EQ(other.StopLines(), std::vector<std::int32_t>{9}) << c.name;
+        EXPECT_EQ(TakeRecorded(), std::vector<std::string>{"8"}) << c.name;
+        EXPECT_FALSE(CLuaDebugServer::Get()->IsConnected()) << c.name;
+    }
+}
