@@ -18,6 +18,10 @@
 #include <mutex>
 #include <thread>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace LuaDebugRecord;
 
 namespace {
@@ -340,4 +344,152 @@ TEST_F(LuaDebugSocketTest, AClientThatLeavesWhileAScriptIsStoppedLetsItRunOn)
         EXPECT_EQ(TakeRecorded(), std::vector<std::string>{"8"}) << c.name;
         EXPECT_FALSE(CLuaDebugServer::Get()->IsConnected()) << c.name;
     }
+}
+
+namespace {
+
+// The luadebug command as a child process, its standard input and output on pipes.
+class ClientCommand {
+public:
+    explicit ClientCommand(const std::string& folder)
+    {
+        int input[2];
+        int output[2];
+        if (pipe(input) != 0 || pipe(output) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, input[1]);
+        posix_spawn_file_actions_addclose(&actions, output[0]);
+        std::string program = LUADEBUG_COMMAND;
+        std::string option = "--folder";
+        std::string where = folder;
+        char* argv[] = {program.data(), option.data(), where.data(), nullptr};
+        if (posix_spawn(&m_child, program.c_str(), &actions, nullptr, argv, environ) != 0)
+            m_child = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(input[0]);
+        close(output[1]);
+        m_input = input[1];
+        m_output = output[0];
+    }
+    ~ClientCommand()
+    {
+        CloseInput();
+        if (m_output >= 0)
+            close(m_output);
+        if (m_child > 0)
+            waitpid(m_child, nullptr, 0);
+    }
+    void Write(const std::string& text) { EXPECT_EQ(write(m_input, text.data(), text.size()), ssize_t(text.size())); }
+    void CloseInput()
+    {
+        if (m_input >= 0)
+            close(m_input);
+        m_input = -1;
+    }
+    // The next line of its output, "" at its end.
+    std::string ReadLine()
+    {
+        std::string line;
+        char c = 0;
+        while (read(m_output, &c, 1) == 1) {
+            if (c == '\n')
+                return line;
+            line += c;
+        }
+        return line;
+    }
+    // Waits for the command to end and returns its exit status.
+    int Wait()
+    {
+        int status = -1;
+        if (m_child > 0 && waitpid(m_child, &status, 0) == m_child)
+            m_child = -1;
+        return status;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_input = -1;
+    int m_output = -1;
+};
+
+class LuaDebugCommandTest : public ScriptHost {
+protected:
+    LuaDebugCommandTest()
+    {
+        WNDCLASSA description{};
+        description.lpfnWndProc = &GameProcedure;
+        description.lpszClassName = "LuaDebugCommandGame";
+        RegisterClassA(&description);
+        game = CreateWindowExA(0, "LuaDebugCommandGame", "Game", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, nullptr,
+                               nullptr);
+        SetMessageBoxAnswer([](LPCSTR, LPCSTR, UINT, void*) { return IDCANCEL; }, nullptr);
+        core.debuggerEnabled = true;
+        core.windowHandle = game;
+    }
+    ~LuaDebugCommandTest() override
+    {
+        host.Destroy();
+        SetMessageBoxAnswer(nullptr, nullptr);
+        DestroyWindow(game);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    }
+    // Serves the game's messages until done holds (at most a bounded number of them).
+    static void PumpUntil(const std::function<bool()>& done)
+    {
+        MSG message;
+        for (int turn = 0; turn < 10000 && !done(); ++turn)
+            if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&message);
+            else
+                PeerWindows::Poll(10);
+    }
+
+    SocketFolder sockets;
+    HWND game = nullptr;
+};
+
+} // namespace
+
+TEST_F(LuaDebugCommandTest, TheCommandStopsAScriptReadsSetsStepsAndLeaves)
+{
+    ClientCommand command(PeerSocket::Folder());
+    ASSERT_EQ(command.ReadLine(), "ready");
+    ASSERT_TRUE(host.Create(nullptr));
+    ASSERT_TRUE(CLuaDebugServer::Get()->IsConnected());
+    const std::uint32_t handle = Load("ROOM.SCP", RoomScript);
+    std::string path;
+    for (std::string line = command.ReadLine(); !line.empty(); line = command.ReadLine())
+        if (line.rfind("run ", 0) == 0 && line.find("room.scp") != std::string::npos) {
+            path = line.substr(4);
+            break;
+        }
+    ASSERT_FALSE(path.empty());
+
+    // Typed ahead: each command waits until it can be done.
+    command.Write("break " + path + " 8\nget x\nset y 5\nover\nget x\ncont\nquit\n");
+    command.CloseInput();
+    PumpUntil([&] { return CLuaDebugServer::Get()->GetBreakpointCount(path, 8) == 1; });
+    ASSERT_EQ(CLuaDebugServer::Get()->GetBreakpointCount(path, 8), 1);
+    TakeRecorded();
+    host.ScriptUpdate(handle, 1);
+    EXPECT_EQ(TakeRecorded(), std::vector<std::string>{"8"});
+    PumpUntil([] { return !CLuaDebugServer::Get()->IsConnected(); });
+    EXPECT_FALSE(CLuaDebugServer::Get()->IsConnected());
+
+    std::vector<std::string> lines;
+    for (std::string line = command.ReadLine(); !line.empty(); line = command.ReadLine())
+        lines.push_back(line);
+    const std::vector<std::string> expected = {
+        "run " + path, "stopped " + path + " 8", "value x = 7", "value y = 5", "stopped " + path + " 9", "value x = 7",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(command.Wait(), 0);
+    EXPECT_EQ(Evaluate("y"), "5");
 }

@@ -4,7 +4,8 @@
 //   get NAME | set NAME VALUE           read or set a variable (once a script stopped)
 //   over | into | cont                  step over, step into, continue (once stopped)
 //   quit                                tell the game and leave
-// Commands wait in order until they can be done, so a whole session can be typed ahead.
+// Commands wait in order until they can be done (a read also until its value came), so a
+// whole session can be typed ahead.
 // Options: --folder DIR (the folder of published windows), --title TEXT.
 #include "luadebug/LuaDebugClient.h"
 
@@ -31,6 +32,8 @@ struct Session {
     bool stopped = false;
     bool connected = false;
     bool quit = false;
+    // A read waits for its answer before the next command goes.
+    bool awaitingValue = false;
 
     explicit Session(const std::string& title) : client(title) {}
 };
@@ -58,6 +61,9 @@ std::string Shown(const Variable& variable)
 void Print(Session& session, const LuaDebugClient::Message& message)
 {
     switch (message.command) {
+    case 1:
+        session.awaitingValue = false;
+        break;
     case 2:
         std::printf("connected\n");
         break;
@@ -86,6 +92,15 @@ void Print(Session& session, const LuaDebugClient::Message& message)
     std::fflush(stdout);
 }
 
+void PrintReceived(Session& session)
+{
+    while (!session.client.received.empty()) {
+        session.connected = true;
+        Print(session, session.client.received.front());
+        session.client.received.pop_front();
+    }
+}
+
 // Runs the first waiting command when it can be done; false when it must wait.
 bool RunOne(Session& session)
 {
@@ -96,7 +111,7 @@ bool RunOne(Session& session)
     const bool needsStop = verb == "get" || verb == "set" || verb == "over" || verb == "into" || verb == "cont";
     if ((verb == "break" || verb == "clear") && !session.connected)
         return false;
-    if (needsStop && !session.stopped)
+    if ((needsStop && !session.stopped) || session.awaitingValue)
         return false;
     session.lines.pop_front();
     std::string name;
@@ -105,9 +120,10 @@ bool RunOne(Session& session)
         client.AddBreakpoint(name, number);
     else if (verb == "clear" && line >> name >> number)
         client.RemoveBreakpoint(name, number);
-    else if (verb == "get" && line >> name)
+    else if (verb == "get" && line >> name) {
+        session.awaitingValue = true;
         client.Read(name);
-    else if (verb == "set" && line >> name) {
+    } else if (verb == "set" && line >> name) {
         std::string value;
         std::getline(line >> std::ws, value);
         client.Set(name, value);
@@ -170,13 +186,9 @@ int main(int argc, char** argv)
             input = ReadInput(partial, session.lines);
         const bool wasConnected = session.client.IsConnected();
         session.client.Serve(0);
-        while (!session.client.received.empty()) {
-            session.connected = true;
-            Print(session, session.client.received.front());
-            session.client.received.pop_front();
-        }
+        PrintReceived(session);
         while (!session.lines.empty() && RunOne(session))
-            ;
+            PrintReceived(session);
         if (wasConnected && !session.client.IsConnected()) {
             std::printf("lost\n");
             std::fflush(stdout);
