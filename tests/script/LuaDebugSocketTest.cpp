@@ -8,156 +8,20 @@
 #include "platform/win32/PeerWindows.h"
 #include "platform/win32/Window.h"
 #include "script/LuaDebugServer.h"
+#include "script/LuaDebugClientThread.h"
 #include "script/ScriptHost.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace LuaDebugRecord;
+using namespace LuaDebugTest;
 
 namespace {
-
-using Action = std::function<void(LuaDebugClient&)>;
-
-// The debugger on its own thread. It runs the actions the test hands it, and at each stop
-// the next list of actions the test planned (continue when none is left).
-class ClientThread {
-public:
-    ClientThread()
-    {
-        m_ready = m_client.Publish();
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~ClientThread()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    bool Ready() const { return m_ready; }
-
-    // Runs the action on the client's thread, serving the game's messages meanwhile.
-    void Do(Action action)
-    {
-        std::atomic<bool> done{false};
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_actions.push_back([&done, action](LuaDebugClient& client) {
-                action(client);
-                done = true;
-            });
-        }
-        MSG message;
-        while (!done)
-            if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&message);
-    }
-    void PlanStop(std::vector<Action> actions)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_plan.push_back(std::move(actions));
-    }
-    std::vector<LuaDebugClient::Message> Received()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_received;
-    }
-    std::vector<std::int32_t> StopLines()
-    {
-        std::vector<std::int32_t> lines;
-        for (const auto& message : Received())
-            if (message.command == CLuaDebugServer::CommandStopped)
-                lines.push_back(ReadPosition(message.bytes)->line);
-        return lines;
-    }
-    std::vector<Variable> Replies()
-    {
-        std::vector<Variable> replies;
-        for (const auto& message : Received())
-            if (message.command == CLuaDebugServer::CommandVariable)
-                replies.push_back(*ReadVariable(message.bytes));
-        return replies;
-    }
-
-    // Serves until the game has answered a read or set (its command 1 follows each reply).
-    static void AwaitReply(LuaDebugClient& client)
-    {
-        for (int turn = 0; turn < 500 && client.IsConnected(); ++turn) {
-            client.Serve(10);
-            for (const auto& message : client.received)
-                if (message.command == CLuaDebugServer::CommandAcknowledge)
-                    return;
-        }
-    }
-
-private:
-    void Run()
-    {
-        while (!m_stop) {
-            m_client.Serve(5);
-            Collect();
-            Action action;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (!m_actions.empty()) {
-                    action = std::move(m_actions.front());
-                    m_actions.pop_front();
-                }
-            }
-            if (action)
-                action(m_client);
-            while (m_stops > 0) {
-                --m_stops;
-                RunStop();
-            }
-        }
-    }
-    void RunStop()
-    {
-        std::vector<Action> actions;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_plan.empty()) {
-                actions = std::move(m_plan.front());
-                m_plan.pop_front();
-            }
-        }
-        if (actions.empty())
-            actions.push_back([](LuaDebugClient& client) { client.Continue(); });
-        for (const Action& action : actions) {
-            action(m_client);
-            Collect();
-        }
-    }
-    void Collect()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto& message : m_client.received) {
-            if (message.command == CLuaDebugServer::CommandStopped)
-                ++m_stops;
-            m_received.push_back(std::move(message));
-        }
-        m_client.received.clear();
-    }
-
-    LuaDebugClient m_client;
-    bool m_ready = false;
-    std::atomic<bool> m_stop{false};
-    std::mutex m_mutex;
-    std::deque<Action> m_actions;
-    std::deque<std::vector<Action>> m_plan;
-    std::vector<LuaDebugClient::Message> m_received;
-    int m_stops = 0;
-    std::thread m_thread;
-};
 
 LRESULT GameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -181,22 +45,6 @@ function ROOM.Update(time)
   return 0
 end
 )";
-
-Action Read(const std::string& name)
-{
-    return [name](LuaDebugClient& client) {
-        client.Read(name);
-        ClientThread::AwaitReply(client);
-    };
-}
-
-Action Set(const std::string& name, const std::string& value)
-{
-    return [name, value](LuaDebugClient& client) {
-        client.Set(name, value);
-        ClientThread::AwaitReply(client);
-    };
-}
 
 float Number(const Variable& v)
 {
@@ -254,8 +102,8 @@ protected:
 
     SocketFolder sockets;
     HWND game = nullptr;
-    std::unique_ptr<ClientThread> debugger = std::make_unique<ClientThread>();
-    ClientThread& client = *debugger;
+    std::unique_ptr<LuaDebugClientThread> debugger = std::make_unique<LuaDebugClientThread>();
+    LuaDebugClientThread& client = *debugger;
 };
 
 } // namespace
@@ -325,8 +173,8 @@ TEST_F(LuaDebugSocketTest, AClientThatLeavesWhileAScriptIsStoppedLetsItRunOn)
         // A new client in place of the last one, which has left.
         debugger.reset();
         PeerWindows::CloseAll();
-        debugger = std::make_unique<ClientThread>();
-        ClientThread& other = *debugger;
+        debugger = std::make_unique<LuaDebugClientThread>();
+        LuaDebugClientThread& other = *debugger;
         ASSERT_TRUE(other.Ready());
         ASSERT_TRUE(host.Create(nullptr));
         ASSERT_TRUE(CLuaDebugServer::Get() && CLuaDebugServer::Get()->IsConnected()) << c.name;
