@@ -2,6 +2,8 @@
 // arithmetic through the binding, and the once-a-frame delivery of action notifications.
 #include "foundation/CoreLink.h"
 #include "foundation/FileManager.h"
+#include "platform/win32/Window.h"
+#include "script/LuaDebugServer.h"
 #include "script/Script.h"
 #include "script/ScriptManager.h"
 #include "scriptapi/ScriptFunction.h"
@@ -14,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -163,5 +167,92 @@ void BM_FlushNotifications(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Records);
 }
 BENCHMARK(BM_FlushNotifications);
+
+// A Lua loop of a million lines run from a file, as developer mode runs scripts: plain, under
+// an empty line hook (the floor of any line hook), and with the debugger link connected and
+// no breakpoint set (argument 0) or one in another file (argument 1).
+constexpr const char* LineLoop = "local n = 0\nfor i = 1, 1000000 do\n  n = n + 1\nend\n";
+
+struct LineLoopFile {
+    LineLoopFile()
+    {
+        path = (std::filesystem::temp_directory_path() / "fendral-bench-lineloop.lua").string();
+        std::ofstream(path, std::ios::binary) << LineLoop;
+    }
+    ~LineLoopFile() { std::filesystem::remove(path); }
+    std::string path;
+};
+
+void RunLineLoop(benchmark::State& state, lua_State* lua, const std::string& path)
+{
+    for (auto _ : state)
+        if (luaL_dofile(lua, path.c_str()) != 0)
+            state.SkipWithError("the loop failed");
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
+void BM_LineLoopPlain(benchmark::State& state)
+{
+    LineLoopFile file;
+    lua_State* lua = luaL_newstate();
+    RunLineLoop(state, lua, file.path);
+    lua_close(lua);
+}
+BENCHMARK(BM_LineLoopPlain)->Unit(benchmark::kMillisecond);
+
+void EmptyHook(lua_State*, lua_Debug*) {}
+
+void BM_LineLoopEmptyHook(benchmark::State& state)
+{
+    LineLoopFile file;
+    lua_State* lua = luaL_newstate();
+    lua_sethook(lua, &EmptyHook, LUA_MASKLINE, 0);
+    RunLineLoop(state, lua, file.path);
+    lua_close(lua);
+}
+BENCHMARK(BM_LineLoopEmptyHook)->Unit(benchmark::kMillisecond);
+
+// The client: a window of this program that acknowledges at once.
+LRESULT AcknowledgingClient(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_COPYDATA)
+        return DefWindowProcA(window, message, wParam, lParam);
+    COPYDATASTRUCT ack{CLuaDebugServer::CommandAcknowledge, 0, nullptr};
+    if (CLuaDebugServer* server = CLuaDebugServer::Get())
+        server->OnCopyData(window, &ack);
+    return TRUE;
+}
+
+void BM_LineLoopDebuggerConnected(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    WNDCLASSA description{};
+    description.lpfnWndProc = &AcknowledgingClient;
+    description.lpszClassName = "BenchDebugClient";
+    RegisterClassA(&description);
+    HWND client = CreateWindowExA(0, "BenchDebugClient", "LuaDebug Client", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
+                                  nullptr, nullptr);
+    LineLoopFile file;
+    lua_State* lua = luaL_newstate();
+    CLuaDebugServer server(nullptr);
+    CLuaDebugServer::Set(&server);
+    server.Connect(lua);
+    if (!server.IsConnected())
+        state.SkipWithError("no client");
+    if (state.range(0) == 1) {
+        std::vector<std::uint8_t> elsewhere = LuaDebugRecord::WritePosition({"other.scp", 1});
+        COPYDATASTRUCT add{CLuaDebugServer::CommandAddBreakpoint, static_cast<DWORD>(elsewhere.size()),
+                           elsewhere.data()};
+        server.OnCopyData(client, &add);
+    }
+    server.BeginRun(file.path.c_str());
+    RunLineLoop(state, lua, file.path);
+    server.EndRun();
+    CLuaDebugServer::Set(nullptr);
+    server.Disconnect();
+    lua_close(lua);
+    DestroyWindow(client);
+}
+BENCHMARK(BM_LineLoopDebuggerConnected)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -214,10 +214,18 @@ void CLuaDebugServer::OnCall(lua_State* state, lua_Debug* record)
 
 void CLuaDebugServer::OnLine(lua_State* state, lua_Debug* record)
 {
+    // Nothing can stop this line: the hook costs no more than its call.
+    if (!m_breakNext && m_breakpoints.empty())
+        return;
     const int line = record->currentline;
     if (!lua_getinfo(state, "S", record) || !record->source || record->source[0] != '@')
         return;
-    const std::string path = LowerPath(record->source + 1);
+    // Lines come by the million from few files: the lower-cased path of the last is kept.
+    if (m_lastSource != record->source) {
+        m_lastSource = record->source;
+        m_lastPath = LowerPath(record->source + 1);
+    }
+    const std::string& path = m_lastPath;
     auto file = m_breakpoints.find(path);
     if (file != m_breakpoints.end() && file->second.count(line))
         m_breakNext = true;

@@ -94,6 +94,9 @@ private:
     bool m_stepInto = false;
     bool m_stepOverReturn = false;
     std::deque<bool> m_callStack;
+    // The source name of the last line looked at, and its lower-cased path.
+    std::string m_lastSource;
+    std::string m_lastPath;
 };
 
 // Tells the link, when there is one, that script code of path runs for the scope's life.

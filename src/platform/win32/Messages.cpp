@@ -2,6 +2,7 @@
 
 #include "platform/win32/DropFiles.h"
 #include "platform/win32/KeyCodes.h"
+#include "platform/win32/PeerWindows.h"
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowState.h"
@@ -29,6 +30,8 @@ struct Queue {
 };
 
 constexpr BYTE AltKey = 0x12;
+// Milliseconds of each turn of a wait on both SDL's events and the other programs' records.
+constexpr int PeerWait = 5;
 
 // Never destroyed, like the windows' state: windows destroyed at exit still post their quit.
 Queue& GetQueue()
@@ -293,6 +296,7 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
     if (!message)
         return FALSE;
     TakeSDLEvents();
+    PeerWindows::Poll(0);
     return Take(message, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
@@ -302,8 +306,16 @@ BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax)
         return FALSE;
     for (;;) {
         TakeSDLEvents();
+        const bool peers = PeerWindows::Poll(0);
         if (Take(message, window, filterMin, filterMax, true))
             return message->message == WM_QUIT ? FALSE : TRUE;
+        // Records of other programs wake us as SDL events do: wait on both in turn.
+        if (peers) {
+            if (SDL_WasInit(SDL_INIT_EVENTS))
+                SDL_WaitEventTimeout(nullptr, PeerWait);
+            PeerWindows::Poll(PeerWait);
+            continue;
+        }
         if (!SDL_WasInit(SDL_INIT_EVENTS) || !SDL_WaitEvent(nullptr))
             return FALSE;
     }
@@ -326,11 +338,16 @@ LRESULT DispatchMessageA(const MSG* message)
 {
     if (!message)
         return 0;
-    return SendMessageA(message->hwnd, message->message, message->wParam, message->lParam);
+    const LRESULT result = SendMessageA(message->hwnd, message->message, message->wParam, message->lParam);
+    if (message->message == WM_COPYDATA)
+        PeerWindows::ReleaseRecord(message->lParam);
+    return result;
 }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (PeerWindows::IsPeerWindow(window))
+        return PeerWindows::Send(window, message, wParam, lParam);
     WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWL_WNDPROC));
     return procedure ? procedure(window, message, wParam, lParam) : 0;
 }

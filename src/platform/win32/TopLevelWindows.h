@@ -1,7 +1,8 @@
 #pragma once
 
 // Walking the top-level windows and reading their titles, as a program looks for another
-// program's window.
+// program's window: our own windows first, then those other programs published
+// (PeerWindows.h).
 
 #include "platform/win32/Types.h"
 

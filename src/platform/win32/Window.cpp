@@ -2,6 +2,7 @@
 
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Messages.h"
+#include "platform/win32/PeerWindows.h"
 #include "platform/win32/SystemMetrics.h"
 #include "platform/win32/WindowState.h"
 
@@ -265,7 +266,7 @@ void RemoveWindowDestroyHook(WindowDestroyHook hook, void* context)
     std::erase(GetState().destroyHooks, DestroyHook{hook, context});
 }
 
-BOOL IsWindow(HWND window) { return FindWindowRecord(window) ? TRUE : FALSE; }
+BOOL IsWindow(HWND window) { return FindWindowRecord(window) || PeerWindows::IsPeerWindow(window) ? TRUE : FALSE; }
 
 namespace {
 
