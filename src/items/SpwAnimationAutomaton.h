@@ -6,6 +6,7 @@
 #include <istream>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 class CLoader;
 
@@ -56,8 +57,9 @@ private:
 
     StateMap m_states;
     std::map<std::string, std::int32_t> m_events;
-    // Keyed by the state's name followed directly by the target's name.
-    std::map<std::string, std::int32_t> m_weights;
+    // Keyed by the state's name followed directly by the target's name. Only looked up, never
+    // walked in order; hashed, since the keys of one state share their first bytes.
+    std::unordered_map<std::string, std::int32_t> m_weights;
     const StateEntry* m_defaultState = nullptr;
     std::string m_defaultName;
 };
