@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/Item.h"
+#include "items/SpwAnimationAutomataState.h"
+#include "items/SpwAnimationAutomaton.h"
+#include "items/SpwItemParams.h"
+
+#include <cstdint>
+#include <string>
+
+class CSoundManagerEx;
+class CTicManagerLink;
+
+// An animated sprite character of a scene. This part holds its animations: playing,
+// stopping and querying them, the frame step that advances the current one, and what
+// follows the end of each sequence (looping, the next sequence, a default animation, an
+// idle animation, or the automaton's next state), with the scene script's SpriteAnimNotify.
+class CSpwItem : public CItem {
+public:
+    CSpwItem();
+    ~CSpwItem() override = default;
+
+    // The idle-animation manager that every sprite character asks; null for none. Not owned.
+    static void SetTicManager(CTicManagerLink* manager) { s_ticManager = manager; }
+    static CTicManagerLink* GetTicManager() { return s_ticManager; }
+
+    //-- Animations
+
+    // Reads the ".aut" file beside the block's sprite file, or else the one named by the
+    // first four characters of its base name; false when neither is found.
+    bool LoadAutomaton(SpwItemParams& params);
+    // Plays the animation at frame (its first sequence's first frame when frame lies outside
+    // it); false for an unknown name or an animation with no sequence.
+    bool PlayAnim(const std::string& name, std::int32_t frame, bool resetLoops);
+    // The same, keeping the frame countdown as it runs.
+    bool PlayAnimNoTimeReset(const std::string& name, std::int32_t frame, bool resetLoops);
+    // Both end the current animation and answer its frame within its sequence (0 without one);
+    // StopAnim first sends the notifications the animation asks for.
+    std::int32_t StopAnim();
+    std::int32_t StopAnimQuiet();
+    // The frame within the current sequence; -1 without an animation or a sequence.
+    std::int32_t GetCurrentAnimFrame() const;
+    // The first frame of the animation's sequence mode, its current frame for other modes.
+    std::int32_t GetAnimFirstFrame(const std::string& name, std::int32_t mode) const;
+    // Keeps only the sequence of mode in the animation, for good; the previous mode.
+    virtual std::int32_t SetAnimMode(const std::string& name, std::int32_t mode);
+    // Sets the animation's frame when it is one of the sprite's frames.
+    virtual bool SetAnimFrame(const std::string& name, std::int32_t frame);
+    // The event of the next transition; a breakable state is left at once.
+    void SetAnimEvent(const std::string& name);
+    // The automaton takes the transition of the animation that ended: loop is true at the
+    // end of its loop sequence, end when the animation is over.
+    void OnAutomatonStateEnd(bool loop, bool end);
+
+    // One frame step of the current animation at time (milliseconds); false when the update
+    // should take no further step: no animation left, or one without a sequence.
+    bool StepFrame(std::uint32_t time);
+
+    //-- What the item's creation gives it
+
+    // The animation table of the item's parameter block; null for none. Not owned.
+    void SetAnimations(SpwAnimTable* anims) { m_anims = anims; }
+    void SetFrameCount(std::int32_t count) { m_frameCount = count; }
+    // The decor's sound bank, in which the animations' sounds play. Not owned.
+    void SetSoundBank(CSoundManagerEx* bank) { m_soundBank = bank; }
+
+    bool HasCurrentAnim() const { return m_hasCurrent; }
+    // The current animation's name; empty without one.
+    std::string GetCurrentAnimName() const { return m_hasCurrent ? m_current->first : std::string(); }
+    const SpwAnimRecord* GetCurrentAnim() const { return m_hasCurrent ? &m_current->second : nullptr; }
+    // True when the current animation shows one of the sprite's frames.
+    bool HasDrawableFrame() const;
+    bool IsPaused() const { return m_paused; }
+    void SetPaused(bool paused) { m_paused = paused; }
+    bool IsAutomatonLoaded() const { return m_automatonLoaded; }
+    const CSpwAnimationAutomaton& GetAutomaton() const { return m_automaton; }
+    const CSpwAnimationAutomataState& GetAutomatonState() const { return m_automatonState; }
+    const std::string& GetAnimEvent() const { return m_animEvent; }
+
+protected:
+    // -1: the next clock update starts a full frame period before the next step.
+    std::int32_t m_countdown = -1;
+
+private:
+    bool Play(const std::string& name, std::int32_t frame, bool resetLoops, bool resetTime);
+    std::int32_t Stop(bool notify);
+    void EndStart(SpwAnimTable::iterator record, std::uint32_t time);
+    void EndLoop(SpwAnimTable::iterator record, std::uint32_t time);
+    void EndEnd(SpwAnimTable::iterator record, std::uint32_t time);
+    // Plays the first default animation in name order, or leaves the item with none.
+    void FallBack();
+    // True while record is still the current animation.
+    bool IsStillCurrent(SpwAnimTable::iterator record) const { return m_hasCurrent && m_current == record; }
+    // SpriteAnimNotify of the current animation, when its flag asks for it.
+    void NotifyCurrent(bool SpwAnimRecord::*flag, bool start, bool loop, bool end);
+    void Notify(const std::string& anim, bool start, bool loop, bool end);
+    bool EndTic(std::uint32_t time);
+
+    static CTicManagerLink* s_ticManager;
+
+    SpwAnimTable* m_anims = nullptr;
+    SpwAnimTable::iterator m_current;
+    bool m_hasCurrent = false;
+    bool m_paused = false;
+    // Set by every start and stop: the next step shows the frame instead of advancing.
+    bool m_firstStep = false;
+    std::int32_t m_frameCount = 0;
+    std::string m_animEvent;
+    CSpwAnimationAutomaton m_automaton;
+    CSpwAnimationAutomataState m_automatonState;
+    bool m_automatonLoaded = false;
+    CSoundManagerEx* m_soundBank = nullptr;
+};
