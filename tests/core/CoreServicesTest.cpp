@@ -80,17 +80,19 @@ TEST_F(CoreServicesTest, ReleaseAndRefreshReachEveryItemAndShutdownDeletesThem)
 TEST_F(CoreServicesTest, IgnoredNamesCompareExactlyAndLeaveTheRebuildFlag)
 {
     struct Step {
-        void (CCore::*change)(const char*);
+        bool add;
         const char* name;
         bool ignoredAfter;
     };
     const Step steps[] = {
-        {&CCore::AddIgnoredItem, "Porte", true},     {&CCore::AddIgnoredItem, "Porte", true},
-        {&CCore::RemoveIgnoredItem, "porte", true},  {&CCore::RemoveIgnoredItem, "Porte", false},
-        {&CCore::RemoveIgnoredItem, "Porte", false},
+        {true, "Porte", true},   {true, "Porte", true},   {false, "porte", true},
+        {false, "Porte", false}, {false, "Porte", false},
     };
     for (const Step& s : steps) {
-        (core.*s.change)(s.name);
+        if (s.add)
+            core.AddIgnoredItem(s.name);
+        else
+            core.RemoveIgnoredItem(s.name);
         EXPECT_EQ(core.IsIgnoredItem("Porte"), s.ignoredAfter);
         EXPECT_FALSE(core.IsIgnoredItem("PORTE"));
     }
