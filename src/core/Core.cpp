@@ -1,6 +1,9 @@
 #include "core/Core.h"
 
 #include "core/ui/Interface.h"
+#include "core/ui/MenuBase.h"
+#include "core/ui/PrintManagerBase.h"
+#include "core/ui/TgaItemBase.h"
 #include "display/device/Display.h"
 #include "display/device/Window.h"
 #include "display/input/Input.h"
@@ -121,11 +124,16 @@ void CCore::InstallLinks(CCore* core)
 
 void CCore::Destroy()
 {
+    // The items and the menu screen go while the script host still runs their scripts.
+    m_items.clear();
+    m_menuScreen.reset();
+    DestroyMask();
     FreeTabCursor();
     m_strings.Clear();
     m_scripts.Destroy();
     m_fonts.ReleaseFonts();
     m_files.Reset();
+    DestroyPrintManager();
 
     if (m_curInterface != m_mainInterface)
         delete m_curInterface;

@@ -25,17 +25,24 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CInterface;
-class CSprItem;
+class CItem;
+class CMenuBase;
+class CPrintManagerBase;
+class CSprItemBase;
+class CTgaItemBase;
+class IFader;
+struct CClipRect;
 
 // One entry of the cursor table: the cursor's sprite widget, which the table does not own,
 // and the sprite file it was loaded from.
 struct CCursorEntry {
-    CSprItem* item = nullptr;
+    CSprItemBase* item = nullptr;
     std::string file;
 };
 
@@ -47,8 +54,11 @@ public:
     static constexpr std::uint32_t WaitCursor = 14;
     // The sprite texture pool, smallest first.
     static constexpr std::array<DWORD, 5> PoolSizes = {16, 32, 64, 128, 256};
+    static constexpr std::uint32_t LockedCursor = 15;
     // Profile values are read into buffers of this size.
     static constexpr DWORD MemoSize = 260;
+    // The mask's colour key.
+    static constexpr std::uint32_t MaskColour = 0xFFFF00FF;
 
     // Reads the configuration beside the executable.
     CCore();
@@ -114,6 +124,107 @@ public:
     bool SetSectionMemoVar(const char* section, const char* key, const char* value) const;
     bool GetMemoVar(const char* key, std::string& value) const;
     bool SetMemoVar(const char* key, const char* value) const;
+
+    //-- Core items: widgets that belong to the core rather than to a scene; owned
+    // Appends an item the caller has created and set up. Returns true.
+    bool CreateItem(CItem* item);
+    // Deletes and removes the item when it is in the list; false otherwise.
+    bool DestroyItem(CItem* item);
+    // Deletes and removes the first item of exactly that name; false when none has it.
+    bool DestroyItemByName(const char* name);
+    // The first item of that name in any capitals, else null.
+    CItem* FindCoreItem(const char* name) const;
+    // The core's item of that name; scene items come with the levels.
+    CItem* FindItem(const char* name) const;
+    // Release and Refresh of every item around a display reset.
+    virtual void ReleaseItems();
+    virtual void RefreshItems();
+    const std::vector<std::unique_ptr<CItem>>& GetCoreItems() const { return m_items; }
+
+    //-- Names that scenes leave out, compared exactly
+    bool IsIgnoredItem(const char* name) const;
+    void AddIgnoredItem(const char* name);
+    void RemoveIgnoredItem(const char* name);
+    // Empties the set; the scene-items-changed flag stays as it is.
+    void ResetIgnoredItemsList();
+    bool AreSceneItemsChanged() const { return m_sceneItemsChanged; }
+    void SetSceneItemsChanged(bool changed) { m_sceneItemsChanged = changed; }
+
+    //-- Screen transitions and the mask
+    // The game's factory of transitions by number; the core's own makes none.
+    virtual IFader* CreateTransition(int number)
+    {
+        (void)number;
+        return nullptr;
+    }
+    // Told the transition that EndTransitionNow has finished.
+    virtual void OnTransitionStopped(IFader* transition) { (void)transition; }
+    // The factory's transition replaces the running one, which is neither stopped nor deleted.
+    void StartTransition(int number);
+    bool IsTransitionRunning() const { return m_transition != nullptr; }
+    IFader* GetTransition() const { return m_transition; }
+    // Passes the state to the running transition. Returns true.
+    bool SetStateTransition(std::uint8_t state);
+    // Finishes the running transition at once and forgets it.
+    void EndTransitionNow();
+    bool IsWorldUpdateDuringTransition() const { return m_worldUpdateDuringTransition; }
+    void ClearWorldUpdateDuringTransition() { m_worldUpdateDuringTransition = false; }
+    // The full-screen picture drawn over the world, in place of any earlier one.
+    bool CreateMask(const char* file);
+    void DestroyMask();
+    CTgaItemBase* GetMask() const { return m_mask.get(); }
+
+    //-- The print manager and the menu screen
+    bool BuildPrintManager();
+    void DestroyPrintManager();
+    CPrintManagerBase* GetPrintManager() const { return m_printManager.get(); }
+    // Makes and creates the menu screen once after start-up; showing it is another matter.
+    bool BuildMenuScreen();
+    // Takes ownership of menu, in place of the current one (which is not deleted).
+    void SetMenuScreen(CMenuBase* menu);
+    CMenuBase* GetMenuScreen() const { return m_menuScreen.get(); }
+    void RequestMenuScreenEnd();
+
+    //-- Random numbers, leaving, drawing
+    // Where Random draws its 0..32767 numbers; by default Crt::rand. Returns the previous.
+    using RandomFunction = int (*)();
+    static RandomFunction SetRandomFunction(RandomFunction function);
+    // 0 to n, n itself only for the source's largest number.
+    int Random(int n) const;
+    // Gives the window its own procedure back and posts the quit message.
+    void ExitGame();
+    void StopVideoRequest() { m_videoStopRequested = true; }
+    bool IsVideoStopRequested() const { return m_videoStopRequested; }
+    // A filled, translucent rectangle of ARGB colour over the current frame; surface is not
+    // used.
+    void DrawRect(Tarnwel::CSurface* surface, const CClipRect& rect, std::uint32_t colour);
+
+    //-- Cursors
+    // Loads a cursor sprite into an entry, one sprite per file shared through the item list.
+    bool Cursor(int index, const char* file);
+    // Makes an entry current; refused while the locked entry holds the cursor.
+    bool SetCurCursor(int index);
+    // The action hook: "SetCursor" makes cursor valueB current.
+    void SetCursor(std::uint32_t handle, const char* name, const char* action, std::uint32_t valueA,
+                   std::uint32_t valueB) override;
+    // The wait cursor while its flag is on, else the current cursor.
+    CSprItemBase* GetCurCursorItem() const;
+    // Lets a cursor replace the locked entry.
+    void ReleaseCursor() { m_cursorReleased = true; }
+    // Puts item into the locked entry; it becomes current, or with null the default cursor.
+    void SetLockedCursorItem(CSprItemBase* item);
+    // The item of the first entry loaded from exactly that file, else null.
+    CSprItemBase* FindCursorByFile(const char* file) const;
+    // Shows or hides the cursor everywhere.
+    void ShowCursor(bool show);
+    void SetCurInterface(CInterface* interface);
+    // The centred view only where the configuration allows it.
+    void CenterView(bool centered) { m_centeredView = centered && m_centeredViewAllowed; }
+    void SetWaitCursor(bool on) { m_waitCursorOn = on; }
+    int GetCurCursor() const { return m_curCursor; }
+    bool IsCursorReleased() const { return m_cursorReleased; }
+    bool IsCursorReShown() const { return m_cursorReShown; }
+    void ClearCursorReShown() { m_cursorReShown = false; }
 
     //-- Game time
     // Where the game clock reads seconds; by default the process clock. Returns the previous.
@@ -250,6 +361,22 @@ private:
     std::unique_ptr<CCursorEntry[]> m_cursors;
     std::uint32_t m_cursorCount = 0;
     bool m_centeredView = false;
+    int m_curCursor = DefaultCursor;
+    int m_waitCursor = WaitCursor;
+    bool m_waitCursorOn = false;
+    bool m_cursorReleased = false;
+    bool m_cursorReShown = false;
+    // Core items and the names scenes leave out.
+    std::vector<std::unique_ptr<CItem>> m_items;
+    std::map<std::string, bool> m_ignoredItems;
+    bool m_sceneItemsChanged = false;
+    // The running transition, the factory's; the mask, the print manager and the menu screen.
+    IFader* m_transition = nullptr;
+    bool m_worldUpdateDuringTransition = false;
+    std::unique_ptr<CTgaItemBase> m_mask;
+    std::unique_ptr<CPrintManagerBase> m_printManager;
+    std::unique_ptr<CMenuBase> m_menuScreen;
+    bool m_videoStopRequested = false;
     // Interfaces, owned from Create on.
     CInterface* m_curInterface = nullptr;
     CInterface* m_mainInterface = nullptr;

@@ -81,7 +81,7 @@ bool CCore::CreateDisplay()
     if (!s_savedWindowProc)
         InstallWindowProc();
     if (m_fullScreen)
-        ShowCursor(FALSE);
+        ::ShowCursor(FALSE);
 
     ClearScreen(CColor(0xFF000000));
     m_windowActive = true;

@@ -3,9 +3,16 @@
 #include <array>
 #include <cstddef>
 
+class CMenuBase;
+class CPrintManagerBase;
+class CSprItemBase;
+class CTgaItemBase;
+
 // What the core starts of the classes above it without naming them: the item classes'
-// loader registrations and the panorama's class-wide camera rectangles. The program fills
-// the slots at its one registration point before CCore::Create; an empty slot is skipped.
+// loader registrations, the panorama's class-wide camera rectangles and the objects it makes
+// of upper classes. The program fills the slots at its one registration point before
+// CCore::Create; an empty registration slot is skipped, and an empty or null-answering
+// factory slot is a failed allocation.
 struct CCoreServices {
     // Registers one item class's loader, creater and deleter by class name; false on failure.
     using Registration = bool (*)();
@@ -27,6 +34,12 @@ struct CCoreServices {
     // CWarpItem::SetCameraScreen and CWarpItem::SetCameraDeadScreen.
     ScreenRectangle setCameraScreen = nullptr;
     ScreenRectangle setCameraDeadScreen = nullptr;
+    // New objects the caller owns: the mask's TGA picture, the menu screen, the print manager
+    // and the cursors' sprite widget.
+    CTgaItemBase* (*newTgaItem)() = nullptr;
+    CMenuBase* (*newMenu)() = nullptr;
+    CPrintManagerBase* (*newPrintManager)() = nullptr;
+    CSprItemBase* (*newSprItem)() = nullptr;
 
     // The program's one set of slots.
     static CCoreServices& Get();

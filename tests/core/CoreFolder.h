@@ -32,11 +32,18 @@ public:
     bool PreCreate(const char* script) override { return Step("PreCreate", script, preCreate); }
     bool Create(const char* script) override { return Step("Create", script, create); }
     bool PostCreate(const char* script) override { return Step("PostCreate", script, postCreate); }
+    void ShowCursor(bool shown) override
+    {
+        g_calls.push_back(std::string(shown ? "ShowCursor 1 " : "ShowCursor 0 ") + tag);
+    }
+    void ClearHoveredArea() override { g_calls.push_back(std::string("ClearHoveredArea ") + tag); }
 
     bool preCreate = true;
     bool create = true;
     bool postCreate = true;
     void (*onDelete)() = nullptr;
+    // Names the interface in the calls it records.
+    const char* tag = "main";
 
 private:
     static bool Step(const char* name, const char* script, bool result)

@@ -18,6 +18,10 @@ public:
     virtual bool Create(const char* script) = 0;
     // Once the interface stands; false stops the core's start-up.
     virtual bool PostCreate(const char* script) = 0;
+    // Told whether the cursor is shown.
+    virtual void ShowCursor(bool shown) = 0;
+    // Forgets the layout area under the mouse, so that the next update finds it anew.
+    virtual void ClearHoveredArea() = 0;
 
 private:
     int m_width;

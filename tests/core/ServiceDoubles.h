@@ -1,0 +1,162 @@
+#pragma once
+
+// Recording doubles of the upper classes the core makes through its factory slots (the mask's
+// picture, the cursors' sprite widget, the menu screen, the print manager) and of the game's
+// transitions. They note their calls in g_calls (CoreFolder.h); a widget's Create reads its
+// file through the core's file manager once the core has one, so that missing and refused
+// names fail as the real widgets do.
+
+#include "CoreFolder.h"
+
+#include "core/CoreServices.h"
+#include "core/ui/Fader.h"
+#include "core/ui/MenuBase.h"
+#include "core/ui/PrintManagerBase.h"
+#include "core/ui/SprItemBase.h"
+#include "core/ui/TgaItemBase.h"
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+// What the slots and doubles do: answer null, fail Create, read files through the core.
+struct ServiceSwitches {
+    bool failAllocation = false;
+    bool failCreate = false;
+    bool readFiles = false;
+};
+inline ServiceSwitches g_services;
+
+// Whether the file can be opened through the core's file manager.
+inline bool ReadThroughCore(const char* file)
+{
+    if (!g_services.readFiles)
+        return true;
+    CFileManager& files = CCore::GetInstance()->GetFileManager();
+    std::uint32_t id = 0;
+    const bool opened = files.Open(id, file, "rb");
+    files.Close(id);
+    return opened;
+}
+
+class RecordingSprItem : public CSprItemBase {
+public:
+    ~RecordingSprItem() override { g_calls.push_back("~Spr " + GetName()); }
+    bool Create(const char* name, const char* file, std::int32_t period, float x, float y, std::int32_t referenceWidth,
+                std::int32_t referenceHeight, bool flag, std::int32_t flag2) override
+    {
+        char line[512];
+        std::snprintf(line, sizeof line, "Spr::Create %s %s %d %g %g %d %d %d %d", name, file, period, x, y,
+                      referenceWidth, referenceHeight, flag ? 1 : 0, flag2);
+        g_calls.push_back(line);
+        Init(name, x, y, 0.1f, 0.1f);
+        return !g_services.failCreate && ReadThroughCore(file);
+    }
+    void Release() override { g_calls.push_back("Release " + GetName()); }
+    void Refresh() override { g_calls.push_back("Refresh " + GetName()); }
+};
+
+class RecordingTgaItem : public CTgaItemBase {
+public:
+    ~RecordingTgaItem() override { g_calls.push_back("~Tga " + GetName()); }
+    bool Create(const char* name, const char* file, Tarnwel::CSurface* surface, float x, float y,
+                const std::uint32_t* colour) override
+    {
+        char line[512];
+        std::snprintf(line, sizeof line, "Tga::Create %s %s %s %g %g %08X", name, file, surface ? "surface" : "null", x,
+                      y, colour ? *colour : 0u);
+        g_calls.push_back(line);
+        Init(name, x, y, 1.0f, 1.0f);
+        return !g_services.failCreate && ReadThroughCore(file);
+    }
+    void Reset() override
+    {
+        g_calls.push_back("Tga::Reset");
+        CItem::Reset();
+    }
+};
+
+class RecordingMenu : public CMenuBase {
+public:
+    ~RecordingMenu() override { g_calls.push_back("~Menu"); }
+    bool Create(const char* name, const char* scriptFile, const char* text, float depth) override
+    {
+        g_calls.push_back(std::string("Menu::Create ") + name + " " + scriptFile + " [" + text + "] " +
+                          std::to_string(depth));
+        return CScriptObject::Create(name, scriptFile, depth) && !g_services.failCreate;
+    }
+    void Update(std::uint32_t) override {}
+    void Draw() override {}
+    void Refresh() override {}
+    void ReCreate() override {}
+    bool PlayAnimSprite(const char*, const char*, std::int32_t) override { return false; }
+    std::int32_t StopAnimSprite(const char*) override { return 0; }
+    bool PauseAnimSprite(const char*, bool) override { return false; }
+};
+
+class RecordingPrintManager : public CPrintManagerBase {
+public:
+    ~RecordingPrintManager() override { g_calls.push_back("~PrintManager"); }
+    bool Release() override
+    {
+        g_calls.push_back("PrintManager::Release");
+        return true;
+    }
+};
+
+template <typename T, typename Base>
+Base* NewRecording()
+{
+    if (g_services.failAllocation)
+        return nullptr;
+    return new T;
+}
+
+// A transition of the game's factory, owned by the test.
+class RecordingFader : public IFader {
+public:
+    explicit RecordingFader(int number) : m_tag("Fader " + std::to_string(number) + " ") {}
+    void Reset() override { g_calls.push_back(m_tag + "Reset"); }
+    void Start() override { g_calls.push_back(m_tag + "Start"); }
+    void Update(std::uint32_t time) override { g_calls.push_back(m_tag + "Update " + std::to_string(time)); }
+    bool IsFinished() override { return false; }
+    void SetEnabled(std::uint8_t enabled) override
+    {
+        g_calls.push_back(m_tag + "SetEnabled " + std::to_string(enabled));
+    }
+
+private:
+    std::string m_tag;
+};
+
+// A game core whose factory makes the recording faders of the numbers it is given, and
+// null for any other number.
+class TransitionCore : public TestCore {
+public:
+    using TestCore::TestCore;
+    IFader* CreateTransition(int number) override
+    {
+        g_calls.push_back("CreateTransition " + std::to_string(number));
+        for (RecordingFader& fader : faders)
+            if (&fader - faders == number)
+                return &fader;
+        return nullptr;
+    }
+    void OnTransitionStopped(IFader* transition) override
+    {
+        g_calls.push_back(transition == &faders[0] ? "Stopped 0" : "Stopped other");
+    }
+
+    RecordingFader faders[3] = {RecordingFader(0), RecordingFader(1), RecordingFader(2)};
+};
+
+// Fills every factory slot with the recording doubles; each test starts with all switches off.
+inline void FillServiceSlots()
+{
+    g_services = ServiceSwitches{};
+    CCoreServices& services = CCoreServices::Get();
+    services.newSprItem = NewRecording<RecordingSprItem, CSprItemBase>;
+    services.newTgaItem = NewRecording<RecordingTgaItem, CTgaItemBase>;
+    services.newMenu = NewRecording<RecordingMenu, CMenuBase>;
+    services.newPrintManager = NewRecording<RecordingPrintManager, CPrintManagerBase>;
+}
