@@ -53,10 +53,14 @@ int SetThis(lua_State* state)
     auto* script = static_cast<CScript*>(lua_touserdata(state, 1));
     LuaRun::GetGlobal(state, script->GetName().c_str());
     lua_pushstring(state, "this");
-    const int top = lua_gettop(state);
-    tolua_pushusertype(state, script, "CScript");
-    // tolua pushes nothing for a type the binding did not register.
-    if (lua_gettop(state) == top)
+    // tolua reads the type's metatable without checking it: a binding that did not register
+    // the type gets nil instead.
+    luaL_getmetatable(state, "CScript");
+    const bool registered = lua_istable(state, -1);
+    lua_pop(state, 1);
+    if (registered)
+        tolua_pushusertype(state, script, "CScript");
+    else
         lua_pushnil(state);
     lua_rawset(state, -3);
     return 0;

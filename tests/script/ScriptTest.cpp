@@ -372,4 +372,18 @@ TEST_F(Callbacks, BadInputLeavesTheScriptLoadedAndTheNextCallWorking)
     EXPECT_TRUE(host.ScriptUpdate(handle, 1));
 }
 
+// A binding without the "CScript" user type leaves "this" nil instead of crashing in tolua.
+TEST_F(ScriptHost, InitializeWithoutTheScriptTypeLeavesThisNil)
+{
+    CScriptManager::SetApi({});
+    ASSERT_TRUE(host.Create(nullptr));
+    const std::uint32_t handle = Load("Scp\\Plain.scp", R"lua(
+PLAIN = {}
+function PLAIN.Initialize() if PLAIN.this ~= nil then error('this is set') end end
+)lua");
+    CScript* script = host.FindScript(handle);
+    ASSERT_NE(script, nullptr);
+    EXPECT_TRUE(script->Initialize()) << TakeLog();
+}
+
 } // namespace
