@@ -116,6 +116,12 @@ bool CSoundLibrary::CreateStream(const StreamCallback* callbacks, const char* na
     handle->close = close;
     handle->user = user;
     handle->flags = flags;
+    // Stored before the checks start: the timer thread reads them from the first refill on.
+    if (callbacks) {
+        handle->onEnd = callbacks[0];
+        handle->onLoop = callbacks[1];
+        handle->onRefill = callbacks[2];
+    }
 
     DWORD rate = 0;
     DWORD bits = 0;
@@ -149,11 +155,6 @@ bool CSoundLibrary::CreateStream(const StreamCallback* callbacks, const char* na
     } else if (!StartStreamBuffer(*handle, params, flags, is3D, WaveFormat{rate, bits, channels})) {
         DestroyStream(handle, true);
         return false;
-    }
-    if (callbacks) {
-        handle->onEnd = callbacks[0];
-        handle->onLoop = callbacks[1];
-        handle->onRefill = callbacks[2];
     }
     *out = handle;
     return true;

@@ -3,6 +3,7 @@
 // A data source of streams made in the test: 16-bit stereo whose every frame tells its index
 // (left the low 15 bits, right the rest), so a gap or a repeat in what plays shows.
 
+#include "platform/win32/Sync.h"
 #include "sound/SoundLibrary.h"
 
 #include <algorithm>
@@ -25,6 +26,9 @@ struct RampSource {
     std::atomic<int> ends{0};
     std::atomic<int> loops{0};
     std::atomic<int> refills{0};
+    // Set, when given, at the end and at each refill.
+    HANDLE ended = nullptr;
+    HANDLE refilled = nullptr;
 
     DWORD Bytes() const { return frames * 4; }
 
@@ -69,9 +73,21 @@ struct RampSource {
         ++static_cast<RampSource*>(user)->closes;
         return 1;
     }
-    static void OnEnd(CSoundLibrary*, StreamHandleRecord*, void* user) { ++static_cast<RampSource*>(user)->ends; }
+    static void OnEnd(CSoundLibrary*, StreamHandleRecord*, void* user)
+    {
+        auto* source = static_cast<RampSource*>(user);
+        ++source->ends;
+        if (source->ended)
+            SetEvent(source->ended);
+    }
     static void OnLoop(CSoundLibrary*, StreamHandleRecord*, void* user) { ++static_cast<RampSource*>(user)->loops; }
-    static void OnRefill(CSoundLibrary*, StreamHandleRecord*, void* user) { ++static_cast<RampSource*>(user)->refills; }
+    static void OnRefill(CSoundLibrary*, StreamHandleRecord*, void* user)
+    {
+        auto* source = static_cast<RampSource*>(user);
+        ++source->refills;
+        if (source->refilled)
+            SetEvent(source->refilled);
+    }
 
     static constexpr StreamCallback Callbacks[3] = {&OnEnd, &OnLoop, &OnRefill};
 };
