@@ -48,10 +48,9 @@ BOOL SetEvent(HANDLE handle)
     KernelObject* event = AsEvent(handle);
     if (!event)
         return FALSE;
-    {
-        std::lock_guard lock(event->mutex);
-        event->count = 1;
-    }
+    // Notified under the lock: a woken waiter may close the event as soon as the lock is free.
+    std::lock_guard lock(event->mutex);
+    event->count = 1;
     event->changed.notify_all();
     return TRUE;
 }

@@ -23,8 +23,8 @@ void Finish(KernelObject* thread, DWORD exitCode)
         std::lock_guard lock(thread->mutex);
         thread->exitCode = exitCode;
         thread->count = 1;
+        thread->changed.notify_all();
     }
-    thread->changed.notify_all();
     Win32Detail::Unreference(thread);
 }
 
@@ -60,14 +60,12 @@ BOOL ReleaseSemaphore(HANDLE handle, LONG release, LONG* previous)
     KernelObject* semaphore = AsKind(handle, KernelObject::Kind::Semaphore);
     if (!semaphore || release < 1)
         return FALSE;
-    {
-        std::lock_guard lock(semaphore->mutex);
-        if (release > semaphore->maximum - semaphore->count)
-            return FALSE;
-        if (previous)
-            *previous = static_cast<LONG>(semaphore->count);
-        semaphore->count += release;
-    }
+    std::lock_guard lock(semaphore->mutex);
+    if (release > semaphore->maximum - semaphore->count)
+        return FALSE;
+    if (previous)
+        *previous = static_cast<LONG>(semaphore->count);
+    semaphore->count += release;
     semaphore->changed.notify_all();
     return TRUE;
 }
