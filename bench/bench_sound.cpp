@@ -4,6 +4,10 @@
 // Then the sound library's Play2D of a loaded sound (and the stop that makes its buffer idle
 // again), with one buffer in the table and with 256, where the pool asks every buffer of the
 // sound for its status before it finds the idle one.
+// Then 32 streams of 22,050 Hz 16-bit stereo from memory played through ten seconds of stepped
+// output in timer mode (every timer check and refill, and the mixing), beside the mixing of 32
+// looping buffers alone and beside copying the same bytes into the locked regions of 32
+// buffers in the streams' chunk size; and one CheckNotifications with nothing due.
 
 #include "platform/dsound/DirectSound.h"
 #include "platform/dsound/SoundOutput.h"
@@ -159,5 +163,197 @@ void LibraryPlay2D(benchmark::State& state)
     DSoundOutput::SetMode(DSoundOutput::Mode::Device);
 }
 BENCHMARK(LibraryPlay2D)->Arg(1)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// ---- streams ----
+
+constexpr int StreamSeconds = 10;
+constexpr DWORD StreamChunk = 2760;
+constexpr DWORD StreamBuffer = 32 * StreamChunk;
+constexpr std::size_t StepFrames = 1024;
+
+// Eleven seconds of stereo noise read from memory.
+struct MemorySource {
+    std::vector<std::int16_t> samples;
+    std::size_t at = 0;
+
+    explicit MemorySource(int seed)
+    {
+        for (int second = 0; second <= StreamSeconds; ++second) {
+            std::vector<std::int16_t> part = Noise(seed + second);
+            samples.insert(samples.end(), part.begin(), part.end());
+        }
+    }
+    static int Info(const char*, DWORD* bytes, DWORD* rate, DWORD* bits, DWORD* channels, void* user)
+    {
+        auto* source = static_cast<MemorySource*>(user);
+        source->at = 0;
+        *bytes = static_cast<DWORD>(source->samples.size() * 2);
+        *rate = SourceRate;
+        *bits = 16;
+        *channels = 2;
+        return 1;
+    }
+    static int Read(void* destination, DWORD bytes, void* user)
+    {
+        auto* source = static_cast<MemorySource*>(user);
+        if (source->at + bytes > source->samples.size() * 2)
+            return 0;
+        std::memcpy(destination, reinterpret_cast<const BYTE*>(source->samples.data()) + source->at, bytes);
+        source->at += bytes;
+        return 1;
+    }
+    static long Seek(long offset, int origin, void* user)
+    {
+        auto* source = static_cast<MemorySource*>(user);
+        long position = origin == 1 ? offset : static_cast<long>(source->at) + offset;
+        source->at = static_cast<std::size_t>(position);
+        return position;
+    }
+    static int Close(void*) { return 1; }
+};
+
+void StepSeconds(std::vector<std::int16_t>& out, int seconds)
+{
+    for (std::size_t done = 0; done < std::size_t{SourceRate} * seconds; done += StepFrames)
+        DSoundOutput::Step(out.data(), StepFrames);
+}
+
+void StreamsInTimerMode(benchmark::State& state)
+{
+    DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SourceRate);
+    CSoundLibrary library;
+    if (!library.Open(CSoundLibrary::LibraryVersion, 0) ||
+        !library.OpenDevice(nullptr, library.GetDevice(0),
+                            CSoundLibrary::Mode2D | CSoundLibrary::NotifyWithoutThread |
+                                CSoundLibrary::NotifyByTimer)) {
+        state.SkipWithError("no sound device");
+        return;
+    }
+    std::vector<MemorySource> sources;
+    for (int i = 0; i < Buffers; ++i)
+        sources.emplace_back(i);
+    std::vector<std::int16_t> out(2 * StepFrames);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<StreamHandleRecord*> handles(Buffers);
+        for (int i = 0; i < Buffers; ++i)
+            library.CreateStream2D("noise", 0, &handles[static_cast<std::size_t>(i)], &MemorySource::Info,
+                                   &MemorySource::Read, &MemorySource::Seek, &MemorySource::Close, &sources[i]);
+        state.ResumeTiming();
+        StepSeconds(out, StreamSeconds);
+        state.PauseTiming();
+        for (StreamHandleRecord* handle : handles)
+            library.StopStream(handle);
+        state.ResumeTiming();
+    }
+    library.Close();
+    DSoundOutput::SetMode(DSoundOutput::Mode::Device);
+}
+BENCHMARK(StreamsInTimerMode)->Unit(benchmark::kMillisecond);
+
+// What the stepped output costs without the streams: 32 looping buffers of the same size.
+void MixingAlone(benchmark::State& state)
+{
+    DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SourceRate);
+    IDirectSound* directSound = nullptr;
+    if (FAILED(DirectSoundCreate(nullptr, &directSound, nullptr))) {
+        state.SkipWithError("no DirectSound object");
+        return;
+    }
+    std::vector<IDirectSoundBuffer*> buffers;
+    for (int i = 0; i < Buffers; ++i) {
+        WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, SourceRate, SourceRate * 4, 4, 16, 0};
+        DSBUFFERDESC desc{};
+        desc.dwSize = DSBUFFERDESC_RecordSize;
+        desc.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY;
+        desc.dwBufferBytes = StreamBuffer;
+        desc.lpwfxFormat = &format;
+        IDirectSoundBuffer* buffer = nullptr;
+        directSound->CreateSoundBuffer(&desc, &buffer, nullptr);
+        buffer->Play(0, 0, DSBPLAY_LOOPING);
+        buffers.push_back(buffer);
+    }
+    std::vector<std::int16_t> out(2 * StepFrames);
+    for (auto _ : state)
+        StepSeconds(out, StreamSeconds);
+    for (IDirectSoundBuffer* buffer : buffers)
+        buffer->Release();
+    directSound->Release();
+    DSoundOutput::SetMode(DSoundOutput::Mode::Device);
+}
+BENCHMARK(MixingAlone)->Unit(benchmark::kMillisecond);
+
+// The streams' bytes copied chunk by chunk into the locked regions of 32 buffers.
+void CopyIntoBuffers(benchmark::State& state)
+{
+    DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SourceRate);
+    IDirectSound* directSound = nullptr;
+    if (FAILED(DirectSoundCreate(nullptr, &directSound, nullptr))) {
+        state.SkipWithError("no DirectSound object");
+        return;
+    }
+    std::vector<IDirectSoundBuffer*> buffers;
+    std::vector<MemorySource> sources;
+    for (int i = 0; i < Buffers; ++i) {
+        WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, SourceRate, SourceRate * 4, 4, 16, 0};
+        DSBUFFERDESC desc{};
+        desc.dwSize = DSBUFFERDESC_RecordSize;
+        desc.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY;
+        desc.dwBufferBytes = StreamBuffer;
+        desc.lpwfxFormat = &format;
+        IDirectSoundBuffer* buffer = nullptr;
+        directSound->CreateSoundBuffer(&desc, &buffer, nullptr);
+        buffers.push_back(buffer);
+        sources.emplace_back(i);
+    }
+    const DWORD chunks = SourceRate * 4 * StreamSeconds / StreamChunk;
+    for (auto _ : state) {
+        for (int i = 0; i < Buffers; ++i) {
+            const BYTE* data = reinterpret_cast<const BYTE*>(sources[static_cast<std::size_t>(i)].samples.data());
+            for (DWORD chunk = 0; chunk < chunks; ++chunk) {
+                LPVOID region = nullptr;
+                DWORD bytes = 0;
+                DWORD offset = chunk % 32 * StreamChunk;
+                buffers[static_cast<std::size_t>(i)]->Lock(offset, StreamChunk, &region, &bytes, nullptr, nullptr, 0);
+                std::memcpy(region, data + std::size_t{chunk} * StreamChunk, bytes);
+                buffers[static_cast<std::size_t>(i)]->Unlock(region, bytes, nullptr, 0);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    for (IDirectSoundBuffer* buffer : buffers)
+        buffer->Release();
+    directSound->Release();
+    DSoundOutput::SetMode(DSoundOutput::Mode::Device);
+}
+BENCHMARK(CopyIntoBuffers)->Unit(benchmark::kMillisecond);
+
+void CheckNothingDue(CSoundLibrary*, CSoundBufferRecord*, LONG) {}
+
+// One check of a playing buffer whose next entry is still ahead of the cursor.
+void CheckNotificationsIdle(benchmark::State& state)
+{
+    DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SourceRate);
+    CSoundLibrary library;
+    if (!library.Open(CSoundLibrary::LibraryVersion, 0) ||
+        !library.OpenDevice(nullptr, library.GetDevice(0),
+                            CSoundLibrary::Mode2D | CSoundLibrary::NotifyWithoutThread)) {
+        state.SkipWithError("no sound device");
+        return;
+    }
+    CSoundBufferRecord* record = library.CreateRawBuffer(StreamBuffer, SourceRate, 16, 2,
+                                                         CSoundBufferRecord::Kind2D | CSoundBufferRecord::KindNotify);
+    NotificationEntry entry{NotificationEntry::Bytes, static_cast<LONG>(StreamBuffer / 2), &CheckNothingDue, nullptr,
+                            0};
+    if (!record || !library.SetNotifications(record, 1, &entry) || !library.StartBuffer(record, 0, 0)) {
+        state.SkipWithError("no buffer with notifications");
+        return;
+    }
+    for (auto _ : state)
+        library.CheckNotifications(record);
+    library.Close();
+    DSoundOutput::SetMode(DSoundOutput::Mode::Device);
+}
+BENCHMARK(CheckNotificationsIdle);
 
 } // namespace

@@ -255,7 +255,7 @@ int CSoundLibrary::TakeFreeSlot()
 bool CSoundLibrary::CreateInSlot(int index, SoundRecord& sound, DWORD kind)
 {
     CSoundBufferRecord& record = *m_buffers[static_cast<std::size_t>(index)];
-    record = CSoundBufferRecord{};
+    record.Clear();
     if (!CreateSoundBuffer(&sound.desc, &record, kind))
         return false;
     Log("DS Sound buffer of specified type created at %x", Address(record.buffer));
@@ -439,6 +439,8 @@ bool CSoundLibrary::FillBuffer(CSoundBufferRecord* record, DWORD offset, DWORD b
 
 void CSoundLibrary::ReleaseBuffer(CSoundBufferRecord& record)
 {
+    if (record.active || record.stopEvent || record.timerId)
+        EndNotifications(record);
     m_bufferBytes -= std::min(record.countedBytes, m_bufferBytes);
     record.countedBytes = 0;
     if (record.propertySet) {

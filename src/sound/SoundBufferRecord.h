@@ -5,6 +5,11 @@
 // The library creates, reuses and frees these records; a buffer's handle is its table index.
 
 #include "platform/dsound/DirectSound.h"
+#include "sound/NotificationEntry.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
 
 struct SoundRecord;
 
@@ -29,10 +34,24 @@ public:
     static constexpr DWORD KindNotify = 0x8;
     static constexpr DWORD KindSoftware3D = 0x20;
 
+    // Back to a new record's state; the record must hold no buffer and no notifications.
+    void Clear()
+    {
+        flags = 0;
+        sound = nullptr;
+        params3D = DS3DBUFFER{};
+        lastStart = 0;
+        countedBytes = 0;
+        nextIndex = 0;
+        count = 0;
+        manager = nullptr;
+    }
+
     DWORD tag = Tag;
     // Null while the record is empty: registered in the table but without a buffer.
     IDirectSoundBuffer* buffer = nullptr;
-    DWORD flags = 0;
+    // Atomic: the checks of the timer thread clear Notifications while the main thread plays.
+    std::atomic<DWORD> flags{0};
     // Borrowed from its caller; the record keeps it when its buffer is released.
     SoundRecord* sound = nullptr;
     IDirectSound3DBuffer* buffer3D = nullptr;
@@ -42,4 +61,18 @@ public:
     DWORD lastStart = 0;
     // The bytes this buffer adds to the library's total; a duplicate shares its source's and adds none.
     DWORD countedBytes = 0;
+
+    // Position notifications: the library's sorted copy and the entry waited for. They change
+    // only under the library's notification lock.
+    bool active = false;
+    std::size_t nextIndex = 0;
+    std::size_t count = 0;
+    std::unique_ptr<NotificationEntry[]> entries;
+    // Set by the polling thread as it ends (thread mode only).
+    HANDLE threadEnded = nullptr;
+    // Auto-reset; signalled to end the checks at the end of the current pass.
+    HANDLE stopEvent = nullptr;
+    CSoundLibrary* manager = nullptr;
+    // The periodic multimedia timer of timer mode; 0 when none runs.
+    std::atomic<UINT> timerId{0};
 };

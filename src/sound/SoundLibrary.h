@@ -19,6 +19,7 @@
 #include "sound/StreamHandleRecord.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -55,6 +56,7 @@ public:
     static constexpr int ErrorNoPrimaryBuffer = -1070;
     static constexpr int ErrorEnumerate = -1080;
     static constexpr int ErrorCreatePrimaryBuffer = -1090;
+    static constexpr int ErrorSourceReadFile = -1110;
     static constexpr int ErrorAllocate = -1120;
     static constexpr int ErrorFatal = -1130;
     static constexpr int ErrorLock = -1140;
@@ -239,6 +241,63 @@ public:
     bool SetIndexReverbMix(int index, float mix);
     bool SetIndex3DParams(int index, const Sound3DParams* params);
 
+    // ---- position notifications (SoundNotifications.cpp) ----
+
+    // Sorts entries in place by position, copies them into the buffer and starts checking:
+    // on a timer of the layer (NotifyWithoutThread and NotifyByTimer), by the caller through
+    // PollNotifications (NotifyWithoutThread alone) or on a polling thread of the buffer.
+    bool SetNotifications(CSoundBufferRecord* record, int count, NotificationEntry* entries);
+    // Ends the checks and frees the copy; waits for a running timer callback or polling
+    // thread unless called from it.
+    bool StopNotifications(CSoundBufferRecord* record);
+    // Fires the entry waited for when the play cursor has passed it; at most one a call.
+    void CheckNotifications(CSoundBufferRecord* record);
+    // Caller mode: checks every buffer with notifications at most once a notify period.
+    bool PollNotifications();
+    // The user value of the entry whose callback runs, for that callback.
+    static void* FiringEntryUser(const CSoundBufferRecord* record);
+
+    // ---- streams and one-shot plays (SoundStreams.cpp) ----
+
+    // A registered buffer record with an empty buffer of bytes in that format, or null.
+    CSoundBufferRecord* CreateRawBuffer(DWORD bytes, DWORD rate, DWORD bits, DWORD channels, DWORD kind);
+    bool CreateStream2D(const char* name, DWORD flags, StreamHandleRecord** handle, SoundInfoCallback information,
+                        SoundReadCallback read, SoundSeekCallback seek, SoundCloseCallback close, void* user);
+    bool CreateStream3D(const char* name, const Sound3DParams* params, DWORD flags, StreamHandleRecord** handle,
+                        SoundInfoCallback information, SoundReadCallback read, SoundSeekCallback seek,
+                        SoundCloseCallback close, void* user);
+    // callbacks: onEnd, onLoop, onRefill (each may be null).
+    bool CreateStream2DEx(const StreamCallback* callbacks, const char* name, DWORD flags, StreamHandleRecord** handle,
+                          SoundInfoCallback information, SoundReadCallback read, SoundSeekCallback seek,
+                          SoundCloseCallback close, void* user);
+    bool CreateStream3DEx(const StreamCallback* callbacks, const char* name, const Sound3DParams* params, DWORD flags,
+                          StreamHandleRecord** handle, SoundInfoCallback information, SoundReadCallback read,
+                          SoundSeekCallback seek, SoundCloseCallback close, void* user);
+    // Stops, closes the source and frees everything of the handle, the handle included.
+    bool StopStream(StreamHandleRecord* handle);
+    // What SetStreamSource takes, in its order; replaced without any check.
+    struct StreamSource {
+        long loopStart;
+        DWORD dataSize;
+        DWORD bytesRead;
+        SoundInfoCallback information;
+        SoundReadCallback read;
+        SoundSeekCallback seek;
+        SoundCloseCallback close;
+        StreamCallback onEnd;
+        StreamCallback onLoop;
+        StreamCallback onRefill;
+        void* user;
+    };
+    bool SetStreamSource(StreamHandleRecord* handle, const StreamSource* source);
+    // -1 on failure, else dataSize (also written to out).
+    long GetStreamLength(StreamHandleRecord* handle, DWORD* out);
+    // -1 on failure, else bytesRead (also written to out).
+    long GetStreamReadPosition(StreamHandleRecord* handle, DWORD* out);
+    // Plays a sound once; it frees itself when its buffer has played to the end.
+    bool PlayOnce(const char* name, SoundInfoCallback information, SoundReadCallback read, SoundCloseCallback close,
+                  void* user);
+
     // ---- 3D parameters, listener and reverb (Sound3D.cpp) ----
 
     // At the origin, still, no cone (angles 360), distances 1 to 1e9, normal mode.
@@ -396,6 +455,35 @@ private:
     bool ForHandle(StreamHandleRecord* handle, Operation operation);
     bool CheckBuffer(const CSoundBufferRecord* record);
 
+    // Notifications: the timer and polling procedures, stopping in place under the lock, and
+    // the waiting end of the checks of a buffer that every release goes through.
+    static void TimerProcedure(UINT id, UINT message, DWORD_PTR user, DWORD_PTR, DWORD_PTR);
+    static void PollingProcedure(void* record);
+    void StopInPlace(CSoundBufferRecord& record);
+    void EndNotifications(CSoundBufferRecord& record);
+
+    // Streams.
+    bool CreateStream(const StreamCallback* callbacks, const char* name, const Sound3DParams* params, DWORD flags,
+                      StreamHandleRecord** out, SoundInfoCallback information, SoundReadCallback read,
+                      SoundSeekCallback seek, SoundCloseCallback close, void* user, bool is3D);
+    struct WaveFormat {
+        DWORD rate;
+        DWORD bits;
+        DWORD channels;
+    };
+    bool StartStreamBuffer(StreamHandleRecord& handle, const Sound3DParams* params, DWORD flags, bool is3D,
+                           WaveFormat format);
+    bool PlayWholeStream(StreamHandleRecord& handle, const Sound3DParams* params, DWORD flags, bool is3D);
+    // Frees what a stream made; the source is closed when it was opened.
+    void DestroyStream(StreamHandleRecord* handle, bool closeSource);
+    static void RefillProcedure(CSoundLibrary* manager, CSoundBufferRecord* buffer, LONG position);
+    static void EndProcedure(CSoundLibrary* manager, CSoundBufferRecord* buffer, LONG position);
+    static void FreeProcedure(CSoundLibrary* manager, CSoundBufferRecord* buffer, LONG position);
+    void Refill(StreamHandleRecord& handle, CSoundBufferRecord& buffer, LONG position);
+    bool ReadChunk(StreamHandleRecord& handle);
+    // Stops the stream where it is and tells its owner.
+    void EndStream(StreamHandleRecord& handle, CSoundBufferRecord& buffer);
+
     // 3D.
     bool Check3DRecord(const Sound3DParams* params);
     bool CheckListener();
@@ -411,8 +499,9 @@ private:
     HWND m_window = nullptr;
     bool m_deviceOpen = false;
     bool m_trace = false;
-    int m_errorCode = 0;
-    DWORD m_errorDetail = 0;
+    // Atomic: the refills of the timer thread report through them too.
+    std::atomic<int> m_errorCode{0};
+    std::atomic<DWORD> m_errorDetail{0};
     DWORD m_bufferBytes = 0;
     int m_coordMode = 1;
     CoordinateFunction m_coordConvert = nullptr;
@@ -439,6 +528,11 @@ private:
     bool m_softwareBuffers = false;
     SoundListenerRecord m_listener;
     Clock m_clock = &timeGetTime;
+    // The buffer whose check runs and whether its callback released it; under notifyLock.
+    CSoundBufferRecord* m_checking = nullptr;
+    bool m_checkedReleased = false;
+    bool m_polled = false;
+    DWORD m_lastPoll = 0;
 };
 
 // The process's one manager, constructed before the program's entry and closed at exit.

@@ -26,6 +26,8 @@ bool CSoundLibrary::StopBuffer(CSoundBufferRecord* record)
     if (FAILED(result))
         return Fail(ErrorStop, static_cast<DWORD>(result));
     record->flags &= ~CSoundBufferRecord::Paused;
+    if (record->active || record->timerId)
+        EndNotifications(*record);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -55,13 +56,53 @@ DSoundOutput::Mode OutputDevice::GetMode()
     return m_mode;
 }
 
-bool OutputDevice::Step(std::int16_t* out, std::size_t frames)
+bool OutputDevice::IsSteppedRunning()
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (!m_started || m_running != DSoundOutput::Mode::Stepped || !out)
+    return m_started && m_running == DSoundOutput::Mode::Stepped;
+}
+
+bool OutputDevice::Step(std::int16_t* out, std::size_t frames)
+{
+    if (!out || !IsSteppedRunning())
         return false;
-    Mixer::Get().Mix(out, frames);
+    // The lock is not held while the timers run: their callbacks may use the layer.
+    Mixer& mixer = Mixer::Get();
+    DSoundOutput::ClockListener* listener = m_clockListener.load(std::memory_order_acquire);
+    std::uint64_t at = mixer.GetFramesMixed();
+    const std::uint64_t end = at + frames;
+    while (at < end) {
+        std::uint64_t until = listener ? listener->OnClockAdvance(at) : end;
+        std::size_t stretch = static_cast<std::size_t>(std::min(end, std::max(until, at + 1)) - at);
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (!m_started || m_running != DSoundOutput::Mode::Stepped)
+                return false;
+            mixer.Mix(out, stretch);
+        }
+        out += 2 * stretch;
+        at += stretch;
+    }
+    if (listener)
+        listener->OnClockAdvance(at);
     return true;
+}
+
+void OutputDevice::SetClockListener(DSoundOutput::ClockListener* listener)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_clockListener.store(listener, std::memory_order_release);
+    if (m_started)
+        TellClockStart();
+}
+
+void OutputDevice::TellClockStart()
+{
+    DSoundOutput::ClockListener* listener = m_clockListener.load(std::memory_order_acquire);
+    if (!listener || m_running == DSoundOutput::Mode::Device)
+        return;
+    listener->OnClockStart(Mixer::Get().GetFramesMixed(), Mixer::Get().GetOutputRate(),
+                           m_running == DSoundOutput::Mode::Stepped);
 }
 
 void OutputDevice::SetDeviceUsable(unsigned index, bool usable)
@@ -79,16 +120,17 @@ void OutputDevice::Start()
     switch (m_mode) {
     case DSoundOutput::Mode::Stepped:
         Mixer::Get().SetOutputRate(m_rate);
-        return;
+        break;
     case DSoundOutput::Mode::FreeRunning:
         StartFreeRunning(m_rate);
-        return;
+        break;
     case DSoundOutput::Mode::Device:
         // A machine whose audio cannot start still keeps time, as a silent card would.
         if (!StartDevice())
             StartFreeRunning(FallbackRate);
-        return;
+        break;
     }
+    TellClockStart();
 }
 
 bool OutputDevice::StartDevice()
@@ -126,6 +168,8 @@ void OutputDevice::StartFreeRunning(DWORD rate)
             due += FreeRunningStep;
             std::this_thread::sleep_until(due);
             Mixer::Get().Mix(scratch.data(), frames);
+            if (auto* listener = m_clockListener.load(std::memory_order_acquire))
+                listener->OnClockAdvance(Mixer::Get().GetFramesMixed());
         }
     });
 }
@@ -137,6 +181,9 @@ void OutputDevice::Stop()
         m_stopThread = true;
         m_thread.join();
     }
+    if (auto* listener = m_clockListener.load(std::memory_order_acquire);
+        listener && m_running != DSoundOutput::Mode::Device)
+        listener->OnClockStop();
     if (m_sdlDevice != 0) {
         SDL_CloseAudioDevice(m_sdlDevice);
         m_sdlDevice = 0;

@@ -24,6 +24,7 @@ public:
     void SetMode(DSoundOutput::Mode mode, DWORD rate);
     DSoundOutput::Mode GetMode();
     bool Step(std::int16_t* out, std::size_t frames);
+    void SetClockListener(DSoundOutput::ClockListener* listener);
 
     void SetDeviceUsable(unsigned index, bool usable);
     bool IsDeviceUsable(unsigned index);
@@ -43,6 +44,9 @@ private:
     bool StartDevice();
     void StartFreeRunning(DWORD rate);
     static void Feed(void* self, std::uint8_t* stream, int bytes);
+    bool IsSteppedRunning();
+    // The clock of the stepped and free-running outputs; needs the lock held.
+    void TellClockStart();
 
     std::mutex m_lock;
     unsigned m_users = 0;
@@ -53,6 +57,7 @@ private:
     std::uint32_t m_sdlDevice = 0;
     std::thread m_thread;
     std::atomic<bool> m_stopThread{false};
+    std::atomic<DSoundOutput::ClockListener*> m_clockListener{nullptr};
     std::atomic<bool> m_usable[DeviceCount] = {true, true};
     std::atomic<bool> m_listenerAvailable{true};
     std::atomic<bool> m_reverbSupported{false};

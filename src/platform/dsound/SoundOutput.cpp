@@ -20,6 +20,8 @@ float GetMasterGain() { return DSoundDetail::Mixer::Get().GetMasterGain(); }
 
 std::uint64_t GetFramesMixed() { return DSoundDetail::Mixer::Get().GetFramesMixed(); }
 
+void SetClockListener(ClockListener* listener) { DSoundDetail::OutputDevice::Get().SetClockListener(listener); }
+
 void SetDeviceUsable(unsigned index, bool usable) { DSoundDetail::OutputDevice::Get().SetDeviceUsable(index, usable); }
 
 void LoseBuffer(IDirectSoundBuffer* buffer)

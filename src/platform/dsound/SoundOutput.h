@@ -38,6 +38,24 @@ float GetMasterGain();
 // Output frames mixed since the process started.
 std::uint64_t GetFramesMixed();
 
+// Told of the audio clock by the stepped and free-running outputs (the timers of the
+// multimedia layer keep it), on the thread that mixes.
+class ClockListener {
+public:
+    // Such an output started (or was running when the listener came) with frames mixed so far.
+    virtual void OnClockStart(std::uint64_t frames, DWORD rate, bool stepped) = 0;
+    virtual void OnClockStop() = 0;
+    // frames have been mixed since the process started. The stepped output calls before each
+    // stretch it mixes and at its end; the answer is the frame count it may mix up to before
+    // it calls again.
+    virtual std::uint64_t OnClockAdvance(std::uint64_t frames) = 0;
+
+protected:
+    ~ClockListener() = default;
+};
+// One listener for the process; null takes it away.
+void SetClockListener(ClockListener* listener);
+
 // Whether DirectSoundCreate succeeds on the enumeration's device at index (0 the primary
 // sound driver, 1 the sound card); every device is usable at start.
 void SetDeviceUsable(unsigned index, bool usable);
