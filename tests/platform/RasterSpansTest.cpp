@@ -191,3 +191,106 @@ TEST(RasterSpans, RowsSharedByThreadsGiveOneThreadsPixels)
         }
     }
 }
+
+// ----------------------------------------------------------------------------------------
+// The fast roads against the general pipeline
+// ----------------------------------------------------------------------------------------
+
+namespace {
+
+// Two textures and the draw's targets, shared by the roads a case is drawn through.
+struct Scene {
+    Targets targets;
+    Texture first{8, 4, D3DFMT_A8R8G8B8}, second{16, 8, D3DFMT_X8R8G8B8};
+
+    Scene() : targets(23, 13, 4) {}
+};
+
+// A bilinear modulated stage over the first texture, depth tested, into an X8R8G8B8 target;
+// cases change what they draw from there.
+DrawState RoadState(Scene& scene)
+{
+    const Combination base{Filter::Linear,      TextureOp::Modulate,
+                           TextureArg::Texture, TextureArg::Diffuse,
+                           TextureOp::Disable,  false,
+                           BlendFactor::One,    true,
+                           D3DFMT_X8R8G8B8,     D3DFMT_A8R8G8B8};
+    return MakeState(base, scene.targets, scene.first);
+}
+
+void Fog(DrawState& s, FogMode table, bool eyeDistance = false)
+{
+    s.vertex.fogEnable = true;
+    s.vertex.tableFog = table;
+    s.vertex.fogStart = 0.2f;
+    s.vertex.fogEnd = 0.9f;
+    s.vertex.fogDensity = 1.7f;
+    s.fog.eyeDistance = eyeDistance;
+    s.fog.color = 0xFF4080C0;
+}
+
+struct Road {
+    const char* name;
+    void (*set)(DrawState&);
+};
+
+Result DrawRoad(const Road& road, bool general, SpanIsa isa)
+{
+    Scene scene;
+    DrawState s = RoadState(scene);
+    road.set(s);
+    auto vertices = Triangles(23, 13);
+    // Vertex fog factors from the specular alpha, some past 0..1.
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        vertices[i].specular.a = static_cast<float>(i % 4) * 0.45f - 0.2f;
+    Rasterizer r;
+    r.SetGeneralPipeline(general);
+    r.SetSpanIsa(isa);
+    r.SetThreads(1);
+    r.Draw(s, Primitive::TriangleList, static_cast<unsigned>(vertices.size() / 3), vertices);
+    return {scene.targets.color, scene.targets.depth};
+}
+
+} // namespace
+
+// Every row gives exactly the general pipeline's bytes.
+TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
+{
+    const Road roads[] = {
+        {"vertex fog", [](DrawState& s) { Fog(s, FogMode::None); }},
+        {"linear table fog over depth", [](DrawState& s) { Fog(s, FogMode::Linear); }},
+        {"linear table fog over eye distance", [](DrawState& s) { Fog(s, FogMode::Linear, true); }},
+        {"linear fog, start at end",
+         [](DrawState& s) {
+             Fog(s, FogMode::Linear, true);
+             s.vertex.fogStart = s.vertex.fogEnd = 1.2f;
+         }},
+        {"exp table fog", [](DrawState& s) { Fog(s, FogMode::Exp); }},
+        {"exp2 table fog over eye distance", [](DrawState& s) { Fog(s, FogMode::Exp2, true); }},
+        {"fogged point-sampled texture alpha over",
+         [](DrawState& s) {
+             Fog(s, FogMode::Linear);
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+             s.stages[0].alphaOp = TextureOp::SelectArg1;
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::SrcAlpha;
+         }},
+        {"fogged diffuse into R5G6B5 without depth",
+         [](DrawState& s) {
+             Fog(s, FogMode::Exp2);
+             s.stages[0].colorOp = s.stages[0].alphaOp = TextureOp::SelectArg1;
+             s.stages[0].colorArg1 = s.stages[0].alphaArg1 = TextureArg::Diffuse;
+             s.color.format = D3DFMT_R5G6B5;
+             s.color.pitch = s.color.width * 2;
+             s.depth.enable = false;
+         }},
+    };
+    for (const Road& road : roads) {
+        const Result general = DrawRoad(road, true, SpanIsa::Widest);
+        for (SpanIsa isa : {SpanIsa::Widest, SpanIsa::Sse2}) {
+            const Result fast = DrawRoad(road, false, isa);
+            EXPECT_EQ(fast.color, general.color) << road.name << ", isa " << static_cast<int>(isa);
+            EXPECT_EQ(fast.depth, general.depth) << road.name << ", isa " << static_cast<int>(isa);
+        }
+    }
+}

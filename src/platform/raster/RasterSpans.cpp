@@ -2,6 +2,7 @@
 #include "platform/raster/RasterStages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 

@@ -16,6 +16,10 @@
 
 namespace Raster {
 
+// How a fogged draw finds a pixel's fog factor: the interpolated vertex factor, or the
+// table's formula over the depth or the eye distance.
+enum class SpanFog { None, Vertex, Linear, Exp, Exp2 };
+
 // What a kernel reads for one draw.
 struct SpanContext {
     // Texels read directly where all the texels of a pixel lie inside the texture; the
@@ -33,6 +37,13 @@ struct SpanContext {
     // Slots, among a triangle's planes, of 1/w, depth, diffuse red (then green, blue,
     // alpha), u and v.
     int invW = 0, depth = 0, diffuse = 0, u = 0, v = 0;
+    // Fog: the slot of the plane the factor comes from, whether that plane is divided by the
+    // interpolated 1/w (all but the depth are), the table's constants and the colour.
+    SpanFog fog = SpanFog::None;
+    int fogPlane = 0;
+    bool fogPerspective = true;
+    float fogStart = 0, fogEnd = 1, fogDensity = 1;
+    std::uint32_t fogColor = 0;
 };
 
 // Draws pixels x0..x1 of row y; start holds the planes at (x0, y), step their change per pixel.
@@ -44,7 +55,7 @@ enum class SpanIsa { Widest, Sse2 };
 
 // The kernel for a draw, or null when the state needs the general path. textured says the
 // stage reads a bound, sampleable texture; depth that a depth target is bound and enabled;
-// filter is the one the kernel samples with.
+// filter is the one the kernel samples with. A fogged draw's kernel fogs as SpanContext says.
 FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Filter filter,
                           SpanIsa isa = SpanIsa::Widest);
 

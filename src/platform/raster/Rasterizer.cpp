@@ -365,11 +365,36 @@ bool SetupTargets(const DrawState& s, Context& c)
     return c.left < c.right && c.top < c.bottom;
 }
 
+// Where the kernels' fog factor comes from: the table over the depth (the one plane not
+// divided by w) or over the eye distance, or the vertex factor.
+void SetupFastFog(const DrawState& s, SpanContext& f)
+{
+    const VertexState& v = s.vertex;
+    f.fogStart = v.fogStart;
+    f.fogEnd = v.fogEnd;
+    f.fogDensity = v.fogDensity;
+    f.fogColor = s.fog.color;
+    switch (v.tableFog) {
+    case FogMode::None:
+        f.fog = SpanFog::Vertex;
+        f.fogPlane = Varyings + Varying::Fog;
+        return;
+    case FogMode::Linear:
+        f.fog = SpanFog::Linear;
+        break;
+    case FogMode::Exp:
+        f.fog = SpanFog::Exp;
+        break;
+    case FogMode::Exp2:
+        f.fog = SpanFog::Exp2;
+        break;
+    }
+    f.fogPerspective = s.fog.eyeDistance;
+    f.fogPlane = s.fog.eyeDistance ? Varyings + Varying::FogDepth : Depth;
+}
+
 void SetupFastSpans(const DrawState& s, bool textured, bool depth, SpanIsa isa, Context& c)
 {
-    // The SIMD kernels have no fog.
-    if (c.fog)
-        return;
     c.fastMag = SelectFastSpan(s, textured, depth, s.samplers[0].magFilter, isa);
     c.fastMin = SelectFastSpan(s, textured, depth, s.samplers[0].minFilter, isa);
     SpanContext& f = c.fast;
@@ -394,6 +419,8 @@ void SetupFastSpans(const DrawState& s, bool textured, bool depth, SpanIsa isa, 
     f.diffuse = Varyings + Diffuse;
     f.u = Varyings + TexU;
     f.v = Varyings + TexV;
+    if (c.fog)
+        SetupFastFog(s, f);
 }
 
 void SetupPlanes(bool textured, bool depth, Context& c)
@@ -423,10 +450,10 @@ void SetupAllPlanes(Context& c)
         c.planes[c.planeCount++] = i;
 }
 
-void SetupContext(const DrawState& s, SpanIsa isa, Context& c)
+void SetupContext(const DrawState& s, SpanIsa isa, bool general, Context& c)
 {
     c.state = &s;
-    c.general = NeedsPipeline(s);
+    c.general = general || NeedsPipeline(s);
     if (c.general) {
         c.pipeline.Prepare(s, c.colorFormat, c.depthFormat);
         c.spanMag = c.spanMin = nullptr;
@@ -537,7 +564,6 @@ void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, co
 {
     // The general pipeline's planes are all of them, from slot 0.
     float a[PlaneCount];
-    std::copy(start, start + c.planeCount, a);
     PixelInput in = GeneralInput(a);
     in.invWdx = g.dx[InvW];
     in.invWdy = g.dy[InvW];
@@ -545,12 +571,14 @@ void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, co
     in.varyingsDy = g.dy + Varyings;
     in.backFacing = backFacing;
     in.depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
+    // start + step * k, as the kernels evaluate them, so that both roads see the same values.
     for (int x = x0; x <= x1; ++x) {
+        const auto k = static_cast<float>(x - x0);
+        for (int i = 0; i < c.planeCount; ++i)
+            a[i] = start[i] + g.dx[i] * k;
         in.invW = a[InvW];
         in.depth = a[Depth];
         c.pipeline.Shade(in, ColorAt(c, x, y), DepthAt(c, x, y));
-        for (int i = 0; i < c.planeCount; ++i)
-            a[i] += g.dx[i];
     }
 }
 
@@ -983,7 +1011,7 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
     if (!SetupTargets(state, c))
         return;
     c.varyings = m_processor.Process(state, vertices, m_transformed);
-    SetupContext(state, m_spanIsa, c);
+    SetupContext(state, m_spanIsa, m_generalPipeline, c);
     if (!m_fastSpans)
         c.fastMag = c.fastMin = nullptr;
     m_triangles.clear();

@@ -35,6 +35,10 @@ public:
     // default); off, every span takes the general path, to compare the two.
     void SetFastSpans(bool enable) { m_fastSpans = enable; }
 
+    // Whether every draw goes through the general pipeline (off by default), to compare the
+    // kernels with it.
+    void SetGeneralPipeline(bool enable) { m_generalPipeline = enable; }
+
     // The build of those kernels to use, the widest by default; tests check each.
     void SetSpanIsa(SpanIsa isa) { m_spanIsa = isa; }
 
@@ -54,6 +58,7 @@ private:
     std::vector<ScreenTriangle> m_triangles;
     int m_threads = 0;
     bool m_fastSpans = true;
+    bool m_generalPipeline = false;
     SpanIsa m_spanIsa = SpanIsa::Widest;
     std::unique_ptr<Workers> m_workers;
 };
