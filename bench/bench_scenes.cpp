@@ -1,7 +1,10 @@
-// Whole frames through the software device at 1024 by 768, in frames per second, on one
-// thread (argument 1) and on one thread a core (argument 0): a cube of six 512 by 512
-// bilinear faces seen from inside, as a panorama draws it, and a lit, textured, fogged
-// mesh of 5,000 triangles with the depth test on.
+// Whole frames through the software device at 1024 by 768, in frames per second and in
+// the megapixels they draw, on one thread (argument 1) and on one thread a core (argument
+// 0): a cube of six 512 by 512 bilinear faces seen from inside, as a panorama draws it, and
+// a lit, textured, fogged mesh of 5,000 triangles with the depth test on, which fills the
+// view (the set-up counts the pixels it draws, and refuses to run below 99 %). Ratios hold
+// on a shared machine when both run interleaved:
+// --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
 
 #include "BenchDevice.h"
 
@@ -127,14 +130,16 @@ void BM_LitFoggedMesh(benchmark::State& bench)
 {
     Device d(static_cast<int>(bench.range(0)));
     IDirect3DDevice9* device = d.device;
-    // A rippled sheet of 50 by 50 quads, 5,000 triangles, filling the view.
+    // A rippled sheet of 50 by 50 quads, 5,000 triangles, leaning away from the camera: 2
+    // units off at the bottom of the view, 3.5 at the top, wider and taller than the view
+    // at every depth, so that it covers all of it.
     constexpr int N = 50;
     std::vector<MeshVertex> vertices;
     for (int j = 0; j <= N; ++j) {
         for (int i = 0; i <= N; ++i) {
-            const float x = (static_cast<float>(i) / N - 0.5f) * 3.0f, z = 1.2f + static_cast<float>(j) / N * 4.0f;
-            const float y = -0.4f + 0.1f * std::sin(x * 4.0f) * std::cos(z * 3.0f);
-            vertices.push_back({x, y, z, 0, 1, 0, 0xFFFFFFFF, static_cast<float>(i) / 8, static_cast<float>(j) / 8});
+            const float x = (static_cast<float>(i) / N - 0.5f) * 6.0f, y = (static_cast<float>(j) / N - 0.5f) * 4.6f;
+            const float z = 2.75f + y / 4.6f * 1.5f + 0.1f * std::sin(x * 4.0f) * std::cos(y * 3.0f);
+            vertices.push_back({x, y, z, 0, 0, -1, 0xFFFFFFFF, static_cast<float>(i) / 8, static_cast<float>(j) / 8});
         }
     }
     std::vector<std::uint16_t> indices;
@@ -147,7 +152,7 @@ void BM_LitFoggedMesh(benchmark::State& bench)
                             static_cast<std::uint16_t>(below + 1)});
         }
     }
-    d.Perspective(0.0f, 0.5f);
+    d.Perspective(0.0f, 0.0f);
     d.BilinearClamp();
     device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
@@ -160,7 +165,7 @@ void BM_LitFoggedMesh(benchmark::State& bench)
     D3DLIGHT9 light{};
     light.Type = D3DLIGHT_DIRECTIONAL;
     light.Diffuse = {1.0f, 0.9f, 0.8f, 1.0f};
-    light.Direction = {0.3f, -1.0f, 0.4f};
+    light.Direction = {0.3f, -0.4f, 1.0f};
     device->SetLight(0, &light);
     device->LightEnable(0, TRUE);
     D3DMATERIAL9 material{};
@@ -180,15 +185,24 @@ void BM_LitFoggedMesh(benchmark::State& bench)
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    for (auto _ : bench) {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF8090A0, 1.0f, 0);
+    const auto frame = [&](std::uint32_t clear) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
         device->BeginScene();
         device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertices.size()),
                                        static_cast<UINT>(indices.size() / 3), indices.data(), D3DFMT_INDEX16,
                                        vertices.data(), sizeof(MeshVertex));
         device->EndScene();
+    };
+    // No lit, fogged texel of the sheet is black: the pixels left black are those it misses.
+    frame(0xFF000000);
+    const double drawn = d.PixelsOtherThan(0xFF000000);
+    if (drawn < 0.99 * ScreenWidth * ScreenHeight) {
+        bench.SkipWithError("the mesh does not fill the view");
+        return;
     }
-    Frames(bench, static_cast<double>(ScreenWidth) * ScreenHeight);
+    for (auto _ : bench)
+        frame(0xFF8090A0);
+    Frames(bench, drawn);
     bench.counters["Mtriangle/s"] =
         benchmark::Counter(5000.0 * static_cast<double>(bench.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
