@@ -1,5 +1,8 @@
-// A 1024 x 768 JPEG decoded through our JPEG layer into the engine's 24-bit buffer and on
-// into an "x8r8g8b8" surface, beside TurboJPEG's own decode of the same stream.
+// A 1024 x 768 JPEG decoded through our JPEG layer into the engine's 24-bit buffer, straight
+// into an "x8r8g8b8" one, and into the 24-bit buffer then through the row converter (the
+// road the 32-bit decode replaces), beside TurboJPEG's own decode of the same stream. Run
+// interleaved for ratios on a shared machine:
+// --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
 
 #include "display/image/ImageBuffer.h"
 #include "display/surface/PixelConvert.h"
@@ -42,7 +45,7 @@ const std::vector<std::uint8_t>& Jpeg()
     return jpeg;
 }
 
-void LayerDecode(const std::vector<std::uint8_t>& jpeg, CImageBuffer& decoded, benchmark::State& state)
+void LayerDecode(const std::vector<std::uint8_t>& jpeg, CImageBuffer& decoded, int channels, benchmark::State& state)
 {
     JPEG_CORE_PROPERTIES p;
     ijlInit(&p);
@@ -51,7 +54,7 @@ void LayerDecode(const std::vector<std::uint8_t>& jpeg, CImageBuffer& decoded, b
     ijlRead(&p, IJL_JBUFF_READPARAMS);
     p.DIBWidth = p.JPGWidth;
     p.DIBHeight = p.JPGHeight;
-    p.DIBChannels = 3;
+    p.DIBChannels = channels;
     p.DIBColor = IJL_BGR;
     p.DIBBytes = static_cast<std::uint8_t*>(decoded.bits);
     if (ijlRead(&p, IJL_JBUFF_READWHOLEIMAGE) != IJL_OK)
@@ -62,10 +65,21 @@ void LayerDecode(const std::vector<std::uint8_t>& jpeg, CImageBuffer& decoded, b
 void LayerIntoX8R8G8B8(benchmark::State& state)
 {
     const auto& jpeg = Jpeg();
+    CImageBuffer screen(Width, Height, PF_X8R8G8B8, 0, 1);
+    for (auto _ : state) {
+        LayerDecode(jpeg, screen, 4, state);
+        benchmark::DoNotOptimize(screen.bits);
+    }
+    state.SetItemsProcessed(state.iterations() * Width * Height);
+}
+
+void LayerThenConverterIntoX8R8G8B8(benchmark::State& state)
+{
+    const auto& jpeg = Jpeg();
     CImageBuffer decoded(Width, Height, PF_R8G8B8, 0, 1);
     CImageBuffer screen(Width, Height, PF_X8R8G8B8, 0, 1);
     for (auto _ : state) {
-        LayerDecode(jpeg, decoded, state);
+        LayerDecode(jpeg, decoded, 3, state);
         ConvertSurface(&screen, &decoded);
         benchmark::DoNotOptimize(screen.bits);
     }
@@ -77,7 +91,7 @@ void LayerIntoR8G8B8(benchmark::State& state)
     const auto& jpeg = Jpeg();
     CImageBuffer decoded(Width, Height, PF_R8G8B8, 0, 1);
     for (auto _ : state) {
-        LayerDecode(jpeg, decoded, state);
+        LayerDecode(jpeg, decoded, 3, state);
         benchmark::DoNotOptimize(decoded.bits);
     }
     state.SetItemsProcessed(state.iterations() * Width * Height);
@@ -106,6 +120,7 @@ void TurboJpegIntoBGR(benchmark::State& state) { TurboJpegInto(state, TJPF_BGR);
 } // namespace
 
 BENCHMARK(LayerIntoX8R8G8B8)->Unit(benchmark::kMillisecond);
+BENCHMARK(LayerThenConverterIntoX8R8G8B8)->Unit(benchmark::kMillisecond);
 BENCHMARK(LayerIntoR8G8B8)->Unit(benchmark::kMillisecond);
 BENCHMARK(TurboJpegIntoBGRX)->Unit(benchmark::kMillisecond);
 BENCHMARK(TurboJpegIntoBGR)->Unit(benchmark::kMillisecond);

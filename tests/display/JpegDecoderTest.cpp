@@ -52,6 +52,37 @@ TEST_F(JpegDecoderTest, DecodesAFileIntoAnR8G8B8Buffer)
     EXPECT_EQ(Logged(), "");
 }
 
+// The 32-bit surfaces get the 24-bit decode's very bytes, with alpha 255.
+TEST_F(JpegDecoderTest, DecodesStraightIntoThirtyTwoBitSurfaces)
+{
+    std::vector<std::uint8_t> rgb(std::size_t(24) * 16 * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<std::uint8_t>(i * 37 % 251);
+    Put("face.jpg", EncodeJpeg(rgb, 24, 16, 3));
+    CJpegDecoder decoder;
+    ASSERT_TRUE(Bind(decoder, "face.jpg"));
+    ASSERT_EQ(decoder.Open(), IJL_OK);
+    CImageBuffer narrow(24, 16, PF_R8G8B8, 0, 1);
+    Lock(narrow);
+    decoder.Decode(&narrow);
+    const auto* n = static_cast<const std::uint8_t*>(narrow.bits);
+    for (const EPixelFormat& format : {PF_X8R8G8B8, PF_A8R8G8B8}) {
+        decoder.Seek(0, false);
+        ASSERT_EQ(decoder.Open(), IJL_OK);
+        CImageBuffer wide(24, 16, format, 0, 1);
+        Lock(wide);
+        decoder.Decode(&wide);
+        const auto* w = static_cast<const std::uint8_t*>(wide.bits);
+        for (std::size_t i = 0; i < std::size_t(24) * 16; ++i) {
+            ASSERT_EQ(w[i * 4], n[i * 3]) << i;
+            ASSERT_EQ(w[i * 4 + 1], n[i * 3 + 1]) << i;
+            ASSERT_EQ(w[i * 4 + 2], n[i * 3 + 2]) << i;
+            ASSERT_EQ(w[i * 4 + 3], 255) << i;
+        }
+    }
+    EXPECT_EQ(Logged(), "");
+}
+
 TEST_F(JpegDecoderTest, DecodeRefusesASurfaceThatDoesNotFitExactly)
 {
     Put("face.jpg", FlatJpeg(16, 8, 10, 20, 30));
@@ -63,8 +94,11 @@ TEST_F(JpegDecoderTest, DecodeRefusesASurfaceThatDoesNotFitExactly)
         bool locked;
     };
     const Case cases[] = {
-        {"smaller", 8, 8, PF_R8G8B8, 0, true},         {"taller", 16, 9, PF_R8G8B8, 0, true},
-        {"other format", 16, 8, PF_X8R8G8B8, 0, true}, {"padded rows", 16, 8, PF_R8G8B8, 20, true},
+        {"smaller", 8, 8, PF_R8G8B8, 0, true},
+        {"taller", 16, 9, PF_R8G8B8, 0, true},
+        {"other format", 16, 8, PF_R5G6B5, 0, true},
+        {"padded rows", 16, 8, PF_R8G8B8, 20, true},
+        {"padded 32-bit rows", 16, 8, PF_X8R8G8B8, 20, true},
         {"not locked", 16, 8, PF_R8G8B8, 0, false},
     };
     CJpegDecoder decoder;

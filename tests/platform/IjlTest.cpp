@@ -14,17 +14,18 @@ struct Decoded {
     JPEG_CORE_PROPERTIES properties;
 };
 
-Decoded Decode(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& out, int color, int pad = 0)
+Decoded Decode(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& out, int color, int pad = 0,
+               int channels = 3)
 {
     Decoded d{};
     ijlInit(&d.properties);
     d.properties.JPGBytes = jpeg.data();
     d.properties.JPGSizeBytes = static_cast<std::uint32_t>(jpeg.size());
     d.header = ijlRead(&d.properties, IJL_JBUFF_READPARAMS);
-    out.assign(std::size_t(d.properties.JPGWidth * 3 + pad) * d.properties.JPGHeight, 0xEE);
+    out.assign(std::size_t(d.properties.JPGWidth * channels + pad) * d.properties.JPGHeight, 0xEE);
     d.properties.DIBWidth = d.properties.JPGWidth;
     d.properties.DIBHeight = d.properties.JPGHeight;
-    d.properties.DIBChannels = 3;
+    d.properties.DIBChannels = channels;
     d.properties.DIBColor = color;
     d.properties.DIBPadBytes = pad;
     d.properties.DIBBytes = out.data();
@@ -38,22 +39,26 @@ Decoded Decode(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>&
 TEST(Ijl, DecodesInTheAskedChannelOrder)
 {
     struct Case {
-        int color;
+        int color, channels;
         int first, third; // expected first and third byte of a pixel
     };
     const auto jpeg = FlatJpeg(16, 8, 200, 100, 30);
-    for (const Case& c : {Case{IJL_BGR, 30, 200}, Case{IJL_RGB, 200, 30}}) {
+    const Case cases[] = {{IJL_BGR, 3, 30, 200}, {IJL_RGB, 3, 200, 30}, {IJL_BGR, 4, 30, 200}, {IJL_RGB, 4, 200, 30}};
+    for (const Case& c : cases) {
         std::vector<std::uint8_t> out;
-        Decoded d = Decode(jpeg, out, c.color);
+        Decoded d = Decode(jpeg, out, c.color, 0, c.channels);
         ASSERT_EQ(d.header, IJL_OK);
         EXPECT_EQ(d.properties.JPGWidth, 16);
         EXPECT_EQ(d.properties.JPGHeight, 8);
         EXPECT_EQ(d.properties.JPGChannels, 3);
         ASSERT_EQ(d.image, IJL_OK);
-        for (std::size_t i = 0; i < out.size(); i += 3) {
+        for (std::size_t i = 0; i < out.size(); i += std::size_t(c.channels)) {
             EXPECT_TRUE(Near(out[i], c.first)) << i;
             EXPECT_TRUE(Near(out[i + 1], 100)) << i;
             EXPECT_TRUE(Near(out[i + 2], c.third)) << i;
+            if (c.channels == 4) {
+                EXPECT_EQ(out[i + 3], 255) << i;
+            }
         }
     }
 }
@@ -92,8 +97,7 @@ TEST(Ijl, Refusals)
         {"not a JPEG", garbage, sizeof garbage, IJL_JBUFF_READPARAMS, 8, 3, IJL_BGR, IJL_BAD_HEADER},
         {"header cut", jpeg.data(), 20, IJL_JBUFF_READPARAMS, 8, 3, IJL_BGR, IJL_BAD_HEADER},
         {"other width", jpeg.data(), std::uint32_t(jpeg.size()), IJL_JBUFF_READWHOLEIMAGE, 7, 3, IJL_BGR, IJL_BAD_DIB},
-        {"four channels", jpeg.data(), std::uint32_t(jpeg.size()), IJL_JBUFF_READWHOLEIMAGE, 8, 4, IJL_BGR,
-         IJL_BAD_DIB},
+        {"two channels", jpeg.data(), std::uint32_t(jpeg.size()), IJL_JBUFF_READWHOLEIMAGE, 8, 2, IJL_BGR, IJL_BAD_DIB},
         {"unknown colour", jpeg.data(), std::uint32_t(jpeg.size()), IJL_JBUFF_READWHOLEIMAGE, 8, 3, 9, IJL_BAD_COLOR},
         {"unknown read", jpeg.data(), std::uint32_t(jpeg.size()), IJLIOTYPE(7), 8, 3, IJL_BGR, IJL_BAD_IO_TYPE},
     };

@@ -154,14 +154,15 @@ void CJpegDecoder::Decode(Tarnwel::CSurface* surface)
     if (!m_opened && m_openResult != IJL_OK)
         DebugLog("Jpg %d\n", m_openResult);
     if (m_opened) {
+        const bool wide = surface != nullptr && (surface->format == PF_X8R8G8B8 || surface->format == PF_A8R8G8B8);
         bool fits = surface != nullptr && surface->bits != nullptr && surface->IsLocked() &&
-                    surface->format == PF_R8G8B8 && surface->width == m_width && surface->height == m_height &&
-                    surface->pitch == static_cast<LONG>(m_width);
+                    (surface->format == PF_R8G8B8 || wide) && surface->width == m_width &&
+                    surface->height == m_height && surface->pitch == static_cast<LONG>(m_width);
         int result = IJL_SURFACE_MISMATCH;
         if (fits) {
             m_properties.DIBWidth = static_cast<int>(m_width);
             m_properties.DIBHeight = static_cast<int>(m_height);
-            m_properties.DIBChannels = 3;
+            m_properties.DIBChannels = wide ? 4 : 3;
             m_properties.DIBColor = IJL_BGR;
             m_properties.DIBPadBytes = 0;
             m_properties.DIBBytes = static_cast<std::uint8_t*>(surface->bits);

@@ -39,8 +39,9 @@ public:
     // result and leaves width and height 0; the Decode that follows logs that result and
     // only frees.
     int Open();
-    // Decodes into a locked "r8g8b8" surface of exactly the picture's width and height with
-    // pitch = width, blue first; a surface that does not fit is refused with the log line.
+    // Decodes into a locked "r8g8b8", "x8r8g8b8" or "a8r8g8b8" surface (alpha 255) of
+    // exactly the picture's width and height with pitch = width, blue first; a surface that
+    // does not fit is refused with the log line.
     // Frees the stream and the library state in every case.
     void Decode(Tarnwel::CSurface* surface);
 

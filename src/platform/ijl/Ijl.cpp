@@ -44,8 +44,8 @@ IJLERR Decompress(JPEG_CORE_PROPERTIES& p, bool wholeImage)
         return IJL_OK;
     }
 
-    if (p.DIBBytes == nullptr || p.DIBChannels != 3 || p.DIBPadBytes < 0 || p.DIBWidth != p.JPGWidth ||
-        p.DIBHeight != p.JPGHeight) {
+    if (p.DIBBytes == nullptr || (p.DIBChannels != 3 && p.DIBChannels != 4) || p.DIBPadBytes < 0 ||
+        p.DIBWidth != p.JPGWidth || p.DIBHeight != p.JPGHeight) {
         jpeg_destroy_decompress(&info);
         return IJL_BAD_DIB;
     }
@@ -53,10 +53,16 @@ IJLERR Decompress(JPEG_CORE_PROPERTIES& p, bool wholeImage)
         jpeg_destroy_decompress(&info);
         return IJL_BAD_COLOR;
     }
-    info.out_color_space = p.DIBColor == IJL_BGR ? JCS_EXT_BGR : JCS_RGB;
+    // Four channels come from the decoder's own colour converter, which fills the fourth
+    // byte with 255: no second pass over the rows.
+    const bool bgr = p.DIBColor == IJL_BGR;
+    if (p.DIBChannels == 4)
+        info.out_color_space = bgr ? JCS_EXT_BGRA : JCS_EXT_RGBA;
+    else
+        info.out_color_space = bgr ? JCS_EXT_BGR : JCS_RGB;
     failure = IJL_DECODE_ERROR;
     jpeg_start_decompress(&info);
-    const std::size_t stride = std::size_t(p.DIBWidth) * 3 + std::size_t(p.DIBPadBytes);
+    const std::size_t stride = std::size_t(p.DIBWidth) * std::size_t(p.DIBChannels) + std::size_t(p.DIBPadBytes);
     // Several rows a call, as many as the upsampler makes at once: one row a call costs
     // the decoder a copy through its own buffer.
     constexpr int Batch = 16;

@@ -3,8 +3,9 @@
 // The JPEG library interface the engine calls (ijlInit, ijlRead, ijlFree), over
 // libjpeg-turbo. Only what the engine uses: reading a stream held in memory, first its
 // header (IJL_JBUFF_READPARAMS), then the whole picture (IJL_JBUFF_READWHOLEIMAGE) as
-// three bytes a pixel in the asked channel order, top row first, rows padded by
-// DIBPadBytes. Grey pictures come out with the grey in all three channels.
+// three bytes a pixel in the asked channel order, or four with 255 after them (the 32-bit
+// layouts, straight from the decoder), top row first, rows padded by DIBPadBytes. Grey
+// pictures come out with the grey in all three colour channels.
 
 #include <cstdint>
 
@@ -16,7 +17,7 @@ enum IJLERR : int {
     IJL_NO_JPEG_DATA = -3,
     IJL_BAD_HEADER = -4,
     IJL_DECODE_ERROR = -5,
-    IJL_BAD_DIB = -6,          // no pixels, or not the picture's size and 3 channels
+    IJL_BAD_DIB = -6,          // no pixels, or not the picture's size and 3 or 4 channels
     IJL_BAD_COLOR = -7,        // neither IJL_RGB nor IJL_BGR
     IJL_SURFACE_MISMATCH = -8, // a caller's surface that the picture does not fit
 };
