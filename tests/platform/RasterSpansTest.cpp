@@ -229,6 +229,28 @@ void Fog(DrawState& s, FogMode table, bool eyeDistance = false)
     s.fog.color = 0xFF4080C0;
 }
 
+// A second stage over the second texture, bilinear.
+void Second(DrawState& s, TextureOp colorOp, std::uint32_t colorArg1, std::uint32_t colorArg2, TextureOp alphaOp,
+            std::uint32_t alphaArg1 = TextureArg::Texture, std::uint32_t alphaArg2 = TextureArg::Current)
+{
+    StageConfig& stage = s.stages[1];
+    stage.colorOp = colorOp;
+    stage.colorArg1 = colorArg1;
+    stage.colorArg2 = colorArg2;
+    stage.alphaOp = alphaOp;
+    stage.alphaArg1 = alphaArg1;
+    stage.alphaArg2 = alphaArg2;
+    s.vertex.stageCount = 2;
+    s.samplers[1] = s.samplers[0];
+    s.samplers[1].texture = s.samplers[2].texture; // the scene's second texture, parked there
+    s.samplers[2] = {};
+}
+
+void LightMap(DrawState& s)
+{
+    Second(s, TextureOp::Modulate, TextureArg::Texture, TextureArg::Current, TextureOp::Modulate);
+}
+
 struct Road {
     const char* name;
     void (*set)(DrawState&);
@@ -238,11 +260,20 @@ Result DrawRoad(const Road& road, bool general, SpanIsa isa)
 {
     Scene scene;
     DrawState s = RoadState(scene);
+    s.samplers[2].texture = &scene.second.view;
     road.set(s);
     auto vertices = Triangles(23, 13);
-    // Vertex fog factors from the specular alpha, some past 0..1.
-    for (std::size_t i = 0; i < vertices.size(); ++i)
-        vertices[i].specular.a = static_cast<float>(i % 4) * 0.45f - 0.2f;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        Vertex& v = vertices[i];
+        // Vertex fog factors from the specular alpha, some past 0..1.
+        v.specular.a = static_cast<float>(i % 4) * 0.45f - 0.2f;
+        // The second set: another mapping, and a divisor for projected stages.
+        const float q = 0.5f + static_cast<float>(i % 3) * 0.6f;
+        v.texCoords[1][0] = (v.texCoords[0][0] * 1.3f + 0.1f) * q;
+        v.texCoords[1][1] = (v.texCoords[0][1] * 0.7f - 0.2f) * q;
+        v.texCoords[1][2] = q;
+    }
+    s.vertex.texCoordFloats[1] = 3;
     Rasterizer r;
     r.SetGeneralPipeline(general);
     r.SetSpanIsa(isa);
@@ -274,6 +305,39 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.stages[0].alphaOp = TextureOp::SelectArg1;
              s.blend.enable = true;
              s.blend.source = BlendFactor::SrcAlpha;
+         }},
+        {"light map: texture times diffuse, times a second texture", LightMap},
+        {"light map on the colour, alpha from the first stage",
+         [](DrawState& s) {
+             Second(s, TextureOp::Modulate, TextureArg::Current, TextureArg::Texture, TextureOp::Disable);
+         }},
+        {"alpha from a second texture, blended over",
+         [](DrawState& s) {
+             Second(s, TextureOp::SelectArg2, TextureArg::Texture, TextureArg::Current, TextureOp::SelectArg1);
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::SrcAlpha;
+         }},
+        {"projected point-sampled second stage, complemented alpha, clamped",
+         [](DrawState& s) {
+             Second(s, TextureOp::Modulate, TextureArg::Texture, TextureArg::Current, TextureOp::Modulate,
+                    TextureArg::Texture | TextureArg::Complement);
+             s.vertex.stages[1].projected = true;
+             s.samplers[1].minFilter = s.samplers[1].magFilter = Filter::Point;
+             s.samplers[1].addressU = s.samplers[1].addressV = Address::Clamp;
+         }},
+        {"fogged light map over a diffuse first stage into A8R8G8B8",
+         [](DrawState& s) {
+             LightMap(s);
+             Fog(s, FogMode::Linear, true);
+             s.stages[0].colorOp = s.stages[0].alphaOp = TextureOp::SelectArg1;
+             s.stages[0].colorArg1 = s.stages[0].alphaArg1 = TextureArg::Diffuse;
+             s.color.format = D3DFMT_A8R8G8B8;
+         }},
+        {"second texture selected, premultiplied over, point-sampled first stage",
+         [](DrawState& s) {
+             Second(s, TextureOp::SelectArg1, TextureArg::Texture, TextureArg::Current, TextureOp::SelectArg1);
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+             s.blend.enable = true;
          }},
         {"fogged diffuse into R5G6B5 without depth",
          [](DrawState& s) {

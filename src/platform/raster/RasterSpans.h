@@ -20,16 +20,41 @@ namespace Raster {
 // table's formula over the depth or the eye distance.
 enum class SpanFog { None, Vertex, Linear, Exp, Exp2 };
 
-// What a kernel reads for one draw.
-struct SpanContext {
-    // Texels read directly where all the texels of a pixel lie inside the texture; the
-    // sampler, with its addressing, reads the others.
+// A texture a kernel samples. Texels are read directly where all the texels of a pixel lie
+// inside the texture; the sampler, with its addressing, reads the others.
+struct SpanTexture {
     const Sampler* sampler = nullptr;
     const std::uint8_t* texels = nullptr;
     int texelPitch = 0, texelWidth = 0, texelHeight = 0;
     std::uint32_t texelAlpha = 0; // or-ed into direct texels: 0xFF000000 for X8R8G8B8
     // Both address modes wrap and both sizes are powers of two: indices wrap by a mask.
     bool wrap = false;
+};
+
+// What the second stage of a two-stage kernel does, as masks over a pixel's four 16-bit
+// channels (blue, green, red, alpha from the low bits): the channels that take the product
+// of its texture and the current colour, those that take its texture alone (the others keep
+// the current colour), and those whose texture argument is complemented.
+struct SpanSecondStage {
+    std::uint64_t modulate = 0, texture = 0, complement = 0;
+};
+
+// Whether the kernels run this stage as a second one, and what it does then: texture and
+// current colour, selected or modulated, the texture complemented or not, colour and alpha
+// each their own way.
+bool FindSecondStage(const StageConfig& stage, SpanSecondStage& out);
+
+// What a kernel reads for one draw: the first stage's texture, then the rest.
+struct SpanContext : SpanTexture {
+    // The second stage of two-stage kernels: its texture, filtered bilinearly or by the
+    // nearest texel, what it does, and the slots of its coordinates (q divides u and v when
+    // projected, as the general pipeline does where q is not 0).
+    bool twoStages = false;
+    SpanTexture second;
+    bool secondLinear = false;
+    SpanSecondStage secondStage;
+    bool secondProjected = false;
+    int u1 = 0, v1 = 0, q1 = 0;
     std::uint8_t* colorBits = nullptr;
     int colorPitch = 0;
     std::uint8_t* depthBits = nullptr;

@@ -73,6 +73,7 @@ struct Context {
     // Varyings the vertex stage gave this draw, from slot 0.
     int varyings = VaryingCount;
     Sampler sampler{SamplerConfig{}};
+    Sampler secondSampler{SamplerConfig{}}; // stage 1's, for two-stage kernels
     Rgba factor;
     bool needSpecular = false;
     bool linearMag = false, linearMin = false;
@@ -94,7 +95,8 @@ struct Context {
     // Kernels for magnified and minified primitives.
     SpanFn spanMag = nullptr, spanMin = nullptr;
     PixelFn pixel = nullptr;
-    // Draws whose state has no kernel of its own go through the general pipeline.
+    // Draws whose state has no kernel of its own go through the general pipeline; two-stage
+    // draws the SIMD kernels know send their triangles to them, their lines and points to it.
     bool general = false;
     PixelPipeline pipeline;
     // Specialised kernels, when the state has them.
@@ -309,24 +311,39 @@ StageShortcut FindShortcut(const StageConfig& stage)
     return StageShortcut::None;
 }
 
-// The state the specialised kernels draw: at most one stage, reading a plain 2D texture
-// of one level without projection, and no stencil, specular, w-buffer or depth bias.
-bool NeedsPipeline(const DrawState& s)
+// Whether stage i goes beyond what the kernels draw: the temporary register, or a texture
+// that is not a plain 2D one of one level; projected coordinates only on a second stage,
+// which must also filter alike when magnified and minified.
+bool StageNeedsPipeline(const DrawState& s, int i)
 {
-    if (ActiveStages(s.stages, MaxStages) > 1 || s.stencil.enable || s.vertex.specularEnable || s.depth.wBuffer ||
-        s.depth.bias != 0 || s.depth.slopeBias != 0)
-        return true;
-    const StageConfig& stage = s.stages[0];
+    const StageConfig& stage = s.stages[i];
     const auto temp = [](std::uint32_t arg) { return (arg & TextureArg::SelectMask) == TextureArg::Temp; };
     if (temp(stage.result) || temp(stage.colorArg0) || temp(stage.colorArg1) || temp(stage.colorArg2) ||
         temp(stage.alphaArg0) || temp(stage.alphaArg1) || temp(stage.alphaArg2))
         return true;
-    const SamplerConfig& sampler = s.samplers[0];
-    if ((!sampler.texture && sampler.levelCount == 0) || !StageReadsTexture(s.stages, 0))
+    const SamplerConfig& sampler = s.samplers[i];
+    if ((!sampler.texture && sampler.levelCount == 0) || !StageReadsTexture(s.stages, i))
         return false;
     const bool mipmapped = sampler.mipFilter != Filter::None && sampler.levelCount > 1;
-    return s.vertex.stages[0].projected || sampler.kind != TextureKind::Flat || mipmapped || sampler.maxMipLevel != 0 ||
-           !sampler.texture || BytesPerPixel(sampler.texture->format) == 0;
+    if ((i == 0 && s.vertex.stages[i].projected) || (i > 0 && sampler.minFilter != sampler.magFilter))
+        return true;
+    return sampler.kind != TextureKind::Flat || mipmapped || sampler.maxMipLevel != 0 || !sampler.texture ||
+           BytesPerPixel(sampler.texture->format) == 0;
+}
+
+// The state the specialised kernels draw: at most stages of them (one, or two for the SIMD
+// kernels), and no stencil, specular, w-buffer or depth bias.
+bool NeedsPipeline(const DrawState& s, int stages)
+{
+    const int active = ActiveStages(s.stages, MaxStages);
+    if (active > stages || s.stencil.enable || s.vertex.specularEnable || s.depth.wBuffer || s.depth.bias != 0 ||
+        s.depth.slopeBias != 0)
+        return true;
+    for (int i = 0; i < std::max(active, 1); ++i) {
+        if (StageNeedsPipeline(s, i))
+            return true;
+    }
+    return false;
 }
 
 PixelInput GeneralInput(const float* a)
@@ -393,23 +410,45 @@ void SetupFastFog(const DrawState& s, SpanContext& f)
     f.fogPlane = s.fog.eyeDistance ? Varyings + Varying::FogDepth : Depth;
 }
 
+void SetupSpanTexture(const SamplerConfig& config, const Sampler& sampler, SpanTexture& f)
+{
+    const PixelView& t = *config.texture;
+    f.sampler = &sampler;
+    f.texels = t.bits;
+    f.texelPitch = t.pitch;
+    f.texelWidth = t.width;
+    f.texelHeight = t.height;
+    f.texelAlpha = t.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+    const auto powerOfTwo = [](int n) { return (n & (n - 1)) == 0; };
+    f.wrap = config.addressU == Address::Wrap && config.addressV == Address::Wrap && powerOfTwo(t.width) &&
+             powerOfTwo(t.height);
+}
+
+// The second stage of a two-stage kernel, which only draws when the kernels know it.
+void SetupSecondStage(const DrawState& s, Context& c)
+{
+    SpanContext& f = c.fast;
+    const SamplerConfig& sampler = s.samplers[1];
+    c.secondSampler = Sampler(sampler);
+    f.twoStages = FindSecondStage(s.stages[1], f.secondStage) && sampler.texture;
+    if (!f.twoStages)
+        return;
+    SetupSpanTexture(sampler, c.secondSampler, f.second);
+    f.secondLinear = sampler.magFilter == Filter::Linear;
+    f.secondProjected = s.vertex.stages[1].projected;
+    f.u1 = Varyings + Varying::TexCoord(1);
+    f.v1 = f.u1 + 1;
+    f.q1 = f.u1 + 3;
+}
+
 void SetupFastSpans(const DrawState& s, bool textured, bool depth, SpanIsa isa, Context& c)
 {
     c.fastMag = SelectFastSpan(s, textured, depth, s.samplers[0].magFilter, isa);
     c.fastMin = SelectFastSpan(s, textured, depth, s.samplers[0].minFilter, isa);
     SpanContext& f = c.fast;
     f.sampler = &c.sampler;
-    if (textured) {
-        const PixelView& t = *s.samplers[0].texture;
-        f.texels = t.bits;
-        f.texelPitch = t.pitch;
-        f.texelWidth = t.width;
-        f.texelHeight = t.height;
-        f.texelAlpha = t.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
-        const auto powerOfTwo = [](int n) { return (n & (n - 1)) == 0; };
-        f.wrap = s.samplers[0].addressU == Address::Wrap && s.samplers[0].addressV == Address::Wrap &&
-                 powerOfTwo(t.width) && powerOfTwo(t.height);
-    }
+    if (textured)
+        SetupSpanTexture(s.samplers[0], c.sampler, f);
     f.colorBits = c.colorBits;
     f.colorPitch = c.colorPitch;
     f.depthBits = c.depthBits;
@@ -421,6 +460,8 @@ void SetupFastSpans(const DrawState& s, bool textured, bool depth, SpanIsa isa, 
     f.v = Varyings + TexV;
     if (c.fog)
         SetupFastFog(s, f);
+    if (ActiveStages(s.stages, 2) == 2)
+        SetupSecondStage(s, c);
 }
 
 void SetupPlanes(bool textured, bool depth, Context& c)
@@ -453,7 +494,7 @@ void SetupAllPlanes(Context& c)
 void SetupContext(const DrawState& s, SpanIsa isa, bool general, Context& c)
 {
     c.state = &s;
-    c.general = general || NeedsPipeline(s);
+    c.general = general || NeedsPipeline(s, 1);
     if (c.general) {
         c.pipeline.Prepare(s, c.colorFormat, c.depthFormat);
         c.spanMag = c.spanMin = nullptr;
@@ -477,11 +518,18 @@ void SetupContext(const DrawState& s, SpanIsa isa, bool general, Context& c)
     c.offsetY = static_cast<float>(vp.y) + c.scaleY;
     c.minZ = vp.minZ;
     c.rangeZ = vp.maxZ - vp.minZ;
+    const bool depth = c.depthBits != nullptr;
     if (c.general) {
         SetupAllPlanes(c);
+        // Two-stage draws the SIMD kernels know take them; the pipeline chooses a filter pixel
+        // by pixel, so only when stage 0 filters alike either way.
+        if (!general && ActiveStages(s.stages, MaxStages) == 2 && !NeedsPipeline(s, 2)) {
+            SetupFastSpans(s, textured, depth, isa, c);
+            if (c.fastMag != c.fastMin)
+                c.fastMag = c.fastMin = nullptr;
+        }
         return;
     }
-    const bool depth = c.depthBits != nullptr;
     SelectKernels(textured, c.linearMag, s.blend.enable, depth, c.spanMag, c.pixel);
     PixelFn unused = nullptr;
     SelectKernels(textured, c.linearMin, s.blend.enable, depth, c.spanMin, unused);
@@ -661,10 +709,10 @@ void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first,
             const int i = c.planes[k];
             start[i] = static_cast<float>(v[0]->attributes[i] + g.dx[i] * ox + g.dy[i] * oy);
         }
-        if (c.general)
-            GeneralSpan(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g, area < 0);
-        else if (fast)
+        if (fast)
             fast(c.fast, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
+        else if (c.general)
+            GeneralSpan(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g, area < 0);
         else
             span(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
     }
