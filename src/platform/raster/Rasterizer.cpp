@@ -1011,18 +1011,19 @@ std::size_t WholePrimitives(Primitive type, std::size_t length)
 // Draws the triangles a draw gathered. When they are many pixels, the threads share
 // their rows: each claims bands of BandRows rows in turn, as long as any is left, and
 // draws there every triangle that meets the band, in order, so that each pixel sees the
-// triangles in the order one thread would draw them. The pool of threads is made on
-// first need.
-void DrawTriangles(const Context& c, const std::vector<ScreenTriangle>& triangles, int threads,
-                   std::unique_ptr<Workers>& workers)
+// triangles in the order one thread would draw them. pool() gives the threads, made on
+// first need, or null for one thread.
+template <typename PoolFn>
+void DrawTriangles(const Context& c, const std::vector<ScreenTriangle>& triangles, PoolFn pool)
 {
-    if (threads == 1 || CoveredPixels(c, triangles) < ParallelMinPixels) {
+    Workers* workers = nullptr;
+    if (CoveredPixels(c, triangles) >= ParallelMinPixels)
+        workers = pool();
+    if (!workers) {
         for (const ScreenTriangle& t : triangles)
             RasterTriangle(c, t, c.top, c.bottom - 1);
         return;
     }
-    if (!workers || workers->Count() != threads)
-        workers = std::make_unique<Workers>(threads);
     const int bands = (c.bottom - c.top + BandRows - 1) / BandRows;
     std::atomic<int> next{0};
     workers->Run([&] {
@@ -1050,6 +1051,16 @@ int Rasterizer::ThreadCount() const
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
+Workers* Rasterizer::Pool()
+{
+    const int threads = ThreadCount();
+    if (threads == 1)
+        return nullptr;
+    if (!m_workers || m_workers->Count() != threads)
+        m_workers = std::make_unique<Workers>(threads);
+    return m_workers.get();
+}
+
 void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitiveCount, std::span<const Vertex> vertices,
                       std::span<const std::uint32_t> indices)
 {
@@ -1058,7 +1069,9 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
     Context c;
     if (!SetupTargets(state, c))
         return;
-    c.varyings = m_processor.Process(state, vertices, m_transformed);
+    const auto pool = [this] { return Pool(); };
+    c.varyings =
+        m_processor.Process(state, vertices, m_transformed, vertices.size() >= ParallelMinVertices ? Pool() : nullptr);
     SetupContext(state, m_spanIsa, m_generalPipeline, c);
     if (!m_fastSpans)
         c.fastMag = c.fastMin = nullptr;
@@ -1093,11 +1106,11 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
         }
         // Drawn in batches that stay in the cache, rather than all at the end.
         if (m_triangles.size() >= TriangleBatch) {
-            DrawTriangles(c, m_triangles, ThreadCount(), m_workers);
+            DrawTriangles(c, m_triangles, pool);
             m_triangles.clear();
         }
     }
-    DrawTriangles(c, m_triangles, ThreadCount(), m_workers);
+    DrawTriangles(c, m_triangles, pool);
 }
 
 } // namespace Raster

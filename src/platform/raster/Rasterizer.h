@@ -27,8 +27,9 @@ public:
     Rasterizer();
     ~Rasterizer();
 
-    // Threads that share the rows of large triangles, the caller among them; 0, the
-    // default, takes one a core. The threads start with the first draw that needs them.
+    // Threads that share the vertices of large draws and the rows of large triangles, the
+    // caller among them; 0, the default, takes one a core. The threads start with the first
+    // draw that needs them.
     void SetThreads(int threads);
 
     // Whether the kernels specialised for common states draw the spans they cover (the
@@ -51,6 +52,8 @@ public:
 
 private:
     int ThreadCount() const;
+    // The pool of ThreadCount threads, made on first need; null for one thread.
+    Workers* Pool();
 
     VertexProcessor m_processor;
     // Vertices after the vertex stage, and triangles after clipping, reused from draw to draw.
