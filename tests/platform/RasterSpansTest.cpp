@@ -251,6 +251,15 @@ void LightMap(DrawState& s)
     Second(s, TextureOp::Modulate, TextureArg::Texture, TextureArg::Current, TextureOp::Modulate);
 }
 
+// A stencil test that keeps the stencil, over the noise the depth target starts with.
+void Stencil(DrawState& s, Compare func, std::uint32_t mask, std::uint32_t reference)
+{
+    s.stencil.enable = true;
+    s.stencil.front.func = func;
+    s.stencil.readMask = mask;
+    s.stencil.reference = reference;
+}
+
 struct Road {
     const char* name;
     void (*set)(DrawState&);
@@ -338,6 +347,24 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              Second(s, TextureOp::SelectArg1, TextureArg::Texture, TextureArg::Current, TextureOp::SelectArg1);
              s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
              s.blend.enable = true;
+         }},
+        {"stencil equal, depth tested without writing, fogged",
+         [](DrawState& s) {
+             Stencil(s, Compare::Equal, 0x01, 0x301);
+             s.depth.write = false;
+             Fog(s, FogMode::Linear);
+         }},
+        {"stencil not equal on both faces alike",
+         [](DrawState& s) {
+             Stencil(s, Compare::NotEqual, 0x03, 2);
+             s.stencil.twoSided = true;
+             s.stencil.back = s.stencil.front;
+         }},
+        {"stencil never passes", [](DrawState& s) { Stencil(s, Compare::Never, 0xFF, 0); }},
+        {"light map under a stencil test",
+         [](DrawState& s) {
+             LightMap(s);
+             Stencil(s, Compare::Equal, 0x02, 0);
          }},
         {"fogged diffuse into R5G6B5 without depth",
          [](DrawState& s) {

@@ -46,6 +46,35 @@ bool FindSecondStage(const StageConfig& stage, SpanSecondStage& out)
            choose(stage.alphaOp, stage.alphaArg1, stage.alphaArg2, Alpha) && (out.modulate | out.texture) != 0;
 }
 
+bool KernelStencil(const DrawState& state, SpanStencil& out)
+{
+    out = SpanStencil::None;
+    const StencilState& s = state.stencil;
+    if (!s.enable)
+        return true;
+    const auto keeps = [](const StencilFace& f) {
+        return f.fail == StencilOp::Keep && f.depthFail == StencilOp::Keep && f.pass == StencilOp::Keep;
+    };
+    if (!state.depth.enable || state.depthTarget.format != D3DFMT_D24S8 || !keeps(s.front) ||
+        (s.twoSided && (!keeps(s.back) || s.back.func != s.front.func)))
+        return false;
+    switch (s.front.func) {
+    case Compare::Always:
+        return true;
+    case Compare::Equal:
+        out = SpanStencil::Equal;
+        return true;
+    case Compare::NotEqual:
+        out = SpanStencil::NotEqual;
+        return true;
+    case Compare::Never:
+        out = SpanStencil::Never;
+        return true;
+    default:
+        return false;
+    }
+}
+
 #if defined(__SSE2__)
 
 namespace Sse2 {

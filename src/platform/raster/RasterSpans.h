@@ -44,6 +44,10 @@ struct SpanSecondStage {
 // each their own way.
 bool FindSecondStage(const StageConfig& stage, SpanSecondStage& out);
 
+// The stencil test of a kernel's draw, whose operations all keep the stencil: the masked
+// stencil bits compared with the masked reference.
+enum class SpanStencil { None, Equal, NotEqual, Never };
+
 // What a kernel reads for one draw: the first stage's texture, then the rest.
 struct SpanContext : SpanTexture {
     // The second stage of two-stage kernels: its texture, filtered bilinearly or by the
@@ -59,6 +63,9 @@ struct SpanContext : SpanTexture {
     int colorPitch = 0;
     std::uint8_t* depthBits = nullptr;
     int depthPitch = 0;
+    bool depthWrite = true;
+    SpanStencil stencil = SpanStencil::None;
+    std::uint32_t stencilMask = 0, stencilReference = 0; // the reference already masked
     // Slots, among a triangle's planes, of 1/w, depth, diffuse red (then green, blue,
     // alpha), u and v.
     int invW = 0, depth = 0, diffuse = 0, u = 0, v = 0;
@@ -77,6 +84,11 @@ using FastSpanFn = void (*)(const SpanContext&, int y, int x0, int x1, const flo
 // The build of the kernels a draw takes: the widest the processor runs (AVX2, eight pixels
 // at a time, where it has it), or the SSE2 one, four at a time, that every x86-64 runs.
 enum class SpanIsa { Widest, Sse2 };
+
+// Whether the kernels run a draw's stencil test: one that never changes the stencil, compares
+// for equality (or always or never passes) alike on both faces, over D24S8 with the depth
+// test on.
+bool KernelStencil(const DrawState& state, SpanStencil& out);
 
 // The kernel for a draw, or null when the state needs the general path. textured says the
 // stage reads a bound, sampleable texture; depth that a depth target is bound and enabled;

@@ -316,6 +316,8 @@ StageShortcut FindShortcut(const StageConfig& stage)
 // which must also filter alike when magnified and minified.
 bool StageNeedsPipeline(const DrawState& s, int i)
 {
+    if (i < 0 || i >= MaxStages)
+        return true;
     const StageConfig& stage = s.stages[i];
     const auto temp = [](std::uint32_t arg) { return (arg & TextureArg::SelectMask) == TextureArg::Temp; };
     if (temp(stage.result) || temp(stage.colorArg0) || temp(stage.colorArg1) || temp(stage.colorArg2) ||
@@ -332,12 +334,12 @@ bool StageNeedsPipeline(const DrawState& s, int i)
 }
 
 // The state the specialised kernels draw: at most stages of them (one, or two for the SIMD
-// kernels), and no stencil, specular, w-buffer or depth bias.
-bool NeedsPipeline(const DrawState& s, int stages)
+// kernels, which also test the stencil their way), and no specular, w-buffer or depth bias.
+bool NeedsPipeline(const DrawState& s, int stages, bool simd)
 {
     const int active = ActiveStages(s.stages, MaxStages);
-    if (active > stages || s.stencil.enable || s.vertex.specularEnable || s.depth.wBuffer || s.depth.bias != 0 ||
-        s.depth.slopeBias != 0)
+    if (active > stages || (s.stencil.enable && !simd) || s.vertex.specularEnable || s.depth.wBuffer ||
+        s.depth.bias != 0 || s.depth.slopeBias != 0)
         return true;
     for (int i = 0; i < std::max(active, 1); ++i) {
         if (StageNeedsPipeline(s, i))
@@ -453,6 +455,10 @@ void SetupFastSpans(const DrawState& s, bool textured, bool depth, SpanIsa isa, 
     f.colorPitch = c.colorPitch;
     f.depthBits = c.depthBits;
     f.depthPitch = c.depthPitch;
+    f.depthWrite = s.depth.write;
+    KernelStencil(s, f.stencil);
+    f.stencilMask = s.stencil.readMask;
+    f.stencilReference = s.stencil.reference & s.stencil.readMask & 255;
     f.invW = InvW;
     f.depth = Depth;
     f.diffuse = Varyings + Diffuse;
@@ -494,7 +500,7 @@ void SetupAllPlanes(Context& c)
 void SetupContext(const DrawState& s, SpanIsa isa, bool general, Context& c)
 {
     c.state = &s;
-    c.general = general || NeedsPipeline(s, 1);
+    c.general = general || NeedsPipeline(s, 1, false);
     if (c.general) {
         c.pipeline.Prepare(s, c.colorFormat, c.depthFormat);
         c.spanMag = c.spanMin = nullptr;
@@ -521,9 +527,9 @@ void SetupContext(const DrawState& s, SpanIsa isa, bool general, Context& c)
     const bool depth = c.depthBits != nullptr;
     if (c.general) {
         SetupAllPlanes(c);
-        // Two-stage draws the SIMD kernels know take them; the pipeline chooses a filter pixel
-        // by pixel, so only when stage 0 filters alike either way.
-        if (!general && ActiveStages(s.stages, MaxStages) == 2 && !NeedsPipeline(s, 2)) {
+        // Two-stage and stencil-tested draws the SIMD kernels know take them; the pipeline
+        // chooses a filter pixel by pixel, so only when stage 0 filters alike either way.
+        if (!general && !NeedsPipeline(s, 2, true)) {
             SetupFastSpans(s, textured, depth, isa, c);
             if (c.fastMag != c.fastMin)
                 c.fastMag = c.fastMin = nullptr;
