@@ -1,8 +1,9 @@
-// Full-screen 1024 by 768 quads through the general pixel pipeline, the path of the states
-// the specialised span kernels cannot draw, in megapixels per second, on one thread
-// (argument 1) and on one thread a core (argument 0): a trilinear mip-mapped texture, two
-// stages with the second modulating a texture projected from the camera-space position (as
-// projected shadows draw), and a stencil-tested, fogged draw (as a mirror draws).
+// Full-screen 1024 by 768 quads of the states beyond the one-stage kernels, in megapixels
+// per second, on one thread (argument 1) and on one thread a core (argument 0): a
+// trilinear mip-mapped texture, two stages with the second modulating a texture projected
+// from the camera-space position (as projected shadows draw), a stencil-tested, fogged draw
+// (as a mirror draws), and a light-mapped one: a texture modulated by the diffuse colour,
+// then by a second texture on its own coordinates (the two-stage kernels).
 
 #include "BenchDevice.h"
 
@@ -201,8 +202,50 @@ void BM_StencilFoggedQuad(benchmark::State& bench)
     DrawFullScreen(bench, device);
 }
 
+struct LightMapVertex {
+    float x, y, z;
+    std::uint32_t diffuse;
+    float u0, v0, u1, v1;
+};
+
+void BM_LightMappedQuad(benchmark::State& bench)
+{
+    Device d(static_cast<int>(bench.range(0)));
+    IDirect3DDevice9* device = d.device;
+    d.Identity();
+    device->SetTexture(0, d.Texture(1, 5));
+    device->SetTexture(1, d.Texture(1, 9));
+    d.Bilinear(0);
+    d.Bilinear(1);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2);
+    const LightMapVertex quad[4] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0, 0, 0},
+                                    {1, 1, 0.5f, 0xFFE0C0A0, 2, 0, 0.5f, 0},
+                                    {1, -1, 0.5f, 0xFFA0C0E0, 2, 2, 0.5f, 0.5f},
+                                    {-1, -1, 0.5f, 0xFFC0C0C0, 0, 2, 0, 0.5f}};
+    for (auto _ : bench) {
+        device->BeginScene();
+        device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(LightMapVertex));
+        device->EndScene();
+    }
+    Pixels(bench);
+}
+
 } // namespace
 
 BENCHMARK(BM_TrilinearQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectedTwoStageQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StencilFoggedQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LightMappedQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // Rasteriser throughput: a full-screen 1024 by 768 textured quad (256 by 256 A8R8G8B8,
 // bilinear, modulated with the diffuse colour) into an X8R8G8B8 back buffer, with and
-// without alpha blending, in megapixels per second; on one thread (argument 1) and on
-// one thread a core (argument 0).
+// without alpha blending, and opaque under linear table fog over a depth growing across
+// the screen, in megapixels per second; on one thread (argument 1) and on one thread a
+// core (argument 0).
 
 #include "platform/raster/Rasterizer.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr int ScreenWidth = 1024, ScreenHeight = 768, TEXTURE = 256;
 
-void FullScreenQuad(benchmark::State& bench, bool blend)
+void FullScreenQuad(benchmark::State& bench, bool blend, bool fog)
 {
     std::vector<std::uint32_t> back(ScreenWidth * ScreenHeight, 0xFF102030);
     std::vector<std::uint32_t> texels(TEXTURE * TEXTURE);
@@ -41,11 +42,17 @@ void FullScreenQuad(benchmark::State& bench, bool blend)
     s.blend.enable = blend;
     s.blend.source = Raster::BlendFactor::SrcAlpha;
     s.blend.destination = Raster::BlendFactor::InvSrcAlpha;
+    s.vertex.fogEnable = fog;
+    s.vertex.tableFog = Raster::FogMode::Linear;
+    s.vertex.fogStart = 0;
+    s.vertex.fogEnd = 1;
+    s.fog.color = 0xFF8090A0;
 
     auto vertex = [](float x, float y, float u, float v) {
         Raster::Vertex r;
         r.x = x - 0.5f;
         r.y = y - 0.5f;
+        r.z = x / ScreenWidth;
         r.diffuse = {0.9f, 0.8f, 0.7f, 1.0f};
         r.texCoords[0][0] = u;
         r.texCoords[0][1] = v;
@@ -64,10 +71,12 @@ void FullScreenQuad(benchmark::State& bench, bool blend)
         static_cast<double>(ScreenWidth) * ScreenHeight * bench.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_TexturedQuadOpaque(benchmark::State& bench) { FullScreenQuad(bench, false); }
-void BM_TexturedQuadBlended(benchmark::State& bench) { FullScreenQuad(bench, true); }
+void BM_TexturedQuadOpaque(benchmark::State& bench) { FullScreenQuad(bench, false, false); }
+void BM_TexturedQuadBlended(benchmark::State& bench) { FullScreenQuad(bench, true, false); }
+void BM_TexturedQuadFogged(benchmark::State& bench) { FullScreenQuad(bench, false, true); }
 
 } // namespace
 
 BENCHMARK(BM_TexturedQuadOpaque)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TexturedQuadBlended)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TexturedQuadFogged)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -2,13 +2,16 @@
 // list (15,000 vertices) through the fixed-function vertex processor: two point lights
 // with specular, vertex fog, texture set 0 passed and stage 1 generated from the
 // camera-space position through a projected texture matrix; and the same with indexed
-// blending over two of 64 world matrices. Millions of vertices per second.
+// blending over two of 64 world matrices. Millions of vertices per second, on one thread
+// (argument 1) and with the vertices shared by a pool of eight (argument 8).
 
+#include "platform/raster/RasterWorkers.h"
 #include "platform/raster/VertexProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -64,8 +67,10 @@ void Process(benchmark::State& bench, const Raster::DrawState& s)
     const std::vector<Raster::Vertex> mesh = Mesh();
     std::vector<Raster::ClipVertex> out;
     Raster::VertexProcessor processor;
+    const auto threads = static_cast<int>(bench.range(0));
+    const auto workers = threads > 1 ? std::make_unique<Raster::Workers>(threads) : nullptr;
     for (auto _ : bench) {
-        processor.Process(s, mesh, out);
+        processor.Process(s, mesh, out, workers.get());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -89,5 +94,5 @@ void BM_LitFoggedSkinnedMesh(benchmark::State& bench)
 
 } // namespace
 
-BENCHMARK(BM_LitFoggedMesh)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LitFoggedSkinnedMesh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LitFoggedMesh)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LitFoggedSkinnedMesh)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -191,3 +191,197 @@ TEST(RasterSpans, RowsSharedByThreadsGiveOneThreadsPixels)
         }
     }
 }
+
+// ----------------------------------------------------------------------------------------
+// The fast roads against the general pipeline
+// ----------------------------------------------------------------------------------------
+
+namespace {
+
+// Two textures and the draw's targets, shared by the roads a case is drawn through.
+struct Scene {
+    Targets targets;
+    Texture first{8, 4, D3DFMT_A8R8G8B8}, second{16, 8, D3DFMT_X8R8G8B8};
+
+    Scene() : targets(23, 13, 4) {}
+};
+
+// A bilinear modulated stage over the first texture, depth tested, into an X8R8G8B8 target;
+// cases change what they draw from there.
+DrawState RoadState(Scene& scene)
+{
+    const Combination base{Filter::Linear,      TextureOp::Modulate,
+                           TextureArg::Texture, TextureArg::Diffuse,
+                           TextureOp::Disable,  false,
+                           BlendFactor::One,    true,
+                           D3DFMT_X8R8G8B8,     D3DFMT_A8R8G8B8};
+    return MakeState(base, scene.targets, scene.first);
+}
+
+void Fog(DrawState& s, FogMode table, bool eyeDistance = false)
+{
+    s.vertex.fogEnable = true;
+    s.vertex.tableFog = table;
+    s.vertex.fogStart = 0.2f;
+    s.vertex.fogEnd = 0.9f;
+    s.vertex.fogDensity = 1.7f;
+    s.fog.eyeDistance = eyeDistance;
+    s.fog.color = 0xFF4080C0;
+}
+
+// A second stage over the second texture, bilinear.
+void Second(DrawState& s, TextureOp colorOp, std::uint32_t colorArg1, std::uint32_t colorArg2, TextureOp alphaOp,
+            std::uint32_t alphaArg1 = TextureArg::Texture, std::uint32_t alphaArg2 = TextureArg::Current)
+{
+    StageConfig& stage = s.stages[1];
+    stage.colorOp = colorOp;
+    stage.colorArg1 = colorArg1;
+    stage.colorArg2 = colorArg2;
+    stage.alphaOp = alphaOp;
+    stage.alphaArg1 = alphaArg1;
+    stage.alphaArg2 = alphaArg2;
+    s.vertex.stageCount = 2;
+    s.samplers[1] = s.samplers[0];
+    s.samplers[1].texture = s.samplers[2].texture; // the scene's second texture, parked there
+    s.samplers[2] = {};
+}
+
+void LightMap(DrawState& s)
+{
+    Second(s, TextureOp::Modulate, TextureArg::Texture, TextureArg::Current, TextureOp::Modulate);
+}
+
+// A stencil test that keeps the stencil, over the noise the depth target starts with.
+void Stencil(DrawState& s, Compare func, std::uint32_t mask, std::uint32_t reference)
+{
+    s.stencil.enable = true;
+    s.stencil.front.func = func;
+    s.stencil.readMask = mask;
+    s.stencil.reference = reference;
+}
+
+struct Road {
+    const char* name;
+    void (*set)(DrawState&);
+};
+
+Result DrawRoad(const Road& road, bool general, SpanIsa isa)
+{
+    Scene scene;
+    DrawState s = RoadState(scene);
+    s.samplers[2].texture = &scene.second.view;
+    road.set(s);
+    auto vertices = Triangles(23, 13);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        Vertex& v = vertices[i];
+        // Vertex fog factors from the specular alpha, some past 0..1.
+        v.specular.a = static_cast<float>(i % 4) * 0.45f - 0.2f;
+        // The second set: another mapping, and a divisor for projected stages.
+        const float q = 0.5f + static_cast<float>(i % 3) * 0.6f;
+        v.texCoords[1][0] = (v.texCoords[0][0] * 1.3f + 0.1f) * q;
+        v.texCoords[1][1] = (v.texCoords[0][1] * 0.7f - 0.2f) * q;
+        v.texCoords[1][2] = q;
+    }
+    s.vertex.texCoordFloats[1] = 3;
+    Rasterizer r;
+    r.SetGeneralPipeline(general);
+    r.SetSpanIsa(isa);
+    r.SetThreads(1);
+    r.Draw(s, Primitive::TriangleList, static_cast<unsigned>(vertices.size() / 3), vertices);
+    return {scene.targets.color, scene.targets.depth};
+}
+
+} // namespace
+
+// Every row gives exactly the general pipeline's bytes.
+TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
+{
+    const Road roads[] = {
+        {"vertex fog", [](DrawState& s) { Fog(s, FogMode::None); }},
+        {"linear table fog over depth", [](DrawState& s) { Fog(s, FogMode::Linear); }},
+        {"linear table fog over eye distance", [](DrawState& s) { Fog(s, FogMode::Linear, true); }},
+        {"linear fog, start at end",
+         [](DrawState& s) {
+             Fog(s, FogMode::Linear, true);
+             s.vertex.fogStart = s.vertex.fogEnd = 1.2f;
+         }},
+        {"exp table fog", [](DrawState& s) { Fog(s, FogMode::Exp); }},
+        {"exp2 table fog over eye distance", [](DrawState& s) { Fog(s, FogMode::Exp2, true); }},
+        {"fogged point-sampled texture alpha over",
+         [](DrawState& s) {
+             Fog(s, FogMode::Linear);
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+             s.stages[0].alphaOp = TextureOp::SelectArg1;
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::SrcAlpha;
+         }},
+        {"light map: texture times diffuse, times a second texture", LightMap},
+        {"light map on the colour, alpha from the first stage",
+         [](DrawState& s) {
+             Second(s, TextureOp::Modulate, TextureArg::Current, TextureArg::Texture, TextureOp::Disable);
+         }},
+        {"alpha from a second texture, blended over",
+         [](DrawState& s) {
+             Second(s, TextureOp::SelectArg2, TextureArg::Texture, TextureArg::Current, TextureOp::SelectArg1);
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::SrcAlpha;
+         }},
+        {"projected point-sampled second stage, complemented alpha, clamped",
+         [](DrawState& s) {
+             Second(s, TextureOp::Modulate, TextureArg::Texture, TextureArg::Current, TextureOp::Modulate,
+                    TextureArg::Texture | TextureArg::Complement);
+             s.vertex.stages[1].projected = true;
+             s.samplers[1].minFilter = s.samplers[1].magFilter = Filter::Point;
+             s.samplers[1].addressU = s.samplers[1].addressV = Address::Clamp;
+         }},
+        {"fogged light map over a diffuse first stage into A8R8G8B8",
+         [](DrawState& s) {
+             LightMap(s);
+             Fog(s, FogMode::Linear, true);
+             s.stages[0].colorOp = s.stages[0].alphaOp = TextureOp::SelectArg1;
+             s.stages[0].colorArg1 = s.stages[0].alphaArg1 = TextureArg::Diffuse;
+             s.color.format = D3DFMT_A8R8G8B8;
+         }},
+        {"second texture selected, premultiplied over, point-sampled first stage",
+         [](DrawState& s) {
+             Second(s, TextureOp::SelectArg1, TextureArg::Texture, TextureArg::Current, TextureOp::SelectArg1);
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+             s.blend.enable = true;
+         }},
+        {"stencil equal, depth tested without writing, fogged",
+         [](DrawState& s) {
+             Stencil(s, Compare::Equal, 0x01, 0x301);
+             s.depth.write = false;
+             Fog(s, FogMode::Linear);
+         }},
+        {"stencil not equal on both faces alike",
+         [](DrawState& s) {
+             Stencil(s, Compare::NotEqual, 0x03, 2);
+             s.stencil.twoSided = true;
+             s.stencil.back = s.stencil.front;
+         }},
+        {"stencil never passes", [](DrawState& s) { Stencil(s, Compare::Never, 0xFF, 0); }},
+        {"light map under a stencil test",
+         [](DrawState& s) {
+             LightMap(s);
+             Stencil(s, Compare::Equal, 0x02, 0);
+         }},
+        {"fogged diffuse into R5G6B5 without depth",
+         [](DrawState& s) {
+             Fog(s, FogMode::Exp2);
+             s.stages[0].colorOp = s.stages[0].alphaOp = TextureOp::SelectArg1;
+             s.stages[0].colorArg1 = s.stages[0].alphaArg1 = TextureArg::Diffuse;
+             s.color.format = D3DFMT_R5G6B5;
+             s.color.pitch = s.color.width * 2;
+             s.depth.enable = false;
+         }},
+    };
+    for (const Road& road : roads) {
+        const Result general = DrawRoad(road, true, SpanIsa::Widest);
+        for (SpanIsa isa : {SpanIsa::Widest, SpanIsa::Sse2}) {
+            const Result fast = DrawRoad(road, false, isa);
+            EXPECT_EQ(fast.color, general.color) << road.name << ", isa " << static_cast<int>(isa);
+            EXPECT_EQ(fast.depth, general.depth) << road.name << ", isa " << static_cast<int>(isa);
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // The fixed-function vertex stage, vertex by vertex: expected values come from the Direct3D 9
 // formulas written out in each test.
 
+#include "platform/raster/RasterWorkers.h"
 #include "platform/raster/VertexProcessor.h"
 
 #include <gtest/gtest.h>
@@ -449,5 +450,56 @@ TEST(VertexClipPlane, TheClipperCutsAtTheDistanceAndCarriesTheActiveVaryings)
         ASSERT_TRUE(clipper.ClipLine(a, b));
         EXPECT_NEAR(b.x, c.expectedX, Eps) << c.userPlane << " " << c.varyingCount;
         EXPECT_NEAR(b.varyings[Varying::Count - 1], c.expectedLast, Eps) << c.userPlane << " " << c.varyingCount;
+    }
+}
+
+// Large draws share their vertices among threads; every vertex must come out as one thread
+// makes it, under lights, fog, generated projected coordinates and indexed blending.
+TEST(VertexThreads, SharedVerticesComeOutAsOneThreadMakesThem)
+{
+    std::vector<Matrix> worlds(VertexState::WorldMatrices);
+    for (std::size_t k = 0; k < worlds.size(); ++k)
+        worlds[k] = Translation(static_cast<float>(k) * 0.1f, 0, static_cast<float>(k % 5));
+    DrawState s = LitState();
+    s.options.view = Translation(0, 0, 40);
+    s.options.projection.m[2][3] = 1, s.options.projection.m[3][3] = 0;
+    Light& light = s.vertex.lights[0];
+    light.type = LightType::Point;
+    light.diffuse = light.specular = {1, 0.9f, 0.8f, 1};
+    light.position[0] = 20, light.range = 1000, light.attenuation0 = 1, light.attenuation1 = 0.01f;
+    s.vertex.lightCount = 1;
+    s.vertex.specularEnable = true;
+    s.vertex.fogEnable = true;
+    s.vertex.vertexFog = FogMode::Linear;
+    s.vertex.fogStart = 10, s.vertex.fogEnd = 80;
+    s.vertex.stageCount = 2;
+    s.vertex.stages[1].generate = TexGen::CameraSpacePosition;
+    s.vertex.stages[1].count = 4;
+    s.vertex.stages[1].projected = true;
+    s.vertex.blendWeights = 1;
+    s.vertex.indexedBlend = true;
+    s.vertex.worldMatrices = worlds.data();
+    std::vector<Vertex> mesh(3 * ParallelMinVertices + 7);
+    for (std::size_t i = 0; i < mesh.size(); ++i) {
+        const float a = static_cast<float>(i) * 0.01f;
+        mesh[i] = At(std::cos(a) * 10, std::sin(a * 0.7f) * 10, std::sin(a) * 10, std::cos(a), 0, std::sin(a));
+        mesh[i].weights[0] = 0.75f;
+        mesh[i].matrixIndices[0] = static_cast<std::uint8_t>(i * 7 % 256);
+        mesh[i].matrixIndices[1] = static_cast<std::uint8_t>(i % 11);
+    }
+    for (const bool pretransformed : {false, true}) {
+        s.options.pretransformed = pretransformed;
+        std::vector<ClipVertex> one, shared;
+        VertexProcessor alone, pooled;
+        alone.Process(s, mesh, one);
+        Workers workers(4);
+        pooled.Process(s, mesh, shared, &workers);
+        ASSERT_EQ(shared.size(), one.size());
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            const ClipVertex &a = one[i], &b = shared[i];
+            ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w && a.pointSize == b.pointSize &&
+                        a.varyings == b.varyings)
+                << "vertex " << i << ", pre-transformed " << pretransformed;
+        }
     }
 }

@@ -34,6 +34,11 @@ constexpr double ParallelMinPixels = 16384.0;
 // for the next draw, or for the others to finish one.
 constexpr int WorkerYieldMicroseconds = 200;
 
+// Vertices a draw needs before threads share its vertex stage, and the batch a thread
+// claims at a time.
+constexpr std::size_t ParallelMinVertices = 2048;
+constexpr std::size_t VertexBatch = 512;
+
 // Triangles gathered before they are drawn: a batch of screen triangles stays in the cache.
 constexpr std::size_t TriangleBatch = 256;
 

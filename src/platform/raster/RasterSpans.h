@@ -16,23 +16,66 @@
 
 namespace Raster {
 
-// What a kernel reads for one draw.
-struct SpanContext {
-    // Texels read directly where all the texels of a pixel lie inside the texture; the
-    // sampler, with its addressing, reads the others.
+// How a fogged draw finds a pixel's fog factor: the interpolated vertex factor, or the
+// table's formula over the depth or the eye distance.
+enum class SpanFog { None, Vertex, Linear, Exp, Exp2 };
+
+// A texture a kernel samples. Texels are read directly where all the texels of a pixel lie
+// inside the texture; the sampler, with its addressing, reads the others.
+struct SpanTexture {
     const Sampler* sampler = nullptr;
     const std::uint8_t* texels = nullptr;
     int texelPitch = 0, texelWidth = 0, texelHeight = 0;
     std::uint32_t texelAlpha = 0; // or-ed into direct texels: 0xFF000000 for X8R8G8B8
     // Both address modes wrap and both sizes are powers of two: indices wrap by a mask.
     bool wrap = false;
+};
+
+// What the second stage of a two-stage kernel does, as masks over a pixel's four 16-bit
+// channels (blue, green, red, alpha from the low bits): the channels that take the product
+// of its texture and the current colour, those that take its texture alone (the others keep
+// the current colour), and those whose texture argument is complemented.
+struct SpanSecondStage {
+    std::uint64_t modulate = 0, texture = 0, complement = 0;
+};
+
+// Whether the kernels run this stage as a second one, and what it does then: texture and
+// current colour, selected or modulated, the texture complemented or not, colour and alpha
+// each their own way.
+bool FindSecondStage(const StageConfig& stage, SpanSecondStage& out);
+
+// The stencil test of a kernel's draw, whose operations all keep the stencil: the masked
+// stencil bits compared with the masked reference.
+enum class SpanStencil { None, Equal, NotEqual, Never };
+
+// What a kernel reads for one draw: the first stage's texture, then the rest.
+struct SpanContext : SpanTexture {
+    // The second stage of two-stage kernels: its texture, filtered bilinearly or by the
+    // nearest texel, what it does, and the slots of its coordinates (q divides u and v when
+    // projected, as the general pipeline does where q is not 0).
+    bool twoStages = false;
+    SpanTexture second;
+    bool secondLinear = false;
+    SpanSecondStage secondStage;
+    bool secondProjected = false;
+    int u1 = 0, v1 = 0, q1 = 0;
     std::uint8_t* colorBits = nullptr;
     int colorPitch = 0;
     std::uint8_t* depthBits = nullptr;
     int depthPitch = 0;
+    bool depthWrite = true;
+    SpanStencil stencil = SpanStencil::None;
+    std::uint32_t stencilMask = 0, stencilReference = 0; // the reference already masked
     // Slots, among a triangle's planes, of 1/w, depth, diffuse red (then green, blue,
     // alpha), u and v.
     int invW = 0, depth = 0, diffuse = 0, u = 0, v = 0;
+    // Fog: the slot of the plane the factor comes from, whether that plane is divided by the
+    // interpolated 1/w (all but the depth are), the table's constants and the colour.
+    SpanFog fog = SpanFog::None;
+    int fogPlane = 0;
+    bool fogPerspective = true;
+    float fogStart = 0, fogEnd = 1, fogDensity = 1;
+    std::uint32_t fogColor = 0;
 };
 
 // Draws pixels x0..x1 of row y; start holds the planes at (x0, y), step their change per pixel.
@@ -42,9 +85,14 @@ using FastSpanFn = void (*)(const SpanContext&, int y, int x0, int x1, const flo
 // at a time, where it has it), or the SSE2 one, four at a time, that every x86-64 runs.
 enum class SpanIsa { Widest, Sse2 };
 
+// Whether the kernels run a draw's stencil test: one that never changes the stencil, compares
+// for equality (or always or never passes) alike on both faces, over D24S8 with the depth
+// test on.
+bool KernelStencil(const DrawState& state, SpanStencil& out);
+
 // The kernel for a draw, or null when the state needs the general path. textured says the
 // stage reads a bound, sampleable texture; depth that a depth target is bound and enabled;
-// filter is the one the kernel samples with.
+// filter is the one the kernel samples with. A fogged draw's kernel fogs as SpanContext says.
 FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Filter filter,
                           SpanIsa isa = SpanIsa::Widest);
 

@@ -7,6 +7,7 @@
 #include "platform/raster/RasterStages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 

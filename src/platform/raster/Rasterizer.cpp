@@ -73,6 +73,7 @@ struct Context {
     // Varyings the vertex stage gave this draw, from slot 0.
     int varyings = VaryingCount;
     Sampler sampler{SamplerConfig{}};
+    Sampler secondSampler{SamplerConfig{}}; // stage 1's, for two-stage kernels
     Rgba factor;
     bool needSpecular = false;
     bool linearMag = false, linearMin = false;
@@ -94,7 +95,8 @@ struct Context {
     // Kernels for magnified and minified primitives.
     SpanFn spanMag = nullptr, spanMin = nullptr;
     PixelFn pixel = nullptr;
-    // Draws whose state has no kernel of its own go through the general pipeline.
+    // Draws whose state has no kernel of its own go through the general pipeline; two-stage
+    // draws the SIMD kernels know send their triangles to them, their lines and points to it.
     bool general = false;
     PixelPipeline pipeline;
     // Specialised kernels, when the state has them.
@@ -309,24 +311,41 @@ StageShortcut FindShortcut(const StageConfig& stage)
     return StageShortcut::None;
 }
 
-// The state the specialised kernels draw: at most one stage, reading a plain 2D texture
-// of one level without projection, and no stencil, specular, w-buffer or depth bias.
-bool NeedsPipeline(const DrawState& s)
+// Whether stage i goes beyond what the kernels draw: the temporary register, or a texture
+// that is not a plain 2D one of one level; projected coordinates only on a second stage,
+// which must also filter alike when magnified and minified.
+bool StageNeedsPipeline(const DrawState& s, int i)
 {
-    if (ActiveStages(s.stages, MaxStages) > 1 || s.stencil.enable || s.vertex.specularEnable || s.depth.wBuffer ||
-        s.depth.bias != 0 || s.depth.slopeBias != 0)
+    if (i < 0 || i >= MaxStages)
         return true;
-    const StageConfig& stage = s.stages[0];
+    const StageConfig& stage = s.stages[i];
     const auto temp = [](std::uint32_t arg) { return (arg & TextureArg::SelectMask) == TextureArg::Temp; };
     if (temp(stage.result) || temp(stage.colorArg0) || temp(stage.colorArg1) || temp(stage.colorArg2) ||
         temp(stage.alphaArg0) || temp(stage.alphaArg1) || temp(stage.alphaArg2))
         return true;
-    const SamplerConfig& sampler = s.samplers[0];
-    if ((!sampler.texture && sampler.levelCount == 0) || !StageReadsTexture(s.stages, 0))
+    const SamplerConfig& sampler = s.samplers[i];
+    if ((!sampler.texture && sampler.levelCount == 0) || !StageReadsTexture(s.stages, i))
         return false;
     const bool mipmapped = sampler.mipFilter != Filter::None && sampler.levelCount > 1;
-    return s.vertex.stages[0].projected || sampler.kind != TextureKind::Flat || mipmapped || sampler.maxMipLevel != 0 ||
-           !sampler.texture || BytesPerPixel(sampler.texture->format) == 0;
+    if ((i == 0 && s.vertex.stages[i].projected) || (i > 0 && sampler.minFilter != sampler.magFilter))
+        return true;
+    return sampler.kind != TextureKind::Flat || mipmapped || sampler.maxMipLevel != 0 || !sampler.texture ||
+           BytesPerPixel(sampler.texture->format) == 0;
+}
+
+// The state the specialised kernels draw: at most stages of them (one, or two for the SIMD
+// kernels, which also test the stencil their way), and no specular, w-buffer or depth bias.
+bool NeedsPipeline(const DrawState& s, int stages, bool simd)
+{
+    const int active = ActiveStages(s.stages, MaxStages);
+    if (active > stages || (s.stencil.enable && !simd) || s.vertex.specularEnable || s.depth.wBuffer ||
+        s.depth.bias != 0 || s.depth.slopeBias != 0)
+        return true;
+    for (int i = 0; i < std::max(active, 1); ++i) {
+        if (StageNeedsPipeline(s, i))
+            return true;
+    }
+    return false;
 }
 
 PixelInput GeneralInput(const float* a)
@@ -365,35 +384,90 @@ bool SetupTargets(const DrawState& s, Context& c)
     return c.left < c.right && c.top < c.bottom;
 }
 
+// Where the kernels' fog factor comes from: the table over the depth (the one plane not
+// divided by w) or over the eye distance, or the vertex factor.
+void SetupFastFog(const DrawState& s, SpanContext& f)
+{
+    const VertexState& v = s.vertex;
+    f.fogStart = v.fogStart;
+    f.fogEnd = v.fogEnd;
+    f.fogDensity = v.fogDensity;
+    f.fogColor = s.fog.color;
+    switch (v.tableFog) {
+    case FogMode::None:
+        f.fog = SpanFog::Vertex;
+        f.fogPlane = Varyings + Varying::Fog;
+        return;
+    case FogMode::Linear:
+        f.fog = SpanFog::Linear;
+        break;
+    case FogMode::Exp:
+        f.fog = SpanFog::Exp;
+        break;
+    case FogMode::Exp2:
+        f.fog = SpanFog::Exp2;
+        break;
+    }
+    f.fogPerspective = s.fog.eyeDistance;
+    f.fogPlane = s.fog.eyeDistance ? Varyings + Varying::FogDepth : Depth;
+}
+
+void SetupSpanTexture(const SamplerConfig& config, const Sampler& sampler, SpanTexture& f)
+{
+    const PixelView& t = *config.texture;
+    f.sampler = &sampler;
+    f.texels = t.bits;
+    f.texelPitch = t.pitch;
+    f.texelWidth = t.width;
+    f.texelHeight = t.height;
+    f.texelAlpha = t.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+    const auto powerOfTwo = [](int n) { return (n & (n - 1)) == 0; };
+    f.wrap = config.addressU == Address::Wrap && config.addressV == Address::Wrap && powerOfTwo(t.width) &&
+             powerOfTwo(t.height);
+}
+
+// The second stage of a two-stage kernel, which only draws when the kernels know it.
+void SetupSecondStage(const DrawState& s, Context& c)
+{
+    SpanContext& f = c.fast;
+    const SamplerConfig& sampler = s.samplers[1];
+    c.secondSampler = Sampler(sampler);
+    f.twoStages = FindSecondStage(s.stages[1], f.secondStage) && sampler.texture;
+    if (!f.twoStages)
+        return;
+    SetupSpanTexture(sampler, c.secondSampler, f.second);
+    f.secondLinear = sampler.magFilter == Filter::Linear;
+    f.secondProjected = s.vertex.stages[1].projected;
+    f.u1 = Varyings + Varying::TexCoord(1);
+    f.v1 = f.u1 + 1;
+    f.q1 = f.u1 + 3;
+}
+
 void SetupFastSpans(const DrawState& s, bool textured, bool depth, SpanIsa isa, Context& c)
 {
-    // The SIMD kernels have no fog.
-    if (c.fog)
-        return;
     c.fastMag = SelectFastSpan(s, textured, depth, s.samplers[0].magFilter, isa);
     c.fastMin = SelectFastSpan(s, textured, depth, s.samplers[0].minFilter, isa);
     SpanContext& f = c.fast;
     f.sampler = &c.sampler;
-    if (textured) {
-        const PixelView& t = *s.samplers[0].texture;
-        f.texels = t.bits;
-        f.texelPitch = t.pitch;
-        f.texelWidth = t.width;
-        f.texelHeight = t.height;
-        f.texelAlpha = t.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
-        const auto powerOfTwo = [](int n) { return (n & (n - 1)) == 0; };
-        f.wrap = s.samplers[0].addressU == Address::Wrap && s.samplers[0].addressV == Address::Wrap &&
-                 powerOfTwo(t.width) && powerOfTwo(t.height);
-    }
+    if (textured)
+        SetupSpanTexture(s.samplers[0], c.sampler, f);
     f.colorBits = c.colorBits;
     f.colorPitch = c.colorPitch;
     f.depthBits = c.depthBits;
     f.depthPitch = c.depthPitch;
+    f.depthWrite = s.depth.write;
+    KernelStencil(s, f.stencil);
+    f.stencilMask = s.stencil.readMask;
+    f.stencilReference = s.stencil.reference & s.stencil.readMask & 255;
     f.invW = InvW;
     f.depth = Depth;
     f.diffuse = Varyings + Diffuse;
     f.u = Varyings + TexU;
     f.v = Varyings + TexV;
+    if (c.fog)
+        SetupFastFog(s, f);
+    if (ActiveStages(s.stages, 2) == 2)
+        SetupSecondStage(s, c);
 }
 
 void SetupPlanes(bool textured, bool depth, Context& c)
@@ -423,10 +497,10 @@ void SetupAllPlanes(Context& c)
         c.planes[c.planeCount++] = i;
 }
 
-void SetupContext(const DrawState& s, SpanIsa isa, Context& c)
+void SetupContext(const DrawState& s, SpanIsa isa, bool general, Context& c)
 {
     c.state = &s;
-    c.general = NeedsPipeline(s);
+    c.general = general || NeedsPipeline(s, 1, false);
     if (c.general) {
         c.pipeline.Prepare(s, c.colorFormat, c.depthFormat);
         c.spanMag = c.spanMin = nullptr;
@@ -450,11 +524,18 @@ void SetupContext(const DrawState& s, SpanIsa isa, Context& c)
     c.offsetY = static_cast<float>(vp.y) + c.scaleY;
     c.minZ = vp.minZ;
     c.rangeZ = vp.maxZ - vp.minZ;
+    const bool depth = c.depthBits != nullptr;
     if (c.general) {
         SetupAllPlanes(c);
+        // Two-stage and stencil-tested draws the SIMD kernels know take them; the pipeline
+        // chooses a filter pixel by pixel, so only when stage 0 filters alike either way.
+        if (!general && !NeedsPipeline(s, 2, true)) {
+            SetupFastSpans(s, textured, depth, isa, c);
+            if (c.fastMag != c.fastMin)
+                c.fastMag = c.fastMin = nullptr;
+        }
         return;
     }
-    const bool depth = c.depthBits != nullptr;
     SelectKernels(textured, c.linearMag, s.blend.enable, depth, c.spanMag, c.pixel);
     PixelFn unused = nullptr;
     SelectKernels(textured, c.linearMin, s.blend.enable, depth, c.spanMin, unused);
@@ -537,7 +618,6 @@ void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, co
 {
     // The general pipeline's planes are all of them, from slot 0.
     float a[PlaneCount];
-    std::copy(start, start + c.planeCount, a);
     PixelInput in = GeneralInput(a);
     in.invWdx = g.dx[InvW];
     in.invWdy = g.dy[InvW];
@@ -545,12 +625,14 @@ void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, co
     in.varyingsDy = g.dy + Varyings;
     in.backFacing = backFacing;
     in.depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
+    // start + step * k, as the kernels evaluate them, so that both roads see the same values.
     for (int x = x0; x <= x1; ++x) {
+        const auto k = static_cast<float>(x - x0);
+        for (int i = 0; i < c.planeCount; ++i)
+            a[i] = start[i] + g.dx[i] * k;
         in.invW = a[InvW];
         in.depth = a[Depth];
         c.pipeline.Shade(in, ColorAt(c, x, y), DepthAt(c, x, y));
-        for (int i = 0; i < c.planeCount; ++i)
-            a[i] += g.dx[i];
     }
 }
 
@@ -633,10 +715,10 @@ void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first,
             const int i = c.planes[k];
             start[i] = static_cast<float>(v[0]->attributes[i] + g.dx[i] * ox + g.dy[i] * oy);
         }
-        if (c.general)
-            GeneralSpan(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g, area < 0);
-        else if (fast)
+        if (fast)
             fast(c.fast, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
+        else if (c.general)
+            GeneralSpan(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g, area < 0);
         else
             span(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
     }
@@ -935,18 +1017,19 @@ std::size_t WholePrimitives(Primitive type, std::size_t length)
 // Draws the triangles a draw gathered. When they are many pixels, the threads share
 // their rows: each claims bands of BandRows rows in turn, as long as any is left, and
 // draws there every triangle that meets the band, in order, so that each pixel sees the
-// triangles in the order one thread would draw them. The pool of threads is made on
-// first need.
-void DrawTriangles(const Context& c, const std::vector<ScreenTriangle>& triangles, int threads,
-                   std::unique_ptr<Workers>& workers)
+// triangles in the order one thread would draw them. pool() gives the threads, made on
+// first need, or null for one thread.
+template <typename PoolFn>
+void DrawTriangles(const Context& c, const std::vector<ScreenTriangle>& triangles, PoolFn pool)
 {
-    if (threads == 1 || CoveredPixels(c, triangles) < ParallelMinPixels) {
+    Workers* workers = nullptr;
+    if (CoveredPixels(c, triangles) >= ParallelMinPixels)
+        workers = pool();
+    if (!workers) {
         for (const ScreenTriangle& t : triangles)
             RasterTriangle(c, t, c.top, c.bottom - 1);
         return;
     }
-    if (!workers || workers->Count() != threads)
-        workers = std::make_unique<Workers>(threads);
     const int bands = (c.bottom - c.top + BandRows - 1) / BandRows;
     std::atomic<int> next{0};
     workers->Run([&] {
@@ -974,6 +1057,16 @@ int Rasterizer::ThreadCount() const
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
+Workers* Rasterizer::Pool()
+{
+    const int threads = ThreadCount();
+    if (threads == 1)
+        return nullptr;
+    if (!m_workers || m_workers->Count() != threads)
+        m_workers = std::make_unique<Workers>(threads);
+    return m_workers.get();
+}
+
 void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitiveCount, std::span<const Vertex> vertices,
                       std::span<const std::uint32_t> indices)
 {
@@ -982,8 +1075,10 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
     Context c;
     if (!SetupTargets(state, c))
         return;
-    c.varyings = m_processor.Process(state, vertices, m_transformed);
-    SetupContext(state, m_spanIsa, c);
+    const auto pool = [this] { return Pool(); };
+    c.varyings =
+        m_processor.Process(state, vertices, m_transformed, vertices.size() >= ParallelMinVertices ? Pool() : nullptr);
+    SetupContext(state, m_spanIsa, m_generalPipeline, c);
     if (!m_fastSpans)
         c.fastMag = c.fastMin = nullptr;
     m_triangles.clear();
@@ -1017,11 +1112,11 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
         }
         // Drawn in batches that stay in the cache, rather than all at the end.
         if (m_triangles.size() >= TriangleBatch) {
-            DrawTriangles(c, m_triangles, ThreadCount(), m_workers);
+            DrawTriangles(c, m_triangles, pool);
             m_triangles.clear();
         }
     }
-    DrawTriangles(c, m_triangles, ThreadCount(), m_workers);
+    DrawTriangles(c, m_triangles, pool);
 }
 
 } // namespace Raster

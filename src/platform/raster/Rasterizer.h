@@ -27,13 +27,18 @@ public:
     Rasterizer();
     ~Rasterizer();
 
-    // Threads that share the rows of large triangles, the caller among them; 0, the
-    // default, takes one a core. The threads start with the first draw that needs them.
+    // Threads that share the vertices of large draws and the rows of large triangles, the
+    // caller among them; 0, the default, takes one a core. The threads start with the first
+    // draw that needs them.
     void SetThreads(int threads);
 
     // Whether the kernels specialised for common states draw the spans they cover (the
     // default); off, every span takes the general path, to compare the two.
     void SetFastSpans(bool enable) { m_fastSpans = enable; }
+
+    // Whether every draw goes through the general pipeline (off by default), to compare the
+    // kernels with it.
+    void SetGeneralPipeline(bool enable) { m_generalPipeline = enable; }
 
     // The build of those kernels to use, the widest by default; tests check each.
     void SetSpanIsa(SpanIsa isa) { m_spanIsa = isa; }
@@ -47,6 +52,8 @@ public:
 
 private:
     int ThreadCount() const;
+    // The pool of ThreadCount threads, made on first need; null for one thread.
+    Workers* Pool();
 
     VertexProcessor m_processor;
     // Vertices after the vertex stage, and triangles after clipping, reused from draw to draw.
@@ -54,6 +61,7 @@ private:
     std::vector<ScreenTriangle> m_triangles;
     int m_threads = 0;
     bool m_fastSpans = true;
+    bool m_generalPipeline = false;
     SpanIsa m_spanIsa = SpanIsa::Widest;
     std::unique_ptr<Workers> m_workers;
 };

@@ -1,6 +1,9 @@
 #include "platform/raster/VertexProcessor.h"
 
+#include "platform/raster/RasterWorkers.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace Raster {
@@ -442,20 +445,53 @@ void VertexProcessor::ProcessVertex(const VertexState& s, const Vertex& v, ClipV
         StageCoordinates(s, s.stages[stage], v, eye, normal, &o.varyings[Varying::TexCoord(stage)]);
 }
 
-int VertexProcessor::Process(const DrawState& state, std::span<const Vertex> in, std::vector<ClipVertex>& out)
+void VertexProcessor::MakeMatrices(std::span<const Vertex> in)
+{
+    if (!m_indexed) {
+        for (unsigned k = 0; k < m_blendMatrices; ++k)
+            MatrixOf(k);
+        return;
+    }
+    for (const Vertex& v : in) {
+        for (unsigned k = 0; k < m_blendMatrices; ++k)
+            MatrixOf(v.matrixIndices[k]);
+    }
+}
+
+void VertexProcessor::ProcessRange(const DrawState& state, std::span<const Vertex> in, std::vector<ClipVertex>& out,
+                                   std::size_t first, std::size_t last)
 {
     const VertexState& s = state.vertex;
-    out.resize(in.size());
     const auto viewportHeight = static_cast<float>(state.options.viewport.height);
     if (state.options.pretransformed) {
-        for (std::size_t i = 0; i < in.size(); ++i)
+        for (std::size_t i = first; i < last; ++i)
             ProcessPretransformed(s, in[i], out[i], viewportHeight);
-        return ActiveVaryings(s);
+        return;
     }
-    Prepare(state);
-    for (std::size_t i = 0; i < in.size(); ++i)
+    for (std::size_t i = first; i < last; ++i)
         ProcessVertex(s, in[i], out[i], viewportHeight);
-    return ActiveVaryings(s);
+}
+
+int VertexProcessor::Process(const DrawState& state, std::span<const Vertex> in, std::vector<ClipVertex>& out,
+                             Workers* workers)
+{
+    out.resize(in.size());
+    if (!state.options.pretransformed)
+        Prepare(state);
+    if (!workers || workers->Count() == 1 || in.size() < ParallelMinVertices) {
+        ProcessRange(state, in, out, 0, in.size());
+        return ActiveVaryings(state.vertex);
+    }
+    if (!state.options.pretransformed)
+        MakeMatrices(in);
+    // Each thread claims batches in turn while any is left.
+    const std::size_t batches = (in.size() + VertexBatch - 1) / VertexBatch;
+    std::atomic<std::size_t> next{0};
+    workers->Run([&] {
+        for (std::size_t batch = next++; batch < batches; batch = next++)
+            ProcessRange(state, in, out, batch * VertexBatch, std::min(in.size(), (batch + 1) * VertexBatch));
+    });
+    return ActiveVaryings(state.vertex);
 }
 
 } // namespace Raster

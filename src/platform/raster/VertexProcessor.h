@@ -15,6 +15,8 @@
 
 namespace Raster {
 
+class Workers;
+
 // The number of varying slots a draw of this state uses: the highest one written, plus 1.
 int ActiveVaryings(const VertexState& state);
 
@@ -33,8 +35,11 @@ struct EyeLight {
 
 class VertexProcessor {
 public:
-    // Processes every vertex of in into out (resized to match); returns ActiveVaryings.
-    int Process(const DrawState& state, std::span<const Vertex> in, std::vector<ClipVertex>& out);
+    // Processes every vertex of in into out (resized to match); returns ActiveVaryings. With
+    // workers, draws of many vertices share them out in batches; each vertex comes out as
+    // one thread makes it.
+    int Process(const DrawState& state, std::span<const Vertex> in, std::vector<ClipVertex>& out,
+                Workers* workers = nullptr);
 
 private:
     struct Blended {
@@ -43,6 +48,11 @@ private:
 
     void Prepare(const DrawState& state);
     const Blended& MatrixOf(unsigned k);
+    // Makes every matrix the vertices blend by, so that MatrixOf only reads while threads share
+    // the vertices.
+    void MakeMatrices(std::span<const Vertex> in);
+    void ProcessRange(const DrawState& state, std::span<const Vertex> in, std::vector<ClipVertex>& out,
+                      std::size_t first, std::size_t last);
     void ToEye(const Vertex& v, float* eye, float* normal);
     void Illuminate(const VertexState& s, const Vertex& v, Vec3 eye, Vec3 normal, Color& diffuse,
                     Color& specular) const;
