@@ -1,5 +1,6 @@
 #include "platform/dsound/PrimaryBuffer.h"
 
+#include "platform/dsound/BufferFormat.h"
 #include "platform/dsound/DirectSoundDevice.h"
 #include "platform/dsound/Mixer.h"
 #include "platform/dsound/OutputDevice.h"
@@ -100,17 +101,7 @@ HRESULT PrimaryBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor)
 
 HRESULT PrimaryBuffer::GetFormat(LPWAVEFORMATEX format, DWORD sizeAllocated, DWORD* written)
 {
-    if (!format) {
-        if (!written)
-            return DSERR_INVALIDPARAM;
-        *written = sizeof(WAVEFORMATEX);
-        return DS_OK;
-    }
-    DWORD bytes = std::min<DWORD>(sizeAllocated, sizeof(WAVEFORMATEX));
-    std::memcpy(format, &m_format, bytes);
-    if (written)
-        *written = bytes;
-    return DS_OK;
+    return CopyBufferFormat(m_format, format, sizeAllocated, written);
 }
 
 HRESULT PrimaryBuffer::GetVolume(LONG* volume)

@@ -1,5 +1,6 @@
 #include "platform/dsound/SoundBuffer.h"
 
+#include "platform/dsound/BufferFormat.h"
 #include "platform/dsound/Mixer.h"
 #include "platform/dsound/Placement3D.h"
 
@@ -142,17 +143,7 @@ HRESULT SoundBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor)
 
 HRESULT SoundBuffer::GetFormat(LPWAVEFORMATEX format, DWORD sizeAllocated, DWORD* written)
 {
-    if (!format) {
-        if (!written)
-            return DSERR_INVALIDPARAM;
-        *written = sizeof(WAVEFORMATEX);
-        return DS_OK;
-    }
-    DWORD bytes = std::min<DWORD>(sizeAllocated, sizeof(WAVEFORMATEX));
-    std::memcpy(format, &m_format, bytes);
-    if (written)
-        *written = bytes;
-    return DS_OK;
+    return CopyBufferFormat(m_format, format, sizeAllocated, written);
 }
 
 HRESULT SoundBuffer::GetVolume(LONG* volume)
