@@ -56,10 +56,7 @@ TEST(CoreDebuggerTest, ABreakpointStopsUpdateAndClosingTheClientLetsTheScriptRun
         CScriptManager& scripts = core.GetScriptManager();
         const std::uint32_t handle = CScriptManager::NewHandle();
         ASSERT_TRUE(scripts.CreateScript(nullptr, handle, "ROOM.SCP"));
-        std::string path;
-        for (const auto& message : client.Received())
-            if (message.command == CLuaDebugServer::CommandRun)
-                path.assign(reinterpret_cast<const char*>(message.bytes.data()));
+        const std::string path = client.AwaitRunPath("room.scp");
         ASSERT_NE(path.find("room.scp"), std::string::npos) << path;
         client.Do([path](LuaDebugClient& c) { c.AddBreakpoint(path, 7); });
 

@@ -9,6 +9,8 @@
 #include "script/LuaDebugServer.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -60,6 +62,34 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_received;
     }
+    // The client collects what it received after serving, so a message the game has sent
+    // may not be listed yet: waits for one of the command, serving the game meanwhile.
+    bool AwaitReceived(std::uint32_t command, const std::string& containing = "")
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const auto& message : Received())
+                if (message.command == command && Text(message).find(containing) != std::string::npos)
+                    return true;
+            MSG pending;
+            if (PeekMessageA(&pending, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&pending);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    // The path the game announced for the script whose lower-cased name is given.
+    std::string AwaitRunPath(const std::string& name)
+    {
+        if (!AwaitReceived(CLuaDebugServer::CommandRun, name))
+            return {};
+        std::string path;
+        for (const auto& message : Received())
+            if (message.command == CLuaDebugServer::CommandRun && Text(message).find(name) != std::string::npos)
+                path = Text(message);
+        return path;
+    }
     std::vector<std::int32_t> StopLines()
     {
         std::vector<std::int32_t> lines;
@@ -89,6 +119,11 @@ public:
     }
 
 private:
+    static std::string Text(const LuaDebugClient::Message& message)
+    {
+        const auto* bytes = reinterpret_cast<const char*>(message.bytes.data());
+        return std::string(bytes, strnlen(bytes, message.bytes.size()));
+    }
     void Run()
     {
         while (!m_stop) {

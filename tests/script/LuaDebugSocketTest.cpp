@@ -91,15 +91,6 @@ protected:
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&message);
     }
-    std::string RunPath()
-    {
-        std::string path;
-        for (const auto& message : client.Received())
-            if (message.command == CLuaDebugServer::CommandRun)
-                path.assign(reinterpret_cast<const char*>(message.bytes.data()));
-        return path;
-    }
-
     SocketFolder sockets;
     HWND game = nullptr;
     std::unique_ptr<LuaDebugClientThread> debugger = std::make_unique<LuaDebugClientThread>();
@@ -112,6 +103,7 @@ TEST_F(LuaDebugSocketTest, ConnectsToThePublishedClient)
 {
     ASSERT_NE(CLuaDebugServer::Get(), nullptr);
     EXPECT_TRUE(CLuaDebugServer::Get()->IsConnected());
+    ASSERT_TRUE(client.AwaitReceived(CLuaDebugServer::CommandHello));
     const auto received = client.Received();
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(received[0].command, CLuaDebugServer::CommandHello);
@@ -133,7 +125,7 @@ TEST_F(LuaDebugSocketTest, ABreakpointStopsUpdateAndTheStepsGoOverOrInto)
         {"continue", [](LuaDebugClient& c) { c.Continue(); }, {8}},
     };
     const std::uint32_t handle = Load("ROOM.SCP", RoomScript);
-    const std::string path = RunPath();
+    const std::string path = client.AwaitRunPath("room.scp");
     ASSERT_FALSE(path.empty());
     client.Do([path](LuaDebugClient& c) { c.AddBreakpoint(path, 8); });
     EXPECT_EQ(CLuaDebugServer::Get()->GetBreakpointCount(path, 8), 1);
@@ -179,10 +171,7 @@ TEST_F(LuaDebugSocketTest, AClientThatLeavesWhileAScriptIsStoppedLetsItRunOn)
         ASSERT_TRUE(host.Create(nullptr));
         ASSERT_TRUE(CLuaDebugServer::Get() && CLuaDebugServer::Get()->IsConnected()) << c.name;
         const std::uint32_t handle = Load("ROOM.SCP", RoomScript);
-        std::string path;
-        for (const auto& message : other.Received())
-            if (message.command == CLuaDebugServer::CommandRun)
-                path.assign(reinterpret_cast<const char*>(message.bytes.data()));
+        const std::string path = other.AwaitRunPath("room.scp");
         ASSERT_FALSE(path.empty()) << c.name;
         other.Do([path](LuaDebugClient& client) { client.AddBreakpoint(path, 9); });
         other.PlanStop({c.leave});
