@@ -5,6 +5,7 @@
 #include "display/device/Display.h"
 #include "display/device/RenderState.h"
 #include "display/surface/ClipRect.h"
+#include "support/BackBufferPixel.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,42 @@ TEST_F(CoreDrawRectTest, DrawsOneBlendedFanAndPutsTheStateBack)
     }
     EXPECT_EQ(CRenderState::Blend().Current().enable, before.enable);
     EXPECT_EQ(CRenderState::Blend().Current().source, before.source);
+}
+
+// Over white, through a projection that gives back pixel coordinates: the rectangle's colour
+// blended by its own alpha inside, the white untouched outside. The device's stage 0 reads
+// no texture here, so the colour's alpha must come through.
+TEST_F(CoreDrawRectTest, BlendsItsColourByItsAlphaOverTheScreen)
+{
+    CCore& core = *folder.core;
+    CMatrix pixels;
+    pixels.m[0] = 2.0f / static_cast<float>(core.GetScreenWidth());
+    pixels.m[5] = -2.0f / static_cast<float>(core.GetScreenHeight());
+    pixels.m[12] = -1.0f;
+    pixels.m[13] = 1.0f;
+    CRenderState::Push(true);
+    CRenderState::SetTransform(CRenderState::MatrixProjection, pixels);
+    CRenderState::SetTransform(CRenderState::MatrixView, CMatrix());
+    struct Case {
+        std::uint32_t colour;
+        DWORD inside;
+    };
+    const Case cases[] = {
+        {0x80000000, 0x7F7F7F},
+        {0xFF336699, 0x336699},
+        {0x00FF0000, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        CDisplay::Clear(D3DCLEAR_TARGET, CColor(0xFFFFFFFF), 1.0f, 0);
+        CDisplay::BeginScene();
+        core.DrawRect(nullptr, CClipRect(10, 20, 30, 40), c.colour);
+        CDisplay::EndScene();
+        EXPECT_EQ(BackBufferPixel(15, 25) & 0xFFFFFF, c.inside);
+        EXPECT_EQ(BackBufferPixel(5, 25) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(BackBufferPixel(15, 45) & 0xFFFFFF, 0xFFFFFFu);
+    }
+    CRenderState::Pop();
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "display/device/Direct3DVertexBuffer.h"
 #include "display/device/VertexBuffer.h"
 #include "display/device/Display.h"
-#include "BackBufferPixel.h"
+#include "support/BackBufferPixel.h"
 #include "DisplayModule.h"
 #include "display/device/Direct3DEffect.h"
 #include "display/surface/PixelFormat.h"

@@ -1,4 +1,4 @@
-#include "BackBufferPixel.h"
+#include "support/BackBufferPixel.h"
 #include "display/device/DeviceResource.h"
 #include "display/device/Direct3DWindow.h"
 #include "display/device/Display.h"

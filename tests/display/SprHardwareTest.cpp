@@ -11,7 +11,7 @@
 #include "foundation/Camera.h"
 #include "sprconv/SpriteWriter.h"
 
-#include "BackBufferPixel.h"
+#include "support/BackBufferPixel.h"
 #include "DisplayModule.h"
 #include "SpriteFolder.h"
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <initializer_list>
 
 namespace {
 
@@ -97,6 +98,33 @@ void SetStage(const std::array<DWORD, D3DTSS_COUNT>& ts, Raster::StageConfig& st
     stage.luminanceOffset = FloatState(ts[D3DTSS_BUMPENVLOFFSET]);
 }
 
+bool ReadsTexture(Raster::TextureOp op, std::initializer_list<std::uint32_t> arguments)
+{
+    if (op == Raster::TextureOp::Disable)
+        return false;
+    if (op == Raster::TextureOp::BlendTextureAlpha || op == Raster::TextureOp::BlendTextureAlphaPM)
+        return true;
+    for (std::uint32_t argument : arguments)
+        if ((argument & Raster::TextureArg::SelectMask) == Raster::TextureArg::Texture)
+            return true;
+    return false;
+}
+
+// Direct3D passes the current colour through an operation that reads a stage's missing
+// texture, which is how untextured draws keep their diffuse colour and alpha under the
+// default stage 0 (texture modulated, texture alpha).
+void PassCurrentWithoutTexture(Raster::StageConfig& stage)
+{
+    if (ReadsTexture(stage.colorOp, {stage.colorArg0, stage.colorArg1, stage.colorArg2})) {
+        stage.colorOp = Raster::TextureOp::SelectArg1;
+        stage.colorArg1 = Raster::TextureArg::Current;
+    }
+    if (ReadsTexture(stage.alphaOp, {stage.alphaArg0, stage.alphaArg1, stage.alphaArg2})) {
+        stage.alphaOp = Raster::TextureOp::SelectArg1;
+        stage.alphaArg1 = Raster::TextureArg::Current;
+    }
+}
+
 void SetSampler(const std::array<DWORD, D3DSAMP_COUNT>& ss, Raster::SamplerConfig& sampler)
 {
     sampler.minFilter = FilterOf(ss[D3DSAMP_MINFILTER], Raster::Filter::Point);
@@ -178,5 +206,7 @@ void SetPixelDrawState(const DeviceState& d, Raster::DrawState& s, DrawTextures&
         sampler.levels = levels.empty() ? nullptr : levels.data();
         sampler.texture = sampler.kind == Raster::TextureKind::Flat ? sampler.levels : nullptr;
         sampler.palette = textures.palette.data();
+        if (levels.empty())
+            PassCurrentWithoutTexture(s.stages[i]);
     }
 }
