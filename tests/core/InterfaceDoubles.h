@@ -92,16 +92,9 @@ inline void RecordSpwNotify(bool on) { g_calls.push_back(on ? "Spw::EnableNotify
 // The script of an interface whose table is name.
 inline std::string RecordingScript(const std::string& name)
 {
-    return name +
-           " = {}\n"
-           "Events = Events or {}\n"
-           "function " +
-           name +
-           ".WidgetNotify(area, event, item, parameter)\n"
-           "  table.insert(Events, '" +
-           name +
-           " ' .. area .. '|' .. event .. '|' .. item .. '|' .. parameter)\n"
-           "end\n";
+    return name + " = {}\nEvents = Events or {}\nfunction " + name + ".Initialize() end\nfunction " + name +
+           ".WidgetNotify(area, event, item, parameter)\n  table.insert(Events, '" + name +
+           " ' .. area .. '|' .. event .. '|' .. item .. '|' .. parameter)\nend\n";
 }
 
 // The message box's callback calls, as "box button user".
