@@ -242,7 +242,11 @@ TEST_F(InterfaceTest, ADragStartsFromADraggableAreaAndEndsByTheScriptsOrAnUndo)
     ui.Draw();
     EXPECT_FLOAT_EQ(ui.GetDragArea()->GetX(), 0.25f);
     EXPECT_FLOAT_EQ(ui.GetDragArea()->GetY(), 0.5f);
-    ui.StartDrag(nullptr);
+
+    // Destroy lets the dragged item go without deleting it.
+    ui.Destroy();
+    EXPECT_EQ(ui.GetDragArea(), nullptr);
+    EXPECT_EQ(other->GetName(), "Other");
 }
 
 TEST_F(InterfaceTest, AHiddenCursorGivesNoEventAndAHoverChangeTheDefaultCursor)
