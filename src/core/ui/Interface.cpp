@@ -335,11 +335,11 @@ void CInterface::LetGoOfOpenMessageBox()
     m_messageBoxOpen = false;
 }
 
-bool CInterface::OpenMessageBox()
+void CInterface::OpenMessageBox()
 {
     CLayoutContainer* box = CMsgBox::GetArea();
     if (!box || !m_root)
-        return false;
+        return;
     m_root->AddChild(box, false);
     m_messageBoxOpen = true;
     m_modalArea = box;
@@ -347,7 +347,6 @@ bool CInterface::OpenMessageBox()
     EnableAlone(*box, true);
     CMsgBox::SetHost(this);
     SetCameraScreen(0.0f, 0.0f, 0.0f, 0.0f);
-    return true;
 }
 
 void CInterface::CloseMessageBox()

@@ -178,7 +178,7 @@ private:
     void UpdateRightButton(std::uint32_t eventScript, CLayoutArea* hit);
     void RestartHint();
     bool IsHintDrawn() const;
-    bool OpenMessageBox();
+    void OpenMessageBox();
     void LetGoOfOpenMessageBox();
 
     std::unique_ptr<CLayoutContainer> m_root;

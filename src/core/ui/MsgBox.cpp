@@ -91,7 +91,11 @@ void CMsgBox::SetButton(Setting setting, const char* spriteFile, std::int32_t la
     Box().settings[setting] = {spriteFile ? spriteFile : "", labelId};
 }
 
-const CMsgBox::ButtonSetting& CMsgBox::GetButton(Setting setting) { return Box().settings[setting % SettingCount]; }
+const CMsgBox::ButtonSetting& CMsgBox::GetButton(Setting setting)
+{
+    static const ButtonSetting none;
+    return setting < SettingCount ? Box().settings[setting] : none;
+}
 
 //-- Showing
 
