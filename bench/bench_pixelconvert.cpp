@@ -1,5 +1,6 @@
 // A 1024 x 768 picture converted by our blitters and, beside each, by SDL2 on the same pixels.
 
+#include "display/surface/BlitRows.h"
 #include "display/surface/PixelConvert.h"
 #include "display/surface/PixelFormat.h"
 
@@ -116,6 +117,18 @@ void SdlBlit(benchmark::State& state, Uint32 fromFormat, Uint32 toFormat, Mode m
     state.SetItemsProcessed(state.iterations() * Width * Height);
 }
 
+// A row converter over the whole picture, rows packed in both buffers.
+void Rows(benchmark::State& state, void (*convert)(const void*, void*, DWORD, DWORD, LONG), int fromBytes, int toBytes)
+{
+    auto source = Picture(fromBytes);
+    auto destination = Blank(toBytes);
+    for (auto _ : state) {
+        convert(source.data(), destination.data(), Width, Height, Width);
+        benchmark::DoNotOptimize(destination.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Width * Height);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(Ours, X8R8G8B8_To_R5G6B5, PF_X8R8G8B8, PF_R5G6B5, Mode::Plain);
@@ -130,3 +143,22 @@ BENCHMARK_CAPTURE(Ours, R8G8B8_To_X8R8G8B8, PF_R8G8B8, PF_X8R8G8B8, Mode::Plain)
 BENCHMARK_CAPTURE(SdlConvert, R8G8B8_To_X8R8G8B8, SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_RGB888);
 BENCHMARK_CAPTURE(Ours, P8_To_X8R8G8B8, PF_P8, PF_X8R8G8B8, Mode::Palette);
 BENCHMARK_CAPTURE(SdlBlit, P8_To_X8R8G8B8, SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_RGB888, Mode::Palette);
+
+// The row converters, each beside SDL's conversion of the same pair (undithered where ours
+// dithers). Our 24-bit pixels are blue, green, red in memory: SDL's BGR24.
+BENCHMARK_CAPTURE(Rows, BlitRows32To32, BlitRows32To32, 4, 4);
+BENCHMARK_CAPTURE(SdlConvert, BlitRows32To32, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888);
+BENCHMARK_CAPTURE(Rows, BlitRows16, BlitRows16, 2, 2);
+BENCHMARK_CAPTURE(SdlConvert, BlitRows16, SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_RGB565);
+BENCHMARK_CAPTURE(Rows, BlitRows16To32, BlitRows16To32, 2, 4);
+BENCHMARK_CAPTURE(SdlConvert, BlitRows16To32, SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_RGB888);
+BENCHMARK_CAPTURE(Rows, BlitRows24To32, BlitRows24To32, 3, 4);
+BENCHMARK_CAPTURE(SdlConvert, BlitRows24To32, SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_ARGB8888);
+BENCHMARK_CAPTURE(Rows, BlitRows32To555Dither, BlitRows32To555Dither, 4, 2);
+BENCHMARK_CAPTURE(SdlConvert, BlitRows32To555Dither, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_RGB555);
+BENCHMARK_CAPTURE(Rows, BlitRows32To565Dither, BlitRows32To565Dither, 4, 2);
+BENCHMARK_CAPTURE(SdlConvert, BlitRows32To565Dither, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_RGB565);
+BENCHMARK_CAPTURE(Rows, BlitRows24To555Dither, BlitRows24To555Dither, 3, 2);
+BENCHMARK_CAPTURE(SdlConvert, BlitRows24To555Dither, SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_RGB555);
+BENCHMARK_CAPTURE(Rows, BlitRows24To565Dither, BlitRows24To565Dither, 3, 2);
+BENCHMARK_CAPTURE(SdlConvert, BlitRows24To565Dither, SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_RGB565);

@@ -112,13 +112,11 @@ void CLayoutContainer::AddChild(CLayoutArea* child, bool atFront)
     if (std::any_of(m_children.begin(), m_children.end(), [child](const auto& held) { return held.get() == child; }))
         return;
     if (CItem* item = child->item) {
-        float width = child->m_width;
-        float height = child->m_height;
-        if (width < 0)
-            width = item->GetMaxWidth() / m_width;
-        if (height < 0)
-            height = item->GetMaxHeight() / m_height;
-        if (width != child->m_width || height != child->m_height)
+        const bool sizeWidth = child->m_width < 0;
+        const bool sizeHeight = child->m_height < 0;
+        const float width = sizeWidth ? item->GetMaxWidth() / m_width : child->m_width;
+        const float height = sizeHeight ? item->GetMaxHeight() / m_height : child->m_height;
+        if (sizeWidth || sizeHeight)
             child->SetSize(width, height);
     }
     PlaceChild(child);
