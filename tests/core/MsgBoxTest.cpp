@@ -130,6 +130,29 @@ TEST_F(MsgBoxTest, EachTypeBuildsItsButtonsWithTheirSpritesLabelsAndPlaces)
     }
 }
 
+TEST_F(MsgBoxTest, WhileOpenOnlyTheBoxIsHitAndUpdated)
+{
+    auto* area = new CLayoutArea("Behind", 0.0f, 0.0f, 1.0f, 1.0f, 0, CLayoutArea::NoText, true, false);
+    auto* item = new CItem(ItemText);
+    item->Init("ItemBehind", 0.0f, 0.0f, 0.1f, 0.1f);
+    area->SetItem(item);
+    ui.GetRoot()->AddChild(area, true);
+    ui.ShowMessageTBox(3, 2, "Devant", 0.65f, 0.2f, nullptr, 0, CItem::NoScript);
+    Events();
+    Frame(ui, 64, 48, false, true, 100);
+    Frame(ui, 64, 48, false, false, 150);
+    Frame(ui, 192, 312, false, false, 200);
+    EXPECT_EQ(Events(), Strings{"INTERFACE MsgBox_Button1|Enter|MsgBox_Button1|0"});
+    EXPECT_EQ(item->GetLastUpdateTime(), -1);
+    EXPECT_EQ(CMsgBox::GetButtonItem(0)->GetLastUpdateTime(), 200);
+
+    ui.CloseMessageBox();
+    Frame(ui, 64, 48, false, false, 300);
+    EXPECT_EQ(Events(),
+              (Strings{"INTERFACE MsgBox_Button1|Leave|MsgBox_Button1|0", "INTERFACE Behind|Enter|ItemBehind|0"}));
+    EXPECT_EQ(item->GetLastUpdateTime(), 300);
+}
+
 TEST_F(MsgBoxTest, MissingTextsShowEmpty)
 {
     CMsgBox::SetButton(CMsgBox::SettingD, "D.SPR", 999);
