@@ -1,10 +1,15 @@
 // The core's services over the headless display at 1024 by 768 in x8r8g8b8: DrawRect of the
-// whole screen beside the same blended, untextured fan sent straight to the device.
+// whole screen beside the same blended, untextured fan sent straight to the device; an
+// interface's update over 100 areas beside the root's hit test alone.
 
 #include "core/CoreFolder.h"
 #include "support/BackBufferPixel.h"
 
+#include "core/Item.h"
+#include "core/ui/Interface.h"
+#include "core/ui/LayoutContainer.h"
 #include "display/device/Display.h"
+#include "display/input/Input.h"
 #include "display/device/RenderState.h"
 #include "display/surface/ClipRect.h"
 #include "platform/d3d9/SoftDevice.h"
@@ -12,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -31,6 +37,7 @@ public:
     }
     bool Ready() const { return m_ready; }
     CCore& Core() { return *m_folder.core; }
+    CoreFolder& Folder() { return m_folder; }
     int Width() { return static_cast<int>(Core().GetScreenWidth()); }
     int Height() { return static_cast<int>(Core().GetScreenHeight()); }
 
@@ -157,3 +164,101 @@ void BM_FanStraightToTheDevice(benchmark::State& state)
 
 BENCHMARK(BM_DrawRectWholeScreen)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FanStraightToTheDevice)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// An interface of 100 areas in three levels below its root: 4 panels, 4 boxes in each, 5
+// items in each box; its script hears every event and does nothing with it.
+class BenchInterface {
+public:
+    BenchInterface()
+    {
+        BenchScreen& screen = BenchScreen::Get();
+        screen.Folder().root.Write("Datas/CMN/CMN/Scp/Bench.scp", "BENCH = {}\n"
+                                                                  "function BENCH.WidgetNotify() end\n");
+        m_ready = screen.Ready() && m_ui.Create("Scp\\Bench.scp");
+        if (!m_ready)
+            return;
+        int count = 0;
+        for (int p = 0; p < 4; ++p) {
+            auto* panel = new CLayoutContainer("Panel", 0.5f * (p % 2), 0.5f * (p / 2), 0.5f, 0.5f, 0, -1, true, false);
+            for (int b = 0; b < 4; ++b) {
+                auto* box = new CLayoutContainer("Box", 0.5f * (b % 2), 0.5f * (b / 2), 0.5f, 0.5f, 0, -1, true, false);
+                for (int i = 0; i < 5; ++i) {
+                    auto* area = new CLayoutArea("Item", 0.1f, 0.02f + 0.19f * i, 0.8f, 0.17f, 0, -1, true, false);
+                    auto* item = new CItem(ItemText);
+                    item->Init(("Item" + std::to_string(count)).c_str(), 0.0f, 0.0f, 0.01f, 0.01f);
+                    area->SetItem(item);
+                    box->AddChild(area, false);
+                    ++count;
+                }
+                panel->AddChild(box, false);
+                ++count;
+            }
+            m_ui.GetRoot()->AddChild(panel, false);
+            ++count;
+        }
+        m_areas = count;
+        // A diagonal sweep, 7 and 5 pixels a frame, across areas and the gaps between them.
+        const int w = screen.Width(), h = screen.Height();
+        for (int step = 0; step < 4096; ++step)
+            m_path.push_back({(step * 7) % w, (step * 5) % h});
+    }
+
+    static BenchInterface& Get()
+    {
+        static BenchInterface made;
+        return made;
+    }
+
+    bool Ready() const { return m_ready; }
+    int Areas() const { return m_areas; }
+    CInterface& Ui() { return m_ui; }
+    const std::vector<std::pair<int, int>>& Path() const { return m_path; }
+
+private:
+    CInterface m_ui{1024, 768};
+    bool m_ready = false;
+    int m_areas = 0;
+    std::vector<std::pair<int, int>> m_path;
+};
+
+void BM_InterfaceUpdate(benchmark::State& state)
+{
+    BenchInterface& bench = BenchInterface::Get();
+    if (!bench.Ready() || bench.Areas() != 100) {
+        state.SkipWithError("the interface was not built");
+        return;
+    }
+    std::size_t step = 0;
+    std::uint32_t time = 1;
+    for (auto _ : state) {
+        const auto& [x, y] = bench.Path()[step++ % bench.Path().size()];
+        g_mouse.x = x;
+        g_mouse.y = y;
+        bench.Ui().Update(time += 16);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RootHitTest(benchmark::State& state)
+{
+    BenchInterface& bench = BenchInterface::Get();
+    if (!bench.Ready()) {
+        state.SkipWithError("the interface was not built");
+        return;
+    }
+    const float w = static_cast<float>(BenchScreen::Get().Width());
+    const float h = static_cast<float>(BenchScreen::Get().Height());
+    std::size_t step = 0;
+    for (auto _ : state) {
+        const auto& [x, y] = bench.Path()[step++ % bench.Path().size()];
+        benchmark::DoNotOptimize(bench.Ui().GetRoot()->HitTest(x / w, y / h));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_InterfaceUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RootHitTest)->Unit(benchmark::kMicrosecond);

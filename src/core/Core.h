@@ -46,6 +46,13 @@ struct CCursorEntry {
     std::string file;
 };
 
+// The mouse buttons held in a frame.
+struct CMouseButtons {
+    bool left = false;
+    bool right = false;
+    bool middle = false;
+};
+
 class CCore : public CCoreLink, public CDisplayLink, public CScriptLink {
 public:
     // Entries of the cursor table: 8 the default cursor, 14 the wait cursor, 15 the locked one.
@@ -191,6 +198,11 @@ public:
     static RandomFunction SetRandomFunction(RandomFunction function);
     // 0 to n, n itself only for the source's largest number.
     int Random(int n) const;
+    // The message box on the current interface: picture, when not null, becomes the box's
+    // background; one button, or two when both flags are set, reporting to the script of
+    // handle (NoScript for none). Returns true.
+    bool ShowMessageHBox(const char* picture, std::int32_t textId, bool flagA, bool flagB, std::uint32_t handle);
+    bool ShowMessageTBox(const char* picture, const char* text, bool flagA, bool flagB, std::uint32_t handle);
     // Gives the window its own procedure back and posts the quit message.
     void ExitGame();
     void StopVideoRequest() { m_videoStopRequested = true; }
@@ -225,6 +237,10 @@ public:
     bool IsCursorReleased() const { return m_cursorReleased; }
     bool IsCursorReShown() const { return m_cursorReShown; }
     void ClearCursorReShown() { m_cursorReShown = false; }
+    // The buttons of this frame and of the previous one, which the game's begin-frame hook
+    // sets once a frame; a widget that takes a click clears this frame's.
+    CMouseButtons& GetMouseButtons() { return m_mouseButtons; }
+    CMouseButtons& GetPreviousMouseButtons() { return m_previousMouseButtons; }
 
     //-- Game time
     // Where the game clock reads seconds; by default the process clock. Returns the previous.
@@ -282,6 +298,8 @@ public:
     unsigned GetScreenHeight() const override { return m_screenHeight; }
     // 0 the screen camera, any other index the interface camera.
     const CCamera& GetCamera(unsigned index) const override;
+    // The camera sized to the interface, which CInterface::SetScreenSize sets up.
+    CCamera& GetInterfaceCamera() { return m_interfaceCamera; }
     // Null in software rendering, where the pool is not made.
     Tarnwel::CDirectDrawSurface* GetSpriteTexturePool(unsigned size) override;
     HWND GetWindowHandle() const override { return m_window; }
@@ -366,6 +384,8 @@ private:
     bool m_waitCursorOn = false;
     bool m_cursorReleased = false;
     bool m_cursorReShown = false;
+    CMouseButtons m_mouseButtons;
+    CMouseButtons m_previousMouseButtons;
     // Core items and the names scenes leave out.
     std::vector<std::unique_ptr<CItem>> m_items;
     std::map<std::string, bool> m_ignoredItems;

@@ -7,6 +7,8 @@ class CMenuBase;
 class CPrintManagerBase;
 class CSprItemBase;
 class CTgaItemBase;
+class CTxtItemBase;
+class CButtonItemBase;
 
 // What the core starts of the classes above it without naming them: the item classes'
 // loader registrations, the panorama's class-wide camera rectangles and the objects it makes
@@ -18,6 +20,8 @@ struct CCoreServices {
     using Registration = bool (*)();
     // Hands over a rectangle of four floats: left, right, top, bottom in screen fractions.
     using ScreenRectangle = void (*)(const float* rectangle);
+    // Turns a class-wide notification switch of scene items on or off.
+    using NotifySwitch = void (*)(bool on);
 
     // The loaders in the order CCore::InitialisalizeLoader registers them.
     enum Loader : std::size_t {
@@ -40,6 +44,13 @@ struct CCoreServices {
     CMenuBase* (*newMenu)() = nullptr;
     CPrintManagerBase* (*newPrintManager)() = nullptr;
     CSprItemBase* (*newSprItem)() = nullptr;
+    // The interface's hint and the message box's texts and buttons.
+    CTxtItemBase* (*newTxtItem)() = nullptr;
+    CButtonItemBase* (*newButtonItem)() = nullptr;
+    // CZoneItem::EnableNotify and CSpwItem::EnableNotify, which the interfaces switch around
+    // dialogues.
+    NotifySwitch enableZoneNotify = nullptr;
+    NotifySwitch enableSpwNotify = nullptr;
 
     // The program's one set of slots.
     static CCoreServices& Get();
