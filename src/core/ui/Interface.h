@@ -22,6 +22,13 @@ public:
     virtual void ShowCursor(bool shown) = 0;
     // Forgets the layout area under the mouse, so that the next update finds it anew.
     virtual void ClearHoveredArea() = 0;
+    // The game's text commands to its interfaces; the base knows none.
+    virtual const char* OnCommand(const char* command, const char* argument)
+    {
+        (void)command;
+        (void)argument;
+        return nullptr;
+    }
 
 private:
     int m_width;
