@@ -236,9 +236,9 @@ TEST_F(SceneTest, TheSpriteAnimationOperationsFindTheSpriteByName)
     EXPECT_TRUE(scene->PlayAnimSpriteNoTimeReset("Bob", "absent", -1));
     EXPECT_EQ(scene->StopAnimSprite("Bob"), 7);
     EXPECT_TRUE(scene->PauseAnimSprite("Bob", true));
-    EXPECT_TRUE(bob->paused);
+    EXPECT_TRUE(bob->IsPaused());
     EXPECT_TRUE(scene->PauseAnimSprite("Bob", false));
-    EXPECT_FALSE(bob->paused);
+    EXPECT_FALSE(bob->IsPaused());
     EXPECT_EQ(TakeCalls(), (Calls{"PlayAnim Bob walk 3 1", "PlayAnimNoTimeReset Bob absent -1 1", "StopAnim Bob"}));
     EXPECT_EQ(TakeLog(), "");
 

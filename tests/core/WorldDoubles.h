@@ -72,14 +72,13 @@ public:
 class FakeSprite : public CSpwItemBase {
 public:
     FakeSprite(const C3DVector& position, const std::string& file, bool plain)
-        : m_transform(CTransform::Root, position, CQuaternion(), 1.0f), m_file(file), m_plain(plain)
+        : m_transform(CTransform::Root, position, CQuaternion(), 1.0f), m_file(file)
     {
+        SetPlainSprite(plain);
     }
     ~FakeSprite() override { g_calls.push_back("~" + GetName()); }
 
     CTransform& GetTransform() override { return m_transform; }
-    bool IsPlainSprite() const override { return m_plain; }
-    void SetPaused(bool paused) override { this->paused = paused; }
     void GetSpriteName(std::string& first, std::string& second) const override
     {
         first = m_file.substr(0, 2);
@@ -127,7 +126,6 @@ public:
     }
 
     std::string animation;
-    bool paused = false;
     std::map<std::string, Sound3DParams*> entities;
 
 private:
@@ -141,7 +139,6 @@ private:
 
     CTransform m_transform;
     std::string m_file;
-    bool m_plain;
 };
 
 class FakeFixedView : public CFixedView3DItemBase {

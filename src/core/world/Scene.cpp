@@ -82,6 +82,9 @@ void CScene::Destroy()
     m_records.clear();
     m_viewItem = nullptr;
     m_views.clear();
+    m_panoramas.clear();
+    m_recordUpdates.clear();
+    m_sortScratch.clear();
     m_camera = nullptr;
     m_cameraLookedUp = false;
 }
@@ -150,7 +153,23 @@ bool CScene::CreateItems()
         Progress("UpdateProgressBar", "1");
     }
     Progress("CloseProgressBar", count.c_str());
+    ListUpdates();
     return true;
+}
+
+void CScene::ListUpdates()
+{
+    m_panoramas.clear();
+    m_recordUpdates.clear();
+    for (const std::unique_ptr<CItemRecord>& record : m_records) {
+        if (!record->item)
+            continue;
+        const std::uint32_t kind = record->item->GetKind();
+        if (kind == ItemWarp)
+            m_panoramas.push_back(record->item);
+        else if (kind != ItemSpw && kind != Item3D)
+            m_recordUpdates.push_back(record->item);
+    }
 }
 
 void CScene::Place(CItem* item)
@@ -210,6 +229,9 @@ bool CScene::DestroyItems(bool keep3DItems)
     m_otherItems.clear();
     m_views.clear();
     m_viewItem = nullptr;
+    m_panoramas.clear();
+    m_recordUpdates.clear();
+    m_sortScratch.clear();
     Spw_FlushComp();
     return true;
 }
@@ -222,13 +244,16 @@ void CScene::SortSprites()
     if (const auto camera = CCoreServices::Get().warpCamera)
         if (CCamera* warp = camera())
             eye = warp->GetTransform().GetPosition(CTransform::Root);
-    m_sortScratch.clear();
-    for (CSpwItemBase* sprite : m_sprites)
-        m_sortScratch.emplace_back((sprite->GetTransform().GetPosition(CTransform::Root) - eye).Length(), sprite);
+    m_sortScratch.resize(m_sprites.size());
+    for (std::size_t i = 0; i < m_sprites.size(); ++i) {
+        CSpwItemBase* sprite = m_sprites[i];
+        const float distance = (sprite->GetTransform().GetPosition(CTransform::Root) - eye).Length();
+        m_sortScratch[i] = {distance, sprite->IsPlainSprite(), sprite};
+    }
     std::sort(m_sortScratch.begin(), m_sortScratch.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+              [](const SortEntry& a, const SortEntry& b) { return a.distance < b.distance; });
     for (std::size_t i = 0; i < m_sortScratch.size(); ++i)
-        m_sprites[i] = m_sortScratch[i].second;
+        m_sprites[i] = m_sortScratch[i].sprite;
 }
 
 void CScene::ResetFocus()
@@ -259,28 +284,22 @@ void CScene::Update(std::uint32_t time)
     CCore& core = *CCore::GetInstance();
     const auto now = static_cast<std::int32_t>(time);
     SortSprites();
-    for (const std::unique_ptr<CItemRecord>& record : m_records)
-        if (record->item && record->item->GetKind() == ItemWarp)
-            record->item->UpdateTime(now);
+    for (CItem* panorama : m_panoramas)
+        panorama->UpdateTime(now);
     if (core.IsFocusReset())
         ResetFocus();
     core.SetNewOverKey("");
 
     for (CItem* item : m_3dItems)
         item->UpdateTime(now);
-    for (CSpwItemBase* sprite : m_sprites)
-        if (!sprite->IsPlainSprite())
-            sprite->UpdateTime(now);
-    for (const std::unique_ptr<CItemRecord>& record : m_records) {
-        if (!record->item)
-            continue;
-        const std::uint32_t kind = record->item->GetKind();
-        if (kind != ItemSpw && kind != ItemWarp && kind != Item3D)
-            record->item->UpdateTime(now);
-    }
-    for (CSpwItemBase* sprite : m_sprites)
-        if (sprite->IsPlainSprite())
-            sprite->UpdateTime(now);
+    for (const SortEntry& entry : m_sortScratch)
+        if (!entry.plain)
+            entry.sprite->UpdateTime(now);
+    for (CItem* item : m_recordUpdates)
+        item->UpdateTime(now);
+    for (const SortEntry& entry : m_sortScratch)
+        if (entry.plain)
+            entry.sprite->UpdateTime(now);
 
     if (GetScriptManager() && GetScriptHandle() != NoScript)
         GetScriptManager()->ScriptUpdate(

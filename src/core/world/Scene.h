@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 class CCamera;
@@ -135,6 +134,16 @@ private:
     bool m_cameraLookedUp = false;
     std::int32_t m_lastUpdateTime = -1;
     bool m_active = false;
-    // The sprites with their distances to the camera, kept to spare an allocation a frame.
-    std::vector<std::pair<float, CSpwItemBase*>> m_sortScratch;
+    // What Update walks every frame, made when the items change: the panoramas and the
+    // items of the records that are none of sprite, panorama and 3D item, in record order,
+    // and the sprites with their distances to the camera.
+    struct SortEntry {
+        float distance;
+        bool plain;
+        CSpwItemBase* sprite;
+    };
+    void ListUpdates();
+    std::vector<CItem*> m_panoramas;
+    std::vector<CItem*> m_recordUpdates;
+    std::vector<SortEntry> m_sortScratch;
 };

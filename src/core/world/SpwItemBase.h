@@ -18,10 +18,6 @@ public:
 
     // The sprite's 3D frame; its position is the sprite's place in the scene.
     virtual CTransform& GetTransform() = 0;
-    // Set when the sprite file is not a ".SPW" sprite world, which the scene updates last.
-    virtual bool IsPlainSprite() const = 0;
-    // While set the sprite's frame does not advance.
-    virtual void SetPaused(bool paused) = 0;
     // The first two characters and the fourth character of the sprite file's base name.
     virtual void GetSpriteName(std::string& first, std::string& second) const = 0;
     // Makes the named animation current at frame (-1: its own start); false when the sprite
@@ -44,4 +40,18 @@ public:
         GetSpriteName(first, second);
         return first + second;
     }
+
+    // Set when the sprite file is not a ".SPW" sprite world; the scene updates those last.
+    bool IsPlainSprite() const { return m_plainSprite; }
+    // While set the sprite's frame does not advance.
+    bool IsPaused() const { return m_paused; }
+    void SetPaused(bool paused) { m_paused = paused; }
+
+protected:
+    // Told by the sprite once it knows its file.
+    void SetPlainSprite(bool plain) { m_plainSprite = plain; }
+
+private:
+    bool m_plainSprite = false;
+    bool m_paused = false;
 };
