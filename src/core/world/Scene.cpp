@@ -102,7 +102,8 @@ bool CScene::Activate()
         // Sounds the scene before also used stay loaded.
         std::map<std::string, std::string>& loaded = m_decor->GetLoadedSounds();
         std::erase_if(loaded, [&](const auto& entry) { return !m_soundsInUse.contains(entry.first); });
-        loaded.insert(m_soundsInUse.begin(), m_soundsInUse.end());
+        for (const auto& [name, value] : m_soundsInUse)
+            loaded.try_emplace(name, name);
 
         std::set<std::string> keys;
         for (const CSpwItemBase* sprite : m_sprites)
