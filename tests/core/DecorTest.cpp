@@ -277,6 +277,9 @@ TEST_F(DecorTest, SetKeptItemsDeletesTheItemsNobodyTook)
     decor->SetKeptItems({taken, kept});
     EXPECT_EQ(TakeCalls(), (Calls{"~Lamp", "~Lamp"}));
     EXPECT_EQ(decor->GetKeptItems(), (std::vector<CItem*>{taken, kept}));
+    // Items handed over again are not deleted.
+    decor->SetKeptItems({kept, taken});
+    EXPECT_EQ(TakeCalls(), Calls{});
 
     // An empty list keeps what there is.
     decor->SetKeptItems({});
@@ -284,7 +287,7 @@ TEST_F(DecorTest, SetKeptItemsDeletesTheItemsNobodyTook)
     EXPECT_EQ(TakeCalls(), Calls{});
 
     decor->DeleteKeptItems();
-    EXPECT_EQ(TakeCalls(), (Calls{"~Chest", "~Lamp"}));
+    EXPECT_EQ(TakeCalls(), (Calls{"~Lamp", "~Chest"}));
     EXPECT_EQ(decor->GetKeptItems(), (std::vector<CItem*>{nullptr, nullptr}));
 }
 
