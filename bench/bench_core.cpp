@@ -1,6 +1,7 @@
 // The core's services over the headless display at 1024 by 768 in x8r8g8b8: DrawRect of the
 // whole screen beside the same blended, untextured fan sent straight to the device; an
-// interface's update over 100 areas beside the root's hit test alone.
+// interface's update over 100 areas beside the root's hit test alone; the scene's update and
+// activation over fake items.
 
 #include "core/CoreFolder.h"
 #include "support/BackBufferPixel.h"
@@ -8,6 +9,11 @@
 #include "core/Item.h"
 #include "core/ui/Interface.h"
 #include "core/ui/LayoutContainer.h"
+#include "core/CoreServices.h"
+#include "core/world/Decor.h"
+#include "core/world/Level.h"
+#include "core/world/Scene.h"
+#include "core/world/SpwItemBase.h"
 #include "display/device/Display.h"
 #include "display/input/Input.h"
 #include "display/device/RenderState.h"
@@ -16,8 +22,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <vector>
+#include <random>
 
 namespace {
 
@@ -258,7 +267,171 @@ void BM_RootHitTest(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+//-- The scene: its update over sprite characters and other items, and its activation
+
+constexpr int SpriteCount = 50;
+constexpr int OtherCount = 150;
+
+// A sprite character that does only what the scene asks of it.
+class BenchSprite : public CSpwItemBase {
+public:
+    BenchSprite(const C3DVector& position, bool plain) : m_transform(CTransform::Root, position, {}, 1.0f)
+    {
+        SetPlainSprite(plain);
+    }
+    CTransform& GetTransform() override { return m_transform; }
+    void GetSpriteName(std::string& first, std::string& second) const override
+    {
+        first = GetName().substr(0, 2);
+        second = GetName().substr(3, 1);
+    }
+    bool PlayAnim(const std::string&, std::int32_t, bool) override { return true; }
+    bool PlayAnimNoTimeReset(const std::string&, std::int32_t, bool) override { return true; }
+    std::int32_t StopAnim() override { return 0; }
+    Sound3DParams* HasEntity(const char*) override { return nullptr; }
+    void StoreAnimState(CDecor& decor) override { decor.GetSpriteStates()[GetSpriteKey()].frame = 1; }
+    bool RestoreAnimState(CDecor& decor) override { return decor.GetSpriteStates().contains(GetSpriteKey()); }
+
+private:
+    CTransform m_transform;
+};
+
+struct BenchLoad {
+    std::uint32_t kind = ItemZone;
+    std::string name;
+    C3DVector position;
+};
+
+CItem* CreateBenchItem(void* loadRecord, CScene*)
+{
+    const BenchLoad& load = *static_cast<BenchLoad*>(loadRecord);
+    CItem* item = load.kind == ItemSpw ? new BenchSprite(load.position, load.name[4] == 'p') : new CItem(load.kind);
+    item->Init(load.name.c_str(), 0, 0, 1, 1);
+    return item;
+}
+
+void DestroyBenchItem(void* loadRecord, CScene*) { delete static_cast<BenchLoad*>(loadRecord); }
+
+CCamera g_benchCamera;
+CCamera* BenchCamera() { return &g_benchCamera; }
+
+// Distances from the camera between 1 and 2000, the same every run.
+std::vector<float> RandomDistances()
+{
+    std::mt19937 random(27);
+    std::uniform_real_distribution<float> distance(1.0f, 2000.0f);
+    std::vector<float> distances(SpriteCount);
+    for (float& d : distances)
+        d = distance(random);
+    return distances;
+}
+
+// A level of one decor whose scene holds 50 sprite characters, half of them plain, at the
+// random distances, and 150 zones; the scene is current and active.
+class BenchWorld {
+public:
+    explicit BenchWorld(const char* script)
+    {
+        static const bool registered = CItem::AddLoader("CBenchItem", nullptr, CreateBenchItem, DestroyBenchItem, 0);
+        (void)registered;
+        CCoreServices::Get().warpCamera = BenchCamera;
+        auto decor = std::make_unique<CDecor>();
+        decor->Init(&m_level, "Manor");
+        m_decor = decor.get();
+        m_level.AddDecor("Manor", std::move(decor));
+        auto scene = std::make_unique<CScene>();
+        scene->Create(m_decor, "Bench", script, 1.0f);
+        const std::vector<float> distances = RandomDistances();
+        for (int i = 0; i < SpriteCount; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "s%02d_%c", i, i % 2 ? 'p' : 'w');
+            Add(*scene, {ItemSpw, name, C3DVector(distances[i], 0, 0)});
+        }
+        for (int i = 0; i < OtherCount; ++i)
+            Add(*scene, {ItemZone, "zone" + std::to_string(i), {}});
+        m_scene = scene.get();
+        m_decor->AddScene("Bench", std::move(scene));
+        m_level.SetCurDecor("Manor");
+        m_decor->SetCurScene("Bench");
+    }
+    ~BenchWorld() { CCoreServices::Get().warpCamera = nullptr; }
+
+    CDecor& Decor() { return *m_decor; }
+    CScene& Scene() { return *m_scene; }
+
+private:
+    static void Add(CScene& scene, const BenchLoad& load)
+    {
+        auto record = std::make_unique<CItemRecord>();
+        record->itemName = load.name;
+        record->className = "CBenchItem";
+        record->creater = CreateBenchItem;
+        record->loadRecord = new BenchLoad(load);
+        scene.AddItem(std::move(record));
+    }
+
+    CLevel m_level;
+    CDecor* m_decor = nullptr;
+    CScene* m_scene = nullptr;
+};
+
+void BM_SceneUpdate(benchmark::State& state)
+{
+    if (!BenchScreen::Get().Ready()) {
+        state.SkipWithError("the core did not start");
+        return;
+    }
+    BenchWorld world("");
+    std::uint32_t time = 0;
+    for (auto _ : state)
+        world.Scene().Update(time += 16);
+    if (world.Scene().GetSprites().front()->GetLastUpdateTime() != static_cast<std::int32_t>(time))
+        state.SkipWithError("the sprites were not updated");
+}
+
+// The yardstick: the same 200 virtual UpdateTime calls and one sort of 50 distances.
+void BM_SceneUpdateYardstick(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<CItem>> items;
+    for (int i = 0; i < SpriteCount + OtherCount; ++i)
+        items.push_back(std::make_unique<CItem>(ItemZone));
+    const std::vector<float> distances = RandomDistances();
+    std::vector<float> sorted(distances.size());
+    std::int32_t time = 0;
+    for (auto _ : state) {
+        std::copy(distances.begin(), distances.end(), sorted.begin());
+        std::sort(sorted.begin(), sorted.end());
+        time += 16;
+        for (const std::unique_ptr<CItem>& item : items)
+            item->UpdateTime(time);
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
+
+// Leaving the scene and entering it again: 200 items deleted and made, the sprite states
+// stored and restored, the script's UnInitialize and Initialize.
+void BM_SceneReActivation(benchmark::State& state)
+{
+    BenchScreen& screen = BenchScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("the core did not start");
+        return;
+    }
+    std::string folder = screen.Core().GetFileManager().GetDataPath();
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    std::ofstream(folder + "CMN/CMN/Scp/Bench.scp")
+        << "BENCH = {}\nfunction BENCH.Initialize() end\nfunction BENCH.UnInitialize() end\n";
+    BenchWorld world("Scp\\Bench.scp");
+    for (auto _ : state)
+        world.Decor().SetCurScene("Bench");
+    if (world.Scene().GetItemRecords().size() != SpriteCount + OtherCount || !world.Scene().GetItemRecords()[0]->item)
+        state.SkipWithError("the items were not made");
+}
+
 } // namespace
 
 BENCHMARK(BM_InterfaceUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RootHitTest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneUpdateYardstick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneReActivation)->Unit(benchmark::kMicrosecond);

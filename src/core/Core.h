@@ -157,6 +157,18 @@ public:
     bool AreSceneItemsChanged() const { return m_sceneItemsChanged; }
     void SetSceneItemsChanged(bool changed) { m_sceneItemsChanged = changed; }
 
+    //-- Hover keys ("ZCN" or "SPW" and the item's name) and the focus reset
+    // The key of the item that was under the mouse at the end of the previous frame.
+    const std::string& GetOverKey() const { return m_overKey; }
+    void SetOverKey(const std::string& key) { m_overKey = key; }
+    // Written during the frame by the zone or sprite item under the mouse.
+    const std::string& GetNewOverKey() const { return m_newOverKey; }
+    void SetNewOverKey(const std::string& key) { m_newOverKey = key; }
+    // At its next update the current scene tells the item of the over key that it has lost
+    // the mouse, and clears the flag.
+    bool IsFocusReset() const { return m_focusReset; }
+    void SetFocusReset(bool reset) { m_focusReset = reset; }
+
     //-- Screen transitions and the mask
     // The game's factory of transitions by number; the core's own makes none.
     virtual IFader* CreateTransition(int number)
@@ -390,6 +402,9 @@ private:
     std::vector<std::unique_ptr<CItem>> m_items;
     std::map<std::string, bool> m_ignoredItems;
     bool m_sceneItemsChanged = false;
+    std::string m_overKey;
+    std::string m_newOverKey;
+    bool m_focusReset = false;
     // The running transition, the factory's; the mask, the print manager and the menu screen.
     IFader* m_transition = nullptr;
     bool m_worldUpdateDuringTransition = false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+class CCamera;
 class CMenuBase;
 class CPrintManagerBase;
 class CSprItemBase;
@@ -11,10 +12,11 @@ class CTxtItemBase;
 class CButtonItemBase;
 
 // What the core starts of the classes above it without naming them: the item classes'
-// loader registrations, the panorama's class-wide camera rectangles and the objects it makes
-// of upper classes. The program fills the slots at its one registration point before
-// CCore::Create; an empty registration slot is skipped, and an empty or null-answering
-// factory slot is a failed allocation.
+// loader registrations, the panorama's class-wide camera and its rectangles, the script
+// function that saves the warp state, the scene items' notification switches and the objects
+// it makes of upper classes. The program fills the slots at its one registration point before
+// CCore::Create; an empty registration slot is skipped, and an empty or null-answering factory
+// slot is a failed allocation.
 struct CCoreServices {
     // Registers one item class's loader, creater and deleter by class name; false on failure.
     using Registration = bool (*)();
@@ -51,6 +53,12 @@ struct CCoreServices {
     // dialogues.
     NotifySwitch enableZoneNotify = nullptr;
     NotifySwitch enableSpwNotify = nullptr;
+    // CWarpItem's class-wide camera, from which the current scene sorts its sprite
+    // characters; null, or a null slot, puts the camera at the world's origin.
+    CCamera* (*warpCamera)() = nullptr;
+    // CScriptFunction::SaveWarpState: the current level, decor, scene and view into the
+    // scripts' globals.
+    void (*saveWarpState)() = nullptr;
 
     // The program's one set of slots.
     static CCoreServices& Get();
