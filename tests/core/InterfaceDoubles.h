@@ -89,6 +89,24 @@ public:
 inline void RecordZoneNotify(bool on) { g_calls.push_back(on ? "Zone::EnableNotify 1" : "Zone::EnableNotify 0"); }
 inline void RecordSpwNotify(bool on) { g_calls.push_back(on ? "Spw::EnableNotify 1" : "Spw::EnableNotify 0"); }
 
+// The events the recording scripts have put in their global "Events" table since the last
+// call, which empties it.
+inline std::vector<std::string> TakeScriptEvents(CScriptManager& scripts)
+{
+    std::vector<std::string> events;
+    lua_State* state = scripts.GetLuaState();
+    lua_getglobal(state, "Events");
+    if (lua_istable(state, -1))
+        for (int i = 1; i <= static_cast<int>(lua_objlen(state, -1)); ++i) {
+            lua_rawgeti(state, -1, i);
+            events.emplace_back(lua_tostring(state, -1));
+            lua_pop(state, 1);
+        }
+    lua_pop(state, 1);
+    scripts.ExecuteString("Events = {}");
+    return events;
+}
+
 // The script of an interface whose table is name.
 inline std::string RecordingScript(const std::string& name)
 {
@@ -158,19 +176,5 @@ public:
     }
 
     // The events recorded since the last call.
-    std::vector<std::string> Events()
-    {
-        std::vector<std::string> events;
-        lua_State* state = Scripts().GetLuaState();
-        lua_getglobal(state, "Events");
-        if (lua_istable(state, -1))
-            for (int i = 1; i <= static_cast<int>(lua_objlen(state, -1)); ++i) {
-                lua_rawgeti(state, -1, i);
-                events.emplace_back(lua_tostring(state, -1));
-                lua_pop(state, 1);
-            }
-        lua_pop(state, 1);
-        Scripts().ExecuteString("Events = {}");
-        return events;
-    }
+    std::vector<std::string> Events() { return TakeScriptEvents(Scripts()); }
 };

@@ -70,21 +70,7 @@ protected:
         ui->Draw();
     }
 
-    Strings Events()
-    {
-        Strings events;
-        lua_State* state = core->GetScriptManager().GetLuaState();
-        lua_getglobal(state, "Events");
-        if (lua_istable(state, -1))
-            for (int i = 1; i <= static_cast<int>(lua_objlen(state, -1)); ++i) {
-                lua_rawgeti(state, -1, i);
-                events.emplace_back(lua_tostring(state, -1));
-                lua_pop(state, 1);
-            }
-        lua_pop(state, 1);
-        core->GetScriptManager().ExecuteString("Events = {}");
-        return events;
-    }
+    Strings Events() { return TakeScriptEvents(core->GetScriptManager()); }
 
     CoreFolder folder;
     TestCore* core = nullptr;
