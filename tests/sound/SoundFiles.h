@@ -4,12 +4,11 @@
 // libvorbisenc, and the data folders that hold them (loose in developer mode, or members of
 // an archive in manifest mode) for the core's file manager.
 
+#include "apcenc/VorbisWriter.h"
 #include "base/ByteWriter.h"
 #include "bfpack/BigFileWriter.h"
 #include "foundation/FileManager.h"
 #include "support/TempFolder.h"
-
-#include <vorbis/vorbisenc.h>
 
 #include <gtest/gtest.h>
 
@@ -100,67 +99,9 @@ inline std::vector<std::int16_t> Tone(std::size_t frames, int channels, double a
 // An Ogg Vorbis file of the samples (interleaved), made with libvorbisenc.
 inline Bytes VorbisFile(const std::vector<std::int16_t>& samples, int channels, long rate)
 {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    EXPECT_EQ(vorbis_encode_init_vbr(&info, channels, rate, 0.4f), 0);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
-    Bytes out;
-    ogg_page page;
-    auto writePage = [&out](const ogg_page& p) {
-        out.insert(out.end(), p.header, p.header + p.header_len);
-        out.insert(out.end(), p.body, p.body + p.body_len);
-    };
-    ogg_packet header, commentPacket, codebooks;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentPacket, &codebooks);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentPacket);
-    ogg_stream_packetin(&stream, &codebooks);
-    while (ogg_stream_flush(&stream, &page))
-        writePage(page);
-    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
-    std::size_t done = 0;
-    bool ended = false;
-    while (!ended) {
-        const std::size_t take = std::min<std::size_t>(1024, frames - done);
-        if (take == 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(take));
-            for (std::size_t i = 0; i < take; ++i)
-                for (int c = 0; c < channels; ++c)
-                    buffer[c][i] =
-                        samples[(done + i) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] /
-                        32768.0f;
-            vorbis_analysis_wrote(&dsp, static_cast<int>(take));
-            done += take;
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page)) {
-                    writePage(page);
-                    if (ogg_page_eos(&page))
-                        ended = true;
-                }
-            }
-        }
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    Bytes file = EncodeVorbis(samples, channels, rate);
+    EXPECT_FALSE(file.empty());
+    return file;
 }
 
 // The data folder of a file manager: loose files in developer mode, or members of one
