@@ -5,6 +5,7 @@
 #include "sound/MmioNames.h"
 #include "sound/MmioWaveSource.h"
 
+#include <climits>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -95,6 +96,13 @@ LRESULT FastIoProc(LPSTR mmioInfo, UINT message, LPARAM first, LPARAM second)
         std::uint32_t count = 0;
         if (file && first && second > 0)
             count = file->Read(reinterpret_cast<void*>(first), static_cast<std::uint32_t>(second));
+        // A read served whole moved by its count and cannot have met the end: the records'
+        // locks are taken again only for a short one.
+        if (file && second > 0 && count == static_cast<std::uint32_t>(second) && info.lDiskOffset >= 0 &&
+            info.lDiskOffset <= INT32_MAX - static_cast<LONG>(count)) {
+            info.lDiskOffset += static_cast<LONG>(count);
+            return static_cast<LRESULT>(count);
+        }
         info.lDiskOffset = Position(file);
         return !file || file->Eof() ? 0 : static_cast<LRESULT>(count);
     }
