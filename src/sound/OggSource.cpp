@@ -86,13 +86,14 @@ int OggSourceInfo(const char* name, DWORD* size, DWORD* rate, DWORD* bits, DWORD
     state->decoderOpen = true;
     const ogg_int64_t total = ov_pcm_total(&state->vorbis, -1);
     const vorbis_info* info = ov_info(&state->vorbis, -1);
-    if (total < 0 || !info || info->channels < 1 || info->channels > 2 || info->rate < 1 ||
-        std::uint64_t(total) * std::uint64_t(info->channels) * 2 > UINT32_MAX) {
+    const std::uint64_t bytes =
+        total < 0 || !info || info->channels < 1 ? 0 : std::uint64_t(total) * std::uint64_t(info->channels) * 2;
+    if (total < 0 || !info || info->channels < 1 || info->channels > 2 || info->rate < 1 || bytes > UINT32_MAX) {
         CloseAll(*state);
         return 0;
     }
     state->totalFrames = total;
-    *size = static_cast<DWORD>(total * info->channels * 2);
+    *size = static_cast<DWORD>(bytes);
     *rate = static_cast<DWORD>(info->rate);
     *bits = 16;
     *channels = static_cast<DWORD>(info->channels);

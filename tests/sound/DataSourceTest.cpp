@@ -112,6 +112,54 @@ TEST_P(DataSourceTest, VorbisReportsItsPcmAndEndsCleanly)
     EXPECT_EQ(OggSourceClose(nullptr), 0);
 }
 
+// The file with the granule position of its last page replaced, its checksum made again.
+Bytes WithLastGranule(Bytes file, std::uint64_t granule)
+{
+    std::size_t at = file.size() - 4;
+    while (at > 0 && std::memcmp(file.data() + at, "OggS", 4) != 0)
+        --at;
+    for (int i = 0; i < 8; ++i)
+        file[at + 6 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(granule >> (8 * i));
+    const std::size_t segments = file[at + 26];
+    ogg_page page;
+    page.header = file.data() + at;
+    page.header_len = static_cast<long>(27 + segments);
+    page.body = file.data() + at + 27 + segments;
+    page.body_len = static_cast<long>(file.size() - at - 27 - segments);
+    ogg_page_checksum_set(&page);
+    return file;
+}
+
+TEST_P(DataSourceTest, VorbisLengthsComeFromWhatThePagesHold)
+{
+    const Bytes tone = VorbisFile(Tone(20000, 2), 2, 22050);
+    // A last page that claims more frames than its packets decode to is not believed, so a
+    // lying length never reaches an allocation.
+    const struct {
+        const char* name;
+        Bytes bytes;
+        DWORD size;
+    } cases[] = {
+        {"silence", VorbisFile(std::vector<std::int16_t>(2 * 22050 * 20, 0), 2, 22050), 22050 * 20 * 4},
+        {"own granule", WithLastGranule(tone, 20000), 80000},
+        {"granule past 32 bits", WithLastGranule(tone, std::uint64_t(1) << 40), 81408},
+        {"granule past the file", WithLastGranule(tone, 100000000), 81408},
+    };
+    for (const auto& c : cases)
+        m_data.AddFile(std::string("Snd\\") + c.name + ".ogg", c.bytes);
+    Lay();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OggSourceState state;
+        Format f;
+        EXPECT_TRUE(OggSourceInfo((std::string("Snd\\") + c.name + ".ogg").c_str(), &f.size, &f.rate, &f.bits,
+                                  &f.channels, &state));
+        EXPECT_EQ(f.size, c.size);
+        OggSourceClose(&state);
+        ExpectNoOpenFile();
+    }
+}
+
 TEST_P(DataSourceTest, ApcStreamsDecodeRequestByRequestAndRewind)
 {
     const std::vector<std::int16_t> stereo = Tone(3000, 2);
