@@ -18,8 +18,6 @@
 #include "sound/SoundRecord.h"
 #include "sound/StreamHandleRecord.h"
 
-class CBigFile;
-
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -27,6 +25,8 @@ class CBigFile;
 #include <optional>
 #include <string>
 #include <vector>
+
+class CBigFile;
 
 class CSoundLibrary {
 public:
