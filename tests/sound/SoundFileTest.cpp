@@ -107,6 +107,9 @@ protected:
         return archive;
     }
 
+    static void CountEnd(CSoundLibrary*, StreamHandleRecord*, void*) { ++s_ends; }
+
+    static inline int s_ends = 0;
     SoundDataFolder m_data{m_core.files, m_core.developerMode};
     std::vector<std::int16_t> m_wav;
     Bytes m_apc;
@@ -243,6 +246,15 @@ TEST_P(SoundFileTest, TheLibraryLoadsAndStreamsWavFilesByName)
     ASSERT_TRUE(m_library.StreamFile2D(longName.c_str(), 0, &handle)) << m_library.GetErrorText();
     EXPECT_TRUE(handle->flags & StreamHandleRecord::OwnsUser);
     EXPECT_EQ(FirstMismatch(Play(LongFrames), m_wav), m_wav.size());
+    EXPECT_TRUE(m_library.StopStream(handle));
+
+    // The Ex form hands the stream's end to its callback.
+    s_ends = 0;
+    const StreamCallback callbacks[3] = {&CountEnd, nullptr, nullptr};
+    ASSERT_TRUE(m_library.StreamFile2DEx(callbacks, longName.c_str(), 0, &handle)) << m_library.GetErrorText();
+    EXPECT_EQ(handle->onEnd, &CountEnd);
+    EXPECT_EQ(FirstMismatch(Play(LongFrames + 30000), m_wav), m_wav.size());
+    EXPECT_EQ(s_ends, 1);
     EXPECT_TRUE(m_library.StopStream(handle));
 
     ASSERT_TRUE(m_library.PlayFileOnce(shortName.c_str())) << m_library.GetErrorText();
