@@ -8,16 +8,33 @@
 // output in timer mode (every timer check and refill, and the mixing), beside the mixing of 32
 // looping buffers alone and beside copying the same bytes into the locked regions of 32
 // buffers in the streams' chunk size; and one CheckNotifications with nothing due.
+// Then the sound data: Adpcm_Decode of 60 s of 22,050 Hz stereo (its rate counter is the
+// times real time); OggSourceRead of a 60 s stereo file from an archive member beside ov_read
+// in a plain loop over the same file in memory; WavDecoderRead of a 10 MB WAV member through
+// mmio and "FAST" beside CFileManager::Read of the same member, both in a stream's chunks.
 
+#include "apcenc/ApcEncoder.h"
+#include "apcenc/VorbisWriter.h"
+#include "bfpack/BigFileWriter.h"
+#include "foundation/FileManager.h"
 #include "platform/dsound/DirectSound.h"
 #include "platform/dsound/SoundOutput.h"
+#include "sound/Adpcm.h"
+#include "sound/OggSource.h"
 #include "sound/SoundLibrary.h"
+#include "sound/WavDecoder.h"
+#include "support/CoreLinkDouble.h"
+#include "support/TempFolder.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -355,5 +372,205 @@ void CheckNotificationsIdle(benchmark::State& state)
     DSoundOutput::SetMode(DSoundOutput::Mode::Device);
 }
 BENCHMARK(CheckNotificationsIdle);
+
+// ---- sound data ----
+
+constexpr int DataSeconds = 60;
+// A stream's refill of 22,050 Hz 16-bit stereo.
+constexpr DWORD ChunkBytes = 2760;
+
+std::vector<std::int16_t> Tone(std::size_t frames)
+{
+    std::vector<std::int16_t> samples(2 * frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        samples[2 * i] = static_cast<std::int16_t>(9000 * std::sin(0.031 * double(i)));
+        samples[2 * i + 1] = static_cast<std::int16_t>(7000 * std::sin(0.017 * double(i)));
+    }
+    return samples;
+}
+
+void AdpcmDecode(benchmark::State& state)
+{
+    Adpcm_Init(AdpcmLibraryVersion);
+    const std::vector<std::uint8_t> apc = EncodeApc(Tone(std::size_t{DataSeconds} * SourceRate), SourceRate, true);
+    std::uint32_t bytes = 0, rate = 0;
+    bool stereo = false;
+    if (apc.empty() || Adpcm_ReadHeader(apc.data(), &bytes, &rate, &stereo) != AdpcmOk) {
+        state.SkipWithError("no .apc data");
+        return;
+    }
+    std::vector<std::int16_t> pcm(bytes / 2);
+    for (auto _ : state) {
+        Adpcm_Decode(apc.data(), apc.size(), pcm.data(), bytes);
+        benchmark::DoNotOptimize(pcm.data());
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{bytes});
+    state.counters["realtime"] =
+        benchmark::Counter(double(state.iterations()) * DataSeconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(AdpcmDecode)->Unit(benchmark::kMillisecond);
+
+// One stored member in an archive listed by a manifest, read through the core's file manager.
+class MemberFolder {
+public:
+    MemberFolder(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        CBigFileWriter writer;
+        writer.AddFile(name, bytes, CBigFileWriter::Storage::Stored);
+        m_root.Write("Install/cd1/cmn_cmn.bf", "");
+        m_ready = writer.Save(m_root.Path() + "/Install/cd1/cmn_cmn.bf");
+        m_root.Write("Install/CMN/CMN/INS/Install.ins",
+                     "SetGameVersion(1.0.0)\nAddBigFile(\"cmn_cmn.bf\",0,1)\nAddFile(\"" + name + "\",0,1)\n");
+        m_core.files.SetVolumeCallback([](std::uint8_t, void*) { return false; }, nullptr);
+        m_core.files.SetDataPath((m_root.Path() + "/Install").c_str());
+        m_ready = m_ready && m_core.files.LoadManifest("INS\\Install.ins");
+    }
+    bool Ready() const { return m_ready; }
+    CFileManager& Files() { return m_core.files; }
+
+private:
+    TempFolder m_root;
+    CoreLinkDouble m_core;
+    bool m_ready = false;
+};
+
+const std::vector<std::uint8_t>& VorbisMinute()
+{
+    static const std::vector<std::uint8_t> file =
+        EncodeVorbis(Tone(std::size_t{DataSeconds} * SourceRate), 2, SourceRate);
+    return file;
+}
+
+void OggSourceReadMember(benchmark::State& state)
+{
+    MemberFolder folder("Snd\\music.ogg", VorbisMinute());
+    OggSourceState source;
+    DWORD bytes = 0, rate = 0, bits = 0, channels = 0;
+    if (!folder.Ready() || !OggSourceInfo("Snd\\music.ogg", &bytes, &rate, &bits, &channels, &source)) {
+        state.SkipWithError("no Ogg member");
+        return;
+    }
+    std::vector<std::uint8_t> chunk(ChunkBytes);
+    for (auto _ : state) {
+        OggSourceSeek(0, 1, &source);
+        for (DWORD done = 0; done + ChunkBytes <= bytes; done += ChunkBytes)
+            OggSourceRead(chunk.data(), ChunkBytes, &source);
+        benchmark::DoNotOptimize(chunk.data());
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{bytes / ChunkBytes * ChunkBytes});
+    OggSourceClose(&source);
+}
+BENCHMARK(OggSourceReadMember)->Unit(benchmark::kMillisecond);
+
+// The file in memory as vorbisfile's own callbacks read it.
+struct MemoryOgg {
+    const std::vector<std::uint8_t>* bytes;
+    std::size_t at = 0;
+
+    static std::size_t Read(void* destination, std::size_t size, std::size_t count, void* source)
+    {
+        auto* memory = static_cast<MemoryOgg*>(source);
+        const std::size_t take = std::min(size * count, memory->bytes->size() - memory->at);
+        std::memcpy(destination, memory->bytes->data() + memory->at, take);
+        memory->at += take;
+        return take / size;
+    }
+    static int Seek(void* source, ogg_int64_t offset, int origin)
+    {
+        auto* memory = static_cast<MemoryOgg*>(source);
+        const auto base = origin == SEEK_SET   ? 0
+                          : origin == SEEK_CUR ? std::int64_t(memory->at)
+                                               : std::int64_t(memory->bytes->size());
+        if (base + offset < 0 || base + offset > std::int64_t(memory->bytes->size()))
+            return -1;
+        memory->at = static_cast<std::size_t>(base + offset);
+        return 0;
+    }
+    static long Tell(void* source) { return static_cast<long>(static_cast<MemoryOgg*>(source)->at); }
+};
+
+void OvReadMemory(benchmark::State& state)
+{
+    MemoryOgg memory{&VorbisMinute()};
+    OggVorbis_File vorbis;
+    const ov_callbacks callbacks = {&MemoryOgg::Read, &MemoryOgg::Seek, nullptr, &MemoryOgg::Tell};
+    if (ov_open_callbacks(&memory, &vorbis, nullptr, 0, callbacks) < 0) {
+        state.SkipWithError("no Ogg data");
+        return;
+    }
+    const auto bytes = static_cast<DWORD>(ov_pcm_total(&vorbis, -1) * 4);
+    std::vector<char> chunk(ChunkBytes);
+    for (auto _ : state) {
+        ov_pcm_seek(&vorbis, 0);
+        for (DWORD done = 0; done + ChunkBytes <= bytes; done += ChunkBytes) {
+            for (DWORD got = 0; got < ChunkBytes;) {
+                int stream = 0;
+                long read = ov_read(&vorbis, chunk.data() + got, int(ChunkBytes - got), 0, 2, 1, &stream);
+                if (read < 1)
+                    break;
+                got += DWORD(read);
+            }
+        }
+        benchmark::DoNotOptimize(chunk.data());
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{bytes / ChunkBytes * ChunkBytes});
+    ov_clear(&vorbis);
+}
+BENCHMARK(OvReadMemory)->Unit(benchmark::kMillisecond);
+
+// A WAV member of 10 MB of PCM.
+constexpr std::size_t WavFrames = 10 * 1000 * 1000 / 4;
+constexpr std::uint32_t WavDataOffset = 44;
+
+const std::vector<std::uint8_t>& TenMegabyteWave()
+{
+    static const std::vector<std::uint8_t> file = WritePcmWave(PcmWave{SourceRate, 2, Tone(WavFrames)});
+    return file;
+}
+
+void WavDecoderReadMember(benchmark::State& state)
+{
+    MemberFolder folder("Snd\\long.wav", TenMegabyteWave());
+    WavDecoderAddRef();
+    WavDecoderState source;
+    DWORD bytes = 0, rate = 0, bits = 0, channels = 0;
+    if (!folder.Ready() || !WavDecoderInfoStream("Snd\\long.wav", &bytes, &rate, &bits, &channels, &source)) {
+        state.SkipWithError("no WAV member");
+        WavDecoderRelease();
+        return;
+    }
+    std::vector<std::uint8_t> chunk(ChunkBytes);
+    for (auto _ : state) {
+        WavDecoderSeek(WavDataOffset, 1, &source);
+        for (DWORD done = 0; done + ChunkBytes <= bytes; done += ChunkBytes)
+            WavDecoderRead(chunk.data(), ChunkBytes, &source);
+        benchmark::DoNotOptimize(chunk.data());
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{bytes / ChunkBytes * ChunkBytes});
+    WavDecoderClose(&source);
+    WavDecoderRelease();
+}
+BENCHMARK(WavDecoderReadMember)->Unit(benchmark::kMillisecond);
+
+void FileManagerReadMember(benchmark::State& state)
+{
+    MemberFolder folder("Snd\\long.wav", TenMegabyteWave());
+    std::uint32_t id = 0;
+    if (!folder.Ready() || !folder.Files().Open(id, "Snd\\long.wav", "rb")) {
+        state.SkipWithError("no WAV member");
+        return;
+    }
+    const auto bytes = static_cast<DWORD>(WavFrames * 4);
+    std::vector<std::uint8_t> chunk(ChunkBytes);
+    for (auto _ : state) {
+        folder.Files().GetOpenFile(id)->Seek(WavDataOffset, SEEK_SET);
+        for (DWORD done = 0; done + ChunkBytes <= bytes; done += ChunkBytes)
+            folder.Files().Read(id, chunk.data(), ChunkBytes);
+        benchmark::DoNotOptimize(chunk.data());
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{bytes / ChunkBytes * ChunkBytes});
+    folder.Files().Close(id);
+}
+BENCHMARK(FileManagerReadMember)->Unit(benchmark::kMillisecond);
 
 } // namespace

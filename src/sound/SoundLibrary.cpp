@@ -49,7 +49,11 @@ int SplitVersion(const std::string& text, std::array<int, 4>& parts)
 
 } // namespace
 
-CSoundLibrary::CSoundLibrary() { Reset(); }
+CSoundLibrary::CSoundLibrary()
+{
+    Reset();
+    InstallArchiveIoProc();
+}
 
 CSoundLibrary::~CSoundLibrary() { Close(); }
 
@@ -211,6 +215,7 @@ void CSoundLibrary::Close()
     m_dsoundVersionText.reset();
     m_dsoundVersion.reset();
     m_devices.clear();
+    RemoveArchiveIoProc();
     for (std::unique_ptr<CRITICAL_SECTION>* lock : {&m_archiveLock, &m_notifyLock}) {
         if (!*lock)
             continue;

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+class CBigFile;
+
 class CSoundLibrary {
 public:
     // The header version the library is built for.
@@ -298,6 +300,31 @@ public:
     bool PlayOnce(const char* name, SoundInfoCallback information, SoundReadCallback read, SoundCloseCallback close,
                   void* user);
 
+    // ---- WAV files through mmio (SoundFiles.cpp) ----
+
+    // The "VBFM" procedure, which opens members of the current archive: installed by the
+    // constructor, removed by Close.
+    bool InstallArchiveIoProc();
+    bool RemoveArchiveIoProc();
+    // The process-wide current archive, whose members the routed names open (null: loose
+    // files). Not owned: the caller keeps it open while sounds read it.
+    bool SetArchive(CBigFile* archive);
+    CBigFile* GetArchive() const;
+    // out (RoutedNameSize bytes) receives name routed to "VBFM" while an archive is current,
+    // else name unchanged; false for a name that could choose a procedure by itself or that
+    // does not fit.
+    bool RouteFileName(const char* name, char* out);
+    // The WAV file's PCM loaded into sound, which then owns the source state.
+    bool LoadSoundFile(const char* name, SoundRecord* sound, DWORD flags);
+    bool StreamFile2D(const char* name, DWORD flags, StreamHandleRecord** handle);
+    bool StreamFile3D(const char* name, const Sound3DParams* params, DWORD flags, StreamHandleRecord** handle);
+    // callbacks: onEnd, onLoop, onRefill (each may be null).
+    bool StreamFile2DEx(const StreamCallback* callbacks, const char* name, DWORD flags, StreamHandleRecord** handle);
+    bool StreamFile3DEx(const StreamCallback* callbacks, const char* name, const Sound3DParams* params, DWORD flags,
+                        StreamHandleRecord** handle);
+    // PlayOnce of the WAV file.
+    bool PlayFileOnce(const char* name);
+
     // ---- 3D parameters, listener and reverb (Sound3D.cpp) ----
 
     // At the origin, still, no cone (angles 360), distances 1 to 1e9, normal mode.
@@ -474,6 +501,14 @@ private:
     bool StartStreamBuffer(StreamHandleRecord& handle, const Sound3DParams* params, DWORD flags, bool is3D,
                            WaveFormat format);
     bool PlayWholeStream(StreamHandleRecord& handle, const Sound3DParams* params, DWORD flags, bool is3D);
+    // PlayOnce; with ownsUser user (of std::malloc) is freed with the sound, or at once when
+    // the load fails.
+    bool PlaySoundOnce(const char* name, SoundInfoCallback information, SoundReadCallback read,
+                       SoundCloseCallback close, void* user, bool ownsUser);
+    // A WAV source state over the routed name, or null with the error set.
+    struct MmioWaveState* NewWaveState(const char* name, char* routed);
+    bool StreamWaveFile(const StreamCallback* callbacks, const char* name, const Sound3DParams* params, DWORD flags,
+                        StreamHandleRecord** handle, bool is3D);
     // Frees what a stream made; the source is closed when it was opened.
     void DestroyStream(StreamHandleRecord* handle, bool closeSource);
     static void RefillProcedure(CSoundLibrary* manager, CSoundBufferRecord* buffer, LONG position);

@@ -403,13 +403,26 @@ void CSoundLibrary::EndStream(StreamHandleRecord& handle, CSoundBufferRecord& bu
 bool CSoundLibrary::PlayOnce(const char* name, SoundInfoCallback information, SoundReadCallback read,
                              SoundCloseCallback close, void* user)
 {
+    return PlaySoundOnce(name, information, read, close, user, false);
+}
+
+bool CSoundLibrary::PlaySoundOnce(const char* name, SoundInfoCallback information, SoundReadCallback read,
+                                  SoundCloseCallback close, void* user, bool ownsUser)
+{
     auto* sound = new (std::nothrow) SoundRecord;
-    if (!sound)
+    if (!sound) {
+        if (ownsUser)
+            std::free(user);
         return Fail(ErrorAllocate, 0);
+    }
     if (!LoadSound(name, sound, information, read, close, user, 0)) {
         delete sound;
+        if (ownsUser)
+            std::free(user);
         return false;
     }
+    if (ownsUser)
+        sound->flags |= SoundRecord::OwnsUser;
     CSoundBufferRecord* record = GetBuffer(sound, CSoundBufferRecord::Kind2D | CSoundBufferRecord::KindNotify);
     NotificationEntry entry{NotificationEntry::Percent, 100, &FreeProcedure, nullptr, 0};
     if (!record || !SetNotifications(record, 1, &entry) || !StartBuffer(record, 0, 0)) {
