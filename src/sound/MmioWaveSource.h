@@ -32,6 +32,3 @@ int MmioWaveClose(void* state);
 // The "VBFM" procedure: members of the current archive, opened by the member name inside the
 // compound name.
 LRESULT ArchiveIoProc(LPSTR info, UINT message, LPARAM first, LPARAM second);
-
-// The seek origins of the data-source contract as the C library's; -1 for any other.
-int ContractOrigin(int origin);

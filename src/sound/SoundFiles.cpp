@@ -59,20 +59,6 @@ LRESULT OpenMember(MMIOINFO& info, const char* compound)
 
 } // namespace
 
-int ContractOrigin(int origin)
-{
-    switch (origin) {
-    case 1:
-        return SEEK_SET;
-    case 2:
-        return SEEK_CUR;
-    case 4:
-        return SEEK_END;
-    default:
-        return -1;
-    }
-}
-
 LRESULT ArchiveIoProc(LPSTR mmioInfo, UINT message, LPARAM first, LPARAM second)
 {
     MMIOINFO& info = Info(mmioInfo);
@@ -130,48 +116,25 @@ int MmioWaveInfo(const char* name, DWORD* size, DWORD* rate, DWORD* bits, DWORD*
         state->wave.file = mmioOpenA(path, nullptr, MMIO_READ);
         s_currentArchive = current;
     }
-    if (!state->wave.file)
-        return 0;
-    WavePcmFormat format;
-    if (!ReadWaveChunks(state->wave, state->format, format)) {
-        mmioClose(state->wave.file, 0);
-        state->wave.file = nullptr;
-        return 0;
-    }
-    *size = state->wave.dataSize;
-    *rate = format.rate;
-    *bits = format.bits;
-    *channels = format.channels;
-    return 1;
+    return FinishWaveInfo(state->wave, state->format, size, rate, bits, channels);
 }
 
 int MmioWaveRead(void* destination, DWORD bytes, void* user)
 {
     auto* state = static_cast<MmioWaveState*>(user);
-    if (!state || !destination || bytes > DWORD(INT32_MAX))
-        return 0;
-    return mmioRead(state->wave.file, static_cast<HPSTR>(destination), static_cast<LONG>(bytes)) ==
-           static_cast<LONG>(bytes);
+    return state ? ReadWaveData(state->wave, destination, bytes) : 0;
 }
 
 long MmioWaveSeek(long offset, int origin, void* user)
 {
     auto* state = static_cast<MmioWaveState*>(user);
-    int mmioOrigin = ContractOrigin(origin);
-    if (!state || mmioOrigin < 0 || offset < INT32_MIN || offset > INT32_MAX)
-        return -1;
-    return mmioSeek(state->wave.file, static_cast<LONG>(offset), mmioOrigin);
+    return state ? SeekWaveData(state->wave, offset, origin) : -1;
 }
 
 int MmioWaveClose(void* user)
 {
     auto* state = static_cast<MmioWaveState*>(user);
-    if (!state)
-        return 0;
-    if (state->wave.file)
-        mmioClose(state->wave.file, 0);
-    state->wave.file = nullptr;
-    return 1;
+    return state ? CloseWaveData(state->wave) : 0;
 }
 
 // ---- the library's operations ----

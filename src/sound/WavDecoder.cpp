@@ -48,19 +48,7 @@ int OpenWave(const char* name, DWORD* size, DWORD* rate, DWORD* bits, DWORD* cha
     if (!RouteToProc(name, FastProcName, routed))
         return 0;
     state->wave.file = mmioOpenA(routed, nullptr, MMIO_READ);
-    if (!state->wave.file)
-        return 0;
-    WavePcmFormat format;
-    if (!ReadWaveChunks(state->wave, state->format, format)) {
-        mmioClose(state->wave.file, 0);
-        state->wave.file = nullptr;
-        return 0;
-    }
-    *size = state->wave.dataSize;
-    *rate = format.rate;
-    *bits = format.bits;
-    *channels = format.channels;
-    return 1;
+    return FinishWaveInfo(state->wave, state->format, size, rate, bits, channels);
 }
 
 } // namespace
@@ -141,30 +129,17 @@ int WavDecoderInfoStream(const char* name, DWORD* size, DWORD* rate, DWORD* bits
 int WavDecoderRead(void* destination, DWORD bytes, void* user)
 {
     auto* state = static_cast<WavDecoderState*>(user);
-    if (!state || !destination || bytes > DWORD(INT32_MAX))
-        return 0;
-    return mmioRead(state->wave.file, static_cast<HPSTR>(destination), static_cast<LONG>(bytes)) ==
-           static_cast<LONG>(bytes);
+    return state ? ReadWaveData(state->wave, destination, bytes) : 0;
 }
 
 long WavDecoderSeek(long offset, int origin, void* user)
 {
     auto* state = static_cast<WavDecoderState*>(user);
-    if (!state)
-        return 0;
-    int mmioOrigin = ContractOrigin(origin);
-    if (mmioOrigin < 0 || offset < INT32_MIN || offset > INT32_MAX)
-        return -1;
-    return mmioSeek(state->wave.file, static_cast<LONG>(offset), mmioOrigin);
+    return state ? SeekWaveData(state->wave, offset, origin) : 0;
 }
 
 int WavDecoderClose(void* user)
 {
     auto* state = static_cast<WavDecoderState*>(user);
-    if (!state)
-        return 0;
-    if (state->wave.file)
-        mmioClose(state->wave.file, 0);
-    state->wave.file = nullptr;
-    return 1;
+    return state ? CloseWaveData(state->wave) : 0;
 }

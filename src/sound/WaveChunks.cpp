@@ -65,3 +65,58 @@ bool ReadWaveChunks(WaveChunks& wave, std::span<std::uint8_t> formatArea, WavePc
     return mmioSeek(file, static_cast<LONG>(wave.chunk.dwDataOffset), SEEK_SET) ==
            static_cast<LONG>(wave.chunk.dwDataOffset);
 }
+
+int FinishWaveInfo(WaveChunks& wave, std::span<std::uint8_t> formatArea, DWORD* size, DWORD* rate, DWORD* bits,
+                   DWORD* channels)
+{
+    if (!wave.file)
+        return 0;
+    WavePcmFormat format;
+    if (!ReadWaveChunks(wave, formatArea, format)) {
+        mmioClose(wave.file, 0);
+        wave.file = nullptr;
+        return 0;
+    }
+    *size = wave.dataSize;
+    *rate = format.rate;
+    *bits = format.bits;
+    *channels = format.channels;
+    return 1;
+}
+
+int ReadWaveData(WaveChunks& wave, void* destination, DWORD bytes)
+{
+    if (!destination || bytes > DWORD(INT32_MAX))
+        return 0;
+    return mmioRead(wave.file, static_cast<HPSTR>(destination), static_cast<LONG>(bytes)) == static_cast<LONG>(bytes);
+}
+
+long SeekWaveData(WaveChunks& wave, long offset, int origin)
+{
+    const int mmioOrigin = ContractOrigin(origin);
+    if (mmioOrigin < 0 || offset < INT32_MIN || offset > INT32_MAX)
+        return -1;
+    return mmioSeek(wave.file, static_cast<LONG>(offset), mmioOrigin);
+}
+
+int CloseWaveData(WaveChunks& wave)
+{
+    if (wave.file)
+        mmioClose(wave.file, 0);
+    wave.file = nullptr;
+    return 1;
+}
+
+int ContractOrigin(int origin)
+{
+    switch (origin) {
+    case 1:
+        return SEEK_SET;
+    case 2:
+        return SEEK_CUR;
+    case 4:
+        return SEEK_END;
+    default:
+        return -1;
+    }
+}
