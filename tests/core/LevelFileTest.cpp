@@ -169,6 +169,17 @@ TEST_P(LevelFileTest, ReadsTheRecordsAndTheirEdgeCases)
          "'Manor' [Hall db 'Hall.db' amb (Warp_1 warp 0 vol 1 script Scp\\Room.scp: amb)]",
          {},
          {"Erreur"}},
+        {"a script name naming a folder fails the scene",
+         [] {
+             LevelPack::Level folder = OneDecor({Scene("Warp_1", 0)});
+             folder.decors[0].scenes[0].script = "Scp\\";
+             return WriteLevel(folder);
+         },
+         false,
+         "'Manor'",
+         {"Erreur( CScene \\ Create ):Erreur création scéne !\n",
+          "Erreur( CDecor \\ Create ) : Erreur lecture scene !\n"},
+         {}},
         {"a scene name longer than 65,535 bytes",
          [] {
              Bytes bytes;
