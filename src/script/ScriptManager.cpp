@@ -15,6 +15,7 @@
 #include <tolua++.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -216,7 +217,9 @@ bool CScriptManager::ReadScriptFile(const std::string& path, std::string& shownP
         shownPath = files.GetDataPath() + name;
         // A name that leaves the data folder fails as a missing file.
         const ConfinedPath confined = ConfinePath(files.GetDataPath(), name);
-        if (!confined)
+        // A folder opens as a stream and then throws on the first read.
+        std::error_code error;
+        if (!confined || !std::filesystem::is_regular_file(confined.hostPath, error))
             return false;
         std::ifstream in(confined.hostPath, std::ios::binary);
         if (!in)
