@@ -10,6 +10,12 @@ class CSprItemBase;
 class CTgaItemBase;
 class CTxtItemBase;
 class CButtonItemBase;
+class CTransform;
+class CViewTable;
+struct CFaceCellMask;
+namespace Tarnwel {
+class CSurface;
+} // namespace Tarnwel
 
 // What the core starts of the classes above it without naming them: the item classes'
 // loader registrations, the panorama's class-wide camera and its rectangles, the script
@@ -59,6 +65,16 @@ struct CCoreServices {
     // CScriptFunction::SaveWarpState: the current level, decor, scene and view into the
     // scripts' globals.
     void (*saveWarpState)() = nullptr;
+    // CWarpItem's class-wide target view transform, towards which its smooth view turns.
+    CTransform* (*warpTargetView)() = nullptr;
+    // CWarpItem's six class-wide face surfaces by face number 0 to 5; null for a face it has not.
+    Tarnwel::CSurface* (*warpFaceSurface)(int face) = nullptr;
+    // CWarpItem's face table: the six face orientations, placed at the camera's position.
+    CViewTable* (*warpFaceTable)() = nullptr;
+    // Keeps the face pixels under the marked cells of the panorama's six masks (masks points at
+    // the six), and writes the kept pixels back; both with the six face surfaces locked.
+    void (*saveMaskedFacePixels)(const CFaceCellMask* masks) = nullptr;
+    void (*restoreMaskedFacePixels)(const CFaceCellMask* masks) = nullptr;
 
     // The program's one set of slots.
     static CCoreServices& Get();
