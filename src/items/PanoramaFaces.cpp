@@ -5,6 +5,7 @@
 #include "display/surface/Surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 void CPanoramaFaces::GrowFor(std::size_t end)
@@ -29,16 +30,15 @@ void CPanoramaFaces::WalkRuns(const CFaceCellMask* masks, bool growStore, Copy c
         const std::size_t rowBytes = std::size_t(face->pitch) * bytesPerPixel;
         const long lastRow = std::min({long(mask.lastRow), long(face->height) - 1, long(mask.rowMasks.size()) - 1});
         for (long y = std::max(mask.firstRow, 0); y <= lastRow; ++y) {
-            const std::uint64_t bits = mask.rowMasks[std::size_t(y)];
+            std::uint64_t bits = mask.rowMasks[std::size_t(y)];
             auto* row = static_cast<std::uint8_t*>(face->bits) + std::size_t(y) * rowBytes;
-            for (unsigned s = 0; s < 64;) {
-                if (((bits >> s) & 1) == 0) {
-                    ++s;
-                    continue;
-                }
-                unsigned n = 1;
-                while (s + n < 64 && ((bits >> (s + n)) & 1) != 0)
-                    ++n;
+            // Runs from the least significant bit: the right end of the row first.
+            unsigned s = 0;
+            while (bits != 0) {
+                const unsigned skip = unsigned(std::countr_zero(bits));
+                s += skip;
+                bits >>= skip;
+                const unsigned n = unsigned(std::countr_one(bits));
                 const std::size_t x = std::size_t(64 - s - n) * mask.cellWidth;
                 const std::size_t pixels = std::size_t(n) * mask.cellWidth;
                 // A run beyond the face's width is cut to it.
@@ -50,8 +50,8 @@ void CPanoramaFaces::WalkRuns(const CFaceCellMask* masks, bool growStore, Copy c
                     copy(row + x * bytesPerPixel, offset, size);
                     offset += size;
                 }
-                // The bit after a run is clear.
-                s += n + 1;
+                s += n;
+                bits = n == 64 ? 0 : bits >> n;
             }
         }
     }

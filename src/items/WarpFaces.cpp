@@ -14,8 +14,10 @@
 #include "foundation/FileManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -233,7 +235,7 @@ bool CWarpItem::ConvertFace(int k, Tarnwel::CSurface& work, bool changed)
     }
 }
 
-void CWarpItem::UploadChangedRows(int k, const CFaceCellMask& mask)
+void CWarpItem::UploadChangedCells(int k, const CFaceCellMask& mask)
 {
     Face& face = s_faceSurfaces[std::size_t(k)];
     if (face.image.IsEmpty())
@@ -252,13 +254,18 @@ void CWarpItem::UploadChangedRows(int k, const CFaceCellMask& mask)
         face.uploadAll = true;
     }
     const int rows = int(std::min(face.image.height, face.texture.height));
+    const std::size_t bytesPerPixel = GetPixelFormat(face.image.format).BytesPerPixel();
+    const std::size_t width = std::min(face.image.width, face.texture.width);
+    // Cells changed since the last upload: under this frame's sprites, and under the previous
+    // frame's, which the restore has made clean again.
+    std::vector<std::uint64_t>& previous = face.previousRows;
+    const bool sameCells = previous.size() == mask.rowMasks.size() && face.previousCellWidth == mask.cellWidth;
     int first = rows;
     int last = -1;
-    if (face.uploadAll) {
+    if (face.uploadAll || !sameCells) {
         first = 0;
         last = rows - 1;
     }
-    // The rows under this frame's sprites, and those of the previous frame, now clean again.
     if (mask.marked) {
         first = std::min(first, mask.firstRow);
         last = std::max(last, mask.lastRow);
@@ -267,32 +274,65 @@ void CWarpItem::UploadChangedRows(int k, const CFaceCellMask& mask)
         first = std::min(first, face.previousFirst);
         last = std::max(last, face.previousLast);
     }
-    face.previousFirst = mask.marked ? mask.firstRow : 1;
-    face.previousLast = mask.marked ? mask.lastRow : 0;
-    face.uploadAll = false;
     first = std::max(first, 0);
     last = std::min(last, rows - 1);
-    if (first > last)
-        return;
+    const bool whole = face.uploadAll || !sameCells;
+    face.uploadAll = false;
 
-    const std::size_t bytesPerPixel = GetPixelFormat(face.image.format).BytesPerPixel();
-    const std::size_t rowBytes = std::size_t(std::min(face.image.width, face.texture.width)) * bytesPerPixel;
     try {
-        face.image.flags |= Tarnwel::SurfaceLockRead;
-        face.image.VirtualLock(0);
-        face.texture.LockViewport(nullptr);
-        if (face.image.bits && face.texture.bits)
-            for (int y = first; y <= last; ++y)
-                std::memcpy(static_cast<std::uint8_t*>(face.texture.bits) +
-                                std::size_t(y) * std::size_t(face.texture.pitch) * bytesPerPixel,
-                            static_cast<const std::uint8_t*>(face.image.bits) +
-                                std::size_t(y) * std::size_t(face.image.pitch) * bytesPerPixel,
-                            rowBytes);
-        face.texture.UnlockViewport(0);
-        face.image.flags &= ~Tarnwel::SurfaceLockBits;
-        face.image.VirtualUnlock();
+        if (first <= last) {
+            face.image.flags |= Tarnwel::SurfaceLockRead;
+            face.image.VirtualLock(0);
+            face.texture.LockViewport(nullptr);
+            const auto* source = static_cast<const std::uint8_t*>(face.image.bits);
+            auto* target = static_cast<std::uint8_t*>(face.texture.bits);
+            const std::size_t sourceRow = std::size_t(face.image.pitch) * bytesPerPixel;
+            const std::size_t targetRow = std::size_t(face.texture.pitch) * bytesPerPixel;
+            for (int y = first; source && target && y <= last; ++y) {
+                const std::uint8_t* from = source + std::size_t(y) * sourceRow;
+                std::uint8_t* to = target + std::size_t(y) * targetRow;
+                if (whole) {
+                    std::memcpy(to, from, width * bytesPerPixel);
+                    continue;
+                }
+                const std::size_t r = std::size_t(y);
+                std::uint64_t bits = (r < mask.rowMasks.size() ? mask.rowMasks[r] : 0) | previous[r];
+                // Cell c is bit 63 - c; walk the runs from the left.
+                while (bits != 0) {
+                    const unsigned c = unsigned(std::countl_zero(bits));
+                    const unsigned n = unsigned(std::countl_one(bits << c));
+                    const std::uint64_t run =
+                        n == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << n) - 1) << (64 - c - n);
+                    bits &= ~run;
+                    const std::size_t x = std::size_t(c) * mask.cellWidth;
+                    if (x < width) {
+                        const std::size_t count = std::min<std::size_t>(std::size_t(n) * mask.cellWidth, width - x);
+                        std::memcpy(to + x * bytesPerPixel, from + x * bytesPerPixel, count * bytesPerPixel);
+                    }
+                }
+            }
+            face.texture.UnlockViewport(0);
+            face.image.flags &= ~Tarnwel::SurfaceLockBits;
+            face.image.VirtualUnlock();
+        }
     } catch (const std::exception& error) {
         DebugLog("%s", error.what());
+    }
+
+    // This frame's cells become the previous frame's.
+    if (!sameCells) {
+        previous.assign(mask.rowMasks.size(), 0);
+        face.previousCellWidth = mask.cellWidth;
+    } else if (face.previousFirst <= face.previousLast) {
+        std::fill(previous.begin() + face.previousFirst, previous.begin() + face.previousLast + 1, 0);
+    }
+    face.previousFirst = 1;
+    face.previousLast = 0;
+    if (mask.marked && !mask.rowMasks.empty()) {
+        face.previousFirst = std::max(mask.firstRow, 0);
+        face.previousLast = std::min(mask.lastRow, int(mask.rowMasks.size()) - 1);
+        std::copy(mask.rowMasks.begin() + face.previousFirst, mask.rowMasks.begin() + face.previousLast + 1,
+                  previous.begin() + face.previousFirst);
     }
 }
 

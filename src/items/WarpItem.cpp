@@ -254,7 +254,7 @@ void CWarpItem::DrawPanorama()
     const bool software = !CCore::GetInstance()->IsHardwareRendering();
     if (software)
         for (int k = 0; k < CPanoramaFaces::FaceCount; ++k)
-            UploadChangedRows(k, GetCellMasks()[std::size_t(k)]);
+            UploadChangedCells(k, GetCellMasks()[std::size_t(k)]);
 
     CRenderState::Push(true);
     CRenderState::SetTransform(CRenderState::MatrixModel, CMatrix());

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CJP6Loader;
 class CScene;
@@ -110,7 +111,9 @@ private:
         Tarnwel::CDirectDrawSurface texture;
         CImageBuffer image;
         bool uploadAll = false;
-        // The rows marked in the previous frame, which the restore has made clean again.
+        // The cells marked in the previous frame, which the restore has made clean again.
+        std::vector<std::uint64_t> previousRows;
+        unsigned previousCellWidth = 0;
         int previousFirst = 1;
         int previousLast = 0;
     };
@@ -120,7 +123,8 @@ private:
     // picture's size asks for it.
     static bool ConvertFace(int face, Tarnwel::CSurface& work, bool changed);
     static bool MakeTexture(Face& face, DWORD width, DWORD height, DWORD format);
-    static void UploadChangedRows(int face, const CFaceCellMask& mask);
+    // Copies the image's cells changed since the last upload into the face's texture.
+    static void UploadChangedCells(int face, const CFaceCellMask& mask);
     static DWORD TextureFormat();
     // The texture coordinate of the far edges for a face of the face size in its texture.
     static float FaceTextureScale(int face);
