@@ -22,7 +22,8 @@ public:
 
     unsigned GetScreenWidth() const override { return screenWidth; }
     unsigned GetScreenHeight() const override { return screenHeight; }
-    Tarnwel::CSurface* GetScreenSurface() override { return &backBuffer; }
+    Tarnwel::CSurface* GetScreenSurface() override { return screenSurface ? screenSurface : &backBuffer; }
+    bool IsHardwareRendering() const override { return hardware; }
     bool IsDeveloperMode() const override { return developerMode; }
     // The core reads its log key only in Create.
     bool IsLogEnabled() const override { return true; }
@@ -38,6 +39,9 @@ public:
     unsigned screenHeight = 480;
     bool developerMode = true;
     Tarnwel::CSurface backBuffer{4, 4, 27, 0, 0, 1};
+    // In place of the back buffer when set.
+    Tarnwel::CSurface* screenSurface = nullptr;
+    bool hardware = false;
     std::vector<std::string> actions;
 };
 

@@ -10,6 +10,7 @@
 #include "foundation/Camera.h"
 #include "foundation/DbCamera.h"
 #include "foundation/Transform.h"
+#include "sound/AmbianceSoundSet.h"
 
 #include <map>
 #include <memory>
@@ -34,6 +35,10 @@ public:
     CDecor(const CDecor&) = delete;
     CDecor& operator=(const CDecor&) = delete;
 
+    // Reads one decor record of the open level file into a new decor, handed out even when
+    // the read then fails; false, after its line, when a scene or the decor's own fields
+    // cannot be read or two scenes share a name.
+    static bool Create(std::uint32_t fileId, std::string& name, std::unique_ptr<CDecor>& decor, CLevel* level);
     // Keeps the owning level and the name. Returns true.
     bool Init(CLevel* level, const char* name);
     // Takes the scene; false, after its line, when the name is taken (the scene is deleted).
@@ -101,11 +106,13 @@ public:
     const std::string& GetName() const { return m_name; }
     CSoundManagerEx* GetSoundBank() const { return m_soundBank; }
     bool IsAmbiancePlaying() const { return m_ambiancePlaying; }
+    CAmbianceSoundSet& GetAmbiance() { return m_ambiance; }
     const std::map<std::string, std::unique_ptr<CScene>>& GetScenes() const { return m_scenes; }
 
 private:
     using SceneMap = std::map<std::string, std::unique_ptr<CScene>>;
 
+    CAmbianceSoundSet m_ambiance;
     std::vector<CItem*> m_keptItems;
     std::map<std::string, std::string> m_loadedSounds;
     std::map<std::string, SpwSavedState> m_spriteStates;

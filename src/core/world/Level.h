@@ -22,6 +22,10 @@ public:
     CLevel(const CLevel&) = delete;
     CLevel& operator=(const CLevel&) = delete;
 
+    // Reads the level file through the core's file manager into a new level, handed to the
+    // caller (who owns it) even when the read fails, and the level's name as stored. The file
+    // is closed in every case. False when it cannot be opened or a decor fails.
+    static bool Load(const char* fileName, std::string& levelName, std::unique_ptr<CLevel>& level);
     // Keeps the level's name and its file. Returns true.
     bool Create(const char* name, const char* fileName);
     // Takes the decor; false without a line when the name is taken (the decor is deleted).

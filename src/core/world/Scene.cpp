@@ -245,6 +245,11 @@ void CScene::SortSprites()
     if (const auto camera = CCoreServices::Get().warpCamera)
         if (CCamera* warp = camera())
             eye = warp->GetTransform().GetPosition(CTransform::Root);
+    SortSpritesFrom(eye);
+}
+
+void CScene::SortSpritesFrom(const C3DVector& eye)
+{
     m_sortScratch.resize(m_sprites.size());
     for (std::size_t i = 0; i < m_sprites.size(); ++i) {
         CSpwItemBase* sprite = m_sprites[i];

@@ -10,6 +10,7 @@
 #include "foundation/Quaternion.h"
 #include "foundation/Transform.h"
 #include "foundation/Vector.h"
+#include "sound/AmbianceSoundSet.h"
 
 #include <cstdint>
 #include <map>
@@ -36,6 +37,10 @@ public:
     ~CScene() override;
 
     //-- Building and ending
+    // Reads one scene record of the open level file into a new scene of the kind its type
+    // names, handed out even when the read then fails; false, after its line, when the file
+    // cannot be read past the record.
+    static bool Create(std::uint32_t fileId, std::string& name, std::unique_ptr<CScene>& scene, CDecor* decor);
     using CScriptObject::Create;
     // The scripted-object part with the ambiance volume as depth, then the owning decor;
     // false, after its line, when the script cannot be made.
@@ -108,6 +113,11 @@ public:
     std::map<std::string, std::string>& GetSoundsInUse() { return m_soundsInUse; }
     std::uint32_t GetSpriteMemory() const { return m_spriteMemory; }
     std::uint32_t GetSceneMemory() const { return m_sceneMemory; }
+    CAmbianceSoundSet& GetAmbiance() { return m_ambiance; }
+
+protected:
+    // Orders the sprite characters nearest first by their distance to eye.
+    void SortSpritesFrom(const C3DVector& eye);
 
 private:
     // Puts a new item where its kind belongs.
@@ -118,6 +128,7 @@ private:
     void ResetFocus();
     CSpwItemBase* FindSprite(const char* name) const;
 
+    CAmbianceSoundSet m_ambiance;
     std::uint32_t m_spriteMemory = 0;
     std::uint32_t m_sceneMemory = 0;
     // The records own their items.

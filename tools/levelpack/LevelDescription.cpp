@@ -1,0 +1,115 @@
+#include "levelpack/LevelDescription.h"
+
+#include <set>
+#include <sstream>
+
+namespace LevelPack {
+
+namespace {
+
+std::string Name(const std::string& word) { return word == "\"\"" ? std::string() : word; }
+
+bool ReadSound(std::istringstream& in, AmbianceSound& sound)
+{
+    std::string name;
+    if (!(in >> name >> sound.volume >> sound.pan >> sound.pitch >> sound.probability >> sound.period))
+        return false;
+    sound.name = Name(name);
+    return true;
+}
+
+bool ReadHex(const std::string& text, std::vector<std::uint8_t>& bytes)
+{
+    if (text == "-")
+        return true;
+    if (text.size() % 2 != 0)
+        return false;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        std::uint8_t value = 0;
+        for (char c : text.substr(i, 2)) {
+            value = static_cast<std::uint8_t>(value << 4);
+            if (c >= '0' && c <= '9')
+                value = static_cast<std::uint8_t>(value | (c - '0'));
+            else if (c >= 'a' && c <= 'f')
+                value = static_cast<std::uint8_t>(value | (c - 'a' + 10));
+            else if (c >= 'A' && c <= 'F')
+                value = static_cast<std::uint8_t>(value | (c - 'A' + 10));
+            else
+                return false;
+        }
+        bytes.push_back(value);
+    }
+    return true;
+}
+
+// Reads one line into the level; the empty text when it reads, else what is wrong.
+std::string ReadLine(const std::string& line, Level& level)
+{
+    std::istringstream in(line);
+    std::string keyword;
+    if (!(in >> keyword) || keyword.starts_with("#"))
+        return {};
+    static const std::set<std::string> Keywords = {"level", "decor", "decorsound", "scene", "scenesound", "item"};
+    if (!Keywords.contains(keyword))
+        return "unknown record " + keyword;
+    std::string name;
+    std::string extra;
+    if (keyword == "level") {
+        if (!(in >> name))
+            return "level without a name";
+        level.name = Name(name);
+    } else if (keyword == "decor") {
+        if (!(in >> name >> extra))
+            return "decor wants a name and a db name";
+        level.decors.push_back({Name(name), {}, {}, Name(extra)});
+    } else if (level.decors.empty()) {
+        return keyword + " before any decor";
+    } else if (keyword == "decorsound") {
+        AmbianceSound sound;
+        if (!ReadSound(in, sound))
+            return "decorsound wants a name and five numbers";
+        level.decors.back().ambiance.push_back(sound);
+    } else if (keyword == "scene") {
+        Scene scene;
+        if (!(in >> scene.type >> name >> extra >> scene.ambianceVolume))
+            return "scene wants a type, a name, a script and a volume";
+        scene.name = Name(name);
+        scene.script = Name(extra);
+        level.decors.back().scenes.push_back(scene);
+    } else if (level.decors.back().scenes.empty()) {
+        return keyword + " before any scene";
+    } else if (keyword == "scenesound") {
+        AmbianceSound sound;
+        if (!ReadSound(in, sound))
+            return "scenesound wants a name and five numbers";
+        level.decors.back().scenes.back().ambiance.push_back(sound);
+    } else if (keyword == "item") {
+        Item item;
+        std::string hex;
+        if (!(in >> name >> item.className >> hex) || !ReadHex(hex, item.classRecord))
+            return "item wants a name, a class and the record's bytes in hex";
+        item.name = Name(name);
+        level.decors.back().scenes.back().items.push_back(item);
+    }
+    if (in >> extra)
+        return "more than the record holds: " + extra;
+    return {};
+}
+
+} // namespace
+
+bool ParseDescription(std::string_view text, Level& level, std::string& error)
+{
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        const std::string wrong = ReadLine(line, level);
+        if (!wrong.empty()) {
+            error = "line " + std::to_string(number) + ": " + wrong;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace LevelPack

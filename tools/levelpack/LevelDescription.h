@@ -1,0 +1,24 @@
+#pragma once
+
+// A level described in text, one record a line, for the levelpack command and the demo data:
+//   level <name>
+//   decor <name> <db name>
+//   decorsound <name> <volume> <pan> <pitch> <probability> <period>
+//   scene <type> <name> <script> <ambiance volume>
+//   scenesound <name> <volume> <pan> <pitch> <probability> <period>
+//   item <name> <class name> <hex bytes of the class record, or - for none>
+// Each decor line starts a decor of the level, each scene line a scene of the last decor, and
+// sounds and items go to the last decor or scene. Empty lines and lines from '#' are skipped;
+// names hold no white space ("" stands for an empty one).
+
+#include "levelpack/LevelWriter.h"
+
+#include <string>
+#include <string_view>
+
+namespace LevelPack {
+
+// False, with the line's number and what is wrong in error, for a line it cannot read.
+bool ParseDescription(std::string_view text, Level& level, std::string& error);
+
+} // namespace LevelPack
