@@ -1,10 +1,14 @@
 #include "items/WarpItem.h"
 
+#include "app/PanoramaServices.h"
+#include "core/world/Level.h"
+
 #include "base/ByteWriter.h"
 #include "core/CoreServices.h"
 #include "core/world/Scene.h"
 #include "display/device/Display.h"
 #include "geometry/ViewTable.h"
+#include "levelpack/LevelWriter.h"
 #include "levelpack/WarpRecordWriter.h"
 
 #include "PanoramaFixture.h"
@@ -19,8 +23,8 @@
 
 namespace {
 
-// A started core with its display, headless, in one rendering mode on a 32-bit screen, whose
-// level file holds one panorama record.
+// A started core with its display, headless, in one rendering mode on a 32-bit screen, with
+// the program's panorama services, and a level file of one panorama scene.
 class PanoramaCore : public CoreFolder {
 public:
     PanoramaCore(bool hardware, const std::string& panorama)
@@ -28,13 +32,25 @@ public:
         CWarpItem::ReleaseFaces();
         Set("bUseHardware", hardware ? "1" : "0");
         Set("bUse32BitsScreen", "1");
-        CCoreServices::Get().loaders[CCoreServices::WarpLoader] = CWarpItem::Register;
-        std::vector<std::uint8_t> level;
-        ByteWriter out(level);
-        LevelPack::WriteWarpItem(out, "pano", panorama);
-        Store("Warp\\level.bin", std::string(level.begin(), level.end()));
+        RegisterPanoramaServices(CCoreServices::Get());
+        std::vector<std::uint8_t> record;
+        ByteWriter out(record);
+        LevelPack::WriteWarpRecordBody(out, "pano", panorama);
+        const LevelPack::Level written{
+            "Manor",
+            {{"Hall",
+              {{CScene::TypeWarp, "Warp_1", "Scp\\Room.scp", 1.0f, {{"pano", "CWarpItem", record}}, {}}},
+              {},
+              ""}}};
+        const std::vector<std::uint8_t> level = LevelPack::WriteLevel(written);
+        Store("Lvl\\level.lvl", std::string(level.begin(), level.end()));
+        Store("Scp\\Room.scp", "ROOM = {}\nfunction ROOM.Initialize() end\nfunction ROOM.UnInitialize() end\n");
     }
-    ~PanoramaCore() { CWarpItem::ReleaseFaces(); }
+    ~PanoramaCore()
+    {
+        level.reset();
+        CWarpItem::ReleaseFaces();
+    }
 
     void Store(std::string name, const std::string& bytes) const
     {
@@ -44,25 +60,30 @@ public:
         root.Write("Datas/CMN/CMN/" + name, bytes);
     }
 
-    // The panorama of the level file's record, built as its scene builds it.
+    // The level loaded and its panorama scene entered; the scene's panorama, or null.
     CWarpItem* MakePanorama()
     {
-        CFileManager& files = core->GetFileManager();
-        std::uint32_t id = 0;
-        if (!files.Open(id, "Warp\\level.bin", "rb"))
+        std::string name;
+        if (!CLevel::Load("Lvl\\level.lvl", name, level) || !level->SetCurDecor("Hall") ||
+            !level->SetCurScene("Warp_1"))
             return nullptr;
-        CItemRecord record;
-        const bool read = CItem::Create(id, &record);
-        files.Close(id);
-        if (!read || record.creater == nullptr)
-            return nullptr;
-        item.reset(static_cast<CWarpItem*>(record.creater(record.loadRecord, &scene)));
-        CItem::Destroyer(record.className.c_str(), record.loadRecord, &scene);
-        return item.get();
+        scene = level->GetCurScenePtr();
+        item = scene ? dynamic_cast<CWarpItem*>(scene->GetViewItem()) : nullptr;
+        return item;
     }
 
-    // The colour at the screen's centre after one frame of the panorama.
+    // The colour at the screen's centre after the scene has drawn one frame.
     std::uint32_t CentreAfterFrame()
+    {
+        CDisplay::BeginScene();
+        scene->Draw();
+        CDisplay::EndScene();
+        const CDisplayMode& mode = CDisplay::GetMode();
+        return BackBufferPixel(int(mode.width / 2), int(mode.height / 2)) & 0xFFFFFF;
+    }
+
+    // The same with the panorama alone painting, for frames whose cycle the test runs itself.
+    std::uint32_t CentreAfterPaint()
     {
         CDisplay::BeginScene();
         item->OnPaint();
@@ -71,8 +92,9 @@ public:
         return BackBufferPixel(int(mode.width / 2), int(mode.height / 2)) & 0xFFFFFF;
     }
 
-    CScene scene;
-    std::unique_ptr<CWarpItem> item;
+    std::unique_ptr<CLevel> level;
+    CScene* scene = nullptr;
+    CWarpItem* item = nullptr;
 };
 
 bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
@@ -149,7 +171,7 @@ TEST(PanoramaDraw, SoftwareFramesShowWhatSpritesDrewIntoTheFaceAndThenTheCleanFa
     ASSERT_TRUE(folder.Create());
     CWarpItem& item = *folder.MakePanorama();
     CWarpItem::GetCamera().GetTransform().SetRotation(CTransform::Root, CWarpItem::GetViewTable()->GetFaceRotation(0));
-    ASSERT_TRUE(Near(folder.CentreAfterFrame(), FaceColors[0].Rgb(), 4));
+    ASSERT_TRUE(Near(folder.CentreAfterPaint(), FaceColors[0].Rgb(), 4));
 
     // A frame of the software cycle: mark, save, draw a "sprite" into the face, paint, restore.
     CFaceCellMask& mask = item.GetCellMasks()[0];
@@ -161,11 +183,11 @@ TEST(PanoramaDraw, SoftwareFramesShowWhatSpritesDrewIntoTheFaceAndThenTheCleanFa
         for (int x = 200; x < 312; ++x)
             static_cast<std::uint32_t*>(face.bits)[y * face.pitch + x] = 0xFF102030;
     face.VirtualUnlock();
-    EXPECT_TRUE(Near(folder.CentreAfterFrame(), 0x102030, 2)) << "the sprite's rows were uploaded";
+    EXPECT_TRUE(Near(folder.CentreAfterPaint(), 0x102030, 2)) << "the sprite's rows were uploaded";
     face.VirtualLock(0);
     CWarpItem::RestoreMaskedFacePixels(item.GetCellMasks().data());
     face.VirtualUnlock();
     item.ClearCellMasks();
 
-    EXPECT_TRUE(Near(folder.CentreAfterFrame(), FaceColors[0].Rgb(), 4)) << "the previous frame's rows again";
+    EXPECT_TRUE(Near(folder.CentreAfterPaint(), FaceColors[0].Rgb(), 4)) << "the previous frame's rows again";
 }
