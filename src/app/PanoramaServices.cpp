@@ -14,6 +14,7 @@ void RegisterPanoramaServices(CCoreServices& services)
     services.warpFaceTable = CWarpItem::GetViewTable;
     services.saveMaskedFacePixels = CWarpItem::SaveMaskedFacePixels;
     services.restoreMaskedFacePixels = CWarpItem::RestoreMaskedFacePixels;
+    services.releaseWarpFaces = CWarpItem::ReleaseFaces;
 }
 
 namespace {

@@ -158,6 +158,16 @@ TEST(PanoramaDraw, AHiddenPanoramaClearsToGrey)
         ASSERT_NE(folder.MakePanorama(), nullptr);
         folder.item->SetVisible(false);
         EXPECT_EQ(folder.CentreAfterFrame(), 0x808080u);
+
+        // Shutting the core down frees the faces before the display's resources go.
+        folder.level.reset();
+        folder.core->Destroy();
+        EXPECT_EQ(CWarpItem::GetFaceSize(), -1);
+        Tarnwel::CSurface* face = CWarpItem::GetFaceSurface(0);
+        if (hardware)
+            EXPECT_EQ(static_cast<Tarnwel::CDirectDrawSurface*>(face)->GetTexture(), nullptr);
+        else
+            EXPECT_TRUE(static_cast<CImageBuffer*>(face)->IsEmpty());
     }
 }
 
