@@ -28,9 +28,13 @@ constexpr const char* Jp6Version = "v2.00.00";
 // Software face images keep this many pixels of slack at the end of each row.
 constexpr LONG FacePitchSlack = 32;
 
+// The largest face of the data qualities; a container's header cannot ask for more.
+constexpr std::uint32_t MaxFaceSide = 1024;
+
+// Square faces whose rows the converters take in whole groups of four pixels.
 bool IsFaceSize(std::uint32_t width, std::uint32_t height)
 {
-    return width > 0 && width % 4 == 0 && width == height && width <= MaxImageSide;
+    return width > 0 && width % 4 == 0 && width == height && width <= MaxFaceSide;
 }
 
 // A 768 picture goes into a texture of 1024, which the device's texture rules favour.
@@ -109,7 +113,7 @@ bool CWarpItem::LoadTgaFaces(const char* file)
         CImageBuffer palette;
         const bool read = ReadTgaImage(*stream, work, palette);
         files.CloseStream(stream);
-        // Faces are 24-bit pictures whose rows the converters take in groups of four pixels.
+        // Faces are 24-bit pictures.
         if (!read || work.format != PF_R8G8B8 || !IsFaceSize(work.width, work.height))
             return false;
         changed = int(work.width) != s_faceSize;

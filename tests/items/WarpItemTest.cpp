@@ -226,6 +226,7 @@ TEST(WarpItem, BadPanoramasFailTheCreation)
     badHeader[0] ^= 0x55;
     folder.Store("Warp\\broken.jp6", brokenFace);
     folder.Store("Warp\\header.jp6", badHeader);
+    folder.Store("Warp\\large.jp6", FlatJp6(1028));
     folder.StoreTgaFaces("Warp\\d3", 16, -1, 32);
     folder.StoreTgaFaces("Warp\\w1", 18);
     for (int k = 0; k < 6; ++k) {
@@ -249,6 +250,7 @@ TEST(WarpItem, BadPanoramasFailTheCreation)
          "Erreur( CWarpItem \\ Loadpanorama ) : Erreur ouverture fichier Warp\\header.jp6 !", -1},
         {"a missing JP6 file", "Warp\\none.jp6",
          "Erreur( CWarpItem \\ Loadpanorama ) : Erreur ouverture fichier Warp\\none.jp6 !", -1},
+        {"JP6 faces larger than the largest data quality's", "Warp\\large.jp6", nullptr, -1},
         {"32-bit TGA faces", "Warp\\d3zz0000.tga", nullptr, -1},
         {"a width that is not a multiple of four", "Warp\\w1zz0000.tga", nullptr, -1},
         {"a truncated fifth face", "Warp\\t1zz0000.tga", nullptr, -1},
