@@ -1,10 +1,10 @@
 // Whole frames through the software device at 1024 by 768, in frames per second and in
 // the megapixels they draw, on one thread (argument 1) and on one thread a core (argument
-// 0): a cube of six 512 by 512 bilinear faces seen from inside, as a panorama draws it, and
-// a lit, textured, fogged mesh of 5,000 triangles with the depth test on, which fills the
-// view (the set-up counts the pixels it draws, and refuses to run below 99 %). Ratios hold
-// on a shared machine when both run interleaved:
-// --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
+// 0): a cube of six 512 by 512 bilinear faces seen from inside, as a panorama draws it (and
+// of six 1024 by 1024 faces, the high data quality's), and a lit, textured, fogged mesh of
+// 5,000 triangles with the depth test on, which fills the view (the set-up counts the pixels
+// it draws, and refuses to run below 99 %). Ratios hold on a shared machine when both run
+// interleaved: --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
 
 #include "BenchDevice.h"
 
@@ -79,7 +79,7 @@ struct CubeVertex {
     float x, y, z, u, v;
 };
 
-void BM_PanoramaCube(benchmark::State& bench)
+void PanoramaCube(benchmark::State& bench, int faceSize)
 {
     Device d(static_cast<int>(bench.range(0)));
     IDirect3DDevice9* device = d.device;
@@ -92,7 +92,7 @@ void BM_PanoramaCube(benchmark::State& bench)
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     IDirect3DTexture9* textures[6];
     for (int f = 0; f < 6; ++f)
-        textures[f] = d.Texture(512, static_cast<std::uint32_t>(f));
+        textures[f] = d.Texture(faceSize, static_cast<std::uint32_t>(f));
     d.Perspective(0.6f, 0.25f);
     d.BilinearClamp();
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -119,6 +119,10 @@ void BM_PanoramaCube(benchmark::State& bench)
     }
     Frames(bench, static_cast<double>(ScreenWidth) * ScreenHeight);
 }
+
+void BM_PanoramaCube(benchmark::State& bench) { PanoramaCube(bench, 512); }
+// The face size of the high data quality, beside the panorama item's frame of bench_panorama.
+void BM_PanoramaCube1024(benchmark::State& bench) { PanoramaCube(bench, 1024); }
 
 struct MeshVertex {
     float x, y, z, nx, ny, nz;
@@ -210,4 +214,5 @@ void BM_LitFoggedMesh(benchmark::State& bench)
 } // namespace
 
 BENCHMARK(BM_PanoramaCube)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanoramaCube1024)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitFoggedMesh)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
 #include "core/Core.h"
+#include "core/CoreServices.h"
 
 #include "core/ui/Interface.h"
 #include "core/ui/MenuBase.h"
@@ -141,6 +142,8 @@ void CCore::Destroy()
     m_curInterface = nullptr;
     m_mainInterface = nullptr;
 
+    if (const auto releaseFaces = CCoreServices::Get().releaseWarpFaces)
+        releaseFaces();
     if (m_hardware)
         for (auto entry = m_spritePool.rbegin(); entry != m_spritePool.rend(); ++entry)
             entry->surface.Release();

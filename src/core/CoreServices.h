@@ -75,6 +75,8 @@ struct CCoreServices {
     // the six), and writes the kept pixels back; both with the six face surfaces locked.
     void (*saveMaskedFacePixels)(const CFaceCellMask* masks) = nullptr;
     void (*restoreMaskedFacePixels)(const CFaceCellMask* masks) = nullptr;
+    // CWarpItem::ReleaseFaces: the six face surfaces go before the display's resources do.
+    void (*releaseWarpFaces)() = nullptr;
 
     // The program's one set of slots.
     static CCoreServices& Get();

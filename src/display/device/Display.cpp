@@ -136,6 +136,12 @@ void Reset(const CDisplayMode& mode)
     window.Create(mode, WindowTitle);
     State().mode = mode;
     window.GetDirect3DDevice().RestoreResources();
+    // A core that shut down took the immediate-mode buffer with it; the next one draws too.
+    DisplayState& state = State();
+    if (state.immediateBuffer == nullptr) {
+        state.immediateBuffer = CreateVertexBuffer(ImmediateVertices, ImmediateFormat, VertexDynamic);
+        CRenderState::SetDefaultImmediateBuffer(state.immediateBuffer);
+    }
 }
 
 const CDisplayMode& GetMode() { return State().mode; }
