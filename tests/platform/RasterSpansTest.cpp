@@ -263,6 +263,8 @@ void Stencil(DrawState& s, Compare func, std::uint32_t mask, std::uint32_t refer
 struct Road {
     const char* name;
     void (*set)(DrawState&);
+    // Every vertex with one 1/w and one diffuse colour, as screen-space quads have them.
+    bool flat = false;
 };
 
 Result DrawRoad(const Road& road, bool general, SpanIsa isa)
@@ -281,6 +283,10 @@ Result DrawRoad(const Road& road, bool general, SpanIsa isa)
         v.texCoords[1][0] = (v.texCoords[0][0] * 1.3f + 0.1f) * q;
         v.texCoords[1][1] = (v.texCoords[0][1] * 0.7f - 0.2f) * q;
         v.texCoords[1][2] = q;
+        if (road.flat) {
+            v.w = 0.75f;
+            v.diffuse = {0.9f, 0.6f, 0.3f, 0.8f};
+        }
     }
     s.vertex.texCoordFloats[1] = 3;
     Rasterizer r;
@@ -305,6 +311,14 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              Fog(s, FogMode::Linear, true);
              s.vertex.fogStart = s.vertex.fogEnd = 1.2f;
          }},
+        {"linear table fog over depth, its range a power of two",
+         [](DrawState& s) {
+             Fog(s, FogMode::Linear);
+             s.vertex.fogStart = 0.25f;
+             s.vertex.fogEnd = 0.75f;
+         }},
+        {"linear table fog over depth, one 1/w and diffuse colour", [](DrawState& s) { Fog(s, FogMode::Linear); },
+         true},
         {"exp table fog", [](DrawState& s) { Fog(s, FogMode::Exp); }},
         {"exp2 table fog over eye distance", [](DrawState& s) { Fog(s, FogMode::Exp2, true); }},
         {"fogged point-sampled texture alpha over",
@@ -361,6 +375,7 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.stencil.back = s.stencil.front;
          }},
         {"stencil never passes", [](DrawState& s) { Stencil(s, Compare::Never, 0xFF, 0); }},
+        {"light map, one 1/w and diffuse colour", LightMap, true},
         {"light map under a stencil test",
          [](DrawState& s) {
              LightMap(s);

@@ -75,6 +75,9 @@ struct SpanContext : SpanTexture {
     int fogPlane = 0;
     bool fogPerspective = true;
     float fogStart = 0, fogEnd = 1, fogDensity = 1;
+    // 1 / (fogEnd - fogStart) where that range is a power of two, else 0: multiplying by the
+    // inverse of a power of two rounds exactly as dividing by it, and costs less.
+    float fogScale = 0;
     std::uint32_t fogColor = 0;
 };
 
