@@ -348,6 +348,24 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.samplers[1].minFilter = s.samplers[1].magFilter = Filter::Point;
              s.samplers[1].addressU = s.samplers[1].addressV = Address::Clamp;
          }},
+        {"projected second stage, complemented alpha, dimming the target",
+         [](DrawState& s) {
+             Second(s, TextureOp::Modulate, TextureArg::Texture, TextureArg::Current, TextureOp::Modulate,
+                    TextureArg::Texture | TextureArg::Complement);
+             s.vertex.stages[1].projected = true;
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::Zero;
+         }},
+        {"fogged diffuse dimming an R5G6B5 target",
+         [](DrawState& s) {
+             Fog(s, FogMode::Linear);
+             s.stages[0].colorOp = s.stages[0].alphaOp = TextureOp::SelectArg1;
+             s.stages[0].colorArg1 = s.stages[0].alphaArg1 = TextureArg::Diffuse;
+             s.color.format = D3DFMT_R5G6B5;
+             s.color.pitch = s.color.width * 2;
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::Zero;
+         }},
         {"fogged light map over a diffuse first stage into A8R8G8B8",
          [](DrawState& s) {
              LightMap(s);

@@ -112,6 +112,8 @@ bool FindOver(const BlendState& blend, SpanOver& over)
         over = SpanOver::Alpha;
     else if (blend.source == BlendFactor::One)
         over = SpanOver::Premultiplied;
+    else if (blend.source == BlendFactor::Zero)
+        over = SpanOver::Dim;
     else
         return false;
     return true;
@@ -188,6 +190,8 @@ FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Fil
         return nullptr;
     kind.depth = depth;
     kind.extras = two || state.vertex.fogEnable;
+    if (kind.over == SpanOver::Dim && !kind.extras)
+        return nullptr;
     static const bool avx2 = __builtin_cpu_supports("avx2");
     const Families& families = avx2 && isa == SpanIsa::Widest ? Avx2Families : Sse2Families;
     const bool linear = filter == Filter::Linear;
