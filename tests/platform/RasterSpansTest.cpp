@@ -366,6 +366,12 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.blend.enable = true;
              s.blend.source = BlendFactor::Zero;
          }},
+        {"bilinear clamped stages, the second projected",
+         [](DrawState& s) {
+             s.samplers[0].addressU = s.samplers[0].addressV = Address::Clamp;
+             LightMap(s);
+             s.vertex.stages[1].projected = true;
+         }},
         {"fogged light map over a diffuse first stage into A8R8G8B8",
          [](DrawState& s) {
              LightMap(s);

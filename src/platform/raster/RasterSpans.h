@@ -29,6 +29,8 @@ struct SpanTexture {
     std::uint32_t texelAlpha = 0; // or-ed into direct texels: 0xFF000000 for X8R8G8B8
     // Both address modes wrap and both sizes are powers of two: indices wrap by a mask.
     bool wrap = false;
+    // Both address modes clamp: indices are limited to the texture.
+    bool clamp = false;
 };
 
 // What the second stage of a two-stage kernel does, as masks over a pixel's four 16-bit

@@ -435,6 +435,7 @@ void SetupSpanTexture(const SamplerConfig& config, const Sampler& sampler, SpanT
     const auto powerOfTwo = [](int n) { return (n & (n - 1)) == 0; };
     f.wrap = config.addressU == Address::Wrap && config.addressV == Address::Wrap && powerOfTwo(t.width) &&
              powerOfTwo(t.height);
+    f.clamp = config.addressU == Address::Clamp && config.addressV == Address::Clamp;
 }
 
 // The second stage of a two-stage kernel, which only draws when the kernels know it.
