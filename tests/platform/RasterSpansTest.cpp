@@ -263,6 +263,8 @@ void Stencil(DrawState& s, Compare func, std::uint32_t mask, std::uint32_t refer
 struct Road {
     const char* name;
     void (*set)(DrawState&);
+    // Every vertex with one 1/w and one diffuse colour, as screen-space quads have them.
+    bool flat = false;
 };
 
 Result DrawRoad(const Road& road, bool general, SpanIsa isa)
@@ -281,6 +283,10 @@ Result DrawRoad(const Road& road, bool general, SpanIsa isa)
         v.texCoords[1][0] = (v.texCoords[0][0] * 1.3f + 0.1f) * q;
         v.texCoords[1][1] = (v.texCoords[0][1] * 0.7f - 0.2f) * q;
         v.texCoords[1][2] = q;
+        if (road.flat) {
+            v.w = 0.75f;
+            v.diffuse = {0.9f, 0.6f, 0.3f, 0.8f};
+        }
     }
     s.vertex.texCoordFloats[1] = 3;
     Rasterizer r;
@@ -305,6 +311,14 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              Fog(s, FogMode::Linear, true);
              s.vertex.fogStart = s.vertex.fogEnd = 1.2f;
          }},
+        {"linear table fog over depth, its range a power of two",
+         [](DrawState& s) {
+             Fog(s, FogMode::Linear);
+             s.vertex.fogStart = 0.25f;
+             s.vertex.fogEnd = 0.75f;
+         }},
+        {"linear table fog over depth, one 1/w and diffuse colour", [](DrawState& s) { Fog(s, FogMode::Linear); },
+         true},
         {"exp table fog", [](DrawState& s) { Fog(s, FogMode::Exp); }},
         {"exp2 table fog over eye distance", [](DrawState& s) { Fog(s, FogMode::Exp2, true); }},
         {"fogged point-sampled texture alpha over",
@@ -334,6 +348,30 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.samplers[1].minFilter = s.samplers[1].magFilter = Filter::Point;
              s.samplers[1].addressU = s.samplers[1].addressV = Address::Clamp;
          }},
+        {"projected second stage, complemented alpha, dimming the target",
+         [](DrawState& s) {
+             Second(s, TextureOp::Modulate, TextureArg::Texture, TextureArg::Current, TextureOp::Modulate,
+                    TextureArg::Texture | TextureArg::Complement);
+             s.vertex.stages[1].projected = true;
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::Zero;
+         }},
+        {"fogged diffuse dimming an R5G6B5 target",
+         [](DrawState& s) {
+             Fog(s, FogMode::Linear);
+             s.stages[0].colorOp = s.stages[0].alphaOp = TextureOp::SelectArg1;
+             s.stages[0].colorArg1 = s.stages[0].alphaArg1 = TextureArg::Diffuse;
+             s.color.format = D3DFMT_R5G6B5;
+             s.color.pitch = s.color.width * 2;
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::Zero;
+         }},
+        {"bilinear clamped stages, the second projected",
+         [](DrawState& s) {
+             s.samplers[0].addressU = s.samplers[0].addressV = Address::Clamp;
+             LightMap(s);
+             s.vertex.stages[1].projected = true;
+         }},
         {"fogged light map over a diffuse first stage into A8R8G8B8",
          [](DrawState& s) {
              LightMap(s);
@@ -361,6 +399,7 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.stencil.back = s.stencil.front;
          }},
         {"stencil never passes", [](DrawState& s) { Stencil(s, Compare::Never, 0xFF, 0); }},
+        {"light map, one 1/w and diffuse colour", LightMap, true},
         {"light map under a stencil test",
          [](DrawState& s) {
              LightMap(s);

@@ -1,14 +1,6 @@
 #include "platform/raster/RasterSpans.h"
+#include "platform/raster/RasterSpanFamilies.h"
 #include "platform/raster/RasterStages.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstddef>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Raster {
 
@@ -77,21 +69,144 @@ bool KernelStencil(const DrawState& state, SpanStencil& out)
 
 #if defined(__SSE2__)
 
-namespace Sse2 {
-#include "platform/raster/RasterSpanLanesSse2.inc"
-#include "platform/raster/RasterSpanKernels.inc"
-} // namespace Sse2
+namespace {
 
-namespace Avx2 {
-FastSpanFn Select(const DrawState& state, bool textured, bool depth, Filter filter);
-} // namespace Avx2
+// What the first stage computes, when it is one the kernels know.
+bool FindCombine(const StageConfig& stage, bool textured, SpanCombine& combine)
+{
+    if (stage.colorOp == TextureOp::Modulate && stage.alphaOp == TextureOp::Modulate &&
+        IsTextureAndDiffuse(stage.colorArg1, stage.colorArg2) &&
+        IsTextureAndDiffuse(stage.alphaArg1, stage.alphaArg2)) {
+        // Without a texture the stage modulates by white.
+        combine = textured ? SpanCombine::Modulate : SpanCombine::Diffuse;
+        return true;
+    }
+    if (stage.colorOp == TextureOp::Modulate && IsTextureAndDiffuse(stage.colorArg1, stage.colorArg2) &&
+        stage.alphaOp == TextureOp::SelectArg1 && stage.alphaArg1 == TextureArg::Texture) {
+        combine = SpanCombine::ModulateColor;
+        return textured;
+    }
+    if (stage.colorOp == TextureOp::SelectArg1 && stage.alphaOp == TextureOp::SelectArg1 &&
+        stage.colorArg1 == TextureArg::Texture && stage.alphaArg1 == TextureArg::Texture) {
+        combine = SpanCombine::Texture;
+        return textured;
+    }
+    const bool alphaDiffuse =
+        stage.alphaOp == TextureOp::Disable || (stage.alphaOp == TextureOp::SelectArg1 && IsDiffuse(stage.alphaArg1));
+    if (stage.colorOp == TextureOp::Disable ||
+        (stage.colorOp == TextureOp::SelectArg1 && IsDiffuse(stage.colorArg1) && alphaDiffuse)) {
+        combine = SpanCombine::Diffuse;
+        return true;
+    }
+    return false;
+}
+
+bool FindOver(const BlendState& blend, SpanOver& over)
+{
+    over = SpanOver::Opaque;
+    if (!blend.enable)
+        return true;
+    if (blend.op != BlendOp::Add || blend.destination != BlendFactor::InvSrcAlpha)
+        return false;
+    if (blend.source == BlendFactor::SrcAlpha)
+        over = SpanOver::Alpha;
+    else if (blend.source == BlendFactor::One)
+        over = SpanOver::Premultiplied;
+    else if (blend.source == BlendFactor::Zero)
+        over = SpanOver::Dim;
+    else
+        return false;
+    return true;
+}
+
+// A texture the kernels read directly: 32 bits a texel, rows a 16-bit offset apart.
+bool Sampleable(const PixelView* texture)
+{
+    return texture && (texture->format == D3DFMT_A8R8G8B8 || texture->format == D3DFMT_X8R8G8B8) &&
+           texture->pitch > 0 && texture->pitch < 32768 && texture->height < 32768;
+}
+
+bool FindTarget(D3DFORMAT format, SpanTarget& target)
+{
+    switch (format) {
+    case D3DFMT_X8R8G8B8:
+        target = SpanTarget::X8R8G8B8;
+        return true;
+    case D3DFMT_A8R8G8B8:
+        target = SpanTarget::A8R8G8B8;
+        return true;
+    case D3DFMT_R5G6B5:
+        target = SpanTarget::R5G6B5;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One instruction set's families; those of bilinear sampling without extras, then with them.
+struct Families {
+    SpanFamilyFn diffuse, pointModulate, pointModulateColor, pointTexture;
+    SpanFamilyFn linearModulate[2], linearModulateColor[2], linearTexture[2];
+};
+
+constexpr Families Sse2Families{Sse2::DiffuseSpans,
+                                Sse2::PointModulateSpans,
+                                Sse2::PointModulateColorSpans,
+                                Sse2::PointTextureSpans,
+                                {Sse2::LinearModulateSpans, Sse2::LinearModulateExtrasSpans},
+                                {Sse2::LinearModulateColorSpans, Sse2::LinearModulateColorExtrasSpans},
+                                {Sse2::LinearTextureSpans, Sse2::LinearTextureExtrasSpans}};
+constexpr Families Avx2Families{Avx2::DiffuseSpans,
+                                Avx2::PointModulateSpans,
+                                Avx2::PointModulateColorSpans,
+                                Avx2::PointTextureSpans,
+                                {Avx2::LinearModulateSpans, Avx2::LinearModulateExtrasSpans},
+                                {Avx2::LinearModulateColorSpans, Avx2::LinearModulateColorExtrasSpans},
+                                {Avx2::LinearTextureSpans, Avx2::LinearTextureExtrasSpans}};
+
+} // namespace
 
 FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Filter filter, SpanIsa isa)
 {
+    SpanCombine combine;
+    SpanKind kind;
+    if (!FindCombine(state.stages[0], textured, combine) || !FindOver(state.blend, kind.over) ||
+        !FindTarget(state.color.format, kind.target))
+        return nullptr;
+    if (state.blend.writeMask != WriteAll || (state.alphaTest.enable && state.alphaTest.func != Compare::Always))
+        return nullptr;
+    if (depth && (state.depth.func != Compare::LessEqual ||
+                  (state.depthTarget.format != D3DFMT_D24S8 && state.depthTarget.format != D3DFMT_D24X8)))
+        return nullptr;
+    SpanStencil stencil;
+    if (!KernelStencil(state, stencil))
+        return nullptr;
+    if (combine != SpanCombine::Diffuse && !Sampleable(state.samplers[0].texture))
+        return nullptr;
+    const int stages = ActiveStages(state.stages, 3);
+    const bool two = stages == 2;
+    SpanSecondStage second;
+    if (stages > 2 || (two && (!FindSecondStage(state.stages[1], second) || !Sampleable(state.samplers[1].texture))))
+        return nullptr;
+    kind.depth = depth;
+    kind.extras = two || state.vertex.fogEnable;
+    if (kind.over == SpanOver::Dim && !kind.extras)
+        return nullptr;
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && isa == SpanIsa::Widest)
-        return Avx2::Select(state, textured, depth, filter);
-    return Sse2::Select(state, textured, depth, filter);
+    const Families& families = avx2 && isa == SpanIsa::Widest ? Avx2Families : Sse2Families;
+    const bool linear = filter == Filter::Linear;
+    const int extras = kind.extras ? 1 : 0;
+    switch (combine) {
+    case SpanCombine::Diffuse:
+        return families.diffuse(kind);
+    case SpanCombine::Modulate:
+        return linear ? families.linearModulate[extras](kind) : families.pointModulate(kind);
+    case SpanCombine::ModulateColor:
+        return linear ? families.linearModulateColor[extras](kind) : families.pointModulateColor(kind);
+    case SpanCombine::Texture:
+        return linear ? families.linearTexture[extras](kind) : families.pointTexture(kind);
+    }
+    return nullptr;
 }
 
 #else

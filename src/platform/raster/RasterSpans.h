@@ -29,6 +29,8 @@ struct SpanTexture {
     std::uint32_t texelAlpha = 0; // or-ed into direct texels: 0xFF000000 for X8R8G8B8
     // Both address modes wrap and both sizes are powers of two: indices wrap by a mask.
     bool wrap = false;
+    // Both address modes clamp: indices are limited to the texture.
+    bool clamp = false;
 };
 
 // What the second stage of a two-stage kernel does, as masks over a pixel's four 16-bit
@@ -75,6 +77,9 @@ struct SpanContext : SpanTexture {
     int fogPlane = 0;
     bool fogPerspective = true;
     float fogStart = 0, fogEnd = 1, fogDensity = 1;
+    // 1 / (fogEnd - fogStart) where that range is a power of two, else 0: multiplying by the
+    // inverse of a power of two rounds exactly as dividing by it, and costs less.
+    float fogScale = 0;
     std::uint32_t fogColor = 0;
 };
 

@@ -384,6 +384,16 @@ bool SetupTargets(const DrawState& s, Context& c)
     return c.left < c.right && c.top < c.bottom;
 }
 
+// 1 / x where x is a power of two whose inverse is a normal float too, else 0.
+float ExactInverse(float x)
+{
+    int exponent = 0;
+    const float mantissa = std::frexp(x, &exponent);
+    if (std::fabs(mantissa) != 0.5f || exponent < -125 || exponent > 127)
+        return 0;
+    return 1.0f / x;
+}
+
 // Where the kernels' fog factor comes from: the table over the depth (the one plane not
 // divided by w) or over the eye distance, or the vertex factor.
 void SetupFastFog(const DrawState& s, SpanContext& f)
@@ -400,6 +410,7 @@ void SetupFastFog(const DrawState& s, SpanContext& f)
         return;
     case FogMode::Linear:
         f.fog = SpanFog::Linear;
+        f.fogScale = ExactInverse(v.fogEnd - v.fogStart);
         break;
     case FogMode::Exp:
         f.fog = SpanFog::Exp;
@@ -424,6 +435,7 @@ void SetupSpanTexture(const SamplerConfig& config, const Sampler& sampler, SpanT
     const auto powerOfTwo = [](int n) { return (n & (n - 1)) == 0; };
     f.wrap = config.addressU == Address::Wrap && config.addressV == Address::Wrap && powerOfTwo(t.width) &&
              powerOfTwo(t.height);
+    f.clamp = config.addressU == Address::Clamp && config.addressV == Address::Clamp;
 }
 
 // The second stage of a two-stage kernel, which only draws when the kernels know it.

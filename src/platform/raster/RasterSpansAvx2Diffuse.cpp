@@ -1,10 +1,9 @@
-// The span kernels built for processors with AVX2, which RasterSpans.cpp picks at run time:
-// the same code, eight pixels a group in 256-bit registers (RasterSpanLanesAvx2.inc).
-// Every header is read before the target changes, so that no inline function shared with
-// the rest of the program is built for AVX2.
+// The AVX2 span kernels that draw the diffuse colour alone: one family of RasterSpanFamilies.h,
+// eight pixels a group in 256-bit registers (RasterSpanLanesAvx2.inc). Every header is read
+// before the target changes, so that no inline function shared with the rest of the program is
+// built for AVX2.
 
-#include "platform/raster/RasterSpans.h"
-#include "platform/raster/RasterStages.h"
+#include "platform/raster/RasterSpanFamilies.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +23,8 @@
 namespace Raster::Avx2 {
 #include "platform/raster/RasterSpanLanesAvx2.inc"
 #include "platform/raster/RasterSpanKernels.inc"
+
+FastSpanFn DiffuseSpans(const SpanKind& kind) { return ForKind<Sample::None, Combine::Diffuse>(kind); }
 } // namespace Raster::Avx2
 
 #if defined(__clang__)
