@@ -79,9 +79,12 @@ void CCore::ServeCommand(std::size_t index)
     case CCoreCommand::EndModule:
         EndCurModule();
         return;
-    case CCoreCommand::LoadLevel:
-        LoadLevel(Argument(index, 0));
+    case CCoreCommand::LoadLevel: {
+        // A copy: the scenes' scripts may post records while the level is read.
+        const std::string file = Argument(index, 0);
+        LoadLevel(file.c_str());
         return;
+    }
     case CCoreCommand::SetCurLevel:
         SelectLevel(index);
         return;
@@ -135,17 +138,19 @@ void CCore::StartModule(std::size_t index)
     ReleaseCursor();
     m_menuScreenMode = false;
     m_waitCursorOn = false;
-    if (m_curModule)
-        m_moduleStack.push_back({std::move(m_curModule), m_curInterface});
     std::unique_ptr<CScriptObject> module = std::move(m_commands[index].module);
     if (!module)
         return;
+    if (m_curModule)
+        m_moduleStack.push_back({std::move(m_curModule), m_curInterface});
     m_moduleStack.push_back({std::move(module), nullptr});
     ActivateCurModule();
 }
 
 void CCore::ActivateCurModule()
 {
+    if (m_moduleStack.empty())
+        return;
     m_curModule = std::move(m_moduleStack.back().module);
     m_moduleStack.pop_back();
     if (m_curModule->Start()) {

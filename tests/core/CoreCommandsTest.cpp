@@ -175,6 +175,13 @@ TEST_F(CoreCommandsTest, ModulesStackAndComeBackWithTheirInterfaceAndView)
     EXPECT_FALSE(Core().IsCenteredView());
     EXPECT_EQ(Core().GetCurInterface(), ownA);
 
+    // A start without a module leaves the running one where it is.
+    CScriptObject* a = Core().GetCurModule();
+    Core().PostStartModule(nullptr);
+    Serve();
+    EXPECT_EQ(Core().GetCurModule(), a);
+    EXPECT_EQ(Core().GetWaitingModuleCount(), 0u);
+
     // B starts over A; a closing click is consumed when B ends.
     Core().CenterView(true);
     Core().PostStartModule(new TestModule("B", true, ownB));
