@@ -93,8 +93,8 @@ void CCore::ServeCommand(std::size_t index)
         DestroyLevel(index);
         return;
     default:
-        // Videos and the display reset are served by the frame step and the reset; other
-        // types are skipped.
+        // The video records and the display reset count as served until the frame step and
+        // the reset take them; other types are skipped.
         return;
     }
 }
