@@ -83,4 +83,50 @@ void BM_ReadArchiveMember64KiB(benchmark::State& state)
 }
 BENCHMARK(BM_ReadArchiveMember64KiB)->Unit(benchmark::kMillisecond);
 
+// A level switch served from the core's queue, [load level B, select B, destroy A], both
+// levels of BigLevel's size in one compressed archive. Yardstick: BM_LoadLevelArchiveMember,
+// the load of B alone.
+void BM_SwitchLevelFromQueue(benchmark::State& state)
+{
+    LevelFileFolder folder;
+    CBigFileWriter archive;
+    for (const char* name : {"A", "B"}) {
+        std::vector<std::uint8_t> bytes = BigLevel();
+        // The level's name is the file's first text, four bytes of length and then "Manor":
+        // its last letter tells the two apart ("ManoA", "ManoB").
+        bytes[8] = static_cast<std::uint8_t>(name[0]);
+        archive.AddFile(std::string("Lvl\\") + name + ".lvl", bytes, CBigFileWriter::Storage::Compressed);
+    }
+    archive.AddFile("Scp\\Room.scp", SceneRecordingScript("ROOM"), CBigFileWriter::Storage::Compressed);
+    folder.itemCore->developerMode = false;
+    CFileManager& files = folder.Files();
+    files.Reset();
+    files.SetVolumeCallback([](std::uint8_t, void*) { return false; }, nullptr);
+    folder.root.Write("Datas/cd1/cmn_cmn.bf", "");
+    archive.Save(folder.root.Path() + "/Datas/cd1/cmn_cmn.bf");
+    folder.Store("INS\\Install.ins", "AddBigFile(\"cmn_cmn.bf\",0,1)\n"
+                                     "AddFile(\"Lvl\\A.lvl\",0,1)\n"
+                                     "AddFile(\"Lvl\\B.lvl\",0,1)\n"
+                                     "AddFile(\"Scp\\Room.scp\",0,1)\n");
+    files.LoadManifest("INS\\Install.ins");
+    CCore& core = *folder.itemCore;
+    for (auto _ : state) {
+        state.PauseTiming();
+        core.PostDestroyAllLevel();
+        core.PostLoadLevel("Lvl\\A.lvl");
+        core.PostSetCurLevel("ManoA", "Decor0", "Warp_0", "");
+        core.ServeCommands();
+        state.ResumeTiming();
+        core.PostLoadLevel("Lvl\\B.lvl");
+        core.PostSetCurLevel("ManoB", "Decor0", "Warp_0", "");
+        core.PostDestroyLevel("ManoA");
+        core.ServeCommands();
+        if (!core.IsLevelCurrent() || core.GetLevels().size() != 1) {
+            state.SkipWithError("the switch did not happen");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SwitchLevelFromQueue)->Unit(benchmark::kMillisecond);
+
 } // namespace

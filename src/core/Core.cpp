@@ -5,6 +5,7 @@
 #include "core/ui/MenuBase.h"
 #include "core/ui/PrintManagerBase.h"
 #include "core/ui/TgaItemBase.h"
+#include "core/world/Level.h"
 #include "display/device/Display.h"
 #include "display/device/Window.h"
 #include "display/input/Input.h"
@@ -125,6 +126,19 @@ void CCore::InstallLinks(CCore* core)
 
 void CCore::Destroy()
 {
+    // Modules first, each ending as it would in a frame, then the levels.
+    m_worldUnloaded = false;
+    while (m_curModule)
+        EndCurModule();
+    m_moduleStack.clear();
+    if (const auto releaseFaces = CCoreServices::Get().releaseWarpFaces)
+        releaseFaces();
+    m_levelToDelete.clear();
+    DeleteLevels();
+    // Records never served go with their modules.
+    m_commands.clear();
+    m_servingPosition = 0;
+
     // The items and the menu screen go while the script host still runs their scripts.
     m_items.clear();
     m_menuScreen.reset();
@@ -142,8 +156,6 @@ void CCore::Destroy()
     m_curInterface = nullptr;
     m_mainInterface = nullptr;
 
-    if (const auto releaseFaces = CCoreServices::Get().releaseWarpFaces)
-        releaseFaces();
     if (m_hardware)
         for (auto entry = m_spritePool.rbegin(); entry != m_spritePool.rend(); ++entry)
             entry->surface.Release();

@@ -18,6 +18,8 @@
 #include "foundation/Clock.h"
 #include "foundation/CoreLink.h"
 #include "foundation/FileManager.h"
+#include "foundation/Quaternion.h"
+#include "foundation/Vector.h"
 #include "foundation/StringManager.h"
 #include "platform/win32/Window.h"
 #include "script/ScriptLink.h"
@@ -31,7 +33,10 @@
 #include <vector>
 
 class CInterface;
+class CDecor;
 class CItem;
+class CLevel;
+class CScene;
 class CMenuBase;
 class CPrintManagerBase;
 class CSprItemBase;
@@ -316,6 +321,96 @@ public:
     Tarnwel::CDirectDrawSurface* GetSpriteTexturePool(unsigned size) override;
     HWND GetWindowHandle() const override { return m_window; }
     bool IsDebuggerEnabled() const override { return m_debugger; }
+    void UpdateDecorClock() override;
+
+    // The pending scene change and camera that the next frame applies.
+    struct CPendingScene {
+        bool pending = false;
+        std::string decor;
+        std::string scene;
+        std::string camera;
+    };
+    struct CPendingCamera {
+        bool pending = false;
+        CQuaternion rotation;
+        C3DVector position;
+        float fieldOfView = 0;
+    };
+
+    //-- Deferred commands: posted now, served at the start of the next frame
+    // The game's module factory; the core's own makes none.
+    virtual CScriptObject* CreateModule(const char* name)
+    {
+        (void)name;
+        return nullptr;
+    }
+    // Queues the start of a module made, not started, by the caller; the queue owns it.
+    virtual void PostStartModule(CScriptObject* module);
+    // Marks the current module as closing, then queues its end.
+    virtual void PostEndModule();
+    virtual bool PostLoadLevel(const char* file);
+    virtual void PostSetCurLevel(const char* level, const char* decor, const char* scene, const char* camera);
+    bool PostDestroyLevel(const char* name);
+    void PostDestroyAllLevel();
+    // Records the scene change that the next frame applies; the current level stays.
+    virtual void RequestCurScene(const char* decor, const char* scene, const char* camera);
+    // Records the camera that the next scene change applies.
+    void SetCurCamera(const CQuaternion& rotation, const C3DVector& position, float fieldOfView);
+    // Serves the queue from where the previous pass stopped; records posted meanwhile are served
+    // in the same pass. The queue is emptied once every record has been served.
+    void ServeCommands();
+    std::uint32_t GetServingPosition() const { return m_servingPosition; }
+
+    //-- The module stack
+    // Serves the start-module record at that queue position.
+    void StartModule(std::size_t index);
+    virtual void ActivateCurModule();
+    // Ends the current module at once; the one waiting under it, if any, comes back.
+    virtual void EndCurModule();
+    virtual void PauseModule() { m_modulePaused = true; }
+    virtual void ResumeModule() { m_modulePaused = false; }
+    CScriptObject* GetCurModule() const { return m_curModule.get(); }
+    // The modules waiting under the current one.
+    std::size_t GetWaitingModuleCount() const { return m_moduleStack.size(); }
+    bool IsModuleRunning() const { return m_moduleRunning; }
+    bool IsModulePaused() const { return m_modulePaused; }
+    bool IsMenuScreenMode() const { return m_menuScreenMode; }
+    void SetMenuScreenMode(bool on) { m_menuScreenMode = on; }
+    bool IsWaitCursor() const { return m_waitCursorOn; }
+    bool IsWorldUnloaded() const { return m_worldUnloaded; }
+    void SetWorldUnloaded(bool unloaded) { m_worldUnloaded = unloaded; }
+
+    //-- The level table, which owns the levels, and the selection of level, decor, scene and view
+    // Reads a level file into the table in place of a level of the same name; selects nothing.
+    bool LoadLevel(const char* file);
+    bool SetCurLevel(const char* name);
+    bool SetCurDecor(const char* name);
+    bool SetCurScene(const char* name);
+    // Starts transition 20 first unless immediate.
+    bool SetCameraView(const char* camera, bool immediate);
+    // Deletes the level named by the level-to-delete name, or every level when it is empty.
+    void DeleteLevels();
+    bool IsLevelCurrent() const { return m_hasCurLevel && m_curLevel != m_levels.end(); }
+    // Null when no level is current.
+    CLevel* GetCurLevel() const { return IsLevelCurrent() ? m_curLevel->second.get() : nullptr; }
+    // The level that was current before the last selection, for the next frame to deactivate.
+    CLevel* GetPreviousLevel() const { return m_previousLevel; }
+    void ClearPreviousLevel() { m_previousLevel = nullptr; }
+    const std::map<std::string, std::unique_ptr<CLevel>>& GetLevels() const { return m_levels; }
+    const CPendingScene& GetPendingScene() const { return m_pendingScene; }
+    const CPendingCamera& GetPendingCamera() const { return m_pendingCamera; }
+    // Null, with a line, when no level is current.
+    const char* GetCurLevelName() const;
+    const char* GetCurLevelFileName() const;
+    const char* GetCurDecorName() const;
+    const char* GetCurDecorShortCut() const;
+    const char* GetCurSceneName() const;
+    // Null, without a line, when there is none.
+    CScene* GetCurScenePtr() const;
+    CDecor* GetCurDecorPtr() const;
+
+    // Appends a record as it stands.
+    void PostCommand(CCoreCommand command) { m_commands.push_back(std::move(command)); }
 
 protected:
     // A core whose "config.ini" and "report.log" lie in programFolder (an engine path ending
@@ -425,4 +520,32 @@ private:
     CFileManager m_files;
     std::vector<CCoreCommand> m_commands;
     std::array<std::uint32_t, 3> m_gameVersion{};
+    // A module waiting under the current one, with the interface that was current with it.
+    struct CWaitingModule {
+        std::unique_ptr<CScriptObject> module;
+        CInterface* interface = nullptr;
+    };
+    void ServeCommand(std::size_t index);
+    // A record's text, "" past its list.
+    const char* Argument(std::size_t index, std::size_t argument) const;
+    void SelectLevel(std::size_t index);
+    void DestroyLevel(std::size_t index);
+    void RestoreModuleView(const CScriptObject* module);
+    void DeleteCurModule();
+
+    std::uint32_t m_servingPosition = 0;
+    CPendingScene m_pendingScene;
+    CPendingCamera m_pendingCamera;
+    std::unique_ptr<CScriptObject> m_curModule;
+    std::vector<CWaitingModule> m_moduleStack;
+    std::map<const CScriptObject*, bool> m_moduleViewFlags;
+    bool m_moduleRunning = false;
+    bool m_modulePaused = false;
+    bool m_menuScreenMode = false;
+    bool m_worldUnloaded = false;
+    std::map<std::string, std::unique_ptr<CLevel>> m_levels;
+    std::map<std::string, std::unique_ptr<CLevel>>::iterator m_curLevel = m_levels.end();
+    bool m_hasCurLevel = false;
+    CLevel* m_previousLevel = nullptr;
+    std::string m_levelToDelete;
 };

@@ -1,6 +1,7 @@
 #include "core/Core.h"
 
 #include "core/Item.h"
+#include "core/world/Scene.h"
 #include "foundation/CaseFold.h"
 
 #include <algorithm>
@@ -45,7 +46,13 @@ CItem* CCore::FindCoreItem(const char* name) const
     return nullptr;
 }
 
-CItem* CCore::FindItem(const char* name) const { return FindCoreItem(name); }
+CItem* CCore::FindItem(const char* name) const
+{
+    if (CItem* item = FindCoreItem(name))
+        return item;
+    const CScene* scene = GetCurScenePtr();
+    return scene ? scene->FindItem(name) : nullptr;
+}
 
 void CCore::ReleaseItems()
 {
@@ -72,14 +79,20 @@ bool CCore::IsIgnoredItem(const char* name) const { return name && m_ignoredItem
 
 void CCore::AddIgnoredItem(const char* name)
 {
-    if (name)
-        m_ignoredItems.emplace(name, true);
+    if (!name || !m_ignoredItems.emplace(name, true).second)
+        return;
+    const CScene* scene = GetCurScenePtr();
+    if (scene && scene->FindItem(name))
+        m_sceneItemsChanged = true;
 }
 
 void CCore::RemoveIgnoredItem(const char* name)
 {
-    if (name)
-        m_ignoredItems.erase(name);
+    if (!name || !m_ignoredItems.erase(name))
+        return;
+    const CScene* scene = GetCurScenePtr();
+    if (scene && !scene->FindItem(name))
+        m_sceneItemsChanged = true;
 }
 
 void CCore::ResetIgnoredItemsList() { m_ignoredItems.clear(); }

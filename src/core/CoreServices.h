@@ -77,6 +77,9 @@ struct CCoreServices {
     void (*restoreMaskedFacePixels)(const CFaceCellMask* masks) = nullptr;
     // CWarpItem::ReleaseFaces: the six face surfaces go before the display's resources do.
     void (*releaseWarpFaces)() = nullptr;
+    // CScriptFunction::RestaureWarpState: posts the load and the selection of the level, decor
+    // and scene that SaveWarpState put into the scripts' globals.
+    void (*restaureWarpState)() = nullptr;
 
     // The program's one set of slots.
     static CCoreServices& Get();

@@ -10,6 +10,7 @@
 #include "core/ui/LayoutContainer.h"
 #include "core/ui/SprItemBase.h"
 #include "core/ui/TxtItemBase.h"
+#include "core/world/Scene.h"
 #include "display/input/Input.h"
 #include "script/ScriptManager.h"
 
@@ -40,9 +41,10 @@ const char* ItemName(const CLayoutArea* area) { return area && area->item ? area
 
 std::uint32_t CInterface::EventScript() const
 {
-    // The current scene's script comes first once the core keeps scenes; until then the
-    // interface's own script hears every event.
-    return GetScriptHandle();
+    // The current scene's script hears the events first; without a scene, the interface's own.
+    const CCore* core = CCore::GetInstance();
+    const CScene* scene = core ? core->GetCurScenePtr() : nullptr;
+    return scene ? scene->GetScriptHandle() : GetScriptHandle();
 }
 
 void CInterface::SendEvent(std::uint32_t eventScript, const char* area, const char* event, const char* item,
