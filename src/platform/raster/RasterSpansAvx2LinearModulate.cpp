@@ -1,39 +1,13 @@
 // The AVX2 span kernels that modulate the bilinear texel by the diffuse colour, without fog or
-// a second stage: half a family of RasterSpanFamilies.h, eight pixels a group in 256-bit
-// registers (RasterSpanLanesAvx2.inc). Every header is read before the target changes, so that
-// no inline function shared with the rest of the program is built for AVX2.
-
-#include "platform/raster/RasterSpanFamilies.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstddef>
-#include <cstring>
+// a second stage: half a family of RasterSpanFamilies.h.
 
 #if defined(__SSE2__)
-#include <immintrin.h>
-
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
-
-namespace Raster::Avx2 {
-#include "platform/raster/RasterSpanLanesAvx2.inc"
-#include "platform/raster/RasterSpanKernels.inc"
+#include "platform/raster/RasterSpansAvx2Begin.inc"
 
 FastSpanFn LinearModulateSpans(const SpanKind& kind)
 {
     return ForBlend<Sample::Linear, Combine::Modulate, false>(kind);
 }
-} // namespace Raster::Avx2
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-
+#include "platform/raster/RasterSpansAvx2End.inc"
 #endif

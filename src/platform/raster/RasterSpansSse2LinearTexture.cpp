@@ -1,21 +1,10 @@
 // The SSE2 span kernels that draw the bilinear texel as it is, without fog or a second stage:
 // half a family of RasterSpanFamilies.h.
 
-#include "platform/raster/RasterSpanFamilies.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstddef>
-#include <cstring>
-
 #if defined(__SSE2__)
-#include <emmintrin.h>
-
-namespace Raster::Sse2 {
-#include "platform/raster/RasterSpanLanesSse2.inc"
-#include "platform/raster/RasterSpanKernels.inc"
+#include "platform/raster/RasterSpansSse2Begin.inc"
 
 FastSpanFn LinearTextureSpans(const SpanKind& kind) { return ForBlend<Sample::Linear, Combine::Texture, false>(kind); }
-} // namespace Raster::Sse2
 
+#include "platform/raster/RasterSpansSse2End.inc"
 #endif
