@@ -1,6 +1,7 @@
 // The core's deferred commands: the serving loop, the module stack and the level table, over
 // level files written by the level writer and the real file manager.
 
+#include "InertScriptObject.h"
 #include "LevelFileFolder.h"
 
 #include "core/world/Decor.h"
@@ -20,7 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A screen module whose Start answers as told and whose destructor makes the interface that
 // was current before it current again, as the game's modules do.
-class TestModule : public CScriptObject {
+class TestModule : public Inert<> {
 public:
     TestModule(std::string tag, bool starts, CInterface* own = nullptr)
         : m_tag(std::move(tag)), m_starts(starts), m_own(own)
@@ -43,13 +44,6 @@ public:
         }
         return m_starts;
     }
-    void Update(std::uint32_t) override {}
-    void Draw() override {}
-    void Refresh() override {}
-    void ReCreate() override {}
-    bool PlayAnimSprite(const char*, const char*, std::int32_t) override { return false; }
-    std::int32_t StopAnimSprite(const char*) override { return 0; }
-    bool PauseAnimSprite(const char*, bool) override { return false; }
 
 private:
     std::string m_tag;

@@ -1,5 +1,6 @@
 #include "core/ScriptObject.h"
 
+#include "InertScriptObject.h"
 #include "ItemFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,16 +8,7 @@
 namespace {
 
 // A screen module as the game makes them: nothing to update or draw, no sprites.
-class Module : public CScriptObject {
-public:
-    void Update(std::uint32_t) override {}
-    void Draw() override {}
-    void Refresh() override {}
-    void ReCreate() override {}
-    bool PlayAnimSprite(const char*, const char*, std::int32_t) override { return false; }
-    std::int32_t StopAnimSprite(const char*) override { return 0; }
-    bool PauseAnimSprite(const char*, bool) override { return false; }
-};
+using Module = Inert<>;
 
 class ScriptObjectTest : public testing::Test, public ItemFolder {
 protected:

@@ -7,6 +7,7 @@
 // names fail as the real widgets do.
 
 #include "CoreFolder.h"
+#include "InertScriptObject.h"
 
 #include "core/CoreServices.h"
 #include "core/ui/Fader.h"
@@ -76,7 +77,7 @@ public:
     }
 };
 
-class RecordingMenu : public CMenuBase {
+class RecordingMenu : public Inert<CMenuBase> {
 public:
     ~RecordingMenu() override { g_calls.push_back("~Menu"); }
     bool Create(const char* name, const char* scriptFile, const char* text, float depth) override
@@ -85,13 +86,6 @@ public:
                           std::to_string(depth));
         return CScriptObject::Create(name, scriptFile, depth) && !g_services.failCreate;
     }
-    void Update(std::uint32_t) override {}
-    void Draw() override {}
-    void Refresh() override {}
-    void ReCreate() override {}
-    bool PlayAnimSprite(const char*, const char*, std::int32_t) override { return false; }
-    std::int32_t StopAnimSprite(const char*) override { return 0; }
-    bool PauseAnimSprite(const char*, bool) override { return false; }
 };
 
 class RecordingPrintManager : public CPrintManagerBase {

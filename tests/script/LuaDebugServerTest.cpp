@@ -136,20 +136,6 @@ std::vector<std::uint8_t> VariableBytes(const std::string& name, const std::stri
     return WriteVariable(request);
 }
 
-constexpr const char* RoomScript = R"(ROOM = {}
-function Helper()
-  local h = 1
-  return h
-end
-function ROOM.Update(time)
-  local x = 7
-  Helper()
-  x = x + 1
-  Record(x)
-  return 0
-end
-)";
-
 class LuaDebugServerTest : public ScriptHost {
 protected:
     LuaDebugServerTest()

@@ -32,20 +32,6 @@ LRESULT GameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return TRUE;
 }
 
-constexpr const char* RoomScript = R"(ROOM = {}
-function Helper()
-  local h = 1
-  return h
-end
-function ROOM.Update(time)
-  local x = 7
-  Helper()
-  x = x + 1
-  Record(x)
-  return 0
-end
-)";
-
 float Number(const Variable& v)
 {
     ByteReader reader(v.value.data(), 4);

@@ -19,6 +19,22 @@
 
 struct lua_State;
 
+// A room script the debugger tests stop in: a local on line 7, a call on line 8 into a helper
+// whose body is lines 3 and 4, the record on line 10.
+inline constexpr const char* RoomScript = R"(ROOM = {}
+function Helper()
+  local h = 1
+  return h
+end
+function ROOM.Update(time)
+  local x = 7
+  Helper()
+  x = x + 1
+  Record(x)
+  return 0
+end
+)";
+
 class ScriptHost : public testing::Test {
 protected:
     ScriptHost();
