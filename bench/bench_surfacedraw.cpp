@@ -40,7 +40,9 @@ void Lines(benchmark::State& state, DWORD format)
     for (auto _ : state) {
         // A fan of 256 lines from outside the clip to across it, each clipped once.
         for (LONG i = 0; i < 256; ++i)
-            SurfaceDrawLine(canvas, {-100 + 5 * i, -50}, {Width + 100 - 4 * i, Height + 60}, clip, CColor(0xFFFFFFFF));
+            SurfaceDrawLine(canvas, {-100 + 5 * i, -50},
+                            {static_cast<LONG>(Width) + 100 - 4 * i, static_cast<LONG>(Height) + 60}, clip,
+                            CColor(0xFFFFFFFF));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 256);
