@@ -11,6 +11,7 @@
 #include "core/ui/VideoItemBase.h"
 #include "display/device/Display.h"
 #include "display/input/Input.h"
+#include "levelpack/LevelWriter.h"
 #include "platform/d3d9/SoftDevice.h"
 
 #include <cstdio>
@@ -148,11 +149,11 @@ public:
     bool Create(const char* name, HWND window, const char* file, float x, float y, float width, float height,
                 std::int32_t flagA, std::int32_t flagB) override
     {
-        char line[512];
-        std::snprintf(line, sizeof line, "Video::Create %s %s %s %g %g %g %g %d %d", name,
-                      window == CCore::GetInstance()->GetWindowHandle() ? "window" : "other", file, x, y, width, height,
-                      flagA, flagB);
-        g_calls.push_back(line);
+        char numbers[128];
+        std::snprintf(numbers, sizeof numbers, " %g %g %g %g %d %d", x, y, width, height, flagA, flagB);
+        g_calls.push_back(std::string("Video::Create ") + name +
+                          (window == CCore::GetInstance()->GetWindowHandle() ? " window " : " other ") + file +
+                          numbers);
         Init("Video", 0.0f, 0.0f, 1.0f, 1.0f);
         m_framesLeft = g_video.frames;
         return !g_video.failCreate && ReadThroughCore(file);
@@ -233,11 +234,19 @@ public:
         g_mouse = MouseBlock{};
     }
 
-    // Creates the core and starts the device's call log; the calls so far are dropped.
+    // Creates the core and starts the device's call log; the calls so far are dropped. The
+    // scene scripts "Scp\\Room.scp" and "Scp\\Hall.scp" record through the Lua function Record.
     bool CreateFrameCore()
     {
+        RegisterFileFake();
+        Store("Scp\\Room.scp", SceneRecordingScript("ROOM"));
+        Store("Scp\\Hall.scp", SceneRecordingScript("HALL"));
+        FakeItem::noteUpdates = false;
         if (!Create())
             return false;
+        lua_State* state = frameCore->GetScriptManager().GetLuaState();
+        lua_pushcfunction(state, RecordFromLua);
+        lua_setglobal(state, "Record");
         DeviceLog().Clear();
         DeviceLog().SetRecording(true);
         g_calls.clear();
@@ -266,6 +275,36 @@ public:
             if (c == '\\')
                 c = '/';
         root.Write("Datas/CMN/CMN/" + name, bytes);
+    }
+
+    // Writes the level file and queues its load and the selection of its first decor and
+    // scene, which the next frames serve and apply.
+    void PostLevel(const char* file, const LevelPack::Level& level)
+    {
+        const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel(level);
+        Store(file, std::string(bytes.begin(), bytes.end()));
+        frameCore->PostLoadLevel(file);
+        frameCore->PostSetCurLevel(level.name.c_str(), level.decors[0].name.c_str(),
+                                   level.decors[0].scenes[0].name.c_str(), "");
+    }
+    // Level "Manor": decor "Hall" with the fixed-view scene "Door" running "Scp\\Room.scp" and
+    // the panorama "Stairs"; decor "Attic" with the scene "Roof".
+    static LevelPack::Level Manor()
+    {
+        return {"Manor",
+                {{"Hall",
+                  {{CScene::TypeFixedView, "Door", "Scp\\Room.scp", 1.0f, {FileFake("Lamp")}, {}},
+                   {CScene::TypeWarp, "Stairs", "Scp\\Hall.scp", 1.0f, {}, {}}},
+                  {},
+                  "Hall.db"},
+                 {"Attic", {{CScene::TypeWarp, "Roof", "", 1.0f, {}, {}}}, {}, "Attic.db"}}};
+    }
+    // Loads and selects the manor, frames on until the scene change is applied.
+    void EnterManor()
+    {
+        PostLevel("Lvl\\manor.lvl", Manor());
+        Frame();
+        Frame();
     }
 
     FrameCore* frameCore = nullptr;
