@@ -288,7 +288,7 @@ public:
                                    level.decors[0].scenes[0].name.c_str(), "");
     }
     // Level "Manor": decor "Hall" with the fixed-view scene "Door" running "Scp\\Room.scp" and
-    // the panorama "Stairs"; decor "Attic" with the scene "Roof".
+    // the panorama "Stairs"; decor "Attic" with the panorama "Roof".
     static LevelPack::Level Manor()
     {
         return {"Manor",
@@ -297,7 +297,7 @@ public:
                    {CScene::TypeWarp, "Stairs", "Scp\\Hall.scp", 1.0f, {}, {}}},
                   {},
                   "Hall.db"},
-                 {"Attic", {{CScene::TypeWarp, "Roof", "", 1.0f, {}, {}}}, {}, "Attic.db"}}};
+                 {"Attic", {{CScene::TypeWarp, "Roof", "Scp\\Hall.scp", 1.0f, {}, {}}}, {}, "Attic.db"}}};
     }
     // Loads and selects the manor, frames on until the scene change is applied.
     void EnterManor()
@@ -305,6 +305,8 @@ public:
         PostLevel("Lvl\\manor.lvl", Manor());
         Frame();
         Frame();
+        TakeCalls();
+        FrameCalls();
     }
 
     FrameCore* frameCore = nullptr;

@@ -103,6 +103,7 @@ public:
         g_calls.push_back("Tga::Reset");
         CItem::Reset();
     }
+    void OnPaint() override { g_calls.push_back("Tga::OnPaint"); }
 };
 
 class RecordingMenu : public Inert<CMenuBase> {
@@ -150,11 +151,13 @@ public:
     void Reset() override { g_calls.push_back(m_tag + "Reset"); }
     void Start() override { g_calls.push_back(m_tag + "Start"); }
     void Update(std::uint32_t time) override { g_calls.push_back(m_tag + "Update " + std::to_string(time)); }
-    bool IsFinished() override { return false; }
+    bool IsFinished() override { return finished; }
     void SetEnabled(std::uint8_t enabled) override
     {
         g_calls.push_back(m_tag + "SetEnabled " + std::to_string(enabled));
     }
+
+    bool finished = false;
 
 private:
     std::string m_tag;
