@@ -184,7 +184,7 @@ std::uint32_t CCore::DrawFps(CTimer& timer)
 {
     (void)timer;
     Tarnwel::CSurface* screen = GetScreenSurface();
-    if (!m_developerMode || !IsKeyDown("s") || !screen)
+    if (!IsDeveloperMode() || !IsKeyDown("s") || !screen)
         return 0;
     char text[32];
     std::snprintf(text, sizeof text, "fps %6.2f", static_cast<double>(m_framesPerSecond));

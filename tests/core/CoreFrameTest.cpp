@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -125,6 +126,55 @@ TEST_F(CoreFrameTest, AStepThatThrowsEndsTheSceneOnItsWayOut)
     const std::vector<D3D9Call> calls = DeviceLog().CallsOf("BeginScene");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].result, D3D_OK);
+}
+
+TEST_F(CoreFrameTest, TheFrameRateIsMeasuredFromFrameToFrame)
+{
+    Frame();
+    Frame();
+    EXPECT_NEAR(Core().GetFramesPerSecond(), 50.0f, 0.01f);
+    g_frameClock += 0.08;
+    Frame();
+    EXPECT_NEAR(Core().GetFramesPerSecond(), 10.0f, 0.01f);
+}
+
+// The overlay's white text and its black shadow, over a screen the interface has made white.
+TEST_F(CoreFrameTest, TheFrameRateIsWrittenOnlyInDeveloperModeWithSHeld)
+{
+    const DWORD s = g_keyboard.deviceCode[GetKeyCode("s")];
+    ASSERT_NE(s, 0u);
+    struct Case {
+        bool developer;
+        bool held;
+        bool written;
+    };
+    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    Core().postDrawInterface = [] { CDisplay::Clear(D3DCLEAR_TARGET, CColor(0xFFFFFFFF), 1.0f, 0); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.developer) + " " + std::to_string(c.held));
+        Core().developerMode = c.developer;
+        g_keyboard.keyState[s] = c.held ? 1 : 0;
+        Frame();
+        int black = 0;
+        int left = 1000;
+        int top = 1000;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 160; ++x)
+                if ((BackBufferPixel(x, y) & 0xFFFFFF) == 0) {
+                    ++black;
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                }
+        EXPECT_EQ(black > 0, c.written);
+        if (c.written) {
+            // The shadow at 640 x 10 / 1024 and 480 x 10 / 768 truncated: (6, 6).
+            EXPECT_GE(left, 6);
+            EXPECT_GE(top, 6);
+            EXPECT_LT(left, 12);
+        }
+    }
+    g_keyboard.keyState[s] = 0;
+    Core().postDrawInterface = nullptr;
 }
 
 } // namespace

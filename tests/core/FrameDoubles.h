@@ -93,7 +93,12 @@ public:
     void OnPreDrawWorld() override { Note("OnPreDrawWorld"); }
     void OnPostDrawWorld() override { Note("OnPostDrawWorld"); }
     void OnPreDrawInterface() override { Note("OnPreDrawInterface"); }
-    void OnPostDrawInterface() override { Note("OnPostDrawInterface"); }
+    void OnPostDrawInterface() override
+    {
+        Note("OnPostDrawInterface");
+        if (postDrawInterface)
+            postDrawInterface();
+    }
     void OnPlayVideo() override { Note("OnPlayVideo"); }
     void OnStopVideo() override { Note("OnStopVideo"); }
     bool IsVideoSkipRequested(const char* name, bool flag) override
@@ -111,6 +116,8 @@ public:
         CCore::SetCursor(handle, name, action, valueA, valueB);
     }
 
+    bool IsDeveloperMode() const override { return developerMode; }
+
     void Note(const std::string& call)
     {
         if (record)
@@ -123,6 +130,9 @@ public:
     std::string throwAt;
     bool skipVideo = false;
     bool record = true;
+    bool developerMode = true;
+    // Run as the game's draw hook after the interface.
+    void (*postDrawInterface)() = nullptr;
 
 private:
     template <typename Base>
