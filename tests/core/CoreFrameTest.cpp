@@ -82,6 +82,16 @@ TEST_F(CoreFrameTest, SkippedFlipsAreDrawnButNotPresented)
     }
 }
 
+TEST_F(CoreFrameTest, ForceRenderPresentsAtOnceUnlessFlipsAreSkipped)
+{
+    EXPECT_TRUE(Core().ForceRender());
+    EXPECT_EQ(FrameCalls(), Strings{"Present"});
+    Core().SkipFlips(1);
+    EXPECT_TRUE(Core().ForceRender());
+    EXPECT_EQ(FrameCalls(), Strings{});
+    EXPECT_EQ(Core().GetFramesToSkip(), 0u);
+}
+
 // What runs and what waits while a data volume is asked for.
 TEST_F(CoreFrameTest, ThePausedFlagKeepsTheQueueTheVideoTheChangesAndTheWorldWaiting)
 {
