@@ -632,9 +632,9 @@ private:
     void DestroyLevel(std::size_t index);
     void RestoreModuleView(const CScriptObject* module);
     void DeleteCurModule();
-    // The frame's steps from the queue to the transition; false when one ended the frame.
     // Queues the frame task, whose tick is Step, behind the window task.
     void StartFrameTask();
+    // The frame's steps from the queue to the transition; false when one ended the frame.
     bool RunFrameSteps();
     bool MeasureFrameRate();
     // Reads the game time in milliseconds and keeps it as the frame's.
