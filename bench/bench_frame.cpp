@@ -68,7 +68,13 @@ void DestroyBenchItem(void*, CScene*) {}
 class BenchCore : public TestCore {
 public:
     using TestCore::TestCore;
-    void OnPreDrawWorld() override { ClearScreen(CColor(0xFF000000)); }
+    void OnPreDrawWorld() override
+    {
+        if (clearBackground)
+            ClearScreen(CColor(0xFF000000));
+    }
+
+    bool clearBackground = true;
 };
 
 // The core created once for the program, with the level current and a few frames run.
@@ -135,7 +141,7 @@ public:
         return made;
     }
     bool Ready() const { return m_ready; }
-    CCore& Core() { return *m_core; }
+    BenchCore& Core() { return *m_core; }
 
 private:
     CoreFolder m_folder;
@@ -150,6 +156,7 @@ void BM_CoreStep(benchmark::State& state)
         state.SkipWithError("the scene did not become current");
         return;
     }
+    bench.Core().clearBackground = state.range(0) != 0;
     int step = 0;
     for (auto _ : state) {
         // The mouse sweeps across the areas, as a player's would.
@@ -167,9 +174,11 @@ void BM_BareFrame(benchmark::State& state)
         state.SkipWithError("the scene did not become current");
         return;
     }
+    const bool clear = state.range(0) != 0;
     for (auto _ : state) {
         CDisplay::BeginScene();
-        ClearScreen(CColor(0xFF000000));
+        if (clear)
+            ClearScreen(CColor(0xFF000000));
         CDisplay::EndScene();
         CDisplay::Present();
     }
@@ -178,5 +187,7 @@ void BM_BareFrame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CoreStep)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareFrame)->Unit(benchmark::kMicrosecond);
+// With and without the clear, which costs most of a frame: without it the difference is the
+// core's own work.
+BENCHMARK(BM_CoreStep)->Arg(1)->Arg(0)->ArgName("clear")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareFrame)->Arg(1)->Arg(0)->ArgName("clear")->Unit(benchmark::kMicrosecond);
