@@ -417,8 +417,9 @@ public:
     //-- One frame, the frame task's tick: nothing unless the core is created and both the
     // display and the window are active
     void Step();
-    // The per-frame steps, in the order the frame runs them; 1 ends the frame early: it is
-    // then ended unpresented.
+    // The per-frame steps, in the order the frame runs them; EndFrame ends the frame early: it
+    // is then ended unpresented.
+    static constexpr std::uint32_t EndFrame = 1;
     virtual std::uint32_t UpdateVideo();
     virtual std::uint32_t MainLoop();
     virtual std::uint32_t UpdateModule();

@@ -21,9 +21,6 @@
 
 namespace {
 
-// What a per-frame step answers to end the frame early.
-constexpr std::uint32_t EndFrame = 1;
-
 // The transition the closing menu screen starts.
 constexpr int MenuClosingTransition = 15;
 

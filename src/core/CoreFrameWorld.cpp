@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr std::uint32_t EndFrame = 1;
-
 // The transitions of the pending changes and of a module left for the world.
 constexpr int SceneChangeTransition = 1;
 constexpr int CameraChangeTransition = 5;

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::uint32_t EndFrame = 1;
 // A width or height of the record that stands for the screen's.
 constexpr int ScreenSize = -1;
 constexpr const char* MenuMusic = "Music";

@@ -141,7 +141,7 @@ private:
         Note(name);
         if (throwAt == name)
             throw std::runtime_error(name);
-        return endAt == name ? 1u : base();
+        return endAt == name ? CCore::EndFrame : base();
     }
 };
 
