@@ -5,6 +5,7 @@
 #include "FrameDoubles.h"
 #include "InertScriptObject.h"
 
+#include "core/ui/MsgBox.h"
 #include "core/world/Decor.h"
 #include "core/world/FrameRecord.h"
 #include "core/world/Level.h"
@@ -196,6 +197,31 @@ TEST_F(CoreFrameWorldTest, WithoutALevelTheScreenIsBlackUnderTheInterface)
     EXPECT_EQ(Only(TakeCalls(), DrawCalls),
               (Strings{"UpdateWorld", "OnPreDrawInterface", "Interface::Draw main", "OnPostDrawInterface"}));
     EXPECT_EQ(BackBufferPixel(10, 10) & 0xFFFFFF, 0u);
+}
+
+// The open message box is drawn last, after the world and the interface, and still while
+// the paused flag keeps the world waiting.
+TEST_F(CoreFrameWorldTest, TheOpenMessageBoxIsDrawnLastPausedOrNot)
+{
+    CCoreServices::Get().newTxtItem = NewRecording<RecordingTxtItem, CTxtItemBase>;
+    ASSERT_TRUE(Core().ShowMessageTBox(nullptr, "Hello", false, false, 0));
+    ASSERT_NE(CMsgBox::GetArea(), nullptr);
+    TakeCalls();
+    const std::vector<std::string> order = {"UpdateWorld", "OnPostDrawInterface", "Txt::OnPaint"};
+    Frame();
+    const Strings drawn = Only(TakeCalls(), order);
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[1], "OnPostDrawInterface");
+    EXPECT_TRUE(drawn[2].starts_with("Txt::OnPaint")) << drawn[2];
+    EXPECT_NE(drawn[2].find("[Hello]"), std::string::npos) << drawn[2];
+
+    Core().SetPaused(true);
+    Frame();
+    const Strings paused = Only(TakeCalls(), order);
+    ASSERT_EQ(paused.size(), 1u);
+    EXPECT_TRUE(paused[0].starts_with("Txt::OnPaint")) << paused[0];
+    Core().SetPaused(false);
+    CMsgBox::Destroy();
 }
 
 TEST_F(CoreFrameWorldTest, AnOpenModuleIsUpdatedAndDrawnInPlaceOfTheWorld)
