@@ -142,8 +142,10 @@ void CCore::Destroy()
     // The items and the menu screen go while the script host still runs their scripts.
     m_items.clear();
     m_menuScreen.reset();
+    m_dialogManager.reset();
     DestroyMask();
     FreeTabCursor();
+    m_dataBase.Destroy();
     m_strings.Clear();
     m_scripts.Destroy();
     m_fonts.ReleaseFonts();

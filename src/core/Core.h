@@ -9,6 +9,8 @@
 #include "core/CoreCreateInfo.h"
 #include "core/CursorState.h"
 #include "core/NamedSurface.h"
+#include "core/database/DataBase.h"
+#include "core/dialogue/DialogManager.h"
 #include "display/DisplayLink.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "display/text/FontManager.h"
@@ -412,6 +414,18 @@ public:
     // Appends a record as it stands.
     void PostCommand(CCoreCommand command) { m_commands.push_back(std::move(command)); }
 
+    //-- Text commands, dialogues and the encyclopedia
+    // The core's vocabulary of script commands: "ClearScreen" and the words that drive the
+    // dialogue manager. The word is compared in any capitals; the arguments are read by the
+    // word's own fields. Returns "1" done, "0" refused or malformed, a name, a decimal text
+    // (valid until the next call) or null for a word outside the vocabulary and for every
+    // dialogue word while there is no dialogue manager.
+    virtual const char* OnCommand(const char* command, const char* arguments);
+    // Takes ownership of the game's dialogue manager, deleting any earlier one.
+    void SetDialogManager(CDialogManager* manager) { m_dialogManager.reset(manager); }
+    CDialogManager* GetDialogManager() const { return m_dialogManager.get(); }
+    CDataBase& GetDataBase() { return m_dataBase; }
+
 protected:
     // A core whose "config.ini" and "report.log" lie in programFolder (an engine path ending
     // with a separator) instead of the executable's folder.
@@ -548,4 +562,8 @@ private:
     bool m_hasCurLevel = false;
     CLevel* m_previousLevel = nullptr;
     std::string m_levelToDelete;
+    // Dialogues, the text commands' decimal result and the encyclopedia.
+    std::unique_ptr<CDialogManager> m_dialogManager;
+    std::string m_commandResult;
+    CDataBase m_dataBase;
 };

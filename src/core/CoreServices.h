@@ -80,6 +80,9 @@ struct CCoreServices {
     // CScriptFunction::RestaureWarpState: posts the load and the selection of the level, decor
     // and scene that SaveWarpState put into the scripts' globals.
     void (*restaureWarpState)() = nullptr;
+    // The body of the script function StopDialog: the current interface gives the world back
+    // to the player.
+    void (*stopDialog)() = nullptr;
 
     // The program's one set of slots.
     static CCoreServices& Get();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One card of the encyclopedia: where it is filed, the string-table ids of its texts and its
+// picture's file.
+struct CCard {
+    // The card is listed as a hyperlink.
+    bool link = false;
+    std::uint32_t chapter = 0;
+    std::uint32_t subChapter = 0;
+    std::uint32_t titleId = 0;
+    std::uint32_t textId = 0;
+    std::uint32_t pictureTextId1 = 0;
+    std::uint32_t pictureTextId2 = 0;
+    // Printed with the card.
+    std::string picture;
+};
