@@ -53,16 +53,19 @@ public:
 // The script function StopDialog's body: the current interface gives the world back.
 inline void StopDialogDouble() { CCore::GetInstance()->GetCurInterface()->EnableWorldItems(); }
 
-// Table DIAL, as the script host names the table of "Scp\\Dial.scp".
-inline const char* const DialogScriptText =
-    "DIAL = {}\n"
-    "Events = Events or {}\n"
-    "function DIAL.Initialize() table.insert(Events, 'Initialize') end\n"
-    "function DIAL.Update(t) table.insert(Events, 'Update ' .. t) return 1 end\n"
-    "function DIAL.ActionNotify(name, action, object, number)\n"
-    "  table.insert(Events, action .. ' ' .. name .. ' ' .. number)\n"
-    "  return 1\n"
-    "end\n";
+// A dialogue script whose table, as the script host names it after the file, is table.
+inline std::string DialogScript(const std::string& table)
+{
+    return "local t = {}\n_G['" + table +
+           "'] = t\n"
+           "Events = Events or {}\n"
+           "function t.Initialize() table.insert(Events, 'Initialize') end\n"
+           "function t.Update(time) table.insert(Events, 'Update ' .. time) return 1 end\n"
+           "function t.ActionNotify(name, action, object, number)\n"
+           "  table.insert(Events, action .. ' ' .. name .. ' ' .. number)\n"
+           "  return 1\n"
+           "end\n";
+}
 
 inline const char* const SceneScriptText = "ROOM = {}\n"
                                            "Events = Events or {}\n"
@@ -76,7 +79,7 @@ class DialogFolder : public CoreFolder {
 public:
     DialogFolder()
     {
-        Store("Scp\\Dial.scp", DialogScriptText);
+        Store("Scp\\Dial.scp", DialogScript("DIAL"));
         Store("Scp\\Room.scp", SceneScriptText);
         const LevelPack::Level level{
             "A", {{"Hall", {{CScene::TypeWarp, "Door", "Scp\\Room.scp", 1.0f, {}, {}}}, {}, "Hall.db"}}};
