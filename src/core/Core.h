@@ -269,6 +269,8 @@ public:
     static ClockFunction SetClockFunction(ClockFunction function);
     // Milliseconds of game time: it stands still while the application is inactive.
     std::uint32_t GetGameTime() const;
+    // The same game time in whole seconds.
+    std::uint32_t GetGameSeconds() const;
 
     //-- State
     bool IsCreated() const { return m_created; }
@@ -547,6 +549,7 @@ private:
     void OnActivateApp(bool active);
     std::vector<std::string> DroppedFiles(WPARAM drop) const;
     double Now() const;
+    double GameClockSeconds() const;
     static void InstallLinks(CCore* core);
     // The file manager's request for a removable data volume.
     static bool OnVolumeRequest(std::uint8_t volumeIndex, void* core);

@@ -2,6 +2,7 @@
 // tells its script and the scene's, and what it asks of the main interface.
 
 #include "DialogFolder.h"
+#include "FrameDoubles.h"
 
 #include "script/Script.h"
 #include "script/ScriptManager.h"
@@ -366,6 +367,41 @@ TEST_F(DialogManagerTest, TheCoreOwnsItsDialogueManager)
     core->Destroy();
     EXPECT_EQ(core->GetDialogManager(), nullptr);
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "~DialogManager"), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Notes its updates among the frame's steps.
+class FrameDialogManager : public CDialogManager {
+public:
+    void Update(std::uint32_t seconds) override
+    {
+        g_calls.push_back("Dialog Update " + std::to_string(seconds));
+        CDialogManager::Update(seconds);
+    }
+};
+
+class DialogFrameTest : public testing::Test, public FrameFolder {
+protected:
+    void SetUp() override { ASSERT_TRUE(CreateFrameCore()) << Log(); }
+};
+
+TEST_F(DialogFrameTest, TheFrameUpdatesTheDialogueAfterTheInterfaceWithWholeSeconds)
+{
+    frameCore->SetDialogManager(new FrameDialogManager);
+    g_frameClock += 2.5;
+    Frame();
+    const std::uint32_t milliseconds = frameCore->GetFrameGameTime();
+    ASSERT_GE(milliseconds, 2000u);
+    EXPECT_EQ(Only(TakeCalls(), {"MainLoop", "Dialog", "UpdateFrame"}),
+              (Strings{"MainLoop", "Dialog Update " + std::to_string(milliseconds / 1000), "UpdateFrame"}));
+
+    // A frame that ends before the interface's update leaves the dialogue alone.
+    frameCore->endAt = "MainLoop";
+    Frame();
+    EXPECT_EQ(Only(TakeCalls(), {"Dialog"}), Strings{});
 }
 
 } // namespace
