@@ -114,6 +114,15 @@ protected:
     }
 };
 
+// The handles of a subchapter's cards, in list order.
+std::vector<std::uint32_t> Handles(const CSubChapter& subChapter)
+{
+    std::vector<std::uint32_t> handles;
+    for (const CCardEntry* entry : subChapter.cards)
+        handles.push_back(entry->first);
+    return handles;
+}
+
 std::string Line(const char* function, const char* message)
 {
     return std::string("Erreur ( CDataBase \\ ") + function + " ) : " + message + "\n";
@@ -131,7 +140,7 @@ TEST_F(DataBaseTest, TheFirstChapterAndSubchapterAddedAreCurrent)
     EXPECT_EQ(chapter->subChapterIndex, (std::vector<std::uint32_t>{7, 2}));
     // The print manager walks the map in handle order.
     EXPECT_EQ(chapter->subChapters.begin()->first, 2u);
-    EXPECT_EQ(chapter->subChapters.at(7).cards, (std::vector<std::uint32_t>{100, 101, 102}));
+    EXPECT_EQ(Handles(chapter->subChapters.at(7)), (std::vector<std::uint32_t>{100, 101, 102}));
     EXPECT_EQ(TakeLog(), "");
 
     // A chapter added again is emptied and listed twice; its first place counts.
@@ -261,7 +270,7 @@ TEST_F(DataBaseTest, CardsNeedTheirSubchapterExceptCardZero)
     EXPECT_FALSE(Base().AddCard(105, nullptr));
     EXPECT_EQ(TakeLog(), Line("AddCard", "Erreur pointeur de fiche invalide !"));
     EXPECT_FALSE(Base().GetCards().contains(103));
-    EXPECT_EQ(Base().GetChapters().at(5).subChapters.at(7).cards, (std::vector<std::uint32_t>{100, 101, 102, 101}));
+    EXPECT_EQ(Handles(Base().GetChapters().at(5).subChapters.at(7)), (std::vector<std::uint32_t>{100, 101, 102, 101}));
     EXPECT_FALSE(Base().IsCardLink(101));
 
     // Card 0 is read but walks nowhere: its chapter does not exist.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // One card of the encyclopedia: where it is filed, the string-table ids of its texts and its
 // picture's file.
@@ -17,3 +18,6 @@ struct CCard {
     // Printed with the card.
     std::string picture;
 };
+
+// A card as the database's card map holds it, under its handle.
+using CCardEntry = std::pair<const std::uint32_t, CCard>;

@@ -1,7 +1,8 @@
 #pragma once
 
-// A chapter of the encyclopedia and its subchapters. Cards are named by their handles in the
-// database's card map.
+// A chapter of the encyclopedia and its subchapters.
+
+#include "core/database/Card.h"
 
 #include <cstdint>
 #include <map>
@@ -9,8 +10,9 @@
 
 struct CSubChapter {
     std::uint32_t nameId = 0;
-    // In the order of their AddCard calls.
-    std::vector<std::uint32_t> cards;
+    // Entries of the database's card map, in the order of their AddCard calls. The map keeps
+    // its entries in place, and only the database's Destroy removes them, with every chapter.
+    std::vector<const CCardEntry*> cards;
 };
 
 class CChapter {

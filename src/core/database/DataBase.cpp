@@ -3,6 +3,7 @@
 #include "core/Core.h"
 #include "foundation/DebugLog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <new>
 
@@ -126,8 +127,7 @@ bool CDataBase::AddCard(std::uint32_t handle, const CCard* card)
         DebugLog("Erreur ( CDataBase \\ AddCard ) : Erreur chapitre introuvable !");
         return false;
     }
-    m_cards[handle] = *card;
-    subChapter->cards.push_back(handle);
+    subChapter->cards.push_back(&*m_cards.insert_or_assign(handle, *card).first);
     return true;
 }
 
@@ -314,16 +314,18 @@ std::int32_t CDataBase::StepCard(Step step, const char* function) const
         DebugLog("Erreur ( CDataBase \\ %s ) : Erreur sous-chapitre invalide !", function);
         return -1;
     }
-    const std::vector<std::uint32_t>& cards = sub->second.cards;
-    const std::int32_t position = FirstPosition(cards, static_cast<std::uint32_t>(m_curCard));
-    if (position < 0) {
+    const std::vector<const CCardEntry*>& cards = sub->second.cards;
+    const auto current = static_cast<std::uint32_t>(m_curCard);
+    const auto found =
+        std::find_if(cards.begin(), cards.end(), [current](const CCardEntry* e) { return e->first == current; });
+    if (found == cards.end()) {
         DebugLog("Erreur ( CDataBase \\ %s ) : Erreur sous-chapitre suivant introuvable !", function);
         return -1;
     }
     const std::size_t count = cards.size();
-    const std::size_t at = static_cast<std::size_t>(position);
+    const auto at = static_cast<std::size_t>(found - cards.begin());
     const std::size_t next = step == Step::Next ? (at + 1) % count : (at + count - 1) % count;
-    return static_cast<std::int32_t>(cards[next]);
+    return static_cast<std::int32_t>(cards[next]->first);
 }
 
 void CDataBase::SetCardLink(std::uint32_t handle, bool link)
@@ -396,14 +398,15 @@ bool CDataBase::BuildCardLinkText(std::uint32_t chapter, std::uint32_t subChapte
         DebugLog("Erreur ( CDataBase \\ BuildCardLinkText ) : Erreur sous-chapitre introuvable !");
         return false;
     }
+    const CStringManager& strings = CCore::GetInstance()->GetStringManager();
     text.clear();
     try {
-        for (const std::uint32_t handle : sub->second.cards) {
-            const CCard& card = m_cards.at(handle);
+        for (const CCardEntry* entry : sub->second.cards) {
+            const CCard& card = entry->second;
             if (card.link)
-                AppendLink(text, handle, Text(card.titleId));
+                AppendLink(text, entry->first, strings.GetString(card.titleId));
             else
-                AppendPlain(text, Text(card.titleId));
+                AppendPlain(text, strings.GetString(card.titleId));
         }
     } catch (const std::bad_alloc&) {
         DebugLog("Erreur ( CDataBase \\ BuildCardLinkText ) : Erreur allocation liste texte !");
