@@ -42,11 +42,33 @@ protected:
     }
 };
 
+enum class Operation { StartSubject, StartRetort, EndRetort, EndSubject, ResetSubjects };
+
+bool Perform(CDialogManager& dialog, Operation operation, const char* subject, std::int32_t number)
+{
+    switch (operation) {
+    case Operation::StartSubject:
+        return dialog.StartSubject(subject);
+    case Operation::StartRetort:
+        return dialog.StartRetort();
+    case Operation::EndRetort:
+        return dialog.EndRetort(number);
+    case Operation::EndSubject:
+        return dialog.EndSubject();
+    case Operation::ResetSubjects:
+        dialog.ResetSubjects();
+        return true;
+    }
+    return false;
+}
+
 TEST_F(DialogManagerTest, ATwoRetortSubjectWalksItsStatesWithAndWithoutAScript)
 {
+    using enum Operation;
     struct Step {
-        const char* operation;
-        std::function<bool(CDialogManager&)> run;
+        Operation operation;
+        const char* subject;
+        std::int32_t number;
         bool result;
         const char* who;
         const char* lastSpeaker;
@@ -54,75 +76,22 @@ TEST_F(DialogManagerTest, ATwoRetortSubjectWalksItsStatesWithAndWithoutAScript)
         Strings interfaceCalls;
     };
     const Step steps[] = {
-        {"StartSubject Q1",
-         [](CDialogManager& d) { return d.StartSubject("Q1"); },
-         true,
-         "Guide",
-         "NoDial",
-         {"StartSubject Q1 0"},
-         {}},
-        {"StartRetort",
-         [](CDialogManager& d) { return d.StartRetort(); },
-         true,
-         "Running",
-         "NoDial",
-         {"StartRetort Q1 100"},
-         {"ShowRetort 100 FF102030"}},
-        {"EndRetort 101", [](CDialogManager& d) { return d.EndRetort(101); }, false, "Running", "NoDial", {}, {}},
-        {"EndRetort 100",
-         [](CDialogManager& d) { return d.EndRetort(100); },
-         true,
-         "Hero",
-         "Guide",
-         {"EndRetort Q1 100"},
-         {}},
-        {"EndRetort 101 waiting", [](CDialogManager& d) { return d.EndRetort(101); }, false, "Hero", "Guide", {}, {}},
-        {"StartRetort",
-         [](CDialogManager& d) { return d.StartRetort(); },
-         true,
-         "Running",
-         "Guide",
-         {"StartRetort Q1 101"},
-         {"ShowRetort 101 FF405060"}},
-        {"EndRetort 101",
-         [](CDialogManager& d) { return d.EndRetort(101); },
-         true,
-         "SubjectEnd",
-         "Hero",
-         {"EndRetort Q1 101"},
-         {}},
+        {StartSubject, "Q1", 0, true, "Guide", "NoDial", {"StartSubject Q1 0"}, {}},
+        {StartRetort, "", 0, true, "Running", "NoDial", {"StartRetort Q1 100"}, {"ShowRetort 100 FF102030"}},
+        {EndRetort, "", 101, false, "Running", "NoDial", {}, {}},
+        {EndRetort, "", 100, true, "Hero", "Guide", {"EndRetort Q1 100"}, {}},
+        {EndRetort, "", 101, false, "Hero", "Guide", {}, {}},
+        {StartRetort, "", 0, true, "Running", "Guide", {"StartRetort Q1 101"}, {"ShowRetort 101 FF405060"}},
+        {EndRetort, "", 101, true, "SubjectEnd", "Hero", {"EndRetort Q1 101"}, {}},
         // Every retort played: nothing to continue, nothing told, nothing shown.
-        {"StartRetort all played",
-         [](CDialogManager& d) { return d.StartRetort(); },
-         true,
-         "SubjectEnd",
-         "Hero",
-         {},
-         {}},
-        {"EndSubject", [](CDialogManager& d) { return d.EndSubject(); }, true, "NoDial", "NoDial", {}, {"EndWorld"}},
-        {"StartRetort no subject", [](CDialogManager& d) { return d.StartRetort(); }, true, "NoDial", "NoDial", {}, {}},
+        {StartRetort, "", 0, true, "SubjectEnd", "Hero", {}, {}},
+        {EndSubject, "", 0, true, "NoDial", "NoDial", {}, {"EnableWorldItems main"}},
+        // No subject: nothing to continue either.
+        {StartRetort, "", 0, true, "NoDial", "NoDial", {}, {}},
         // A subject without retorts ends at once.
-        {"StartSubject Q0",
-         [](CDialogManager& d) { return d.StartSubject("Q0"); },
-         false,
-         "SubjectEnd",
-         "NoDial",
-         {"StartSubject Q0 0"},
-         {}},
-        {"StartSubject absent",
-         [](CDialogManager& d) { return d.StartSubject("Q9"); },
-         false,
-         "SubjectEnd",
-         "NoDial",
-         {},
-         {}},
-        {"ResetSubjects",
-         [](CDialogManager& d) { return (d.ResetSubjects(), true); },
-         true,
-         "NoDial",
-         "NoDial",
-         {},
-         {}},
+        {StartSubject, "Q0", 0, false, "SubjectEnd", "NoDial", {"StartSubject Q0 0"}, {}},
+        {StartSubject, "Q9", 0, false, "SubjectEnd", "NoDial", {}, {}},
+        {ResetSubjects, "", 0, true, "NoDial", "NoDial", {}, {}},
     };
     SelectScene();
     for (bool withScript : {true, false}) {
@@ -135,16 +104,12 @@ TEST_F(DialogManagerTest, ATwoRetortSubjectWalksItsStatesWithAndWithoutAScript)
             Dialog().StopDial();
         Events();
         for (const Step& step : steps) {
-            SCOPED_TRACE(step.operation);
-            EXPECT_EQ(step.run(Dialog()), step.result);
+            SCOPED_TRACE(&step - steps);
+            EXPECT_EQ(Perform(Dialog(), step.operation, step.subject, step.number), step.result);
             EXPECT_STREQ(Dialog().WhoHasToTalk(), step.who);
             EXPECT_EQ(Dialog().GetLastSpeaker(), step.lastSpeaker);
             EXPECT_EQ(Events(), withScript ? step.events : Strings{});
-            Strings calls = step.interfaceCalls;
-            for (std::string& call : calls)
-                if (call == "EndWorld")
-                    call = "EnableWorldItems main";
-            EXPECT_EQ(InterfaceCalls(), calls);
+            EXPECT_EQ(InterfaceCalls(), step.interfaceCalls);
         }
     }
 }
