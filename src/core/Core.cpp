@@ -145,8 +145,10 @@ void CCore::Destroy()
     // The items and the menu screen go while the script host still runs their scripts.
     m_items.clear();
     m_menuScreen.reset();
+    m_dialogManager.reset();
     DestroyMask();
     FreeTabCursor();
+    m_dataBase.Destroy();
     m_strings.Clear();
     m_scripts.Destroy();
     m_fonts.ReleaseFonts();
@@ -233,11 +235,11 @@ CCore::ClockFunction CCore::SetClockFunction(ClockFunction function)
 
 double CCore::Now() const { return g_clock(); }
 
-std::uint32_t CCore::GetGameTime() const
-{
-    const double seconds = Now() - m_gameClock.start + m_gameClock.offset;
-    return static_cast<std::uint32_t>(seconds * 1000.0);
-}
+std::uint32_t CCore::GetGameTime() const { return static_cast<std::uint32_t>(GameClockSeconds() * 1000.0); }
+
+std::uint32_t CCore::GetGameSeconds() const { return static_cast<std::uint32_t>(GameClockSeconds()); }
+
+double CCore::GameClockSeconds() const { return Now() - m_gameClock.start + m_gameClock.offset; }
 
 // ---------------------------------------------------------------------------------------
 // The links

@@ -9,6 +9,8 @@
 #include "core/CoreCreateInfo.h"
 #include "core/CursorState.h"
 #include "core/NamedSurface.h"
+#include "core/database/DataBase.h"
+#include "core/dialogue/DialogManager.h"
 #include "display/DisplayLink.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "display/text/FontManager.h"
@@ -267,6 +269,8 @@ public:
     static ClockFunction SetClockFunction(ClockFunction function);
     // Milliseconds of game time: it stands still while the application is inactive.
     std::uint32_t GetGameTime() const;
+    // The same game time in whole seconds.
+    std::uint32_t GetGameSeconds() const;
 
     //-- State
     bool IsCreated() const { return m_created; }
@@ -512,6 +516,18 @@ public:
     void SetOverHotSpot(bool over) { m_overHotSpot = over; }
     bool IsOverHotSpot() const { return m_overHotSpot; }
 
+    //-- Text commands, dialogues and the encyclopedia
+    // The core's vocabulary of script commands: "ClearScreen" and the words that drive the
+    // dialogue manager. The word is compared in any capitals; the arguments are read by the
+    // word's own fields. Returns "1" done, "0" refused or malformed, a name, a decimal text
+    // (valid until the next call) or null for a word outside the vocabulary and for every
+    // dialogue word while there is no dialogue manager.
+    virtual const char* OnCommand(const char* command, const char* arguments);
+    // Takes ownership of the game's dialogue manager, deleting any earlier one.
+    void SetDialogManager(CDialogManager* manager) { m_dialogManager.reset(manager); }
+    CDialogManager* GetDialogManager() const { return m_dialogManager.get(); }
+    CDataBase& GetDataBase() { return m_dataBase; }
+
 protected:
     // A core whose "config.ini" and "report.log" lie in programFolder (an engine path ending
     // with a separator) instead of the executable's folder.
@@ -534,6 +550,7 @@ private:
     void OnActivateApp(bool active);
     std::vector<std::string> DroppedFiles(WPARAM drop) const;
     double Now() const;
+    double GameClockSeconds() const;
     static void InstallLinks(CCore* core);
     // The file manager's request for a removable data volume.
     static bool OnVolumeRequest(std::uint8_t volumeIndex, void* core);
@@ -708,4 +725,8 @@ private:
     bool m_overHotSpot = false;
     // The current cursor's sprite as the previous frame drew it.
     CSprItemBase* m_drawnCursor = nullptr;
+    // Dialogues, the text commands' decimal result and the encyclopedia.
+    std::unique_ptr<CDialogManager> m_dialogManager;
+    std::string m_commandResult;
+    CDataBase m_dataBase;
 };

@@ -88,6 +88,8 @@ bool CCore::RunFrameSteps()
     m_cursorState.ClearChanged();
     if (m_curInterface && !m_menuScreenMode)
         m_curInterface->Update(ReadFrameTime());
+    if (m_dialogManager)
+        m_dialogManager->Update(GetGameSeconds());
     if (UpdateFrame() == EndFrame)
         return false;
     if (!m_volumeRequestRunning && !IsTransitionRunning())

@@ -91,6 +91,9 @@ struct CCoreServices {
     void (*setWarpCenteredView)(bool on) = nullptr;
     // A new video item the caller owns.
     CVideoItemBase* (*newVideoItem)() = nullptr;
+    // The body of the script function StopDialog: the current interface gives the world back
+    // to the player.
+    void (*stopDialog)() = nullptr;
 
     // The program's one set of slots.
     static CCoreServices& Get();
