@@ -8,6 +8,7 @@
 #include "core/CoreCommand.h"
 #include "core/CoreCreateInfo.h"
 #include "core/CursorState.h"
+#include "core/InputRecorder.h"
 #include "core/NamedSurface.h"
 #include "display/DisplayLink.h"
 #include "display/surface/DirectDrawSurface.h"
@@ -322,6 +323,8 @@ public:
     HWND GetWindowHandle() const override { return m_window; }
     bool IsDebuggerEnabled() const override { return m_debugger; }
     void UpdateDecorClock() override;
+    // The developer keys' recorder, made at start-up; null before and after.
+    CInputRecorder* GetInputRecorder() const { return m_recorder.get(); }
 
     // The pending scene change and camera that the next frame applies.
     struct CPendingScene {
@@ -548,4 +551,5 @@ private:
     bool m_hasCurLevel = false;
     CLevel* m_previousLevel = nullptr;
     std::string m_levelToDelete;
+    std::unique_ptr<CInputRecorder> m_recorder;
 };

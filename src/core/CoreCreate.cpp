@@ -115,6 +115,7 @@ bool CCore::Create(const CCoreCreateInfo* info)
     if (!CreateInterface())
         return false;
     m_created = true;
+    m_recorder = std::make_unique<CInputRecorder>();
 
     ConfigureCameras();
     m_processorClock = GetCPUSpeed();
