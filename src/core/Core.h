@@ -415,6 +415,32 @@ public:
     // Appends a record as it stands.
     void PostCommand(CCoreCommand command) { m_commands.push_back(std::move(command)); }
 
+    //-- Data volumes (numbered 1 to 3) and the developer keys of the input recorder
+    // The game's message asking for the volume; the core's own is empty.
+    virtual std::string GetVolumeRequestText(std::uint32_t volume)
+    {
+        (void)volume;
+        return "";
+    }
+    // The caption of the box shown before the window exists; the core's own is empty.
+    virtual std::string GetVolumeRequestTitle() { return ""; }
+    // The drive (0 for A:) that holds the volume now; 0 when it is not found (the game looks
+    // from C: on). The core's own finds nothing.
+    virtual std::uint8_t FindVolumeDrive(std::uint32_t volume)
+    {
+        (void)volume;
+        return 0;
+    }
+    // The file manager's request for data volume volumeIndex + 1 (core is the CCore): true
+    // once the drive is handed over, false when refused (developer mode, or Cancel, which
+    // ends the program).
+    static bool OnVolumeRequest(std::uint8_t volumeIndex, void* core);
+    // The volume a request waits for, or a nested request asked for last; 0 before any.
+    std::uint32_t GetAwaitedVolume() const { return m_awaitedVolume; }
+    // In developer mode while "alt" is down: "f10" starts a recording, "f12" plays
+    // "scp/sequence.rec", "f11" writes the recording into the data folder, in that order.
+    void ServeRecorderKeys();
+
 protected:
     // A core whose "config.ini" and "report.log" lie in programFolder (an engine path ending
     // with a separator) instead of the executable's folder.
@@ -438,8 +464,6 @@ private:
     std::vector<std::string> DroppedFiles(WPARAM drop) const;
     double Now() const;
     static void InstallLinks(CCore* core);
-    // The file manager's request for a removable data volume.
-    static bool OnVolumeRequest(std::uint8_t volumeIndex, void* core);
     // The keyboard's and the window's callbacks; they reach the installed core only.
     static int OnKeyReleased(void* unused);
     static int OnActivationChanged(void* core);
@@ -552,4 +576,13 @@ private:
     CLevel* m_previousLevel = nullptr;
     std::string m_levelToDelete;
     std::unique_ptr<CInputRecorder> m_recorder;
+    // Asks for volume v until it is found; true once its drive is handed to the file manager.
+    bool RequestVolume(std::uint32_t volume);
+    // The system box before the window exists: the drive found after an OK, 0 for Cancel.
+    std::uint8_t AskWithSystemBox(std::uint32_t volume);
+    // Set while a request is served, so that the file accesses of the frames run meanwhile
+    // do not ask again; left set by a Cancel that ends the program.
+    static bool s_volumeRequestInProgress;
+    std::uint32_t m_awaitedVolume = 0;
+    std::int32_t m_foundVolume = 0;
 };

@@ -126,15 +126,6 @@ bool CCore::Create(const CCoreCreateInfo* info)
     return true;
 }
 
-bool CCore::OnVolumeRequest(std::uint8_t volumeIndex, void* core)
-{
-    (void)volumeIndex;
-    (void)core;
-    // No volume is asked for yet: a file of a removable volume whose drive is not known is
-    // not found, and files of the data folder and copied archives are.
-    return false;
-}
-
 int CCore::OnKeyReleased(void*)
 {
     if (s_instance)
