@@ -739,6 +739,8 @@ private:
     bool RequestVolume(std::uint32_t volume);
     // The system box before the window exists: the drive found after an OK, 0 for Cancel.
     std::uint8_t AskWithSystemBox(std::uint32_t volume);
+    // The engine's box while whole frames run paused: the drive of the volume once it is in.
+    std::uint8_t WaitWithEngineBox(std::uint32_t volume);
     // Set while a request is served, so that the file accesses of the frames run meanwhile
     // do not ask again; left set by a Cancel that ends the program.
     static bool s_volumeRequestInProgress;

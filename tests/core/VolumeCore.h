@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-class VolumeCore : public TestCore {
+// The game's hooks over any core of the tests.
+template <typename Base>
+class VolumeHooks : public Base {
 public:
-    explicit VolumeCore(const std::string& programFolder) : TestCore(programFolder) {}
+    using Base::Base;
 
     std::string GetVolumeRequestText(std::uint32_t volume) override
     {
@@ -39,6 +41,8 @@ public:
     // The volumes FindVolumeDrive was asked for, in order.
     std::vector<std::uint32_t> asked;
 };
+
+using VolumeCore = VolumeHooks<TestCore>;
 
 // Volume number on drive E: (4), with its files under a host folder.
 inline void InsertVolume(const std::string& hostFolder, std::uint32_t volume)
