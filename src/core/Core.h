@@ -514,7 +514,7 @@ public:
     void SetOverHotSpot(bool over) { m_overHotSpot = over; }
     bool IsOverHotSpot() const { return m_overHotSpot; }
 
-    //-- Data volumes (numbered 1 to 3) and the developer keys of the input recorder
+    //-- Data volumes, numbered 1 to 3
     // The game's message asking for the volume; the core's own is empty.
     virtual std::string GetVolumeRequestText(std::uint32_t volume)
     {
@@ -536,9 +536,6 @@ public:
     static bool OnVolumeRequest(std::uint8_t volumeIndex, void* core);
     // The volume a request waits for, or a nested request asked for last; 0 before any.
     std::uint32_t GetAwaitedVolume() const { return m_awaitedVolume; }
-    // In developer mode while "alt" is down: "f10" starts a recording, "f12" plays
-    // "scp/sequence.rec", "f11" writes the recording into the data folder, in that order.
-    void ServeRecorderKeys();
 
 protected:
     // A core whose "config.ini" and "report.log" lie in programFolder (an engine path ending
@@ -735,6 +732,9 @@ private:
     // The current cursor's sprite as the previous frame drew it.
     CSprItemBase* m_drawnCursor = nullptr;
     std::unique_ptr<CInputRecorder> m_recorder;
+    // In developer mode while "alt" is down: "f10" starts a recording, "f12" plays
+    // "scp/sequence.rec", "f11" writes the recording into the data folder, in that order.
+    void ServeRecorderKeys();
     // Asks for volume v until it is found; true once its drive is handed to the file manager.
     bool RequestVolume(std::uint32_t volume);
     // The system box before the window exists: the drive found after an OK, 0 for Cancel.
