@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -131,8 +133,16 @@ TEST_F(CoreVolumeTest, ARequestInsideTheWaitRecordsItsVolumeAndReturns)
 TEST_F(CoreVolumeTest, CancelEndsTheProgramAndRefuses)
 {
     VolumeCore& core = MakeCore();
+    // A file of volume 2 asked for through the file manager, as start-up would.
+    CFileManager& files = core.GetFileManager();
+    files.SetVolumeCallback(CCore::OnVolumeRequest, &core);
+    const std::string manifest = "AddFile(\"Scp\\Room.scp\",1,0)\n";
+    ASSERT_TRUE(files.LoadManifest(std::span(reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size())));
     boxes.answers = {IDOK, IDCANCEL};
-    EXPECT_FALSE(CCore::OnVolumeRequest(1, &core));
+    std::uint32_t id = 0;
+    EXPECT_FALSE(files.Open(id, "Scp\\Room.scp", "rb"));
+    EXPECT_TRUE(files.GetOpenFile(id)->IsEmpty());
+    files.Close(id);
     EXPECT_EQ(boxes.seen, (Strings{AskForTwo, AskForTwo}));
     EXPECT_EQ(core.GetFileManager().GetVolumeDrive(1), CFileManager::UnknownDrive);
     EXPECT_TRUE(QuitPosted());
