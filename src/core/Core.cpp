@@ -166,6 +166,11 @@ void CCore::Destroy()
             entry->surface.Release();
     m_textTiles.Release();
 
+    if (m_recorder) {
+        m_recorder->Clear();
+        m_recorder.reset();
+    }
+
     ReleaseSprLib();
     // The wrappers only borrow the device's surfaces: letting go is their release.
     m_backBuffer.Attach(nullptr);

@@ -8,6 +8,7 @@
 #include "core/CoreCommand.h"
 #include "core/CoreCreateInfo.h"
 #include "core/CursorState.h"
+#include "core/InputRecorder.h"
 #include "core/NamedSurface.h"
 #include "core/database/DataBase.h"
 #include "core/dialogue/DialogManager.h"
@@ -328,6 +329,8 @@ public:
     HWND GetWindowHandle() const override { return m_window; }
     bool IsDebuggerEnabled() const override { return m_debugger; }
     void UpdateDecorClock() override;
+    // The developer keys' recorder, made at start-up; null before and after.
+    CInputRecorder* GetInputRecorder() const { return m_recorder.get(); }
 
     // The pending scene change and camera that the next frame applies.
     struct CPendingScene {
@@ -528,6 +531,29 @@ public:
     CDialogManager* GetDialogManager() const { return m_dialogManager.get(); }
     CDataBase& GetDataBase() { return m_dataBase; }
 
+    //-- Data volumes, numbered 1 to 3
+    // The game's message asking for the volume; the core's own is empty.
+    virtual std::string GetVolumeRequestText(std::uint32_t volume)
+    {
+        (void)volume;
+        return "";
+    }
+    // The caption of the box shown before the window exists; the core's own is empty.
+    virtual std::string GetVolumeRequestTitle() { return ""; }
+    // The drive (0 for A:) that holds the volume now; 0 when it is not found (the game looks
+    // from C: on). The core's own finds nothing.
+    virtual std::uint8_t FindVolumeDrive(std::uint32_t volume)
+    {
+        (void)volume;
+        return 0;
+    }
+    // The file manager's request for data volume volumeIndex + 1 (core is the CCore): true
+    // once the drive is handed over, false when refused (developer mode, or Cancel, which
+    // ends the program).
+    static bool OnVolumeRequest(std::uint8_t volumeIndex, void* core);
+    // The volume a request waits for, or a nested request asked for last; 0 before any.
+    std::uint32_t GetAwaitedVolume() const { return m_awaitedVolume; }
+
 protected:
     // A core whose "config.ini" and "report.log" lie in programFolder (an engine path ending
     // with a separator) instead of the executable's folder.
@@ -552,8 +578,6 @@ private:
     double Now() const;
     double GameClockSeconds() const;
     static void InstallLinks(CCore* core);
-    // The file manager's request for a removable data volume.
-    static bool OnVolumeRequest(std::uint8_t volumeIndex, void* core);
     // The keyboard's and the window's callbacks; they reach the installed core only.
     static int OnKeyReleased(void* unused);
     static int OnActivationChanged(void* core);
@@ -729,4 +753,19 @@ private:
     std::unique_ptr<CDialogManager> m_dialogManager;
     std::string m_commandResult;
     CDataBase m_dataBase;
+    std::unique_ptr<CInputRecorder> m_recorder;
+    // In developer mode while "alt" is down: "f10" starts a recording, "f12" plays
+    // "scp/sequence.rec", "f11" writes the recording into the data folder, in that order.
+    void ServeRecorderKeys();
+    // Asks for volume v until it is found; true once its drive is handed to the file manager.
+    bool RequestVolume(std::uint32_t volume);
+    // The system box before the window exists: the drive found after an OK, 0 for Cancel.
+    std::uint8_t AskWithSystemBox(std::uint32_t volume);
+    // The engine's box while whole frames run paused: the drive of the volume once it is in.
+    std::uint8_t WaitWithEngineBox(std::uint32_t volume);
+    // Set while a request is served, so that the file accesses of the frames run meanwhile
+    // do not ask again; left set by a Cancel that ends the program.
+    static bool s_volumeRequestInProgress;
+    std::uint32_t m_awaitedVolume = 0;
+    std::int32_t m_foundVolume = 0;
 };

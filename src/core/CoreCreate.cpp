@@ -116,6 +116,7 @@ bool CCore::Create(const CCoreCreateInfo* info)
     if (!CreateInterface())
         return false;
     m_created = true;
+    m_recorder = std::make_unique<CInputRecorder>();
 
     ConfigureCameras();
     m_processorClock = GetCPUSpeed();
@@ -124,15 +125,6 @@ bool CCore::Create(const CCoreCreateInfo* info)
     m_activationCallback = CFunctionCallback<void*>(OnActivationChanged).Clone();
     SetActivationCallback(m_activationCallback, this);
     return true;
-}
-
-bool CCore::OnVolumeRequest(std::uint8_t volumeIndex, void* core)
-{
-    (void)volumeIndex;
-    (void)core;
-    // No volume is asked for yet: a file of a removable volume whose drive is not known is
-    // not found, and files of the data folder and copied archives are.
-    return false;
 }
 
 int CCore::OnKeyReleased(void*)

@@ -85,7 +85,11 @@ bool CCore::RunFrameSteps()
         if (UpdateVideo() == EndFrame || MainLoop() == EndFrame || UpdateViewSequence() == EndFrame)
             return false;
     }
+    ServeRecorderKeys();
     m_cursorState.ClearChanged();
+    // The recorder keeps its own clock: the seconds it is given are not used.
+    if (m_recorder)
+        m_recorder->Update(GetGameTime() / 1000);
     if (m_curInterface && !m_menuScreenMode)
         m_curInterface->Update(ReadFrameTime());
     if (m_dialogManager)

@@ -30,6 +30,7 @@ void NoteShutdownAtInterface()
     g_calls.push_back(std::string("text surface ") + (core->GetTextSurface() ? "kept" : "released"));
     g_calls.push_back(std::string("pool ") +
                       (core->GetSpriteTexturePoolEntry(256).surface.GetTexture() ? "kept" : "released"));
+    g_calls.push_back(std::string("recorder ") + (core->GetInputRecorder() ? "kept" : "deleted"));
 }
 
 TEST(CoreDestroyTest, ShutsDownInOrderAndKeepsTheDisplayState)
@@ -38,12 +39,14 @@ TEST(CoreDestroyTest, ShutsDownInOrderAndKeepsTheDisplayState)
     folder.Set("bUseHardware", "1");
     TestCore& core = folder.MakeCore();
     ASSERT_TRUE(folder.Create());
+    EXPECT_NE(core.GetInputRecorder(), nullptr);
     folder.interface->onDelete = NoteShutdownAtInterface;
     g_calls.clear();
     core.Destroy();
     EXPECT_EQ(g_calls, (Strings{"~Interface", "cursors 0", "strings cleared", "scripts closed", "fonts 0",
-                                "text surface kept", "pool kept"}));
+                                "text surface kept", "pool kept", "recorder kept"}));
     EXPECT_FALSE(core.IsCreated());
+    EXPECT_EQ(core.GetInputRecorder(), nullptr);
     EXPECT_EQ(core.GetMainInterface(), nullptr);
     EXPECT_EQ(core.GetCurInterface(), nullptr);
     EXPECT_EQ(core.GetTextSurface(), nullptr);

@@ -15,7 +15,6 @@ TEST(MessageBox, WithoutADisplayWritesOneLineAndAnswersOk)
     const Case cases[] = {
         {"Current version : \nA\nBigfile version : \nB", "BIGFILE FILE VERSION WARNING...", MB_OK,
          "BIGFILE FILE VERSION WARNING...: Current version :  A Bigfile version :  B\n"},
-        {"Insert the disc", "Fendral", MB_OKCANCEL | MB_ICONEXCLAMATION, "Fendral: Insert the disc\n"},
         {nullptr, nullptr, MB_OK, ": \n"},
     };
     for (const Case& c : cases) {
@@ -25,22 +24,26 @@ TEST(MessageBox, WithoutADisplayWritesOneLineAndAnswersOk)
     }
 }
 
-TEST(MessageBox, WithoutADisplayARetryBoxAnswersCancel)
+TEST(MessageBox, WithoutADisplayABoxWithCancelAnswersCancel)
 {
     struct Case {
+        const char* text;
+        const char* caption;
         UINT type;
         int answer;
     };
     const Case cases[] = {
-        {MB_RETRYCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND, IDCANCEL},
-        {MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND, IDOK},
+        {"Lua Debugger client cannot be found.", "Lua Debugger Server",
+         MB_RETRYCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND, IDCANCEL},
+        {"Lua Debugger client cannot be found.", "Lua Debugger Server", MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND,
+         IDOK},
+        // Nobody can insert a volume there: the request ends instead of asking forever.
+        {"Insert the disc", "Fendral", MB_OKCANCEL | MB_ICONEXCLAMATION, IDCANCEL},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(MessageBoxA(nullptr, "Lua Debugger client cannot be found.", "Lua Debugger Server", c.type),
-                  c.answer);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "Lua Debugger Server: Lua Debugger client cannot be found.\n");
+        EXPECT_EQ(MessageBoxA(nullptr, c.text, c.caption, c.type), c.answer);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.caption) + ": " + c.text + "\n");
     }
 }
 

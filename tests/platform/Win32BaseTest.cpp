@@ -76,6 +76,24 @@ TEST(Win32TimeTest, CountersAreMonotonic)
     EXPECT_LE(static_cast<DWORD>(t2 - t1), 1000u);
 }
 
+TEST(Win32TimeTest, ATestClockStandsInForTheClockAndItsWaits)
+{
+    TestClock clock;
+    clock.now = 0xFFFFFF00u;
+    SetTimeSource([](void*) -> DWORD { return 7; }, nullptr);
+    SetTestClock(&clock);
+    EXPECT_EQ(timeGetTime(), 0xFFFFFF00u);
+    // Sleep moves it on at once, wrapping as the real count does.
+    Sleep(1000);
+    EXPECT_EQ(timeGetTime(), 0xFFFFFF00u + 1000u);
+    Sleep(0);
+    EXPECT_EQ(clock.now, 0xFFFFFF00u + 1000u);
+    SetTestClock(nullptr);
+    EXPECT_EQ(timeGetTime(), 7u);
+    SetTimeSource(nullptr, nullptr);
+    EXPECT_EQ(clock.now, 0xFFFFFF00u + 1000u);
+}
+
 TEST(Win32Kernel32Test, ModuleFileNameIsTheExecutableInBackslashForm)
 {
     std::string path(4096, '\0');

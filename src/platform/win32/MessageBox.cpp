@@ -47,7 +47,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type)
     const bool withCancel = buttonKind == MB_OKCANCEL || buttonKind == MB_RETRYCANCEL;
     if (!HasRealDisplay()) {
         std::fprintf(stderr, "%s: %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
-        return buttonKind == MB_RETRYCANCEL ? IDCANCEL : IDOK;
+        return withCancel ? IDCANCEL : IDOK;
     }
     const int first = buttonKind == MB_RETRYCANCEL ? IDRETRY : IDOK;
     const SDL_MessageBoxButtonData buttons[] = {

@@ -13,8 +13,10 @@ constexpr int IDCANCEL = 2;
 constexpr int IDRETRY = 4;
 
 // Shows a modal message box through SDL when its video subsystem runs on a real display.
-// Headless it writes one line to standard error and answers OK, or Cancel for a Retry and
-// Cancel box, so that no box nobody sees holds the program in a retry loop. The owner is ignored.
+// Headless it writes one line to standard error and answers Cancel for a box with a Cancel
+// button (OK and Cancel, Retry and Cancel), else OK: nobody there can act on what a box
+// asks (insert a volume, start a program), so no box nobody sees holds the program in a
+// loop. The owner is ignored.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // Answers every box in place of the user while set (null goes back to the real boxes).

@@ -8,7 +8,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 TimeSource g_timeSource = nullptr;
 void* g_timeContext = nullptr;
+std::atomic<TestClock*> g_testClock = nullptr;
 } // namespace
+
+void SetTestClock(TestClock* clock) { g_testClock = clock; }
 
 void SetTimeSource(TimeSource source, void* context)
 {
@@ -34,6 +37,8 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
 
 DWORD timeGetTime()
 {
+    if (TestClock* clock = g_testClock)
+        return clock->now;
     if (g_timeSource)
         return g_timeSource(g_timeContext);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
@@ -42,6 +47,10 @@ DWORD timeGetTime()
 
 void Sleep(DWORD milliseconds)
 {
+    if (TestClock* clock = g_testClock) {
+        clock->now += milliseconds;
+        return;
+    }
     if (milliseconds == 0) {
         sched_yield();
         return;
