@@ -28,10 +28,9 @@ namespace {
 
 constexpr char Magic[3] = {'S', 'A', 'V'};
 constexpr std::uint8_t Version = 1;
-// The display-format surfaces: the shown thumbnail a plain device surface, the capture a
-// render-target texture the back buffer is scaled into.
-constexpr DWORD ShownFlags = 0;
-constexpr DWORD CaptureFlags = Tarnwel::DrawableTexture | Tarnwel::DrawableRenderTarget;
+// The display-format surfaces are plain device surfaces: the capture is read back into the
+// last image after every capture, and a render-target texture cannot be locked.
+constexpr DWORD SurfaceFlags = 0;
 constexpr std::array<WORD, 5> FrenchLanguages = {0x040C, 0x080C, 0x100C, 0x140C, 0x180C};
 
 // Closes the file once, whichever way the operation leaves.
@@ -569,9 +568,9 @@ void CSaveManager::MakeDisplaySurfaces()
 {
     const unsigned format = CCore::GetInstance()->GetDisplayPixelFormat();
     m_shown = std::make_unique<Tarnwel::CDirectDrawSurface>();
-    m_shown->Create(m_width, m_height, format, ShownFlags);
+    m_shown->Create(m_width, m_height, format, SurfaceFlags);
     m_capture = std::make_unique<Tarnwel::CDirectDrawSurface>();
-    m_capture->Create(m_width, m_height, format, CaptureFlags);
+    m_capture->Create(m_width, m_height, format, SurfaceFlags);
 }
 
 void CSaveManager::ReleaseSurfaces()
