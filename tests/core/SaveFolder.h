@@ -118,7 +118,9 @@ using SaveKeys = std::vector<std::pair<const char*, const char*>>;
 
 class SaveFolder : public CoreFolder {
 public:
-    explicit SaveFolder(const SaveKeys& keys = {})
+    // makeCore, when given, makes the game's core over the program folder in place of a
+    // plain TestCore.
+    explicit SaveFolder(const SaveKeys& keys = {}, TestCore* (*makeCore)(const std::string& programFolder) = nullptr)
     {
         CScriptManager::SetApi(SaveApi);
         Set("bUse32BitsScreen", "1");
@@ -127,7 +129,12 @@ public:
         root.Write("Datas/CMN/CMN/Scp/Global.scp", SaveGlobalScript);
         std::filesystem::create_directories(root.Path() + "/Users/Player");
         CCoreServices::Get().addInventoryItem = AddInventoryItem;
-        MakeCore();
+        if (makeCore) {
+            core = makeCore(ProgramFolder());
+            CCore::SetInstance(core);
+        } else {
+            MakeCore();
+        }
         CCoreCreateInfo info = MakeInfo();
         saves = new TestSaveManager;
         info.saveManager = saves;
