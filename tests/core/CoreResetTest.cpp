@@ -65,6 +65,8 @@ private:
 class ResetMenu : public Inert<CMenuBase> {
 public:
     bool Create(const char*, const char*, const char*, float) override { return true; }
+    void PauseSound(const char*) override {}
+    void ResumeSound(const char*) override {}
     void Release() override { Note("Release Menu"); }
     void Refresh() override { Note("Refresh Menu"); }
 };
