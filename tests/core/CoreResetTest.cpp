@@ -278,3 +278,47 @@ TEST(CoreResetTest, AResetCommandIsServedAndThumbnailsSurviveIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CoreResetTest, AWorldPutAwayForAModuleCapturesTheScreen)
+{
+    ResetFolder folder;
+    ASSERT_TRUE(folder.created);
+    folder.EnterScene("Door");
+    folder.core->PostStartModule(new ResetModule("A"));
+    folder.core->ServeCommands();
+    ASSERT_TRUE(folder.core->IsModuleRunning());
+    Tarnwel::CDirectDrawSurface::Clear(folder.core->GetBackBuffer(), CColor(0xFF405060));
+    EXPECT_NE(folder.core->UpdateWorld(), 0u);
+    EXPECT_TRUE(folder.core->IsWorldUnloaded());
+    CImageBuffer* last = folder.saves->GetLastImage();
+    Tarnwel::CSurfaceLocks locks;
+    locks.Lock(last, Tarnwel::SurfaceLockRead);
+    EXPECT_EQ(static_cast<const std::uint32_t*>(last->bits)[0] & 0xFFFFFF, 0x405060u);
+}
+
+TEST(CoreResetTest, TheCreationInfoCanGiveTheThumbnailSize)
+{
+    struct Case {
+        std::uint32_t width, height;
+        DWORD madeWidth, madeHeight;
+    };
+    // Both must be given, else a quarter of the screen.
+    const Case cases[] = {{100, 80, 100, 80}, {100, 0, 160, 120}, {0, 0, 160, 120}};
+    for (const Case& c : cases) {
+        CoreFolder folder;
+        folder.MakeCore();
+        CCoreCreateInfo info = folder.MakeInfo();
+        auto* saves = new CSaveManager;
+        info.saveManager = saves;
+        info.thumbnailWidth = c.width;
+        info.thumbnailHeight = c.height;
+        ASSERT_TRUE(folder.core->Create(&info));
+        EXPECT_EQ(folder.core->GetSaveManager(), saves);
+        EXPECT_EQ(saves->GetThumbnailWidth(), c.madeWidth) << c.width << " " << c.height;
+        EXPECT_EQ(saves->GetThumbnailHeight(), c.madeHeight);
+    }
+}
+
+} // namespace

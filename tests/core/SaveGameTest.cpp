@@ -567,11 +567,6 @@ TEST(SaveThumbnailTest, SizesFollowTheScreenOrTheCreationInfo)
         EXPECT_EQ(folder.saves->GetShownThumbnail()->format, unsigned(PF_X8R8G8B8));
         EXPECT_EQ(folder.saves->GetCapture()->width, c.width);
     }
-    CSaveManager saves;
-    SaveFolder folder;
-    ASSERT_TRUE(saves.CreateSurfaces(DWORD(64), DWORD(48)));
-    EXPECT_EQ(saves.GetThumbnailWidth(), 64u);
-    EXPECT_EQ(saves.GetShownThumbnail()->height, 48u);
 }
 
 // ---------------------------------------------------------------------------------------
