@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -38,6 +37,19 @@ void Header(ByteWriter& out, std::uint32_t count, const std::string& description
 }
 
 Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// Whether text has the shape of pattern, where '9' stands for any digit.
+bool HasShape(const std::string& text, const std::string& pattern)
+{
+    if (text.size() != pattern.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (pattern[i] == '9' ? !digit : text[i] != pattern[i])
+            return false;
+    }
+    return true;
+}
 
 // The date field of a saved file and the offset just past it.
 std::string DateOf(const std::string& file, std::size_t& end)
@@ -99,7 +111,7 @@ TEST(SaveGameTest, AWorkFileHoldsTheHeaderAndEveryEntryByteForByte)
     std::size_t dateEnd = 0;
     const std::string date = DateOf(file, dateEnd);
     // No French layout was asked for: LOC is absent, so the date is day first.
-    EXPECT_TRUE(std::regex_match(date, std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)"))) << date;
+    EXPECT_TRUE(HasShape(date, "99/99/9999 99:99:99")) << date;
 
     Bytes expected;
     ByteWriter out(expected);
@@ -244,7 +256,7 @@ TEST(SaveGameTest, TheDateFollowsTheKeyboardLayout)
         std::snprintf(year, sizeof year, "/%04d ", now.wYear);
         EXPECT_EQ(date.substr(c.dayFirst ? 0 : 3, 2), day) << date;
         EXPECT_EQ(date.substr(5, 6), year) << date;
-        EXPECT_TRUE(std::regex_match(shown, std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d)"))) << shown;
+        EXPECT_TRUE(HasShape(shown, "99/99/9999 99:99")) << shown;
         EXPECT_EQ(shown.substr(0, 10), date.substr(0, 10));
     }
 }
