@@ -11,6 +11,8 @@
 namespace SaveStream {
 namespace {
 
+constexpr std::size_t ShortText = 4096;
+
 // Packs one fixed-size field and writes it.
 template <typename Pack>
 bool WriteField(std::FILE* file, Pack pack)
@@ -95,7 +97,12 @@ bool ReadF32(std::FILE* file, float& value)
 bool ReadText(std::FILE* file, std::string& text)
 {
     std::uint32_t length = 0;
-    if (!ReadU32(file, length) || length > MaxText || length > Left(file))
+    if (!ReadU32(file, length) || length > MaxText)
+        return false;
+    // Asking the file for its size costs two system calls, as much as reading a whole entry:
+    // short texts, whose buffer is small whatever the file, are read straight and fail on a
+    // short read; longer ones are checked against what is left before anything is allocated.
+    if (length > ShortText && length > Left(file))
         return false;
     std::string read(length, '\0');
     if (!ReadBytes(file, read.data(), length))
