@@ -1,6 +1,7 @@
 #include "core/Core.h"
 #include "core/CoreServices.h"
 
+#include "core/save/SaveManager.h"
 #include "core/ui/Interface.h"
 #include "core/ui/MenuBase.h"
 #include "core/ui/PrintManagerBase.h"
@@ -146,6 +147,7 @@ void CCore::Destroy()
     m_items.clear();
     m_menuScreen.reset();
     m_dialogManager.reset();
+    m_saveManager.reset();
     DestroyMask();
     FreeTabCursor();
     m_dataBase.Destroy();

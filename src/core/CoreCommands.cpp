@@ -102,9 +102,11 @@ bool CCore::ServeCommand(std::size_t index)
     case CCoreCommand::DestroyAllLevel:
         DestroyLevel(index);
         return true;
+    case CCoreCommand::ResetDisplay:
+        ResetDisplay();
+        return true;
     default:
-        // The display reset counts as served until the reset takes it; other types are
-        // skipped.
+        // Other types are skipped.
         return true;
     }
 }

@@ -2,6 +2,7 @@
 // world updated and drawn, with the interface over them.
 
 #include "core/Core.h"
+#include "core/save/SaveManager.h"
 
 #include "core/CoreServices.h"
 #include "core/ui/Interface.h"
@@ -141,6 +142,8 @@ std::uint32_t CCore::UpdateWorld()
         // The module is paused or gone: the world is put away, to be rebuilt from the saved
         // warp state once the module has ended.
         SaveWarpState();
+        if (m_saveManager)
+            m_saveManager->UpdateGameSav();
         DeleteLevels();
         m_worldUnloaded = true;
         return EndFrame;

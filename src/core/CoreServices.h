@@ -94,6 +94,11 @@ struct CCoreServices {
     // The body of the script function StopDialog: the current interface gives the world back
     // to the player.
     void (*stopDialog)() = nullptr;
+    // CScriptFunction::AddInventoryItem's body: the named item back into the inventory, as a
+    // restored save lists it; negative when it cannot be added.
+    int (*addInventoryItem)(const char* name) = nullptr;
+    // Empties the sprite widgets' shared cache, whose surfaces go before a display reset.
+    void (*clearSpriteCache)() = nullptr;
 
     // The program's one set of slots.
     static CCoreServices& Get();

@@ -1,6 +1,7 @@
 // Videos: the play and stop records of the queue and the frame's video step.
 
 #include "core/Core.h"
+#include "core/save/SaveManager.h"
 
 #include "core/CoreServices.h"
 #include "core/ui/Interface.h"
@@ -54,6 +55,8 @@ bool CCore::PlayVideo(std::size_t index)
         m_curInterface->EnableWorldItems();
     if (IsLevelCurrent() && !m_curModule) {
         SaveWarpState();
+        if (m_saveManager)
+            m_saveManager->UpdateGameSav();
         m_levelToDelete.clear();
         m_worldUnloaded = true;
     }

@@ -358,6 +358,31 @@ TEST_F(CreatedSurfaceTest, TextureBackedClearsCopiesAndBlitsRunInSoftware)
     EXPECT_EQ(Picture(work, 0xFFFFFFFF), Rows({".. .. .. ..", ".. .. 10 20", ".. .. 11 21"}));
 }
 
+TEST_F(CreatedSurfaceTest, CopiesBetweenSizesStretchTheWholeSource)
+{
+    // 4 by 2 into 2 by 1 and into 8 by 4, between device surfaces and into a texture.
+    struct Case {
+        DWORD width, height, flags;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {2, 1, 0x0, Rows({"00 20"})},
+        {2, 1, 0x41, Rows({"00 20"})},
+        {8, 4, 0x0,
+         Rows({"00 00 10 10 20 20 30 30", "00 00 10 10 20 20 30 30", "01 01 11 11 21 21 31 31",
+               "01 01 11 11 21 21 31 31"})},
+    };
+    CDirectDrawSurface source;
+    source.Create(4, 2, PF_X8R8G8B8, 0x0);
+    Number(source);
+    for (const Case& c : cases) {
+        CDirectDrawSurface destination;
+        destination.Create(c.width, c.height, PF_X8R8G8B8, c.flags);
+        CDirectDrawSurface::Copy(&destination, &source, 0);
+        EXPECT_EQ(Picture(destination, 0xFFFFFFFF), c.expected) << c.width << " " << c.flags;
+    }
+}
+
 TEST_F(CreatedSurfaceTest, TextureBackedDeviceContextsGiveTheLevelBack)
 {
     CDirectDrawSurface s;

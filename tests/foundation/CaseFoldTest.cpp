@@ -1,4 +1,5 @@
 #include "foundation/CaseFold.h"
+#include "platform/win32/MbCodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -40,4 +41,33 @@ TEST(CaseFold, ComparesWithoutCase)
     EXPECT_GT(CaseFold::Compare("\xE9", "z"), 0);
     // '_' (0x5F) lies between the upper and lower ASCII letters: folding decides the order.
     EXPECT_GT(CaseFold::Compare("A", "_"), 0);
+}
+
+TEST(CaseFold, LeavesDoubleByteCharactersAsTheyAre)
+{
+    struct Case {
+        int codePage;
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        // 0x41 after a lead byte of code page 932 is a trail byte, not the letter A.
+        {932, "\x83\x41", "\x83\x61", false},
+        {932,
+         "\x83\x41"
+         "A",
+         "\x83\x41"
+         "a",
+         true},
+        // 0x8A is a lead byte there, not the S with caron of Windows-1252.
+        {932, "\x8A\x40", "\x9A\x40", false},
+        {1252, "\x83\x41", "\x83\x61", true},
+        {1252, "\x8A", "\x9A", true},
+    };
+    for (const Case& c : cases) {
+        MbSetCodePage(c.codePage);
+        EXPECT_EQ(CaseFold::Equal(c.a, c.b), c.equal) << c.codePage << " " << c.a;
+    }
+    MbSetCodePage(1252);
 }
