@@ -5,6 +5,7 @@
 #include "foundation/FileManager.h"
 #include "platform/win32/Time.h"
 #include "sound/SoundLibrary.h"
+#include "sound/StreamHandleRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,24 @@ std::string OggFallback(const std::string& file)
     if (dot != std::string::npos)
         base.resize(dot);
     return "ogg\\" + base + ".ogg";
+}
+
+// The wave format of a stream: its buffer's, or that of the whole sound a short stream plays.
+bool StreamFormat(CSoundLibrary& library, StreamHandleRecord* handle, WAVEFORMATEX& format)
+{
+    if (!handle)
+        return false;
+    if (handle->sound) {
+        if (!handle->sound->format)
+            return false;
+        format = *handle->sound->format;
+        return true;
+    }
+    BYTE block[CSoundLibrary::FormatBlockSize] = {};
+    if (!library.GetHandleFormat(handle, block))
+        return false;
+    std::memcpy(&format, block, sizeof format);
+    return true;
 }
 
 bool FileExists(const char* name)
@@ -237,10 +256,8 @@ bool CSound::StartStream(const Sound3DParams* params, DWORD flags, bool is3D)
     m_streamHandle = handle;
     // Steps set before the stream's format was known apply now, from that format.
     if (m_pitch != 0) {
-        BYTE block[CSoundLibrary::FormatBlockSize] = {};
         WAVEFORMATEX format{};
-        if (m_library->GetHandleFormat(m_streamHandle, block)) {
-            std::memcpy(&format, block, sizeof format);
+        if (StreamFormat(*m_library, m_streamHandle, format)) {
             m_frequency = static_cast<std::uint32_t>(format.nSamplesPerSec * std::pow(2.0, m_pitch / 12.0));
             m_library->SetHandleFrequency(m_streamHandle, m_frequency);
         }
@@ -404,21 +421,21 @@ float CSound::GetLength()
 {
     if (!m_playing || !m_library)
         return 0.0f;
-    BYTE block[CSoundLibrary::FormatBlockSize] = {};
+    WAVEFORMATEX format{};
     DWORD bytes = 0;
     if (m_stream) {
         if (!m_streamHandle || m_library->GetStreamLength(m_streamHandle, &bytes) < 0 ||
-            !m_library->GetHandleFormat(m_streamHandle, block))
+            !StreamFormat(*m_library, m_streamHandle, format))
             return 0.0f;
     } else {
+        BYTE block[CSoundLibrary::FormatBlockSize] = {};
         if (!m_library->GetIndexFormat(m_playHandle, block))
             return 0.0f;
         DSBCAPS caps{};
+        std::memcpy(&format, block, sizeof format);
         std::memcpy(&caps, block + CSoundLibrary::FormatCapsOffset, sizeof caps);
         bytes = caps.dwBufferBytes;
     }
-    WAVEFORMATEX format{};
-    std::memcpy(&format, block, sizeof format);
     const DWORD frameBytes = DWORD(format.wBitsPerSample / 8) * format.nChannels;
     if (frameBytes == 0 || format.nSamplesPerSec == 0)
         return 0.0f;

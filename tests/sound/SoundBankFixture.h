@@ -8,6 +8,7 @@
 #include "foundation/DebugLog.h"
 #include "platform/dsound/SoundOutput.h"
 #include "platform/win32/Time.h"
+#include "sound/Adpcm.h"
 #include "sound/MixerVolumes.h"
 #include "sound/Sound.h"
 #include "sound/SoundLibrary.h"
@@ -47,6 +48,8 @@ protected:
         SetTimeSource([](void*) { return s_now; }, nullptr);
         s_now = 10000;
         m_link.logEnabled = true;
+        // The APC writer needs the codec.
+        ASSERT_EQ(Adpcm_Init(CSoundManager::AdpcmVersion), 0);
         InitDebugLog((m_data.Root().Path() + "/report.log").c_str(), true, false);
         AddFiles();
         m_data.Loose();
