@@ -429,7 +429,7 @@ void CSoundManagerEx::StepFades(std::uint32_t dt)
             ++i;
             continue;
         }
-        const float volume = static_cast<float>(dt) * fade.rate * 0.001f + sound->GetVolume();
+        const auto volume = static_cast<float>(double(dt) * fade.rate * 0.001 + sound->GetVolume());
         const auto target = static_cast<float>(fade.target);
         const bool ended = (fade.rate > 0.0f && volume >= target) || (fade.rate < 0.0f && volume <= target);
         if (!ended) {

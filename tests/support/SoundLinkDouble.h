@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,11 @@ struct SoundLinkDouble : CoreLinkDouble, CSoundLink {
         std::uint8_t value;
 
         bool operator==(const Notification&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Notification& n)
+        {
+            return out << n.handle << " (" << n.name << ", " << n.flagA << ", " << n.flagB << ", " << int(n.value)
+                       << ")";
+        }
     };
 
     SoundLinkDouble() { CSoundLink::Install(this); }
