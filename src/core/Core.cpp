@@ -15,6 +15,7 @@
 #include "platform/win32/Kernel32.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/ProfileStrings.h"
+#include "sound/SoundManagerEx.h"
 
 #include <cstdlib>
 #include <new>
@@ -118,6 +119,7 @@ void CCore::InstallLinks(CCore* core)
     CCoreLink::Install(core);
     CDisplayLink::Install(core);
     CScriptLink::Install(core);
+    CSoundLink::Install(core);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -160,6 +162,7 @@ void CCore::Destroy()
         for (auto entry = m_spritePool.rbegin(); entry != m_spritePool.rend(); ++entry)
             entry->surface.Release();
     m_textTiles.Release();
+    DestroySoundBank();
 
     ReleaseSprLib();
     // The wrappers only borrow the device's surfaces: letting go is their release.

@@ -24,6 +24,7 @@
 #include "platform/win32/Window.h"
 #include "script/ScriptLink.h"
 #include "script/ScriptManager.h"
+#include "sound/SoundLink.h"
 
 #include <array>
 #include <cstdint>
@@ -41,6 +42,7 @@ class CMenuBase;
 class CPrintManagerBase;
 class CSprItemBase;
 class CTgaItemBase;
+class CSoundManagerEx;
 class IFader;
 struct CClipRect;
 
@@ -58,7 +60,7 @@ struct CMouseButtons {
     bool middle = false;
 };
 
-class CCore : public CCoreLink, public CDisplayLink, public CScriptLink {
+class CCore : public CCoreLink, public CDisplayLink, public CScriptLink, public CSoundLink {
 public:
     // Entries of the cursor table: 8 the default cursor, 14 the wait cursor, 15 the locked one.
     static constexpr std::uint32_t CursorCount = 16;
@@ -412,6 +414,30 @@ public:
     // Appends a record as it stands.
     void PostCommand(CCoreCommand command) { m_commands.push_back(std::move(command)); }
 
+    //-- Sound banks: the core's own, and the registry of every owner's, which it does not own
+    // Registering twice keeps one entry. Returns true.
+    bool RegisterSoundManager(CSoundManagerEx* bank);
+    // False, after its line, for a bank that is not registered.
+    bool UnRegisterSoundManager(CSoundManagerEx* bank);
+    bool IsSoundManagerRegistered(CSoundManagerEx* bank) const { return m_soundBanks.contains(bank); }
+    std::size_t GetSoundManagerCount() const { return m_soundBanks.size(); }
+    // The category volume (0 to 100) for every registered bank.
+    void SetVolumeSfx(float volume);
+    void SetVolumeVoice(float volume);
+    void SetVolumeAmbient(float volume);
+    void SetVolumeSfx3d(float volume);
+    // Stops every sound of every registered bank. Returns true.
+    bool StopAllSoundManagers();
+    // The bank the sound script functions drive; null before Create.
+    CSoundManagerEx* GetSoundBank() const { return m_soundBank.get(); }
+    // The sound link; GetMemoVar above answers it too.
+    std::uint32_t GetCurInterfaceScript() const override;
+    CTransform* GetSceneCameraTransform() override;
+    Sound3DParams* FindSpwEntity(const char* item, const char* entity) override;
+    void SoundNotifyScript(std::uint32_t handle, const char* name, bool flagA, bool flagB, std::uint8_t value) override;
+    // "soundtrace.txt" beside "report.log".
+    std::string GetSoundTracePath() const override;
+
 protected:
     // A core whose "config.ini" and "report.log" lie in programFolder (an engine path ending
     // with a separator) instead of the executable's folder.
@@ -548,4 +574,9 @@ private:
     bool m_hasCurLevel = false;
     CLevel* m_previousLevel = nullptr;
     std::string m_levelToDelete;
+    // Sound banks.
+    bool CreateSoundBank();
+    void DestroySoundBank();
+    std::unique_ptr<CSoundManagerEx> m_soundBank;
+    std::map<CSoundManagerEx*, std::uint32_t> m_soundBanks;
 };

@@ -100,6 +100,8 @@ bool CCore::Create(const CCoreCreateInfo* info)
         DebugLog("Erreur( CCore \\ Create ) : Erreur creation gestionnaire de font. !\n");
         return false;
     }
+    if (!CreateSoundBank())
+        return false;
 
     if (!m_scripts.Create(GlobalScript)) {
         DebugLog("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n");

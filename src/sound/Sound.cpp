@@ -3,6 +3,8 @@
 #include "foundation/CoreLink.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
+#include "platform/win32/HostFile.h"
+#include "platform/win32/PathMapping.h"
 #include "platform/win32/Time.h"
 #include "sound/SoundLibrary.h"
 #include "sound/StreamHandleRecord.h"
@@ -599,7 +601,7 @@ void CSound::TraceStop()
 
 void CSound::WriteTrace(const char* path)
 {
-    if (std::FILE* file = path && *path ? std::fopen(path, "w") : nullptr) {
+    if (std::FILE* file = path && *path ? OpenHostFile(MapPath(path), "w") : nullptr) {
         for (const TraceRecord& record : s_trace.records)
             std::fprintf(file, "%.6f <%s> \"%s\" <length> %.6f <offset> %.6f <endtime> %.6f <volume> %.6f\n",
                          double(record.start), TraceKinds[record.kind], record.file.c_str(), double(record.length), 0.0,
