@@ -9,6 +9,7 @@ class CPrintManagerBase;
 class CSprItemBase;
 class CTgaItemBase;
 class CTxtItemBase;
+class CVideoItemBase;
 class CButtonItemBase;
 class CTransform;
 class CViewTable;
@@ -80,6 +81,16 @@ struct CCoreServices {
     // CScriptFunction::RestaureWarpState: posts the load and the selection of the level, decor
     // and scene that SaveWarpState put into the scripts' globals.
     void (*restaureWarpState)() = nullptr;
+    // CScriptFunction::RestaureOrientation: sets the camera that SaveWarpState kept as the
+    // pending camera.
+    void (*restaureOrientation)() = nullptr;
+    // CScriptFunction::CenterMouse: the mouse to the screen centre.
+    void (*centerMouse)() = nullptr;
+    // CWarpItem's class-wide centred-view switch: the panorama turns with the mouse at the
+    // screen centre.
+    void (*setWarpCenteredView)(bool on) = nullptr;
+    // A new video item the caller owns.
+    CVideoItemBase* (*newVideoItem)() = nullptr;
 
     // The program's one set of slots.
     static CCoreServices& Get();

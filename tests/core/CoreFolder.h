@@ -37,6 +37,20 @@ public:
         g_calls.push_back(std::string(shown ? "ShowCursor 1 " : "ShowCursor 0 ") + tag);
     }
     void ClearHoveredArea() override { g_calls.push_back(std::string("ClearHoveredArea ") + tag); }
+    void OnEndFrame(bool complete) override
+    {
+        g_calls.push_back(std::string(complete ? "Interface::OnEndFrame 1 " : "Interface::OnEndFrame 0 ") + tag);
+    }
+    void Update(std::uint32_t time) override
+    {
+        g_calls.push_back(std::string("Interface::Update ") + tag);
+        CInterface::Update(time);
+    }
+    void Draw() override
+    {
+        g_calls.push_back(std::string("Interface::Draw ") + tag);
+        CInterface::Draw();
+    }
 
     bool preCreate = true;
     bool create = true;
