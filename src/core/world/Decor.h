@@ -110,6 +110,8 @@ public:
     CLevel* GetLevel() const { return m_level; }
     const std::string& GetName() const { return m_name; }
     CSoundManagerEx* GetSoundBank() const { return m_soundBank; }
+    // Where the bank is kept, as the current interface knows it.
+    CSoundManagerEx** GetSoundBankPlace() { return &m_soundBank; }
     bool IsAmbiancePlaying() const { return m_ambiancePlaying; }
     CAmbianceSoundSet& GetAmbiance() { return m_ambiance; }
     const std::map<std::string, std::unique_ptr<CScene>>& GetScenes() const { return m_scenes; }
