@@ -38,6 +38,7 @@ protected:
         m_data.AddFile("snd\\beep.wav", WaveFile(Flat(ShortFrames), 1, Rate));
         m_data.AddFile("snd\\long.wav", WaveFile(Flat(Rate), 1, Rate));
         m_data.AddFile("snd\\long.apc", EncodeApc(Flat(Rate), Rate, false));
+        m_data.AddFile("snd\\stream.apc", EncodeApc(Flat(Rate * 3 / 2), Rate, false));
         m_data.AddFile("ogg\\door.ogg", VorbisFile(Tone(Rate / 2, 1), 1, Rate));
     }
 

@@ -84,6 +84,22 @@ TEST_F(SoundBankTest, PlayCountsRepeatAndTellTheScripts)
     }
 }
 
+TEST_F(SoundBankTest, StreamsRepeatAndEndAsWholeSoundsDo)
+{
+    // Longer than one stream buffer, so that it really streams; and one that fits in one.
+    for (const char* file : {"snd\\stream.apc", "snd\\long.apc"}) {
+        SCOPED_TRACE(file);
+        m_link.notifications.clear();
+        ASSERT_TRUE(m_bank.CreateStream("music", file, Ambient, true));
+        ASSERT_TRUE(m_bank.PlaySound("music", 2, false)) << g_soundLibrary.GetErrorText();
+        Run(200);
+        EXPECT_EQ(m_link.notifications,
+                  (std::vector<Notification>{Repeated("music", Ambient), Ended("music", Ambient)}));
+        EXPECT_FALSE(m_bank.HasSound("music"));
+        EXPECT_LT(Peak(Step(441)), 10);
+    }
+}
+
 TEST_F(SoundBankTest, EndedAutoDestroySoundLeavesTheBank)
 {
     ASSERT_TRUE(m_bank.CreateSound("beep", "snd\\beep.wav", Sfx, true, true));
