@@ -12,6 +12,9 @@
 // times real time); OggSourceRead of a 60 s stereo file from an archive member beside ov_read
 // in a plain loop over the same file in memory; WavDecoderRead of a 10 MB WAV member through
 // mmio and "FAST" beside CFileManager::Read of the same member, both in a stream's chunks.
+// Then the named sound bank: CSoundManagerEx::Update of a bank of 200 sounds, 16 playing and
+// two fading, beside the 200 status queries of the library alone; and the voice analysis of
+// 10 s of 22,050 Hz mono speech.
 
 #include "apcenc/ApcEncoder.h"
 #include "apcenc/VorbisWriter.h"
@@ -21,9 +24,13 @@
 #include "platform/dsound/SoundOutput.h"
 #include "sound/Adpcm.h"
 #include "sound/OggSource.h"
+#include "sound/Sound.h"
 #include "sound/SoundLibrary.h"
+#include "sound/SoundManager.h"
+#include "sound/SoundManagerEx.h"
 #include "sound/WavDecoder.h"
 #include "support/CoreLinkDouble.h"
+#include "support/SoundLinkDouble.h"
 #include "support/TempFolder.h"
 
 #include <SDL.h>
@@ -572,5 +579,155 @@ void FileManagerReadMember(benchmark::State& state)
     folder.Files().Close(id);
 }
 BENCHMARK(FileManagerReadMember)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------
+// The named sound bank
+// ---------------------------------------------------------------------------------------
+
+constexpr int BankSounds = 200;
+constexpr int BankPlaying = 16;
+
+// A WAV file of 16-bit mono samples.
+std::vector<std::uint8_t> MonoWave(const std::vector<std::int16_t>& samples)
+{
+    std::vector<std::uint8_t> file;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        file.push_back(static_cast<std::uint8_t>(v));
+        file.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
+    file.insert(file.end(), {'R', 'I', 'F', 'F'});
+    u32(36 + bytes);
+    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(SourceRate);
+    u32(SourceRate * 2);
+    u16(2);
+    u16(16);
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    u32(bytes);
+    for (std::int16_t sample : samples)
+        u16(static_cast<std::uint16_t>(sample));
+    return file;
+}
+
+// Speech-like: 200 ms words of a tone with 10 ms pauses inside, 150 ms between words.
+std::vector<std::int16_t> Speech(int seconds)
+{
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds) * SourceRate);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::size_t inWord = i % 7718;
+        const bool pause = inWord >= 4410 || (inWord >= 2000 && inWord < 2220);
+        samples[i] =
+            pause ? static_cast<std::int16_t>(i % 7) : static_cast<std::int16_t>(6000 * std::sin(0.05 * double(i)));
+    }
+    return samples;
+}
+
+// The process's sound library started as the engine starts it, over a loose data folder.
+struct BankSetup {
+    BankSetup(const char* name, const std::vector<std::uint8_t>& file)
+    {
+        DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SourceRate);
+        folder.Write(std::string("Datas/CMN/CMN/") + name, std::string(file.begin(), file.end()));
+        link.developerMode = true;
+        link.files.SetDataPath((folder.Path() + "/Datas").c_str());
+        link.files.LoadManifest("anything");
+        started = CSoundManager::Initialize(nullptr);
+    }
+    ~BankSetup()
+    {
+        g_soundLibrary.Close();
+        DSoundOutput::SetMode(DSoundOutput::Mode::Device);
+    }
+
+    TempFolder folder;
+    SoundLinkDouble link;
+    bool started = false;
+};
+
+void BankUpdate(benchmark::State& state)
+{
+    BankSetup setup("loop.wav", MonoWave(std::vector<std::int16_t>(SourceRate / 10, 1000)));
+    CSoundManagerEx bank;
+    for (int i = 0; i < BankSounds; ++i) {
+        const std::string name = "sound" + std::to_string(i);
+        if (!setup.started || !bank.CreateSound(name.c_str(), "loop.wav", Sfx, false, true)) {
+            state.SkipWithError("no sound");
+            return;
+        }
+        if (i < BankPlaying)
+            bank.PlaySound(name.c_str(), -1, true);
+    }
+    // Fades that outlast the run.
+    bank.FadeSound("sound0", 1000000000, 10, 90);
+    bank.FadeSound("sound1", 1000000000, 90, 10);
+    std::uint32_t time = 1000;
+    bank.Update(time);
+    for (auto _ : state) {
+        time += 20;
+        bank.Update(time);
+    }
+    bank.DestroyAllSounds();
+}
+BENCHMARK(BankUpdate)->Unit(benchmark::kMicrosecond);
+
+int InfoSilence(const char*, DWORD* bytes, DWORD* rate, DWORD* bits, DWORD* channels, void*)
+{
+    *bytes = SourceRate / 10 * 2;
+    *rate = SourceRate;
+    *bits = 16;
+    *channels = 1;
+    return 1;
+}
+int ReadSilence(void* destination, DWORD bytes, void*)
+{
+    std::memset(destination, 0, bytes);
+    return 1;
+}
+int CloseSilence(void*) { return 1; }
+
+void LibraryStatusQueries(benchmark::State& state)
+{
+    BankSetup setup("unused.wav", MonoWave({0}));
+    std::vector<SoundRecord> sounds(BankSounds);
+    for (int i = 0; i < BankSounds; ++i) {
+        if (!setup.started || !g_soundLibrary.LoadSound("pcm", &sounds[static_cast<std::size_t>(i)], InfoSilence,
+                                                        ReadSilence, CloseSilence, nullptr, 0)) {
+            state.SkipWithError("no sound");
+            return;
+        }
+        if (i < BankPlaying)
+            g_soundLibrary.Play2D(&sounds[static_cast<std::size_t>(i)], CSoundLibrary::PlayLooped);
+    }
+    for (auto _ : state)
+        for (SoundRecord& sound : sounds)
+            benchmark::DoNotOptimize(g_soundLibrary.IsSoundPlaying(&sound));
+    for (SoundRecord& sound : sounds)
+        g_soundLibrary.FreeSound(&sound);
+}
+BENCHMARK(LibraryStatusQueries)->Unit(benchmark::kMicrosecond);
+
+void VoiceAnalysis(benchmark::State& state)
+{
+    BankSetup setup("voice.wav", MonoWave(Speech(10)));
+    CSound voice;
+    if (!setup.started || !voice.Create("voice.wav", Voice, false, true, &g_soundLibrary)) {
+        state.SkipWithError("no voice");
+        return;
+    }
+    for (auto _ : state) {
+        voice.AnalyseVoice();
+        benchmark::DoNotOptimize(voice.GetSegments().data());
+    }
+    state.counters["segments"] = static_cast<double>(voice.GetSegments().size());
+}
+BENCHMARK(VoiceAnalysis)->Unit(benchmark::kMillisecond);
 
 } // namespace

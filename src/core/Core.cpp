@@ -17,6 +17,7 @@
 #include "platform/win32/Kernel32.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/ProfileStrings.h"
+#include "sound/SoundManagerEx.h"
 
 #include <cstdlib>
 #include <new>
@@ -120,6 +121,7 @@ void CCore::InstallLinks(CCore* core)
     CCoreLink::Install(core);
     CDisplayLink::Install(core);
     CScriptLink::Install(core);
+    CSoundLink::Install(core);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -167,6 +169,7 @@ void CCore::Destroy()
         for (auto entry = m_spritePool.rbegin(); entry != m_spritePool.rend(); ++entry)
             entry->surface.Release();
     m_textTiles.Release();
+    DestroySoundBank();
 
     if (m_recorder) {
         m_recorder->Clear();

@@ -28,6 +28,7 @@
 #include "platform/win32/Window.h"
 #include "script/ScriptLink.h"
 #include "script/ScriptManager.h"
+#include "sound/SoundLink.h"
 
 #include <array>
 #include <cstdint>
@@ -47,6 +48,7 @@ class CPrintManagerBase;
 class CSprItemBase;
 class CTgaItemBase;
 class CVideoItemBase;
+class CSoundManagerEx;
 class IFader;
 struct CClipRect;
 
@@ -64,7 +66,7 @@ struct CMouseButtons {
     bool middle = false;
 };
 
-class CCore : public CCoreLink, public CDisplayLink, public CScriptLink {
+class CCore : public CCoreLink, public CDisplayLink, public CScriptLink, public CSoundLink {
 public:
     // Entries of the cursor table: 8 the default cursor, 14 the wait cursor, 15 the locked one.
     static constexpr std::uint32_t CursorCount = 16;
@@ -527,6 +529,30 @@ public:
     void SetOverHotSpot(bool over) { m_overHotSpot = over; }
     bool IsOverHotSpot() const { return m_overHotSpot; }
 
+    //-- Sound banks: the core's own, and the registry of every owner's, which it does not own
+    // Registering twice keeps one entry. Returns true.
+    bool RegisterSoundManager(CSoundManagerEx* bank);
+    // False, after its line, for a bank that is not registered.
+    bool UnRegisterSoundManager(CSoundManagerEx* bank);
+    bool IsSoundManagerRegistered(CSoundManagerEx* bank) const { return m_soundBanks.contains(bank); }
+    std::size_t GetSoundManagerCount() const { return m_soundBanks.size(); }
+    // The category volume (0 to 100) for every registered bank.
+    void SetVolumeSfx(float volume);
+    void SetVolumeVoice(float volume);
+    void SetVolumeAmbient(float volume);
+    void SetVolumeSfx3d(float volume);
+    // Stops every sound of every registered bank. Returns true.
+    bool StopAllSoundManagers();
+    // The bank the sound script functions drive; null before Create.
+    CSoundManagerEx* GetSoundBank() const { return m_soundBank.get(); }
+    // The sound link; GetMemoVar above answers it too.
+    std::uint32_t GetCurInterfaceScript() const override;
+    CTransform* GetSceneCameraTransform() override;
+    Sound3DParams* FindSpwEntity(const char* item, const char* entity) override;
+    void SoundNotifyScript(std::uint32_t handle, const char* name, bool flagA, bool flagB, std::uint8_t value) override;
+    // "soundtrace.txt" beside "report.log".
+    std::string GetSoundTracePath() const override;
+
     //-- Text commands, dialogues and the encyclopedia
     // The core's vocabulary of script commands: "ClearScreen" and the words that drive the
     // dialogue manager. The word is compared in any capitals; the arguments are read by the
@@ -781,4 +807,9 @@ private:
     std::uint32_t m_awaitedVolume = 0;
     std::int32_t m_foundVolume = 0;
     std::unique_ptr<CSaveManager> m_saveManager;
+    // Sound banks.
+    bool CreateSoundBank();
+    void DestroySoundBank();
+    std::unique_ptr<CSoundManagerEx> m_soundBank;
+    std::map<CSoundManagerEx*, std::uint32_t> m_soundBanks;
 };

@@ -113,6 +113,8 @@ bool CCore::Create(const CCoreCreateInfo* info)
         DebugLog("Erreur( CCore \\ Create ) : Erreur creation gestionnaire de font. !\n");
         return false;
     }
+    if (!CreateSoundBank())
+        return false;
 
     if (!CreateSaveSurfaces(*info)) {
         DebugLog("Erreur( CCore \\ Create ) : Erreur creation sauvegarde !\n");

@@ -13,6 +13,7 @@
 #include "display/input/KeyTable.h"
 #include "display/surface/Surface.h"
 #include "display/surface/SurfaceDraw.h"
+#include "sound/SoundManagerEx.h"
 
 #include <cstdio>
 #include <exception>
@@ -145,6 +146,8 @@ std::uint32_t CCore::UpdateTransition()
 
 std::uint32_t CCore::Render()
 {
+    if (m_soundBank)
+        m_soundBank->Update(ReadFrameTime());
     if (m_framesToSkip != 0) {
         --m_framesToSkip;
         return 0;

@@ -7,6 +7,7 @@
 #include "core/ui/LayoutContainer.h"
 #include "foundation/CaseFold.h"
 #include "foundation/DebugLog.h"
+#include "sound/SoundManagerEx.h"
 #include "script/ScriptManager.h"
 
 #include <algorithm>
@@ -60,6 +61,7 @@ bool CInterface::PreCreate(const char* script)
 
 bool CInterface::Create(const char* script)
 {
+    CreateSoundBank();
     if (!CScriptObject::Create("Interface", script, 0.0f)) {
         DebugLog("Erreur ( CInterface \\ Create ) : Erreur appel fonction de base !\n");
         return false;
@@ -67,6 +69,8 @@ bool CInterface::Create(const char* script)
     m_root = std::make_unique<CLayoutContainer>("Root", 0.0f, 0.0f, 1.0f, 1.0f, 0, CLayoutArea::NoText, true, false);
     m_hintArea = std::make_unique<CLayoutArea>("Hint", 0.0f, 0.0f, 0.0f, 0.0f, 0, CLayoutArea::NoText, false, false);
     m_interfaceScript = script ? script : "";
+    if (m_soundBank)
+        m_soundBank->SetNotifyScript(GetScriptHandle());
     return true;
 }
 
@@ -89,6 +93,7 @@ void CInterface::Reload()
 void CInterface::Destroy()
 {
     CScriptObject::Destroy();
+    DestroySoundBank();
     m_items.clear();
     m_nextItem = 0;
     if (m_root) {

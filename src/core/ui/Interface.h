@@ -77,6 +77,12 @@ public:
     virtual bool IsModal() { return m_dialogueMode; }
     virtual void ShowSubjects() {}
     virtual void ShowRetort() {}
+    // Plays the voice of the text database's line id through bank, under the line id's
+    // decimal name; the game's interfaces also show text in colour.
+    virtual bool PlayDialog(const char* text, int number, std::int32_t lineId, const std::uint32_t* colour,
+                            CSoundManagerEx* bank);
+    // The name the last dialogue line's voice has in its bank.
+    const std::string& GetDialogSoundName() const { return m_dialogSoundName; }
 
     //-- The interface's items, which it does not own; names compared in any capitals
     // The core item of that name.
@@ -138,6 +144,14 @@ public:
     void EnableItems(bool enabled);
     // The interface's size in pixels, and the core's interface camera set to it.
     void SetScreenSize(int width, int height);
+    // Where the current decor keeps its bank; cleared only when it is still that place.
+    void SetDecorSoundBank(CSoundManagerEx** place) { m_decorSoundBank = place; }
+    void ClearDecorSoundBank(CSoundManagerEx** place)
+    {
+        if (place && m_decorSoundBank == place)
+            m_decorSoundBank = nullptr;
+    }
+    CSoundManagerEx** GetDecorSoundBank() const { return m_decorSoundBank; }
 
     //-- State
     CLayoutContainer* GetRoot() const { return m_root.get(); }
@@ -208,4 +222,9 @@ private:
     int m_height;
     // GetNextItemName's place in this interface's list, checked against its size.
     std::size_t m_nextItem = 0;
+    // The interface's own bank, made in Create and deleted in Destroy.
+    void CreateSoundBank();
+    void DestroySoundBank();
+    CSoundManagerEx** m_decorSoundBank = nullptr;
+    std::string m_dialogSoundName;
 };

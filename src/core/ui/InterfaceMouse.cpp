@@ -2,6 +2,7 @@
 // drawn at the mouse, and the hint.
 
 #include "core/ui/Interface.h"
+#include "sound/SoundManagerEx.h"
 
 #include "core/Core.h"
 #include "core/CoreServices.h"
@@ -139,6 +140,8 @@ void CInterface::UpdateRightButton(std::uint32_t eventScript, CLayoutArea* hit)
 void CInterface::Update(std::uint32_t time)
 {
     const std::uint32_t eventScript = EventScript();
+    if (m_soundBank)
+        m_soundBank->Update(time);
     CLayoutArea* target = m_modalArea ? m_modalArea : m_root.get();
     if (!CCore::GetInstance()->GetCursorState().IsShown()) {
         if (m_root)

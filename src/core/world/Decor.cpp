@@ -2,11 +2,14 @@
 
 #include "core/Core.h"
 #include "core/Item.h"
+#include "core/ui/Interface.h"
 #include "core/world/Scene.h"
 #include "foundation/DebugLog.h"
+#include "sound/SoundManagerEx.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 CDecor::~CDecor() { Destroy(); }
 
@@ -55,15 +58,47 @@ bool CDecor::SetCurScene(const char* name)
     return true;
 }
 
-void CDecor::Activate() { m_ambiancePlaying = false; }
+void CDecor::Activate()
+{
+    ReleaseSoundManager();
+    try {
+        m_soundBank = new CSoundManagerEx;
+    } catch (const std::bad_alloc&) {
+        DebugLog("Erreur( CDecor \\ Activate ) : Erreur allocation gestinaire de son !\n");
+    }
+    if (m_soundBank) {
+        CCore& core = *CCore::GetInstance();
+        core.RegisterSoundManager(m_soundBank);
+        if (CInterface* interface = core.GetCurInterface())
+            interface->SetDecorSoundBank(&m_soundBank);
+    }
+    m_ambiancePlaying = false;
+}
 
 void CDecor::Deactivate()
 {
-    if (!HasActiveCurScene())
+    if (HasActiveCurScene()) {
+        m_curScene->second->UnActivate();
+        m_sceneActive = false;
+        m_curScene = m_scenes.end();
+    }
+    // The list stays: the next scene of this decor brings it back in line with its needs.
+    if (m_soundBank)
+        for (const auto& [name, value] : m_loadedSounds)
+            m_soundBank->DestroySound(name.c_str());
+    ReleaseSoundManager();
+}
+
+void CDecor::ReleaseSoundManager()
+{
+    if (!m_soundBank)
         return;
-    m_curScene->second->UnActivate();
-    m_sceneActive = false;
-    m_curScene = m_scenes.end();
+    CCore& core = *CCore::GetInstance();
+    if (CInterface* interface = core.GetCurInterface())
+        interface->ClearDecorSoundBank(&m_soundBank);
+    core.UnRegisterSoundManager(m_soundBank);
+    delete m_soundBank;
+    m_soundBank = nullptr;
 }
 
 void CDecor::Update(std::uint32_t time)
@@ -80,8 +115,9 @@ void CDecor::Update(std::uint32_t time)
 
 void CDecor::UpdateClock()
 {
-    // The decor's sounds play through its bank, which it holds only while active; without
-    // one there is nothing to serve.
+    // The decor's sounds play through its bank, which it holds only while active.
+    if (m_soundBank)
+        m_soundBank->Update(CCore::GetInstance()->GetGameTime());
 }
 
 //-- Frames and cameras

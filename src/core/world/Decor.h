@@ -51,9 +51,14 @@ public:
     // deactivating the current one, even when it is the same; false, after its line, when
     // no scene has the name.
     bool SetCurScene(const char* name);
+    // Makes the decor's sound bank, registered with the core and known to the current
+    // interface, in place of any bank left.
     void Activate();
-    // Deactivates the current scene; the decor is left without one.
+    // Deactivates the current scene, leaving the decor without one; destroys the loaded item
+    // sounds and the bank.
     void Deactivate();
+    // Takes the bank from the current interface and the core's registry, and deletes it.
+    void ReleaseSoundManager();
     // The current scene's update while it is active, then the decor's sounds.
     void Update(std::uint32_t time);
     // Serves the decor's sounds; long loads call it so that they go on playing.
@@ -105,6 +110,8 @@ public:
     CLevel* GetLevel() const { return m_level; }
     const std::string& GetName() const { return m_name; }
     CSoundManagerEx* GetSoundBank() const { return m_soundBank; }
+    // Where the bank is kept, as the current interface knows it.
+    CSoundManagerEx** GetSoundBankPlace() { return &m_soundBank; }
     bool IsAmbiancePlaying() const { return m_ambiancePlaying; }
     CAmbianceSoundSet& GetAmbiance() { return m_ambiance; }
     const std::map<std::string, std::unique_ptr<CScene>>& GetScenes() const { return m_scenes; }

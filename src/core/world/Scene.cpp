@@ -8,6 +8,7 @@
 #include "core/world/SpwItemBase.h"
 #include "foundation/Camera.h"
 #include "foundation/DebugLog.h"
+#include "sound/SoundManagerEx.h"
 #include "platform/spr/Spr.h"
 #include "script/ScriptManager.h"
 
@@ -94,6 +95,15 @@ void CScene::Destroy()
 bool CScene::Activate()
 {
     m_lastUpdateTime = -1;
+    if (m_decor) {
+        // The scene's sounds and its script's notifications go through its decor's bank.
+        m_soundBank = m_decor->GetSoundBank();
+        if (!m_soundBank) {
+            DebugLog("Erreur( CScene \\ Activate ):Erreur pointeur de sound-manager invalide !\n");
+            return false;
+        }
+        m_soundBank->SetNotifyScript(GetScriptHandle());
+    }
     m_soundsInUse.clear();
     CreateItems();
     if (m_decor) {
@@ -101,7 +111,13 @@ bool CScene::Activate()
         m_decor->DeleteKeptItems();
         // Sounds the scene before also used stay loaded.
         std::map<std::string, std::string>& loaded = m_decor->GetLoadedSounds();
-        std::erase_if(loaded, [&](const auto& entry) { return !m_soundsInUse.contains(entry.first); });
+        std::erase_if(loaded, [&](const auto& entry) {
+            if (m_soundsInUse.contains(entry.first))
+                return false;
+            if (m_soundBank)
+                m_soundBank->DestroySound(entry.first.c_str());
+            return true;
+        });
         for (const auto& [name, value] : m_soundsInUse)
             loaded.try_emplace(name, name);
 
@@ -125,6 +141,8 @@ bool CScene::UnActivate()
         for (CSpwItemBase* sprite : m_sprites)
             sprite->StoreAnimState(*m_decor);
     CCore::GetInstance()->GetScriptManager().UnInitializeScript(GetScriptHandle());
+    if (m_soundBank)
+        m_soundBank->SetNotifyScript(CSoundManagerEx::NoScript);
     const bool result = DestroyItems(true);
     m_soundBank = nullptr;
     m_camera = nullptr;
@@ -336,8 +354,9 @@ void CScene::Refresh()
 
 void CScene::UpdateClock()
 {
-    // The scene's sounds play through the decor's bank while the scene is active; without it
-    // there is nothing to serve.
+    // The scene's sounds play through the decor's bank while the scene is active.
+    if (m_soundBank)
+        m_soundBank->Update(CCore::GetInstance()->GetGameTime());
 }
 
 //-- Sprite animations

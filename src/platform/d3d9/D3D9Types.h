@@ -316,11 +316,15 @@ struct D3DMATRIX {
     float m[4][4];
 };
 
+// Shared with the other layer that defines it, so that one file may include both.
+#ifndef D3DVECTOR_DEFINED
+#define D3DVECTOR_DEFINED
 struct D3DVECTOR {
     float x;
     float y;
     float z;
 };
+#endif
 
 struct D3DCOLORVALUE {
     float r;

@@ -102,11 +102,15 @@ extern const GUID IID_IKsPropertySet;
 extern const GUID DSPROPSETID_EAX_ReverbProperties;
 extern const GUID DSPROPSETID_EAXBUFFER_ReverbProperties;
 
+// Shared with the other layer that defines it, so that one file may include both.
+#ifndef D3DVECTOR_DEFINED
+#define D3DVECTOR_DEFINED
 struct D3DVECTOR {
     float x;
     float y;
     float z;
 };
+#endif
 
 // 36 bytes on Windows, where the format is a 32-bit pointer; dwSize takes that figure (or
 // the 20 of the first version, without the 3D algorithm).
