@@ -1,6 +1,7 @@
 #include "core/Core.h"
 #include "core/CoreServices.h"
 
+#include "core/save/SaveManager.h"
 #include "core/ui/Interface.h"
 #include "core/ui/MenuBase.h"
 #include "core/ui/PrintManagerBase.h"
@@ -142,6 +143,7 @@ void CCore::Destroy()
     // The items and the menu screen go while the script host still runs their scripts.
     m_items.clear();
     m_menuScreen.reset();
+    m_saveManager.reset();
     DestroyMask();
     FreeTabCursor();
     m_strings.Clear();

@@ -37,6 +37,7 @@ class CDecor;
 class CItem;
 class CLevel;
 class CScene;
+class CSaveManager;
 class CMenuBase;
 class CPrintManagerBase;
 class CSprItemBase;
@@ -96,6 +97,9 @@ public:
     virtual void OnResetGame() {}
     // Queues a display reset for the next frame.
     virtual void PostResetDisplay();
+    // Releases every display resource in a fixed order, makes the core's surfaces again, lets
+    // every owner refresh itself and brings the game state back. Returns true.
+    bool ResetDisplay();
     // Told the files dropped on the window.
     virtual void OnDropFiles(const std::vector<std::string>& files) { (void)files; }
     // Told every WM_COPYDATA of the window.
@@ -291,6 +295,10 @@ public:
     CScriptManager& GetScriptManager() { return m_scripts; }
     CFontManager& GetFontManager() { return m_fonts; }
     CCursorState& GetCursorState() { return m_cursorState; }
+    // The creation info's save manager, owned from Create on; null before.
+    CSaveManager* GetSaveManager() const { return m_saveManager.get(); }
+    // The back buffer, the thumbnails' source.
+    Tarnwel::CDirectDrawSurface* GetBackBuffer() { return &m_backBuffer; }
     std::uint32_t GetCursorTableCount() const { return m_cursorCount; }
     // Null past the table.
     CCursorEntry* GetCursorEntry(std::uint32_t index);
@@ -425,8 +433,12 @@ private:
     void ApplyDataset();
     bool SetUpFileManager(const CCoreCreateInfo& info);
     bool CreateInterface();
+    bool CreateSaveSurfaces(const CCoreCreateInfo& info);
     void CreateSpriteTexturePool();
     void ConfigureCameras();
+    void ConfigureScreenCamera();
+    void ReleaseModules();
+    void RefreshModules();
     void ReadDisplayKeys();
     void InstallWindowProc();
     void WriteBackScreenDepth() const;
@@ -548,4 +560,5 @@ private:
     bool m_hasCurLevel = false;
     CLevel* m_previousLevel = nullptr;
     std::string m_levelToDelete;
+    std::unique_ptr<CSaveManager> m_saveManager;
 };

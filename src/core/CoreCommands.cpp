@@ -92,9 +92,12 @@ void CCore::ServeCommand(std::size_t index)
     case CCoreCommand::DestroyAllLevel:
         DestroyLevel(index);
         return;
+    case CCoreCommand::ResetDisplay:
+        ResetDisplay();
+        return;
     default:
-        // The video records and the display reset count as served until the frame step and
-        // the reset take them; other types are skipped.
+        // The video records count as served until the frame step takes them; other types are
+        // skipped.
         return;
     }
 }

@@ -1,6 +1,7 @@
 #include "core/Core.h"
 
 #include "core/CoreServices.h"
+#include "core/save/SaveManager.h"
 #include "core/ui/Interface.h"
 #include "display/device/Window.h"
 #include "display/input/Input.h"
@@ -8,6 +9,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Processor.h"
 #include "platform/gdi/CodePage.h"
+#include "platform/win32/Keyboard.h"
 #include "platform/win32/Window.h"
 
 #include <cstdlib>
@@ -22,12 +24,17 @@ struct Language {
     int languageIndex;
     DWORD charSet;
     int codePage;
+    // The keyboard layout's language word, from which saves choose their date order.
+    WORD layoutLanguage;
 };
 
 constexpr Language Languages[] = {
-    {"FR", 0, 0, 1252}, {"UK", 1, 0, 1252}, {"US", 2, 0, 1252}, {"JP", 4, 128, 932},  {"RU", 3, 204, 1251},
-    {"GE", 5, 0, 1252}, {"IT", 6, 0, 1252}, {"SP", 7, 0, 1252}, {"HU", 8, 238, 1250}, {"TW", 9, 136, 950},
+    {"FR", 0, 0, 1252, 0x040C},   {"UK", 1, 0, 1252, 0x0809},  {"US", 2, 0, 1252, 0x0409}, {"JP", 4, 128, 932, 0x0411},
+    {"RU", 3, 204, 1251, 0x0419}, {"GE", 5, 0, 1252, 0x0407},  {"IT", 6, 0, 1252, 0x0410}, {"SP", 7, 0, 1252, 0x0C0A},
+    {"HU", 8, 238, 1250, 0x040E}, {"TW", 9, 136, 950, 0x0404},
 };
+// Any other language is French, language index 0.
+constexpr WORD DefaultLayoutLanguage = 0x040C;
 
 constexpr const char* LoaderNames[CCoreServices::LoaderCount] = {"CFixedView", "CWarpItem", "CSpwItem",
                                                                  "CZoneItem",  "CViewItem", "C3DItem"};
@@ -39,6 +46,8 @@ constexpr const char* GlobalScript = "Scp\\Global.scp";
 constexpr const char* InterfaceScript = "Scp\\Interface.scp";
 constexpr const char* ManifestName = "INS\\Install.ins";
 constexpr const char* WindowTitle = "Orbel";
+// Thumbnails are a quarter of the screen unless the game gives their size.
+constexpr float ThumbnailScale = 0.25f;
 
 } // namespace
 
@@ -54,6 +63,9 @@ bool CCore::Create(const CCoreCreateInfo* info)
     }
     m_curInterface = info->mainInterface;
     m_mainInterface = info->mainInterface;
+    // Owned from here, as the interfaces are, so that a start-up failing before its
+    // thumbnails are made still deletes it.
+    m_saveManager.reset(info->saveManager);
 
     InitialisalizeLoader();
 
@@ -101,6 +113,11 @@ bool CCore::Create(const CCoreCreateInfo* info)
         return false;
     }
 
+    if (!CreateSaveSurfaces(*info)) {
+        DebugLog("Erreur( CCore \\ Create ) : Erreur creation sauvegarde !\n");
+        return false;
+    }
+
     if (!m_scripts.Create(GlobalScript)) {
         DebugLog("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n");
         return false;
@@ -119,6 +136,7 @@ bool CCore::Create(const CCoreCreateInfo* info)
     ConfigureCameras();
     m_processorClock = GetCPUSpeed();
     SetWindowTextA(m_window, WindowTitle);
+    ResetDisplay();
 
     m_activationCallback = CFunctionCallback<void*>(OnActivationChanged).Clone();
     SetActivationCallback(m_activationCallback, this);
@@ -170,9 +188,11 @@ void CCore::ApplyLanguage()
         m_files.SetLanguageIndex(language.languageIndex);
         m_charSet = language.charSet;
         MbSetCodePage(language.codePage);
+        SetKeyboardLayoutLanguage(language.layoutLanguage);
         return;
     }
     m_files.SetLanguageIndex(0);
+    SetKeyboardLayoutLanguage(DefaultLayoutLanguage);
 }
 
 void CCore::ApplyDataset()
@@ -195,6 +215,15 @@ bool CCore::SetUpFileManager(const CCoreCreateInfo& info)
     }
     m_files.SetDataPath(m_dataFolder.c_str());
     return m_files.LoadManifest(ManifestName);
+}
+
+bool CCore::CreateSaveSurfaces(const CCoreCreateInfo& info)
+{
+    if (!m_saveManager)
+        return true;
+    if (info.thumbnailWidth != 0 && info.thumbnailHeight != 0)
+        return m_saveManager->CreateSurfaces(info.thumbnailWidth, info.thumbnailHeight);
+    return m_saveManager->CreateSurfaces(ThumbnailScale);
 }
 
 bool CCore::CreateInterface()

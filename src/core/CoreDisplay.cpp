@@ -148,5 +148,10 @@ void CCore::CreateSpriteTexturePool()
 void CCore::ConfigureCameras()
 {
     ConfigureCamera(m_interfaceCamera, m_mainInterface->GetWidth(), m_mainInterface->GetHeight());
+    ConfigureScreenCamera();
+}
+
+void CCore::ConfigureScreenCamera()
+{
     ConfigureCamera(m_screenCamera, static_cast<int>(m_screenWidth), static_cast<int>(m_screenHeight));
 }

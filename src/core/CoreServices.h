@@ -80,6 +80,11 @@ struct CCoreServices {
     // CScriptFunction::RestaureWarpState: posts the load and the selection of the level, decor
     // and scene that SaveWarpState put into the scripts' globals.
     void (*restaureWarpState)() = nullptr;
+    // CScriptFunction::AddInventoryItem's body: the named item back into the inventory, as a
+    // restored save lists it; negative when it cannot be added.
+    int (*addInventoryItem)(const char* name) = nullptr;
+    // Empties the sprite widgets' shared cache, whose surfaces go before a display reset.
+    void (*clearSpriteCache)() = nullptr;
 
     // The program's one set of slots.
     static CCoreServices& Get();

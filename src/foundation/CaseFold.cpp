@@ -1,5 +1,7 @@
 #include "foundation/CaseFold.h"
 
+#include "platform/win32/MbCodePage.h"
+
 #include <array>
 #include <cstdint>
 
@@ -52,10 +54,17 @@ char ToLower(char c) { return static_cast<char>(Lower(c)); }
 int Compare(std::string_view a, std::string_view b)
 {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    const int codePage = MbGetCodePage();
+    bool trail = false;
     for (std::size_t i = 0; i < n; ++i) {
-        const int d = int(Lower(a[i])) - int(Lower(b[i]));
+        // The bytes of a double-byte character are not letters: they compare as they are. Up
+        // to here both texts hold the same characters, so their lead bytes fall together.
+        const bool lead = !trail && MbIsLeadByte(codePage, static_cast<unsigned char>(a[i]));
+        const int d =
+            trail || lead ? int(std::uint8_t(a[i])) - int(std::uint8_t(b[i])) : int(Lower(a[i])) - int(Lower(b[i]));
         if (d != 0)
             return d;
+        trail = lead;
     }
     if (a.size() == b.size())
         return 0;

@@ -277,6 +277,17 @@ void DeviceCopy(CDirectDrawSurface* destination, const CClipRect* destinationRec
 
 void CDirectDrawSurface::Copy(CDirectDrawSurface* destination, CDirectDrawSurface* source, DWORD key)
 {
+    if (destination->width != source->width || destination->height != source->height) {
+        // The whole source stretched over the whole destination: by the device between two of
+        // its surfaces, else in software (one format, no key), as a thumbnail of the screen is.
+        const CClipRect to(0, 0, LONG(destination->width) - 1, LONG(destination->height) - 1);
+        const CClipRect from(0, 0, LONG(source->width) - 1, LONG(source->height) - 1);
+        if (destination->format == source->format && destination->IsDirect3DSurface() && source->IsDirect3DSurface())
+            DeviceCopy(destination, &to, source, &from);
+        else
+            CSoftBlit(destination, to, source, from, 0).Run();
+        return;
+    }
     if (destination->format != source->format || !destination->IsDirect3DSurface() || !source->IsDirect3DSurface()) {
         ConvertSurfaceKeyed(destination, source, key);
         return;

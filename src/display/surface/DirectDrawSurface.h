@@ -52,7 +52,8 @@ public:
     // The whole surface or a rectangle of it (cut to the surface) in one colour.
     static void Clear(CDirectDrawSurface* surface, const CColor& color);
     static void Clear(CDirectDrawSurface* surface, const CClipRect& rect, const CColor& color);
-    // A whole surface into another of the same size.
+    // A whole surface into another: converted between formats (source pixels equal to key
+    // become 0) when both are of one size, else scaled over the whole destination.
     static void Copy(CDirectDrawSurface* destination, CDirectDrawSurface* source, DWORD key);
     // A rectangle into a rectangle, scaled when their sizes differ.
     static void Blt(CDirectDrawSurface* destination, const CClipRect& destinationRect, CDirectDrawSurface* source,

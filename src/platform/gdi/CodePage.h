@@ -1,24 +1,14 @@
 #pragma once
 
-// Multibyte texts of the Windows code pages the game ships in: the run time's process-wide
-// multibyte code page, lead-byte tests, character walking that never splits a double-byte
-// character, and conversion to Unicode for glyph lookup.
+// Multibyte texts of the Windows code pages the game ships in: character walking that never
+// splits a double-byte character, and conversion to Unicode for glyph lookup. The code page
+// and its lead bytes live with the files layer (MbCodePage.h), which needs them for paths.
+
+#include "platform/win32/MbCodePage.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-// Sets the process's multibyte code page (1252 at start, as the C run time's default).
-void MbSetCodePage(int codePage);
-// Returns the process's multibyte code page.
-int MbGetCodePage();
-
-// True for 932, 936, 949 and 950.
-bool MbIsDoubleByteCodePage(int codePage);
-// True when b opens a two-byte character in the code page.
-bool MbIsLeadByte(int codePage, unsigned char b);
-// Same, in the process's code page.
-bool MbIsLeadByte(unsigned char b);
 
 // The character after the one at p; a lead byte takes its trail byte unless that is the
 // terminator, so a walk never steps over the end of a string.

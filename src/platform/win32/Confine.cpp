@@ -20,9 +20,9 @@ ConfinedPath NormaliseDataName(std::string_view name)
     std::string normal;
     std::size_t start = 0;
     while (start <= name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end]))
-            ++end;
+        std::size_t end = FindPathSeparator(name, start);
+        if (end == std::string_view::npos)
+            end = name.size();
         std::string_view part = name.substr(start, end - start);
         if (part == "..")
             return {ConfineResult::ParentComponent, {}};

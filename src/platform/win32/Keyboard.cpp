@@ -4,6 +4,7 @@
 #include "platform/win32/WindowState.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -86,4 +87,18 @@ UINT MapVirtualKeyA(UINT code, UINT mapType)
         return 0;
     const KeyCode* key = FindKeyByVirtualKey(static_cast<BYTE>(code));
     return key ? key->scanCode & 0x7F : 0;
+}
+
+namespace {
+WORD g_layoutLanguage = 0x040C;
+} // namespace
+
+void SetKeyboardLayoutLanguage(WORD language) { g_layoutLanguage = language; }
+
+HKL GetKeyboardLayout(DWORD threadId)
+{
+    (void)threadId;
+    // Windows repeats the language in the device word above it.
+    const std::uintptr_t layout = (std::uintptr_t(g_layoutLanguage) << 16) | g_layoutLanguage;
+    return reinterpret_cast<HKL>(layout);
 }

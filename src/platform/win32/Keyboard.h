@@ -25,3 +25,11 @@ int ToAscii(UINT virtualKey, UINT scanCode, const BYTE* keyState, WORD* characte
 constexpr UINT MAPVK_VK_TO_VSC = 0;
 // Only MAPVK_VK_TO_VSC is answered: the set-1 scan code of the key, or 0.
 UINT MapVirtualKeyA(UINT code, UINT mapType);
+
+// A keyboard layout handle: its low word is the layout's language identifier.
+using HKL = void*;
+// The language the layout answers for; the program sets it from its language choice, since
+// the host's keyboard says nothing of the game's language. French (0x040C) until set.
+void SetKeyboardLayoutLanguage(WORD language);
+// The layout of the thread (only the calling thread, 0, is answered).
+HKL GetKeyboardLayout(DWORD threadId);

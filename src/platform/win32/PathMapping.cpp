@@ -1,6 +1,7 @@
 #include "platform/win32/PathMapping.h"
 
 #include "platform/win32/AsciiCase.h"
+#include "platform/win32/MbCodePage.h"
 #include "platform/win32/Volumes.h"
 
 #include <dirent.h>
@@ -13,11 +14,18 @@
 
 namespace {
 
+// Trail bytes of double-byte characters keep their case: 0x41 to 0x5A there are not letters.
 std::string Folded(std::string_view name)
 {
     std::string folded(name);
-    for (char& c : folded)
-        c = FoldAscii(c);
+    const int codePage = MbGetCodePage();
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if (MbIsLeadByte(codePage, static_cast<unsigned char>(folded[i]))) {
+            ++i;
+            continue;
+        }
+        folded[i] = FoldAscii(folded[i]);
+    }
     return folded;
 }
 
@@ -120,7 +128,7 @@ std::vector<std::string_view> SplitComponents(std::string_view path)
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     while (start <= path.size()) {
-        std::size_t end = path.find_first_of("\\/", start);
+        std::size_t end = FindPathSeparator(path, start);
         if (end == std::string_view::npos)
             end = path.size();
         if (end > start)
@@ -153,6 +161,18 @@ std::string ResolveComponents(std::string base, const std::vector<std::string_vi
 }
 
 } // namespace
+
+std::size_t FindPathSeparator(std::string_view path, std::size_t from)
+{
+    const int codePage = MbGetCodePage();
+    for (std::size_t i = from; i < path.size(); ++i) {
+        if (path[i] == '\\' || path[i] == '/')
+            return i;
+        if (MbIsLeadByte(codePage, static_cast<unsigned char>(path[i])))
+            ++i;
+    }
+    return std::string_view::npos;
+}
 
 std::string MapPath(std::string_view enginePath)
 {

@@ -18,6 +18,11 @@ std::string MapPath(std::string_view enginePath);
 // host folder, "" for the working folder). The name must already be checked (Confine.h).
 std::string ResolveBelow(const std::string& hostRoot, std::string_view relativeName);
 
+// The offset of the first separator ('\\' or '/') at or after from, npos when there is none.
+// In a double-byte code page (MbCodePage.h) the byte after a lead byte belongs to its
+// character, so a 0x5C there is not a separator.
+std::size_t FindPathSeparator(std::string_view path, std::size_t from = 0);
+
 // Tells the listing cache that a file or folder was created or removed at hostPath, so
 // the next look-up in its folder sees it at once.
 void NotePathChanged(const std::string& hostPath);

@@ -2,9 +2,7 @@
 
 #include "platform/win32/AsciiCase.h"
 #include "platform/win32/PathMapping.h"
-
-#include <unistd.h>
-#include <sys/stat.h>
+#include "platform/win32/ReplaceFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -107,31 +105,12 @@ ProfileFile Load(const std::string& hostPath)
 
 bool Save(const std::string& hostPath, const ProfileFile& file)
 {
-    std::string temporary = hostPath + ".XXXXXX";
-    int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0)
-        return false;
     std::string content;
     for (const Line& line : file.lines)
         content += line.text + file.lineEnd;
-    bool written = true;
-    std::size_t done = 0;
-    while (written && done < content.size()) {
-        ssize_t count = ::write(descriptor, content.data() + done, content.size() - done);
-        written = count > 0;
-        if (written)
-            done += static_cast<std::size_t>(count);
-    }
-    struct stat info;
-    mode_t permissions = ::stat(hostPath.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
-    written = written && ::fchmod(descriptor, permissions) == 0 && ::fsync(descriptor) == 0;
-    written = (::close(descriptor) == 0) && written;
-    if (!written || std::rename(temporary.c_str(), hostPath.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    NotePathChanged(hostPath);
-    return true;
+    return WriteFileReplacing(hostPath, [&content](std::FILE* out) {
+        return std::fwrite(content.data(), 1, content.size(), out) == content.size();
+    });
 }
 
 //------------------------------------------------------------------------------------

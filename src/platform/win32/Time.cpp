@@ -1,6 +1,7 @@
 #include "platform/win32/Time.h"
 
 #include <chrono>
+#include <ctime>
 #include <sched.h>
 #include <thread>
 
@@ -53,4 +54,23 @@ BOOL SwitchToThread()
 {
     sched_yield();
     return TRUE;
+}
+
+void GetLocalTime(LPSYSTEMTIME time)
+{
+    if (!time)
+        return;
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    const auto sinceSecond = now.time_since_epoch() % std::chrono::seconds(1);
+    time->wYear = static_cast<WORD>(local.tm_year + 1900);
+    time->wMonth = static_cast<WORD>(local.tm_mon + 1);
+    time->wDayOfWeek = static_cast<WORD>(local.tm_wday);
+    time->wDay = static_cast<WORD>(local.tm_mday);
+    time->wHour = static_cast<WORD>(local.tm_hour);
+    time->wMinute = static_cast<WORD>(local.tm_min);
+    time->wSecond = static_cast<WORD>(local.tm_sec);
+    time->wMilliseconds = static_cast<WORD>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count());
 }

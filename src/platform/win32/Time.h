@@ -18,3 +18,20 @@ void SetTimeSource(TimeSource source, void* context);
 void Sleep(DWORD milliseconds);
 // Returns TRUE: POSIX does not say whether another thread was waiting.
 BOOL SwitchToThread();
+
+// A calendar date and time of day, the month and the day of the week counting as Windows
+// counts them (January is 1, Sunday is 0).
+struct SYSTEMTIME {
+    WORD wYear = 0;
+    WORD wMonth = 0;
+    WORD wDayOfWeek = 0;
+    WORD wDay = 0;
+    WORD wHour = 0;
+    WORD wMinute = 0;
+    WORD wSecond = 0;
+    WORD wMilliseconds = 0;
+};
+using LPSYSTEMTIME = SYSTEMTIME*;
+
+// The date and time now in the host's time zone.
+void GetLocalTime(LPSYSTEMTIME time);

@@ -1,0 +1,612 @@
+#include "core/save/SaveManager.h"
+
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
+#include "core/Core.h"
+#include "core/CoreServices.h"
+#include "core/save/SaveStream.h"
+#include "core/ui/Interface.h"
+#include "display/surface/PixelConvert.h"
+#include "display/surface/PixelFormat.h"
+#include "display/surface/SoftBlit.h"
+#include "foundation/DebugLog.h"
+#include "platform/win32/Files.h"
+#include "platform/win32/HostFile.h"
+#include "platform/win32/Keyboard.h"
+#include "platform/win32/MbCodePage.h"
+#include "platform/win32/PathMapping.h"
+#include "platform/win32/ReplaceFile.h"
+#include "platform/win32/Time.h"
+#include "script/ScriptGlobals.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char Magic[3] = {'S', 'A', 'V'};
+constexpr std::uint8_t Version = 1;
+// The display-format surfaces: the shown thumbnail a plain device surface, the capture a
+// render-target texture the back buffer is scaled into.
+constexpr DWORD ShownFlags = 0;
+constexpr DWORD CaptureFlags = Tarnwel::DrawableTexture | Tarnwel::DrawableRenderTarget;
+constexpr std::array<WORD, 5> FrenchLanguages = {0x040C, 0x080C, 0x100C, 0x140C, 0x180C};
+
+// Closes the file once, whichever way the operation leaves.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+OpenedFile OpenForReading(const std::string& enginePath)
+{
+    if (enginePath.empty())
+        return nullptr;
+    const std::string hostPath = MapPath(enginePath);
+    return OpenedFile(hostPath.empty() ? nullptr : OpenHostFile(hostPath, "rb"));
+}
+
+// A profile is one folder below "Users": nothing that climbs out or names another.
+bool IsFolderName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    const int codePage = MbGetCodePage();
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F || c == ':' || c == '/')
+            return false;
+        if (MbIsLeadByte(codePage, c) && i + 1 < name.size()) {
+            ++i;
+            continue;
+        }
+        if (c == '\\')
+            return false;
+    }
+    return true;
+}
+
+// At most MaxDescription bytes, never ending inside a double-byte character.
+std::string CutDescription(const char* description)
+{
+    std::string text = description && *description ? description : CSaveManager::DefaultDescription;
+    if (text.size() <= CSaveManager::MaxDescription)
+        return text;
+    const int codePage = MbGetCodePage();
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t width = MbIsLeadByte(codePage, static_cast<unsigned char>(text[end])) ? 2 : 1;
+        if (end + width > CSaveManager::MaxDescription)
+            break;
+        end += width;
+    }
+    text.resize(end);
+    return text;
+}
+
+bool IsFrenchLayout()
+{
+    const auto layout = reinterpret_cast<std::uintptr_t>(GetKeyboardLayout(0));
+    const auto language = static_cast<WORD>(layout & 0xFFFF);
+    for (WORD french : FrenchLanguages)
+        if (language == french)
+            return true;
+    return false;
+}
+
+CClipRect WholeRect(const Tarnwel::CSurface& surface)
+{
+    return CClipRect(0, 0, static_cast<LONG>(surface.width) - 1, static_cast<LONG>(surface.height) - 1);
+}
+
+// Rows of little-endian "a8r8g8b8" pixels between a locked image and the file.
+bool WritePixels(std::FILE* file, CImageBuffer& image)
+{
+    Tarnwel::CSurfaceLocks locks;
+    locks.Lock(&image, Tarnwel::SurfaceLockWrite);
+    if (!image.bits)
+        return false;
+    std::vector<std::uint8_t> row;
+    for (DWORD y = 0; y < image.height; ++y) {
+        const auto* pixels = static_cast<const std::uint32_t*>(image.bits) + std::size_t(y) * image.pitch;
+        row.clear();
+        ByteWriter writer(row);
+        for (DWORD x = 0; x < image.width; ++x)
+            writer.U32(pixels[x]);
+        if (!SaveStream::WriteBytes(file, row.data(), row.size()))
+            return false;
+    }
+    return true;
+}
+
+bool ReadPixels(std::FILE* file, CImageBuffer& image)
+{
+    Tarnwel::CSurfaceLocks locks;
+    locks.Lock(&image, Tarnwel::SurfaceLockWrite);
+    if (!image.bits)
+        return false;
+    std::vector<std::uint8_t> row(std::size_t(image.width) * 4);
+    for (DWORD y = 0; y < image.height; ++y) {
+        if (!SaveStream::ReadBytes(file, row.data(), row.size()))
+            return false;
+        ByteReader reader(row.data(), row.size());
+        auto* pixels = static_cast<std::uint32_t*>(image.bits) + std::size_t(y) * image.pitch;
+        for (DWORD x = 0; x < image.width; ++x)
+            pixels[x] = reader.U32();
+    }
+    return true;
+}
+
+std::unique_ptr<CImageBuffer> NewImage(DWORD width, DWORD height)
+{
+    return std::make_unique<CImageBuffer>(width, height, PF_A8R8G8B8, static_cast<LONG>(width), 1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Paths
+// ---------------------------------------------------------------------------------------
+
+std::string CSaveManager::ProfileFolder() const
+{
+    if (m_profile.empty())
+        return {};
+    return CCore::GetInstance()->GetFileManager().GetDataPath() + "..\\Users\\" + m_profile;
+}
+
+std::string CSaveManager::CataloguePath(int slot) const
+{
+    const std::string folder = ProfileFolder();
+    if (folder.empty())
+        return {};
+    char name[32];
+    std::snprintf(name, sizeof name, "\\Save.%03d", slot);
+    return folder + name;
+}
+
+std::string CSaveManager::WorkPath(int slot) const
+{
+    const std::string folder = ProfileFolder();
+    if (folder.empty())
+        return {};
+    char name[32];
+    std::snprintf(name, sizeof name, "\\Save%03d.tmp", slot);
+    return folder + name;
+}
+
+std::string CSaveManager::TemporaryPath() const { return CCore::GetInstance()->GetDataFolder() + "\\Save.tmp"; }
+
+std::string CSaveManager::ReadPath(int slot) const
+{
+    if (slot <= -2)
+        return WorkPath(-slot);
+    if (slot == -1)
+        return TemporaryPath();
+    if (static_cast<std::size_t>(slot) >= m_paths.size())
+        return {};
+    return m_paths[static_cast<std::size_t>(slot)];
+}
+
+void CSaveManager::LogReadError(const char* operation, const std::string& path)
+{
+    DebugLog("Erreur ( CSaveManager \\ %s ) : Erreur lecture sauvegarde %s !\n", operation, path.c_str());
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------------------
+
+bool CSaveManager::SaveGame(int slot, const char* description, int userValue)
+{
+    (void)userValue;
+    std::string path;
+    bool catalogue = false;
+    if (slot <= -2) {
+        path = WorkPath(-slot);
+    } else if (!description) {
+        path = TemporaryPath();
+    } else {
+        path = CataloguePath(slot);
+        catalogue = true;
+    }
+    const std::string hostPath = path.empty() ? std::string() : MapPath(path);
+    if (hostPath.empty())
+        return false;
+    const std::string text = CutDescription(description);
+    // The thumbnail goes with the kind of file: catalogue files carry one, the temporary save
+    // and the work files never do, so every reader finds what it expects.
+    if (!WriteFileReplacing(hostPath, [&](std::FILE* file) { return WriteFile(file, text, catalogue); }))
+        return false;
+    // The slot's old file goes only now that its replacement is complete.
+    if (catalogue && slot >= 0 && static_cast<std::size_t>(slot) < m_paths.size()) {
+        const std::string& old = m_paths[static_cast<std::size_t>(slot)];
+        if (MapPath(old) != hostPath)
+            DeleteFileA(old.c_str());
+    }
+    return true;
+}
+
+bool CSaveManager::WriteFile(std::FILE* file, const std::string& description, bool thumbnail)
+{
+    if (!SaveStream::WriteBytes(file, Magic, sizeof Magic) || !SaveStream::WriteU8(file, Version))
+        return false;
+    const long countAt = std::ftell(file);
+    if (countAt < 0 || !SaveStream::WriteU32(file, static_cast<std::uint32_t>(m_variables.size())))
+        return false;
+    if (!SaveStream::WriteText(file, description) || !SaveStream::WriteText(file, Date()))
+        return false;
+    if (thumbnail && !WriteThumbnail(file))
+        return false;
+    const int count = WriteState(file);
+    if (count < 0)
+        return false;
+    return std::fseek(file, countAt, SEEK_SET) == 0 && SaveStream::WriteU32(file, static_cast<std::uint32_t>(count));
+}
+
+std::string CSaveManager::Date() const
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const bool dayFirst = IsFrenchLayout();
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", dayFirst ? now.wDay : now.wMonth,
+                  dayFirst ? now.wMonth : now.wDay, now.wYear, now.wHour, now.wMinute, now.wSecond);
+    return text;
+}
+
+const char* CSaveManager::GetSaveTime()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const bool dayFirst = IsFrenchLayout();
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d", dayFirst ? now.wDay : now.wMonth,
+                  dayFirst ? now.wMonth : now.wDay, now.wYear, now.wHour, now.wMinute);
+    m_saveTime = text;
+    return m_saveTime.c_str();
+}
+
+bool CSaveManager::WriteThumbnail(std::FILE* file)
+{
+    if (!m_fileImage || !m_capture)
+        return false;
+    if (!SaveStream::WriteU32(file, m_width) || !SaveStream::WriteU32(file, m_height))
+        return false;
+    ConvertSurface(m_fileImage.get(), m_capture.get());
+    if (!WritePixels(file, *m_fileImage))
+        return false;
+    if (m_shown)
+        Tarnwel::CDirectDrawSurface::Copy(m_shown.get(), m_capture.get(), 0);
+    return true;
+}
+
+int CSaveManager::WriteState(std::FILE* file)
+{
+    CScriptManager& scripts = CCore::GetInstance()->GetScriptManager();
+    CInterface* inventory = CCore::GetInstance()->GetMainInterface();
+    int count = 0;
+    for (const auto& [name, type] : m_variables) {
+        bool written = false;
+        switch (type) {
+        case NumberEntry: {
+            float value = 0;
+            ScriptGetGlobalNumber(name.c_str(), value);
+            written = SaveStream::WriteU8(file, NumberEntry) && SaveStream::WriteText(file, name) &&
+                      SaveStream::WriteF32(file, value);
+            break;
+        }
+        case TextEntry: {
+            std::string value;
+            ScriptGetGlobalString(name.c_str(), value);
+            written = SaveStream::WriteU8(file, TextEntry) && SaveStream::WriteText(file, name) &&
+                      SaveStream::WriteText(file, value);
+            break;
+        }
+        case FlagEntry: {
+            bool value = false;
+            ScriptGetGlobalBool(name.c_str(), value);
+            written = SaveStream::WriteU8(file, FlagEntry) && SaveStream::WriteText(file, name) &&
+                      SaveStream::WriteU8(file, value ? 1 : 0);
+            break;
+        }
+        case ItemNameEntry: {
+            written = true;
+            // Every item name is an entry of its own; the marked name itself is not written.
+            for (const char* item = inventory ? inventory->GetNextItemName(true) : nullptr; item && written;
+                 item = inventory->GetNextItemName(false)) {
+                written = SaveStream::WriteU8(file, ItemNameEntry) && SaveStream::WriteText(file, item);
+                count += written ? 1 : 0;
+            }
+            if (!written)
+                return -1;
+            continue;
+        }
+        case ArrayEntry:
+            written = SaveStream::WriteU8(file, ArrayEntry) && scripts.SaveGlobalArray(file, name.c_str());
+            break;
+        default:
+            return -1;
+        }
+        if (!written)
+            return -1;
+        ++count;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------------------
+
+bool CSaveManager::ReadHeader(std::FILE* file, std::uint32_t& count)
+{
+    char magic[sizeof Magic] = {};
+    std::uint8_t version = 0;
+    std::string description;
+    std::string date;
+    // The version is read and compared with nothing.
+    return SaveStream::ReadBytes(file, magic, sizeof magic) && std::memcmp(magic, Magic, sizeof Magic) == 0 &&
+           SaveStream::ReadU8(file, version) && SaveStream::ReadU32(file, count) &&
+           SaveStream::ReadText(file, description) && SaveStream::ReadText(file, date);
+}
+
+bool CSaveManager::RestoreGame(int slot, int userValue)
+{
+    (void)userValue;
+    m_restorePending = true;
+    const std::string path = ReadPath(slot);
+    OpenedFile file = OpenForReading(path);
+    if (!file)
+        return false;
+    std::uint32_t count = 0;
+    bool read = ReadHeader(file.get(), count) && (slot < 0 || ReadThumbnail(file.get()));
+    // Entries read before a failure stay applied.
+    for (std::uint32_t i = 0; read && i < count; ++i)
+        read = ReadState(file.get()) > 0;
+    if (!read)
+        LogReadError("RestoreGame", path);
+    return read;
+}
+
+int CSaveManager::ReadState(std::FILE* file)
+{
+    std::uint8_t type = 0;
+    if (!SaveStream::ReadU8(file, type))
+        return -1;
+    std::string name;
+    switch (type) {
+    case NumberEntry: {
+        float value = 0;
+        if (!SaveStream::ReadText(file, name) || !SaveStream::ReadF32(file, value))
+            return -1;
+        return ScriptSetGlobalNumber(name.c_str(), value) ? type : -1;
+    }
+    case TextEntry: {
+        std::string value;
+        if (!SaveStream::ReadText(file, name) || !SaveStream::ReadText(file, value))
+            return -1;
+        return ScriptSetGlobalString(name.c_str(), value.c_str()) ? type : -1;
+    }
+    case FlagEntry: {
+        std::uint8_t value = 0;
+        if (!SaveStream::ReadText(file, name) || !SaveStream::ReadU8(file, value))
+            return -1;
+        return ScriptSetGlobalBool(name.c_str(), value == 1) ? type : -1;
+    }
+    case ItemNameEntry: {
+        CInterface* inventory = CCore::GetInstance()->GetMainInterface();
+        // The first item name of a restore empties the inventory it refills.
+        if (m_restorePending) {
+            m_restorePending = false;
+            if (inventory)
+                inventory->ClearItems();
+        }
+        if (!SaveStream::ReadText(file, name))
+            return -1;
+        const auto add = CCoreServices::Get().addInventoryItem;
+        if (add && add(name.c_str()) < 0)
+            return -1;
+        return type;
+    }
+    case ArrayEntry:
+        return CCore::GetInstance()->GetScriptManager().LoadGlobalArray(file) ? type : -1;
+    default:
+        // 0 is no entry at all; 6 and above are a derived class's to read.
+        return type;
+    }
+}
+
+bool CSaveManager::ReadThumbnail(std::FILE* file)
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (!SaveStream::ReadU32(file, width) || !SaveStream::ReadU32(file, height))
+        return false;
+    std::size_t bytes = 0;
+    if (width == 0 || height == 0 || width > MaxImageSide || height > MaxImageSide ||
+        !ImageBytes(width, height, 4, bytes) || bytes > SaveStream::Left(file))
+        return false;
+    if (m_fileImage && width == m_width && height == m_height) {
+        if (!ReadPixels(file, *m_fileImage))
+            return false;
+    } else {
+        // Made at another resolution: read whole, then scaled into the current size.
+        std::unique_ptr<CImageBuffer> stored = NewImage(width, height);
+        if (stored->IsEmpty() || !ReadPixels(file, *stored))
+            return false;
+        if (m_fileImage)
+            CSoftBlit(m_fileImage.get(), WholeRect(*m_fileImage), stored.get(), WholeRect(*stored), 0).Run();
+    }
+    if (!m_fileImage)
+        return true;
+    if (m_shown)
+        ConvertSurface(m_shown.get(), m_fileImage.get());
+    if (m_lastImage)
+        ConvertSurface(m_lastImage.get(), m_fileImage.get());
+    m_thumbnailLoaded = true;
+    return true;
+}
+
+bool CSaveManager::SelectGameSav(int slot)
+{
+    if (m_paths.empty())
+        return false;
+    if (static_cast<unsigned>(slot) >= m_paths.size()) {
+        m_thumbnailLoaded = false;
+        return false;
+    }
+    const std::string& path = m_paths[static_cast<std::size_t>(slot)];
+    OpenedFile file = OpenForReading(path);
+    if (!file)
+        return false;
+    std::uint32_t count = 0;
+    if (ReadHeader(file.get(), count) && ReadThumbnail(file.get()))
+        return true;
+    LogReadError("SelectGameSav", path);
+    return false;
+}
+
+bool CSaveManager::IsEmptySav(int slot)
+{
+    if (slot >= 0 && static_cast<std::size_t>(slot) >= m_paths.size())
+        return true;
+    if (slot >= 0 && (m_paths.empty() || (!m_anySave && slot == 0)))
+        return true;
+    OpenedFile file = OpenForReading(ReadPath(slot));
+    std::uint32_t count = 0;
+    return !file || !ReadHeader(file.get(), count);
+}
+
+bool CSaveManager::GetUserdataSav(int slot, int& value)
+{
+    (void)slot;
+    (void)value;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// The catalogue and the marked variables
+// ---------------------------------------------------------------------------------------
+
+void CSaveManager::UpdateTextSav(const char* profile)
+{
+    m_texts.clear();
+    m_paths.clear();
+    m_anySave = false;
+    const std::string name = profile ? profile : "";
+    if (!IsFolderName(name)) {
+        DebugLog("Erreur ( CSaveManager \\ UpdateTextSav ) : Nom de profil invalide %s !\n", name.c_str());
+        m_profile.clear();
+        return;
+    }
+    m_profile = name;
+    const std::string folder = ProfileFolder();
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((folder + "\\Save.*").c_str(), &found);
+    m_anySave = search != INVALID_HANDLE_VALUE;
+    if (m_anySave)
+        FindClose(search);
+
+    m_texts.emplace_back();
+    m_paths.push_back(CataloguePath(0));
+    // Entry i is the file numbered i: the catalogue stops at the first number missing.
+    for (int i = 1;; ++i) {
+        const std::string path = CataloguePath(i);
+        OpenedFile file = OpenForReading(path);
+        char magic[sizeof Magic] = {};
+        std::string description;
+        if (!file || !SaveStream::ReadBytes(file.get(), magic, sizeof magic) ||
+            std::memcmp(magic, Magic, sizeof Magic) != 0 || !SaveStream::Skip(file.get(), 5) ||
+            !SaveStream::ReadText(file.get(), description))
+            return;
+        m_texts.push_back(std::move(description));
+        m_paths.push_back(path);
+    }
+}
+
+const char* CSaveManager::GetTextSav(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_texts.size())
+        return nullptr;
+    return m_texts[static_cast<std::size_t>(index)].c_str();
+}
+
+bool CSaveManager::AddVariableSav(const char* name, int type)
+{
+    if (!name)
+        return false;
+    return m_variables.emplace(name, type).second;
+}
+
+// ---------------------------------------------------------------------------------------
+// Thumbnails
+// ---------------------------------------------------------------------------------------
+
+bool CSaveManager::CreateSurfaces(float scale)
+{
+    const CCore* core = CCore::GetInstance();
+    const auto width = static_cast<DWORD>(std::floor(core->GetScreenWidth() * scale + 0.5f));
+    const auto height = static_cast<DWORD>(std::floor(core->GetScreenHeight() * scale + 0.5f));
+    return CreateSurfaces(width, height);
+}
+
+bool CSaveManager::CreateSurfaces(DWORD width, DWORD height)
+{
+    m_width = width;
+    m_height = height;
+    m_shown.reset();
+    m_capture.reset();
+    m_lastImage = NewImage(width, height);
+    m_fileImage = NewImage(width, height);
+    MakeDisplaySurfaces();
+    return true;
+}
+
+void CSaveManager::MakeDisplaySurfaces()
+{
+    const unsigned format = CCore::GetInstance()->GetDisplayPixelFormat();
+    m_shown = std::make_unique<Tarnwel::CDirectDrawSurface>();
+    m_shown->Create(m_width, m_height, format, ShownFlags);
+    m_capture = std::make_unique<Tarnwel::CDirectDrawSurface>();
+    m_capture->Create(m_width, m_height, format, CaptureFlags);
+}
+
+void CSaveManager::ReleaseSurfaces()
+{
+    m_shown.reset();
+    m_capture.reset();
+}
+
+void CSaveManager::RefreshSurfaces()
+{
+    MakeDisplaySurfaces();
+    if (m_lastImage)
+        ConvertSurface(m_thumbnailLoaded ? m_shown.get() : m_capture.get(), m_lastImage.get());
+}
+
+bool CSaveManager::UpdateGameSav()
+{
+    Tarnwel::CDirectDrawSurface* screen = CCore::GetInstance()->GetBackBuffer();
+    if (!m_capture || !screen || !screen->GetSurface())
+        return true;
+    Tarnwel::CDirectDrawSurface::Copy(m_capture.get(), screen, 0);
+    if (m_lastImage)
+        ConvertSurface(m_lastImage.get(), m_capture.get());
+    return true;
+}
+
+void CSaveManager::DrawThumbnail(int x, int y, Tarnwel::CDirectDrawSurface* target, int unused)
+{
+    (void)unused;
+    if (!m_thumbnailLoaded || !m_shown || !target)
+        return;
+    if (x == 0) {
+        Tarnwel::CDirectDrawSurface::Copy(target, m_shown.get(), 0);
+        return;
+    }
+    const CClipRect to(x, y, x + static_cast<LONG>(m_width) - 1, y + static_cast<LONG>(m_height) - 1);
+    Tarnwel::CDirectDrawSurface::Blt(target, to, m_shown.get(), WholeRect(*m_shown), 0);
+}

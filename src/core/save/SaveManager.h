@@ -1,0 +1,132 @@
+#pragma once
+
+// The save-game manager: writes and reads saved games, keeps the catalogue of the current
+// profile's saves (their files and descriptions), holds the thumbnails the save slots show
+// and the script variables marked for saving. The game derives its own from it and hands it
+// to the core in the creation info; the core owns it from then on.
+//
+// A saved game: "SAV", version 1, the entry count, the description, the date, in catalogue
+// files a thumbnail (width, height, rows of "a8r8g8b8" pixels, top row first), then the state
+// entries, each opened by its type byte. Profile files (catalogue and work files) lie in the
+// profile folder, the data folder + "..\\Users\\" + the profile; the temporary save lies in the
+// core's data folder.
+
+#include "display/image/ImageBuffer.h"
+#include "display/surface/DirectDrawSurface.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSaveManager {
+public:
+    // Entry types of the marked variables and of the state entries; 6 and above belong to a
+    // derived class.
+    static constexpr int NumberEntry = 1;
+    static constexpr int TextEntry = 2;
+    static constexpr int FlagEntry = 3;
+    static constexpr int ItemNameEntry = 4;
+    static constexpr int ArrayEntry = 5;
+    // A description is 1 to this many bytes.
+    static constexpr std::size_t MaxDescription = 255;
+    // The description of a save made without one.
+    static constexpr const char* DefaultDescription = "temporaire";
+
+    CSaveManager() = default;
+    virtual ~CSaveManager() = default;
+    CSaveManager(const CSaveManager&) = delete;
+    CSaveManager& operator=(const CSaveManager&) = delete;
+
+    // Writes a saved game: slot -2 and below the work file numbered -slot, without a
+    // description the temporary save, with one the catalogue file of the slot. The file is
+    // replaced only once the new one is complete. userValue is a derived class's.
+    virtual bool SaveGame(int slot, const char* description, int userValue);
+    // Reads a saved game back and applies its entries as they come: slot -2 and below the work
+    // file, -1 the temporary save, 0 and above catalogue entry slot.
+    virtual bool RestoreGame(int slot, int userValue);
+    // Loads the thumbnail of catalogue entry slot into the shown thumbnail.
+    virtual bool SelectGameSav(int slot);
+    // True when no readable saved game is at the slot (-1: the temporary save).
+    virtual bool IsEmptySav(int slot);
+    // False in the base; value is not touched.
+    virtual bool GetUserdataSav(int slot, int& value);
+    // Makes the profile current and rebuilds the catalogue. A name that is not one folder
+    // name is refused with a line: no profile is current then.
+    virtual void UpdateTextSav(const char* profile);
+    // Writes the state entries of the marked variables in name order; their count, or -1.
+    virtual int WriteState(std::FILE* file);
+    // Reads and applies one state entry; its type, or -1. Types 6 and above come back unread.
+    virtual int ReadState(std::FILE* file);
+
+    // Marks a variable; false when the name is marked already (its type stays).
+    bool AddVariableSav(const char* name, int type);
+    // Drops every marked variable.
+    void ReInitGame() { m_variables.clear(); }
+    // The description of catalogue entry index; null outside the catalogue.
+    const char* GetTextSav(int index) const;
+    // The local date and time now, "%02d/%02d/%02d %02d:%02d", day first for French
+    // keyboard layouts; the text stays valid until the next call.
+    const char* GetSaveTime();
+    // Captures the back buffer, scaled, into the capture and the last image. Returns true.
+    bool UpdateGameSav();
+    // Draws the loaded thumbnail: over the whole target when x is 0, else its own size at
+    // (x, y).
+    void DrawThumbnail(int x, int y, Tarnwel::CDirectDrawSurface* target, int unused);
+    // The thumbnail images at scale times the screen size, rounded, or of the given size.
+    // Returns true.
+    bool CreateSurfaces(float scale);
+    bool CreateSurfaces(DWORD width, DWORD height);
+    // The display-format surfaces go before a display reset and come back after it, filled
+    // from the last image.
+    void ReleaseSurfaces();
+    void RefreshSurfaces();
+    // The thumbnail of the capture; the shown thumbnail then shows it.
+    bool WriteThumbnail(std::FILE* file);
+    // A stored thumbnail into the shown one, scaled when it was made at another size.
+    bool ReadThumbnail(std::FILE* file);
+
+    DWORD GetThumbnailWidth() const { return m_width; }
+    DWORD GetThumbnailHeight() const { return m_height; }
+    bool IsThumbnailLoaded() const { return m_thumbnailLoaded; }
+    const std::string& GetProfile() const { return m_profile; }
+    std::size_t GetCatalogueSize() const { return m_paths.size(); }
+    Tarnwel::CDirectDrawSurface* GetShownThumbnail() const { return m_shown.get(); }
+    Tarnwel::CDirectDrawSurface* GetCapture() const { return m_capture.get(); }
+    CImageBuffer* GetLastImage() const { return m_lastImage.get(); }
+
+protected:
+    // The profile folder, "" while no profile is current.
+    std::string ProfileFolder() const;
+    std::string CataloguePath(int slot) const;
+    std::string WorkPath(int slot) const;
+    std::string TemporaryPath() const;
+    // The path RestoreGame and IsEmptySav read for the slot; "" when there is none.
+    std::string ReadPath(int slot) const;
+    // Magic, version, count, description and date; the count when it was all there.
+    bool ReadHeader(std::FILE* file, std::uint32_t& count);
+    // The one line of a damaged save.
+    static void LogReadError(const char* operation, const std::string& path);
+
+private:
+    bool WriteFile(std::FILE* file, const std::string& description, bool thumbnail);
+    std::string Date() const;
+    void MakeDisplaySurfaces();
+
+    std::map<std::string, int> m_variables;
+    DWORD m_width = 0;
+    DWORD m_height = 0;
+    std::unique_ptr<Tarnwel::CDirectDrawSurface> m_shown;
+    std::unique_ptr<Tarnwel::CDirectDrawSurface> m_capture;
+    std::unique_ptr<CImageBuffer> m_fileImage;
+    std::unique_ptr<CImageBuffer> m_lastImage;
+    std::string m_profile;
+    bool m_thumbnailLoaded = false;
+    bool m_anySave = false;
+    bool m_restorePending = false;
+    std::vector<std::string> m_texts;
+    std::vector<std::string> m_paths;
+    std::string m_saveTime;
+};

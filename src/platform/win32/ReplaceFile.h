@@ -1,0 +1,14 @@
+#pragma once
+
+// Files that must never be seen half-written (profiles, saved games): the new contents go to
+// a new file in the same folder, which is flushed to the disc, closed and only then renamed
+// over the target, so a failure at any point leaves the old file as it was.
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// Writes the file at hostPath through write, which gets the new file open for binary writing
+// and returns false to abandon it. The new file takes the old one's permissions (0644 for a
+// new one). False, with the target untouched and no new file left, when anything fails.
+bool WriteFileReplacing(const std::string& hostPath, const std::function<bool(std::FILE*)>& write);
