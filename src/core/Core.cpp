@@ -6,6 +6,7 @@
 #include "core/ui/MenuBase.h"
 #include "core/ui/PrintManagerBase.h"
 #include "core/ui/TgaItemBase.h"
+#include "core/ui/VideoItemBase.h"
 #include "core/world/Level.h"
 #include "display/device/Display.h"
 #include "display/device/Window.h"
@@ -127,6 +128,8 @@ void CCore::InstallLinks(CCore* core)
 
 void CCore::Destroy()
 {
+    if (m_videoItem)
+        DeleteVideoItem();
     // Modules first, each ending as it would in a frame, then the levels.
     m_worldUnloaded = false;
     while (m_curModule)

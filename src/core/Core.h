@@ -21,6 +21,7 @@
 #include "foundation/Quaternion.h"
 #include "foundation/Vector.h"
 #include "foundation/StringManager.h"
+#include "foundation/Task.h"
 #include "platform/win32/Window.h"
 #include "script/ScriptLink.h"
 #include "script/ScriptManager.h"
@@ -42,6 +43,7 @@ class CMenuBase;
 class CPrintManagerBase;
 class CSprItemBase;
 class CTgaItemBase;
+class CVideoItemBase;
 class IFader;
 struct CClipRect;
 
@@ -420,6 +422,103 @@ public:
     // Appends a record as it stands.
     void PostCommand(CCoreCommand command) { m_commands.push_back(std::move(command)); }
 
+    //-- One frame, the frame task's tick: nothing unless the core is created and both the
+    // display and the window are active
+    void Step();
+    // The per-frame steps, in the order the frame runs them; 1 ends the frame early: it is
+    // then ended unpresented.
+    virtual std::uint32_t UpdateVideo();
+    virtual std::uint32_t MainLoop();
+    virtual std::uint32_t UpdateModule();
+    virtual std::uint32_t UpdateScreen();
+    virtual std::uint32_t UpdateWorld();
+    virtual std::uint32_t DrawCursor();
+    // timer: the frame timer, whose elapsed time is this frame's so far.
+    virtual std::uint32_t DrawFps(CTimer& timer);
+    virtual std::uint32_t UpdateTransition();
+    // Presents the frame unless frames are to be skipped.
+    virtual std::uint32_t Render();
+    virtual std::uint32_t EndTransition();
+    virtual std::uint32_t UpdateViewSequence();
+    // The message box, then the module, the menu screen or the world.
+    virtual std::uint32_t UpdateFrame();
+    // complete: whether the frame ran to its end. Passed on to the current interface.
+    virtual void OnEndFrame(bool complete);
+    virtual void OnBeginFrame() {}
+    virtual void OnPostDrawWorld() {}
+    virtual void OnPreDrawWorld() {}
+    virtual void OnPostDrawInterface() {}
+    virtual void OnPreDrawInterface() {}
+    // Presents at once, outside the frame. Returns true.
+    bool ForceRender();
+    CTask& GetFrameTask() { return m_frameTask; }
+    // While set, frames keep the queue, the video, the pending changes, the view sequence and
+    // the module, menu-screen and world updates waiting (a data volume is being asked for).
+    bool IsPaused() const { return m_paused; }
+    void SetPaused(bool paused) { m_paused = paused; }
+    // While set, the script notifications wait.
+    bool IsVolumeRequestRunning() const { return m_volumeRequestRunning; }
+    void SetVolumeRequestRunning(bool running) { m_volumeRequestRunning = running; }
+    float GetFramesPerSecond() const { return m_framesPerSecond; }
+    // Frames drawn but not presented, counted down by Render.
+    void SkipFlips(std::uint32_t count) { m_framesToSkip = count; }
+    std::uint32_t GetFramesToSkip() const { return m_framesToSkip; }
+    // Game time in milliseconds as the last frame step read it.
+    std::uint32_t GetFrameGameTime() const { return m_frameGameTime; }
+
+    //-- Videos: played from the queue, one at a time; while one plays a frame serves the
+    // queue, then draws and presents the video and ends
+    // Queues the play-video record; -1 as width or height stands for the screen's. Returns true.
+    bool StartVideo(const char* name, int x, int y, int width, int height, const char* subtitle);
+    void PostStopVideo();
+    // Asked on every frame of a video; true stops it. The game's class reads the keyboard.
+    virtual bool IsVideoSkipRequested(const char* name, bool flag)
+    {
+        (void)name;
+        (void)flag;
+        return false;
+    }
+    virtual void OnPlayVideo() {}
+    virtual void OnStopVideo() {}
+    CVideoItemBase* GetVideoItem() const { return m_videoItem.get(); }
+    bool IsVideoPlaying() const { return m_videoPlaying; }
+    // The upper-cased name of the video last played.
+    const std::string& GetVideoName() const { return m_videoName; }
+    // The current decor's sounds keep being served while a video plays.
+    void SetAmbianceDuringVideo(bool on) { m_ambianceDuringVideo = on; }
+    bool IsAmbianceDuringVideo() const { return m_ambianceDuringVideo; }
+    // Handed to each new video item that shows subtitles.
+    void SetSubTitleBaseTime(float time) { m_subTitleBaseTime = time; }
+    float GetSubTitleBaseTime() const { return m_subTitleBaseTime; }
+
+    //-- The pending scene change's orientation: the next change takes the camera that
+    // RestaureOrientation sets up, in place of its camera view
+    void SetRestoreOrientation(bool restore) { m_restoreOrientation = restore; }
+    bool IsRestoreOrientation() const { return m_restoreOrientation; }
+
+    //-- The view sequence of a navigation zone: the scene turns to the view, the scene change
+    // is requested, then the video plays; one state a frame
+    void StartViewSequence(const char* decor, const char* scene, const char* camera, const char* video,
+                           const char* view);
+    bool IsViewSequenceRunning() const { return m_viewSequence.running; }
+    std::uint32_t GetViewSequenceState() const { return m_viewSequence.state; }
+
+    //-- The cursor as drawn: its place in screen fractions and the item it carries
+    // x and y: screen fractions added to the cursor's place.
+    void SetCursorItem(CItem* item, float x, float y);
+    std::uint32_t ClearCursorItem();
+    CItem* GetCursorItem() const { return m_cursorItem; }
+    float GetCursorX() const { return m_cursorX; }
+    float GetCursorY() const { return m_cursorY; }
+    // The cursor is painted over the item it carries rather than under it.
+    void SetCursorAboveItem(bool above) { m_cursorAboveItem = above; }
+    // The cursor's frame is kept on the screen.
+    void SetClampCursor(bool clamp) { m_clampCursor = clamp; }
+    bool IsClampCursor() const { return m_clampCursor; }
+    // Set by zones and sprite characters under the mouse; the cursor drawing clears it.
+    void SetOverHotSpot(bool over) { m_overHotSpot = over; }
+    bool IsOverHotSpot() const { return m_overHotSpot; }
+
 protected:
     // A core whose "config.ini" and "report.log" lie in programFolder (an engine path ending
     // with a separator) instead of the executable's folder.
@@ -537,13 +636,35 @@ private:
         std::unique_ptr<CScriptObject> module;
         CInterface* interface = nullptr;
     };
-    void ServeCommand(std::size_t index);
+    // False when the record ends the serving pass.
+    bool ServeCommand(std::size_t index);
     // A record's text, "" past its list.
     const char* Argument(std::size_t index, std::size_t argument) const;
     void SelectLevel(std::size_t index);
     void DestroyLevel(std::size_t index);
     void RestoreModuleView(const CScriptObject* module);
     void DeleteCurModule();
+    // The frame's steps from the queue to the transition; false when one ended the frame.
+    // Queues the frame task, whose tick is Step, behind the window task.
+    void StartFrameTask();
+    bool RunFrameSteps();
+    bool MeasureFrameRate();
+    // Reads the game time in milliseconds and keeps it as the frame's.
+    std::uint32_t ReadFrameTime();
+    bool IsChangePending() const { return m_pendingScene.pending || m_pendingCamera.pending; }
+    void DrawInterface();
+    void SaveWarpState();
+    void ApplyPendingCamera();
+    void PlaceWarpCamera();
+    // The play-video record; false when it made a video, which ends the serving pass.
+    bool PlayVideo(std::size_t index);
+    void StopVideo();
+    // Stops the video item, tells its script "End" and deletes it.
+    void DeleteVideoItem();
+    void EndViewSequence();
+    CSprItemBase* CursorSprite(int index) const;
+    void ClampCursor(CSprItemBase* sprite, float& x, float& y);
+    void PaintCursor(CSprItemBase* sprite, bool allowed, float x, float y);
 
     std::uint32_t m_servingPosition = 0;
     CPendingScene m_pendingScene;
@@ -561,4 +682,42 @@ private:
     CLevel* m_previousLevel = nullptr;
     std::string m_levelToDelete;
     std::unique_ptr<CSaveManager> m_saveManager;
+    // The frame.
+    CTask m_frameTask;
+    CTimer m_frameTimer;
+    float m_framesPerSecond = 60.0f;
+    std::uint32_t m_framesToSkip = 0;
+    bool m_paused = false;
+    bool m_volumeRequestRunning = false;
+    std::uint32_t m_frameGameTime = 0;
+    // The video.
+    std::unique_ptr<CVideoItemBase> m_videoItem;
+    std::string m_videoName;
+    bool m_videoPlaying = false;
+    bool m_menuMusicPaused = false;
+    bool m_ambianceDuringVideo = true;
+    float m_subTitleBaseTime = 100.0f;
+    bool m_restoreOrientation = false;
+    // The view sequence.
+    struct CViewSequence {
+        bool running = false;
+        std::uint32_t state = 0;
+        std::string video;
+        std::string view;
+        std::string decor;
+        std::string scene;
+        std::string camera;
+    };
+    CViewSequence m_viewSequence;
+    // The cursor as drawn.
+    float m_cursorX = 0;
+    float m_cursorY = 0;
+    CItem* m_cursorItem = nullptr;
+    float m_cursorItemX = 0;
+    float m_cursorItemY = 0;
+    bool m_cursorAboveItem = false;
+    bool m_clampCursor = true;
+    bool m_overHotSpot = false;
+    // The current cursor's sprite as the previous frame drew it.
+    CSprItemBase* m_drawnCursor = nullptr;
 };

@@ -62,43 +62,52 @@ void CCore::ServeCommands()
 {
     // The size is read again for every record: serving may post more (a failed module start
     // posts its end), and those are served in this pass too.
-    for (std::size_t i = m_servingPosition; i < m_commands.size(); ++i, ++m_servingPosition)
-        ServeCommand(i);
+    for (std::size_t i = m_servingPosition; i < m_commands.size(); ++i) {
+        const bool goOn = ServeCommand(i);
+        ++m_servingPosition;
+        // A video that was made ends the pass; the records behind it wait for the next frames.
+        if (!goOn)
+            return;
+    }
     if (m_servingPosition != m_commands.size())
         return;
     m_commands.clear();
     m_servingPosition = 0;
 }
 
-void CCore::ServeCommand(std::size_t index)
+bool CCore::ServeCommand(std::size_t index)
 {
     switch (m_commands[index].type) {
     case CCoreCommand::StartModule:
         StartModule(index);
-        return;
+        return true;
     case CCoreCommand::EndModule:
         EndCurModule();
-        return;
+        return true;
+    case CCoreCommand::PlayVideo:
+        return PlayVideo(index);
+    case CCoreCommand::StopVideo:
+        StopVideo();
+        return true;
     case CCoreCommand::LoadLevel: {
         // A copy: the scenes' scripts may post records while the level is read.
         const std::string file = Argument(index, 0);
         LoadLevel(file.c_str());
-        return;
+        return true;
     }
     case CCoreCommand::SetCurLevel:
         SelectLevel(index);
-        return;
+        return true;
     case CCoreCommand::DestroyLevel:
     case CCoreCommand::DestroyAllLevel:
         DestroyLevel(index);
-        return;
+        return true;
     case CCoreCommand::ResetDisplay:
         ResetDisplay();
-        return;
+        return true;
     default:
-        // The video records count as served until the frame step takes them; other types are
-        // skipped.
-        return;
+        // The video records are served by their own cases; other types are skipped.
+        return true;
     }
 }
 

@@ -103,6 +103,7 @@ bool CCore::Create(const CCoreCreateInfo* info)
     CreateSpriteTexturePool();
     InitializeSprLib();
     m_centeredView = m_centeredViewAllowed;
+    StartFrameTask();
 
     CCallback::Assign(g_keyboard.keyUpSlot, CFunctionCallback<void*>(OnKeyReleased).Clone());
 

@@ -9,6 +9,7 @@ class CPrintManagerBase;
 class CSprItemBase;
 class CTgaItemBase;
 class CTxtItemBase;
+class CVideoItemBase;
 class CButtonItemBase;
 class CTransform;
 class CViewTable;
@@ -85,6 +86,16 @@ struct CCoreServices {
     int (*addInventoryItem)(const char* name) = nullptr;
     // Empties the sprite widgets' shared cache, whose surfaces go before a display reset.
     void (*clearSpriteCache)() = nullptr;
+    // CScriptFunction::RestaureOrientation: sets the camera that SaveWarpState kept as the
+    // pending camera.
+    void (*restaureOrientation)() = nullptr;
+    // CScriptFunction::CenterMouse: the mouse to the screen centre.
+    void (*centerMouse)() = nullptr;
+    // CWarpItem's class-wide centred-view switch: the panorama turns with the mouse at the
+    // screen centre.
+    void (*setWarpCenteredView)(bool on) = nullptr;
+    // A new video item the caller owns.
+    CVideoItemBase* (*newVideoItem)() = nullptr;
 
     // The program's one set of slots.
     static CCoreServices& Get();

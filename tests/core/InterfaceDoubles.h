@@ -84,6 +84,10 @@ public:
         Init(name, x, y, 0.5f, 0.4f);
         return true;
     }
+    void GetFrameRect(std::int32_t& left, std::int32_t& top, std::int32_t& width, std::int32_t& height) override
+    {
+        left = top = width = height = 0;
+    }
 };
 
 inline void RecordZoneNotify(bool on) { g_calls.push_back(on ? "Zone::EnableNotify 1" : "Zone::EnableNotify 0"); }

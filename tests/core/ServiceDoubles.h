@@ -55,6 +55,34 @@ public:
     }
     void Release() override { g_calls.push_back("Release " + GetName()); }
     void Refresh() override { g_calls.push_back("Refresh " + GetName()); }
+    // The image's rectangle: the place in pixels on the core's screen, moved by the hot spot.
+    void GetFrameRect(std::int32_t& left, std::int32_t& top, std::int32_t& width, std::int32_t& height) override
+    {
+        const CCore* core = CCore::GetInstance();
+        left = static_cast<std::int32_t>(GetX() * static_cast<float>(core->GetScreenWidth())) - hotSpotX;
+        top = static_cast<std::int32_t>(GetY() * static_cast<float>(core->GetScreenHeight())) - hotSpotY;
+        width = frameWidth;
+        height = frameHeight;
+    }
+    void UpdateTime(std::int32_t now) override
+    {
+        g_calls.push_back("Spr::UpdateTime " + GetName());
+        CItem::UpdateTime(now);
+    }
+    void OnPaint() override { g_calls.push_back("Spr::OnPaint " + GetName()); }
+    // The animation as the sprite file would leave it.
+    void SetFrames(std::int32_t count, std::int32_t current, std::int32_t time, bool animating)
+    {
+        m_frameCount = count;
+        m_curFrame = current;
+        m_frameTime = time;
+        m_animating = animating;
+    }
+
+    std::int32_t frameWidth = 32;
+    std::int32_t frameHeight = 32;
+    std::int32_t hotSpotX = 0;
+    std::int32_t hotSpotY = 0;
 };
 
 class RecordingTgaItem : public CTgaItemBase {
@@ -86,6 +114,15 @@ public:
                           std::to_string(depth));
         return CScriptObject::Create(name, scriptFile, depth) && !g_services.failCreate;
     }
+    void Destroy() override
+    {
+        g_calls.push_back("Menu::Destroy");
+        CScriptObject::Destroy();
+    }
+    void Update(std::uint32_t) override { g_calls.push_back("Menu::Update"); }
+    void Draw() override { g_calls.push_back("Menu::Draw"); }
+    void PauseSound(const char* name) override { g_calls.push_back(std::string("Menu::PauseSound ") + name); }
+    void ResumeSound(const char* name) override { g_calls.push_back(std::string("Menu::ResumeSound ") + name); }
 };
 
 class RecordingPrintManager : public CPrintManagerBase {

@@ -14,10 +14,33 @@ public:
     // the reference screen. False when the file cannot be loaded.
     virtual bool Create(const char* name, const char* file, std::int32_t period, float x, float y,
                         std::int32_t referenceWidth, std::int32_t referenceHeight, bool flag, std::int32_t flag2) = 0;
+    // The current image's rectangle on the screen, in pixels.
+    virtual void GetFrameRect(std::int32_t& left, std::int32_t& top, std::int32_t& width, std::int32_t& height) = 0;
 
     // The animation loops unless this is cleared: it then stays on its last image.
     void SetLooping(bool looping) { m_looping = looping; }
     bool IsLooping() const { return m_looping; }
+
+    //-- The animation: the image shown, how many there are, the time on the current one
+    std::int32_t GetCurFrame() const { return m_curFrame; }
+    void SetCurFrame(std::int32_t frame) { m_curFrame = frame; }
+    std::int32_t GetFrameCount() const { return m_frameCount; }
+    std::int32_t GetFrameTime() const { return m_frameTime; }
+    bool IsAnimating() const { return m_animating; }
+    // From its first image again, animating.
+    void RestartAnimation()
+    {
+        m_frameTime = 0;
+        m_animating = true;
+        if (m_frameCount > 0)
+            m_curFrame = 0;
+    }
+
+protected:
+    std::int32_t m_curFrame = 0;
+    std::int32_t m_frameCount = 0;
+    std::int32_t m_frameTime = 0;
+    bool m_animating = false;
 
 private:
     bool m_looping = true;
