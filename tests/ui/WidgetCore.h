@@ -9,6 +9,7 @@
 
 #include "core/ui/Interface.h"
 #include "display/device/Display.h"
+#include "display/input/Input.h"
 #include "display/surface/PixelFormat.h"
 #include "foundation/DebugLog.h"
 #include "script/ScriptManager.h"
@@ -42,7 +43,9 @@ struct Screen {
     bool hardware = false;
 };
 
-// A core whose texture format can be set by the test.
+// A game's core whose texture format can be set by the test. Its begin-frame hook copies the
+// mouse buttons into the core's flags, as the game's does, and its frame updates and paints
+// the items the test names, as their owner would.
 class WidgetTestCore : public TestCore {
 public:
     using TestCore::TestCore;
@@ -50,7 +53,25 @@ public:
     {
         return textureFormat != 0 ? textureFormat : TestCore::GetSpriteTextureFormat();
     }
+    void OnBeginFrame() override
+    {
+        GetPreviousMouseButtons() = GetMouseButtons();
+        GetMouseButtons() =
+            CMouseButtons{(g_mouse.buttons & MouseButtonLeft) != 0, (g_mouse.buttons & MouseButtonRight) != 0,
+                          (g_mouse.buttons & MouseButtonMiddle) != 0};
+    }
+    std::uint32_t UpdateFrame() override
+    {
+        const std::uint32_t result = TestCore::UpdateFrame();
+        for (CItem* item : owned) {
+            item->UpdateTime(static_cast<std::int32_t>(GetGameTime()));
+            item->OnPaint();
+        }
+        return result;
+    }
+
     unsigned textureFormat = 0;
+    std::vector<CItem*> owned;
 };
 
 class WidgetCore : public CoreFolder {
