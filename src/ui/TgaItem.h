@@ -26,8 +26,8 @@ public:
     void OnPaint() override;
 
     // Keeps the colour, reads the file (the checkerboard when it cannot) and places the
-    // widget at (x, y) with the picture's size in screen fractions. False only when the
-    // device refuses every surface.
+    // widget at (x, y) with the picture's size in screen fractions. False when CItem::Init
+    // fails, or when the device refuses even the checkerboard's surface.
     bool Create(const char* name, const char* file, Tarnwel::CSurface* surface, float x, float y,
                 const std::uint32_t* colour) override;
 

@@ -240,13 +240,18 @@ TEST(JpegItem, TellsItsScriptFocusOnceAndClicOnEveryUpdateWithTheButtonHeld)
         std::uint32_t target;
         bool script;
         bool enabled;
+        bool visible;
         bool cursorShown;
         bool heard;
     };
     const Setting settings[] = {
-        {"set up", true, 7, true, true, true, true},      {"no notify target", true, 0, true, true, true, false},
-        {"no script", true, 7, false, true, true, false}, {"notify switch off", false, 7, true, true, true, false},
-        {"disabled", true, 7, true, false, true, false},  {"cursor hidden", true, 7, true, true, false, false},
+        {"set up", true, 7, true, true, true, true, true},
+        {"no notify target", true, 0, true, true, true, true, false},
+        {"no script", true, 7, false, true, true, true, false},
+        {"notify switch off", false, 7, true, true, true, true, false},
+        {"disabled", true, 7, true, false, true, true, false},
+        {"hidden", true, 7, true, true, false, true, false},
+        {"cursor hidden", true, 7, true, true, true, false, false},
     };
     struct Frame {
         int x, y;
@@ -270,6 +275,7 @@ TEST(JpegItem, TellsItsScriptFocusOnceAndClicOnEveryUpdateWithTheButtonHeld)
         item.SetNotifyItem(s.notify, s.target);
         item.SetScriptItem(s.script ? folder.InterfaceScript() : CItem::NoScript);
         item.SetEnabled(s.enabled);
+        item.SetVisible(s.visible);
         folder.core->GetCursorState().SetShown(s.cursorShown);
         folder.TakeActions();
         for (const Frame& f : frames) {
