@@ -11,6 +11,7 @@
 #include "display/device/Direct3DWindow.h"
 #include "display/device/Texture.h"
 #include "platform/win32/Window.h"
+#include "support/FontconfigLeak.h"
 #include "support/JpegFixture.h"
 
 #include <SDL.h>
