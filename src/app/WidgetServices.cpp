@@ -1,0 +1,22 @@
+#include "app/WidgetServices.h"
+
+#include "core/CoreServices.h"
+#include "ui/TgaItem.h"
+
+#include <new>
+
+namespace {
+
+// Null when the widget cannot be allocated; the core then says so in its own line.
+CTgaItemBase* NewTgaItem() { return new (std::nothrow) CTgaItem; }
+
+} // namespace
+
+void RegisterWidgetServices(CCoreServices& services) { services.newTgaItem = NewTgaItem; }
+
+namespace {
+
+// The program's one registration point runs before main, so the core finds the slot filled.
+const bool g_widgetsRegistered = (RegisterWidgetServices(CCoreServices::Get()), true);
+
+} // namespace

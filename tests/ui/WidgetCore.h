@@ -1,0 +1,200 @@
+#pragma once
+
+// A started core over a temporary data folder, headless, on a screen of the test's choice,
+// with a real main interface whose script "Scp\\Interface.scp" records every ActionNotify
+// as "name|action" in its global Actions, the lines of DebugStream caught, and the back
+// buffer read back whole.
+
+#include "core/CoreFolder.h"
+
+#include "core/ui/Interface.h"
+#include "display/device/Display.h"
+#include "display/input/Input.h"
+#include "display/surface/PixelFormat.h"
+#include "foundation/DebugLog.h"
+#include "script/ScriptManager.h"
+
+#include <lua.hpp>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+// The lines written to DebugStream since the last TakeStreamLines.
+inline std::vector<std::string> g_streamLines;
+inline void CatchStreamLine(const char* text) { g_streamLines.emplace_back(text); }
+inline std::vector<std::string> TakeStreamLines()
+{
+    std::vector<std::string> lines;
+    lines.swap(g_streamLines);
+    return lines;
+}
+
+inline const char* const ActionScript = "INTERFACE = {}\nActions = {}\nfunction INTERFACE.Initialize() end\n"
+                                        "function INTERFACE.ActionNotify(name, action, object, number)\n"
+                                        "  table.insert(Actions, name .. '|' .. action)\nend\n";
+
+// The screen of a test: its size by the resolution option (1 800 x 600, 2 1024 x 768), its
+// depth and rendering mode. Screens are full-screen ones, whose back buffer takes the mode's
+// size and format (a window's takes its client size and the desktop's format).
+struct Screen {
+    int resolution;
+    bool bits32;
+    bool hardware = false;
+};
+
+// A game's core whose texture format can be set by the test. Its begin-frame hook copies the
+// mouse buttons into the core's flags, as the game's does, and its frame updates and paints
+// the items the test names, as their owner would.
+class WidgetTestCore : public TestCore {
+public:
+    using TestCore::TestCore;
+    unsigned GetSpriteTextureFormat() const override
+    {
+        return textureFormat != 0 ? textureFormat : TestCore::GetSpriteTextureFormat();
+    }
+    void OnBeginFrame() override
+    {
+        GetPreviousMouseButtons() = GetMouseButtons();
+        GetMouseButtons() =
+            CMouseButtons{(g_mouse.buttons & MouseButtonLeft) != 0, (g_mouse.buttons & MouseButtonRight) != 0,
+                          (g_mouse.buttons & MouseButtonMiddle) != 0};
+    }
+    std::uint32_t UpdateFrame() override
+    {
+        const std::uint32_t result = TestCore::UpdateFrame();
+        for (CItem* item : owned) {
+            item->UpdateTime(static_cast<std::int32_t>(GetGameTime()));
+            item->OnPaint();
+        }
+        return result;
+    }
+
+    unsigned textureFormat = 0;
+    std::vector<CItem*> owned;
+};
+
+class WidgetCore : public CoreFolder {
+public:
+    explicit WidgetCore(const Screen& screen)
+    {
+        Set("bScreenResolution", std::to_string(screen.resolution).c_str());
+        Set("bUse32BitsScreen", screen.bits32 ? "1" : "0");
+        Set("bFullScreen", "1");
+        Set("bUseHardware", screen.hardware ? "1" : "0");
+        Store("Scp\\Interface.scp", ActionScript);
+        widgetCore = new WidgetTestCore(ProgramFolder());
+        CCore::SetInstance(widgetCore);
+        core = widgetCore;
+        dataPath = DataFolder();
+        ui = new CInterface(1024, 768);
+        CCoreCreateInfo info;
+        info.developmentDataPath = dataPath.c_str();
+        info.mainInterface = ui;
+        info.textDatabase = "Txt\\Fendral.bin";
+        info.fontCount = 1;
+        info.fonts = &font;
+        created = core->Create(&info);
+        g_streamLines.clear();
+        m_previousOutput = SetDebugOutputFunction(CatchStreamLine);
+    }
+    ~WidgetCore() { SetDebugOutputFunction(m_previousOutput); }
+
+    // A file where developer mode finds it by its engine name.
+    void Store(std::string name, const std::string& bytes) const
+    {
+        for (char& c : name)
+            if (c == '\\')
+                c = '/';
+        root.Write("Datas/CMN/CMN/" + name, bytes);
+    }
+    void Store(const std::string& name, const std::vector<std::uint8_t>& bytes) const
+    {
+        Store(name, std::string(bytes.begin(), bytes.end()));
+    }
+
+    std::uint32_t InterfaceScript() const { return ui->GetScriptHandle(); }
+
+    // The action notifications the interface's script has received since the last call.
+    std::vector<std::string> TakeActions()
+    {
+        CScriptManager& scripts = core->GetScriptManager();
+        scripts.FlushNotifications();
+        std::vector<std::string> actions;
+        lua_State* state = scripts.GetLuaState();
+        lua_getglobal(state, "Actions");
+        if (lua_istable(state, -1))
+            for (int i = 1; i <= static_cast<int>(lua_objlen(state, -1)); ++i) {
+                lua_rawgeti(state, -1, i);
+                actions.emplace_back(lua_tostring(state, -1));
+                lua_pop(state, 1);
+            }
+        lua_pop(state, 1);
+        scripts.ExecuteString("Actions = {}");
+        return actions;
+    }
+
+    // The log written since the last call.
+    std::string TakeLog()
+    {
+        const std::string log = Log();
+        const std::string fresh = log.substr(std::min(m_logRead, log.size()));
+        m_logRead = log.size();
+        return fresh;
+    }
+
+    WidgetTestCore* widgetCore = nullptr;
+    CInterface* ui = nullptr;
+    bool created = false;
+
+private:
+    DebugOutputFunction m_previousOutput = nullptr;
+    std::size_t m_logRead = 0;
+};
+
+// The back buffer's raw pixel values, row by row: 16 or 32 bits each as the screen's format
+// stores them; empty when it cannot be read.
+inline std::vector<DWORD> ScreenPixels()
+{
+    std::vector<DWORD> pixels;
+    IDirect3DSurface9* surface = nullptr;
+    if (FAILED(CDisplay::GetD3DDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface)))
+        return pixels;
+    D3DSURFACE_DESC desc{};
+    surface->GetDesc(&desc);
+    const bool wide = desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_A8R8G8B8;
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        pixels.resize(std::size_t(desc.Width) * desc.Height);
+        for (UINT y = 0; y < desc.Height; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + std::ptrdiff_t(y) * locked.Pitch;
+            for (UINT x = 0; x < desc.Width; ++x) {
+                DWORD value = 0;
+                std::memcpy(&value, row + (wide ? 4 : 2) * x, wide ? 4 : 2);
+                pixels[std::size_t(y) * desc.Width + x] = wide ? value & 0xFFFFFF : value;
+            }
+        }
+        surface->UnlockRect();
+    }
+    surface->Release();
+    return pixels;
+}
+
+// Every pixel of the screen equals outside, except those of the rectangle (inclusive), which
+// equal inside; the first pixel that does not, as text, or "".
+inline std::string CheckScreen(const std::vector<DWORD>& pixels, int width, LONG left, LONG top, LONG right,
+                               LONG bottom, DWORD inside, DWORD outside)
+{
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const LONG x = LONG(i % std::size_t(width));
+        const LONG y = LONG(i / std::size_t(width));
+        const bool in = x >= left && x <= right && y >= top && y <= bottom;
+        if (pixels[i] != (in ? inside : outside)) {
+            char line[128];
+            std::snprintf(line, sizeof line, "pixel (%ld, %ld) is %08X, not %08X", long(x), long(y), pixels[i],
+                          in ? inside : outside);
+            return line;
+        }
+    }
+    return "";
+}
