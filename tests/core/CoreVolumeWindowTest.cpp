@@ -25,7 +25,11 @@ using Strings = std::vector<std::string>;
 // each, before the frame's own update.
 class VolumeFrameCore : public VolumeHooks<FrameCore> {
 public:
-    using VolumeHooks<FrameCore>::VolumeHooks;
+    // Out of developer mode everywhere, the file manager's link included: volumes are asked for.
+    explicit VolumeFrameCore(const std::string& programFolder) : VolumeHooks<FrameCore>(programFolder)
+    {
+        developerMode = false;
+    }
 
     // A wait that does not end fails the test instead of hanging it.
     std::uint8_t FindVolumeDrive(std::uint32_t volume) override
