@@ -132,15 +132,20 @@ CSound* CSoundManagerEx::GetNameSnd(const char* name) const
     return sound;
 }
 
+CSound* CSoundManagerEx::FindArgumentSound(const char* name, const char* operation) const
+{
+    if (!name) {
+        DebugLog("Erreur( CSoundManagerEx \\ %s ) : Argument invalide !\n", operation);
+        return nullptr;
+    }
+    return GetNameSnd(name);
+}
+
 bool CSoundManagerEx::HasSound(const char* name) const { return name && Find(name); }
 
 bool CSoundManagerEx::IsSndPlaying(const char* name) const
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ IsSndPlaying ) : Argument invalide !\n");
-        return false;
-    }
-    const CSound* sound = GetNameSnd(name);
+    const CSound* sound = FindArgumentSound(name, "IsSndPlaying");
     return sound && sound->IsPlaying();
 }
 
@@ -193,11 +198,7 @@ void CSoundManagerEx::EndScripts()
 
 bool CSoundManagerEx::PlaySound(const char* name, int count, bool loop)
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ PlaySound ) : Argument invalide !\n");
-        return false;
-    }
-    CSound* sound = GetNameSnd(name);
+    CSound* sound = FindArgumentSound(name, "PlaySound");
     if (!sound)
         return false;
     CancelFade(sound);
@@ -206,11 +207,7 @@ bool CSoundManagerEx::PlaySound(const char* name, int count, bool loop)
 
 bool CSoundManagerEx::PlaySound(const char* name, const Sound3DParams* params, int count, bool loop)
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ PlaySound ) : Argument invalide !\n");
-        return false;
-    }
-    CSound* sound = GetNameSnd(name);
+    CSound* sound = FindArgumentSound(name, "PlaySound");
     if (!sound)
         return false;
     CancelFade(sound);
@@ -227,11 +224,7 @@ bool CSoundManagerEx::PlaySnd3dEntity(const char* name, int count, const char* i
 
 bool CSoundManagerEx::StopSound(const char* name)
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ StopSound ) : Argument invalide !\n");
-        return false;
-    }
-    CSound* sound = GetNameSnd(name);
+    CSound* sound = FindArgumentSound(name, "StopSound");
     if (!sound)
         return false;
     CancelFade(sound);
@@ -259,21 +252,13 @@ void CSoundManagerEx::StopAllSounds()
 
 bool CSoundManagerEx::PauseSound(const char* name)
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ PauseSound ) : Argument invalide !\n");
-        return false;
-    }
-    CSound* sound = GetNameSnd(name);
+    CSound* sound = FindArgumentSound(name, "PauseSound");
     return sound && sound->Pause();
 }
 
 bool CSoundManagerEx::ResumeSound(const char* name)
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ ResumeSound ) : Argument invalide !\n");
-        return false;
-    }
-    CSound* sound = GetNameSnd(name);
+    CSound* sound = FindArgumentSound(name, "ResumeSound");
     return sound && sound->Resume();
 }
 
@@ -283,91 +268,55 @@ bool CSoundManagerEx::ResumeSound(const char* name)
 
 bool CSoundManagerEx::SetSoundPitch(const char* name, int steps)
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ SetSoundPitch ) : Argument invalide !\n");
-        return false;
-    }
-    CSound* sound = GetNameSnd(name);
+    CSound* sound = FindArgumentSound(name, "SetSoundPitch");
     return sound && sound->SetPitch(steps);
 }
 
 bool CSoundManagerEx::SetSoundPitch(const char* name, std::uint32_t frequency)
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ SetSoundPitch ) : Argument invalide !\n");
-        return false;
-    }
-    CSound* sound = GetNameSnd(name);
+    CSound* sound = FindArgumentSound(name, "SetSoundPitch");
     return sound && sound->SetFrequency(frequency);
 }
 
 bool CSoundManagerEx::SetSoundPanning(const char* name, int pan)
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ SetSoundPanning ) : Argument invalide !\n");
-        return false;
-    }
-    CSound* sound = GetNameSnd(name);
+    CSound* sound = FindArgumentSound(name, "SetSoundPanning");
     return sound && sound->SetPan(pan);
 }
 
 bool CSoundManagerEx::SetPlayPositionSnd(const char* name, std::uint32_t milliseconds)
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ SetPlayPositionSnd ) : Argument invalide !\n");
-        return false;
-    }
-    CSound* sound = GetNameSnd(name);
+    CSound* sound = FindArgumentSound(name, "SetPlayPositionSnd");
     return sound && sound->SetPlayPosition(milliseconds);
 }
 
 bool CSoundManagerEx::SetSoundVolume(const char* name, std::uint32_t volume)
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ SetSoundVolume ) : Argument invalide !\n");
-        return false;
-    }
-    CSound* sound = GetNameSnd(name);
+    CSound* sound = FindArgumentSound(name, "SetSoundVolume");
     return sound && sound->SetVolume(static_cast<float>(volume));
 }
 
 int CSoundManagerEx::GetSoundVolume(const char* name) const
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ GetSoundVolume ) : Argument invalide !\n");
-        return -1;
-    }
-    const CSound* sound = GetNameSnd(name);
+    const CSound* sound = FindArgumentSound(name, "GetSoundVolume");
     return sound ? static_cast<int>(sound->GetVolume()) : -1;
 }
 
 int CSoundManagerEx::GetSoundPitch(const char* name) const
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ GetSoundPitch ) : Argument invalide !\n");
-        return 0;
-    }
-    const CSound* sound = GetNameSnd(name);
+    const CSound* sound = FindArgumentSound(name, "GetSoundPitch");
     return sound ? sound->GetPitch() : 0;
 }
 
 int CSoundManagerEx::GetSoundPanning(const char* name) const
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ GetSoundPanning ) : Argument invalide !\n");
-        return 0;
-    }
-    const CSound* sound = GetNameSnd(name);
+    const CSound* sound = FindArgumentSound(name, "GetSoundPanning");
     return sound ? sound->GetPan() : 0;
 }
 
 bool CSoundManagerEx::Update3DInfo(const char* name, const Sound3DParams* params)
 {
-    if (!name) {
-        DebugLog("Erreur( CSoundManagerEx \\ Update3DInfo ) : Argument invalide !\n");
-        return false;
-    }
-    CSound* sound = GetNameSnd(name);
+    CSound* sound = FindArgumentSound(name, "Update3DInfo");
     return sound && sound->Update3D(params);
 }
 

@@ -136,6 +136,9 @@ private:
     bool AddSound(const char* name, std::unique_ptr<CSound> sound);
     // The sound of a name, or null without a line.
     CSound* Find(const std::string& name) const;
+    // The named sound of an operation's argument: null after the operation's "Argument
+    // invalide" line for a null name, or after GetNameSnd's line for a name not in the bank.
+    CSound* FindArgumentSound(const char* name, const char* operation) const;
     // Whether name still holds that very sound.
     bool Holds(const std::string& name, const CSound* sound) const;
     void RemoveFade(const CSound* sound);
