@@ -11,6 +11,7 @@
 #include "strtab/StringTableWriter.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -163,14 +164,18 @@ public:
         return *made;
     }
 
-    // The creation info as the game fills it, with a new recording interface.
-    CCoreCreateInfo MakeInfo()
+    // The creation info as the game fills it, with mainInterface or else a new recording
+    // interface as the main interface.
+    CCoreCreateInfo MakeInfo(CInterface* mainInterface = nullptr)
     {
         dataPath = DataFolder();
-        interface = new RecordingInterface(1024, 768);
+        if (!mainInterface) {
+            interface = new RecordingInterface(1024, 768);
+            mainInterface = interface;
+        }
         CCoreCreateInfo info;
         info.developmentDataPath = dataPath.c_str();
-        info.mainInterface = interface;
+        info.mainInterface = mainInterface;
         info.textDatabase = "Txt\\Fendral.bin";
         info.fontCount = 1;
         info.fonts = &font;
@@ -185,10 +190,21 @@ public:
     }
 
     std::string Log() const { return root.Read("Bin/report.log"); }
+    // The log written since the last call.
+    std::string TakeLog()
+    {
+        const std::string text = Log();
+        const std::string taken = text.substr(std::min(m_logStart, text.size()));
+        m_logStart = text.size();
+        return taken;
+    }
 
     TempFolder root;
     TestCore* core = nullptr;
     RecordingInterface* interface = nullptr;
     std::string dataPath;
     FontDescriptor font{};
+
+private:
+    std::size_t m_logStart = 0;
 };

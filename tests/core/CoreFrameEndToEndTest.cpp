@@ -119,14 +119,8 @@ protected:
         const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel(level);
         Store("Lvl\\manor.lvl", std::string(bytes.begin(), bytes.end()));
 
-        dataPath = DataFolder();
         ui = new CInterface(640, 480);
-        CCoreCreateInfo info;
-        info.developmentDataPath = dataPath.c_str();
-        info.mainInterface = ui;
-        info.textDatabase = "Txt\\Fendral.bin";
-        info.fontCount = 1;
-        info.fonts = &font;
+        CCoreCreateInfo info = MakeInfo(ui);
         ASSERT_TRUE(frameCore->Create(&info)) << Log();
         auto* area = new CLayoutArea("A", 0.5f, 0.5f, 0.25f, 0.25f, 0, CLayoutArea::NoText, true, false);
         auto* item = new CItem(ItemText);

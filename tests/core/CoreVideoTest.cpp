@@ -22,17 +22,6 @@ protected:
     {
         return std::to_string(core->GetScreenWidth()) + " " + std::to_string(core->GetScreenHeight());
     }
-    // The log written since the last call.
-    std::string TakeLog()
-    {
-        const std::string text = Log();
-        const std::string taken = text.substr(std::min(m_logStart, text.size()));
-        m_logStart = text.size();
-        return taken;
-    }
-
-private:
-    std::size_t m_logStart = 0;
 };
 
 const std::vector<std::string> VideoCalls = {"Video",       "~Video", "OnPlayVideo",          "OnStopVideo",

@@ -93,12 +93,10 @@ public:
     bool CreateCore()
     {
         MakeCore();
-        CCoreCreateInfo info = MakeInfo();
-        delete interface;
         interface = new DialogInterface(1024, 768);
-        info.mainInterface = interface;
+        CCoreCreateInfo info = MakeInfo(interface);
         const bool created = core->Create(&info);
-        m_logStart = Log().size();
+        TakeLog();
         g_calls.clear();
         return created;
     }
@@ -133,15 +131,4 @@ public:
         calls.swap(g_interfaceCalls);
         return calls;
     }
-    // The log written since the last call.
-    std::string TakeLog()
-    {
-        const std::string text = Log();
-        const std::string taken = text.substr(std::min(m_logStart, text.size()));
-        m_logStart = text.size();
-        return taken;
-    }
-
-private:
-    std::size_t m_logStart = 0;
 };

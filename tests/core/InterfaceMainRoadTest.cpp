@@ -30,14 +30,8 @@ protected:
         FillServiceSlots();
         folder.root.Write("Datas/CMN/CMN/Scp/Interface.scp", RecordingScript("INTERFACE"));
         core = &folder.MakeCore();
-        dataPath = folder.DataFolder();
         ui = new CInterface(640, 480);
-        CCoreCreateInfo info;
-        info.developmentDataPath = dataPath.c_str();
-        info.mainInterface = ui;
-        info.textDatabase = "Txt\\Fendral.bin";
-        info.fontCount = 1;
-        info.fonts = &folder.font;
+        CCoreCreateInfo info = folder.MakeInfo(ui);
         created = core->Create(&info);
     }
 
@@ -75,7 +69,6 @@ protected:
     CoreFolder folder;
     TestCore* core = nullptr;
     CInterface* ui = nullptr;
-    std::string dataPath;
     bool created = false;
 };
 

@@ -86,14 +86,8 @@ public:
         widgetCore = new WidgetTestCore(ProgramFolder());
         CCore::SetInstance(widgetCore);
         core = widgetCore;
-        dataPath = DataFolder();
         ui = new CInterface(1024, 768);
-        CCoreCreateInfo info;
-        info.developmentDataPath = dataPath.c_str();
-        info.mainInterface = ui;
-        info.textDatabase = "Txt\\Fendral.bin";
-        info.fontCount = 1;
-        info.fonts = &font;
+        CCoreCreateInfo info = MakeInfo(ui);
         created = core->Create(&info);
         g_streamLines.clear();
         m_previousOutput = SetDebugOutputFunction(CatchStreamLine);
@@ -134,22 +128,12 @@ public:
         return actions;
     }
 
-    // The log written since the last call.
-    std::string TakeLog()
-    {
-        const std::string log = Log();
-        const std::string fresh = log.substr(std::min(m_logRead, log.size()));
-        m_logRead = log.size();
-        return fresh;
-    }
-
     WidgetTestCore* widgetCore = nullptr;
     CInterface* ui = nullptr;
     bool created = false;
 
 private:
     DebugOutputFunction m_previousOutput = nullptr;
-    std::size_t m_logRead = 0;
 };
 
 // The back buffer's raw pixel values, row by row: 16 or 32 bits each as the screen's format
