@@ -233,6 +233,9 @@ void ReleaseKey(const char* key, bool altDown)
 
 TEST(CoreKeyTest, AltF4EndsTheProgramWithCodeZero)
 {
+    // The created core has a sound device whose mixing thread a forked child would not have:
+    // the child's exit would wait on its lock for ever. The child runs the test anew instead.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     CoreFolder folder;
     folder.MakeCore();
     ASSERT_TRUE(folder.Create());
