@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Raster {
 
 namespace {
@@ -131,6 +135,30 @@ float LevelOfDetail(float squaredX, float squaredY)
 
 bool PowerOfTwo(int n) { return (n & (n - 1)) == 0; }
 
+// Four texels filtered by 8.8 weights as Sampler::Lerp does, along x then y, rounding down
+// after each axis; with SSE2 every channel of both rows in one register.
+std::uint32_t Bilinear(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11, std::uint32_t fx,
+                       std::uint32_t fy)
+{
+#if defined(__SSE2__)
+    const auto lanes = [](std::uint32_t a, std::uint32_t b) {
+        const __m128i words =
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)));
+        return _mm_unpacklo_epi8(words, _mm_setzero_si128());
+    };
+    const auto lerp = [](__m128i a, __m128i b, std::uint32_t f) {
+        const __m128i g = _mm_set1_epi16(static_cast<short>(256 - f));
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(f)))), 8);
+    };
+    const __m128i rows = lerp(lanes(t00, t01), lanes(t10, t11), fx);
+    const __m128i v = lerp(rows, _mm_unpackhi_epi64(rows, rows), fy);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+#else
+    return Sampler::Lerp(Sampler::Lerp(t00, t10, fx), Sampler::Lerp(t01, t11, fx), fy);
+#endif
+}
+
 std::uint32_t Fraction256(float f) { return static_cast<std::uint32_t>(std::clamp(f, 0.0f, 1.0f) * 256.0f); }
 
 } // namespace
@@ -161,10 +189,15 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
     m_direct = m_format == D3DFMT_A8R8G8B8 || m_format == D3DFMT_X8R8G8B8;
     m_directAlpha = m_format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
     m_wrap = m_addressU == Address::Wrap && m_addressV == Address::Wrap;
+    m_wrapped = m_kind == TextureKind::Flat && m_direct && m_wrap;
+    for (int i = 0; i < count && m_wrapped; ++i)
+        m_wrapped = first[i].bits && PowerOfTwo(first[i].width) && PowerOfTwo(first[i].height);
 }
 
 [[gnu::flatten]] std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const float* ddy) const
 {
+    if (m_wrapped)
+        return SampleFlat<true>(coord, ddx, ddy);
     const std::uint32_t texel = SampleStored(coord, ddx, ddy);
     return m_signedChannels ? MapChannels(texel, m_signedChannels, ToRegister) : texel;
 }
@@ -190,21 +223,14 @@ std::uint32_t TextureSampler::SampleStored(const float* coord, const float* ddx,
 {
     if (!HasTexture())
         return White;
+    if (m_kind != TextureKind::Cube)
+        return SampleFlat<false>(coord, ddx, ddy);
     const PixelView& top = m_levels[0];
     const float w = static_cast<float>(top.width), h = static_cast<float>(top.height);
-    if (m_kind != TextureKind::Cube) {
-        const float d = m_kind == TextureKind::Volume ? static_cast<float>(top.depth) : 0.0f;
-        const auto squared = [&](const float* g) {
-            const float x = g[0] * w, y = g[1] * h, z = g[2] * d;
-            return x * x + y * y + z * z;
-        };
-        const float lod = m_lodMatters ? LevelOfDetail(squared(ddx), squared(ddy)) + m_lodBias : 0.0f;
-        return SampleFace(m_levels, coord[0], coord[1], coord[2], lod);
-    }
     const int face = MajorFace(coord);
     const FaceCoords f = OnFace(face, coord);
     if (!(f.ma > 0))
-        return SampleFace(m_levels + face * m_levelCount, 0.5f, 0.5f, 0, 0);
+        return SampleFace<false>(m_levels + face * m_levelCount, 0.5f, 0.5f, 0, 0);
     const float inverse = 1.0f / f.ma;
     const float u = 0.5f * (f.sc * inverse + 1.0f), v = 0.5f * (f.tc * inverse + 1.0f);
     // d(sc / ma) = (dsc - (sc / ma) dma) / ma, and likewise for tc.
@@ -215,27 +241,71 @@ std::uint32_t TextureSampler::SampleStored(const float* coord, const float* ddx,
         return du * du + dv * dv;
     };
     const float lod = m_lodMatters ? LevelOfDetail(squared(ddx), squared(ddy)) + m_lodBias : 0.0f;
-    return SampleFace(m_levels + face * m_levelCount, u, v, 0, lod);
+    return SampleFace<false>(m_levels + face * m_levelCount, u, v, 0, lod);
 }
 
+template <bool Wrapped>
+std::uint32_t TextureSampler::SampleFlat(const float* coord, const float* ddx, const float* ddy) const
+{
+    const PixelView& top = m_levels[0];
+    const float w = static_cast<float>(top.width), h = static_cast<float>(top.height);
+    const float d = m_kind == TextureKind::Volume ? static_cast<float>(top.depth) : 0.0f;
+    const auto squared = [&](const float* g) {
+        const float x = g[0] * w, y = g[1] * h, z = g[2] * d;
+        return x * x + y * y + z * z;
+    };
+    const float lod = m_lodMatters ? LevelOfDetail(squared(ddx), squared(ddy)) + m_lodBias : 0.0f;
+    return SampleFace<Wrapped>(m_levels, coord[0], coord[1], coord[2], lod);
+}
+
+template <bool Wrapped>
 std::uint32_t TextureSampler::SampleFace(const PixelView* levels, float u, float v, float w, float lod) const
 {
     const int last = m_levelCount - 1;
     const int base = std::min(m_baseLevel, last);
     if (lod <= 0 || m_mipFilter == Filter::None)
-        return FilterLevel(levels[base], lod > 0 ? m_minFilter : m_magFilter, u, v, w);
+        return FilterAt<Wrapped>(levels[base], lod > 0 ? m_minFilter : m_magFilter, u, v, w);
     if (m_mipFilter == Filter::Point) {
         const int level = std::clamp(static_cast<int>(std::floor(lod + 0.5f)), base, last);
-        return FilterLevel(levels[level], m_minFilter, u, v, w);
+        return FilterAt<Wrapped>(levels[level], m_minFilter, u, v, w);
     }
     const float whole = std::floor(std::min(lod, 64.0f));
     const int near = std::clamp(static_cast<int>(whole), base, last);
     const int far = std::clamp(static_cast<int>(whole) + 1, base, last);
-    const std::uint32_t a = FilterLevel(levels[near], m_minFilter, u, v, w);
+    const std::uint32_t a = FilterAt<Wrapped>(levels[near], m_minFilter, u, v, w);
     if (near == far)
         return a;
-    const std::uint32_t b = FilterLevel(levels[far], m_minFilter, u, v, w);
+    const std::uint32_t b = FilterAt<Wrapped>(levels[far], m_minFilter, u, v, w);
     return Sampler::Lerp(a, b, Fraction256(lod - whole));
+}
+
+template <bool Wrapped>
+std::uint32_t TextureSampler::FilterAt(const PixelView& level, Filter filter, float u, float v, float w) const
+{
+    if constexpr (Wrapped)
+        return FilterWrapped(level, filter, u, v);
+    else
+        return FilterLevel(level, filter, u, v, w);
+}
+
+// The same texels as FilterLevel reads on a wrapped power-of-two 32-bit level, where every
+// index is a mask and every texel a word.
+std::uint32_t TextureSampler::FilterWrapped(const PixelView& level, Filter filter, float u, float v) const
+{
+    const int mx = level.width - 1, my = level.height - 1;
+    const auto texel = [&](int x, int y) {
+        return Load32(level.bits + static_cast<std::ptrdiff_t>(y & my) * level.pitch +
+                      static_cast<std::ptrdiff_t>(x & mx) * 4) |
+               m_directAlpha;
+    };
+    const float fw = static_cast<float>(level.width), fh = static_cast<float>(level.height);
+    if (filter != Filter::Linear)
+        return texel(Sampler::FloorToInt(u * fw), Sampler::FloorToInt(v * fh));
+    const int s = Sampler::FloorToInt((u * fw - 0.5f) * 256.0f);
+    const int t = Sampler::FloorToInt((v * fh - 0.5f) * 256.0f);
+    const int x = s >> 8, y = t >> 8;
+    const auto fx = static_cast<std::uint32_t>(s & 255), fy = static_cast<std::uint32_t>(t & 255);
+    return Bilinear(texel(x, y), texel(x + 1, y), texel(x, y + 1), texel(x + 1, y + 1), fx, fy);
 }
 
 std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter, float u, float v, float w) const

@@ -54,8 +54,15 @@ public:
 private:
     // The filtered texel as stored, signed channels still offset by 128.
     std::uint32_t SampleStored(const float* coord, const float* ddx, const float* ddy) const;
+    // Wrapped: the level's texels are read as FilterWrapped does (m_wrapped).
+    template <bool Wrapped>
+    std::uint32_t SampleFlat(const float* coord, const float* ddx, const float* ddy) const;
+    template <bool Wrapped>
     std::uint32_t SampleFace(const PixelView* levels, float u, float v, float w, float lod) const;
+    template <bool Wrapped>
+    std::uint32_t FilterAt(const PixelView& level, Filter filter, float u, float v, float w) const;
     std::uint32_t FilterLevel(const PixelView& level, Filter filter, float u, float v, float w) const;
+    std::uint32_t FilterWrapped(const PixelView& level, Filter filter, float u, float v) const;
     std::uint32_t Texel(const PixelView& level, int x, int y, int z) const;
     std::uint32_t ReadTexel(const std::uint8_t* p) const;
     bool AddressTexel(int& x, int& y, int width, int height) const;
@@ -80,6 +87,9 @@ private:
     std::uint32_t m_directAlpha = 0;
     // Both axes wrap: on power-of-two levels a mask maps every index.
     bool m_wrap = false;
+    // A flat 32-bit texture wrapping on power-of-two levels only: its texels need neither
+    // addressing nor conversion.
+    bool m_wrapped = false;
 };
 
 } // namespace Raster

@@ -1,0 +1,97 @@
+// The sampler reads 32-bit textures that wrap on power-of-two levels without addressing or
+// conversion; it must return what the road every other format takes returns. The same
+// texels in R8G8B8 take that road, so over a table of filters, mip settings, coordinates
+// beyond the texture and footprints from magnification to the smallest level, both must
+// give the same word.
+
+#include "platform/raster/RasterTextureSampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+using namespace Raster;
+
+namespace {
+
+// A mip chain of one format, 16 by 8 down to 1 by 1, its texels noise with opaque alpha.
+struct Chain {
+    std::vector<std::vector<std::uint8_t>> bytes;
+    std::vector<PixelView> levels;
+
+    explicit Chain(D3DFORMAT format)
+    {
+        const int texelBytes = format == D3DFMT_R8G8B8 ? 3 : 4;
+        for (int w = 16, h = 8, level = 0; w >= 1; w /= 2, h = h > 1 ? h / 2 : 1, ++level) {
+            std::vector<std::uint8_t> data(static_cast<std::size_t>(w) * h * texelBytes);
+            for (int i = 0; i < w * h; ++i) {
+                const std::uint32_t texel =
+                    0xFF000000u | ((static_cast<std::uint32_t>(i + level * 97) * 2654435761u) >> 8);
+                std::memcpy(data.data() + static_cast<std::ptrdiff_t>(i) * texelBytes, &texel, texelBytes);
+            }
+            bytes.push_back(std::move(data));
+            levels.push_back({nullptr, w * texelBytes, w, h, format});
+        }
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            levels[i].bits = bytes[i].data();
+    }
+
+    SamplerConfig Config(Filter min, Filter mag, Filter mip, float bias, int maxLevel) const
+    {
+        SamplerConfig c;
+        c.texture = &levels[0];
+        c.levels = levels.data();
+        c.levelCount = static_cast<int>(levels.size());
+        c.minFilter = min;
+        c.magFilter = mag;
+        c.mipFilter = mip;
+        c.lodBias = bias;
+        c.maxMipLevel = maxLevel;
+        return c;
+    }
+};
+
+TEST(RasterTextureSampler, WrappedWordTexturesSampleAsEveryOtherFormat)
+{
+    const Chain reference(D3DFMT_R8G8B8);
+    const Chain x8(D3DFMT_X8R8G8B8);
+    const Chain a8(D3DFMT_A8R8G8B8);
+    struct Case {
+        Filter min, mag, mip;
+        float bias;
+        int maxLevel;
+    };
+    const Case cases[] = {
+        {Filter::Point, Filter::Point, Filter::None, 0, 0},
+        {Filter::Linear, Filter::Linear, Filter::None, 0, 0},
+        {Filter::Linear, Filter::Point, Filter::Point, 0, 0},
+        {Filter::Linear, Filter::Linear, Filter::Linear, 0, 0},
+        {Filter::Point, Filter::Linear, Filter::Linear, 0.7f, 1},
+        {Filter::Linear, Filter::Linear, Filter::Linear, -1.3f, 0},
+    };
+    // Footprints along x and y, in texture units: magnified, around each level, past the last.
+    const float footprints[] = {0, 0.01f, 0.07f, 0.13f, 0.2f, 0.31f, 0.6f, 1.7f, 9};
+    for (const Case& c : cases) {
+        const TextureSampler expected(reference.Config(c.min, c.mag, c.mip, c.bias, c.maxLevel));
+        const TextureSampler words[] = {TextureSampler(x8.Config(c.min, c.mag, c.mip, c.bias, c.maxLevel)),
+                                        TextureSampler(a8.Config(c.min, c.mag, c.mip, c.bias, c.maxLevel))};
+        int differences = 0;
+        for (const float f : footprints) {
+            const float ddx[4] = {f, 0.3f * f, 0, 0}, ddy[4] = {-0.2f * f, 0.5f * f, 0, 0};
+            for (float v = -1.37f; v < 1.4f; v += 0.0913f) {
+                for (float u = -2.21f; u < 2.3f; u += 0.0371f) {
+                    const float coord[4] = {u, v, 0, 1};
+                    const std::uint32_t want = expected.Sample(coord, ddx, ddy);
+                    for (const TextureSampler& sampler : words)
+                        differences += sampler.Sample(coord, ddx, ddy) != want;
+                }
+            }
+        }
+        EXPECT_EQ(differences, 0) << "min " << static_cast<int>(c.min) << ", mag " << static_cast<int>(c.mag)
+                                  << ", mip " << static_cast<int>(c.mip) << ", bias " << c.bias;
+    }
+}
+
+} // namespace
