@@ -245,7 +245,9 @@ bool CWarpItem::CenterCameraOn(const CViewDescription& view, bool smooth)
     }
     s_targetView.SetRotation(CTransform::Root, view.rotation);
     s_targetView.SetPosition(CTransform::Root, view.position);
-    s_camera.SetProjection(view.fieldOfView, -1, 0, 0, 0);
+    // A view without a field of view keeps the camera's, so no zero focal reaches the picture.
+    if (view.fieldOfView > 0.0f)
+        s_camera.SetProjection(view.fieldOfView, -1, 0, 0, 0);
     node.SetRotation(CTransform::Root,
                      Slerp(node.GetRotation(CTransform::Root), s_targetView.GetRotation(CTransform::Root), 1.0f));
     SetSmoothViewRunning(false);
