@@ -211,10 +211,17 @@ void CZoneItem::NotifyScript(const std::string& zone, bool flagA, bool flagB) co
     CCore::GetInstance()->GetScriptManager().ZoneClicNotifyScript(GetScriptItem(), zone.c_str(), flagA, flagB);
 }
 
+bool CZoneItem::IsOwnKey(const std::string& key) const
+{
+    // Compared in place: every zone asks every frame, and a key is rarely its own.
+    const std::string& name = GetName();
+    return key.size() == 3 + name.size() && key.compare(0, 3, KeyPrefix) == 0 && key.compare(3, name.size(), name) == 0;
+}
+
 void CZoneItem::LeaveIfHovered() const
 {
     CCore& core = *CCore::GetInstance();
-    if (GetScriptItem() == NoScript || core.GetOverKey() != GetKey())
+    if (GetScriptItem() == NoScript || !IsOwnKey(core.GetOverKey()))
         return;
     NotifyScript(GetName(), false, false);
     core.SetOverKey("");
@@ -277,7 +284,7 @@ void CZoneItem::OnHover() const
         return;
     CCore& core = *CCore::GetInstance();
     const std::string over = core.GetOverKey();
-    if (over == GetKey())
+    if (IsOwnKey(over))
         return;
     if (!over.empty()) {
         const std::string rest = over.size() > 3 ? over.substr(3) : std::string();

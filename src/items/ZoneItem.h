@@ -73,6 +73,7 @@ private:
     static constexpr std::int32_t ZoneCursor = 9;
 
     bool IsIsolated() const;
+    bool IsOwnKey(const std::string& key) const;
     void SelectCursor(std::int32_t cursor);
     void NotifyScript(const std::string& zone, bool flagA, bool flagB) const;
     // Leaves the zone when it is the hovered item.
