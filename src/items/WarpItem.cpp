@@ -202,6 +202,9 @@ bool CWarpItem::IsInside(float, float) { return false; }
 
 void CWarpItem::Refresh()
 {
+    // The roll is applied again at the next update; one step is undone so it does not pile up.
+    if (s_roll.active)
+        s_targetView.Rotate(&s_targetView, CQuaternion(CMatrix3(C3DVector{0.0f, 0.0f, 1.0f}, -s_rollValue)));
     s_faceSize = NoFaceSize;
     CItem::Init(GetName().c_str(), GetX(), GetY(), GetWidth(), GetHeight());
     CItem::Refresh();

@@ -76,8 +76,15 @@ class ZoneEndToEndTest : public testing::Test, public FrameFolder {
 protected:
     ZoneEndToEndTest()
     {
-        RegisterPanoramaServices(CCoreServices::Get());
-        RegisterZoneServices(CCoreServices::Get());
+        CCoreServices& services = CCoreServices::Get();
+        RegisterPanoramaServices(services);
+        RegisterZoneServices(services);
+        // The registry is the process's: a class an earlier test registered stays registered,
+        // and registering it again would stop the core's start-up.
+        if (CItem::FindLoader("CWarpItem"))
+            services.loaders[CCoreServices::WarpLoader] = nullptr;
+        if (CItem::FindLoader("CZoneItem"))
+            services.loaders[CCoreServices::ZoneLoader] = nullptr;
         m_previousSource = TaskScheduler::SetTimeSource(SchedulerClock);
         g_schedulerClock = TaskScheduler::GetTime();
     }
