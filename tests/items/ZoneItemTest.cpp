@@ -5,6 +5,7 @@
 #include "display/input/Input.h"
 #include "foundation/Matrix3.h"
 #include "items/WarpItem.h"
+#include "levelpack/LevelDescription.h"
 #include "levelpack/LevelWriter.h"
 #include "levelpack/ZoneRecordWriter.h"
 #include "script/ScriptManager.h"
@@ -446,4 +447,44 @@ TEST_F(ZoneItemTest, AZoneWithoutScriptSetsTheCursorItself)
     for (const std::uint32_t k : {8u, 9u})
         itemCore->GetCursorEntry(k)->item = nullptr;
     itemCore->FreeTabCursor();
+}
+
+TEST_F(ZoneItemTest, LevelDescriptionsWriteZoneRecordsTheLoaderReads)
+{
+    struct Case {
+        const char* line;
+        bool parsed;
+        std::array<std::string, 5> texts;
+        bool viewSequence;
+    };
+    const Case cases[] = {
+        {"zone door 0 0 1 1 0 1 1 1 1 0 1 1 Hall Stairs \"\"", true, {"Hall", "Stairs", "", "", ""}, false},
+        {"zone walk 0 0 1 1 0 1 1 1 1 0 1 1 a b c d e", true, {"a", "b", "c", "d", "e"}, true},
+        {"zone door 0 0 1 1 0 1 1 1 1 0 1 Hall Stairs View", false, {}, false},
+        {"zone door 0 0 1 1 0 1 1 1 1 0 1 1 a b c d", false, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        LevelPack::Level level;
+        std::string error;
+        const std::string text = std::string("level L\ndecor D D.db\nscene 0 S \"\" 1\n") + c.line + "\n";
+        ASSERT_EQ(LevelPack::ParseDescription(text, level, error), c.parsed) << error;
+        if (!c.parsed)
+            continue;
+        const LevelPack::Item& item = level.decors[0].scenes[0].items.at(0);
+        EXPECT_EQ(item.className, "CZoneItem");
+        Store("record.bin", std::string(item.classRecord.begin(), item.classRecord.end()));
+        std::uint32_t id = 0;
+        ASSERT_TRUE(Files().Open(id, "record.bin", "rb"));
+        void* block = nullptr;
+        ASSERT_TRUE(CZoneItem::Loader(id, &block));
+        EXPECT_EQ(Files().GetRemainingSize(id), 0) << "the whole record is read";
+        Files().Close(id);
+        const auto* params = static_cast<CZoneItemParams*>(block);
+        EXPECT_EQ(params->name, item.name);
+        EXPECT_EQ(params->corners[1].x, 1.0f);
+        EXPECT_EQ(params->texts, c.texts);
+        EXPECT_EQ(params->viewSequence, c.viewSequence);
+        CZoneItem::Deleter(block, nullptr);
+    }
 }
