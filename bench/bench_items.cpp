@@ -1,15 +1,22 @@
 // Item records dispatched by class name, from a loose file and from an archive member, against
-// the same reads through the file manager alone; and items made and deleted through the
-// item registry.
+// the same reads through the file manager alone; items made and deleted through the item
+// registry; the click zones of a panorama scene missing the mouse, against their geometry
+// alone; and one frame of the panorama's camera with its effects running.
 
 #include "base/ByteReader.h"
 #include "base/ByteWriter.h"
 #include "bfpack/BigFileWriter.h"
 #include "core/Core.h"
 #include "core/Item.h"
+#include "foundation/Matrix3.h"
+#include "geometry/TriangleTests.h"
+#include "items/WarpItem.h"
+#include "items/ZoneItem.h"
 #include "levelpack/LevelWriter.h"
 
 #include <benchmark/benchmark.h>
+
+#include "display/input/Input.h"
 
 #include <filesystem>
 #include <fstream>
@@ -159,10 +166,126 @@ void BM_RegisterItems(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 
+// A core with no data, the panorama camera of a 640 by 480 screen looking along +z, and 64
+// zones of the scene off to the right of the view, so that the line of sight misses them all.
+class ZoneScene {
+public:
+    static constexpr int ZoneCount = 64;
+
+    ZoneScene()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fendral-bench-XXXXXX").string();
+        m_folder = ::mkdtemp(pattern.data());
+        CCore::SetInstance(new BenchCore(m_folder, true));
+        CCamera& camera = CWarpItem::GetCamera();
+        camera.SetScreenCenter(320.0f, 240.0f);
+        camera.SetProjection(76.0f * 3.1415927f / 180.0f, 640, 480, 640, 480);
+        camera.SetNear(1.5f);
+        camera.SetFar(100000.0f);
+        m_warp = std::make_unique<CWarpItem>();
+        m_corners.resize(ZoneCount);
+        for (int i = 0; i < ZoneCount; ++i) {
+            const float x = 3000.0f + 100.0f * float(i);
+            m_corners[std::size_t(i)] = {C3DVector{x, -50, 5000}, C3DVector{x + 80, -50, 5000},
+                                         C3DVector{x + 80, 50, 5000}, C3DVector{x, 50, 5000}};
+            auto zone = std::make_unique<CZoneItem>();
+            zone->SetWarp(m_warp.get());
+            zone->Create(("Zone" + std::to_string(i)).c_str(), &m_corners[std::size_t(i)], &m_texts, false);
+            // Zones take their scene's script; a missed zone only compares the hover key.
+            zone->SetScriptItem(1);
+            m_zones.push_back(std::move(zone));
+        }
+    }
+    ~ZoneScene()
+    {
+        m_zones.clear();
+        m_warp.reset();
+        CCore::SetInstance(nullptr);
+        std::filesystem::remove_all(m_folder);
+    }
+
+    std::vector<std::unique_ptr<CZoneItem>>& Zones() { return m_zones; }
+    const std::vector<std::array<C3DVector, 4>>& Corners() const { return m_corners; }
+
+private:
+    std::string m_folder;
+    std::unique_ptr<CWarpItem> m_warp;
+    std::vector<std::array<C3DVector, 4>> m_corners;
+    std::array<std::string, 5> m_texts{"Decor", "Scene", "View", "", ""};
+    std::vector<std::unique_ptr<CZoneItem>> m_zones;
+};
+
+void BM_ZoneUpdates(benchmark::State& state)
+{
+    ZoneScene scene;
+    g_mouse.x = 320;
+    g_mouse.y = 240;
+    CCore::GetInstance()->SetOverKey("ZCNDoor");
+    std::int32_t now = 0;
+    for (auto _ : state) {
+        now += 16;
+        for (auto& zone : scene.Zones())
+            zone->UpdateTime(now);
+    }
+    if (!CCore::GetInstance()->GetNewOverKey().empty())
+        state.SkipWithError("a zone was hit");
+    state.SetItemsProcessed(state.iterations() * ZoneScene::ZoneCount);
+}
+
+// The geometry the zones' hit tests need: one line of sight and two triangles a zone.
+void BM_ZoneGeometryYardstick(benchmark::State& state)
+{
+    ZoneScene scene;
+    CCamera& camera = CWarpItem::GetCamera();
+    const C3DVector origin{0, 0, 0};
+    for (auto _ : state) {
+        const C3DVector local = camera.Unproject(C3DVector{320, 240, 0.0001f});
+        C3DVector sight;
+        CMatrix3(camera.GetTransform().GetRotation(CTransform::Root)).TransformVector(sight, local);
+        std::uint32_t hits = 0;
+        for (const auto& p : scene.Corners()) {
+            hits |= IntersectRayTriangle(origin, sight, p[0], p[1], p[2], 3).flags;
+            hits |= IntersectRayTriangle(origin, sight, p[2], p[3], p[0], 3).flags;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * ZoneScene::ZoneCount);
+}
+
+// One panorama frame with the mouse at an edge, a shake, a roll and a smooth view running.
+void BM_WarpCameraFrame(benchmark::State& state)
+{
+    ZoneScene scene;
+    CWarpItem warp;
+    const float whole[4] = {0, 1, 0, 1};
+    const float dead[4] = {0.1f, 0.9f, 0.1f, 0.9f};
+    CWarpItem::SetCameraScreen(whole);
+    CWarpItem::SetCameraDeadScreen(dead);
+    CWarpItem::StartShake(0.05f, 300.0f);
+    CWarpItem::StartRool(0.02f, 500.0f);
+    CViewDescription view;
+    view.rotation = CQuaternion(CMatrix3(C3DVector{0, 1, 0}, 1.0f));
+    g_mouse.x = 0;
+    g_mouse.y = 240;
+    std::int32_t now = 0;
+    for (auto _ : state) {
+        if (!warp.IsSmoothViewRunning())
+            warp.CenterCameraOn(view, true);
+        now += 16;
+        warp.UpdateTime(now);
+    }
+    CWarpItem::StopShake();
+    CWarpItem::StopRool();
+    benchmark::DoNotOptimize(CWarpItem::GetTargetView().GetRotation(CTransform::Root));
+}
+
 BENCHMARK(BM_DispatchLooseFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardstickLooseFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DispatchArchiveMember)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardstickArchiveMember)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoneUpdates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZoneGeometryYardstick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WarpCameraFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -198,30 +198,16 @@ void CWarpItem::OnPaint()
     CDisplay::Clear(1, CColor(HiddenColor), 1.0f, 0);
 }
 
-void CWarpItem::UpdateTime(std::int32_t now) { CItem::UpdateTime(now); }
-
 bool CWarpItem::IsInside(float, float) { return false; }
 
 void CWarpItem::Refresh()
 {
+    // The roll is applied again at the next update; one step is undone so it does not pile up.
+    if (s_roll.active)
+        s_targetView.Rotate(&s_targetView, CQuaternion(CMatrix3(C3DVector{0.0f, 0.0f, 1.0f}, -s_rollValue)));
     s_faceSize = NoFaceSize;
     CItem::Init(GetName().c_str(), GetX(), GetY(), GetWidth(), GetHeight());
     CItem::Refresh();
-}
-
-bool CWarpItem::CenterCameraOn(const CViewDescription& view, bool)
-{
-    // The turn is immediate here; the gradual one belongs with the camera's own control.
-    CTransform& node = s_camera.GetTransform();
-    node.SetRotation(CTransform::Root, view.rotation);
-    node.SetPosition(CTransform::Root, view.position);
-    s_targetView.SetRotation(CTransform::Root, view.rotation);
-    s_targetView.SetPosition(CTransform::Root, view.position);
-    if (view.fieldOfView > 0.0f)
-        s_camera.SetProjection(view.fieldOfView, -1, 0, 0, 0);
-    m_smoothTarget = view;
-    SetSmoothViewRunning(false);
-    return true;
 }
 
 void CWarpItem::ClearCellMasks()
@@ -304,6 +290,8 @@ void CWarpItem::SetCameraScreen(const float* rectangle)
 
 void CWarpItem::SetCameraDeadScreen(const float* rectangle)
 {
-    if (rectangle)
-        std::copy(rectangle, rectangle + 4, s_cameraDeadScreen.begin());
+    if (!rectangle)
+        return;
+    std::copy(rectangle, rectangle + 4, s_cameraDeadScreen.begin());
+    s_savedDeadScreen = s_cameraDeadScreen;
 }

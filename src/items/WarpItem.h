@@ -7,6 +7,7 @@
 // hardware mode they are textures, in software mode system-memory images (which the sprites
 // of the scene draw into) uploaded into a texture each for the drawing.
 
+#include "core/InputRecorder.h"
 #include "core/world/ViewDescription.h"
 #include "core/world/WarpItemBase.h"
 #include "display/image/ImageBuffer.h"
@@ -102,9 +103,62 @@ public:
     static const std::array<float, 4>& GetCameraScreen() { return s_cameraScreen; }
     static const std::array<float, 4>& GetCameraDeadScreen() { return s_cameraDeadScreen; }
     static void SaveMaskedFacePixels(const CFaceCellMask* masks) { s_faces.SaveMaskedFacePixels(masks); }
+    // The dead screen becomes the whole screen, the rectangle before it kept for UnlockWarp.
+    static void LockWarp();
+    static void UnlockWarp();
+    // The view centre in screen fractions, and the camera's screen centre in pixels with it.
+    static void SetPosPlayer(float x, float y);
+    static void SetSpeed(float speed) { s_speed = speed; }
+    static void LockCamera(bool lock) { s_cameraLocked = lock; }
+    // A sixth of the time, for the smooth view counts its progress a sixth at a time; false,
+    // after its line, for a time of 0 or less.
+    static bool SetSmoothViewTime(std::int32_t time);
+    static std::int32_t GetSmoothViewTime() { return s_smoothViewTime; }
+    // The field of view in degrees.
+    static bool SetFocale(float angle);
+    // The effects: each Start is ignored while its effect runs, and so is a period of 0 or
+    // less or a divisor of 0, which would make the view NaN.
+    static void StartShake(float amplitude, float period);
+    static void StopShake();
+    static void StartRool(float amplitude, float period);
+    static void StopRool();
+    static void StartMouseDelay(std::uint32_t delay, bool echo);
+    static void StopMouseDelay();
+    static void StartSpaceMovement(std::int32_t divisor);
+    static void StopSpaceMovement() { s_spaceMovement = false; }
+    static void SetMouseVelocity(float velocity) { s_mouseVelocity = velocity; }
+    static float GetMouseVelocity() { return s_mouseVelocity; }
+    // The core's cursor drawing switches mouse look on while it centres the cursor.
+    static void SetCenteredView(bool on) { s_mouseLook = on; }
+    static bool IsMouseLook() { return s_mouseLook; }
+    static float GetRollValue() { return s_rollValue; }
+    static const std::array<float, 2>& GetViewCentre() { return s_viewCentre; }
+    static void UpdateShake(std::int32_t delta);
+    static void UpdateRool(std::int32_t delta);
+    static void UpdateMouseDelay(std::uint32_t now);
+    static void UpdateSpaceMovement(std::uint32_t now);
+    float GetSmoothProgress() const { return m_smoothProgress; }
     static void RestoreMaskedFacePixels(const CFaceCellMask* masks) { s_faces.RestoreMaskedFacePixels(masks); }
 
 private:
+    // A turning effect that sways between -amplitude and amplitude over its period.
+    struct Sway {
+        bool active = false;
+        bool falling = false;
+        float amplitude = 0.0f;
+        float period = 0.0f;
+    };
+
+    // The cursor of region i (up-left round to left, then the centre), directly or through
+    // the script's "SetCursor".
+    void SelectCursor(std::size_t region);
+    void UpdateSmoothView(std::int32_t delta);
+    // The turn angles of this frame from the mouse, and the cursor of its region.
+    void ComputeTurn(float mx, float my, float speed, float& horizontal, float& vertical);
+    static void RollView();
+    static void FollowView();
+    static void LimitPitch();
+
     // One face: its texture (the picture itself in hardware mode, the uploaded copy of the
     // image in software mode), its image in software mode, and the rows the texture lacks.
     struct Face {
@@ -146,4 +200,18 @@ private:
     static int s_screenHeight;
     static std::array<float, 4> s_cameraScreen;
     static std::array<float, 4> s_cameraDeadScreen;
+    static std::array<float, 4> s_savedDeadScreen;
+    static std::array<float, 2> s_viewCentre;
+    static float s_speed;
+    static float s_mouseVelocity;
+    static std::int32_t s_smoothViewTime;
+    static bool s_cameraLocked;
+    static bool s_mouseLook;
+    static Sway s_shake;
+    static Sway s_roll;
+    static float s_rollValue;
+    static bool s_spaceMovement;
+    static std::int32_t s_spaceDivisor;
+    static bool s_mouseFilterActive;
+    static CInputRecorder s_mouseFilter;
 };

@@ -1,5 +1,8 @@
 #include "levelpack/LevelDescription.h"
 
+#include "levelpack/WarpRecordWriter.h"
+#include "levelpack/ZoneRecordWriter.h"
+
 #include <set>
 #include <sstream>
 
@@ -49,7 +52,8 @@ std::string ReadLine(const std::string& line, Level& level)
     std::string keyword;
     if (!(in >> keyword) || keyword.starts_with("#"))
         return {};
-    static const std::set<std::string> Keywords = {"level", "decor", "decorsound", "scene", "scenesound", "item"};
+    static const std::set<std::string> Keywords = {"level",      "decor", "decorsound", "scene",
+                                                   "scenesound", "item",  "warp",       "zone"};
     if (!Keywords.contains(keyword))
         return "unknown record " + keyword;
     std::string name;
@@ -89,6 +93,39 @@ std::string ReadLine(const std::string& line, Level& level)
         if (!(in >> name >> item.className >> hex) || !ReadHex(hex, item.classRecord))
             return "item wants a name, a class and the record's bytes in hex";
         item.name = Name(name);
+        level.decors.back().scenes.back().items.push_back(item);
+    } else if (keyword == "warp") {
+        Item item{"", "CWarpItem", {}};
+        if (!(in >> name >> extra))
+            return "warp wants a name and a panorama file";
+        item.name = Name(name);
+        ByteWriter out(item.classRecord);
+        WriteWarpRecordBody(out, item.name, Name(extra));
+        level.decors.back().scenes.back().items.push_back(item);
+    } else if (keyword == "zone") {
+        ZoneRecord zone;
+        if (!(in >> name))
+            return "zone without a name";
+        zone.name = Name(name);
+        for (float& value : zone.corners)
+            if (!(in >> value))
+                return "zone wants twelve numbers for its corners";
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (!(in >> extra))
+                return "zone wants three or five texts";
+            zone.texts[k] = Name(extra);
+        }
+        // Two more texts make a view sequence.
+        if (in >> extra) {
+            zone.viewSequence = true;
+            zone.texts[3] = Name(extra);
+            if (!(in >> extra))
+                return "zone wants three or five texts";
+            zone.texts[4] = Name(extra);
+        }
+        Item item{zone.name, "CZoneItem", {}};
+        ByteWriter out(item.classRecord);
+        WriteZoneRecordBody(out, zone);
         level.decors.back().scenes.back().items.push_back(item);
     }
     if (in >> extra)

@@ -7,6 +7,8 @@
 //   scene <type> <name> <script> <ambiance volume>
 //   scenesound <name> <volume> <pan> <pitch> <probability> <period>
 //   item <name> <class name> <hex bytes of the class record, or - for none>
+//   warp <name> <panorama file>
+//   zone <name> <twelve corner numbers> <three texts, or five for a view sequence>
 // Each decor line starts a decor of the level, each scene line a scene of the last decor, and
 // sounds and items go to the last decor or scene. Empty lines and lines from '#' are skipped;
 // names hold no white space ("" stands for an empty one).
