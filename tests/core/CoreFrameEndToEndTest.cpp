@@ -2,7 +2,7 @@
 // data folder, the level posted, and scheduler passes running the window task and the frame
 // task; SDL events for the mouse, the device's call log and its back buffer read back.
 
-#include "FrameDoubles.h"
+#include "SchedulerFrameFolder.h"
 
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
@@ -87,20 +87,14 @@ const char* const RoomScript = "ROOM = {}\n"
                                "parameter)\n"
                                "end\n";
 
-double g_schedulerClock = 0;
-double SchedulerClock() { return g_schedulerClock; }
-
-class CoreFrameEndToEndTest : public testing::Test, public FrameFolder {
+class CoreFrameEndToEndTest : public testing::Test, public SchedulerFrameFolder {
 protected:
     CoreFrameEndToEndTest()
     {
         static const bool registered = CItem::AddLoader("CPaintedRect", LoadPaintedRect, CreatePaintedRect,
                                                         DestroyPaintedRect, sizeof(PaintedRectLoad));
         (void)registered;
-        m_previousSource = TaskScheduler::SetTimeSource(SchedulerClock);
-        g_schedulerClock = TaskScheduler::GetTime();
     }
-    ~CoreFrameEndToEndTest() override { TaskScheduler::SetTimeSource(m_previousSource); }
 
     void SetUp() override
     {
@@ -132,44 +126,16 @@ protected:
         TakeCalls();
     }
 
-    // One scheduler pass, the clocks 20 ms on: the window task reads the input, then the
-    // frame task runs a frame. Returns whether the frame was presented.
-    bool Pass()
+    // One scheduler pass; whether its frame was presented.
+    bool PassPresented()
     {
-        g_schedulerClock += 0.02;
-        g_frameClock += 0.02;
-        TaskScheduler::Update();
-        const Strings calls = FrameCalls();
+        const Strings calls = Pass();
         return std::find(calls.begin(), calls.end(), "Present") != calls.end();
-    }
-
-    void Push(SDL_Event event)
-    {
-        event.window.windowID = SDL_GetWindowID(GetSDLWindow(frameCore->GetWindowHandle()));
-        SDL_PushEvent(&event);
-    }
-    void MoveMouseTo(int x, int y)
-    {
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.xrel = x - g_mouse.x;
-        motion.motion.yrel = y - g_mouse.y;
-        Push(motion);
-    }
-    void PressLeft()
-    {
-        SDL_Event press{};
-        press.type = SDL_MOUSEBUTTONDOWN;
-        press.button.button = SDL_BUTTON_LEFT;
-        Push(press);
     }
 
     Strings Events() { return TakeScriptEvents(frameCore->GetScriptManager()); }
 
     CInterface* ui = nullptr;
-
-private:
-    TaskScheduler::TimeSource m_previousSource = nullptr;
 };
 
 TEST_F(CoreFrameEndToEndTest, ALevelFileBecomesADrawnClickableScene)
@@ -179,13 +145,13 @@ TEST_F(CoreFrameEndToEndTest, ALevelFileBecomesADrawnClickableScene)
     frameCore->PostSetCurLevel("Manor", "Hall", "Door", "");
 
     // The first frame serves the queue and applies the scene change, unpresented.
-    EXPECT_FALSE(Pass());
+    EXPECT_FALSE(PassPresented());
     EXPECT_EQ(Only(TakeCalls(), {"OnEndFrame"}), Strings{"OnEndFrame 0"});
     ASSERT_NE(frameCore->GetCurScenePtr(), nullptr) << Log();
     EXPECT_STREQ(frameCore->GetCurSceneName(), "Door");
 
     // The next draws the scene and presents it.
-    EXPECT_TRUE(Pass());
+    EXPECT_TRUE(PassPresented());
     EXPECT_EQ(Only(TakeCalls(), {"OnEndFrame"}), Strings{"OnEndFrame 1"});
     EXPECT_EQ(BackBufferPixel(150, 120) & 0xFFFFFF, 0x00FF00u);
     EXPECT_NE(BackBufferPixel(50, 50) & 0xFFFFFF, 0x00FF00u);
@@ -194,8 +160,8 @@ TEST_F(CoreFrameEndToEndTest, ALevelFileBecomesADrawnClickableScene)
     // The mouse read by the window task of a pass reaches the scripts in that pass's frame.
     Events();
     MoveMouseTo(400, 300);
-    PressLeft();
-    EXPECT_TRUE(Pass());
+    SetLeftButton(true);
+    EXPECT_TRUE(PassPresented());
     const Strings events = Events();
     const Strings expected = {"ROOM Root|Leave||0",        "INTERFACE Root|Leave||0", "ROOM A|Enter|ItemA|0",
                               "INTERFACE A|Enter|ItemA|0", "ROOM A|Clic|ItemA|1",     "INTERFACE A|Clic|ItemA|1"};
@@ -205,7 +171,7 @@ TEST_F(CoreFrameEndToEndTest, ALevelFileBecomesADrawnClickableScene)
     // Skipped flips: three frames drawn but not presented.
     frameCore->SkipFlips(3);
     for (bool presented : {false, false, false, true}) {
-        EXPECT_EQ(Pass(), presented);
+        EXPECT_EQ(PassPresented(), presented);
         EXPECT_EQ(Only(TakeCalls(), {"OnEndFrame"}), Strings{"OnEndFrame 1"});
     }
 
@@ -213,12 +179,12 @@ TEST_F(CoreFrameEndToEndTest, ALevelFileBecomesADrawnClickableScene)
     g_video.frames = 3;
     frameCore->StartVideo("intro.avi", -1, -1, -1, -1, "");
     for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_TRUE(Pass());
+        EXPECT_TRUE(PassPresented());
         EXPECT_EQ(Only(TakeCalls(), {"Video::OnPaint", "UpdateFrame"}), Strings{"Video::OnPaint"});
     }
     // No movie left: the stop is posted, then served.
-    EXPECT_FALSE(Pass());
-    EXPECT_TRUE(Pass());
+    EXPECT_FALSE(PassPresented());
+    EXPECT_TRUE(PassPresented());
     EXPECT_EQ(Only(TakeCalls(), {"Video::Stop", "UpdateFrame"}), (Strings{"Video::Stop", "UpdateFrame"}));
     EXPECT_EQ(frameCore->GetVideoItem(), nullptr);
 

@@ -11,7 +11,7 @@
 #include "levelpack/ZoneRecordWriter.h"
 
 #include "PanoramaFixture.h"
-#include "core/FrameDoubles.h"
+#include "core/SchedulerFrameFolder.h"
 #include "foundation/Task.h"
 #include "support/BackBufferPixel.h"
 
@@ -69,10 +69,7 @@ LevelPack::Item ZoneRecord()
     return item;
 }
 
-double g_schedulerClock = 0;
-double SchedulerClock() { return g_schedulerClock; }
-
-class ZoneEndToEndTest : public testing::Test, public FrameFolder {
+class ZoneEndToEndTest : public testing::Test, public SchedulerFrameFolder {
 protected:
     ZoneEndToEndTest()
     {
@@ -85,14 +82,8 @@ protected:
             services.loaders[CCoreServices::WarpLoader] = nullptr;
         if (CItem::FindLoader("CZoneItem"))
             services.loaders[CCoreServices::ZoneLoader] = nullptr;
-        m_previousSource = TaskScheduler::SetTimeSource(SchedulerClock);
-        g_schedulerClock = TaskScheduler::GetTime();
     }
-    ~ZoneEndToEndTest() override
-    {
-        TaskScheduler::SetTimeSource(m_previousSource);
-        CWarpItem::ReleaseFaces();
-    }
+    ~ZoneEndToEndTest() override { CWarpItem::ReleaseFaces(); }
 
     void SetUp() override
     {
@@ -127,37 +118,6 @@ protected:
         TakeCalls();
     }
 
-    // One scheduler pass, the clocks 20 ms on: the window task reads the input, then the
-    // frame task runs a frame.
-    void Pass()
-    {
-        g_schedulerClock += 0.02;
-        g_frameClock += 0.02;
-        TaskScheduler::Update();
-        FrameCalls();
-    }
-
-    void Push(SDL_Event event)
-    {
-        event.window.windowID = SDL_GetWindowID(GetSDLWindow(frameCore->GetWindowHandle()));
-        SDL_PushEvent(&event);
-    }
-    void MoveMouseTo(int x, int y)
-    {
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.xrel = x - g_mouse.x;
-        motion.motion.yrel = y - g_mouse.y;
-        Push(motion);
-    }
-    void Button(bool down)
-    {
-        SDL_Event press{};
-        press.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        press.button.button = SDL_BUTTON_LEFT;
-        Push(press);
-    }
-
     // The middle row of the back buffer.
     static std::vector<DWORD> MiddleRow()
     {
@@ -178,9 +138,6 @@ protected:
     Strings Events() { return TakeScriptEvents(frameCore->GetScriptManager()); }
 
     CInterface* ui = nullptr;
-
-private:
-    TaskScheduler::TimeSource m_previousSource = nullptr;
 };
 
 TEST_F(ZoneEndToEndTest, TheEdgeTurnsTheViewAndAZoneClickChangesTheScene)
@@ -216,13 +173,13 @@ TEST_F(ZoneEndToEndTest, TheEdgeTurnsTheViewAndAZoneClickChangesTheScene)
     EXPECT_EQ(frameCore->GetCurCursor(), 9);
 
     // The click is the zone's alone, and the next frame is in the other scene.
-    Button(true);
+    SetLeftButton(true);
     Pass();
     // The interface, updated before the world, has seen the button; the zone consumes it.
     EXPECT_EQ(Events(), (Strings{"INTERFACE Root|Clic||1", "ZONE door 11"}));
     EXPECT_FALSE(frameCore->GetMouseButtons().left) << "no later item sees the click";
     EXPECT_TRUE(frameCore->GetPendingScene().pending);
-    Button(false);
+    SetLeftButton(false);
     Pass();
     EXPECT_STREQ(frameCore->GetCurSceneName(), "Stairs");
     EXPECT_EQ(Log().find("Erreur( CZoneItem"), std::string::npos) << Log();
