@@ -3,11 +3,14 @@
 #include "items/TicManagerLink.h"
 
 #include "core/Core.h"
+#include "core/world/Decor.h"
 #include "foundation/BFLoader.h"
 #include "foundation/Path.h"
 #include "script/ScriptManager.h"
 
 CTicManagerLink* CSpwItem::s_ticManager = nullptr;
+std::int8_t CSpwItem::s_spwFps = 15;
+bool CSpwItem::s_notifyEnabled = true;
 
 namespace {
 
@@ -23,9 +26,130 @@ std::int32_t Difference(std::int32_t a, std::int32_t b)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
+// The file name without its folder and extension.
+std::string BaseName(const std::string& file)
+{
+    const std::size_t slash = file.find_last_of("\\/");
+    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    const std::size_t dot = base.rfind('.');
+    if (dot != std::string::npos)
+        base.resize(dot);
+    return base;
+}
+
 } // namespace
 
-CSpwItem::CSpwItem() : CItem(ItemSpw) {}
+CSpwItem::CSpwItem() = default;
+
+//-- Class-wide settings
+
+void CSpwItem::SetSpwFPS(std::int8_t fps)
+{
+    if (fps > 0)
+        s_spwFps = fps;
+}
+
+std::int32_t CSpwItem::GetFramePeriod() { return std::int32_t(1.0f / float(s_spwFps) * 1000.0f); }
+
+std::int32_t CSpwItem::CursorOfKind(std::uint32_t cursorKind)
+{
+    switch (cursorKind) {
+    case 1:
+        return 10;
+    case 2:
+        return 11;
+    case 4:
+        return 12;
+    case 8:
+        return 13;
+    case 16:
+        return 9;
+    default:
+        return -1;
+    }
+}
+
+//-- The sprite keys
+
+void CSpwItem::GetSpriteName(std::string& first, std::string& second) const
+{
+    const std::string base = BaseName(m_spriteFile);
+    first = base.substr(0, 2);
+    second = base.size() > 3 ? base.substr(3, 1) : std::string();
+}
+
+std::string CSpwItem::GetLongSpriteKey() const
+{
+    const std::string base = BaseName(m_spriteFile);
+    return base.substr(0, 2) + (base.size() > 3 ? base.substr(3) : std::string());
+}
+
+//-- Visibility and the saved states
+
+void CSpwItem::SetVisible(bool visible)
+{
+    CItem::SetVisible(visible);
+    if (!visible) {
+        if (m_decor)
+            StoreAnimState(*m_decor);
+        StopAnimQuiet();
+        return;
+    }
+    if (m_decor && RestoreAnimState(*m_decor)) {
+        m_hasCurrent = true;
+        CItem::SetVisible(true);
+        return;
+    }
+    if (m_anims)
+        FallBack();
+}
+
+void CSpwItem::StoreAnimState(CDecor& decor)
+{
+    auto& states = decor.GetSpriteStates();
+    if (m_hasCurrent) {
+        const SpwAnimRecord& anim = m_current->second;
+        SpwSavedState& state = states[GetSpriteKey()];
+        state.animation = m_current->first;
+        const std::int32_t first =
+            anim.mode == SpwAnimRecord::ModeNone ? 0 : GetAnimFirstFrame(m_current->first, anim.mode);
+        state.frame = Difference(anim.frame, first);
+        state.loopCounter = anim.loopCounter;
+        state.mode = anim.mode;
+        if (m_automatonLoaded)
+            state.automatonState = m_automatonState.GetCurrentName();
+    }
+    std::string first;
+    std::string second;
+    GetSpriteName(first, second);
+    for (auto& [key, state] : states)
+        if (key.compare(0, first.size(), first) == 0 && key.size() >= first.size())
+            state.visible = IsVisible();
+}
+
+bool CSpwItem::RestoreAnimState(CDecor& decor)
+{
+    if (!m_anims)
+        return false;
+    const auto& states = decor.GetSpriteStates();
+    const auto state = states.find(GetSpriteKey());
+    if (state == states.end())
+        return false;
+    const auto record = m_anims->find(state->second.animation);
+    if (record == m_anims->end())
+        return false;
+    m_current = record;
+    SpwAnimRecord& anim = record->second;
+    anim.loopCounter = state->second.loopCounter;
+    anim.mode = state->second.mode;
+    const std::int32_t first = anim.mode == SpwAnimRecord::ModeNone ? 0 : GetAnimFirstFrame(record->first, anim.mode);
+    anim.frame =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(state->second.frame) + static_cast<std::uint32_t>(first));
+    CItem::SetVisible(state->second.visible);
+    if (m_automatonLoaded)
+        m_automatonState.SetState(state->second.automatonState);
+    return true;
+}
 
 //-- The automaton file
 
@@ -76,7 +200,7 @@ bool CSpwItem::Play(const std::string& name, std::int32_t frame, bool resetLoops
     }
     m_current = record;
     m_hasCurrent = true;
-    m_paused = false;
+    SetPaused(false);
     // Keeps the automaton in step with animations the scripts play.
     if (m_automatonLoaded)
         m_automatonState.SetState(name);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/Item.h"
+#include "core/world/SpwItemBase.h"
+#include "foundation/Transform.h"
 #include "items/SpwAnimationAutomataState.h"
 #include "items/SpwAnimationAutomaton.h"
 #include "items/SpwItemParams.h"
@@ -15,10 +16,43 @@ class CTicManagerLink;
 // stopping and querying them, the frame step that advances the current one, and what
 // follows the end of each sequence (looping, the next sequence, a default animation, an
 // idle animation, or the automaton's next state), with the scene script's SpriteAnimNotify.
-class CSpwItem : public CItem {
+class CSpwItem : public CSpwItemBase {
 public:
     CSpwItem();
     ~CSpwItem() override = default;
+
+    //-- Class-wide settings
+    // The rate of the items created from now on, in frames a second; a rate of 0 or below
+    // keeps the previous one, since the frame period divides by it.
+    static void SetSpwFPS(std::int8_t fps);
+    static std::int8_t GetSpwFPS() { return s_spwFps; }
+    // Milliseconds a frame at the current rate: 66 at 15.
+    static std::int32_t GetFramePeriod();
+    // While off, the items answer no mouse (an interface is modal).
+    static void EnableNotify(bool enabled) { s_notifyEnabled = enabled; }
+    static bool IsNotifyEnabled() { return s_notifyEnabled; }
+    // The cursor shown over an item of cursorKind; -1 for a kind with none.
+    static std::int32_t CursorOfKind(std::uint32_t cursorKind);
+
+    //-- The sprite keys and the place
+    // The sprite file the keys come from.
+    void SetSpriteFile(const std::string& file) { m_spriteFile = file; }
+    const std::string& GetSpriteFile() const { return m_spriteFile; }
+    void GetSpriteName(std::string& first, std::string& second) const override;
+    // The first two characters of the base name and everything from its fourth on.
+    std::string GetLongSpriteKey() const;
+    CTransform& GetTransform() override { return m_transform; }
+    // Entities carry no 3D sound parameters of their own yet.
+    Sound3DParams* HasEntity(const char*) override { return nullptr; }
+
+    //-- Visibility and the saved states of the decor
+    // Hiding saves the state (marking invisible every state of the same first two key
+    // characters) and stops the animation quietly; showing takes the state back, or the
+    // first default animation.
+    void SetVisible(bool visible) override;
+    void SetDecor(CDecor* decor) { m_decor = decor; }
+    void StoreAnimState(CDecor& decor) override;
+    bool RestoreAnimState(CDecor& decor) override;
 
     // The idle-animation manager that every sprite character asks; null for none. Not owned.
     static void SetTicManager(CTicManagerLink* manager) { s_ticManager = manager; }
@@ -31,12 +65,12 @@ public:
     bool LoadAutomaton(SpwItemParams& params);
     // Plays the animation at frame (its first sequence's first frame when frame lies outside
     // it); false for an unknown name or an animation with no sequence.
-    bool PlayAnim(const std::string& name, std::int32_t frame, bool resetLoops);
+    bool PlayAnim(const std::string& name, std::int32_t frame, bool resetLoops) override;
     // The same, keeping the frame countdown as it runs.
-    bool PlayAnimNoTimeReset(const std::string& name, std::int32_t frame, bool resetLoops);
+    bool PlayAnimNoTimeReset(const std::string& name, std::int32_t frame, bool resetLoops) override;
     // Both end the current animation and answer its frame within its sequence (0 without one);
     // StopAnim first sends the notifications the animation asks for.
-    std::int32_t StopAnim();
+    std::int32_t StopAnim() override;
     std::int32_t StopAnimQuiet();
     // The frame within the current sequence; -1 without an animation or a sequence.
     std::int32_t GetCurrentAnimFrame() const;
@@ -70,8 +104,6 @@ public:
     const SpwAnimRecord* GetCurrentAnim() const { return m_hasCurrent ? &m_current->second : nullptr; }
     // True when the current animation shows one of the sprite's frames.
     bool HasDrawableFrame() const;
-    bool IsPaused() const { return m_paused; }
-    void SetPaused(bool paused) { m_paused = paused; }
     bool IsAutomatonLoaded() const { return m_automatonLoaded; }
     const CSpwAnimationAutomaton& GetAutomaton() const { return m_automaton; }
     const CSpwAnimationAutomataState& GetAutomatonState() const { return m_automatonState; }
@@ -97,11 +129,16 @@ private:
     bool EndTic(std::uint32_t time);
 
     static CTicManagerLink* s_ticManager;
+    static std::int8_t s_spwFps;
+    static bool s_notifyEnabled;
+
+    std::string m_spriteFile;
+    CTransform m_transform;
+    CDecor* m_decor = nullptr;
 
     SpwAnimTable* m_anims = nullptr;
     SpwAnimTable::iterator m_current;
     bool m_hasCurrent = false;
-    bool m_paused = false;
     // Set by every start and stop: the next step shows the frame instead of advancing.
     bool m_firstStep = false;
     std::int32_t m_frameCount = 0;

@@ -3,6 +3,8 @@
 
 #include "core/ItemFolder.h"
 #include "core/RecordingSoundSet.h"
+#include "core/world/Decor.h"
+#include "core/world/Scene.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -439,4 +441,120 @@ TEST_F(SpwItemTest, ABreakStateEndsAtOnceOnAnEvent)
     EXPECT_EQ(item.GetAnimEvent(), "");
     EXPECT_EQ(calls, (Calls{})); // leaving early is no end of the animation
     EXPECT_EQ(item.GetAutomatonState().GetCurrentName(), "stop");
+}
+
+TEST(SpwItemClass, KeysComeFromTheBaseNameOfTheSpriteFile)
+{
+    struct Case {
+        const char* file;
+        const char* first;
+        const char* second;
+        const char* longKey;
+    };
+    const Case cases[] = {
+        {"Spw\\ABCDEF.spw", "AB", "D", "ABDEF"},
+        {"Spw/Sub\\abcd.SPR", "ab", "d", "abd"},
+        {"ABC.spw", "AB", "", "AB"},
+        {"A", "A", "", "A"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CSpwItem item;
+        item.SetSpriteFile(c.file);
+        std::string first;
+        std::string second;
+        item.GetSpriteName(first, second);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(second, c.second);
+        EXPECT_EQ(item.GetSpriteKey(), std::string(c.first) + c.second);
+        EXPECT_EQ(item.GetLongSpriteKey(), c.longKey);
+    }
+}
+
+TEST(SpwItemClass, TheFramePeriodFollowsTheRateAndARateOfZeroOrBelowIsKept)
+{
+    EXPECT_EQ(CSpwItem::GetFramePeriod(), 66);
+    struct Case {
+        std::int8_t fps;
+        std::int32_t period;
+    };
+    const Case cases[] = {{25, 40}, {0, 40}, {-3, 40}, {1, 1000}, {3, 333}, {15, 66}};
+    for (const Case& c : cases) {
+        CSpwItem::SetSpwFPS(c.fps);
+        EXPECT_EQ(CSpwItem::GetFramePeriod(), c.period) << int(c.fps);
+    }
+}
+
+TEST(SpwItemClass, CursorsByKind)
+{
+    const std::pair<std::uint32_t, std::int32_t> cases[] = {{0, -1}, {1, 10}, {2, 11}, {3, -1},
+                                                            {4, 12}, {8, 13}, {16, 9}, {32, -1}};
+    for (const auto& [kind, cursor] : cases)
+        EXPECT_EQ(CSpwItem::CursorOfKind(kind), cursor) << kind;
+}
+
+TEST_F(SpwItemTest, HidingAndShowingResumesTheSequenceFrameAndLoopCount)
+{
+    Add("walk", {}, {10, 19}, {}, 5).isDefault = false;
+    Add("idle", {}, {0, 3}, {}).isDefault = true;
+    item.SetSpriteFile("Spw\\GUARD1.spw");
+    CDecor decor;
+    item.SetDecor(&decor);
+    ASSERT_TRUE(item.PlayAnim("walk", 13, true));
+    params.anims["walk"].loopCounter = 2;
+
+    item.SetVisible(false);
+    EXPECT_FALSE(item.IsVisible());
+    EXPECT_FALSE(item.HasCurrentAnim());
+    const SpwSavedState& saved = decor.GetSpriteStates().at("GUR");
+    EXPECT_EQ(saved.animation, "walk");
+    EXPECT_EQ(saved.frame, 3);
+    EXPECT_EQ(saved.loopCounter, 2);
+    EXPECT_EQ(saved.mode, SpwAnimRecord::ModeLoop);
+
+    params.anims["walk"] = {};
+    Add("walk", {}, {10, 19}, {}, 5);
+    item.SetVisible(true);
+    EXPECT_TRUE(item.IsVisible());
+    ASSERT_EQ(item.GetCurrentAnimName(), "walk");
+    EXPECT_EQ(item.GetCurrentAnim()->frame, 13);
+    EXPECT_EQ(item.GetCurrentAnim()->loopCounter, 2);
+    EXPECT_EQ(item.GetCurrentAnim()->mode, SpwAnimRecord::ModeLoop);
+
+    // With nothing saved the first default animation starts.
+    CDecor empty;
+    item.SetDecor(&empty);
+    item.SetVisible(true);
+    EXPECT_EQ(item.GetCurrentAnimName(), "idle");
+    EXPECT_EQ(item.GetCurrentAnim()->frame, 0);
+}
+
+TEST_F(SpwItemTest, SpriteFilesSharingTheShortKeyShareOneSavedState)
+{
+    Add("walk", {}, {10, 19}, {});
+    CDecor decor;
+    item.SetSpriteFile("Spw\\GUxR_a.spw");
+    item.SetDecor(&decor);
+    ASSERT_TRUE(item.PlayAnim("walk", 15, true));
+    item.StoreAnimState(decor);
+    decor.GetSpriteStates()["GUzz"].visible = true; // same first two characters, another key
+
+    CSpwItem other;
+    SpwItemParams otherParams;
+    otherParams.anims["walk"] = {};
+    otherParams.anims["walk"].hasLoop = true;
+    otherParams.anims["walk"].loopFirst = 10;
+    otherParams.anims["walk"].loopLast = 19;
+    other.SetAnimations(&otherParams.anims);
+    other.SetSpriteFile("Spw\\GUyR_b.SPW");
+    ASSERT_EQ(other.GetSpriteKey(), item.GetSpriteKey());
+    ASSERT_TRUE(other.RestoreAnimState(decor));
+    EXPECT_EQ(otherParams.anims["walk"].frame, 15);
+
+    item.SetVisible(false);
+    EXPECT_FALSE(decor.GetSpriteStates().at("GUR").visible);
+    EXPECT_FALSE(decor.GetSpriteStates().at("GUzz").visible);
+    CDecor empty;
+    EXPECT_FALSE(other.RestoreAnimState(empty));
 }
