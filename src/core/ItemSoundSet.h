@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CSoundManagerEx;
 
@@ -13,6 +16,10 @@ public:
     CItemSoundSet(const CItemSoundSet&) = delete;
     CItemSoundSet& operator=(const CItemSoundSet&) = delete;
 
+    // Reads the set's record: six u32 values (the sixth -1 or -2 sets a flag), a u32 count
+    // and that many length-prefixed names; false when the file cannot hold them.
+    bool Load(std::uint32_t fileId);
+
     // Stops every playing sound of the set in the bank and marks none current.
     virtual void StopAll(CSoundManagerEx* bank, std::uint32_t time);
     // Marks no sound current, so the next play of the state starts its sounds afresh.
@@ -22,6 +29,14 @@ public:
     // at each start of its state and leaves its sounds playing when the state ends.
     bool IsRestartedOnPlay() const { return m_restartOnPlay != 0; }
 
+    // Set when the record was stored with the value -2.
+    bool IsSecondFlagSet() const { return m_secondFlag != 0; }
+    const std::array<std::uint32_t, 6>& GetValues() const { return m_values; }
+    const std::vector<std::string>& GetNames() const { return m_names; }
+
 protected:
     std::uint8_t m_restartOnPlay = 0;
+    std::uint8_t m_secondFlag = 0;
+    std::array<std::uint32_t, 6> m_values{};
+    std::vector<std::string> m_names;
 };

@@ -2,11 +2,19 @@
 
 #include "items/TicManagerLink.h"
 
+#include "base/ByteReader.h"
 #include "core/Core.h"
+#include "foundation/DebugLog.h"
+#include "foundation/FileManager.h"
 #include "core/world/Decor.h"
 #include "foundation/BFLoader.h"
 #include "foundation/Path.h"
 #include "script/ScriptManager.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
 
 CTicManagerLink* CSpwItem::s_ticManager = nullptr;
 std::int8_t CSpwItem::s_spwFps = 15;
@@ -37,9 +45,105 @@ std::string BaseName(const std::string& file)
     return base;
 }
 
+// The least bytes of an animation entry and of a tic entry in a record.
+constexpr std::int64_t AnimEntryBytes = 4 + 4 + 7 * 4 + 3 + 7 * 4 + 4;
+constexpr std::int64_t TicEntryBytes = 4 + 4 + 4;
+
+// A length-prefixed text, cut at its first zero byte as the engine's texts always were.
+void ReadText(CFileManager& files, std::uint32_t id, std::string& text)
+{
+    if (!files.ReadLengthPrefixedText(id, text))
+        throw std::length_error("texte du loader");
+    text.resize(std::strlen(text.c_str()));
+}
+
+// count entries of at least entryBytes each must fit in what is left of the file.
+void CheckCount(CFileManager& files, std::uint32_t id, std::uint32_t count, std::int64_t entryBytes)
+{
+    const std::int64_t left = files.GetRemainingSize(id);
+    if (count > 0 && (left < 0 || std::int64_t(count) * entryBytes > left))
+        throw std::length_error("nombre du loader");
+}
+
+// A fixed block of the record, read whole.
+template <std::size_t N>
+ByteReader ReadBlock(CFileManager& files, std::uint32_t id, std::array<std::uint8_t, N>& bytes)
+{
+    if (files.Read(id, bytes.data(), std::int32_t(N)) != std::int32_t(N))
+        throw std::length_error("bloc du loader");
+    return ByteReader(bytes.data(), N);
+}
+
+bool Flag(ByteReader& reader) { return reader.U8() == 1; }
+
+void ReadAnimEntry(CFileManager& files, std::uint32_t id, SpwItemParams& block)
+{
+    std::string name;
+    ReadText(files, id, name);
+    SpwAnimRecord anim;
+    std::array<std::uint8_t, 4 + 7 * 4 + 3> fixed;
+    ByteReader reader = ReadBlock(files, id, fixed);
+    anim.isDefault = Flag(reader);
+    anim.hasStart = Flag(reader);
+    anim.hasLoop = Flag(reader);
+    anim.hasEnd = Flag(reader);
+    for (std::int32_t SpwAnimRecord::*field :
+         {&SpwAnimRecord::startFirst, &SpwAnimRecord::startLast, &SpwAnimRecord::loopFirst, &SpwAnimRecord::loopLast,
+          &SpwAnimRecord::loopCount, &SpwAnimRecord::endFirst, &SpwAnimRecord::endLast})
+        anim.*field = reader.I32();
+    anim.notifyStart = Flag(reader);
+    anim.notifyLoop = Flag(reader);
+    anim.notifyEnd = Flag(reader);
+    if (!anim.sounds->Load(id))
+        throw std::length_error("sons du loader");
+    std::array<std::uint8_t, 4> countBytes;
+    const std::uint32_t ticCount = ReadBlock(files, id, countBytes).U32();
+    CheckCount(files, id, ticCount, TicEntryBytes);
+    for (std::uint32_t i = 0; i < ticCount; ++i) {
+        SpwTicEntry tic;
+        ReadText(files, id, tic.tic);
+        std::array<std::uint8_t, 8> values;
+        ByteReader ticReader = ReadBlock(files, id, values);
+        tic.anim = name;
+        tic.probability = ticReader.U32();
+        tic.interval = ticReader.U32();
+        block.tics.push_back(std::move(tic));
+    }
+    block.anims[name] = std::move(anim);
+}
+
 } // namespace
 
 CSpwItem::CSpwItem() = default;
+
+//-- The level-file road
+
+bool CSpwItem::Loader(std::uint32_t fileId, void** params)
+{
+    *params = nullptr;
+    try {
+        auto block = std::make_unique<SpwItemParams>();
+        CFileManager& files = CCore::GetInstance()->GetFileManager();
+        ReadText(files, fileId, block->name);
+        ReadText(files, fileId, block->file);
+        std::array<std::uint8_t, 4 + 1 + 4> head;
+        ByteReader reader = ReadBlock(files, fileId, head);
+        const std::uint32_t animCount = reader.U32();
+        block->interactive = Flag(reader);
+        block->cursorKind = reader.U32();
+        CheckCount(files, fileId, animCount, AnimEntryBytes);
+        for (std::uint32_t i = 0; i < animCount; ++i)
+            ReadAnimEntry(files, fileId, *block);
+        ReadText(files, fileId, block->defaultName);
+        *params = block.release();
+        return true;
+    } catch (const std::exception&) {
+        DebugLog("Erreur( CSpwItem \\ Loader ) : Erreur allocation stucture loader  !\n");
+        return false;
+    }
+}
+
+void CSpwItem::Deleter(void* params, CScene*) { delete static_cast<SpwItemParams*>(params); }
 
 //-- Class-wide settings
 

@@ -21,6 +21,16 @@ public:
     CSpwItem();
     ~CSpwItem() override = default;
 
+    // The size of the loader's parameter block as the registry records it.
+    static constexpr std::uint32_t ParamsSize = 88;
+
+    //-- The level-file road
+    // Reads a record into a new block; false, with its line and nothing kept, for a record
+    // the file cannot hold: a text of 65,536 bytes or more, or a count of animations, tics or
+    // sound names beyond the bytes left.
+    static bool Loader(std::uint32_t fileId, void** params);
+    static void Deleter(void* params, CScene* scene);
+
     //-- Class-wide settings
     // The rate of the items created from now on, in frames a second; a rate of 0 or below
     // keeps the previous one, since the frame period divides by it.
