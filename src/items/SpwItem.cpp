@@ -1,5 +1,6 @@
 #include "items/SpwItem.h"
 
+#include "items/TicManager.h"
 #include "items/TicManagerLink.h"
 
 #include "base/ByteReader.h"
@@ -143,7 +144,15 @@ bool CSpwItem::Loader(std::uint32_t fileId, void** params)
     }
 }
 
-void CSpwItem::Deleter(void* params, CScene*) { delete static_cast<SpwItemParams*>(params); }
+void CSpwItem::Deleter(void* params, CScene*)
+{
+    auto* block = static_cast<SpwItemParams*>(params);
+    if (block == nullptr)
+        return;
+    // Running tics must not stamp entries of a freed block.
+    CTicManager::Shared().ForgetEntries(block->tics);
+    delete block;
+}
 
 //-- Class-wide settings
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CSoundManagerEx;
 class CTicManagerLink;
@@ -105,6 +106,10 @@ public:
     // The animation table of the item's parameter block; null for none. Not owned.
     void SetAnimations(SpwAnimTable* anims) { m_anims = anims; }
     void SetFrameCount(std::int32_t count) { m_frameCount = count; }
+    // The idle animations of the item's parameter block; null for none. Not owned.
+    void SetTics(std::vector<SpwTicEntry>* tics) { m_tics = tics; }
+    std::vector<SpwTicEntry>* GetTics() const { return m_tics; }
+    bool HasAnim(const std::string& name) const { return m_anims && m_anims->contains(name); }
     // The decor's sound bank, in which the animations' sounds play. Not owned.
     void SetSoundBank(CSoundManagerEx* bank) { m_soundBank = bank; }
 
@@ -147,6 +152,7 @@ private:
     CDecor* m_decor = nullptr;
 
     SpwAnimTable* m_anims = nullptr;
+    std::vector<SpwTicEntry>* m_tics = nullptr;
     SpwAnimTable::iterator m_current;
     bool m_hasCurrent = false;
     // Set by every start and stop: the next step shows the frame instead of advancing.
