@@ -10,7 +10,10 @@
 #include "core/world/Decor.h"
 #include "foundation/BFLoader.h"
 #include "foundation/Path.h"
+#include "platform/win32/Time.h"
 #include "script/ScriptManager.h"
+
+#include <cctype>
 
 #include <array>
 #include <cstring>
@@ -33,6 +36,17 @@ bool IsPast(std::int32_t frame, std::int32_t last, std::int32_t frameCount)
 std::int32_t Difference(std::int32_t a, std::int32_t b)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+bool EqualsNoCase(const std::string& a, const char* b)
+{
+    const std::size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 // The file name without its folder and extension.
@@ -152,6 +166,46 @@ void CSpwItem::Deleter(void* params, CScene*)
     // Running tics must not stamp entries of a freed block.
     CTicManager::Shared().ForgetEntries(block->tics);
     delete block;
+}
+
+//-- Creation and the clock
+
+bool CSpwItem::Create(const char* name, const char* file, std::int32_t framePeriod)
+{
+    if (file == nullptr || *file == '\0')
+        return false;
+    const std::string path = file;
+    const bool world = path.size() >= 4 && EqualsNoCase(path.substr(path.size() - 4), ".spw");
+    SetPlainSprite(!world);
+    if (world ? !m_spwData.Load(file) : !m_spr.Load(file))
+        return false;
+    m_spriteFile = path;
+    SetFrameCount(world ? m_spwData.GetFrameCount() : std::int32_t(m_spr.GetCount()));
+    m_countdown = -1;
+    m_framePeriod = framePeriod;
+    return Init(name, GetX(), GetY(), GetWidth(), GetHeight());
+}
+
+void CSpwItem::UpdateTime(std::int32_t now)
+{
+    if (s_ticManager && !s_ticManager->CanUpdate(*this))
+        return;
+    const DWORD wallStart = timeGetTime();
+    CItem::UpdateTime(now);
+    if (!m_anims || !m_hasCurrent || m_current->second.mode == SpwAnimRecord::ModeNone || IsPaused())
+        return;
+    m_countdown = m_countdown == -1 ? m_framePeriod : m_countdown - GetDelta();
+    CItemSoundSet* lastSounds = nullptr;
+    while (m_countdown <= 0 && m_framePeriod != 0 && m_hasCurrent) {
+        m_countdown += m_framePeriod;
+        if (s_ticManager)
+            s_ticManager->SetAllowStart(m_countdown >= 0);
+        lastSounds = m_current->second.sounds.get();
+        StepFrame(std::uint32_t(now) + (timeGetTime() - wallStart));
+    }
+    // The sounds of an animation that ended here stop, unless its set keeps them playing.
+    if (!m_hasCurrent && lastSounds && !lastSounds->IsRestartedOnPlay())
+        lastSounds->StopAll(m_soundBank, std::uint32_t(now) + (timeGetTime() - wallStart));
 }
 
 //-- Class-wide settings

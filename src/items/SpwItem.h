@@ -4,7 +4,9 @@
 #include "foundation/Transform.h"
 #include "items/SpwAnimationAutomataState.h"
 #include "items/SpwAnimationAutomaton.h"
+#include "items/SpwData.h"
 #include "items/SpwItemParams.h"
+#include "display/sprite/Spr.h"
 
 #include <cstdint>
 #include <string>
@@ -31,6 +33,22 @@ public:
     // sound names beyond the bytes left.
     static bool Loader(std::uint32_t fileId, void** params);
     static void Deleter(void* params, CScene* scene);
+
+    //-- Creation and the clock
+    // Loads the sprite file: a sprite world for a ".SPW" name whatever its case, a plain
+    // sprite for any other; false for an empty name or a failed load. Then the item takes
+    // its place and size under name.
+    bool Create(const char* name, const char* file, std::int32_t framePeriod);
+    bool IsSpriteWorld() const { return !IsPlainSprite(); }
+    CSpwData& GetSpwData() { return m_spwData; }
+    CSpr& GetSpr() { return m_spr; }
+    std::int32_t GetFramePeriodOfItem() const { return m_framePeriod; }
+    void SetFramePeriod(std::int32_t period) { m_framePeriod = period; }
+    std::int32_t GetCountdown() const { return m_countdown; }
+    // The frame clock: while the item is not held by a tic, each period elapsed takes one
+    // frame step, only the last step due allowed to start a tic; the sounds of an animation
+    // that ended in the update are stopped.
+    void UpdateTime(std::int32_t now) override;
 
     //-- Class-wide settings
     // The rate of the items created from now on, in frames a second; a rate of 0 or below
@@ -148,6 +166,9 @@ private:
     static bool s_notifyEnabled;
 
     std::string m_spriteFile;
+    CSpwData m_spwData;
+    CSpr m_spr;
+    std::int32_t m_framePeriod = 0;
     CTransform m_transform;
     CDecor* m_decor = nullptr;
 

@@ -33,7 +33,7 @@ public:
 
     // False while the item plays, as a tic, an animation named as the one its triggering item
     // was playing: it is held until the table is reset.
-    bool CanUpdate(const CSpwItem& item) const;
+    bool CanUpdate(const CSpwItem& item) const override;
     // Over the current scene's sprite characters.
     bool TryStartTic(CSpwItem* item, std::uint32_t time) override;
     // Over the given characters, in their order, telling the script of handle sceneScript.
@@ -46,7 +46,7 @@ public:
     void Clear() { std::map<std::string, TicRecord>().swap(m_table); }
 
     // Written by the item's clock before each frame step: only the last step due may start one.
-    void SetAllowStart(bool allow) { m_allowStart = allow; }
+    void SetAllowStart(bool allow) override { m_allowStart = allow; }
     bool IsStartAllowed() const { return m_allowStart; }
     const std::map<std::string, TicRecord>& GetTable() const { return m_table; }
 

@@ -1,5 +1,7 @@
 #include "items/SpwData.h"
 
+#include "items/SpwItem.h"
+
 #include "display/sprite/Spr.h"
 #include "display/sprite/SprLib.h"
 #include "display/surface/MemorySurface.h"
@@ -213,4 +215,29 @@ TEST(SpwData, PartsTakeTheSmallestTextureAboveThemOrTilesOf127)
     EXPECT_EQ(grid[2].box.width, 73);
     EXPECT_EQ(grid[2].clipRight, 264);
     EXPECT_EQ(grid[2].extra, 1);
+}
+
+TEST(SpwData, SpriteCharactersLoadASpriteWorldForASpwNameWhateverItsCase)
+{
+    SpwFolder folder;
+    folder.Store("Spw\\GUAR.SPW", World());
+    struct Case {
+        const char* file;
+        bool created;
+        const char* key; // as the name spells it
+    };
+    const Case cases[] = {
+        {"Spw\\GUAR.SPW", true, "GUR"}, {"Spw\\guar.spw", true, "gur"}, {"", false, ""}, {"Spw\\none.spw", false, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CSpwItem item;
+        EXPECT_EQ(item.Create("Guard", c.file, 66), c.created);
+        if (!c.created)
+            continue;
+        EXPECT_TRUE(item.IsSpriteWorld());
+        EXPECT_EQ(item.GetSpwData().GetFrameCount(), 1);
+        EXPECT_EQ(item.GetFramePeriodOfItem(), 66);
+        EXPECT_EQ(item.GetSpriteKey(), c.key);
+        EXPECT_EQ(item.GetName(), "Guard");
+    }
 }

@@ -19,6 +19,8 @@ namespace {
 // animation named for it, as the real manager does.
 struct TicDouble : CTicManagerLink {
     explicit TicDouble(std::vector<std::string>& log) : calls(log) {}
+    bool CanUpdate(const CSpwItem&) const override { return true; }
+    void SetAllowStart(bool) override {}
     bool TryStartTic(CSpwItem* item, std::uint32_t time) override
     {
         calls.push_back("TryStartTic " + std::to_string(time));
