@@ -1,6 +1,7 @@
 #include "items/SpwItem.h"
 
 #include "items/TicManager.h"
+#include "items/WarpItem.h"
 #include "items/TicManagerLink.h"
 
 #include "base/ByteReader.h"
@@ -8,6 +9,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
 #include "core/world/Decor.h"
+#include "core/world/Scene.h"
 #include "foundation/BFLoader.h"
 #include "foundation/Path.h"
 #include "platform/win32/Time.h"
@@ -133,6 +135,53 @@ CSpwItem::CSpwItem() = default;
 
 //-- The level-file road
 
+bool CSpwItem::Register() { return CItem::AddLoader("CSpwItem", Loader, Creater, Deleter, ParamsSize); }
+
+CItem* CSpwItem::Creater(void* params, CScene* scene)
+{
+    auto* block = static_cast<SpwItemParams*>(params);
+    if (block == nullptr || scene == nullptr)
+        return nullptr;
+    std::unique_ptr<CSpwItem> item;
+    try {
+        item = std::make_unique<CSpwItem>();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    item->LoadAutomaton(*block);
+    CItem* background = scene->GetViewItem();
+    if (background == nullptr)
+        return nullptr;
+    item->SetBackground(background);
+    item->m_scene = scene;
+    item->m_decor = scene->GetDecor();
+    if (!item->Create(block->name.c_str(), block->file.c_str(), GetFramePeriod()))
+        return nullptr;
+    item->SetScriptItem(scene->GetScriptHandle());
+    item->SetAnimations(&block->anims);
+    item->SetTics(&block->tics);
+    const auto first = block->anims.find(block->defaultName);
+    if (first != block->anims.end()) {
+        SpwAnimRecord& anim = first->second;
+        anim.mode = anim.hasStart  ? SpwAnimRecord::ModeStart
+                    : anim.hasLoop ? SpwAnimRecord::ModeLoop
+                    : anim.hasEnd  ? SpwAnimRecord::ModeEnd
+                                   : SpwAnimRecord::ModeNone;
+        anim.frame = item->GetAnimFirstFrame(first->first, anim.mode);
+        item->m_current = first;
+        item->m_hasCurrent = true;
+    }
+    item->m_interactive = block->interactive;
+    item->m_cursorKind = block->cursorKind;
+    for (auto& [name, anim] : block->anims)
+        if (anim.loopLast == -1)
+            anim.loopLast = item->m_frameCount;
+    item->AnchorInScene();
+    if (item->m_cursorKind != 0)
+        item->SetNotifyItem(true, scene->GetScriptHandle());
+    return item.release();
+}
+
 bool CSpwItem::Loader(std::uint32_t fileId, void** params)
 {
     *params = nullptr;
@@ -249,6 +298,21 @@ std::string CSpwItem::GetLongSpriteKey() const
 {
     const std::string base = BaseName(m_spriteFile);
     return base.substr(0, 2) + (base.size() > 3 ? base.substr(3) : std::string());
+}
+
+bool CSpwItem::AnchorInScene()
+{
+    m_transform = CTransform();
+    if (m_decor == nullptr)
+        return false;
+    return m_decor->FindFrameTransform(GetLongSpriteKey().c_str(), m_transform) ||
+           m_decor->FindFrameTransform(GetSpriteKey().c_str(), m_transform);
+}
+
+void CSpwItem::SetBackground(CItem* background)
+{
+    if (auto* panorama = dynamic_cast<CWarpItem*>(background))
+        m_spwData.SetWarp(panorama);
 }
 
 //-- Visibility and the saved states

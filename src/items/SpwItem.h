@@ -28,6 +28,11 @@ public:
     static constexpr std::uint32_t ParamsSize = 88;
 
     //-- The level-file road
+    // Registers the loader, creater and deleter under "CSpwItem".
+    static bool Register();
+    // The scene's character from a block: null without block, scene or background item, or
+    // when the sprite file does not load.
+    static CItem* Creater(void* params, CScene* scene);
     // Reads a record into a new block; false, with its line and nothing kept, for a record
     // the file cannot hold: a text of 65,536 bytes or more, or a count of animations, tics or
     // sound names beyond the bytes left.
@@ -71,6 +76,13 @@ public:
     // The first two characters of the base name and everything from its fourth on.
     std::string GetLongSpriteKey() const;
     CTransform& GetTransform() override { return m_transform; }
+    // The place from the decor's frame of the long key, else of the short key; false, at
+    // the identity, when neither is found.
+    bool AnchorInScene();
+    // A panorama background takes the sprite world's frames.
+    void SetBackground(CItem* background);
+    bool IsInteractive() const { return m_interactive; }
+    std::uint32_t GetCursorKind() const { return m_cursorKind; }
     // Entities carry no 3D sound parameters of their own yet.
     Sound3DParams* HasEntity(const char*) override { return nullptr; }
 
@@ -171,6 +183,9 @@ private:
     std::int32_t m_framePeriod = 0;
     CTransform m_transform;
     CDecor* m_decor = nullptr;
+    CScene* m_scene = nullptr;
+    bool m_interactive = false;
+    std::uint32_t m_cursorKind = 0;
 
     SpwAnimTable* m_anims = nullptr;
     std::vector<SpwTicEntry>* m_tics = nullptr;

@@ -1,5 +1,6 @@
 #include "items/SpwData.h"
 
+#include "core/world/Scene.h"
 #include "items/SpwItem.h"
 
 #include "display/sprite/Spr.h"
@@ -240,4 +241,22 @@ TEST(SpwData, SpriteCharactersLoadASpriteWorldForASpwNameWhateverItsCase)
         EXPECT_EQ(item.GetSpriteKey(), c.key);
         EXPECT_EQ(item.GetName(), "Guard");
     }
+}
+
+TEST(SpwData, TheCreaterWantsABlockAndASceneWithABackground)
+{
+    SpwFolder folder;
+    folder.Store("Spw\\GUAR.spw", World());
+    ASSERT_TRUE(CSpwItem::Register());
+    const CItemLoaderEntry* entry = CItem::FindLoader("CSpwItem");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->recordSize, 88u);
+    EXPECT_EQ(entry->creater, &CSpwItem::Creater);
+    SpwItemParams block;
+    block.name = "Guard";
+    block.file = "Spw\\GUAR.spw";
+    CScene scene;
+    EXPECT_EQ(CSpwItem::Creater(nullptr, &scene), nullptr);
+    EXPECT_EQ(CSpwItem::Creater(&block, nullptr), nullptr);
+    EXPECT_EQ(CSpwItem::Creater(&block, &scene), nullptr); // no panorama or view in the scene
 }
