@@ -257,6 +257,35 @@ void CSpwItem::UpdateTime(std::int32_t now)
         lastSounds->StopAll(m_soundBank, std::uint32_t(now) + (timeGetTime() - wallStart));
 }
 
+//-- Drawing
+
+void CSpwItem::OnPaint()
+{
+    if (!IsVisible() || !m_hasCurrent || m_current->second.mode == SpwAnimRecord::ModeNone || !IsSpriteWorld())
+        return;
+    m_spwData.Draw(m_current->second.frame);
+}
+
+void CSpwItem::MarkDirtyCells()
+{
+    if (!m_hasCurrent || m_current->second.mode == SpwAnimRecord::ModeNone || !IsSpriteWorld())
+        return;
+    m_spwData.MarkCells(m_current->second.frame);
+}
+
+void CSpwItem::SetTransparence(std::int32_t level)
+{
+    if (IsSpriteWorld())
+        m_spwData.SetTransparence(level);
+    else
+        m_spr.SetTransparency(level);
+}
+
+std::int32_t CSpwItem::GetTransparence() const
+{
+    return IsSpriteWorld() ? m_spwData.GetTransparence() : std::int32_t(m_spr.GetTransparency());
+}
+
 //-- Class-wide settings
 
 void CSpwItem::SetSpwFPS(std::int8_t fps)

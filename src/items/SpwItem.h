@@ -55,6 +55,16 @@ public:
     // that ended in the update are stopped.
     void UpdateTime(std::int32_t now) override;
 
+    //-- Drawing
+    // A sprite world's frame goes onto the panorama's faces while visible with a current
+    // animation in a mode other than none.
+    void OnPaint() override;
+    // The panorama cells under that frame, before the faces are drawn.
+    void MarkDirtyCells() override;
+    // 0 to 31, 31 opaque: the sprite world's level or the plain sprite's.
+    void SetTransparence(std::int32_t level);
+    std::int32_t GetTransparence() const;
+
     //-- Class-wide settings
     // The rate of the items created from now on, in frames a second; a rate of 0 or below
     // keeps the previous one, since the frame period divides by it.

@@ -260,3 +260,36 @@ TEST(SpwData, TheCreaterWantsABlockAndASceneWithABackground)
     EXPECT_EQ(CSpwItem::Creater(&block, nullptr), nullptr);
     EXPECT_EQ(CSpwItem::Creater(&block, &scene), nullptr); // no panorama or view in the scene
 }
+
+TEST(SpwData, ASpriteWorldCharacterPaintsAndMarksItsCurrentFrame)
+{
+    SpwFolder folder;
+    folder.Store("Spw\\GUAR.spw", World());
+    SpwItemParams block;
+    SpwAnimRecord& idle = block.anims["idle"];
+    idle.hasLoop = true;
+    idle.loopCount = -1;
+    CSpwItem item;
+    ASSERT_TRUE(item.Create("Guard", "Spw\\GUAR.spw", 66));
+    item.SetBackground(&folder.panorama);
+    item.SetAnimations(&block.anims);
+    item.OnPaint(); // no animation yet
+    item.MarkDirtyCells();
+    EXPECT_EQ(folder.CountSet(0), 0);
+    EXPECT_FALSE(folder.panorama.GetCellMasks()[0].marked);
+
+    ASSERT_TRUE(item.PlayAnim("idle", -1, true));
+    item.SetTransparence(12);
+    EXPECT_EQ(item.GetTransparence(), 12);
+    EXPECT_EQ(item.GetSpwData().GetTransparence(), 12);
+    item.MarkDirtyCells();
+    EXPECT_TRUE(folder.panorama.GetCellMasks()[0].marked);
+    EXPECT_TRUE(folder.panorama.GetCellMasks()[3].marked);
+    item.CItem::SetVisible(false);
+    item.OnPaint();
+    EXPECT_EQ(folder.CountSet(0), 0);
+    item.CItem::SetVisible(true);
+    item.OnPaint(); // software drawing ignores the level
+    EXPECT_EQ(folder.CountSet(0), 6);
+    EXPECT_EQ(folder.CountSet(3), 1);
+}
