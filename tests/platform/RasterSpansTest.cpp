@@ -395,6 +395,22 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              LightMap(s);
              s.vertex.stages[1].projected = true;
          }},
+        {"point-sampled clamped stages, the second projected",
+         [](DrawState& s) {
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+             s.samplers[0].addressU = s.samplers[0].addressV = Address::Clamp;
+             LightMap(s);
+             s.vertex.stages[1].projected = true;
+         }},
+        {"point-sampled clamped texture alpha over, one 1/w and diffuse colour",
+         [](DrawState& s) {
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+             s.samplers[0].addressU = s.samplers[0].addressV = Address::Clamp;
+             s.stages[0].alphaOp = TextureOp::SelectArg1;
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::SrcAlpha;
+         },
+         true},
         {"fogged light map over a diffuse first stage into A8R8G8B8",
          [](DrawState& s) {
              LightMap(s);
