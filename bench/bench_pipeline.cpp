@@ -3,7 +3,8 @@
 // trilinear mip-mapped texture, two stages with the second modulating a texture projected
 // from the camera-space position (as projected shadows draw), a stencil-tested, fogged draw
 // (as a mirror draws), and a light-mapped one: a texture modulated by the diffuse colour,
-// then by a second texture on its own coordinates (the two-stage kernels).
+// then by a second texture on its own coordinates (the two-stage kernels); and a one-stage
+// shadow darkening the target and a point-sampled texture with clamped edges.
 
 #include "BenchDevice.h"
 
@@ -166,6 +167,52 @@ void BM_ProjectedTwoStageQuad(benchmark::State& bench)
     DrawFullScreen(bench, device);
 }
 
+// A one-stage shadow: a bilinear clamped texture modulated by the diffuse colour, its alpha
+// darkening the target and its colour adding nothing.
+void BM_ShadowQuad(benchmark::State& bench)
+{
+    Device d(static_cast<int>(bench.range(0)));
+    IDirect3DDevice9* device = d.device;
+    d.Identity();
+    device->SetTexture(0, d.Texture(1, 7));
+    d.Bilinear(0);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    DrawFullScreen(bench, device);
+}
+
+// A point-sampled texture modulated by the diffuse colour, its edges clamped: the quad's
+// coordinates run to 2, so three quarters of the screen repeats the texture's last row or column.
+void BM_PointClampedQuad(benchmark::State& bench)
+{
+    Device d(static_cast<int>(bench.range(0)));
+    IDirect3DDevice9* device = d.device;
+    d.Identity();
+    device->SetTexture(0, d.Texture(1, 13));
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    DrawFullScreen(bench, device);
+}
+
 // A mirror's draw: only where the stencil holds the reference, depth tested, bilinear
 // texture modulated by the diffuse colour, linear table fog over the depth.
 void BM_StencilFoggedQuad(benchmark::State& bench)
@@ -249,3 +296,5 @@ BENCHMARK(BM_TrilinearQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMil
 BENCHMARK(BM_ProjectedTwoStageQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StencilFoggedQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LightMappedQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShadowQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointClampedQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

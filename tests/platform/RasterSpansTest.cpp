@@ -366,12 +366,51 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.blend.enable = true;
              s.blend.source = BlendFactor::Zero;
          }},
+        {"one-stage shadow: bilinear texture times diffuse dimming the target",
+         [](DrawState& s) {
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::Zero;
+         }},
+        {"one-stage shadow, point-sampled and clamped, into R5G6B5 without depth",
+         [](DrawState& s) {
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+             s.samplers[0].addressU = s.samplers[0].addressV = Address::Clamp;
+             s.color.format = D3DFMT_R5G6B5;
+             s.color.pitch = s.color.width * 2;
+             s.depth.enable = false;
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::Zero;
+         }},
+        {"one-stage shadow of the diffuse colour, one 1/w and diffuse colour",
+         [](DrawState& s) {
+             s.stages[0].colorOp = s.stages[0].alphaOp = TextureOp::SelectArg1;
+             s.stages[0].colorArg1 = s.stages[0].alphaArg1 = TextureArg::Diffuse;
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::Zero;
+         },
+         true},
         {"bilinear clamped stages, the second projected",
          [](DrawState& s) {
              s.samplers[0].addressU = s.samplers[0].addressV = Address::Clamp;
              LightMap(s);
              s.vertex.stages[1].projected = true;
          }},
+        {"point-sampled clamped stages, the second projected",
+         [](DrawState& s) {
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+             s.samplers[0].addressU = s.samplers[0].addressV = Address::Clamp;
+             LightMap(s);
+             s.vertex.stages[1].projected = true;
+         }},
+        {"point-sampled clamped texture alpha over, one 1/w and diffuse colour",
+         [](DrawState& s) {
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+             s.samplers[0].addressU = s.samplers[0].addressV = Address::Clamp;
+             s.stages[0].alphaOp = TextureOp::SelectArg1;
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::SrcAlpha;
+         },
+         true},
         {"fogged light map over a diffuse first stage into A8R8G8B8",
          [](DrawState& s) {
              LightMap(s);

@@ -15,7 +15,7 @@ enum class SpanSample { None, Point, Linear };
 // ModulateColor modulates the colour and takes the texture's alpha, the stage's defaults.
 enum class SpanCombine { Diffuse, Modulate, ModulateColor, Texture };
 // Dim scales the target by the source's transparency and adds nothing, as shadows draw; only
-// the kernels with extras are built for it, shadows drawing two stages.
+// the kernels with extras are built for it, one-stage shadows included.
 enum class SpanOver { Opaque, Alpha, Premultiplied, Dim };
 enum class SpanTarget { X8R8G8B8, A8R8G8B8, R5G6B5 };
 

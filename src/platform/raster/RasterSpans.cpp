@@ -189,9 +189,9 @@ FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Fil
     if (stages > 2 || (two && (!FindSecondStage(state.stages[1], second) || !Sampleable(state.samplers[1].texture))))
         return nullptr;
     kind.depth = depth;
-    kind.extras = two || state.vertex.fogEnable;
-    if (kind.over == SpanOver::Dim && !kind.extras)
-        return nullptr;
+    // Only the kernels with extras are built for the shadow blend: a one-stage, unfogged
+    // shadow runs them with both extras off, a test a group.
+    kind.extras = two || state.vertex.fogEnable || kind.over == SpanOver::Dim;
     static const bool avx2 = __builtin_cpu_supports("avx2");
     const Families& families = avx2 && isa == SpanIsa::Widest ? Avx2Families : Sse2Families;
     const bool linear = filter == Filter::Linear;
