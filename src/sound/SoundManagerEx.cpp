@@ -29,6 +29,16 @@ bool CSoundManagerEx::AddSound(const char* name, std::unique_ptr<CSound> sound)
     return m_sounds.try_emplace(name, std::move(sound)).second;
 }
 
+std::unique_ptr<CSound> CSoundManagerEx::NewSound(const char* operation)
+{
+    try {
+        return std::make_unique<CSound>();
+    } catch (const std::bad_alloc&) {
+        DebugLog("Erreur( CSoundManagerEx \\ %s ) : Erreur d'allocation mémoire !\n", operation);
+        return nullptr;
+    }
+}
+
 bool CSoundManagerEx::CreateSound(const char* name, const char* file, SoundCategory category, bool autoDestroy,
                                   bool loadNow)
 {
@@ -38,14 +48,8 @@ bool CSoundManagerEx::CreateSound(const char* name, const char* file, SoundCateg
     }
     if (m_sounds.contains(name))
         return false;
-    std::unique_ptr<CSound> sound;
-    try {
-        sound = std::make_unique<CSound>();
-    } catch (const std::bad_alloc&) {
-        DebugLog("Erreur( CSoundManagerEx \\ CreateSound ) : Erreur d'allocation mémoire !\n");
-        return false;
-    }
-    if (!sound->Create(file, category, autoDestroy, loadNow, &g_soundLibrary))
+    std::unique_ptr<CSound> sound = NewSound("CreateSound");
+    if (!sound || !sound->Create(file, category, autoDestroy, loadNow, &g_soundLibrary))
         return false;
     return AddSound(name, std::move(sound));
 }
@@ -58,14 +62,8 @@ bool CSoundManagerEx::CreateStream(const char* name, const char* file, SoundCate
     }
     if (m_sounds.contains(name))
         return false;
-    std::unique_ptr<CSound> sound;
-    try {
-        sound = std::make_unique<CSound>();
-    } catch (const std::bad_alloc&) {
-        DebugLog("Erreur( CSoundManagerEx \\ CreateStream ) : Erreur d'allocation mémoire !\n");
-        return false;
-    }
-    if (!sound->CreateStream(file, category, autoDestroy, &g_soundLibrary))
+    std::unique_ptr<CSound> sound = NewSound("CreateStream");
+    if (!sound || !sound->CreateStream(file, category, autoDestroy, &g_soundLibrary))
         return false;
     return AddSound(name, std::move(sound));
 }

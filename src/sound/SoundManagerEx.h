@@ -133,6 +133,8 @@ private:
         std::uint8_t value;
     };
 
+    // A new sound, or null after the operation's allocation line.
+    static std::unique_ptr<CSound> NewSound(const char* operation);
     bool AddSound(const char* name, std::unique_ptr<CSound> sound);
     // The sound of a name, or null without a line.
     CSound* Find(const std::string& name) const;
