@@ -224,8 +224,7 @@ bool CCore::GetSectionMemoVar(const char* section, const char* key, std::string&
 
 bool CCore::SetSectionMemoVar(const char* section, const char* key, const char* value) const
 {
-    WritePrivateProfileStringA(section, key, value, m_configPath.c_str());
-    return true;
+    return WritePrivateProfileStringA(section, key, value, m_configPath.c_str()) != FALSE;
 }
 
 bool CCore::GetMemoVar(const char* key, std::string& value) const { return GetSectionMemoVar("OPTION", key, value); }

@@ -142,8 +142,8 @@ public:
     //-- Configuration memo variables of "config.ini"
     // The key's text (cut at 259 characters), "" when absent; true when not empty.
     bool GetSectionMemoVar(const char* section, const char* key, std::string& value) const;
-    // Writes through a temporary file renamed into place; a text holding CR or LF is refused
-    // by the profile layer and the file stays as it was. Returns true.
+    // Writes through a temporary file renamed into place; false when the profile layer
+    // refuses (a text holding CR or LF), the file staying as it was.
     bool SetSectionMemoVar(const char* section, const char* key, const char* value) const;
     bool GetMemoVar(const char* key, std::string& value) const;
     bool SetMemoVar(const char* key, const char* value) const;
@@ -424,6 +424,11 @@ public:
     const char* GetCurDecorName() const;
     const char* GetCurDecorShortCut() const;
     const char* GetCurSceneName() const;
+    // The decor, its short cut and the scene that were current when the last selection of a
+    // level was served ("" where none was, and before any).
+    const std::string& GetLastDecorName() const { return m_lastDecorName; }
+    const std::string& GetLastDecorShortCut() const { return m_lastDecorShortCut; }
+    const std::string& GetLastSceneName() const { return m_lastSceneName; }
     // Null, without a line, when there is none.
     CScene* GetCurScenePtr() const;
     CDecor* GetCurDecorPtr() const;
@@ -748,6 +753,9 @@ private:
     std::map<std::string, std::unique_ptr<CLevel>>::iterator m_curLevel = m_levels.end();
     bool m_hasCurLevel = false;
     CLevel* m_previousLevel = nullptr;
+    std::string m_lastDecorName;
+    std::string m_lastDecorShortCut;
+    std::string m_lastSceneName;
     std::string m_levelToDelete;
     // The frame.
     CTask m_frameTask;

@@ -1,6 +1,7 @@
 #include "core/Core.h"
 #include "core/CoreServices.h"
 #include "core/ui/Interface.h"
+#include "core/world/Level.h"
 #include "foundation/DebugLog.h"
 
 // ---------------------------------------------------------------------------------------
@@ -119,6 +120,13 @@ const char* CCore::Argument(std::size_t index, std::size_t argument) const
 
 void CCore::SelectLevel(std::size_t index)
 {
+    const CLevel* level = GetCurLevel();
+    const char* decor = level ? level->GetCurDecorName() : nullptr;
+    const char* shortCut = level ? level->GetCurDecorShortCut() : nullptr;
+    const char* scene = level ? level->GetCurSceneName() : nullptr;
+    m_lastDecorName = decor ? decor : "";
+    m_lastDecorShortCut = shortCut ? shortCut : "";
+    m_lastSceneName = scene ? scene : "";
     if (!SetCurLevel(Argument(index, 0)))
         return;
     RequestCurScene(Argument(index, 1), Argument(index, 2), Argument(index, 3));

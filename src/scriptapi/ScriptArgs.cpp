@@ -60,6 +60,31 @@ ScriptInteger tolua_toscriptinteger(lua_State* state, int index, ScriptInteger d
 
 void tolua_pushscriptinteger(lua_State* state, ScriptInteger value) { lua_pushnumber(state, value); }
 
+int tolua_isscriptunsigned(lua_State* state, int index, int def, tolua_Error* error)
+{
+    return tolua_isscriptnumber(state, index, def, error);
+}
+
+ScriptUnsigned tolua_toscriptunsigned(lua_State* state, int index, ScriptUnsigned def)
+{
+    return static_cast<ScriptUnsigned>(tolua_toscriptinteger(state, index, static_cast<ScriptInteger>(def)));
+}
+
+void tolua_pushscriptunsigned(lua_State* state, ScriptUnsigned value) { lua_pushnumber(state, value); }
+
+void tolua_pushscriptstring(lua_State* state, const ScriptString& value)
+{
+    lua_pushlstring(state, value.data(), value.size());
+}
+
+void tolua_pushscriptoptionalstring(lua_State* state, const ScriptOptionalString& value)
+{
+    if (value)
+        tolua_pushscriptstring(state, *value);
+    else
+        lua_pushnil(state);
+}
+
 int tolua_isscripttext(lua_State* state, int index, int def, tolua_Error* error)
 {
     if (MissingWithDefault(state, index, def) || IsNilValue(state, index) || lua_isstring(state, index) ||

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include <tolua++.h>
 
@@ -9,10 +11,14 @@
 // below, so every wrapper checks, reads and pushes script values alike. Wherever a script
 // value is read, true reads as 1 and false as nil.
 
-using ScriptNumber = float;         // a number (or numeric text), read as a float
-using ScriptInteger = std::int32_t; // a number, truncated as ScriptToInteger says
-using ScriptText = const char*;     // a string, a number or nil (a null text)
-using ScriptTruth = bool;           // a number or nil; pushed as 1 or nil
+using ScriptNumber = float;           // a number (or numeric text), read as a float
+using ScriptInteger = std::int32_t;   // a number, truncated as ScriptToInteger says
+using ScriptText = const char*;       // a string, a number or nil (a null text)
+using ScriptTruth = bool;             // a number or nil; pushed as 1 or nil
+using ScriptUnsigned = std::uint32_t; // read as an integer; pushed as 0 to 4294967295
+// Results that a body builds: pushed at once, so no buffer is shared between calls.
+using ScriptString = std::string;                        // pushed as a string
+using ScriptOptionalString = std::optional<std::string>; // a string, or nil when empty
 
 // The one conversion of script numbers to integers: truncation toward zero to 64 bits, of
 // which the low 32 are taken (4294967295 gives -1). NaN, infinities and numbers outside the
@@ -33,6 +39,13 @@ void tolua_pushscriptnumber(lua_State* state, ScriptNumber value);
 int tolua_isscriptinteger(lua_State* state, int index, int def, tolua_Error* error);
 ScriptInteger tolua_toscriptinteger(lua_State* state, int index, ScriptInteger def);
 void tolua_pushscriptinteger(lua_State* state, ScriptInteger value);
+
+int tolua_isscriptunsigned(lua_State* state, int index, int def, tolua_Error* error);
+ScriptUnsigned tolua_toscriptunsigned(lua_State* state, int index, ScriptUnsigned def);
+void tolua_pushscriptunsigned(lua_State* state, ScriptUnsigned value);
+
+void tolua_pushscriptstring(lua_State* state, const ScriptString& value);
+void tolua_pushscriptoptionalstring(lua_State* state, const ScriptOptionalString& value);
 
 int tolua_isscripttext(lua_State* state, int index, int def, tolua_Error* error);
 ScriptText tolua_toscripttext(lua_State* state, int index, ScriptText def);

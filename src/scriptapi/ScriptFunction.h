@@ -1,5 +1,11 @@
 #pragma once
 
+#include "scriptapi/ScriptArgs.h"
+
+#include <string>
+#include <vector>
+
+class CScript;
 struct lua_State;
 
 // The script API binding: the user types, then the registrations of every family file of
@@ -8,3 +14,78 @@ int tolua_ScriptFunction_open(lua_State* state);
 // Sets every global that the open function registered to nil, in the same order: each
 // function registration (a name registered twice is cleared twice) and each class table.
 void tolua_ScriptFunction_close(lua_State* state);
+
+// The game's own names that two script functions look up, handed in at start-up; both lists
+// stay empty until the game gives them.
+struct CScriptGameTables {
+    // The objects whose drag LoadLevel undoes.
+    static constexpr std::size_t DragObjectCount = 8;
+    // The level names of GetLevelName by group: group i names the levels whose display name
+    // is the text of id FirstLevelTextId + i.
+    static constexpr std::size_t LevelGroupSizes[] = {3, 3, 1, 1, 1, 2};
+    static constexpr std::uint32_t FirstLevelTextId = 4529;
+
+    std::vector<std::string> dragObjects;
+    std::vector<std::vector<std::string>> levelGroups;
+};
+
+// The bodies of the script functions: one static member a function, named as the scripts
+// call it, in one block a family, each family in its own source file and package file. The
+// bodies act on the installed core.
+class CScriptFunction {
+public:
+    CScriptFunction() = delete;
+
+    // Takes the game's tables in place of the current ones; false, with its line, for lists
+    // of other sizes than the game's (empty lists are taken).
+    static bool SetGameTables(CScriptGameTables tables);
+    static const CScriptGameTables& GetGameTables();
+
+    //-- Game, levels and utilities (ScriptFunctionGame.cpp, Game.pkg)
+    static ScriptText SendCommand(ScriptText command, ScriptText arguments);
+    static void ExitGame();
+    static void Log(ScriptText text);
+    static ScriptUnsigned Random(ScriptInteger bound);
+    static ScriptInteger SeedRandom(ScriptInteger seed);
+    static ScriptText GetCurLevelName();
+    static ScriptText GetLevelName();
+    static ScriptText GetCurLevelFileName();
+    static ScriptText GetCurDecorName();
+    static ScriptText GetCurSceneName();
+    static ScriptText GetLastDecorName();
+    static ScriptText GetLastSceneName();
+    static ScriptText GetCurDecorShortCut();
+    static ScriptText GetLastDecorShortCut();
+    static ScriptInteger SetStateTransition(ScriptInteger state);
+    static ScriptInteger SetFPS(CScript* script, ScriptText item, ScriptInteger rate);
+    static ScriptInteger SetSectionMemoVar(ScriptText section, ScriptText key, ScriptText value);
+    static ScriptOptionalString GetSectionMemoVar(ScriptText section, ScriptText key);
+    static ScriptInteger SetMemoVar(ScriptText key, ScriptText value);
+    static ScriptOptionalString GetMemoVar(ScriptText key);
+    static ScriptUnsigned GetTime();
+    static ScriptString BuildCmnPath(ScriptText name);
+    static ScriptInteger ReInitGame();
+    static ScriptInteger LoadLevel(ScriptText file);
+    static ScriptInteger SetStateLevel(ScriptText level, ScriptText decor, ScriptText scene, ScriptText camera);
+    static ScriptInteger DestroyLevel(ScriptText level);
+    static ScriptInteger DestroyAllLevel();
+    static ScriptInteger DestroyAllLevelIm();
+    static ScriptInteger IsFileExist(ScriptText name);
+    static ScriptInteger tonumber(ScriptText text);
+    static ScriptString tostring(ScriptNumber number);
+    static ScriptText SendCommandInterface(ScriptText command, ScriptText arguments);
+    static void ClearInputEvent();
+    static ScriptInteger GfxEngineUpdate(ScriptInteger hardware, ScriptInteger sprites32, ScriptInteger screen32,
+                                         ScriptInteger resolution, ScriptInteger fifth);
+    static ScriptInteger ExecuteScript(ScriptText file);
+    static ScriptInteger IsTransitionRunning();
+    static ScriptInteger IsRenderHardware();
+    static void SetGameVersion(ScriptInteger major, ScriptInteger minor, ScriptInteger patch);
+    static ScriptString GetGameVersion();
+    static void StartTransition(ScriptInteger number);
+    static void SkipFlips(ScriptInteger count);
+    static ScriptInteger IsDevMode();
+    static ScriptInteger IsDemoMode();
+    static ScriptInteger And(ScriptInteger a, ScriptInteger b);
+    static ScriptInteger Or(ScriptInteger a, ScriptInteger b);
+};

@@ -22,6 +22,13 @@ Made = {}
 function V(...) local v = Vector3D:new(...) tinsert(Made, v) return v end
 function Q() local q = Quaternion3D:new() tinsert(Made, q) return q end
 function Clean() for _, v in ipairs(Made) do pcall(v.delete, v) end Made = {} collectgarbage() end
+-- Any value as text; the binding's tostring takes numbers only.
+function Show(v)
+  if type(v) == 'number' then return string.format('%.14g', v) end
+  if type(v) == 'string' then return v end
+  if type(v) == 'boolean' then return v and 'true' or 'false' end
+  return type(v)
+end
 )lua";
 
 class Binding : public testing::Test {
@@ -40,7 +47,7 @@ protected:
     {
         const std::string chunk = "local ok, v = pcall(function() " + body +
                                   " end)\n"
-                                  "if ok then Result = tostring(v) else Result = 'error: ' .. tostring(v) end\n"
+                                  "if ok then Result = Show(v) else Result = 'error: ' .. Show(v) end\n"
                                   "Clean()";
         if (host.ExecuteString(chunk.c_str()) != 0)
             return "chunk failed";
@@ -104,7 +111,7 @@ TEST_F(Binding, ValueClassesAnswerScriptsAsTheyExpect)
         {"Vector3D.tolua_raw_delete(5) return 'kept'", "kept"},
         {"local v = V(2, 0, 0) Vector3D.tolua_raw_delete(v) return v.x",
          "error: invalid 'self' in accessing variable 'x'"},
-        {"return tostring(Vector3D.new_local) .. tostring(rawget(Vector3D, '.call'))", "nilnil"},
+        {"return Show(Vector3D.new_local) .. Show(rawget(Vector3D, '.call'))", "nilnil"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.body), c.expected) << c.body;
@@ -152,12 +159,24 @@ TEST(BindingTables, CloseClearsEveryGlobalOpenAdded)
         return names;
     };
     const std::set<std::string> before = globals();
+    auto function = [state](const char* name) {
+        lua_getglobal(state, name);
+        const lua_CFunction found = lua_tocfunction(state, -1);
+        lua_pop(state, 1);
+        return found;
+    };
+    const lua_CFunction baseToNumber = function("tonumber");
+    const lua_CFunction baseToString = function("tostring");
     tolua_ScriptFunction_open(state);
     std::set<std::string> added;
     for (const std::string& name : globals())
         if (!before.contains(name))
             added.insert(name);
-    EXPECT_EQ(added, (std::set<std::string>{"Vector3D", "Quaternion3D"}));
+    for (const char* name : {"Vector3D", "Quaternion3D", "SendCommand", "Log", "Or"})
+        EXPECT_TRUE(added.contains(name)) << name;
+    // The binding's two conversions take the place of the base library's.
+    EXPECT_NE(function("tonumber"), baseToNumber);
+    EXPECT_NE(function("tostring"), baseToString);
     const char* userTypes[] = {"CScript",      "CPage", "CItem",    "C3DVector",
                                "Quaternion3D", "CMenu", "Vector3D", "CQuaternion"};
     for (const char* type : userTypes) {
@@ -168,7 +187,11 @@ TEST(BindingTables, CloseClearsEveryGlobalOpenAdded)
         lua_pop(state, 2);
     }
     tolua_ScriptFunction_close(state);
-    EXPECT_EQ(globals(), before);
+    // Closing clears every registration, the two that replaced base functions included.
+    std::set<std::string> remaining = before;
+    remaining.erase("tonumber");
+    remaining.erase("tostring");
+    EXPECT_EQ(globals(), remaining);
     EXPECT_EQ(lua_gettop(state), 0);
     lua_close(state);
 }

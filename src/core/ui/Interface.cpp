@@ -82,12 +82,12 @@ bool CInterface::PostCreate(const char* script)
     return true;
 }
 
-void CInterface::Reload()
+bool CInterface::Reload()
 {
     // The script file is copied first: Create replaces the stored one.
     const std::string script = m_interfaceScript;
     Destroy();
-    Create(script.c_str());
+    return Create(script.c_str());
 }
 
 void CInterface::Destroy()

@@ -66,8 +66,9 @@ public:
     virtual bool PostCreate(const char* script);
     // Told every frame whether the frame ran to its end.
     virtual void OnEndFrame(bool complete) { (void)complete; }
-    // Destroy and Create again on the same script, which is not initialised again.
-    virtual void Reload();
+    // Destroy and Create again on the same script, which is not initialised again; Create's
+    // result.
+    virtual bool Reload();
 
     //-- Dialogues
     // Leaves the world's zones and characters deaf to the mouse and shows the cursor.
