@@ -9,6 +9,7 @@
 #include "core/CoreFolder.h"
 
 #include "core/Item.h"
+#include "core/save/SaveManager.h"
 #include "core/ui/Fader.h"
 #include "foundation/DebugLog.h"
 #include "script/ScriptApiEntry.h"
@@ -101,10 +102,11 @@ inline constexpr ScriptApiEntry ScriptCoreApi[] = {{3, tolua_ScriptFunction_open
                                                    {5, OpenNote, CloseNote}};
 
 // The global script: Show writes any result as text without the binding's tostring; a rerun
-// fails while FailGlobal is set.
+// notes itself, and fails while FailGlobal is set.
 inline const char* const ScriptCoreGlobal = R"lua(
 GlobalRuns = (GlobalRuns or 0) + 1
 if FailGlobal then error('global refused') end
+if Note then Note('global script') end
 function Show(v)
   if type(v) == 'number' then return string.format('%.14g', v) end
   if type(v) == 'string' then return v end
@@ -124,6 +126,7 @@ public:
         core = gameCore;
         ui = new ScriptTestInterface;
         CCoreCreateInfo info = MakeInfo(ui);
+        info.saveManager = new CSaveManager;
         created = core->Create(&info);
         g_calls.clear();
         TakeLog();
