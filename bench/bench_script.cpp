@@ -1,5 +1,6 @@
 // The script host's hot paths beside the bare Lua C API: a script's per-frame Update, vector
-// arithmetic through the binding, and the once-a-frame delivery of action notifications.
+// arithmetic through the binding, the binding's number conversions, and the once-a-frame
+// delivery of action notifications.
 #include "foundation/CoreLink.h"
 #include "foundation/FileManager.h"
 #include "platform/win32/Window.h"
@@ -152,6 +153,39 @@ void BM_VectorAddByCFunction(benchmark::State& state)
     bench.host.ExecuteString("A:delete() B:delete()");
 }
 BENCHMARK(BM_VectorAddByCFunction);
+
+// The binding's tostring and tonumber, which replace the base library's, beside the base
+// library's own in a state without the binding.
+const char* const ToStringLoop = "local f = tostring for i = 1, 1000 do local s = f(i + 0.5) end";
+const char* const ToNumberLoop = "local f = tonumber for i = 1, 1000 do local n = f(i + 0.5) end";
+const char* const ToNumberTextLoop = "local f = tonumber for i = 1, 1000 do local n = f('12.9') end";
+
+void RunBindingLoop(benchmark::State& state, const char* loop)
+{
+    BenchHost bench(UpdateScript);
+    RunLoop(state, bench.host.GetLuaState(), loop);
+}
+
+void RunBaseLoop(benchmark::State& state, const char* loop)
+{
+    lua_State* lua = luaL_newstate();
+    luaL_openlibs(lua);
+    RunLoop(state, lua, loop);
+    lua_close(lua);
+}
+
+void BM_ToStringInLua(benchmark::State& state) { RunBindingLoop(state, ToStringLoop); }
+BENCHMARK(BM_ToStringInLua);
+void BM_BaseToStringInLua(benchmark::State& state) { RunBaseLoop(state, ToStringLoop); }
+BENCHMARK(BM_BaseToStringInLua);
+void BM_ToNumberInLua(benchmark::State& state) { RunBindingLoop(state, ToNumberLoop); }
+BENCHMARK(BM_ToNumberInLua);
+void BM_BaseToNumberInLua(benchmark::State& state) { RunBaseLoop(state, ToNumberLoop); }
+BENCHMARK(BM_BaseToNumberInLua);
+void BM_ToNumberOfTextInLua(benchmark::State& state) { RunBindingLoop(state, ToNumberTextLoop); }
+BENCHMARK(BM_ToNumberOfTextInLua);
+void BM_BaseToNumberOfTextInLua(benchmark::State& state) { RunBaseLoop(state, ToNumberTextLoop); }
+BENCHMARK(BM_BaseToNumberOfTextInLua);
 
 void BM_FlushNotifications(benchmark::State& state)
 {

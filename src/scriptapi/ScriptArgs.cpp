@@ -115,6 +115,20 @@ void tolua_pushscripttext(lua_State* state, ScriptText value)
         lua_pushnil(state);
 }
 
+int tolua_isscriptnumbertext(lua_State* state, int index, int def, tolua_Error* error)
+{
+    return tolua_isscripttext(state, index, def, error);
+}
+
+ScriptNumberText tolua_toscriptnumbertext(lua_State* state, int index, ScriptText def)
+{
+    if (lua_gettop(state) < std::abs(index))
+        return {def};
+    if (lua_type(state, index) == LUA_TNUMBER)
+        return {nullptr, lua_tonumber(state, index), true};
+    return {tolua_toscripttext(state, index, def)};
+}
+
 int tolua_isscripttruth(lua_State* state, int index, int def, tolua_Error* error)
 {
     if (MissingWithDefault(state, index, def) || IsNilValue(state, index) || IsNumberValue(state, index))

@@ -16,6 +16,13 @@ using ScriptInteger = std::int32_t;   // a number, truncated as ScriptToInteger 
 using ScriptText = const char*;       // a string, a number or nil (a null text)
 using ScriptTruth = bool;             // a number or nil; pushed as 1 or nil
 using ScriptUnsigned = std::uint32_t; // read as an integer; pushed as 0 to 4294967295
+// A text that may arrive as a number, which is then kept as it is rather than written as
+// text: nil gives a null text and no number.
+struct ScriptNumberText {
+    ScriptText text = nullptr;
+    double number = 0;
+    bool isNumber = false;
+};
 // Results that a body builds: pushed at once, so no buffer is shared between calls.
 using ScriptString = std::string;                        // pushed as a string
 using ScriptOptionalString = std::optional<std::string>; // a string, or nil when empty
@@ -50,6 +57,9 @@ void tolua_pushscriptoptionalstring(lua_State* state, const ScriptOptionalString
 int tolua_isscripttext(lua_State* state, int index, int def, tolua_Error* error);
 ScriptText tolua_toscripttext(lua_State* state, int index, ScriptText def);
 void tolua_pushscripttext(lua_State* state, ScriptText value);
+
+int tolua_isscriptnumbertext(lua_State* state, int index, int def, tolua_Error* error);
+ScriptNumberText tolua_toscriptnumbertext(lua_State* state, int index, ScriptText def);
 
 int tolua_isscripttruth(lua_State* state, int index, int def, tolua_Error* error);
 ScriptTruth tolua_toscripttruth(lua_State* state, int index, ScriptTruth def);

@@ -71,7 +71,7 @@ public:
     static ScriptInteger DestroyAllLevel();
     static ScriptInteger DestroyAllLevelIm();
     static ScriptInteger IsFileExist(ScriptText name);
-    static ScriptInteger tonumber(ScriptText text);
+    static ScriptInteger tonumber(ScriptNumberText text);
     static ScriptString tostring(ScriptNumber number);
     static ScriptText SendCommandInterface(ScriptText command, ScriptText arguments);
     static void ClearInputEvent();

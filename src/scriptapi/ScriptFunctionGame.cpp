@@ -19,6 +19,7 @@
 #include "script/Script.h"
 #include "script/ScriptManager.h"
 
+#include <lua.hpp>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +94,19 @@ bool IsDragObject(const std::string& name)
     const auto& objects = g_tables.dragObjects;
     return std::any_of(objects.begin(), objects.end(),
                        [&](const std::string& object) { return EqualsNoCase(object, name); });
+}
+
+// The integer part of a number as atof reads the text Lua writes for it, without writing it
+// where that cannot matter: the text's significant digits move a number below 10^9 by less
+// than 10^-4, which changes its integer part only right next to an integer.
+ScriptInteger TruncateAsText(double number)
+{
+    const double fraction = std::fabs(number - std::trunc(number));
+    if (std::fabs(number) < 1e9 && (fraction == 0.0 || (fraction > 1e-3 && fraction < 1.0 - 1e-3)))
+        return ScriptToInteger(number);
+    char text[LUAI_MAXNUMBER2STR];
+    std::snprintf(text, sizeof text, LUA_NUMBER_FMT, number);
+    return ScriptToInteger(std::atof(text));
 }
 
 } // namespace
@@ -298,7 +312,12 @@ ScriptInteger CScriptFunction::SeedRandom(ScriptInteger seed)
     return seed;
 }
 
-ScriptInteger CScriptFunction::tonumber(ScriptText text) { return text ? ScriptToInteger(std::atof(text)) : 0; }
+ScriptInteger CScriptFunction::tonumber(ScriptNumberText text)
+{
+    if (text.isNumber)
+        return TruncateAsText(text.number);
+    return text.text ? ScriptToInteger(std::atof(text.text)) : 0;
+}
 
 ScriptString CScriptFunction::tostring(ScriptNumber number)
 {

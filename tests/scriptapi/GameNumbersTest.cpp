@@ -60,6 +60,32 @@ TEST_F(GameNumbers, ToNumberReadsTheTextAndTruncates)
 }
 
 // Single precision, truncated; a number without a 32-bit integer part gives "0".
+// A number reads as the text Lua writes for it, fourteen significant digits.
+TEST_F(GameNumbers, ToNumberOfANumberReadsItAsItsText)
+{
+    const char* const numbers[] = {"12.9",
+                                   "-3.5",
+                                   "0.99999999999999",
+                                   "12.999999999999998",
+                                   "-7.0000000000001",
+                                   "1e9 + 0.5",
+                                   "1e15 + 0.3",
+                                   "2^32 + 0.5",
+                                   "2^31 - 0.25",
+                                   "-1e-5",
+                                   "1e300",
+                                   "1/0",
+                                   "0/0",
+                                   "123456789.9996"};
+    for (const char* number : numbers) {
+        const std::string asText = RunLua(std::string("return tonumber(string.format('%.14g', ") + number + "))");
+        EXPECT_EQ(RunLua(std::string("return tonumber(") + number + ")"), asText) << number;
+    }
+    Check(*this, {{"return tonumber(0.99999999999999)", "0"},
+                  {"return tonumber(12.999999999999998)", "13"},
+                  {"return tonumber(2^32 + 5.5)", "5"}});
+}
+
 TEST_F(GameNumbers, ToStringWritesTheTruncatedSinglePrecisionNumber)
 {
     Check(*this, {
