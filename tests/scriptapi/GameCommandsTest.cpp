@@ -5,6 +5,8 @@
 #include "ScriptCore.h"
 
 #include "core/CoreCommand.h"
+#include "platform/win32/Messages.h"
+#include "platform/win32/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +251,7 @@ TEST_F(GameCommands, FrameCountersTimeAndInputFlags)
 
     CCore::SetClockFunction([] { return 4000000.25; });
     EXPECT_EQ(RunLua("return GetTime()"), std::to_string(core->GetGameTime()));
+    EXPECT_GT(core->GetGameTime(), 2147483648u); // pushed unsigned
 
     core->GetMouseButtons() = CMouseButtons{true, true, true};
     core->GetPreviousMouseButtons() = CMouseButtons{true, false, true};
@@ -257,6 +260,20 @@ TEST_F(GameCommands, FrameCountersTimeAndInputFlags)
     EXPECT_FALSE(now.left || now.right || now.middle);
     EXPECT_TRUE(core->GetPreviousMouseButtons().left);
     EXPECT_TRUE(core->GetPreviousMouseButtons().middle);
+}
+
+// The window gets its own procedure back and the quit message ends the program's loop.
+TEST_F(GameCommands, ExitGamePostsTheQuitMessage)
+{
+    HWND window = core->GetWindowHandle();
+    EXPECT_EQ(RunLua("ExitGame() return 0"), "0");
+    EXPECT_EQ(GetWindowLongPtrA(window, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(CCore::GetSavedWindowProc()));
+    MSG message{};
+    bool quit = false;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        quit = quit || message.message == WM_QUIT;
+    EXPECT_TRUE(quit);
+    SetWindowLongPtrA(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&CCore::WindowProc));
 }
 
 } // namespace
