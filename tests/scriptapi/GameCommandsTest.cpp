@@ -7,6 +7,7 @@
 #include "core/CoreCommand.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Window.h"
+#include "support/FontconfigLeak.h"
 
 #include <gtest/gtest.h>
 
