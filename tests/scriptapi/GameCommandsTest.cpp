@@ -5,6 +5,8 @@
 #include "ScriptCore.h"
 
 #include "core/CoreCommand.h"
+#include "items/SpwItem.h"
+#include "items/TicManager.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Window.h"
 #include "support/FontconfigLeak.h"
@@ -22,6 +24,31 @@ using Calls = std::vector<std::string>;
 class DraggedItem : public CItem {
 public:
     explicit DraggedItem(const char* name) : CItem(ItemSprite) { Init(name, 0, 0, 0.1f, 0.1f); }
+};
+
+// A sprite character looping "idle", with one tic that makes the group's dog bark.
+struct TicEntity {
+    TicEntity(const char* file, bool barks)
+    {
+        SpwAnimRecord& idle = params.anims["idle"];
+        idle.hasLoop = true;
+        idle.loopLast = 9;
+        idle.loopCount = -1;
+        if (barks) {
+            SpwAnimRecord& bark = params.anims["bark"];
+            bark.hasStart = true;
+            bark.startFirst = 20;
+            bark.startLast = 24;
+        }
+        item.SetSpriteFile(file);
+        item.SetAnimations(&params.anims);
+        item.SetTics(&params.tics);
+        item.SetFrameCount(30);
+        item.PlayAnim("idle", -1, true);
+    }
+
+    SpwItemParams params;
+    CSpwItem item;
 };
 
 struct Queued {
@@ -175,9 +202,16 @@ TEST_F(GameCommands, ReInitGameRunsItsStepsInOrder)
 {
     CSaveManager& saves = *core->GetSaveManager();
     ASSERT_TRUE(saves.AddVariableSav("Score", 1));
+    TicEntity guard("Spw\\GUAR.spw", false);
+    TicEntity dog("Spw\\GUyD2.spw", true);
+    guard.params.tics.push_back({"D-bark", "idle", 100, 0});
+    CTicManager& tics = CTicManager::Shared();
+    ASSERT_TRUE(tics.TryStartTic(&guard.item, 100, {&guard.item, &dog.item}, CScriptObject::NoScript));
+    ASSERT_EQ(tics.GetTable().size(), 1u);
     EXPECT_EQ(RunLua("return ReInitGame()"), "0");
     EXPECT_EQ(TakeCalls(), (Calls{"Create ", "global script", "OnResetGame"}));
     EXPECT_TRUE(saves.AddVariableSav("Score", 1)); // the table was emptied
+    EXPECT_TRUE(tics.GetTable().empty());
     EXPECT_EQ(RunLua("return GlobalRuns"), "2");
 
     struct Case {
