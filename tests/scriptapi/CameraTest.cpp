@@ -260,6 +260,11 @@ TEST_F(CameraFunctions, SettersReachTheClassWideCamera)
         {"return StartMouseEcho('x')", "error: error in function 'StartMouseEcho'."},
     });
     EXPECT_EQ(CWarpItem::GetViewCentre(), (std::array<float, 2>{0.25f, 0.75f}));
+    // Stopping a running shake puts the view centre back in the middle; without one it stays.
+    EXPECT_EQ(RunLua("StopShake() return 0"), "0");
+    EXPECT_EQ(CWarpItem::GetViewCentre(), (std::array<float, 2>{0.25f, 0.75f}));
+    EXPECT_EQ(RunLua("StartShake(0.1, 100) StopShake() return 0"), "0");
+    EXPECT_EQ(CWarpItem::GetViewCentre(), (std::array<float, 2>{0.5f, 0.5f}));
     // The roll turns the view over its period; StopRool puts it back.
     EXPECT_EQ(RunLua("StartRool(0.5, 100) return 0"), "0");
     CWarpItem::UpdateRool(25);
