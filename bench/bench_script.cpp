@@ -1,8 +1,19 @@
 // The script host's hot paths beside the bare Lua C API: a script's per-frame Update, vector
 // arithmetic through the binding, the binding's number conversions, and the once-a-frame
-// delivery of action notifications.
+// delivery of action notifications; and the saved view's round trip through the camera
+// functions in a panorama scene.
+#include "core/CoreFolder.h"
+
+#include "app/PanoramaServices.h"
+#include "core/Core.h"
+#include "core/Item.h"
+#include "core/world/Scene.h"
+#include "display/image/Tga.h"
 #include "foundation/CoreLink.h"
 #include "foundation/FileManager.h"
+#include "items/WarpItem.h"
+#include "levelpack/LevelWriter.h"
+#include "levelpack/WarpRecordWriter.h"
 #include "platform/win32/Window.h"
 #include "script/LuaDebugServer.h"
 #include "script/Script.h"
@@ -288,5 +299,86 @@ void BM_LineLoopDebuggerConnected(benchmark::State& state)
     DestroyWindow(client);
 }
 BENCHMARK(BM_LineLoopDebuggerConnected)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// A created core whose current scene is a panorama over six small faces, made once for the
+// program.
+class BenchWarpScene {
+public:
+    BenchWarpScene()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        CScriptManager::SetApi(Api);
+        // The core's lines would go between the figures.
+        m_folder.Set("LOG", "0");
+        TgaHeader header;
+        header.imageType = 2;
+        header.width = 8;
+        header.height = 8;
+        header.pixelDepth = 24;
+        header.descriptor = 0x20;
+        const auto head = header.Bytes();
+        const std::string face = std::string(head.begin(), head.end()) + std::string(8 * 8 * 3, '\x80');
+        for (const char* code : {"ft", "bk", "up", "dn", "lf", "rt"})
+            m_folder.root.Write(std::string("Datas/CMN/CMN/Warp/c0") + code + "0000.tga", face);
+        m_folder.root.Write("Datas/CMN/CMN/Scp/Pano.scp", "PANO = {}\n"
+                                                          "function PANO.Initialize() end\n"
+                                                          "function PANO.UnInitialize() end\n");
+        LevelPack::Item panorama{"pano", "CWarpItem", {}};
+        ByteWriter out(panorama.classRecord);
+        LevelPack::WriteWarpRecordBody(out, "pano", "Warp\\c0zz0000.tga");
+        const LevelPack::Scene scene{CScene::TypeWarp, "Landing", "Scp\\Pano.scp", 1.0f, {panorama}, {}};
+        const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel({"Manor", {{"Hall", {scene}, {}, ""}}});
+        m_folder.root.Write("Datas/CMN/CMN/Lvl/manor.lvl", std::string(bytes.begin(), bytes.end()));
+
+        TestCore& core = m_folder.MakeCore();
+        if (!m_folder.Create())
+            return;
+        RegisterPanoramaServices(CCoreServices::Get());
+        if (!CItem::FindLoader("CWarpItem") && !CWarpItem::Register())
+            return;
+        m_ready = core.LoadLevel("Lvl\\manor.lvl") && core.SetCurLevel("Manor") && core.SetCurDecor("Hall") &&
+                  core.SetCurScene("Landing") && core.GetCurScenePtr()->GetViewItem();
+        m_ready = m_ready && core.GetScriptManager().ExecuteString(
+                                 "function Pair() SaveWarpState() RestaureOrientation() end") == 0;
+    }
+
+    static BenchWarpScene& Get()
+    {
+        static BenchWarpScene made;
+        return made;
+    }
+    bool Ready() const { return m_ready; }
+    lua_State* Lua() const { return m_folder.core->GetScriptManager().GetLuaState(); }
+
+private:
+    CoreFolder m_folder;
+    bool m_ready = false;
+};
+
+// One script call that saves the view into the twelve globals and reads it back as the
+// pending camera.
+void BM_SaveWarpStateAndRestaureOrientation(benchmark::State& state)
+{
+    BenchWarpScene& bench = BenchWarpScene::Get();
+    if (!bench.Ready()) {
+        state.SkipWithError("the panorama scene did not become current");
+        return;
+    }
+    lua_State* lua = bench.Lua();
+    for (auto _ : state) {
+        lua_getglobal(lua, "Pair");
+        if (lua_pcall(lua, 0, 0, 0) != 0) {
+            state.SkipWithError("the pair failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SaveWarpStateAndRestaureOrientation)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class C3DVector;
+class CQuaternion;
 class CScript;
 struct lua_State;
 
@@ -88,4 +90,48 @@ public:
     static ScriptInteger IsDemoMode();
     static ScriptInteger And(ScriptInteger a, ScriptInteger b);
     static ScriptInteger Or(ScriptInteger a, ScriptInteger b);
+
+    //-- Camera and panorama control (ScriptFunctionCamera.cpp, Camera.pkg)
+    static ScriptInteger SetMousePos(ScriptInteger x, ScriptInteger y);
+    static void SetPosPlayer(ScriptNumber x, ScriptNumber y);
+    static void SetSpeed(ScriptNumber speed);
+    static ScriptInteger SetCurCamera(CScript* script, ScriptNumber qx, ScriptNumber qy, ScriptNumber qz,
+                                      ScriptNumber qw, ScriptNumber px, ScriptNumber py, ScriptNumber pz,
+                                      ScriptNumber fieldOfView);
+    static void LockCamera(ScriptInteger flag);
+    static void LockWarp();
+    static void UnlockWarp();
+    static ScriptInteger SetCameraView(ScriptText view, ScriptInteger smooth);
+    static ScriptInteger CenterCameraOn(ScriptText item);
+    // Both rectangles as the scripts give them: left, top, right, bottom.
+    static void SetCameraScreen(ScriptNumber left, ScriptNumber top, ScriptNumber right, ScriptNumber bottom);
+    static void SetCameraDeadScreen(ScriptNumber left, ScriptNumber top, ScriptNumber right, ScriptNumber bottom);
+    // The current level, decor, scene and view into the saved view's globals, from the core
+    // or from the arguments. The core also runs the first form without a script.
+    static ScriptInteger SaveWarpState();
+    static ScriptInteger SaveWarpState(ScriptText levelFile, ScriptText level, ScriptText decor, ScriptText scene,
+                                       const CQuaternion* rotation, const C3DVector* position,
+                                       ScriptNumber fieldOfView);
+    // Queue the saved level and its selection, and set the saved view as the pending camera;
+    // the core also runs both without a script.
+    static ScriptInteger RestaureWarpState();
+    static ScriptInteger RestaureOrientation();
+    static ScriptInteger SetTimeSmoothView(ScriptInteger time);
+    static void StartShake(ScriptNumber amplitude, ScriptNumber period);
+    static void StopShake();
+    static void StartRool(ScriptNumber amplitude, ScriptNumber period);
+    static void StopRool();
+    static void StartMouseDelay(ScriptInteger delay);
+    static void StopMouseDelay();
+    static void StartMouseEcho(ScriptInteger delay);
+    static void StopMouseEcho();
+    static void StartSpaceMovement(ScriptInteger divisor);
+    static void StopSpaceMovement();
+    static void SetMouseVelocity(ScriptNumber velocity);
+    static ScriptNumber GetMouseVelocity();
+    static void SetFocale(ScriptNumber angle);
+    // The mouse to the screen centre; the core also runs it without a script.
+    static ScriptInteger CenterMouse();
+    static void CenterView(ScriptInteger flag);
+    static ScriptInteger IsSmoothChangingView();
 };

@@ -1,0 +1,305 @@
+// The camera and panorama family: the panorama camera's class-wide settings, named views and
+// cameras given by values, turning the view toward a sprite character, the current level,
+// decor, scene and view saved into and restored from Lua globals, the centre-view switch and
+// the engine's mouse position.
+
+#include "scriptapi/ScriptFunction.h"
+
+#include "core/Core.h"
+#include "core/world/Scene.h"
+#include "core/world/SpwItemBase.h"
+#include "core/world/ViewDescription.h"
+#include "core/world/WarpItemBase.h"
+#include "display/input/Input.h"
+#include "foundation/DebugLog.h"
+#include "foundation/Transform.h"
+#include "items/WarpItem.h"
+#include "script/ScriptGlobals.h"
+
+#include <lua.hpp>
+
+#include <array>
+
+namespace {
+
+// The saved view's globals, in the order SaveWarpState sets them.
+constexpr const char* LevelFileGlobal = "CurLevelFile";
+constexpr const char* LevelGlobal = "CurLevel";
+constexpr const char* DecorGlobal = "CurDecor";
+constexpr const char* SceneGlobal = "CurScene";
+constexpr std::array<const char*, 4> QuaternionGlobals = {"CurViewQuaternion0", "CurViewQuaternion1",
+                                                          "CurViewQuaternion2", "CurViewQuaternion3"};
+constexpr std::array<const char*, 3> TranslationGlobals = {"CurViewTranslation0", "CurViewTranslation1",
+                                                           "CurViewTranslation2"};
+constexpr const char* FovGlobal = "CurViewFOV";
+
+// Only a panorama scene's view is saved and restored.
+constexpr std::uint32_t PanoramaSceneType = 0;
+
+// 76 degrees as the single-precision product pi * 76 * (1/180) rounds it: one step above the
+// float nearest to 76 degrees in radians, which the saved views of the data were made with.
+constexpr float Pi = 3.1415927f;
+constexpr float OneOver180 = 0.0055555557f;
+constexpr float CenteredFieldOfView = Pi * 76.0f * OneOver180;
+static_assert(CenteredFieldOfView == 1.3264503f);
+
+// Look-at rotations of the world take y pointing down as their up vector.
+constexpr C3DVector LookUp{0.0f, -1.0f, 0.0f};
+
+CScene* CurrentScene() { return CCore::GetInstance()->GetCurScenePtr(); }
+
+// The rectangle as the panorama keeps it: left, right, top, bottom.
+std::array<float, 4> PanoramaRectangle(float left, float top, float right, float bottom)
+{
+    return {left, right, top, bottom};
+}
+
+void SetViewGlobals(const CQuaternion& rotation, const C3DVector& position, float fieldOfView)
+{
+    const std::array<float, 4> quaternion = {rotation.x, rotation.y, rotation.z, rotation.w};
+    for (std::size_t i = 0; i < QuaternionGlobals.size(); ++i)
+        ScriptSetGlobalNumber(QuaternionGlobals[i], quaternion[i]);
+    const std::array<float, 3> translation = {position.x, position.y, position.z};
+    for (std::size_t i = 0; i < TranslationGlobals.size(); ++i)
+        ScriptSetGlobalNumber(TranslationGlobals[i], translation[i]);
+    ScriptSetGlobalNumber(FovGlobal, fieldOfView);
+}
+
+// The global's text when it is one (Lua takes a number for a text too), else false.
+bool GlobalText(const char* name, std::string& text)
+{
+    lua_State* state = GetSharedLuaState();
+    if (!state)
+        return false;
+    lua_getglobal(state, name);
+    const bool isText = lua_isstring(state, -1) != 0;
+    lua_pop(state, 1);
+    if (!isText)
+        return false;
+    ScriptGetGlobalString(name, text);
+    return true;
+}
+
+float GlobalNumber(const char* name)
+{
+    float value = 0.0f;
+    ScriptGetGlobalNumber(name, value);
+    return value;
+}
+
+} // namespace
+
+//-- Camera and panorama settings
+
+void CScriptFunction::SetPosPlayer(ScriptNumber x, ScriptNumber y) { CWarpItem::SetPosPlayer(x, y); }
+
+void CScriptFunction::SetSpeed(ScriptNumber speed) { CWarpItem::SetSpeed(speed); }
+
+void CScriptFunction::LockCamera(ScriptInteger flag)
+{
+    const CScene* scene = CurrentScene();
+    if (!scene || !scene->GetViewItem())
+        return;
+    CWarpItem::LockCamera(flag != 0);
+}
+
+void CScriptFunction::LockWarp() { CWarpItem::LockWarp(); }
+
+void CScriptFunction::UnlockWarp() { CWarpItem::UnlockWarp(); }
+
+void CScriptFunction::SetCameraScreen(ScriptNumber left, ScriptNumber top, ScriptNumber right, ScriptNumber bottom)
+{
+    const std::array<float, 4> rectangle = PanoramaRectangle(left, top, right, bottom);
+    CWarpItem::SetCameraScreen(rectangle.data());
+}
+
+void CScriptFunction::SetCameraDeadScreen(ScriptNumber left, ScriptNumber top, ScriptNumber right, ScriptNumber bottom)
+{
+    const std::array<float, 4> rectangle = PanoramaRectangle(left, top, right, bottom);
+    CWarpItem::SetCameraDeadScreen(rectangle.data());
+}
+
+ScriptInteger CScriptFunction::SetTimeSmoothView(ScriptInteger time)
+{
+    return CWarpItem::SetSmoothViewTime(time) ? 0 : -1;
+}
+
+void CScriptFunction::StartShake(ScriptNumber amplitude, ScriptNumber period)
+{
+    CWarpItem::StartShake(amplitude, period);
+}
+
+void CScriptFunction::StopShake() { CWarpItem::StopShake(); }
+
+void CScriptFunction::StartRool(ScriptNumber amplitude, ScriptNumber period)
+{
+    CWarpItem::StartRool(amplitude, period);
+}
+
+void CScriptFunction::StopRool() { CWarpItem::StopRool(); }
+
+void CScriptFunction::StartMouseDelay(ScriptInteger delay)
+{
+    CWarpItem::StartMouseDelay(static_cast<std::uint32_t>(delay), false);
+}
+
+void CScriptFunction::StopMouseDelay() { CWarpItem::StopMouseDelay(); }
+
+void CScriptFunction::StartMouseEcho(ScriptInteger delay)
+{
+    CWarpItem::StartMouseDelay(static_cast<std::uint32_t>(delay), true);
+}
+
+// The echo is the delay filter with its echo on: one stop ends both.
+void CScriptFunction::StopMouseEcho() { CWarpItem::StopMouseDelay(); }
+
+void CScriptFunction::StartSpaceMovement(ScriptInteger divisor) { CWarpItem::StartSpaceMovement(divisor); }
+
+void CScriptFunction::StopSpaceMovement() { CWarpItem::StopSpaceMovement(); }
+
+void CScriptFunction::SetMouseVelocity(ScriptNumber velocity) { CWarpItem::SetMouseVelocity(velocity); }
+
+ScriptNumber CScriptFunction::GetMouseVelocity() { return CWarpItem::GetMouseVelocity(); }
+
+void CScriptFunction::SetFocale(ScriptNumber angle) { CWarpItem::SetFocale(angle); }
+
+//-- Views and cameras
+
+ScriptInteger CScriptFunction::SetCameraView(ScriptText view, ScriptInteger smooth)
+{
+    if (!view)
+        return -1;
+    return CCore::GetInstance()->SetCameraView(view, smooth != 0) ? 0 : -1;
+}
+
+ScriptInteger CScriptFunction::SetCurCamera(CScript* script, ScriptNumber qx, ScriptNumber qy, ScriptNumber qz,
+                                            ScriptNumber qw, ScriptNumber px, ScriptNumber py, ScriptNumber pz,
+                                            ScriptNumber fieldOfView)
+{
+    if (!script)
+        return -1;
+    CCore::GetInstance()->SetCurCamera(CQuaternion(qx, qy, qz, qw), C3DVector{px, py, pz}, fieldOfView);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::CenterCameraOn(ScriptText name)
+{
+    CScene* scene = CurrentScene();
+    if (!scene)
+        return -1;
+    CItem* item = scene->FindItem(name);
+    if (!item)
+        return -1;
+    auto* sprite = dynamic_cast<CSpwItemBase*>(item);
+    auto* panorama = dynamic_cast<CWarpItemBase*>(scene->GetViewItem());
+    if (!sprite || !panorama)
+        return 0;
+    CTransform target(sprite->GetTransform());
+    CTransform camera(CWarpItem::GetCamera().GetTransform());
+    const C3DVector from = camera.GetPosition(CTransform::Root);
+    const C3DVector direction = target.GetPosition(CTransform::Root) - from;
+    target.SetRotation(CTransform::Root, CQuaternion(direction, LookUp));
+    CViewDescription view;
+    view.rotation = target.GetRotation(CTransform::Root);
+    view.position = from;
+    view.fieldOfView = CenteredFieldOfView;
+    panorama->CenterCameraOn(view, false);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::IsSmoothChangingView()
+{
+    CScene* scene = CurrentScene();
+    if (!scene) {
+        DebugLog("IsSmoothChangingView : bad scene ptr");
+        return 0;
+    }
+    return scene->IsViewSettled() ? 0 : 1;
+}
+
+//-- Saving and restoring the view
+
+ScriptInteger CScriptFunction::SaveWarpState()
+{
+    CCore* core = CCore::GetInstance();
+    ScriptSetGlobalString(LevelFileGlobal, core->GetCurLevelFileName());
+    ScriptSetGlobalString(LevelGlobal, core->GetCurLevelName());
+    ScriptSetGlobalString(DecorGlobal, core->GetCurDecorName());
+    ScriptSetGlobalString(SceneGlobal, core->GetCurSceneName());
+    CScene* scene = core->GetCurScenePtr();
+    if (!scene) {
+        DebugLog("Bad scene ptr : savewarpstate");
+        return 0;
+    }
+    if (scene->GetSceneType() != PanoramaSceneType)
+        return 0;
+    CQuaternion rotation;
+    C3DVector position;
+    scene->GetCameraRotation(rotation);
+    scene->GetCameraPosition(position);
+    const float fieldOfView = scene->GetCameraFov();
+    SetViewGlobals(rotation, position, fieldOfView);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SaveWarpState(ScriptText levelFile, ScriptText level, ScriptText decor, ScriptText scene,
+                                             const CQuaternion* rotation, const C3DVector* position,
+                                             ScriptNumber fieldOfView)
+{
+    ScriptSetGlobalString(LevelFileGlobal, levelFile);
+    ScriptSetGlobalString(LevelGlobal, level);
+    ScriptSetGlobalString(DecorGlobal, decor);
+    ScriptSetGlobalString(SceneGlobal, scene);
+    // A nil value stands for the identity and the origin, as a scene without view gives them.
+    SetViewGlobals(rotation ? *rotation : CQuaternion(), position ? *position : C3DVector(), fieldOfView);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::RestaureWarpState()
+{
+    CCore* core = CCore::GetInstance();
+    std::string levelFile;
+    if (!GlobalText(LevelFileGlobal, levelFile) || !core->PostLoadLevel(levelFile.c_str()))
+        return -1;
+    std::string level, decor, scene;
+    if (GlobalText(LevelGlobal, level) && GlobalText(DecorGlobal, decor) && GlobalText(SceneGlobal, scene))
+        core->PostSetCurLevel(level.c_str(), decor.c_str(), scene.c_str(), "");
+    return 0;
+}
+
+ScriptInteger CScriptFunction::RestaureOrientation()
+{
+    CCore* core = CCore::GetInstance();
+    const CScene* scene = core->GetCurScenePtr();
+    if (!scene) {
+        DebugLog("Bad scene ptr : resaureorientation");
+        return 0;
+    }
+    if (scene->GetSceneType() != PanoramaSceneType)
+        return 0;
+    const CQuaternion rotation(GlobalNumber(QuaternionGlobals[0]), GlobalNumber(QuaternionGlobals[1]),
+                               GlobalNumber(QuaternionGlobals[2]), GlobalNumber(QuaternionGlobals[3]));
+    const C3DVector position{GlobalNumber(TranslationGlobals[0]), GlobalNumber(TranslationGlobals[1]),
+                             GlobalNumber(TranslationGlobals[2])};
+    core->SetCurCamera(rotation, position, GlobalNumber(FovGlobal));
+    return 0;
+}
+
+//-- The mouse and the centre view
+
+void CScriptFunction::CenterView(ScriptInteger flag) { CCore::GetInstance()->CenterView(flag == 1); }
+
+ScriptInteger CScriptFunction::SetMousePos(ScriptInteger x, ScriptInteger y)
+{
+    g_mouse.x = x;
+    g_mouse.y = y;
+    return 0;
+}
+
+ScriptInteger CScriptFunction::CenterMouse()
+{
+    const CCore* core = CCore::GetInstance();
+    g_mouse.x = static_cast<LONG>(float(core->GetScreenWidth()) * 0.5f);
+    g_mouse.y = static_cast<LONG>(float(core->GetScreenHeight()) * 0.5f);
+    return 0;
+}
