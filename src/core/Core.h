@@ -405,8 +405,8 @@ public:
     bool SetCurLevel(const char* name);
     bool SetCurDecor(const char* name);
     bool SetCurScene(const char* name);
-    // Starts transition 20 first unless immediate.
-    bool SetCameraView(const char* camera, bool immediate);
+    // Starts transition 20 first unless smooth; the level turns the view smoothly or at once.
+    bool SetCameraView(const char* camera, bool smooth);
     // Deletes the level named by the level-to-delete name, or every level when it is empty.
     void DeleteLevels();
     bool IsLevelCurrent() const { return m_hasCurLevel && m_curLevel != m_levels.end(); }

@@ -85,11 +85,12 @@ bool CCore::SetCurDecor(const char* name)
 
 bool CCore::SetCurScene(const char* name) { return IsLevelCurrent() && GetCurLevel()->SetCurScene(name); }
 
-bool CCore::SetCameraView(const char* camera, bool immediate)
+bool CCore::SetCameraView(const char* camera, bool smooth)
 {
-    if (!immediate)
+    // A cut hides behind a transition; a smooth turn is the transition itself.
+    if (!smooth)
         StartTransition(20);
-    return IsLevelCurrent() && GetCurLevel()->SetCameraView(camera, false);
+    return IsLevelCurrent() && GetCurLevel()->SetCameraView(camera, smooth);
 }
 
 // ---------------------------------------------------------------------------------------

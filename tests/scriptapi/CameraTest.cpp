@@ -9,6 +9,7 @@
 #include "core/CoreCommand.h"
 #include "core/world/Scene.h"
 #include "core/world/SpwItemBase.h"
+#include "core/world/ViewItemBase.h"
 #include "core/world/ViewDescription.h"
 #include "display/image/Tga.h"
 #include "display/input/Input.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -86,6 +88,24 @@ CItem* CreateStandingSprite(void*, CScene*)
 }
 
 void DestroyStandingSprite(void*, CScene*) {}
+
+// A viewpoint of the scene looking a quarter turn to the side.
+class SideView : public CViewItemBase {
+public:
+    void GetStoredView(CQuaternion& rotation, C3DVector& position, float& fieldOfView) const override
+    {
+        rotation = CQuaternion(0.0f, 0.6f, 0.0f, 0.8f);
+        position = C3DVector();
+        fieldOfView = 1.0f;
+    }
+};
+
+CItem* CreateSideView(void*, CScene*)
+{
+    auto* view = new SideView;
+    view->Init("North", 0, 0, 1, 1);
+    return view;
+}
 
 // The class-wide camera as the program starts it, so no test sees another's settings.
 void ResetPanoramaCamera()
@@ -290,6 +310,35 @@ TEST_F(CameraFunctions, SetCameraViewStartsTransitionTwentyOnlyWhenNotSmooth)
         if (call.starts_with("CreateTransition"))
             transitions.push_back(call);
     EXPECT_EQ(transitions, Strings{"CreateTransition 20"});
+}
+
+// Smooth 1 turns the panorama toward the view over the smooth-view time, with no transition;
+// smooth 0 cuts to it behind transition 20.
+TEST_F(CameraFunctions, SetCameraViewTurnsSmoothlyOrCutsAtOnce)
+{
+    static const bool registered = CItem::AddLoader("CSideView", nullptr, CreateSideView, DestroyStandingSprite, 0);
+    ASSERT_TRUE(registered);
+    LoadManor();
+    Enter("Landing");
+    auto record = std::make_unique<CItemRecord>();
+    record->itemName = "North";
+    record->className = "CSideView";
+    record->creater = CreateSideView;
+    ASSERT_TRUE(core->GetCurScenePtr()->AddItem(std::move(record)));
+    Enter("Study");
+    Enter("Landing");
+    auto transitions = [] { return std::count(g_calls.begin(), g_calls.end(), std::string("CreateTransition 20")); };
+
+    EXPECT_EQ(RunLua("return SetCameraView('North', 1)"), "0");
+    EXPECT_EQ(RunLua("return IsSmoothChangingView()"), "1");
+    EXPECT_EQ(transitions(), 0);
+
+    EXPECT_EQ(RunLua("return SetCameraView('North', 0)"), "0");
+    EXPECT_EQ(RunLua("return IsSmoothChangingView()"), "0");
+    EXPECT_EQ(transitions(), 1);
+    const CQuaternion turned = CWarpItem::GetCamera().GetTransform().GetRotation(CTransform::Root);
+    EXPECT_NEAR(turned.y, 0.6f, 1e-5f);
+    EXPECT_NEAR(turned.w, 0.8f, 1e-5f);
 }
 
 TEST_F(CameraFunctions, SetCurCameraLeavesAPendingCamera)
