@@ -398,4 +398,19 @@ TEST_F(SpriteWorldTest, CollidesWithTheFacePixelOfTheFramePart)
     EXPECT_EQ(Spw_Collision(world.data(), nullptr, 0, 0), 0);
 }
 
+TEST_F(SpriteWorldTest, EachFaceCollidesWithItsOwnPartOnly)
+{
+    // Face k ("ft", "bk", "up", "dn", "lf", "rt") holds one pixel at (k, 7 - k).
+    SprConv::WorldFrame frame;
+    for (int k = 0; k < 6; ++k)
+        frame.faces[std::size_t(k)] = SprConv::FacePart{MakePicture(1, 1, {Green}), k, 7 - k};
+    const auto world = Load("faces.spw", SprConv::BuildWorld(8, {frame}), true);
+    for (LONG face = 0; face < 6; ++face)
+        for (LONG at = 0; at < 6; ++at) {
+            const SprPoint pixel{at, 7 - at};
+            EXPECT_EQ(Spw_Collision(world.data(), &pixel, 0, face), face == at ? 1 : 0)
+                << "face " << face << " pixel of face " << at;
+        }
+}
+
 } // namespace
