@@ -1,11 +1,14 @@
 #include "items/SpwData.h"
 
+#include "core/world/FaceViews.h"
+
 #include "display/sprite/Spr.h"
 #include "display/sprite/SprLib.h"
 #include "display/surface/PixelFormat.h"
 #include "foundation/CoreLink.h"
 #include "geometry/ViewTable.h"
 #include "items/WarpItem.h"
+#include "foundation/Matrix3.h"
 #include "sprconv/SpriteWriter.h"
 
 #include "PanoramaFixture.h"
@@ -117,6 +120,72 @@ TEST_F(SpwFaceHitTest, FacePixelsRunAlongTheAxesOfTheFormat)
         EXPECT_EQ(centre.face, k);
         EXPECT_NEAR(centre.x, (0.3 + 1) / 2 * side, 2);
         EXPECT_NEAR(centre.y, (0.2 + 1) / 2 * side, 2);
+    }
+}
+
+TEST_F(SpwFaceHitTest, FaceViewsHoldEveryFacePixelOnTheScreen)
+{
+    CViewTable& table = *CWarpItem::GetViewTable();
+    const int side = table.GetCamera().GetClipRight() + 1;
+    struct Case {
+        const char* what;
+        CQuaternion rotation;
+        std::array<bool, 6> visible;
+    };
+    const Case cases[] = {
+        {"straight ahead", CQuaternion(), {true, false, false, false, false, false}},
+        {"between ft and rt",
+         CQuaternion(C3DVector(1, 0, 1), C3DVector(0, -1, 0)),
+         {true, false, false, false, false, true}},
+        {"up and left",
+         CQuaternion(C3DVector(-1, -1.2f, 1), C3DVector(0, -1, 0)),
+         {true, false, true, false, true, false}},
+        {"rolled, towards bk and dn", CQuaternion(CMatrix3(C3DVector(0.3f, 0.8f, -0.5f), 2.5f)), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWarpItem::GetCamera().GetTransform().SetRotation(CTransform::Root, c.rotation);
+        std::array<CFaceView, 6> views;
+        FillFaceViews(CWarpItem::GetCamera(), table, views);
+        // Each screen point's face pixel lies in its face's view, and the views are no larger
+        // than what the points reach, give or take the steps between them.
+        std::array<CFaceView, 6> reached;
+        for (int y = 0; y < 480; y += 8)
+            for (int x = 0; x < 640; x += 8)
+                for (const CScreenPoint point : {CScreenPoint{x, y}, CScreenPoint{639, y}, CScreenPoint{x, 479}}) {
+                    CFacePoint at;
+                    ScreenPointToRay(table, at, CWarpItem::GetCamera(), point);
+                    ASSERT_GE(at.face, 0);
+                    const CFaceView& view = views[std::size_t(at.face)];
+                    ASSERT_TRUE(view.visible) << at.face;
+                    EXPECT_TRUE(at.x >= view.left && at.x <= view.right && at.y >= view.top && at.y <= view.bottom)
+                        << "face " << at.face << " pixel " << at.x << "," << at.y;
+                    CFaceView& r = reached[std::size_t(at.face)];
+                    if (!r.visible)
+                        r = {at.y, at.y, at.x, at.x, true};
+                    r = {std::min(r.top, at.y), std::max(r.bottom, at.y), std::max(r.right, at.x),
+                         std::min(r.left, at.x), true};
+                }
+        const int slack = side / 16;
+        for (int k = 0; k < 6; ++k) {
+            SCOPED_TRACE(FaceCodes[k]);
+            const CFaceView& view = views[std::size_t(k)];
+            const CFaceView& r = reached[std::size_t(k)];
+            if (c.visible[std::size_t(k)]) {
+                EXPECT_TRUE(view.visible);
+            }
+            if (!r.visible) {
+                // A sliver between the points at most.
+                EXPECT_TRUE(!view.visible || std::min(view.right - view.left, view.bottom - view.top) < slack);
+                continue;
+            }
+            EXPECT_GE(view.left, 0);
+            EXPECT_LT(view.right, side);
+            EXPECT_LE(r.left - view.left, slack);
+            EXPECT_LE(view.right - r.right, slack);
+            EXPECT_LE(r.top - view.top, slack);
+            EXPECT_LE(view.bottom - r.bottom, slack);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/Core.h"
 #include "core/CoreServices.h"
 #include "core/world/Decor.h"
+#include "core/world/FaceViews.h"
 #include "core/world/SpwItemBase.h"
 #include "core/world/ViewDescription.h"
 #include "core/world/ViewItemBase.h"
@@ -93,6 +94,11 @@ void CWarpScene::Draw()
     SortSpritesFrom(eye);
 
     CWarpItemBase* panorama = Panorama();
+    // The sprites in the faces draw where this frame's camera looks.
+    const auto faceTable = CCoreServices::Get().warpFaceTable;
+    CCamera* camera = Camera();
+    if (panorama && camera && faceTable && faceTable())
+        FillFaceViews(*camera, *faceTable(), panorama->GetFaceViews());
     const bool software = !CCore::GetInstance()->IsHardwareRendering();
     if (software)
         DrawSoftware(panorama);
