@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/Sound3DParams.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -33,10 +35,13 @@ public:
     bool IsSecondFlagSet() const { return m_secondFlag != 0; }
     const std::array<std::uint32_t, 6>& GetValues() const { return m_values; }
     const std::vector<std::string>& GetNames() const { return m_names; }
+    // The sound-library record of the current sound, where 3D sounds of the state are placed.
+    Sound3DParams& GetCurrentRecord() { return m_currentRecord; }
 
 protected:
     std::uint8_t m_restartOnPlay = 0;
     std::uint8_t m_secondFlag = 0;
     std::array<std::uint32_t, 6> m_values{};
     std::vector<std::string> m_names;
+    Sound3DParams m_currentRecord{};
 };

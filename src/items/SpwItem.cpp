@@ -6,6 +6,9 @@
 
 #include "base/ByteReader.h"
 #include "core/Core.h"
+#include "display/device/Display.h"
+#include "display/device/RenderState.h"
+#include "foundation/Camera.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
 #include "core/world/Decor.h"
@@ -179,6 +182,8 @@ CItem* CSpwItem::Creater(void* params, CScene* scene)
     item->AnchorInScene();
     if (item->m_cursorKind != 0)
         item->SetNotifyItem(true, scene->GetScriptHandle());
+    if (item->m_hasCurrent)
+        item->UpdatePlace();
     return item.release();
 }
 
@@ -252,6 +257,8 @@ void CSpwItem::UpdateTime(std::int32_t now)
         lastSounds = m_current->second.sounds.get();
         StepFrame(std::uint32_t(now) + (timeGetTime() - wallStart));
     }
+    if (m_hasCurrent)
+        UpdatePlace();
     // The sounds of an animation that ended here stop, unless its set keeps them playing.
     if (!m_hasCurrent && lastSounds && !lastSounds->IsRestartedOnPlay())
         lastSounds->StopAll(m_soundBank, std::uint32_t(now) + (timeGetTime() - wallStart));
@@ -261,9 +268,56 @@ void CSpwItem::UpdateTime(std::int32_t now)
 
 void CSpwItem::OnPaint()
 {
-    if (!IsVisible() || !m_hasCurrent || m_current->second.mode == SpwAnimRecord::ModeNone || !IsSpriteWorld())
+    if (!IsVisible() || !m_hasCurrent || m_current->second.mode == SpwAnimRecord::ModeNone)
         return;
-    m_spwData.Draw(m_current->second.frame);
+    const float depth = GetDepth();
+    CRenderState::Push(false);
+    const CDisplayMode& mode = CDisplay::GetMode();
+    const int kind = int(CDisplay::GetProjectionType()) | CMatrix::Orthographic;
+    CRenderState::SetTransform(CRenderState::MatrixProjection,
+                               CMatrix(0.0f, 0.0f, float(mode.width), float(mode.height), 0.0f, 1.0f, kind));
+    CRenderState::SetTransform(CRenderState::MatrixView, CMatrix());
+    CRenderState::SetTransform(CRenderState::MatrixModel, CMatrix());
+    const std::int32_t frame = m_current->second.frame;
+    if (IsSpriteWorld()) {
+        m_spwData.Draw(frame);
+    } else if (frame >= 0) {
+        CCore& core = *CCore::GetInstance();
+        const LONG x = m_hasScreenPos ? LONG(float(core.GetScreenWidth()) * GetX()) : 0;
+        const LONG y = m_hasScreenPos ? LONG(float(core.GetScreenHeight()) * GetY()) : 0;
+        m_spr.Draw(core.GetScreenSurface(), x, y, DWORD(frame), false, depth);
+    }
+    CRenderState::Pop();
+}
+
+float CSpwItem::GetDepth()
+{
+    CCamera* frame = m_scene ? m_scene->GetFrame() : nullptr;
+    if (frame == nullptr)
+        return 0.0f;
+    const C3DVector p = m_transform.GetPosition(&frame->GetTransform());
+    const CMatrix perspective(0.0f, 1.0f, 0.0f, 1.0f, frame->GetNear(), frame->GetFar(),
+                              CMatrix::Perspective | CMatrix::DepthZeroToOne);
+    const float in[4] = {p.x, p.y, p.z, 1.0f};
+    float out[4] = {};
+    perspective.TransformVector4(out, in);
+    return out[2] / out[3];
+}
+
+void CSpwItem::SetPosition(float x, float y)
+{
+    CItem::SetPosition(x, y);
+    m_hasScreenPos = !(x == -1.0f && y == -1.0f);
+}
+
+void CSpwItem::UpdatePlace() { m_position = m_transform.GetPosition(CTransform::Root); }
+
+Sound3DParams* CSpwItem::FindStateSound(const std::string& animation) const
+{
+    if (!m_anims)
+        return nullptr;
+    const auto record = m_anims->find(animation);
+    return record == m_anims->end() ? nullptr : &record->second.sounds->GetCurrentRecord();
 }
 
 void CSpwItem::MarkDirtyCells()
@@ -487,6 +541,7 @@ bool CSpwItem::Play(const std::string& name, std::int32_t frame, bool resetLoops
     anim.frame = frame >= 0 && frame >= first && frame <= last ? frame : first;
     if (resetLoops)
         anim.loopCounter = 0;
+    UpdatePlace();
     if (anim.sounds->IsRestartedOnPlay())
         anim.sounds->ClearCurrent();
     if (resetTime)

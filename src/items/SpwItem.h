@@ -56,9 +56,16 @@ public:
     void UpdateTime(std::int32_t now) override;
 
     //-- Drawing
-    // A sprite world's frame goes onto the panorama's faces while visible with a current
-    // animation in a mode other than none.
+    // While visible with a current animation in a mode other than none: a sprite world's
+    // frame goes onto the panorama's faces, a plain sprite's onto the screen at its place
+    // (the screen's origin without one), at its depth in the scene's 3D frame.
     void OnPaint() override;
+    // The depth of the character in the scene's 3D frame, f (z - n) / ((f - n) z) for its
+    // distance z along the frame's axis; 0 without a frame.
+    float GetDepth();
+    // A plain sprite is drawn at its item position (screen fractions) unless both are -1.
+    void SetPosition(float x, float y) override;
+    bool HasScreenPosition() const { return m_hasScreenPos; }
     // The panorama cells under that frame, before the faces are drawn.
     void MarkDirtyCells() override;
     // 0 to 31, 31 opaque: the sprite world's level or the plain sprite's.
@@ -86,6 +93,10 @@ public:
     // The first two characters of the base name and everything from its fourth on.
     std::string GetLongSpriteKey() const;
     CTransform& GetTransform() override { return m_transform; }
+    // The entity's place relative to the world root, as last evaluated.
+    const C3DVector& GetPosition() const { return m_position; }
+    // Evaluates the place at the current frame: the anchored transform's position.
+    void UpdatePlace();
     // The place from the decor's frame of the long key, else of the short key; false, at
     // the identity, when neither is found.
     bool AnchorInScene();
@@ -93,8 +104,9 @@ public:
     void SetBackground(CItem* background);
     bool IsInteractive() const { return m_interactive; }
     std::uint32_t GetCursorKind() const { return m_cursorKind; }
-    // Entities carry no 3D sound parameters of their own yet.
-    Sound3DParams* HasEntity(const char*) override { return nullptr; }
+    // The sound record of the named animation's set; null for an unknown name.
+    Sound3DParams* FindStateSound(const std::string& animation) const;
+    Sound3DParams* HasEntity(const char* animation) override { return FindStateSound(animation ? animation : ""); }
 
     //-- Visibility and the saved states of the decor
     // Hiding saves the state (marking invisible every state of the same first two key
@@ -102,6 +114,8 @@ public:
     // first default animation.
     void SetVisible(bool visible) override;
     void SetDecor(CDecor* decor) { m_decor = decor; }
+    // The scene whose 3D frame gives the depth and whose panorama the mouse looks through.
+    void SetScene(CScene* scene) { m_scene = scene; }
     void StoreAnimState(CDecor& decor) override;
     bool RestoreAnimState(CDecor& decor) override;
 
@@ -192,6 +206,8 @@ private:
     CSpr m_spr;
     std::int32_t m_framePeriod = 0;
     CTransform m_transform;
+    C3DVector m_position{0.0f, 0.0f, 0.0f};
+    bool m_hasScreenPos = false;
     CDecor* m_decor = nullptr;
     CScene* m_scene = nullptr;
     bool m_interactive = false;
