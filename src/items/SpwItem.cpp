@@ -7,6 +7,8 @@
 #include "base/ByteReader.h"
 #include "core/Core.h"
 #include "display/device/Display.h"
+#include "display/input/Input.h"
+#include "geometry/ViewTable.h"
 #include "display/device/RenderState.h"
 #include "foundation/Camera.h"
 #include "foundation/DebugLog.h"
@@ -174,8 +176,7 @@ CItem* CSpwItem::Creater(void* params, CScene* scene)
         item->m_current = first;
         item->m_hasCurrent = true;
     }
-    item->m_interactive = block->interactive;
-    item->m_cursorKind = block->cursorKind;
+    item->SetMouseSettings(block->interactive, block->cursorKind);
     for (auto& [name, anim] : block->anims)
         if (anim.loopLast == -1)
             anim.loopLast = item->m_frameCount;
@@ -246,8 +247,19 @@ void CSpwItem::UpdateTime(std::int32_t now)
         return;
     const DWORD wallStart = timeGetTime();
     CItem::UpdateTime(now);
-    if (!m_anims || !m_hasCurrent || m_current->second.mode == SpwAnimRecord::ModeNone || IsPaused())
+    if (!m_anims)
         return;
+    if (!s_notifyEnabled)
+        LeaveIfHovered();
+    if (!m_hasCurrent || m_current->second.mode == SpwAnimRecord::ModeNone)
+        return;
+    if (!IsPaused())
+        RunClock(std::uint32_t(now), wallStart);
+    UpdateMouse();
+}
+
+void CSpwItem::RunClock(std::uint32_t now, DWORD wallStart)
+{
     m_countdown = m_countdown == -1 ? m_framePeriod : m_countdown - GetDelta();
     CItemSoundSet* lastSounds = nullptr;
     while (m_countdown <= 0 && m_framePeriod != 0 && m_hasCurrent) {
@@ -255,13 +267,100 @@ void CSpwItem::UpdateTime(std::int32_t now)
         if (s_ticManager)
             s_ticManager->SetAllowStart(m_countdown >= 0);
         lastSounds = m_current->second.sounds.get();
-        StepFrame(std::uint32_t(now) + (timeGetTime() - wallStart));
+        StepFrame(now + (timeGetTime() - wallStart));
     }
     if (m_hasCurrent)
         UpdatePlace();
     // The sounds of an animation that ended here stop, unless its set keeps them playing.
     if (!m_hasCurrent && lastSounds && !lastSounds->IsRestartedOnPlay())
-        lastSounds->StopAll(m_soundBank, std::uint32_t(now) + (timeGetTime() - wallStart));
+        lastSounds->StopAll(m_soundBank, now + (timeGetTime() - wallStart));
+}
+
+//-- The mouse
+
+bool CSpwItem::HitTest(float x, float y)
+{
+    if (!IsVisible() || !IsEnabled() || !m_hasCurrent)
+        return false;
+    const std::int32_t frame = m_current->second.frame;
+    if (IsPlainSprite()) {
+        CCore& core = *CCore::GetInstance();
+        // Where OnPaint draws it, not at the screen's origin.
+        const LONG left = m_hasScreenPos ? LONG(float(core.GetScreenWidth()) * GetX()) : 0;
+        const LONG top = m_hasScreenPos ? LONG(float(core.GetScreenHeight()) * GetY()) : 0;
+        return m_spr.Collision(0, LONG(x), LONG(y), left, top, DWORD(frame));
+    }
+    CViewTable* table = CWarpItem::GetViewTable();
+    if (m_spwData.GetHandle() == nullptr || table == nullptr)
+        return false;
+    CFacePoint onFace;
+    ScreenPointToRay(*table, onFace, CWarpItem::GetCamera(), {std::int32_t(x), std::int32_t(y)});
+    if (onFace.face < 0)
+        return false;
+    const SprPoint pixel{onFace.x, onFace.y};
+    return Spw_Collision(m_spwData.GetHandle(), &pixel, frame, onFace.face) != 0;
+}
+
+std::string CSpwItem::GetHoverKey() const { return SpriteKeyPrefix + GetName(); }
+
+void CSpwItem::LeaveIfHovered()
+{
+    CCore& core = *CCore::GetInstance();
+    if (GetScriptItem() == NoScript || core.GetOverKey() != GetHoverKey())
+        return;
+    core.GetScriptManager().SpriteNotifyScript(GetScriptItem(), GetName().c_str(), false, false);
+    core.SetOverKey("");
+}
+
+void CSpwItem::UpdateMouse()
+{
+    CCore& core = *CCore::GetInstance();
+    if (!core.GetCursorState().IsShown() || !s_notifyEnabled || !m_interactive)
+        return;
+    if (!HitTest(float(g_mouse.x), float(g_mouse.y))) {
+        LeaveIfHovered();
+        return;
+    }
+    if (!core.IsOverHotSpot()) {
+        SelectCursor();
+        core.SetOverHotSpot(true);
+    }
+    // The first item under the mouse in the scene's order holds it for this frame.
+    if (!core.GetNewOverKey().empty())
+        return;
+    core.SetNewOverKey(GetHoverKey());
+    CScriptManager& scripts = core.GetScriptManager();
+    if (core.GetMouseButtons().left && !core.GetPreviousMouseButtons().left && m_cursorKind != 0) {
+        if (GetScriptItem() != NoScript)
+            scripts.SpriteNotifyScript(GetScriptItem(), GetName().c_str(), true, true);
+        core.GetMouseButtons() = CMouseButtons{};
+    }
+    if (GetScriptItem() == NoScript)
+        return;
+    // Copied: the notifications below may change the key.
+    const std::string over = core.GetOverKey();
+    if (over == GetHoverKey())
+        return;
+    if (!over.empty()) {
+        const std::string rest = over.size() > 3 ? over.substr(3) : std::string();
+        if (over.compare(0, 3, SpriteKeyPrefix) == 0)
+            scripts.SpriteNotifyScript(GetScriptItem(), rest.c_str(), false, false);
+        else
+            scripts.ZoneClicNotifyScript(GetScriptItem(), rest.c_str(), false, false);
+        core.SetOverKey("");
+    }
+    scripts.SpriteNotifyScript(GetScriptItem(), GetName().c_str(), true, false);
+}
+
+void CSpwItem::SelectCursor()
+{
+    const std::int32_t cursor = CursorOfKind(m_cursorKind);
+    if (cursor < 0)
+        return;
+    if (GetScriptItem() == NoScript)
+        CCore::GetInstance()->SetCurCursor(cursor);
+    else
+        CItem::Notify("SetCursor", 0, std::uint32_t(cursor));
 }
 
 //-- Drawing

@@ -53,7 +53,17 @@ public:
     // The frame clock: while the item is not held by a tic, each period elapsed takes one
     // frame step, only the last step due allowed to start a tic; the sounds of an animation
     // that ended in the update are stopped.
+    // Then, with a current animation, the mouse: the cursor of cursorKind, the hover key
+    // "SPW" + name, the click (consumed) and the entering and leaving reported to the scene
+    // script through SpriteNotify.
     void UpdateTime(std::int32_t now) override;
+    // True when the point (screen pixels) lies on a visible pixel of the current frame: for
+    // a sprite world on the face pixel the panorama camera sees there, for a plain sprite
+    // where it is drawn. False unless visible, enabled and with a current animation.
+    virtual bool HitTest(float x, float y);
+    // "SPW" followed by the item name: the core's hover key while the mouse is on the item.
+    std::string GetHoverKey() const;
+    static constexpr const char* SpriteKeyPrefix = "SPW";
 
     //-- Drawing
     // While visible with a current animation in a mode other than none: a sprite world's
@@ -102,6 +112,12 @@ public:
     bool AnchorInScene();
     // A panorama background takes the sprite world's frames.
     void SetBackground(CItem* background);
+    // Whether the item answers the mouse, and the cursor and click switch over it.
+    void SetMouseSettings(bool interactive, std::uint32_t cursorKind)
+    {
+        m_interactive = interactive;
+        m_cursorKind = cursorKind;
+    }
     bool IsInteractive() const { return m_interactive; }
     std::uint32_t GetCursorKind() const { return m_cursorKind; }
     // The sound record of the named animation's set; null for an unknown name.
@@ -183,6 +199,11 @@ protected:
     std::int32_t m_countdown = -1;
 
 private:
+    void RunClock(std::uint32_t now, DWORD wallStart);
+    void UpdateMouse();
+    // SpriteNotify (name, 0, 0) when the last frame's hover key is the item's own.
+    void LeaveIfHovered();
+    void SelectCursor();
     bool Play(const std::string& name, std::int32_t frame, bool resetLoops, bool resetTime);
     std::int32_t Stop(bool notify);
     void EndStart(SpwAnimTable::iterator record, std::uint32_t time);
