@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Vector.h"
 #include "sound/Sound3DParams.h"
 
 #include <array>
@@ -22,6 +23,15 @@ public:
     // and that many length-prefixed names; false when the file cannot hold them.
     bool Load(std::uint32_t fileId);
 
+    // Creates the set's sounds in the bank (the decor's).
+    virtual void CreateSounds(CSoundManagerEx* bank);
+    // Gives the set's sounds in the bank their 3D parameters.
+    virtual void Set3DParams(CSoundManagerEx* bank);
+    // Destroys the set's sounds in the bank.
+    virtual void DestroySounds(CSoundManagerEx* bank);
+    // Once a frame while the state plays: starts the set's timed sounds and moves its 3D
+    // sounds to position.
+    virtual void Update(CSoundManagerEx* bank, const C3DVector& position, std::uint32_t now);
     // Stops every playing sound of the set in the bank and marks none current.
     virtual void StopAll(CSoundManagerEx* bank, std::uint32_t time);
     // Marks no sound current, so the next play of the state starts its sounds afresh.

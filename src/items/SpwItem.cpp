@@ -177,6 +177,12 @@ CItem* CSpwItem::Creater(void* params, CScene* scene)
         item->m_hasCurrent = true;
     }
     item->SetMouseSettings(block->interactive, block->cursorKind);
+    item->m_soundBank = item->m_decor ? item->m_decor->GetSoundBank() : nullptr;
+    for (auto& [name, anim] : block->anims) {
+        anim.sounds->CreateSounds(item->m_soundBank);
+        anim.sounds->Set3DParams(item->m_soundBank);
+    }
+    item->m_soundsCreated = true;
     for (auto& [name, anim] : block->anims)
         if (anim.loopLast == -1)
             anim.loopLast = item->m_frameCount;
@@ -225,6 +231,19 @@ void CSpwItem::Deleter(void* params, CScene*)
 
 //-- Creation and the clock
 
+CSpwItem::~CSpwItem() { CSpwItem::Reset(); }
+
+void CSpwItem::Reset()
+{
+    // Once: the scene resets its items before it deletes them, and deleting resets again.
+    if (m_anims && m_soundsCreated)
+        for (auto& [name, anim] : *m_anims)
+            anim.sounds->DestroySounds(m_soundBank);
+    m_soundsCreated = false;
+    m_spwData.Reset();
+    m_spr.Release();
+}
+
 bool CSpwItem::Create(const char* name, const char* file, std::int32_t framePeriod)
 {
     if (file == nullptr || *file == '\0')
@@ -269,8 +288,10 @@ void CSpwItem::RunClock(std::uint32_t now, DWORD wallStart)
         lastSounds = m_current->second.sounds.get();
         StepFrame(now + (timeGetTime() - wallStart));
     }
-    if (m_hasCurrent)
+    if (m_hasCurrent) {
         UpdatePlace();
+        m_current->second.sounds->Update(m_soundBank, m_position, now + (timeGetTime() - wallStart));
+    }
     // The sounds of an animation that ended here stop, unless its set keeps them playing.
     if (!m_hasCurrent && lastSounds && !lastSounds->IsRestartedOnPlay())
         lastSounds->StopAll(m_soundBank, now + (timeGetTime() - wallStart));

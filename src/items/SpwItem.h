@@ -22,7 +22,8 @@ class CTicManagerLink;
 class CSpwItem : public CSpwItemBase {
 public:
     CSpwItem();
-    ~CSpwItem() override = default;
+    // Runs Reset.
+    ~CSpwItem() override;
 
     // The size of the loader's parameter block as the registry records it.
     static constexpr std::uint32_t ParamsSize = 88;
@@ -44,6 +45,8 @@ public:
     // sprite for any other; false for an empty name or a failed load. Then the item takes
     // its place and size under name.
     bool Create(const char* name, const char* file, std::int32_t framePeriod);
+    // Destroys the sounds of every animation in the decor's bank and lets the sprite file go.
+    void Reset() override;
     bool IsSpriteWorld() const { return !IsPlainSprite(); }
     CSpwData& GetSpwData() { return m_spwData; }
     CSpr& GetSpr() { return m_spr; }
@@ -246,4 +249,6 @@ private:
     CSpwAnimationAutomataState m_automatonState;
     bool m_automatonLoaded = false;
     CSoundManagerEx* m_soundBank = nullptr;
+    // Set once the creation has made the animations' sounds in the bank.
+    bool m_soundsCreated = false;
 };
