@@ -14,6 +14,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
 #include "core/world/Decor.h"
+#include "core/world/FixedView3DItemBase.h"
 #include "core/world/Scene.h"
 #include "foundation/BFLoader.h"
 #include "foundation/Path.h"
@@ -506,10 +507,24 @@ std::string CSpwItem::GetLongSpriteKey() const
 bool CSpwItem::AnchorInScene()
 {
     m_transform = CTransform();
+    const std::string longKey = GetLongSpriteKey();
+    const std::string shortKey = GetSpriteKey();
+    auto* view = m_scene && m_scene->GetSceneType() == CScene::TypeFixedView
+                     ? dynamic_cast<CFixedView3DItemBase*>(m_scene->GetViewItem())
+                     : nullptr;
+    if (view) {
+        CTransform* node = view->FindModelNode(longKey);
+        if (node == nullptr)
+            node = view->FindModelNode(shortKey);
+        if (node) {
+            m_transform = *node;
+            return true;
+        }
+    }
     if (m_decor == nullptr)
         return false;
-    return m_decor->FindFrameTransform(GetLongSpriteKey().c_str(), m_transform) ||
-           m_decor->FindFrameTransform(GetSpriteKey().c_str(), m_transform);
+    return m_decor->FindFrameTransform(longKey.c_str(), m_transform) ||
+           m_decor->FindFrameTransform(shortKey.c_str(), m_transform);
 }
 
 void CSpwItem::SetBackground(CItem* background)
