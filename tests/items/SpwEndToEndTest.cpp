@@ -1,9 +1,10 @@
 // Sprite characters on the road from a level file to the screen, headless: a level of two
 // panorama scenes written by the level writer, the first with a sprite-world character made
 // by sprconv and a plain sprite, the core started over it and scheduler passes running its
-// frames. The character's frames show on the panorama's face at their rate, its endless loop
-// hands over to an idle animation and back, and leaving the scene and coming back finds it
-// where it was.
+// frames, in software and in hardware rendering. The character's frames show on the
+// panorama's face at their rate, its endless loop hands over to an idle animation and back,
+// it answers the mouse with its cursor and takes its click, and the characters go on where
+// they were across the decor's scenes.
 
 #include "app/PanoramaServices.h"
 #include "app/SpriteServices.h"
@@ -178,12 +179,22 @@ protected:
         // Scene changes fade at once.
         for (RecordingFader& fader : frameCore->faders)
             fader.finished = true;
+        // The cursors the panorama and the guard ask for.
+        for (const int k : {8, 11}) {
+            const std::string file = "Cur\\c" + std::to_string(k) + ".spr";
+            Store(file, "sprite");
+            ASSERT_TRUE(frameCore->Cursor(k, file.c_str())) << k;
+        }
         frameCore->PostLoadLevel("Lvl\\manor.lvl");
         frameCore->PostSetCurLevel("Manor", "Hall", "Landing", "");
-        MoveMouseTo(320, 240);
+        // Off the characters, in the panorama's still middle.
+        MoveMouseTo(320, 100);
         Pass();
         Pass();
         ASSERT_STREQ(frameCore->GetCurSceneName(), "Landing") << Log();
+        DeviceLog().Clear();
+        DeviceLog().SetRecording(true);
+        TakeCalls();
     }
 
     CSpwItem* Character(const char* name) const
@@ -213,6 +224,14 @@ protected:
         return false;
     }
     Strings Events() { return TakeScriptEvents(frameCore->GetScriptManager()); }
+    static Strings Cursors(const Strings& calls)
+    {
+        Strings cursors;
+        for (const std::string& call : calls)
+            if (call.find("SetCursor") != std::string::npos)
+                cursors.push_back(call);
+        return cursors;
+    }
 
     CInterface* ui = nullptr;
 };
@@ -300,7 +319,39 @@ TEST_P(SpwEndToEndTest, TheCharactersGoOnWhereTheyWereAcrossTheScenesOfTheDecor)
     EXPECT_EQ(ShownFrame(), Guard()->GetCurrentAnim()->frame);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rendering, SpwEndToEndTest, testing::Values(false),
+TEST_P(SpwEndToEndTest, TheGuardAnswersTheMouseAndTakesItsClick)
+{
+    Pass();
+    Events();
+    TakeCalls();
+    // Onto the guard, in the middle of the screen.
+    MoveMouseTo(320, 240);
+    Pass();
+    EXPECT_EQ(Events(), Strings{"SPRITE guard 10"});
+    const Strings cursors = Cursors(TakeCalls());
+    EXPECT_NE(std::find(cursors.begin(), cursors.end(), "Action guard SetCursor 0 11"), cursors.end())
+        << testing::PrintToString(cursors);
+    EXPECT_EQ(frameCore->GetCurCursor(), 11);
+    Pass();
+    EXPECT_EQ(Events(), Strings{}) << "entered once";
+
+    // The click is the guard's alone.
+    SetLeftButton(true);
+    Pass();
+    // The interface, updated before the world, has seen the button; the guard consumes it.
+    EXPECT_EQ(Events(), (Strings{"INTERFACE Root|Clic||1", "SPRITE guard 11"}));
+    EXPECT_FALSE(frameCore->GetMouseButtons().left) << "no later item sees the click";
+    SetLeftButton(false);
+    Pass();
+
+    // Off him again.
+    MoveMouseTo(320, 100);
+    Pass();
+    EXPECT_EQ(Events(), Strings{"SPRITE guard 00"});
+    EXPECT_EQ(Log().find("Erreur( CSpwItem"), std::string::npos) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rendering, SpwEndToEndTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Hardware" : "Software"; });
 
 } // namespace
