@@ -1,9 +1,10 @@
 // Item records dispatched by class name, from a loose file and from an archive member, against
 // the same reads through the file manager alone; items made and deleted through the item
 // registry; the click zones of a panorama scene missing the mouse, against their geometry
-// alone; one frame of the panorama's camera with its effects running; and a sprite world's
+// alone; one frame of the panorama's camera with its effects running; a sprite world's
 // frames drawn into the panorama's software faces, against the sprite library drawing
-// images of the same size into memory.
+// images of the same size into memory; and the hit test of a sprite-world character under
+// the mouse.
 
 #include "base/ByteReader.h"
 #include "base/ByteWriter.h"
@@ -17,6 +18,7 @@
 #include "foundation/Matrix3.h"
 #include "geometry/TriangleTests.h"
 #include "items/SpwData.h"
+#include "items/SpwItem.h"
 #include "items/WarpItem.h"
 #include "items/ZoneItem.h"
 #include "levelpack/LevelWriter.h"
@@ -409,6 +411,43 @@ void BM_SpwDataDrawSoftware(benchmark::State& state)
     CharacterPixels(state);
 }
 
+// The character playing its twenty frames, the panorama camera of a 640 by 480 screen looking
+// ahead, and the mouse on the first frame's picture.
+void BM_SpwItemHitTest(benchmark::State& state)
+{
+    CharacterScene scene;
+    CCamera& camera = CWarpItem::GetCamera();
+    camera.SetScreenCenter(320.0f, 240.0f);
+    camera.SetClipRect(0, 479, 639, 0);
+    camera.SetProjection(76.0f * 3.1415927f / 180.0f, 640, 480, 640, 480);
+    camera.SetNear(1.5f);
+    camera.SetFar(100000.0f);
+    camera.GetTransform().SetRotation(CTransform::Root, CQuaternion());
+    SpwAnimTable anims;
+    SpwAnimRecord& idle = anims["Idle"];
+    idle.hasLoop = true;
+    idle.loopLast = CharacterFrames - 1;
+    CSpwItem character;
+    if (!character.Create("walk", "Spw\\walk.spw", 66)) {
+        state.SkipWithError("the sprite world did not load");
+        return;
+    }
+    character.SetAnimations(&anims);
+    character.PlayAnim("Idle", -1, true);
+    // The first screen point, row by row, on the picture, then a little further inside it.
+    float x = -1, y = -1;
+    for (int row = 0; row < 480 && x < 0; row += 4)
+        for (int column = 0; column < 640 && x < 0; column += 4)
+            if (character.HitTest(float(column), float(row)))
+                x = float(column + 8), y = float(row + 40);
+    if (!character.HitTest(x, y)) {
+        state.SkipWithError("the character is not under the mouse");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(character.HitTest(x, y));
+}
+
 // The sprite of the yardstick, served from memory; count 0 reads the rest.
 std::vector<std::uint8_t> g_sprite;
 std::size_t g_spriteAt = 0;
@@ -467,5 +506,6 @@ BENCHMARK(BM_ZoneGeometryYardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WarpCameraFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpwDataDrawSoftware)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SprAffSameImagesYardstick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpwItemHitTest)->Unit(benchmark::kNanosecond);
 
 } // namespace
