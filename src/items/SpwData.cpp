@@ -189,9 +189,13 @@ void CSpwData::DrawOnFaces(std::int32_t frame)
 void CSpwData::DrawTile(const SprTarget& clip, std::int32_t frame, std::int32_t face,
                         Tarnwel::CDirectDrawSurface& texture, SprRect box, std::int32_t extraX, std::int32_t extraY)
 {
-    const std::int32_t faceSize = CWarpItem::GetFaceSize();
     CViewTable* table = CWarpItem::GetViewTable();
-    if (table == nullptr || faceSize <= 0)
+    if (table == nullptr)
+        return;
+    // Face pixels are those of the face table (512, 768 or 1024 by the data quality), whatever
+    // the size of the face pictures.
+    const std::int32_t faceSize = table->GetCamera().GetWidth();
+    if (faceSize <= 0)
         return;
     SprTarget target = clip;
     ClipToFace(target, box, faceSize);

@@ -7,9 +7,8 @@
 #include "base/ByteReader.h"
 #include "core/Core.h"
 #include "display/device/Display.h"
-#include "display/input/Input.h"
-#include "geometry/ViewTable.h"
 #include "display/device/RenderState.h"
+#include "display/input/Input.h"
 #include "foundation/Camera.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
@@ -18,6 +17,7 @@
 #include "core/world/Scene.h"
 #include "foundation/BFLoader.h"
 #include "foundation/Path.h"
+#include "geometry/ViewTable.h"
 #include "platform/win32/Time.h"
 #include "script/ScriptManager.h"
 
@@ -325,10 +325,18 @@ bool CSpwItem::HitTest(float x, float y)
 
 std::string CSpwItem::GetHoverKey() const { return SpriteKeyPrefix + GetName(); }
 
+bool CSpwItem::IsOwnKey(const std::string& key) const
+{
+    // Compared in place: every character asks every frame, and a key is rarely its own.
+    const std::string& name = GetName();
+    return key.size() == 3 + name.size() && key.compare(0, 3, SpriteKeyPrefix) == 0 &&
+           key.compare(3, name.size(), name) == 0;
+}
+
 void CSpwItem::LeaveIfHovered()
 {
     CCore& core = *CCore::GetInstance();
-    if (GetScriptItem() == NoScript || core.GetOverKey() != GetHoverKey())
+    if (GetScriptItem() == NoScript || !IsOwnKey(core.GetOverKey()))
         return;
     core.GetScriptManager().SpriteNotifyScript(GetScriptItem(), GetName().c_str(), false, false);
     core.SetOverKey("");
@@ -361,7 +369,7 @@ void CSpwItem::UpdateMouse()
         return;
     // Copied: the notifications below may change the key.
     const std::string over = core.GetOverKey();
-    if (over == GetHoverKey())
+    if (IsOwnKey(over))
         return;
     if (!over.empty()) {
         const std::string rest = over.size() > 3 ? over.substr(3) : std::string();

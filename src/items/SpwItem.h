@@ -15,10 +15,13 @@
 class CSoundManagerEx;
 class CTicManagerLink;
 
-// An animated sprite character of a scene. This part holds its animations: playing,
-// stopping and querying them, the frame step that advances the current one, and what
-// follows the end of each sequence (looping, the next sequence, a default animation, an
-// idle animation, or the automaton's next state), with the scene script's SpriteAnimNotify.
+// An animated sprite character of a scene (kind "Spw"), drawn from a sprite world onto the
+// panorama's faces or from a plain sprite onto the screen, placed in the scene's 3D space.
+// It plays named animations: the frame step advances the current one, and the end of each
+// sequence loops, moves to the next sequence, falls back to a default animation, starts an
+// idle animation or steps the automaton, with the scene script's SpriteAnimNotify. Under the
+// mouse it shows the cursor of its behaviour, claims the hover key and reports entering,
+// leaving and clicks through SpriteNotify.
 class CSpwItem : public CSpwItemBase {
 public:
     CSpwItem();
@@ -206,6 +209,7 @@ private:
     void UpdateMouse();
     // SpriteNotify (name, 0, 0) when the last frame's hover key is the item's own.
     void LeaveIfHovered();
+    bool IsOwnKey(const std::string& key) const;
     void SelectCursor();
     bool Play(const std::string& name, std::int32_t frame, bool resetLoops, bool resetTime);
     std::int32_t Stop(bool notify);

@@ -66,10 +66,12 @@ std::string World(int width, int height)
 // and the draws of the stack recorded on their way to the device.
 class HardwareWorld : public PanoramaCore {
 public:
-    HardwareWorld(int width, int height) : PanoramaCore(true, "Warp\\x0zz0000.tga")
+    // Face pictures of pictureSide pixels; the face table's are Side at the default quality.
+    HardwareWorld(int width, int height, int pictureSide = Side) : PanoramaCore(true, "Warp\\x0zz0000.tga")
     {
         for (int k = 0; k < 6; ++k)
-            Store(std::string("Warp\\x0") + FaceCodes[k] + "0000.tga", FlatTga(Side, Side, FaceColors[std::size_t(k)]));
+            Store(std::string("Warp\\x0") + FaceCodes[k] + "0000.tga",
+                  FlatTga(pictureSide, pictureSide, FaceColors[std::size_t(k)]));
         Store("Spw\\guar.spw", World(width, height));
         MakeCore();
     }
@@ -191,4 +193,15 @@ TEST(SpwHardwareDraw, FacesNotSeenDrawNothing)
     world.DrawFrame();
     EXPECT_TRUE(g_batches.empty());
     EXPECT_TRUE(Near(world.Pixel(0, 0), FaceColors[0].Rgb(), 8));
+}
+
+TEST(SpwHardwareDraw, FramesArePlacedInTheFaceTablesPixelsWhateverThePictureSize)
+{
+    HardwareWorld world(40, 30, 128);
+    ASSERT_TRUE(world.Start()) << world.Log();
+    ASSERT_EQ(CWarpItem::GetViewTable()->GetCamera().GetWidth(), Side);
+    world.DrawFrame();
+    ASSERT_EQ(g_batches.size(), 1u);
+    EXPECT_TRUE(Near(world.Pixel(0, 0), 0xFF0000, 8)) << std::hex << world.Pixel(0, 0);
+    EXPECT_TRUE(Near(world.Pixel(0, 60), FaceColors[0].Rgb(), 8)) << std::hex << world.Pixel(0, 60);
 }
