@@ -240,6 +240,9 @@ TEST_P(SpwEndToEndTest, TheCharacterShowsItsFramesAtItsRateAndBlinksBetweenLoops
 {
     ASSERT_NE(Guard(), nullptr) << Log();
     ASSERT_NE(frameCore->GetCurScenePtr()->FindItem("lamp"), nullptr) << "the plain sprite is in the scene";
+    // The lamp has no place on the screen of its own: its image shows at the origin.
+    EXPECT_EQ(BackBufferPixel(1, 1) & 0xFFFFFF, 0xFFFF00u) << std::hex << BackBufferPixel(1, 1);
+    EXPECT_NE(BackBufferPixel(5, 5) & 0xFFFFFF, 0xFFFF00u);
     Events();
     // The frames shown pass after pass, and the times at which each first shows.
     std::vector<int> shown;
