@@ -1,23 +1,37 @@
 // Item records dispatched by class name, from a loose file and from an archive member, against
 // the same reads through the file manager alone; items made and deleted through the item
 // registry; the click zones of a panorama scene missing the mouse, against their geometry
-// alone; and one frame of the panorama's camera with its effects running.
+// alone; one frame of the panorama's camera with its effects running; a sprite world's
+// frames drawn into the panorama's software faces, against the sprite library drawing
+// images of the same size into memory; and the hit test of a sprite-world character under
+// the mouse.
 
 #include "base/ByteReader.h"
 #include "base/ByteWriter.h"
 #include "bfpack/BigFileWriter.h"
 #include "core/Core.h"
 #include "core/Item.h"
+#include "display/image/ImageBuffer.h"
+#include "display/sprite/Spr.h"
+#include "display/sprite/SprLib.h"
+#include "display/surface/PixelFormat.h"
 #include "foundation/Matrix3.h"
 #include "geometry/TriangleTests.h"
+#include "items/SpwData.h"
+#include "items/SpwItem.h"
 #include "items/WarpItem.h"
 #include "items/ZoneItem.h"
 #include "levelpack/LevelWriter.h"
+#include "platform/spr/Spr.h"
+#include "sprconv/SpriteWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include "display/input/Input.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -279,6 +293,209 @@ void BM_WarpCameraFrame(benchmark::State& state)
     benchmark::DoNotOptimize(CWarpItem::GetTargetView().GetRotation(CTransform::Root));
 }
 
+// Twenty frames of a character, 100 by 150 pixels each, spread over the front face of a
+// panorama of 1024 faces, the same pictures as sprite images, and 32-bit pixels for both.
+constexpr int CharacterFrames = 20;
+constexpr int CharacterWidth = 100;
+constexpr int CharacterHeight = 150;
+constexpr int CharacterFaceSide = 1024;
+
+// An opaque ellipse of varied colours with a half-opaque rim on a transparent box.
+SprConv::Picture CharacterPicture(int frame)
+{
+    SprConv::Picture picture{CharacterWidth, CharacterHeight, {}};
+    const float rx = CharacterWidth / 2.0f, ry = CharacterHeight / 2.0f;
+    for (int y = 0; y < CharacterHeight; ++y)
+        for (int x = 0; x < CharacterWidth; ++x) {
+            const float dx = (float(x) + 0.5f - rx) / rx, dy = (float(y) + 0.5f - ry) / ry;
+            const float d = dx * dx + dy * dy;
+            const std::uint32_t rgb = std::uint32_t(x * 2 + frame) << 16 | std::uint32_t(y) << 8 | 0x40;
+            picture.pixels.push_back(d < 0.85f ? 0xFF000000 | rgb : d < 1.0f ? 0x80000000 | rgb : 0);
+        }
+    return picture;
+}
+
+SprPoint CharacterPlace(int frame) { return {40 + 45 * frame, 200 + 150 * (frame % 4)}; }
+
+// A core over a folder holding the sprite world, the sprite library set for 32-bit
+// pixels and the file manager, and a panorama whose six software faces are all seen.
+class CharacterScene {
+public:
+    CharacterScene()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fendral-bench-XXXXXX").string();
+        m_folder = ::mkdtemp(pattern.data());
+        const std::string data = m_folder + "/Datas/";
+        std::filesystem::create_directories(data + "CMN/CMN/Spw");
+        std::vector<SprConv::WorldFrame> frames(CharacterFrames);
+        for (int i = 0; i < CharacterFrames; ++i) {
+            const SprPoint at = CharacterPlace(i);
+            frames[std::size_t(i)].faces[0] = SprConv::FacePart{CharacterPicture(i), at.x, at.y};
+        }
+        const std::vector<std::uint8_t> world = SprConv::BuildWorld(CharacterFaceSide, frames);
+        std::ofstream(data + "CMN/CMN/Spw/walk.spw", std::ios::binary)
+            .write(reinterpret_cast<const char*>(world.data()), std::streamsize(world.size()));
+        auto* core = new BenchCore(m_folder, true);
+        CCore::SetInstance(core);
+        CFileManager& files = core->GetFileManager();
+        files.SetVolumeCallback([](std::uint8_t, void*) { return false; }, nullptr);
+        files.SetDataPath(data.c_str());
+        files.LoadManifest(nullptr);
+        Spr_Release();
+        const std::array<BYTE, 8> layout = SprLayoutParameters(PF_X8R8G8B8);
+        Spr_Init(SPR_INIT_CODE, layout.data(), 0);
+        Spr_FileFonction(&CSpr::OpenSpriteCB, &CSpr::ReadSpriteCB, &CSpr::CloseSpriteCB, &files);
+        m_warp = std::make_unique<CWarpItem>();
+        for (int k = 0; k < 6; ++k) {
+            m_faces[std::size_t(k)] = std::make_unique<CImageBuffer>(CharacterFaceSide, CharacterFaceSide, PF_X8R8G8B8,
+                                                                     CharacterFaceSide + 32, 1);
+            CWarpItem::GetFaces().SetFace(k, m_faces[std::size_t(k)].get());
+        }
+        for (CFaceView& view : m_warp->GetFaceViews())
+            view = {0, CharacterFaceSide - 1, CharacterFaceSide - 1, 0, true};
+        m_loaded = m_data.Load("Spw\\walk.spw") && m_data.SetWarp(m_warp.get());
+    }
+    ~CharacterScene()
+    {
+        m_data.Reset();
+        for (int k = 0; k < 6; ++k)
+            CWarpItem::GetFaces().SetFace(k, nullptr);
+        m_warp.reset();
+        Spr_Release();
+        CCore::SetInstance(nullptr);
+        std::filesystem::remove_all(m_folder);
+    }
+
+    bool Loaded() const { return m_loaded; }
+    CSpwData& Data() { return m_data; }
+    // Whether the middle of the first frame's place on the front face holds a pixel.
+    bool DrewFirstFrame()
+    {
+        CImageBuffer& face = *m_faces[0];
+        face.VirtualLock(0);
+        const SprPoint at = CharacterPlace(0);
+        const bool drawn = face.bits != nullptr && static_cast<const std::uint32_t*>(
+                                                       face.bits)[std::size_t(at.y + CharacterHeight / 2) * face.pitch +
+                                                                  std::size_t(at.x + CharacterWidth / 2)] != 0;
+        face.VirtualUnlock();
+        return drawn;
+    }
+
+private:
+    std::string m_folder;
+    std::unique_ptr<CWarpItem> m_warp;
+    std::array<std::unique_ptr<CImageBuffer>, 6> m_faces;
+    CSpwData m_data;
+    bool m_loaded = false;
+};
+
+void CharacterPixels(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * CharacterFrames * CharacterWidth * CharacterHeight);
+}
+
+void BM_SpwDataDrawSoftware(benchmark::State& state)
+{
+    CharacterScene scene;
+    if (!scene.Loaded()) {
+        state.SkipWithError("the sprite world did not load");
+        return;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < CharacterFrames; ++i)
+            scene.Data().Draw(i);
+        benchmark::ClobberMemory();
+    }
+    if (!scene.DrewFirstFrame())
+        state.SkipWithError("the frames did not reach the face");
+    CharacterPixels(state);
+}
+
+// The character playing its twenty frames, the panorama camera of a 640 by 480 screen looking
+// ahead, and the mouse on the first frame's picture.
+void BM_SpwItemHitTest(benchmark::State& state)
+{
+    CharacterScene scene;
+    CCamera& camera = CWarpItem::GetCamera();
+    camera.SetScreenCenter(320.0f, 240.0f);
+    camera.SetClipRect(0, 479, 639, 0);
+    camera.SetProjection(76.0f * 3.1415927f / 180.0f, 640, 480, 640, 480);
+    camera.SetNear(1.5f);
+    camera.SetFar(100000.0f);
+    camera.GetTransform().SetRotation(CTransform::Root, CQuaternion());
+    SpwAnimTable anims;
+    SpwAnimRecord& idle = anims["Idle"];
+    idle.hasLoop = true;
+    idle.loopLast = CharacterFrames - 1;
+    CSpwItem character;
+    if (!character.Create("walk", "Spw\\walk.spw", 66)) {
+        state.SkipWithError("the sprite world did not load");
+        return;
+    }
+    character.SetAnimations(&anims);
+    character.PlayAnim("Idle", -1, true);
+    // The first screen point, row by row, on the picture, then a little further inside it.
+    float x = -1, y = -1;
+    for (int row = 0; row < 480 && x < 0; row += 4)
+        for (int column = 0; column < 640 && x < 0; column += 4)
+            if (character.HitTest(float(column), float(row)))
+                x = float(column + 8), y = float(row + 40);
+    if (!character.HitTest(x, y)) {
+        state.SkipWithError("the character is not under the mouse");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(character.HitTest(x, y));
+}
+
+// The sprite of the yardstick, served from memory; count 0 reads the rest.
+std::vector<std::uint8_t> g_sprite;
+std::size_t g_spriteAt = 0;
+DWORD OpenSprite(const char*, void*)
+{
+    g_spriteAt = 0;
+    return 1;
+}
+LONG ReadSprite(DWORD, void* buffer, LONG count, void*)
+{
+    const std::size_t left = g_sprite.size() - g_spriteAt;
+    const std::size_t n = count == 0 ? left : std::min(std::size_t(count), left);
+    std::memcpy(buffer, g_sprite.data() + g_spriteAt, n);
+    g_spriteAt += n;
+    return LONG(n);
+}
+void CloseSprite(DWORD, void*) {}
+
+// The same pictures as the images of a sprite, drawn at the same places of 32-bit memory.
+void BM_SprAffSameImagesYardstick(benchmark::State& state)
+{
+    std::vector<SprConv::SpriteFrame> images;
+    for (int i = 0; i < CharacterFrames; ++i)
+        images.push_back({CharacterPicture(i), 0, 0});
+    g_sprite = SprConv::BuildSprite(images);
+    Spr_Release();
+    const std::array<BYTE, 8> layout = SprLayoutParameters(PF_X8R8G8B8);
+    Spr_Init(SPR_INIT_CODE, layout.data(), 0);
+    Spr_FileFonction(OpenSprite, ReadSprite, CloseSprite, nullptr);
+    std::vector<std::uint8_t> sprite(g_sprite.size());
+    if (Spr_Load("walk.spr", sprite.data(), DWORD(sprite.size())) != 0) {
+        state.SkipWithError("the sprite did not load");
+        return;
+    }
+    const LONG pitch = CharacterFaceSide + 32;
+    std::vector<std::uint32_t> pixels(std::size_t(pitch) * CharacterFaceSide);
+    const SprTarget target{pixels.data(), pitch, 0, CharacterFaceSide, 0, CharacterFaceSide};
+    for (auto _ : state) {
+        for (int i = 0; i < CharacterFrames; ++i) {
+            const SprPoint place = CharacterPlace(i);
+            Spr_Aff(sprite.data(), &target, place.x, place.y, i);
+        }
+        benchmark::ClobberMemory();
+    }
+    Spr_Release();
+    CharacterPixels(state);
+}
+
 BENCHMARK(BM_DispatchLooseFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardstickLooseFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DispatchArchiveMember)->Unit(benchmark::kMillisecond);
@@ -287,5 +504,8 @@ BENCHMARK(BM_RegisterItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoneUpdates)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZoneGeometryYardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WarpCameraFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpwDataDrawSoftware)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SprAffSameImagesYardstick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpwItemHitTest)->Unit(benchmark::kNanosecond);
 
 } // namespace

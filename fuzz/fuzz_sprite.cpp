@@ -47,11 +47,10 @@ void Exercise(std::vector<std::uint8_t>& buffer)
         Spr_Getz(buffer.data(), &target, 0, 0, i, &rect);
         Spr_Collision(buffer.data(), &point, 0, 0, i);
         for (LONG face = 0; face < 6; ++face) {
-            const float xy[2] = {0.3f, -0.2f};
             Spw_Aff(buffer.data(), &target, i, face);
             Spw_AffTexture(buffer.data(), &target, 0, 0, i, face);
             Spw_Getz(buffer.data(), &target, i, face, &rect);
-            Spw_Collision(buffer.data(), xy, i, 1.0f);
+            Spw_Collision(buffer.data(), &point, i, face);
         }
     }
 }

@@ -28,6 +28,21 @@ bool CItemSoundSet::Load(std::uint32_t fileId)
     return true;
 }
 
+// The set's sounds are made and played by a later part of the sound sets; until then a set
+// holds its names and none of its sounds exists.
+void CItemSoundSet::CreateSounds(CSoundManagerEx* bank) { (void)bank; }
+
+void CItemSoundSet::Set3DParams(CSoundManagerEx* bank) { (void)bank; }
+
+void CItemSoundSet::DestroySounds(CSoundManagerEx* bank) { (void)bank; }
+
+void CItemSoundSet::Update(CSoundManagerEx* bank, const C3DVector& position, std::uint32_t now)
+{
+    (void)bank;
+    (void)position;
+    (void)now;
+}
+
 void CItemSoundSet::StopAll(CSoundManagerEx* bank, std::uint32_t time)
 {
     // An empty set has nothing playing.

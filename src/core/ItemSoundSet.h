@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/Vector.h"
+#include "sound/Sound3DParams.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -20,6 +23,15 @@ public:
     // and that many length-prefixed names; false when the file cannot hold them.
     bool Load(std::uint32_t fileId);
 
+    // Creates the set's sounds in the bank (the decor's).
+    virtual void CreateSounds(CSoundManagerEx* bank);
+    // Gives the set's sounds in the bank their 3D parameters.
+    virtual void Set3DParams(CSoundManagerEx* bank);
+    // Destroys the set's sounds in the bank.
+    virtual void DestroySounds(CSoundManagerEx* bank);
+    // Once a frame while the state plays: starts the set's timed sounds and moves its 3D
+    // sounds to position.
+    virtual void Update(CSoundManagerEx* bank, const C3DVector& position, std::uint32_t now);
     // Stops every playing sound of the set in the bank and marks none current.
     virtual void StopAll(CSoundManagerEx* bank, std::uint32_t time);
     // Marks no sound current, so the next play of the state starts its sounds afresh.
@@ -33,10 +45,13 @@ public:
     bool IsSecondFlagSet() const { return m_secondFlag != 0; }
     const std::array<std::uint32_t, 6>& GetValues() const { return m_values; }
     const std::vector<std::string>& GetNames() const { return m_names; }
+    // The sound-library record of the current sound, where 3D sounds of the state are placed.
+    Sound3DParams& GetCurrentRecord() { return m_currentRecord; }
 
 protected:
     std::uint8_t m_restartOnPlay = 0;
     std::uint8_t m_secondFlag = 0;
     std::array<std::uint32_t, 6> m_values{};
     std::vector<std::string> m_names;
+    Sound3DParams m_currentRecord{};
 };

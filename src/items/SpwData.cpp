@@ -2,15 +2,39 @@
 
 #include "core/Core.h"
 #include "core/world/FaceView.h"
-#include "items/WarpItem.h"
+#include "display/device/RenderState.h"
+#include "display/input/Input.h"
+#include "display/device/Direct3DTexture.h"
+#include "display/surface/DirectDrawSurface.h"
 #include "display/surface/Surface.h"
+#include "display/surface/SurfaceDraw.h"
+#include "foundation/Camera.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
+#include "foundation/Quaternion.h"
+#include "geometry/NodeScale.h"
+#include "geometry/ViewTable.h"
+#include "items/WarpItem.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+// Engine values of the render-state stack.
+constexpr std::uint32_t CullNone = 0;
+constexpr std::uint32_t DepthOff = 0;
+constexpr std::uint32_t WrapClamp = 2;
+constexpr std::uint32_t FilterLinear = 2;
+constexpr std::uint32_t ArgCurrent = 0;
+constexpr std::uint32_t ArgTexture = 3;
+constexpr std::uint32_t OpSelectArg1 = 1;
+constexpr std::uint32_t OpModulate = 3;
+constexpr std::uint32_t BlendOne = 1;
+constexpr std::uint32_t BlendSourceAlpha = 7;
+constexpr std::uint32_t BlendInverseSourceAlpha = 9;
+constexpr std::uint32_t BlendAdd = 0;
+constexpr std::uint32_t Quads = 7;
 
 // The file's size, or 0 when it cannot be opened; no id is left open.
 std::int64_t SizeOfFile(CFileManager& files, const char* name)
@@ -24,6 +48,32 @@ std::int64_t SizeOfFile(CFileManager& files, const char* name)
 }
 
 bool IsSoftware() { return !CCore::GetInstance()->IsHardwareRendering(); }
+
+// In developer mode, holding "b" shows the quads unblended, transparent texels and all.
+bool BlendingShownOff()
+{
+    if (!CCore::GetInstance()->IsDeveloperMode())
+        return false;
+    const DWORD device = g_keyboard.deviceCode[CSpwData::UnblendedKey];
+    return device < KeyboardBlock::CodeCount && g_keyboard.keyState[device] != 0;
+}
+
+C3DVector FromNodeToWorld(CTransform& node, const C3DVector& p)
+{
+    return RotateVector(node.GetRotation(CTransform::Root), p * WorldScale(node)) + node.GetPosition(CTransform::Root);
+}
+
+C3DVector FromWorldToNode(CTransform& node, const C3DVector& p)
+{
+    return InverseRotateVector(node.GetRotation(CTransform::Root), p - node.GetPosition(CTransform::Root)) *
+           (1.0f / WorldScale(node));
+}
+
+void UpdateWorldOf(CTransform& node)
+{
+    if (!node.IsWorldValid())
+        node.UpdateWorld();
+}
 
 } // namespace
 
@@ -83,8 +133,14 @@ void CSpwData::Draw(std::int32_t frame)
     if (!IsDrawable(frame))
         return;
     m_currentFrame = frame;
-    if (!IsSoftware())
-        return;
+    if (IsSoftware())
+        DrawIntoFaces(frame);
+    else
+        DrawOnFaces(frame);
+}
+
+void CSpwData::DrawIntoFaces(std::int32_t frame)
+{
     const auto& views = m_panorama->GetFaceViews();
     for (int k = 0; k < int(views.size()); ++k) {
         const CFaceView& view = views[std::size_t(k)];
@@ -102,6 +158,136 @@ void CSpwData::Draw(std::int32_t frame)
         face->flags &= Tarnwel::SurfaceUnlockMask;
         face->VirtualUnlock();
     }
+}
+
+void CSpwData::DrawOnFaces(std::int32_t frame)
+{
+    const auto& views = m_panorama->GetFaceViews();
+    CCore& core = *CCore::GetInstance();
+    for (int k = 0; k < int(views.size()); ++k) {
+        if (!views[std::size_t(k)].visible)
+            continue;
+        const SprTarget clip = FaceClip(views[std::size_t(k)]);
+        SprRect box{};
+        Spw_Getz(m_buffer.data(), &clip, frame, k, &box);
+        if (box.width <= 0 || box.height <= 0)
+            continue;
+        Tarnwel::CDirectDrawSurface* texture = core.GetSpriteTexturePool(unsigned(TextureSideFor(box)));
+        if (texture == nullptr)
+            continue;
+        for (const Tile& tile : TilesFor(box, clip)) {
+            SprTarget tileClip = clip;
+            tileClip.clipTop = tile.clipTop;
+            tileClip.clipBottom = tile.clipBottom;
+            tileClip.clipLeft = tile.clipLeft;
+            tileClip.clipRight = tile.clipRight;
+            DrawTile(tileClip, frame, k, *texture, tile.box, tile.extra, tile.extra);
+        }
+    }
+}
+
+void CSpwData::DrawTile(const SprTarget& clip, std::int32_t frame, std::int32_t face,
+                        Tarnwel::CDirectDrawSurface& texture, SprRect box, std::int32_t extraX, std::int32_t extraY)
+{
+    CViewTable* table = CWarpItem::GetViewTable();
+    if (table == nullptr)
+        return;
+    // Face pixels are those of the face table (512, 768 or 1024 by the data quality), whatever
+    // the size of the face pictures.
+    const std::int32_t faceSize = table->GetCamera().GetWidth();
+    if (faceSize <= 0)
+        return;
+    SprTarget target = clip;
+    ClipToFace(target, box, faceSize);
+    if (box.width <= 0 || box.height <= 0)
+        return;
+    // Neighbouring tiles overlap by a pixel, so no seam shows where filtering meets.
+    target.clipRight += extraX;
+    target.clipBottom += extraY;
+
+    texture.LockViewport(nullptr);
+    if (texture.bits == nullptr) {
+        texture.UnlockViewport(0);
+        return;
+    }
+    target.bits = texture.bits;
+    target.pitch = texture.pitch;
+    // Filtering reads one texel past the part: that column and row must be see-through.
+    SurfaceDrawLine(texture, POINT{box.width, 0}, POINT{box.width, box.height}, CColor(0));
+    SurfaceDrawLine(texture, POINT{box.width, box.height}, POINT{0, box.height}, CColor(0));
+    Spw_AffTexture(m_buffer.data(), &target, 0, 0, frame, face);
+    texture.UnlockViewport(0);
+
+    CRenderState::Push(false);
+    SetTileStates(texture);
+    CCamera faceCamera = table->Select(face);
+    faceCamera.SetProjection(FaceQuadFieldOfView, faceSize, faceSize, faceSize, faceSize);
+    const CClipRect faceRect(box.x, box.y, box.x + box.width - 1, box.y + box.height - 1);
+    const CClipRect texels(0, 0, box.width, box.height);
+    DrawFaceQuad(faceRect, texels, std::int32_t(texture.width), faceCamera, CWarpItem::GetCamera().GetTransform(),
+                 faceCamera.GetTransform());
+    CRenderState::Pop();
+}
+
+void CSpwData::SetTileStates(Tarnwel::CDirectDrawSurface& texture) const
+{
+    CRenderState::SetTexture(0, texture.GetTexture());
+    CRenderState::SetTransform(CRenderState::MatrixModel, CMatrix());
+    CRenderState::SetTransform(CRenderState::MatrixView, CMatrix());
+    CRenderState::SetTransform(CRenderState::MatrixProjection, CWarpItem::GetCamera().GetProjectionMatrix());
+    CRenderState::SetDepthTest(DepthOff);
+    CRenderState::SetCullMode(CullNone);
+    CRenderState::EnableColor(true);
+    const CVector4 white(1.0f, 1.0f, 1.0f, 1.0f);
+    CRenderState::SetColor(white);
+    CRenderState::EnableBlending(true);
+    CRenderState::SetTextureWrap(0, WrapClamp, WrapClamp, WrapClamp);
+    CRenderState::SetTextureFilter(0, FilterLinear, FilterLinear, FilterLinear);
+    // The texels are premultiplied: an opaque frame adds its colour over what its alpha
+    // leaves of the face; a transparent one is weighed by its alpha.
+    if (m_transparence == OpaqueLevel) {
+        CRenderState::SetColor(white);
+        CRenderState::SetTextureCombine(0, ArgTexture, OpSelectArg1, ArgCurrent, ArgTexture, OpModulate, ArgCurrent);
+        CRenderState::SetBlendFunc(BlendOne, BlendAdd, BlendInverseSourceAlpha);
+    } else {
+        CRenderState::SetTextureCombine(0, ArgTexture, OpModulate, ArgCurrent, ArgTexture, OpModulate, ArgCurrent);
+        CRenderState::SetBlendFunc(BlendSourceAlpha, BlendAdd, BlendInverseSourceAlpha);
+    }
+    if (BlendingShownOff())
+        CRenderState::EnableBlending(false);
+}
+
+void CSpwData::DrawFaceQuad(const CClipRect& faceRect, const CClipRect& texels, std::int32_t textureSize,
+                            CCamera& faceCamera, CTransform& cameraNode, CTransform& faceNode)
+{
+    const float size = float(textureSize);
+    const float uv[4][2] = {{float(texels.left) / size, float(texels.top) / size},
+                            {float(texels.right) / size, float(texels.top) / size},
+                            {float(texels.right) / size, float(texels.bottom) / size},
+                            {float(texels.left) / size, float(texels.bottom) / size}};
+    const float left = float(faceRect.left);
+    const float right = float(faceRect.right + 1);
+    const float top = float(faceRect.top);
+    const float bottom = float(faceRect.bottom + 1);
+    const float pixels[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    UpdateWorldOf(faceNode);
+    UpdateWorldOf(cameraNode);
+    C3DVector corners[4];
+    for (int i = 0; i < 4; ++i) {
+        const C3DVector onFace = faceCamera.Unproject(C3DVector(pixels[i][0], pixels[i][1], FaceQuadDepth));
+        corners[i] = FromWorldToNode(cameraNode, FromNodeToWorld(faceNode, onFace));
+    }
+    DrawQuad(corners, uv);
+}
+
+void CSpwData::DrawQuad(const C3DVector* corners, const float (*uv)[2])
+{
+    CRenderState::Begin(Quads);
+    for (int i = 0; i < 4; ++i) {
+        CRenderState::TexCoord2(0, uv[i][0], uv[i][1]);
+        CRenderState::Vertex3(corners[i]);
+    }
+    CRenderState::End();
 }
 
 void CSpwData::MarkCells(std::int32_t frame)

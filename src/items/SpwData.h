@@ -2,8 +2,10 @@
 
 // The frames of a sprite world (a ".SPW" file) drawn onto the six faces of a panorama: in
 // software rendering straight into the face images, whose cells it also marks so that the
-// panorama can restore the pixels under moving characters.
+// panorama can restore the pixels under moving characters; in hardware rendering through
+// the core's pooled textures, as quads lying on the faces seen by the panorama camera.
 
+#include "display/surface/ClipRect.h"
 #include "platform/spr/Spr.h"
 
 #include <array>
@@ -11,8 +13,14 @@
 #include <string>
 #include <vector>
 
+struct C3DVector;
 struct CFaceView;
+class CCamera;
+class CTransform;
 class CWarpItem;
+namespace Tarnwel {
+class CDirectDrawSurface;
+}
 
 class CSpwData {
 public:
@@ -20,6 +28,13 @@ public:
     // Pool texture sides, smallest first; a larger part is cut into tiles of TileSide.
     static constexpr std::array<std::int32_t, 4> TextureSides = {16, 32, 64, 128};
     static constexpr std::int32_t TileSide = 127;
+    // The face camera's field of view for the quads, a hair wider than the face table's.
+    static constexpr float FaceQuadFieldOfView = 3.1415927f * 0.50125557f;
+    // The reciprocal depth at which face pixels are unprojected: the cube's faces lie 10,000
+    // units away.
+    static constexpr float FaceQuadDepth = 0.0001f;
+    // The engine key that, held in developer mode, shows the quads unblended ("b").
+    static constexpr std::uint32_t UnblendedKey = 48;
 
     // One piece of a frame part as the hardware path draws it: its box, its clip and the
     // one-pixel overlap it takes over its neighbours.
@@ -48,7 +63,8 @@ public:
     void SetTransparence(std::int32_t level) { m_transparence = level; }
     std::int32_t GetTransparence() const { return m_transparence; }
 
-    // Draws the frame into each visible face image (software rendering).
+    // Draws the frame onto each visible face: into its image in software rendering, as
+    // textured quads in hardware rendering.
     void Draw(std::int32_t frame);
     // Marks the cells of each visible face under the frame (software rendering only).
     void MarkCells(std::int32_t frame);
@@ -62,8 +78,22 @@ public:
     static std::int32_t TextureSideFor(const SprRect& box);
     static std::vector<Tile> TilesFor(const SprRect& box, const SprTarget& clip);
 
+    // One piece of the frame's part on a face: written at texel (0, 0) of the pool texture
+    // with a column and row of colour 0 after it, then shown on the face.
+    void DrawTile(const SprTarget& clip, std::int32_t frame, std::int32_t face, Tarnwel::CDirectDrawSurface& texture,
+                  SprRect box, std::int32_t extraX, std::int32_t extraY);
+    // The quad of face pixels faceRect, textured by texels of a texture of textureSize,
+    // brought from the face camera's space into the panorama camera's.
+    static void DrawFaceQuad(const CClipRect& faceRect, const CClipRect& texels, std::int32_t textureSize,
+                             CCamera& faceCamera, CTransform& cameraNode, CTransform& faceNode);
+    // One textured quad in immediate mode, corners and texture coordinates in order.
+    static void DrawQuad(const C3DVector* corners, const float (*uv)[2]);
+
 private:
     bool IsDrawable(std::int32_t frame) const;
+    void DrawIntoFaces(std::int32_t frame);
+    void DrawOnFaces(std::int32_t frame);
+    void SetTileStates(Tarnwel::CDirectDrawSurface& texture) const;
 
     std::vector<std::uint8_t> m_buffer;
     std::string m_name;

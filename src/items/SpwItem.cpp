@@ -6,12 +6,18 @@
 
 #include "base/ByteReader.h"
 #include "core/Core.h"
+#include "display/device/Display.h"
+#include "display/device/RenderState.h"
+#include "display/input/Input.h"
+#include "foundation/Camera.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
 #include "core/world/Decor.h"
+#include "core/world/FixedView3DItemBase.h"
 #include "core/world/Scene.h"
 #include "foundation/BFLoader.h"
 #include "foundation/Path.h"
+#include "geometry/ViewTable.h"
 #include "platform/win32/Time.h"
 #include "script/ScriptManager.h"
 
@@ -171,14 +177,21 @@ CItem* CSpwItem::Creater(void* params, CScene* scene)
         item->m_current = first;
         item->m_hasCurrent = true;
     }
-    item->m_interactive = block->interactive;
-    item->m_cursorKind = block->cursorKind;
+    item->SetMouseSettings(block->interactive, block->cursorKind);
+    item->m_soundBank = item->m_decor ? item->m_decor->GetSoundBank() : nullptr;
+    for (auto& [name, anim] : block->anims) {
+        anim.sounds->CreateSounds(item->m_soundBank);
+        anim.sounds->Set3DParams(item->m_soundBank);
+    }
+    item->m_soundsCreated = true;
     for (auto& [name, anim] : block->anims)
         if (anim.loopLast == -1)
             anim.loopLast = item->m_frameCount;
     item->AnchorInScene();
     if (item->m_cursorKind != 0)
         item->SetNotifyItem(true, scene->GetScriptHandle());
+    if (item->m_hasCurrent)
+        item->UpdatePlace();
     return item.release();
 }
 
@@ -219,6 +232,19 @@ void CSpwItem::Deleter(void* params, CScene*)
 
 //-- Creation and the clock
 
+CSpwItem::~CSpwItem() { CSpwItem::Reset(); }
+
+void CSpwItem::Reset()
+{
+    // Once: the scene resets its items before it deletes them, and deleting resets again.
+    if (m_anims && m_soundsCreated)
+        for (auto& [name, anim] : *m_anims)
+            anim.sounds->DestroySounds(m_soundBank);
+    m_soundsCreated = false;
+    m_spwData.Reset();
+    m_spr.Release();
+}
+
 bool CSpwItem::Create(const char* name, const char* file, std::int32_t framePeriod)
 {
     if (file == nullptr || *file == '\0')
@@ -241,8 +267,19 @@ void CSpwItem::UpdateTime(std::int32_t now)
         return;
     const DWORD wallStart = timeGetTime();
     CItem::UpdateTime(now);
-    if (!m_anims || !m_hasCurrent || m_current->second.mode == SpwAnimRecord::ModeNone || IsPaused())
+    if (!m_anims)
         return;
+    if (!s_notifyEnabled)
+        LeaveIfHovered();
+    if (!m_hasCurrent || m_current->second.mode == SpwAnimRecord::ModeNone)
+        return;
+    if (!IsPaused())
+        RunClock(std::uint32_t(now), wallStart);
+    UpdateMouse();
+}
+
+void CSpwItem::RunClock(std::uint32_t now, DWORD wallStart)
+{
     m_countdown = m_countdown == -1 ? m_framePeriod : m_countdown - GetDelta();
     CItemSoundSet* lastSounds = nullptr;
     while (m_countdown <= 0 && m_framePeriod != 0 && m_hasCurrent) {
@@ -250,20 +287,166 @@ void CSpwItem::UpdateTime(std::int32_t now)
         if (s_ticManager)
             s_ticManager->SetAllowStart(m_countdown >= 0);
         lastSounds = m_current->second.sounds.get();
-        StepFrame(std::uint32_t(now) + (timeGetTime() - wallStart));
+        StepFrame(now + (timeGetTime() - wallStart));
+    }
+    if (m_hasCurrent) {
+        UpdatePlace();
+        m_current->second.sounds->Update(m_soundBank, m_position, now + (timeGetTime() - wallStart));
     }
     // The sounds of an animation that ended here stop, unless its set keeps them playing.
     if (!m_hasCurrent && lastSounds && !lastSounds->IsRestartedOnPlay())
-        lastSounds->StopAll(m_soundBank, std::uint32_t(now) + (timeGetTime() - wallStart));
+        lastSounds->StopAll(m_soundBank, now + (timeGetTime() - wallStart));
+}
+
+//-- The mouse
+
+bool CSpwItem::HitTest(float x, float y)
+{
+    if (!IsVisible() || !IsEnabled() || !m_hasCurrent)
+        return false;
+    const std::int32_t frame = m_current->second.frame;
+    if (IsPlainSprite()) {
+        CCore& core = *CCore::GetInstance();
+        // Where OnPaint draws it, not at the screen's origin.
+        const LONG left = m_hasScreenPos ? LONG(float(core.GetScreenWidth()) * GetX()) : 0;
+        const LONG top = m_hasScreenPos ? LONG(float(core.GetScreenHeight()) * GetY()) : 0;
+        return m_spr.Collision(0, LONG(x), LONG(y), left, top, DWORD(frame));
+    }
+    CViewTable* table = CWarpItem::GetViewTable();
+    if (m_spwData.GetHandle() == nullptr || table == nullptr)
+        return false;
+    CFacePoint onFace;
+    ScreenPointToRay(*table, onFace, CWarpItem::GetCamera(), {std::int32_t(x), std::int32_t(y)});
+    if (onFace.face < 0)
+        return false;
+    const SprPoint pixel{onFace.x, onFace.y};
+    return Spw_Collision(m_spwData.GetHandle(), &pixel, frame, onFace.face) != 0;
+}
+
+std::string CSpwItem::GetHoverKey() const { return SpriteKeyPrefix + GetName(); }
+
+bool CSpwItem::IsOwnKey(const std::string& key) const
+{
+    // Compared in place: every character asks every frame, and a key is rarely its own.
+    const std::string& name = GetName();
+    return key.size() == 3 + name.size() && key.compare(0, 3, SpriteKeyPrefix) == 0 &&
+           key.compare(3, name.size(), name) == 0;
+}
+
+void CSpwItem::LeaveIfHovered()
+{
+    CCore& core = *CCore::GetInstance();
+    if (GetScriptItem() == NoScript || !IsOwnKey(core.GetOverKey()))
+        return;
+    core.GetScriptManager().SpriteNotifyScript(GetScriptItem(), GetName().c_str(), false, false);
+    core.SetOverKey("");
+}
+
+void CSpwItem::UpdateMouse()
+{
+    CCore& core = *CCore::GetInstance();
+    if (!core.GetCursorState().IsShown() || !s_notifyEnabled || !m_interactive)
+        return;
+    if (!HitTest(float(g_mouse.x), float(g_mouse.y))) {
+        LeaveIfHovered();
+        return;
+    }
+    if (!core.IsOverHotSpot()) {
+        SelectCursor();
+        core.SetOverHotSpot(true);
+    }
+    // The first item under the mouse in the scene's order holds it for this frame.
+    if (!core.GetNewOverKey().empty())
+        return;
+    core.SetNewOverKey(GetHoverKey());
+    CScriptManager& scripts = core.GetScriptManager();
+    if (core.GetMouseButtons().left && !core.GetPreviousMouseButtons().left && m_cursorKind != 0) {
+        if (GetScriptItem() != NoScript)
+            scripts.SpriteNotifyScript(GetScriptItem(), GetName().c_str(), true, true);
+        core.GetMouseButtons() = CMouseButtons{};
+    }
+    if (GetScriptItem() == NoScript)
+        return;
+    // Copied: the notifications below may change the key.
+    const std::string over = core.GetOverKey();
+    if (IsOwnKey(over))
+        return;
+    if (!over.empty()) {
+        const std::string rest = over.size() > 3 ? over.substr(3) : std::string();
+        if (over.compare(0, 3, SpriteKeyPrefix) == 0)
+            scripts.SpriteNotifyScript(GetScriptItem(), rest.c_str(), false, false);
+        else
+            scripts.ZoneClicNotifyScript(GetScriptItem(), rest.c_str(), false, false);
+        core.SetOverKey("");
+    }
+    scripts.SpriteNotifyScript(GetScriptItem(), GetName().c_str(), true, false);
+}
+
+void CSpwItem::SelectCursor()
+{
+    const std::int32_t cursor = CursorOfKind(m_cursorKind);
+    if (cursor < 0)
+        return;
+    if (GetScriptItem() == NoScript)
+        CCore::GetInstance()->SetCurCursor(cursor);
+    else
+        CItem::Notify("SetCursor", 0, std::uint32_t(cursor));
 }
 
 //-- Drawing
 
 void CSpwItem::OnPaint()
 {
-    if (!IsVisible() || !m_hasCurrent || m_current->second.mode == SpwAnimRecord::ModeNone || !IsSpriteWorld())
+    if (!IsVisible() || !m_hasCurrent || m_current->second.mode == SpwAnimRecord::ModeNone)
         return;
-    m_spwData.Draw(m_current->second.frame);
+    const float depth = GetDepth();
+    CRenderState::Push(false);
+    const CDisplayMode& mode = CDisplay::GetMode();
+    const int kind = int(CDisplay::GetProjectionType()) | CMatrix::Orthographic;
+    CRenderState::SetTransform(CRenderState::MatrixProjection,
+                               CMatrix(0.0f, 0.0f, float(mode.width), float(mode.height), 0.0f, 1.0f, kind));
+    CRenderState::SetTransform(CRenderState::MatrixView, CMatrix());
+    CRenderState::SetTransform(CRenderState::MatrixModel, CMatrix());
+    const std::int32_t frame = m_current->second.frame;
+    if (IsSpriteWorld()) {
+        m_spwData.Draw(frame);
+    } else if (frame >= 0) {
+        CCore& core = *CCore::GetInstance();
+        const LONG x = m_hasScreenPos ? LONG(float(core.GetScreenWidth()) * GetX()) : 0;
+        const LONG y = m_hasScreenPos ? LONG(float(core.GetScreenHeight()) * GetY()) : 0;
+        m_spr.Draw(core.GetScreenSurface(), x, y, DWORD(frame), false, depth);
+    }
+    CRenderState::Pop();
+}
+
+float CSpwItem::GetDepth()
+{
+    CCamera* frame = m_scene ? m_scene->GetFrame() : nullptr;
+    if (frame == nullptr)
+        return 0.0f;
+    const C3DVector p = m_transform.GetPosition(&frame->GetTransform());
+    const CMatrix perspective(0.0f, 1.0f, 0.0f, 1.0f, frame->GetNear(), frame->GetFar(),
+                              CMatrix::Perspective | CMatrix::DepthZeroToOne);
+    const float in[4] = {p.x, p.y, p.z, 1.0f};
+    float out[4] = {};
+    perspective.TransformVector4(out, in);
+    return out[2] / out[3];
+}
+
+void CSpwItem::SetPosition(float x, float y)
+{
+    CItem::SetPosition(x, y);
+    m_hasScreenPos = !(x == -1.0f && y == -1.0f);
+}
+
+void CSpwItem::UpdatePlace() { m_position = m_transform.GetPosition(CTransform::Root); }
+
+Sound3DParams* CSpwItem::FindStateSound(const std::string& animation) const
+{
+    if (!m_anims)
+        return nullptr;
+    const auto record = m_anims->find(animation);
+    return record == m_anims->end() ? nullptr : &record->second.sounds->GetCurrentRecord();
 }
 
 void CSpwItem::MarkDirtyCells()
@@ -332,10 +515,24 @@ std::string CSpwItem::GetLongSpriteKey() const
 bool CSpwItem::AnchorInScene()
 {
     m_transform = CTransform();
+    const std::string longKey = GetLongSpriteKey();
+    const std::string shortKey = GetSpriteKey();
+    auto* view = m_scene && m_scene->GetSceneType() == CScene::TypeFixedView
+                     ? dynamic_cast<CFixedView3DItemBase*>(m_scene->GetViewItem())
+                     : nullptr;
+    if (view) {
+        CTransform* node = view->FindModelNode(longKey);
+        if (node == nullptr)
+            node = view->FindModelNode(shortKey);
+        if (node) {
+            m_transform = *node;
+            return true;
+        }
+    }
     if (m_decor == nullptr)
         return false;
-    return m_decor->FindFrameTransform(GetLongSpriteKey().c_str(), m_transform) ||
-           m_decor->FindFrameTransform(GetSpriteKey().c_str(), m_transform);
+    return m_decor->FindFrameTransform(longKey.c_str(), m_transform) ||
+           m_decor->FindFrameTransform(shortKey.c_str(), m_transform);
 }
 
 void CSpwItem::SetBackground(CItem* background)
@@ -487,6 +684,7 @@ bool CSpwItem::Play(const std::string& name, std::int32_t frame, bool resetLoops
     anim.frame = frame >= 0 && frame >= first && frame <= last ? frame : first;
     if (resetLoops)
         anim.loopCounter = 0;
+    UpdatePlace();
     if (anim.sounds->IsRestartedOnPlay())
         anim.sounds->ClearCurrent();
     if (resetTime)

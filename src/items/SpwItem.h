@@ -15,14 +15,18 @@
 class CSoundManagerEx;
 class CTicManagerLink;
 
-// An animated sprite character of a scene. This part holds its animations: playing,
-// stopping and querying them, the frame step that advances the current one, and what
-// follows the end of each sequence (looping, the next sequence, a default animation, an
-// idle animation, or the automaton's next state), with the scene script's SpriteAnimNotify.
+// An animated sprite character of a scene (kind "Spw"), drawn from a sprite world onto the
+// panorama's faces or from a plain sprite onto the screen, placed in the scene's 3D space.
+// It plays named animations: the frame step advances the current one, and the end of each
+// sequence loops, moves to the next sequence, falls back to a default animation, starts an
+// idle animation or steps the automaton, with the scene script's SpriteAnimNotify. Under the
+// mouse it shows the cursor of its behaviour, claims the hover key and reports entering,
+// leaving and clicks through SpriteNotify.
 class CSpwItem : public CSpwItemBase {
 public:
     CSpwItem();
-    ~CSpwItem() override = default;
+    // Runs Reset.
+    ~CSpwItem() override;
 
     // The size of the loader's parameter block as the registry records it.
     static constexpr std::uint32_t ParamsSize = 88;
@@ -44,6 +48,8 @@ public:
     // sprite for any other; false for an empty name or a failed load. Then the item takes
     // its place and size under name.
     bool Create(const char* name, const char* file, std::int32_t framePeriod);
+    // Destroys the sounds of every animation in the decor's bank and lets the sprite file go.
+    void Reset() override;
     bool IsSpriteWorld() const { return !IsPlainSprite(); }
     CSpwData& GetSpwData() { return m_spwData; }
     CSpr& GetSpr() { return m_spr; }
@@ -53,12 +59,29 @@ public:
     // The frame clock: while the item is not held by a tic, each period elapsed takes one
     // frame step, only the last step due allowed to start a tic; the sounds of an animation
     // that ended in the update are stopped.
+    // Then, with a current animation, the mouse: the cursor of cursorKind, the hover key
+    // "SPW" + name, the click (consumed) and the entering and leaving reported to the scene
+    // script through SpriteNotify.
     void UpdateTime(std::int32_t now) override;
+    // True when the point (screen pixels) lies on a visible pixel of the current frame: for
+    // a sprite world on the face pixel the panorama camera sees there, for a plain sprite
+    // where it is drawn. False unless visible, enabled and with a current animation.
+    virtual bool HitTest(float x, float y);
+    // "SPW" followed by the item name: the core's hover key while the mouse is on the item.
+    std::string GetHoverKey() const;
+    static constexpr const char* SpriteKeyPrefix = "SPW";
 
     //-- Drawing
-    // A sprite world's frame goes onto the panorama's faces while visible with a current
-    // animation in a mode other than none.
+    // While visible with a current animation in a mode other than none: a sprite world's
+    // frame goes onto the panorama's faces, a plain sprite's onto the screen at its place
+    // (the screen's origin without one), at its depth in the scene's 3D frame.
     void OnPaint() override;
+    // The depth of the character in the scene's 3D frame, f (z - n) / ((f - n) z) for its
+    // distance z along the frame's axis; 0 without a frame.
+    float GetDepth();
+    // A plain sprite is drawn at its item position (screen fractions) unless both are -1.
+    void SetPosition(float x, float y) override;
+    bool HasScreenPosition() const { return m_hasScreenPos; }
     // The panorama cells under that frame, before the faces are drawn.
     void MarkDirtyCells() override;
     // 0 to 31, 31 opaque: the sprite world's level or the plain sprite's.
@@ -86,15 +109,26 @@ public:
     // The first two characters of the base name and everything from its fourth on.
     std::string GetLongSpriteKey() const;
     CTransform& GetTransform() override { return m_transform; }
+    // The entity's place relative to the world root, as last evaluated.
+    const C3DVector& GetPosition() const { return m_position; }
+    // Evaluates the place at the current frame: the anchored transform's position.
+    void UpdatePlace();
     // The place from the decor's frame of the long key, else of the short key; false, at
     // the identity, when neither is found.
     bool AnchorInScene();
     // A panorama background takes the sprite world's frames.
     void SetBackground(CItem* background);
+    // Whether the item answers the mouse, and the cursor and click switch over it.
+    void SetMouseSettings(bool interactive, std::uint32_t cursorKind)
+    {
+        m_interactive = interactive;
+        m_cursorKind = cursorKind;
+    }
     bool IsInteractive() const { return m_interactive; }
     std::uint32_t GetCursorKind() const { return m_cursorKind; }
-    // Entities carry no 3D sound parameters of their own yet.
-    Sound3DParams* HasEntity(const char*) override { return nullptr; }
+    // The sound record of the named animation's set; null for an unknown name.
+    Sound3DParams* FindStateSound(const std::string& animation) const;
+    Sound3DParams* HasEntity(const char* animation) override { return FindStateSound(animation ? animation : ""); }
 
     //-- Visibility and the saved states of the decor
     // Hiding saves the state (marking invisible every state of the same first two key
@@ -102,6 +136,8 @@ public:
     // first default animation.
     void SetVisible(bool visible) override;
     void SetDecor(CDecor* decor) { m_decor = decor; }
+    // The scene whose 3D frame gives the depth and whose panorama the mouse looks through.
+    void SetScene(CScene* scene) { m_scene = scene; }
     void StoreAnimState(CDecor& decor) override;
     bool RestoreAnimState(CDecor& decor) override;
 
@@ -169,6 +205,12 @@ protected:
     std::int32_t m_countdown = -1;
 
 private:
+    void RunClock(std::uint32_t now, DWORD wallStart);
+    void UpdateMouse();
+    // SpriteNotify (name, 0, 0) when the last frame's hover key is the item's own.
+    void LeaveIfHovered();
+    bool IsOwnKey(const std::string& key) const;
+    void SelectCursor();
     bool Play(const std::string& name, std::int32_t frame, bool resetLoops, bool resetTime);
     std::int32_t Stop(bool notify);
     void EndStart(SpwAnimTable::iterator record, std::uint32_t time);
@@ -192,6 +234,8 @@ private:
     CSpr m_spr;
     std::int32_t m_framePeriod = 0;
     CTransform m_transform;
+    C3DVector m_position{0.0f, 0.0f, 0.0f};
+    bool m_hasScreenPos = false;
     CDecor* m_decor = nullptr;
     CScene* m_scene = nullptr;
     bool m_interactive = false;
@@ -209,4 +253,6 @@ private:
     CSpwAnimationAutomataState m_automatonState;
     bool m_automatonLoaded = false;
     CSoundManagerEx* m_soundBank = nullptr;
+    // Set once the creation has made the animations' sounds in the bank.
+    bool m_soundsCreated = false;
 };

@@ -69,17 +69,23 @@ TEST(SprConvTest, BuildsSpritesFromDescribedPictures)
                              {"wobble\n"},
                              {"world 8\nface 0 p.png 0 0\n"},
                              {"world 8\nframe\nface 0 p.png 7 0\n"},
+                             {"world 8\nframe\nface 6 p.png 0 0\n"},
+                             {"world 8\nframe\nface fr p.png 0 0\n"},
                              {""}};
     for (const Case& c : failures) {
         EXPECT_FALSE(SprConv::BuildFromDescription(folder.Write("bad.txt", c.description), error)) << c.description;
         EXPECT_FALSE(error.empty());
     }
-    auto world =
-        SprConv::BuildFromDescription(folder.Write("w.txt", "world 8\nframe\nface 2 p.png 6 6\nframe\n"), error);
+    // Faces by code, in the panorama's order, or by number.
+    auto world = SprConv::BuildFromDescription(
+        folder.Write("w.txt", "world 8\nframe\nface up p.png 6 6\nface rt p.png 1 2\nframe\nface 3 p.png 0 0\n"),
+        error);
     ASSERT_TRUE(world) << error;
-    SprConv::WorldFrame frame;
-    frame.faces[2] = SprConv::FacePart{{2, 2, PicturePixels}, 6, 6};
-    EXPECT_EQ(*world, SprConv::BuildWorld(8, {frame, SprConv::WorldFrame{}}));
+    SprConv::WorldFrame first, second;
+    first.faces[2] = SprConv::FacePart{{2, 2, PicturePixels}, 6, 6};
+    first.faces[5] = SprConv::FacePart{{2, 2, PicturePixels}, 1, 2};
+    second.faces[3] = SprConv::FacePart{{2, 2, PicturePixels}, 0, 0};
+    EXPECT_EQ(*world, SprConv::BuildWorld(8, {first, second}));
 }
 
 } // namespace

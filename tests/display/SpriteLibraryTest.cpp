@@ -366,29 +366,51 @@ TEST_F(SpriteWorldTest, DrawsPartsOntoFacesInsideTheClip)
     EXPECT_EQ(texels, (std::vector<std::uint32_t>{0xFF0000, 0, 0x00FF00, 0x0000FF}));
 }
 
-TEST_F(SpriteWorldTest, CollidesThroughTheFaceOfTheDirection)
+TEST_F(SpriteWorldTest, CollidesWithTheFacePixelOfTheFramePart)
 {
     const auto world = World();
     struct Case {
-        float x, y, z;
+        SprPoint pixel;
         LONG frame;
+        LONG face;
         LONG hit;
     };
-    // Face 0 (+z): pixel (3, 4) is at a = 3.5 / 4 - 1, b = 4.5 / 4 - 1.
     const Case cases[] = {
-        {-0.125f, 0.125f, 1.0f, 0, 1},  // red at (3, 4)
-        {0.125f, 0.125f, 1.0f, 0, 0},   // clear at (4, 4)
-        {0.125f, 0.375f, 1.0f, 0, 1},   // blue at (4, 5)
-        {-0.125f, 0.125f, -1.0f, 0, 0}, // same place on face 2: nothing there
-        {1.0f, -0.9f, -0.9f, 0, 1},     // face 1 (+x): a = 0.9, b = -0.9: pixel (7, 0)
-        {-0.125f, 0.125f, 1.0f, 1, 0},  // frame 1 has no parts
-        {-0.125f, 0.125f, 1.0f, 5, 0},  // no such frame
-        {0.0f, 0.0f, 0.0f, 0, 0},       // no direction
+        {{3, 4}, 0, 0, 1},                 // red
+        {{4, 4}, 0, 0, 0},                 // clear inside the part
+        {{4, 5}, 0, 0, 1},                 // blue
+        {{2, 4}, 0, 0, 0},                 // left of the part
+        {{3, 6}, 0, 0, 0},                 // below the part
+        {{3, 4}, 0, 1, 0},                 // the same pixel of face 1: nothing there
+        {{7, 0}, 0, 1, 1},                 // face 1's part
+        {{7, 0}, 0, 0, 0},                 // and not on face 0
+        {{3, 4}, 1, 0, 0},                 // frame 1 has no parts
+        {{3, 4}, 2, 0, 0},                 // no such frame
+        {{3, 4}, -1, 0, 0},                // nor this one
+        {{3, 4}, 0, 6, 0},                 // no such face
+        {{3, 4}, 0, -1, 0},                // nor this one
+        {{0x7FFFFFFF, 4}, 0, 0, 0},        // far off the face
+        {{3, LONG(0x80000000u)}, 0, 0, 0}, // and the other way
     };
-    for (const Case& c : cases) {
-        const float xy[2] = {c.x, c.y};
-        EXPECT_EQ(Spw_Collision(world.data(), xy, c.frame, c.z), c.hit) << c.x << "," << c.y << "," << c.z;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(Spw_Collision(world.data(), &c.pixel, c.frame, c.face), c.hit)
+            << c.pixel.x << "," << c.pixel.y << " frame " << c.frame << " face " << c.face;
+    EXPECT_EQ(Spw_Collision(world.data(), nullptr, 0, 0), 0);
+}
+
+TEST_F(SpriteWorldTest, EachFaceCollidesWithItsOwnPartOnly)
+{
+    // Face k ("ft", "bk", "up", "dn", "lf", "rt") holds one pixel at (k, 7 - k).
+    SprConv::WorldFrame frame;
+    for (int k = 0; k < 6; ++k)
+        frame.faces[std::size_t(k)] = SprConv::FacePart{MakePicture(1, 1, {Green}), k, 7 - k};
+    const auto world = Load("faces.spw", SprConv::BuildWorld(8, {frame}), true);
+    for (LONG face = 0; face < 6; ++face)
+        for (LONG at = 0; at < 6; ++at) {
+            const SprPoint pixel{at, 7 - at};
+            EXPECT_EQ(Spw_Collision(world.data(), &pixel, 0, face), face == at ? 1 : 0)
+                << "face " << face << " pixel of face " << at;
+        }
 }
 
 } // namespace

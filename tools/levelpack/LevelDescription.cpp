@@ -1,5 +1,6 @@
 #include "levelpack/LevelDescription.h"
 
+#include "levelpack/SpwRecordWriter.h"
 #include "levelpack/WarpRecordWriter.h"
 #include "levelpack/ZoneRecordWriter.h"
 
@@ -45,20 +46,92 @@ bool ReadHex(const std::string& text, std::vector<std::uint8_t>& bytes)
     return true;
 }
 
+// The sprite character the anim and tic lines add to: its record, written again into its
+// item after each of them.
+struct PendingSprite {
+    SpwRecord record;
+    bool open = false;
+};
+
+void Rewrite(const PendingSprite& sprite, Item& item)
+{
+    item.classRecord.clear();
+    ByteWriter out(item.classRecord);
+    WriteSpwRecordBody(out, sprite.record);
+}
+
+// An animation's letters: d default; s, l, e its start, loop and end sequences; S, L, E the
+// notifications of those; "-" for none.
+bool ReadAnimFlags(const std::string& letters, SpwAnimEntry& anim)
+{
+    if (letters == "-")
+        return true;
+    for (const char c : letters) {
+        bool* flag = c == 'd'   ? &anim.isDefault
+                     : c == 's' ? &anim.hasStart
+                     : c == 'l' ? &anim.hasLoop
+                     : c == 'e' ? &anim.hasEnd
+                     : c == 'S' ? &anim.notifyStart
+                     : c == 'L' ? &anim.notifyLoop
+                     : c == 'E' ? &anim.notifyEnd
+                                : nullptr;
+        if (!flag)
+            return false;
+        *flag = true;
+    }
+    return true;
+}
+
+// The anim and tic lines of the pending sprite; the empty text when it reads.
+std::string ReadSpriteLine(const std::string& keyword, std::istringstream& in, PendingSprite& sprite, Item& item)
+{
+    std::string name;
+    std::string extra;
+    if (keyword == "anim") {
+        SpwAnimEntry anim;
+        if (!(in >> name >> extra) || !ReadAnimFlags(extra, anim))
+            return "anim wants a name and its letters (d s l e S L E, or -)";
+        for (std::int32_t& frame : anim.frames)
+            if (!(in >> frame))
+                return "anim wants seven frame numbers";
+        anim.name = Name(name);
+        sprite.record.anims.push_back(anim);
+    } else {
+        SpwTicRecord tic;
+        if (sprite.record.anims.empty())
+            return "tic before any anim";
+        if (!(in >> name >> tic.probability >> tic.interval))
+            return "tic wants a text, a probability and an interval";
+        tic.anim = Name(name);
+        sprite.record.anims.back().tics.push_back(tic);
+    }
+    Rewrite(sprite, item);
+    return {};
+}
+
 // Reads one line into the level; the empty text when it reads, else what is wrong.
-std::string ReadLine(const std::string& line, Level& level)
+std::string ReadLine(const std::string& line, Level& level, PendingSprite& sprite)
 {
     std::istringstream in(line);
     std::string keyword;
     if (!(in >> keyword) || keyword.starts_with("#"))
         return {};
-    static const std::set<std::string> Keywords = {"level",      "decor", "decorsound", "scene",
-                                                   "scenesound", "item",  "warp",       "zone"};
+    static const std::set<std::string> Keywords = {"level", "decor", "decorsound", "scene", "scenesound", "item",
+                                                   "warp",  "zone",  "sprite",     "anim",  "tic"};
     if (!Keywords.contains(keyword))
         return "unknown record " + keyword;
     std::string name;
     std::string extra;
-    if (keyword == "level") {
+    const bool spriteLine = keyword == "anim" || keyword == "tic";
+    if (spriteLine && !sprite.open)
+        return keyword + " without a sprite";
+    if (!spriteLine)
+        sprite.open = false;
+    if (spriteLine) {
+        const std::string wrong = ReadSpriteLine(keyword, in, sprite, level.decors.back().scenes.back().items.back());
+        if (!wrong.empty())
+            return wrong;
+    } else if (keyword == "level") {
         if (!(in >> name))
             return "level without a name";
         level.name = Name(name);
@@ -127,6 +200,18 @@ std::string ReadLine(const std::string& line, Level& level)
         ByteWriter out(item.classRecord);
         WriteZoneRecordBody(out, zone);
         level.decors.back().scenes.back().items.push_back(item);
+    } else if (keyword == "sprite") {
+        sprite = PendingSprite{};
+        if (!(in >> name >> extra >> sprite.record.cursorKind >> sprite.record.defaultName))
+            return "sprite wants a name, a sprite file, a cursor kind and a default animation";
+        sprite.record.name = Name(name);
+        sprite.record.file = Name(extra);
+        sprite.record.defaultName = Name(sprite.record.defaultName);
+        sprite.record.interactive = sprite.record.cursorKind != 0;
+        sprite.open = true;
+        Item item{sprite.record.name, "CSpwItem", {}};
+        Rewrite(sprite, item);
+        level.decors.back().scenes.back().items.push_back(item);
     }
     if (in >> extra)
         return "more than the record holds: " + extra;
@@ -139,8 +224,9 @@ bool ParseDescription(std::string_view text, Level& level, std::string& error)
 {
     std::istringstream lines{std::string(text)};
     std::string line;
+    PendingSprite sprite;
     for (int number = 1; std::getline(lines, line); ++number) {
-        const std::string wrong = ReadLine(line, level);
+        const std::string wrong = ReadLine(line, level, sprite);
         if (!wrong.empty()) {
             error = "line " + std::to_string(number) + ": " + wrong;
             return false;

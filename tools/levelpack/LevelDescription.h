@@ -9,6 +9,13 @@
 //   item <name> <class name> <hex bytes of the class record, or - for none>
 //   warp <name> <panorama file>
 //   zone <name> <twelve corner numbers> <three texts, or five for a view sequence>
+//   sprite <name> <sprite file> <cursor kind> <default animation>
+//   anim <name> <letters> <startFirst startLast loopFirst loopLast loopCount endFirst endLast>
+//   tic <tic text> <probability> <interval>
+// A sprite line starts a sprite character (interactive when its cursor kind is not 0); the
+// anim lines that follow give its animations (letters: d default; s, l, e the start, loop
+// and end sequences present; S, L, E their notifications; - none), a tic line an idle
+// animation of the last of them.
 // Each decor line starts a decor of the level, each scene line a scene of the last decor, and
 // sounds and items go to the last decor or scene. Empty lines and lines from '#' are skipped;
 // names hold no white space ("" stands for an empty one).

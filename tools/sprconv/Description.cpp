@@ -1,8 +1,10 @@
 #include "sprconv/SpriteWriter.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace SprConv {
 
@@ -12,6 +14,18 @@ std::string Resolve(const std::filesystem::path& folder, const std::string& name
 {
     const std::filesystem::path path(name);
     return (path.is_absolute() ? path : folder / path).string();
+}
+
+// The faces in the panorama's order, by the codes of its face pictures.
+constexpr std::array<std::string_view, 6> FaceCodes = {"ft", "bk", "up", "dn", "lf", "rt"};
+
+// A face by its code or its number; -1 for neither.
+int FaceOf(const std::string& word)
+{
+    for (std::size_t k = 0; k < FaceCodes.size(); ++k)
+        if (word == FaceCodes[k] || word == std::to_string(k))
+            return int(k);
+    return -1;
 }
 
 } // namespace
@@ -56,11 +70,12 @@ std::optional<std::vector<std::uint8_t>> BuildFromDescription(const std::string&
             frame.picture = std::move(*picture);
             sprite.push_back(std::move(frame));
         } else if (keyword == "face" && isWorld && !world.empty()) {
-            int face = -1;
+            std::string faceWord;
             std::string file;
             FacePart part;
-            if (!(words >> face >> file >> part.x >> part.y) || face < 0 || face > 5)
-                return fail("'face <0..5> <picture> <x> <y>' expected");
+            if (!(words >> faceWord >> file >> part.x >> part.y) || FaceOf(faceWord) < 0)
+                return fail("'face <ft|bk|up|dn|lf|rt or 0..5> <picture> <x> <y>' expected");
+            const int face = FaceOf(faceWord);
             auto picture = ReadPicture(Resolve(folder, file));
             if (!picture)
                 return fail("cannot read picture " + file);

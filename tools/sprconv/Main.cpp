@@ -6,7 +6,9 @@
 // or, for a sprite world:
 //   world <face size>
 //   frame                              starts a frame
-//   face <0..5> <picture> <x> <y>      the frame's part on that face
+//   face <face> <picture> <x> <y>      the frame's part on that face: ft (+z), bk (-z),
+//                                      up (-y), dn (+y), lf (-x), rt (+x), or 0 to 5
+//                                      in that order
 #include "sprconv/SpriteWriter.h"
 
 #include <cstdio>

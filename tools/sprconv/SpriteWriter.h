@@ -31,6 +31,8 @@ struct FacePart {
     int y = 0;
 };
 
+// The parts by face, in the panorama's order: 0 "ft" (+z), 1 "bk" (-z), 2 "up" (-y),
+// 3 "dn" (+y), 4 "lf" (-x), 5 "rt" (+x).
 struct WorldFrame {
     std::array<std::optional<FacePart>, 6> faces;
 };

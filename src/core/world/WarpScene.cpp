@@ -3,6 +3,7 @@
 #include "core/Core.h"
 #include "core/CoreServices.h"
 #include "core/world/Decor.h"
+#include "core/world/FaceViews.h"
 #include "core/world/SpwItemBase.h"
 #include "core/world/ViewDescription.h"
 #include "core/world/ViewItemBase.h"
@@ -11,6 +12,7 @@
 #include "foundation/Camera.h"
 #include "foundation/DebugLog.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -78,6 +80,21 @@ CCamera* CWarpScene::Camera() const
     return camera ? camera() : nullptr;
 }
 
+// Faces whose pictures are smaller than the face table's pixels are never drawn past.
+void CWarpScene::KeepFaceViewsInsideTheFaces(std::array<CFaceView, 6>& views)
+{
+    const auto faceSurface = CCoreServices::Get().warpFaceSurface;
+    for (int k = 0; k < int(views.size()); ++k) {
+        CFaceView& view = views[std::size_t(k)];
+        const Tarnwel::CSurface* face = faceSurface ? faceSurface(k) : nullptr;
+        if (!view.visible || face == nullptr)
+            continue;
+        view.right = std::min(view.right, std::int32_t(face->width) - 1);
+        view.bottom = std::min(view.bottom, std::int32_t(face->height) - 1);
+        view.visible = view.left <= view.right && view.top <= view.bottom;
+    }
+}
+
 CWarpItemBase* CWarpScene::Panorama() const { return dynamic_cast<CWarpItemBase*>(GetViewItem()); }
 
 //-- Drawing
@@ -93,6 +110,13 @@ void CWarpScene::Draw()
     SortSpritesFrom(eye);
 
     CWarpItemBase* panorama = Panorama();
+    // The sprites in the faces draw where this frame's camera looks.
+    const auto faceTable = CCoreServices::Get().warpFaceTable;
+    CCamera* camera = Camera();
+    if (panorama && camera && faceTable && faceTable()) {
+        FillFaceViews(*camera, *faceTable(), panorama->GetFaceViews());
+        KeepFaceViewsInsideTheFaces(panorama->GetFaceViews());
+    }
     const bool software = !CCore::GetInstance()->IsHardwareRendering();
     if (software)
         DrawSoftware(panorama);

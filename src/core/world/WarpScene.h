@@ -5,7 +5,10 @@
 // masks and face views belong to the scene's panorama item. Scenes of the empty panorama
 // type draw nothing.
 
+#include "core/world/FaceView.h"
 #include "core/world/Scene.h"
+
+#include <array>
 
 class CWarpItemBase;
 
@@ -34,4 +37,5 @@ private:
     CWarpItemBase* Panorama() const;
     void DrawSoftware(CWarpItemBase* panorama);
     void DrawHardware(CWarpItemBase* panorama);
+    static void KeepFaceViewsInsideTheFaces(std::array<CFaceView, 6>& views);
 };

@@ -3,9 +3,9 @@
 #include "platform/spr/SprDraw.h"
 #include "platform/spr/SprFile.h"
 
-#include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -240,39 +240,17 @@ LONG Spw_Getz(const void* handle, const SprTarget* target, LONG frame, LONG face
     return 0;
 }
 
-LONG Spw_Collision(const void* handle, const float* xy, LONG frame, float z)
+LONG Spw_Collision(const void* handle, const SprPoint* pixel, LONG frame, LONG face)
 {
-    if (!xy || !IsIndexOf(handle, Spr::Kind::World, frame))
+    if (!pixel || !IsPart(handle, frame, face))
         return 0;
-    const float x = xy[0];
-    const float y = xy[1];
-    const float ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
-    if (!(ax > 0.0f || ay > 0.0f || az > 0.0f) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-        return 0;
-    // The face of the largest component, and the two others as seen on it.
-    int face;
-    float a, b, m;
-    if (az >= ax && az >= ay) {
-        face = z > 0 ? 0 : 2;
-        a = z > 0 ? x : -x;
-        b = y;
-        m = az;
-    } else if (ax >= ay) {
-        face = x > 0 ? 1 : 3;
-        a = x > 0 ? -z : z;
-        b = y;
-        m = ax;
-    } else {
-        face = y < 0 ? 4 : 5;
-        a = x;
-        b = y < 0 ? z : -z;
-        m = ay;
-    }
-    const int size = Spr::FaceSize(handle);
-    const int px = std::min(size - 1, int((a / m + 1.0f) * 0.5f * float(size)));
-    const int py = std::min(size - 1, int((b / m + 1.0f) * 0.5f * float(size)));
     const Spr::Image part = PartAt(handle, frame, face);
-    return Spr::HitsPixel(part, px - part.x, py - part.y) ? 1 : 0;
+    // Widened, so that no pixel far off the face overflows on its way into the part.
+    const std::int64_t px = std::int64_t(pixel->x) - part.x;
+    const std::int64_t py = std::int64_t(pixel->y) - part.y;
+    if (px < 0 || py < 0 || px >= part.width || py >= part.height)
+        return 0;
+    return Spr::HitsPixel(part, int(px), int(py)) ? 1 : 0;
 }
 
 void Spw_FlushComp() {}

@@ -84,8 +84,8 @@ LONG Spw_Aff(const void* handle, const SprTarget* target, LONG frame, LONG face)
 LONG Spw_AffTexture(const void* handle, const SprTarget* target, LONG x, LONG y, LONG frame, LONG face);
 // The frame's part on the face inside the clip; width and height 0 when none.
 LONG Spw_Getz(const void* handle, const SprTarget* target, LONG frame, LONG face, SprRect* rect);
-// Non-zero when the world direction (xy[0], xy[1], z) meets a visible pixel of the frame.
-LONG Spw_Collision(const void* handle, const float* xy, LONG frame, float z);
+// 1 when the face pixel lies on a visible pixel of the frame's part on that face (0..5).
+LONG Spw_Collision(const void* handle, const SprPoint* pixel, LONG frame, LONG face);
 // Drops decoded caches; the format is drawn from its coded form, so there are none.
 void Spw_FlushComp();
 
