@@ -11,12 +11,11 @@
 #include "script/ScriptManager.h"
 #include "sprconv/SpriteWriter.h"
 
+#include "MouseFrames.h"
 #include "PanoramaFixture.h"
 #include "core/ItemFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <lua.hpp>
 
 #include <array>
 #include <memory>
@@ -105,47 +104,11 @@ public:
         return *items.back();
     }
 
-    // One scene update: the new key emptied, the items in order, the new key kept; the
-    // cursor-chosen flag cleared as the cursor drawing does.
-    void Frame(LONG x, LONG y, bool left = false)
-    {
-        g_mouse.x = x;
-        g_mouse.y = y;
-        itemCore->GetPreviousMouseButtons() = itemCore->GetMouseButtons();
-        itemCore->GetMouseButtons() = CMouseButtons{left, left, left};
-        itemCore->SetNewOverKey("");
-        itemCore->SetOverHotSpot(false);
-        now += 40;
-        for (auto& item : items)
-            item->UpdateTime(now);
-        itemCore->SetOverKey(itemCore->GetNewOverKey());
-    }
-
-    std::vector<std::string> Events()
-    {
-        std::vector<std::string> events;
-        lua_State* state = Scripts().GetLuaState();
-        lua_getglobal(state, "Events");
-        for (int i = 1; lua_istable(state, -1) && i <= int(lua_objlen(state, -1)); ++i) {
-            lua_rawgeti(state, -1, i);
-            events.emplace_back(lua_tostring(state, -1));
-            lua_pop(state, 1);
-        }
-        lua_pop(state, 1);
-        Scripts().ExecuteString("Events = {}");
-        return events;
-    }
+    // One scene update under the mouse at (x, y).
+    void Frame(LONG x, LONG y, bool left = false) { MouseFrame(*itemCore, items, now, x, y, left); }
+    std::vector<std::string> Events() { return TakeScriptEvents(Scripts()); }
     // The cursors the items asked for through "SetCursor".
-    std::vector<std::string> Cursors()
-    {
-        Scripts().FlushNotifications();
-        std::vector<std::string> cursors;
-        for (const std::string& action : itemCore->actions)
-            if (action.find("SetCursor") != std::string::npos)
-                cursors.push_back(action.substr(action.find('\'')));
-        itemCore->actions.clear();
-        return cursors;
-    }
+    std::vector<std::string> Cursors() { return TakeCursors(*itemCore); }
 
     // A panorama over six small faces looking along +z, and a sprite world whose frame
     // covers the middle quarter of each face, in the pixels of the panorama's face table.

@@ -10,12 +10,11 @@
 #include "levelpack/ZoneRecordWriter.h"
 #include "script/ScriptManager.h"
 
+#include "MouseFrames.h"
 #include "PanoramaFixture.h"
 #include "core/ItemFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <lua.hpp>
 
 #include <limits>
 #include <memory>
@@ -110,47 +109,11 @@ public:
         return *zones.back();
     }
 
-    // One scene update: the new key emptied, the zones in order, the new key kept; the
-    // cursor-chosen flag cleared as the cursor drawing does.
-    void Frame(LONG x, LONG y, bool left = false)
-    {
-        g_mouse.x = x;
-        g_mouse.y = y;
-        itemCore->GetPreviousMouseButtons() = itemCore->GetMouseButtons();
-        itemCore->GetMouseButtons() = CMouseButtons{left, left, left};
-        itemCore->SetNewOverKey("");
-        itemCore->SetOverHotSpot(false);
-        now += 40;
-        for (auto& zone : zones)
-            zone->UpdateTime(now);
-        itemCore->SetOverKey(itemCore->GetNewOverKey());
-    }
-
-    std::vector<std::string> Events()
-    {
-        std::vector<std::string> events;
-        lua_State* state = Scripts().GetLuaState();
-        lua_getglobal(state, "Events");
-        for (int i = 1; lua_istable(state, -1) && i <= int(lua_objlen(state, -1)); ++i) {
-            lua_rawgeti(state, -1, i);
-            events.emplace_back(lua_tostring(state, -1));
-            lua_pop(state, 1);
-        }
-        lua_pop(state, 1);
-        Scripts().ExecuteString("Events = {}");
-        return events;
-    }
+    // One scene update under the mouse at (x, y).
+    void Frame(LONG x, LONG y, bool left = false) { MouseFrame(*itemCore, zones, now, x, y, left); }
+    std::vector<std::string> Events() { return TakeScriptEvents(Scripts()); }
     // The cursors the zones asked for through "SetCursor".
-    std::vector<std::string> Cursors()
-    {
-        Scripts().FlushNotifications();
-        std::vector<std::string> cursors;
-        for (const std::string& action : itemCore->actions)
-            if (action.find("SetCursor") != std::string::npos)
-                cursors.push_back(action.substr(action.find('\'')));
-        itemCore->actions.clear();
-        return cursors;
-    }
+    std::vector<std::string> Cursors() { return TakeCursors(*itemCore); }
 
     std::uint32_t handle = 0;
     std::int32_t now = 0;
