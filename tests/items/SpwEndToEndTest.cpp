@@ -14,8 +14,8 @@
 #include "levelpack/WarpRecordWriter.h"
 #include "sprconv/SpriteWriter.h"
 
+#include "ItemEndToEndFolder.h"
 #include "PanoramaFixture.h"
-#include "core/SchedulerFrameFolder.h"
 #include "support/BackBufferPixel.h"
 
 #include <gtest/gtest.h>
@@ -121,19 +121,15 @@ LevelPack::Item LampRecord()
     return SpriteRecord({"lamp", "Spr\\lamp.spr", false, 0, {glow}, "Glow"});
 }
 
-class SpwEndToEndTest : public testing::TestWithParam<bool>, public SchedulerFrameFolder {
+class SpwEndToEndTest : public testing::TestWithParam<bool>, public ItemEndToEndFolder {
 protected:
     SpwEndToEndTest()
     {
         CCoreServices& services = CCoreServices::Get();
         RegisterPanoramaServices(services);
         RegisterSpriteServices(services);
-        // The registry is the process's: a class an earlier test registered stays registered,
-        // and registering it again would stop the core's start-up.
-        if (CItem::FindLoader("CWarpItem"))
-            services.loaders[CCoreServices::WarpLoader] = nullptr;
-        if (CItem::FindLoader("CSpwItem"))
-            services.loaders[CCoreServices::SpwLoader] = nullptr;
+        SkipRegisteredLoader(services, "CWarpItem", CCoreServices::WarpLoader);
+        SkipRegisteredLoader(services, "CSpwItem", CCoreServices::SpwLoader);
     }
     ~SpwEndToEndTest() override { CWarpItem::ReleaseFaces(); }
 
@@ -173,18 +169,8 @@ protected:
         const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel(level);
         Store("Lvl\\manor.lvl", Bytes(bytes));
 
-        ui = new CInterface(640, 480);
-        CCoreCreateInfo info = MakeInfo(ui);
-        ASSERT_TRUE(frameCore->Create(&info)) << Log();
-        // Scene changes fade at once.
-        for (RecordingFader& fader : frameCore->faders)
-            fader.finished = true;
         // The cursors the panorama and the guard ask for.
-        for (const int k : {8, 11}) {
-            const std::string file = "Cur\\c" + std::to_string(k) + ".spr";
-            Store(file, "sprite");
-            ASSERT_TRUE(frameCore->Cursor(k, file.c_str())) << k;
-        }
+        ASSERT_NO_FATAL_FAILURE(StartCore({8, 11}));
         frameCore->PostLoadLevel("Lvl\\manor.lvl");
         frameCore->PostSetCurLevel("Manor", "Hall", "Landing", "");
         // Off the characters, in the panorama's still middle.
@@ -224,16 +210,6 @@ protected:
         return false;
     }
     Strings Events() { return TakeScriptEvents(frameCore->GetScriptManager()); }
-    static Strings Cursors(const Strings& calls)
-    {
-        Strings cursors;
-        for (const std::string& call : calls)
-            if (call.find("SetCursor") != std::string::npos)
-                cursors.push_back(call);
-        return cursors;
-    }
-
-    CInterface* ui = nullptr;
 };
 
 TEST_P(SpwEndToEndTest, TheCharacterShowsItsFramesAtItsRateAndBlinksBetweenLoops)

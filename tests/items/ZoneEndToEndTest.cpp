@@ -10,8 +10,8 @@
 #include "levelpack/WarpRecordWriter.h"
 #include "levelpack/ZoneRecordWriter.h"
 
+#include "ItemEndToEndFolder.h"
 #include "PanoramaFixture.h"
-#include "core/SchedulerFrameFolder.h"
 #include "foundation/Task.h"
 #include "support/BackBufferPixel.h"
 
@@ -69,19 +69,15 @@ LevelPack::Item ZoneRecord()
     return item;
 }
 
-class ZoneEndToEndTest : public testing::Test, public SchedulerFrameFolder {
+class ZoneEndToEndTest : public testing::Test, public ItemEndToEndFolder {
 protected:
     ZoneEndToEndTest()
     {
         CCoreServices& services = CCoreServices::Get();
         RegisterPanoramaServices(services);
         RegisterZoneServices(services);
-        // The registry is the process's: a class an earlier test registered stays registered,
-        // and registering it again would stop the core's start-up.
-        if (CItem::FindLoader("CWarpItem"))
-            services.loaders[CCoreServices::WarpLoader] = nullptr;
-        if (CItem::FindLoader("CZoneItem"))
-            services.loaders[CCoreServices::ZoneLoader] = nullptr;
+        SkipRegisteredLoader(services, "CWarpItem", CCoreServices::WarpLoader);
+        SkipRegisteredLoader(services, "CZoneItem", CCoreServices::ZoneLoader);
     }
     ~ZoneEndToEndTest() override { CWarpItem::ReleaseFaces(); }
 
@@ -101,18 +97,8 @@ protected:
         const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel(level);
         Store("Lvl\\manor.lvl", std::string(bytes.begin(), bytes.end()));
 
-        ui = new CInterface(640, 480);
-        CCoreCreateInfo info = MakeInfo(ui);
-        ASSERT_TRUE(frameCore->Create(&info)) << Log();
-        // The scene change's fade ends at once; while it runs no action reaches a script.
-        for (RecordingFader& fader : frameCore->faders)
-            fader.finished = true;
         // The cursors the panorama and the zone ask for.
-        for (const int k : {7, 8, 9}) {
-            const std::string file = "Cur\\c" + std::to_string(k) + ".spr";
-            Store(file, "sprite");
-            ASSERT_TRUE(frameCore->Cursor(k, file.c_str())) << k;
-        }
+        ASSERT_NO_FATAL_FAILURE(StartCore({7, 8, 9}));
         DeviceLog().Clear();
         DeviceLog().SetRecording(true);
         TakeCalls();
@@ -126,18 +112,7 @@ protected:
             row.push_back(BackBufferPixel(x, 240) & 0xFFFFFF);
         return row;
     }
-    static Strings Cursors(const Strings& calls)
-    {
-        Strings cursors;
-        for (const std::string& call : calls)
-            if (call.find("SetCursor") != std::string::npos)
-                cursors.push_back(call);
-        return cursors;
-    }
-
     Strings Events() { return TakeScriptEvents(frameCore->GetScriptManager()); }
-
-    CInterface* ui = nullptr;
 };
 
 TEST_F(ZoneEndToEndTest, TheEdgeTurnsTheViewAndAZoneClickChangesTheScene)
