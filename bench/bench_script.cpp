@@ -3,12 +3,12 @@
 // delivery of action notifications; and the saved view's round trip through the camera
 // functions in a panorama scene.
 #include "core/CoreFolder.h"
+#include "support/GreyFace.h"
 
 #include "app/PanoramaServices.h"
 #include "core/Core.h"
 #include "core/Item.h"
 #include "core/world/Scene.h"
-#include "display/image/Tga.h"
 #include "foundation/CoreLink.h"
 #include "foundation/FileManager.h"
 #include "items/WarpItem.h"
@@ -315,14 +315,7 @@ public:
         CScriptManager::SetApi(Api);
         // The core's lines would go between the figures.
         m_folder.Set("LOG", "0");
-        TgaHeader header;
-        header.imageType = 2;
-        header.width = 8;
-        header.height = 8;
-        header.pixelDepth = 24;
-        header.descriptor = 0x20;
-        const auto head = header.Bytes();
-        const std::string face = std::string(head.begin(), head.end()) + std::string(8 * 8 * 3, '\x80');
+        const std::string face = GreyFace();
         for (const char* code : {"ft", "bk", "up", "dn", "lf", "rt"})
             m_folder.root.Write(std::string("Datas/CMN/CMN/Warp/c0") + code + "0000.tga", face);
         m_folder.root.Write("Datas/CMN/CMN/Scp/Pano.scp", "PANO = {}\n"

@@ -3,6 +3,7 @@
 // and the engine's mouse position.
 
 #include "ScriptCore.h"
+#include "support/GreyFace.h"
 
 #include "app/PanoramaServices.h"
 #include "app/WarpStateServices.h"
@@ -11,7 +12,6 @@
 #include "core/world/SpwItemBase.h"
 #include "core/world/ViewItemBase.h"
 #include "core/world/ViewDescription.h"
-#include "display/image/Tga.h"
 #include "display/input/Input.h"
 #include "foundation/Matrix3.h"
 #include "items/WarpItem.h"
@@ -34,19 +34,6 @@ struct Case {
     const char* body;
     const char* expected;
 };
-
-// A face of one grey, 8 by 8, uncompressed.
-std::string GreyFace()
-{
-    TgaHeader header;
-    header.imageType = 2;
-    header.width = 8;
-    header.height = 8;
-    header.pixelDepth = 24;
-    header.descriptor = 0x20;
-    const auto head = header.Bytes();
-    return std::string(head.begin(), head.end()) + std::string(8 * 8 * 3, '\x80');
-}
 
 LevelPack::Item WarpRecord()
 {
