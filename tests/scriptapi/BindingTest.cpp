@@ -5,6 +5,8 @@
 #include "script/ScriptManager.h"
 #include "support/ScriptLinkDouble.h"
 
+#include "Snippets.h"
+
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <tolua++.h>
@@ -22,13 +24,6 @@ Made = {}
 function V(...) local v = Vector3D:new(...) tinsert(Made, v) return v end
 function Q() local q = Quaternion3D:new() tinsert(Made, q) return q end
 function Clean() for _, v in ipairs(Made) do pcall(v.delete, v) end Made = {} collectgarbage() end
--- Any value as text; the binding's tostring takes numbers only.
-function Show(v)
-  if type(v) == 'number' then return string.format('%.14g', v) end
-  if type(v) == 'string' then return v end
-  if type(v) == 'boolean' then return v and 'true' or 'false' end
-  return type(v)
-end
 )lua";
 
 class Binding : public testing::Test {
@@ -38,6 +33,7 @@ protected:
         CScriptManager::SetApi(::Binding);
         EXPECT_TRUE(host.Create(nullptr));
         EXPECT_EQ(host.ExecuteString(Helpers), 0);
+        EXPECT_EQ(host.ExecuteString(ShowScript), 0);
     }
     ~Binding() override { CScriptManager::SetApi({}); }
 
@@ -45,21 +41,14 @@ protected:
     // place the runtime puts in front.
     std::string Run(const std::string& body)
     {
-        const std::string chunk = "local ok, v = pcall(function() " + body +
-                                  " end)\n"
-                                  "if ok then Result = Show(v) else Result = 'error: ' .. Show(v) end\n"
-                                  "Clean()";
+        const std::string chunk = SnippetChunk(body) + "Clean()";
         if (host.ExecuteString(chunk.c_str()) != 0)
             return "chunk failed";
         int type = 0;
         float number = 0.0f;
         std::string text;
         host.GetValueWithName("Result", type, number, text);
-        text = text.substr(0, text.find('\n'));
-        const std::size_t place = text.find("]:");
-        if (text.starts_with("error: [string ") && place != std::string::npos)
-            text = "error: " + text.substr(text.find(": ", place) + 2);
-        return text;
+        return SnippetText(text);
     }
 
     ScriptLinkDouble core;

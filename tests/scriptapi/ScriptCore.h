@@ -8,6 +8,8 @@
 
 #include "core/CoreFolder.h"
 
+#include "Snippets.h"
+
 #include "core/Item.h"
 #include "core/save/SaveManager.h"
 #include "core/ui/Fader.h"
@@ -101,18 +103,12 @@ inline void CloseNote(lua_State* state)
 inline constexpr ScriptApiEntry ScriptCoreApi[] = {{3, tolua_ScriptFunction_open, tolua_ScriptFunction_close},
                                                    {5, OpenNote, CloseNote}};
 
-// The global script: Show writes any result as text without the binding's tostring; a rerun
-// notes itself, and fails while FailGlobal is set.
+// The global script, which the core is given with Show after it: a rerun notes itself, and
+// fails while FailGlobal is set.
 inline const char* const ScriptCoreGlobal = R"lua(
 GlobalRuns = (GlobalRuns or 0) + 1
 if FailGlobal then error('global refused') end
 if Note then Note('global script') end
-function Show(v)
-  if type(v) == 'number' then return string.format('%.14g', v) end
-  if type(v) == 'string' then return v end
-  if type(v) == 'boolean' then return v and 'true' or 'false' end
-  return type(v)
-end
 )lua";
 
 class ScriptCore : public CoreFolder {
@@ -120,7 +116,7 @@ public:
     ScriptCore()
     {
         CScriptManager::SetApi(ScriptCoreApi);
-        root.Write("Datas/CMN/CMN/Scp/Global.scp", ScriptCoreGlobal);
+        root.Write("Datas/CMN/CMN/Scp/Global.scp", std::string(ScriptCoreGlobal) + ShowScript);
         gameCore = new ScriptTestCore(ProgramFolder());
         CCore::SetInstance(gameCore);
         core = gameCore;
@@ -144,20 +140,13 @@ public:
     // the place the runtime puts in front.
     std::string RunLua(const std::string& body)
     {
-        const std::string chunk = "local ok, v = pcall(function() " + body +
-                                  " end)\n"
-                                  "if ok then Result = Show(v) else Result = 'error: ' .. Show(v) end\n";
-        if (Host().ExecuteString(chunk.c_str()) != 0)
+        if (Host().ExecuteString(SnippetChunk(body).c_str()) != 0)
             return "chunk failed";
         lua_State* state = Host().GetLuaState();
         lua_getglobal(state, "Result");
-        std::string text = lua_isstring(state, -1) ? lua_tostring(state, -1) : "";
+        const std::string text = lua_isstring(state, -1) ? lua_tostring(state, -1) : "";
         lua_pop(state, 1);
-        text = text.substr(0, text.find('\n'));
-        const std::size_t place = text.find("]:");
-        if (text.starts_with("error: [string ") && place != std::string::npos)
-            text = "error: " + text.substr(text.find(": ", place) + 2);
-        return text;
+        return SnippetText(text);
     }
 
     ScriptTestCore* gameCore = nullptr;
