@@ -3,6 +3,7 @@
 #include "core/Core.h"
 #include "core/world/FaceView.h"
 #include "display/device/RenderState.h"
+#include "display/device/RenderStateValues.h"
 #include "display/input/Input.h"
 #include "display/device/Direct3DTexture.h"
 #include "display/surface/DirectDrawSurface.h"
@@ -19,22 +20,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+using namespace RenderStateValues;
 
-// Engine values of the render-state stack.
-constexpr std::uint32_t CullNone = 0;
-constexpr std::uint32_t DepthOff = 0;
-constexpr std::uint32_t WrapClamp = 2;
-constexpr std::uint32_t FilterLinear = 2;
-constexpr std::uint32_t ArgCurrent = 0;
-constexpr std::uint32_t ArgTexture = 3;
-constexpr std::uint32_t OpSelectArg1 = 1;
-constexpr std::uint32_t OpModulate = 3;
-constexpr std::uint32_t BlendOne = 1;
-constexpr std::uint32_t BlendSourceAlpha = 7;
-constexpr std::uint32_t BlendInverseSourceAlpha = 9;
-constexpr std::uint32_t BlendAdd = 0;
-constexpr std::uint32_t Quads = 7;
+namespace {
 
 // The file's size, or 0 when it cannot be opened; no id is left open.
 std::int64_t SizeOfFile(CFileManager& files, const char* name)
@@ -282,7 +270,8 @@ void CSpwData::DrawFaceQuad(const CClipRect& faceRect, const CClipRect& texels, 
 
 void CSpwData::DrawQuad(const C3DVector* corners, const float (*uv)[2])
 {
-    CRenderState::Begin(Quads);
+    // A fan of the four corners draws the quad.
+    CRenderState::Begin(TriangleFan);
     for (int i = 0; i < 4; ++i) {
         CRenderState::TexCoord2(0, uv[i][0], uv[i][1]);
         CRenderState::Vertex3(corners[i]);

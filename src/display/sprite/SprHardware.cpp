@@ -10,30 +10,17 @@
 #include "display/input/Input.h"
 #include "display/input/KeyTable.h"
 #include "display/device/RenderState.h"
+#include "display/device/RenderStateValues.h"
 #include "foundation/CoreLink.h"
 
 #include <algorithm>
+
+using namespace RenderStateValues;
 
 namespace {
 
 // Images this wide or high are drawn in tiles of this size.
 constexpr LONG Tile = 128;
-
-// Engine enumerations of the render-state stack.
-constexpr std::uint32_t WrapClamp = 2;
-constexpr std::uint32_t FilterPoint = 1;
-constexpr std::uint32_t CullNone = 0;
-constexpr std::uint32_t DepthOff = 0;
-constexpr std::uint32_t DepthZBuffer = 1;
-constexpr std::uint32_t ArgCurrent = 0;
-constexpr std::uint32_t ArgTexture = 3;
-constexpr std::uint32_t OpSelectArg1 = 1;
-constexpr std::uint32_t OpModulate = 3;
-constexpr std::uint32_t BlendOne = 1;
-constexpr std::uint32_t BlendSourceAlpha = 7;
-constexpr std::uint32_t BlendInverseSourceAlpha = 9;
-constexpr std::uint32_t BlendAdd = 0;
-constexpr std::uint32_t TriangleFan = 7;
 
 // The pool class of an image whose larger side is s: the first texture larger than s.
 unsigned PoolSizeFor(LONG s)
