@@ -12,6 +12,7 @@
 #include "sprconv/SpriteWriter.h"
 
 #include "support/BackBufferPixel.h"
+#include "support/DrawStates.h"
 #include "DisplayModule.h"
 #include "SpriteFolder.h"
 
@@ -92,17 +93,9 @@ public:
 };
 
 // What one draw of the stack was asked to draw, with the states sprites set.
-struct Batch {
-    std::uint32_t primitive = 0;
+struct Batch : DrawStates {
     // x, y, z, u, v of each vertex.
     std::vector<std::vector<float>> vertices;
-    CTexture* texture = nullptr;
-    CSamplerState sampler;
-    CTextureStageState stage;
-    CDepthState depth;
-    CRasterState raster;
-    CBlendState blend;
-    CColorState color;
     // The bound texture's texels at the time of the draw, row by row.
     std::vector<std::uint32_t> texels;
     DWORD textureSize = 0;
@@ -128,19 +121,12 @@ void RecordBatch()
 {
     const CStreamState& streams = CRenderState::Streams().Current();
     Batch batch;
-    batch.primitive = streams.primitive;
+    ReadDrawStates(batch);
     auto* buffer = dynamic_cast<MemoryVertexBuffer*>(streams.vertexBuffers[0]);
     for (std::uint32_t i = 0; buffer && i < streams.vertexCount; ++i) {
         const CVertex& v = buffer->vertices[i];
         batch.vertices.push_back({v.position[0], v.position[1], v.position[2], v.texture[0][0], v.texture[0][1]});
     }
-    batch.sampler = CRenderState::Sampler(0).Current();
-    batch.texture = batch.sampler.texture;
-    batch.stage = CRenderState::Stage(0).Current();
-    batch.depth = CRenderState::Depth().Current();
-    batch.raster = CRenderState::Raster().Current();
-    batch.blend = CRenderState::Blend().Current();
-    batch.color = CRenderState::Color().Current();
     if (auto* texture = dynamic_cast<CDirect3D2DTexture*>(batch.texture)) {
         batch.textureSize = texture->GetWidth();
         batch.texels = ReadTexels(*texture);

@@ -8,6 +8,7 @@
 
 #include "PanoramaCore.h"
 #include "PanoramaFixture.h"
+#include "support/DrawStates.h"
 
 #include <gtest/gtest.h>
 
@@ -20,30 +21,14 @@ constexpr int Side = 512;
 constexpr std::uint32_t Red = 0xFFFF0000;
 
 // What one draw of the stack was asked to draw, with the states a tile sets.
-struct Batch {
-    std::uint32_t primitive = 0;
-    CTexture* texture = nullptr;
-    CSamplerState sampler;
-    CTextureStageState stage;
-    CDepthState depth;
-    CRasterState raster;
-    CBlendState blend;
-    CColorState color;
-};
+using Batch = DrawStates;
 
 std::vector<Batch> g_batches;
 
 void RecordAndDraw()
 {
     Batch batch;
-    batch.primitive = CRenderState::Streams().Current().primitive;
-    batch.sampler = CRenderState::Sampler(0).Current();
-    batch.texture = batch.sampler.texture;
-    batch.stage = CRenderState::Stage(0).Current();
-    batch.depth = CRenderState::Depth().Current();
-    batch.raster = CRenderState::Raster().Current();
-    batch.blend = CRenderState::Blend().Current();
-    batch.color = CRenderState::Color().Current();
+    ReadDrawStates(batch);
     g_batches.push_back(batch);
     CDisplay::Draw();
 }
