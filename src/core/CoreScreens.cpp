@@ -6,19 +6,14 @@
 #include "core/ui/PrintManagerBase.h"
 #include "core/ui/TgaItemBase.h"
 #include "display/device/RenderState.h"
+#include "display/device/RenderStateValues.h"
 #include "foundation/DebugLog.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Random.h"
 
-namespace {
+using namespace RenderStateValues;
 
-// Render-state values: no culling, no depth test, source alpha over its inverse, a fan.
-constexpr std::uint32_t CullNone = 0;
-constexpr std::uint32_t DepthOff = 0;
-constexpr std::uint32_t BlendSourceAlpha = 7;
-constexpr std::uint32_t BlendAdd = 0;
-constexpr std::uint32_t BlendInverseSourceAlpha = 9;
-constexpr std::uint32_t TriangleFan = 7;
+namespace {
 
 // The transitions the core starts itself.
 constexpr int MenuTransition = 25;

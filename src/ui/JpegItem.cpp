@@ -4,6 +4,7 @@
 #include "display/device/Direct3DTexture.h"
 #include "display/device/Display.h"
 #include "display/device/RenderState.h"
+#include "display/device/RenderStateValues.h"
 #include "display/image/ImageBuffer.h"
 #include "display/image/JpegDecoder.h"
 #include "display/input/Input.h"
@@ -17,17 +18,10 @@
 #include <algorithm>
 #include <exception>
 
+using namespace RenderStateValues;
+
 namespace {
 
-// Engine values of the render-state groups used here.
-constexpr std::uint32_t CullNone = 0;
-constexpr std::uint32_t FillSolid = 2;
-constexpr std::uint32_t WrapClamp = 2;
-constexpr std::uint32_t FilterPoint = 1;
-constexpr std::uint32_t ArgCurrent = 0;
-constexpr std::uint32_t ArgTexture = 3;
-constexpr std::uint32_t OpSelectArg1 = 1;
-constexpr std::uint32_t QuadMode = 7;
 // The picture's texture: managed and lockable, so the upload reaches it.
 constexpr DWORD TextureFlags = 0;
 
@@ -278,7 +272,7 @@ void CJpegItem::OnPaint()
     CRenderState::SetTextureFilter(0, FilterPoint, FilterPoint, FilterPoint);
     CRenderState::SetTextureCombine(0, ArgTexture, OpSelectArg1, ArgCurrent, ArgTexture, OpSelectArg1, ArgCurrent);
     CRenderState::SetTexture(0, m_texture);
-    CRenderState::Begin(QuadMode);
+    CRenderState::Begin(TriangleFan);
     CRenderState::TexCoord2(0, u0, v0);
     CRenderState::Vertex3(C3DVector(left, top, 0));
     CRenderState::TexCoord2(0, 1 + u0, v0);

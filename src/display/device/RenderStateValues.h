@@ -10,6 +10,9 @@ namespace RenderStateValues {
 // Cull modes.
 inline constexpr std::uint32_t CullNone = 0;
 
+// Fill modes.
+inline constexpr std::uint32_t FillSolid = 2;
+
 // Depth tests.
 inline constexpr std::uint32_t DepthOff = 0;
 inline constexpr std::uint32_t DepthZBuffer = 1;

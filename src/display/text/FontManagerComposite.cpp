@@ -4,6 +4,7 @@
 
 #include "display/sprite/Spr.h"
 #include "display/device/DebugRect.h"
+#include "display/device/RenderStateValues.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "display/device/Direct3DTexture.h"
 #include "display/device/Display.h"
@@ -19,17 +20,10 @@
 
 using Tarnwel::CDirectDrawSurface;
 
+using namespace RenderStateValues;
+
 namespace {
 
-// Engine values of the render-state groups used here.
-constexpr std::uint32_t FilterPoint = 1;
-constexpr std::uint32_t CullNone = 0;
-constexpr std::uint32_t ArgCurrent = 0;
-constexpr std::uint32_t ArgTexture = 3;
-constexpr std::uint32_t OpModulate = 3;
-constexpr std::uint32_t BlendSourceAlpha = 7;
-constexpr std::uint32_t BlendInverseSourceAlpha = 9;
-constexpr std::uint32_t BlendAdd = 0;
 // The engine key "b": in developer mode, text draws unblended while it is held.
 constexpr DWORD DebugKey = 48;
 
