@@ -198,10 +198,26 @@ TEST(RasterSpans, RowsSharedByThreadsGiveOneThreadsPixels)
 
 namespace {
 
-// Two textures and the draw's targets, shared by the roads a case is drawn through.
+// A mip chain of noise, 16 by 8 down to 1 by 1.
+struct MipChain {
+    std::vector<Texture> textures;
+    std::vector<PixelView> levels;
+
+    explicit MipChain(D3DFORMAT format)
+    {
+        for (int w = 16, h = 8; w >= 1; w /= 2, h = h > 1 ? h / 2 : 1)
+            textures.emplace_back(w, h, format);
+        for (const Texture& t : textures)
+            levels.push_back(t.view);
+    }
+};
+
+// Two textures and the draw's targets, shared by the roads a case is drawn through, and two
+// mip chains.
 struct Scene {
     Targets targets;
     Texture first{8, 4, D3DFMT_A8R8G8B8}, second{16, 8, D3DFMT_X8R8G8B8};
+    MipChain chain{D3DFMT_A8R8G8B8}, secondChain{D3DFMT_X8R8G8B8};
 
     Scene() : targets(23, 13, 4) {}
 };
@@ -260,6 +276,29 @@ void Stencil(DrawState& s, Compare func, std::uint32_t mask, std::uint32_t refer
     s.stencil.reference = reference;
 }
 
+// Stage 0 over the scene's first mip chain (parked at sampler 3), trilinear; a bias brings
+// the small triangles down to the smaller levels.
+void Trilinear(DrawState& s, float bias)
+{
+    s.samplers[0].levels = s.samplers[3].levels;
+    s.samplers[0].levelCount = s.samplers[3].levelCount;
+    s.samplers[0].texture = s.samplers[3].levels;
+    s.samplers[0].mipFilter = Filter::Linear;
+    s.samplers[0].lodBias = bias;
+    s.samplers[3] = {};
+}
+
+// The second stage over the second chain (parked at sampler 4).
+void SecondTrilinear(DrawState& s)
+{
+    s.samplers[1].levels = s.samplers[4].levels;
+    s.samplers[1].levelCount = s.samplers[4].levelCount;
+    s.samplers[1].texture = s.samplers[4].levels;
+    s.samplers[1].mipFilter = Filter::Linear;
+    s.samplers[1].lodBias = 1.1f;
+    s.samplers[4] = {};
+}
+
 struct Road {
     const char* name;
     void (*set)(DrawState&);
@@ -267,12 +306,20 @@ struct Road {
     bool flat = false;
 };
 
-Result DrawRoad(const Road& road, bool general, SpanIsa isa)
+// The general pipeline pixel by pixel, or the roads a draw takes by default.
+enum class Roads { OneByOne, Default };
+
+Result DrawRoad(const Road& road, Roads roads, SpanIsa isa)
 {
     Scene scene;
     DrawState s = RoadState(scene);
     s.samplers[2].texture = &scene.second.view;
+    s.samplers[3].levels = scene.chain.levels.data();
+    s.samplers[3].levelCount = static_cast<int>(scene.chain.levels.size());
+    s.samplers[4].levels = scene.secondChain.levels.data();
+    s.samplers[4].levelCount = static_cast<int>(scene.secondChain.levels.size());
     road.set(s);
+    s.samplers[3] = s.samplers[4] = {};
     auto vertices = Triangles(23, 13);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         Vertex& v = vertices[i];
@@ -290,7 +337,8 @@ Result DrawRoad(const Road& road, bool general, SpanIsa isa)
     }
     s.vertex.texCoordFloats[1] = 3;
     Rasterizer r;
-    r.SetGeneralPipeline(general);
+    r.SetGeneralPipeline(roads == Roads::OneByOne);
+    r.SetFourPixels(roads == Roads::Default);
     r.SetSpanIsa(isa);
     r.SetThreads(1);
     r.Draw(s, Primitive::TriangleList, static_cast<unsigned>(vertices.size() / 3), vertices);
@@ -299,7 +347,7 @@ Result DrawRoad(const Road& road, bool general, SpanIsa isa)
 
 } // namespace
 
-// Every row gives exactly the general pipeline's bytes.
+// Every row gives exactly the bytes of the general pipeline shading pixel by pixel.
 TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
 {
     const Road roads[] = {
@@ -453,11 +501,54 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.color.pitch = s.color.width * 2;
              s.depth.enable = false;
          }},
+        // The general pipeline, four pixels sampled together.
+        {"trilinear texture times diffuse, magnified and on the first levels",
+         [](DrawState& s) { Trilinear(s, 0.3f); }},
+        {"trilinear texture times diffuse down to the last level", [](DrawState& s) { Trilinear(s, 2.6f); }},
+        {"trilinear, point-sampled levels, blended over",
+         [](DrawState& s) {
+             Trilinear(s, 1.4f);
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::SrcAlpha;
+         }},
+        {"nearest level, magnified by points, minified bilinear",
+         [](DrawState& s) {
+             Trilinear(s, 0.9f);
+             s.samplers[0].mipFilter = Filter::Point;
+             s.samplers[0].magFilter = Filter::Point;
+         }},
+        {"trilinear from level 1, clamped",
+         [](DrawState& s) {
+             Trilinear(s, 0.5f);
+             s.samplers[0].maxMipLevel = 1;
+             s.samplers[0].addressU = s.samplers[0].addressV = Address::Clamp;
+         }},
+        {"trilinear, a trilinear projected second stage, fogged, alpha tested",
+         [](DrawState& s) {
+             Trilinear(s, 1.2f);
+             LightMap(s);
+             SecondTrilinear(s);
+             s.vertex.stages[1].projected = true;
+             Fog(s, FogMode::Exp);
+             s.alphaTest.enable = true;
+             s.alphaTest.func = Compare::Greater;
+             s.alphaTest.reference = 90;
+         }},
+        {"trilinear under a two-sided stencil, depth written",
+         [](DrawState& s) {
+             Trilinear(s, 1.7f);
+             Stencil(s, Compare::Equal, 0x01, 1);
+             s.stencil.twoSided = true;
+             s.stencil.back.func = Compare::NotEqual;
+             s.stencil.front.pass = StencilOp::Increment;
+             s.stencil.back.fail = StencilOp::Invert;
+         }},
     };
     for (const Road& road : roads) {
-        const Result general = DrawRoad(road, true, SpanIsa::Widest);
+        const Result general = DrawRoad(road, Roads::OneByOne, SpanIsa::Widest);
         for (SpanIsa isa : {SpanIsa::Widest, SpanIsa::Sse2}) {
-            const Result fast = DrawRoad(road, false, isa);
+            const Result fast = DrawRoad(road, Roads::Default, isa);
             EXPECT_EQ(fast.color, general.color) << road.name << ", isa " << static_cast<int>(isa);
             EXPECT_EQ(fast.depth, general.depth) << road.name << ", isa " << static_cast<int>(isa);
         }

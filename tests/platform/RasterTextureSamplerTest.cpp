@@ -2,7 +2,7 @@
 // conversion; it must return what the road every other format takes returns. The same
 // texels in R8G8B8 take that road, so over a table of filters, mip settings, coordinates
 // beyond the texture and footprints from magnification to the smallest level, both must
-// give the same word.
+// give the same word. Four pixels sampled together must give what each gives alone.
 
 #include "platform/raster/RasterTextureSampler.h"
 
@@ -91,6 +91,59 @@ TEST(RasterTextureSampler, WrappedWordTexturesSampleAsEveryOtherFormat)
         }
         EXPECT_EQ(differences, 0) << "min " << static_cast<int>(c.min) << ", mag " << static_cast<int>(c.mag)
                                   << ", mip " << static_cast<int>(c.mip) << ", bias " << c.bias;
+    }
+}
+
+// Four pixels at once, each lane at its own coordinates and footprint, so that one call
+// mixes levels, filters and pixels far outside the texture.
+TEST(RasterTextureSampler, FourPixelsSampleAsEachAlone)
+{
+    const Chain formats[] = {Chain(D3DFMT_A8R8G8B8), Chain(D3DFMT_X8R8G8B8), Chain(D3DFMT_R8G8B8)};
+    struct Case {
+        Filter min, mag, mip;
+        float bias;
+        int maxLevel;
+    };
+    const Case cases[] = {
+        {Filter::Linear, Filter::Linear, Filter::Linear, 0, 0},
+        {Filter::Linear, Filter::Linear, Filter::Point, 0, 0},
+        {Filter::Linear, Filter::Point, Filter::Linear, 0.4f, 0},
+        {Filter::Point, Filter::Point, Filter::Linear, 0, 0},
+        {Filter::Linear, Filter::Linear, Filter::None, 0, 0},
+        {Filter::Linear, Filter::Linear, Filter::Linear, 1.6f, 2},
+    };
+    const float footprints[] = {0, 0.02f, 0.09f, 0.17f, 0.33f, 0.8f, 5};
+    const float far[] = {0, 3e9f, -7e8f, 1e20f};
+    for (const Chain& chain : formats) {
+        for (const Case& c : cases) {
+            const TextureSampler sampler(chain.Config(c.min, c.mag, c.mip, c.bias, c.maxLevel));
+            int differences = 0;
+            for (int n = 0; n < 600; ++n) {
+                TextureSampler::Four at{};
+                for (int i = 0; i < 4; ++i) {
+                    const int k = n * 4 + i;
+                    const float f = footprints[(k * 5 + n) % 7];
+                    at.c[0][i] = -2.3f + static_cast<float>(k % 97) * 0.0491f + far[(k / 89) % 4];
+                    at.c[1][i] = -1.4f + static_cast<float>(k % 61) * 0.0477f;
+                    at.c[3][i] = 1;
+                    at.dx[0][i] = f;
+                    at.dx[1][i] = 0.3f * f;
+                    at.dy[0][i] = -0.2f * f;
+                    at.dy[1][i] = 0.5f * f * static_cast<float>(i % 3);
+                }
+                std::uint32_t four[4];
+                sampler.SampleFour(at, four);
+                for (int i = 0; i < 4; ++i) {
+                    const float coord[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
+                    const float ddx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
+                    const float ddy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
+                    differences += four[i] != sampler.Sample(coord, ddx, ddy);
+                }
+            }
+            EXPECT_EQ(differences, 0) << "format " << chain.levels[0].format << ", min " << static_cast<int>(c.min)
+                                      << ", mag " << static_cast<int>(c.mag) << ", mip " << static_cast<int>(c.mip)
+                                      << ", bias " << c.bias;
+        }
     }
 }
 

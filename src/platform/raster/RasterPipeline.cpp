@@ -42,7 +42,7 @@ std::uint32_t ApplyStencilOp(StencilOp op, std::uint32_t value, std::uint32_t re
 
 } // namespace
 
-void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFORMAT depthFormat)
+void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFORMAT depthFormat, bool four)
 {
     m_state = &state;
     m_colorFormat = colorFormat;
@@ -62,6 +62,9 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
     m_factor = Unpack(state.textureFactor);
     m_fogColor = Unpack(state.fog.color);
     m_readsSpecular = state.vertex.specularEnable || StagesRead(state.stages, m_activeStages, TextureArg::Specular);
+    m_four = four;
+    for (int i = 0; i < m_activeStages; ++i)
+        m_four = m_four && !IsBump(state.stages[i].colorOp);
 }
 
 void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out) const
@@ -175,13 +178,18 @@ int PixelPipeline::FogFactor(const PixelInput& in) const
 
 Rgba PixelPipeline::ShadeColor(const PixelInput& in) const
 {
+    return ColorFrom(in, [&](int stage) { return StageTexel(in, stage); });
+}
+
+template <class TexelFn>
+Rgba PixelPipeline::ColorFrom(const PixelInput& in, TexelFn&& texel) const
+{
     const float w = 1.0f / in.invW;
     StageColors colors;
     colors.diffuse = ColorAt(in, Varying::Diffuse, w);
     if (m_readsSpecular)
         colors.specular = ColorAt(in, Varying::Specular, w);
     colors.factor = m_factor;
-    const auto texel = [&](int stage) { return StageTexel(in, stage); };
     Rgba c = m_simpleStages ? RunSimpleStages(m_simple, m_activeStages, colors, texel)
                             : RunStages(m_state->stages, m_activeStages, colors, texel);
     if (m_state->vertex.specularEnable) {
@@ -203,6 +211,47 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
 }
 
 [[gnu::flatten]] void PixelPipeline::Shade(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil) const
+{
+    ShadeWith(in, color, depthStencil, [&] { return ShadeColor(in); });
+}
+
+[[gnu::flatten]] void PixelPipeline::ShadeFour(const PixelInput* in, int count, std::uint8_t* color, int colorStep,
+                                               std::uint8_t* depthStencil, int depthStep) const
+{
+    if (!m_four) {
+        for (int i = 0; i < count; ++i)
+            Shade(in[i], color + i * colorStep, depthStencil ? depthStencil + i * depthStep : nullptr);
+        return;
+    }
+    // Lanes past count repeat the last pixel; their texels are dropped.
+    std::uint32_t texels[MaxStages][4];
+    for (int stage = 0; stage < m_activeStages; ++stage) {
+        if (!m_stageSamples[stage])
+            continue;
+        TextureSampler::Four at;
+        for (int i = 0; i < 4; ++i) {
+            StageCoord t{};
+            StageCoords(in[std::min(i, count - 1)], stage, t);
+            for (int k = 0; k < 4; ++k) {
+                at.c[k][i] = t.c[k];
+                at.dx[k][i] = t.dx[k];
+                at.dy[k][i] = t.dy[k];
+            }
+        }
+        m_samplers[stage].SampleFour(at, texels[stage]);
+    }
+    for (int i = 0; i < count; ++i) {
+        const auto texel = [&](int stage) {
+            return Unpack(m_stageSamples[stage] ? texels[stage][i] : TextureSampler::White);
+        };
+        ShadeWith(in[i], color + i * colorStep, depthStencil ? depthStencil + i * depthStep : nullptr,
+                  [&] { return ColorFrom(in[i], texel); });
+    }
+}
+
+template <class ColorFn>
+void PixelPipeline::ShadeWith(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil,
+                              ColorFn&& colorOf) const
 {
     const DrawState& s = *m_state;
     std::uint32_t zq = 0;
@@ -232,7 +281,7 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
     const std::uint32_t mask = s.blend.writeMask;
     Rgba c;
     if (alphaTest || mask != 0) {
-        c = ShadeColor(in);
+        c = colorOf();
         if (alphaTest && !Passes(s.alphaTest.func, static_cast<std::uint32_t>(c.a), s.alphaTest.reference))
             return;
     }

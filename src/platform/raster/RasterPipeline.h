@@ -39,13 +39,26 @@ void ApplyFog(Rgba& c, int factor, const Rgba& fogColor);
 class PixelPipeline {
 public:
     // Binds a draw's state; color and depth are the draw's targets (depth may be absent:
-    // then neither depth nor stencil is tested).
-    void Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFORMAT depthFormat);
+    // then neither depth nor stencil is tested). Without four, ShadeFour shades its pixels
+    // one by one, to compare the two.
+    void Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFORMAT depthFormat, bool four = true);
 
     void Shade(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil) const;
 
+    // Shades count (1 to 4) neighbouring pixels of a triangle's row, in[i] at color + i *
+    // colorStep and depthStencil + i * depthStep, as Shade would: the stages' texels of the
+    // four are sampled together.
+    void ShadeFour(const PixelInput* in, int count, std::uint8_t* color, int colorStep, std::uint8_t* depthStencil,
+                   int depthStep) const;
+
 private:
     Rgba ShadeColor(const PixelInput& in) const;
+    // The cascade, specular and fog of a pixel whose stage texels texel(stage) gives.
+    template <class TexelFn>
+    Rgba ColorFrom(const PixelInput& in, TexelFn&& texel) const;
+    // Shade, the colour coming from color() when the pixel needs it.
+    template <class ColorFn>
+    void ShadeWith(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil, ColorFn&& colorOf) const;
     // A stage's texture coordinates at the pixel and, when its sampler reads them, their
     // screen-axis derivatives.
     struct StageCoord {
@@ -72,6 +85,8 @@ private:
     SimpleStage m_simple[MaxStages];
     Rgba m_factor, m_fogColor;
     bool m_readsSpecular = false;
+    // Four pixels' texels are sampled together: no stage bump-maps the next.
+    bool m_four = false;
 };
 
 } // namespace Raster

@@ -219,6 +219,59 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
     return {component(16), component(8), static_cast<float>(blue) / 255.0f};
 }
 
+void TextureSampler::SampleFour(const Four& at, std::uint32_t* out) const
+{
+    if (!m_wrapped) {
+        for (int i = 0; i < 4; ++i) {
+            const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
+            const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
+            const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
+            out[i] = Sample(c, dx, dy);
+        }
+        return;
+    }
+    // SampleFlat's level of detail, lane by lane in the same operations.
+    float lod[4] = {};
+    if (m_lodMatters) {
+        const float w = static_cast<float>(m_levels[0].width), h = static_cast<float>(m_levels[0].height);
+        float squaredX[4], squaredY[4];
+        for (int i = 0; i < 4; ++i) {
+            const float x = at.dx[0][i] * w, y = at.dx[1][i] * h, z = at.dx[2][i] * 0.0f;
+            squaredX[i] = x * x + y * y + z * z;
+        }
+        for (int i = 0; i < 4; ++i) {
+            const float x = at.dy[0][i] * w, y = at.dy[1][i] * h, z = at.dy[2][i] * 0.0f;
+            squaredY[i] = x * x + y * y + z * z;
+        }
+        for (int i = 0; i < 4; ++i)
+            lod[i] = LevelOfDetail(squaredX[i], squaredY[i]) + m_lodBias;
+    }
+    LevelPick picks[4];
+    bool linear = true, second = false;
+    for (int i = 0; i < 4; ++i) {
+        picks[i] = PickLevels(m_levels, lod[i]);
+        linear = linear && picks[i].filter == Filter::Linear;
+        second = second || picks[i].b;
+    }
+    if (!linear) {
+        for (int i = 0; i < 4; ++i)
+            out[i] = SampleFace<true>(m_levels, at.c[0][i], at.c[1][i], 0, lod[i]);
+        return;
+    }
+    const PixelView* levels[4] = {picks[0].a, picks[1].a, picks[2].a, picks[3].a};
+    FilterWrappedFour(levels, at.c[0], at.c[1], out);
+    if (!second)
+        return;
+    for (int i = 0; i < 4; ++i)
+        levels[i] = picks[i].b ? picks[i].b : picks[i].a;
+    std::uint32_t far[4];
+    FilterWrappedFour(levels, at.c[0], at.c[1], far);
+    for (int i = 0; i < 4; ++i) {
+        if (picks[i].b)
+            out[i] = Sampler::Lerp(out[i], far[i], picks[i].fraction);
+    }
+}
+
 std::uint32_t TextureSampler::SampleStored(const float* coord, const float* ddx, const float* ddy) const
 {
     if (!HasTexture())
@@ -258,25 +311,32 @@ std::uint32_t TextureSampler::SampleFlat(const float* coord, const float* ddx, c
     return SampleFace<Wrapped>(m_levels, coord[0], coord[1], coord[2], lod);
 }
 
-template <bool Wrapped>
-std::uint32_t TextureSampler::SampleFace(const PixelView* levels, float u, float v, float w, float lod) const
+TextureSampler::LevelPick TextureSampler::PickLevels(const PixelView* levels, float lod) const
 {
     const int last = m_levelCount - 1;
     const int base = std::min(m_baseLevel, last);
     if (lod <= 0 || m_mipFilter == Filter::None)
-        return FilterAt<Wrapped>(levels[base], lod > 0 ? m_minFilter : m_magFilter, u, v, w);
+        return {&levels[base], nullptr, lod > 0 ? m_minFilter : m_magFilter, 0};
     if (m_mipFilter == Filter::Point) {
         const int level = std::clamp(static_cast<int>(std::floor(lod + 0.5f)), base, last);
-        return FilterAt<Wrapped>(levels[level], m_minFilter, u, v, w);
+        return {&levels[level], nullptr, m_minFilter, 0};
     }
     const float whole = std::floor(std::min(lod, 64.0f));
     const int near = std::clamp(static_cast<int>(whole), base, last);
     const int far = std::clamp(static_cast<int>(whole) + 1, base, last);
-    const std::uint32_t a = FilterAt<Wrapped>(levels[near], m_minFilter, u, v, w);
     if (near == far)
+        return {&levels[near], nullptr, m_minFilter, 0};
+    return {&levels[near], &levels[far], m_minFilter, Fraction256(lod - whole)};
+}
+
+template <bool Wrapped>
+std::uint32_t TextureSampler::SampleFace(const PixelView* levels, float u, float v, float w, float lod) const
+{
+    const LevelPick pick = PickLevels(levels, lod);
+    const std::uint32_t a = FilterAt<Wrapped>(*pick.a, pick.filter, u, v, w);
+    if (!pick.b)
         return a;
-    const std::uint32_t b = FilterAt<Wrapped>(levels[far], m_minFilter, u, v, w);
-    return Sampler::Lerp(a, b, Fraction256(lod - whole));
+    return Sampler::Lerp(a, FilterAt<Wrapped>(*pick.b, pick.filter, u, v, w), pick.fraction);
 }
 
 template <bool Wrapped>
@@ -349,6 +409,54 @@ std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter,
     const std::ptrdiff_t x0 = static_cast<std::ptrdiff_t>(x & mx) * m_bytes,
                          x1 = static_cast<std::ptrdiff_t>((x + 1) & mx) * m_bytes;
     return bilinear(ReadTexel(row0 + x0), ReadTexel(row0 + x1), ReadTexel(row1 + x0), ReadTexel(row1 + x1));
+}
+
+// FilterWrapped's bilinear filter at four pixels, each on its own level: the texel
+// positions in SSE2, where Sampler::FloorToInt is a plain truncation and correction.
+void TextureSampler::FilterWrappedFour(const PixelView* const* levels, const float* u, const float* v,
+                                       std::uint32_t* out) const
+{
+#if defined(__SSE2__)
+    alignas(16) float width[4], height[4];
+    for (int i = 0; i < 4; ++i) {
+        width[i] = static_cast<float>(levels[i]->width);
+        height[i] = static_cast<float>(levels[i]->height);
+    }
+    const __m128 half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(256.0f);
+    const __m128 sf = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_load_ps(u), _mm_load_ps(width)), half), scale);
+    const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_load_ps(v), _mm_load_ps(height)), half), scale);
+    // FloorToInt saturates far outside the level: such pixels take the scalar filter.
+    const __m128 low = _mm_set1_ps(-1e9f), high = _mm_set1_ps(1e9f);
+    const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(sf, low), _mm_cmplt_ps(sf, high)),
+                                     _mm_and_ps(_mm_cmpgt_ps(tf, low), _mm_cmplt_ps(tf, high)));
+    if (_mm_movemask_ps(inside) != 15) {
+        for (int i = 0; i < 4; ++i)
+            out[i] = FilterWrapped(*levels[i], Filter::Linear, u[i], v[i]);
+        return;
+    }
+    const auto floor = [](__m128 f) {
+        const __m128i i = _mm_cvttps_epi32(f);
+        return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), f)));
+    };
+    alignas(16) std::int32_t s[4], t[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(s), floor(sf));
+    _mm_store_si128(reinterpret_cast<__m128i*>(t), floor(tf));
+    for (int i = 0; i < 4; ++i) {
+        const PixelView& level = *levels[i];
+        const int mx = level.width - 1, my = level.height - 1;
+        const int x = s[i] >> 8, y = t[i] >> 8;
+        const std::uint8_t* row0 = level.bits + static_cast<std::ptrdiff_t>(y & my) * level.pitch;
+        const std::uint8_t* row1 = level.bits + static_cast<std::ptrdiff_t>((y + 1) & my) * level.pitch;
+        const std::ptrdiff_t x0 = static_cast<std::ptrdiff_t>(x & mx) * 4,
+                             x1 = static_cast<std::ptrdiff_t>((x + 1) & mx) * 4;
+        out[i] = Bilinear(Load32(row0 + x0) | m_directAlpha, Load32(row0 + x1) | m_directAlpha,
+                          Load32(row1 + x0) | m_directAlpha, Load32(row1 + x1) | m_directAlpha,
+                          static_cast<std::uint32_t>(s[i] & 255), static_cast<std::uint32_t>(t[i] & 255));
+    }
+#else
+    for (int i = 0; i < 4; ++i)
+        out[i] = FilterWrapped(*levels[i], Filter::Linear, u[i], v[i]);
+#endif
 }
 
 bool TextureSampler::AddressTexel(int& x, int& y, int width, int height) const

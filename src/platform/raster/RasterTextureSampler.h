@@ -51,7 +51,30 @@ public:
     };
     Bump SampleBump(const float* coord, const float* ddx, const float* ddy) const;
 
+    // Four pixels' coordinates and derivatives, component by component: c[k][i] is
+    // component k of pixel i.
+    struct Four {
+        alignas(16) float c[4][4];
+        alignas(16) float dx[4][4];
+        alignas(16) float dy[4][4];
+    };
+
+    // What Sample gives at each of the four pixels, bit for bit; a flat 32-bit texture that
+    // wraps on power-of-two levels is filtered four pixels at a time.
+    void SampleFour(const Four& at, std::uint32_t* out) const;
+
 private:
+    // The levels and weights one pixel filters: level b enters by fraction / 256.
+    struct LevelPick {
+        const PixelView* a;
+        const PixelView* b;
+        Filter filter;
+        std::uint32_t fraction;
+    };
+    LevelPick PickLevels(const PixelView* levels, float lod) const;
+    // Four pixels bilinear on m_wrapped levels, each pixel on its own.
+    void FilterWrappedFour(const PixelView* const* levels, const float* u, const float* v, std::uint32_t* out) const;
+
     // The filtered texel as stored, signed channels still offset by 128.
     std::uint32_t SampleStored(const float* coord, const float* ddx, const float* ddy) const;
     // Wrapped: the level's texels are read as FilterWrapped does (m_wrapped).

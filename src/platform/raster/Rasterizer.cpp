@@ -509,12 +509,12 @@ void SetupAllPlanes(Context& c)
         c.planes[c.planeCount++] = i;
 }
 
-void SetupContext(const DrawState& s, SpanIsa isa, bool general, Context& c)
+void SetupContext(const DrawState& s, SpanIsa isa, bool general, bool fourPixels, Context& c)
 {
     c.state = &s;
     c.general = general || NeedsPipeline(s, 1, false);
     if (c.general) {
-        c.pipeline.Prepare(s, c.colorFormat, c.depthFormat);
+        c.pipeline.Prepare(s, c.colorFormat, c.depthFormat, fourPixels);
         c.spanMag = c.spanMin = nullptr;
     }
     const StageConfig& stage = s.stages[0];
@@ -625,26 +625,32 @@ struct Gradients {
 };
 
 // One row of a triangle through the general pipeline, which reads the plane gradients for
-// its texture derivatives, and the facing for two-sided stencil.
+// its texture derivatives, and the facing for two-sided stencil; four pixels at a time.
 void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, const Gradients& g, bool backFacing)
 {
     // The general pipeline's planes are all of them, from slot 0.
-    float a[PlaneCount];
-    PixelInput in = GeneralInput(a);
-    in.invWdx = g.dx[InvW];
-    in.invWdy = g.dy[InvW];
-    in.varyingsDx = g.dx + Varyings;
-    in.varyingsDy = g.dy + Varyings;
-    in.backFacing = backFacing;
-    in.depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
+    float a[4][PlaneCount];
+    PixelInput in[4];
+    for (int j = 0; j < 4; ++j) {
+        in[j] = GeneralInput(a[j]);
+        in[j].invWdx = g.dx[InvW];
+        in[j].invWdy = g.dy[InvW];
+        in[j].varyingsDx = g.dx + Varyings;
+        in[j].varyingsDy = g.dy + Varyings;
+        in[j].backFacing = backFacing;
+        in[j].depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
+    }
     // start + step * k, as the kernels evaluate them, so that both roads see the same values.
-    for (int x = x0; x <= x1; ++x) {
-        const auto k = static_cast<float>(x - x0);
-        for (int i = 0; i < c.planeCount; ++i)
-            a[i] = start[i] + g.dx[i] * k;
-        in.invW = a[InvW];
-        in.depth = a[Depth];
-        c.pipeline.Shade(in, ColorAt(c, x, y), DepthAt(c, x, y));
+    for (int x = x0; x <= x1; x += 4) {
+        const int count = std::min(4, x1 - x + 1);
+        for (int j = 0; j < count; ++j) {
+            const auto k = static_cast<float>(x + j - x0);
+            for (int i = 0; i < c.planeCount; ++i)
+                a[j][i] = start[i] + g.dx[i] * k;
+            in[j].invW = a[j][InvW];
+            in[j].depth = a[j][Depth];
+        }
+        c.pipeline.ShadeFour(in, count, ColorAt(c, x, y), c.colorBytes, DepthAt(c, x, y), c.depthBytes);
     }
 }
 
@@ -1090,7 +1096,7 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
     const auto pool = [this] { return Pool(); };
     c.varyings =
         m_processor.Process(state, vertices, m_transformed, vertices.size() >= ParallelMinVertices ? Pool() : nullptr);
-    SetupContext(state, m_spanIsa, m_generalPipeline, c);
+    SetupContext(state, m_spanIsa, m_generalPipeline, m_fourPixels, c);
     if (!m_fastSpans)
         c.fastMag = c.fastMin = nullptr;
     m_triangles.clear();
