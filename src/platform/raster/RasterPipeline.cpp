@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace Raster {
 
 namespace {
@@ -100,6 +104,62 @@ void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out
             }
         }
     }
+}
+
+void PixelPipeline::FourCoords(const PixelInput* in, int count, int stage, TextureSampler::Four& out) const
+{
+    const PixelInput* lanes[4];
+    for (int i = 0; i < 4; ++i)
+        lanes[i] = &in[std::min(i, count - 1)];
+#if defined(__SSE2__)
+    // StageCoords' operations, lane by lane.
+    const int slot = Varying::TexCoord(stage);
+    __m128 c[4] = {_mm_loadu_ps(lanes[0]->varyings + slot), _mm_loadu_ps(lanes[1]->varyings + slot),
+                   _mm_loadu_ps(lanes[2]->varyings + slot), _mm_loadu_ps(lanes[3]->varyings + slot)};
+    _MM_TRANSPOSE4_PS(c[0], c[1], c[2], c[3]);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 w = _mm_div_ps(one, _mm_setr_ps(lanes[0]->invW, lanes[1]->invW, lanes[2]->invW, lanes[3]->invW));
+    for (__m128& k : c)
+        k = _mm_mul_ps(k, w);
+    __m128 dx[4] = {zero, zero, zero, zero}, dy[4] = {zero, zero, zero, zero};
+    const bool derivatives = m_derivatives[stage] && in[0].varyingsDx;
+    if (derivatives) {
+        const __m128 qx = _mm_set1_ps(in[0].invWdx), qy = _mm_set1_ps(in[0].invWdy);
+        for (int k = 0; k < 4; ++k) {
+            dx[k] = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(in[0].varyingsDx[slot + k]), _mm_mul_ps(c[k], qx)), w);
+            dy[k] = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(in[0].varyingsDy[slot + k]), _mm_mul_ps(c[k], qy)), w);
+        }
+    }
+    const __m128 divided = _mm_cmpneq_ps(c[3], zero);
+    if (m_projected[stage] && _mm_movemask_ps(divided)) {
+        const auto select = [&](__m128 a, __m128 b) {
+            return _mm_or_ps(_mm_and_ps(divided, a), _mm_andnot_ps(divided, b));
+        };
+        const __m128 inverse = _mm_div_ps(one, c[3]);
+        for (int k = 0; k < 3; ++k) {
+            c[k] = select(_mm_mul_ps(c[k], inverse), c[k]);
+            if (derivatives) {
+                dx[k] = select(_mm_mul_ps(_mm_sub_ps(dx[k], _mm_mul_ps(c[k], dx[3])), inverse), dx[k]);
+                dy[k] = select(_mm_mul_ps(_mm_sub_ps(dy[k], _mm_mul_ps(c[k], dy[3])), inverse), dy[k]);
+            }
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        _mm_store_ps(out.c[k], c[k]);
+        _mm_store_ps(out.dx[k], dx[k]);
+        _mm_store_ps(out.dy[k], dy[k]);
+    }
+#else
+    for (int i = 0; i < 4; ++i) {
+        StageCoord t{};
+        StageCoords(*lanes[i], stage, t);
+        for (int k = 0; k < 4; ++k) {
+            out.c[k][i] = t.c[k];
+            out.dx[k][i] = t.dx[k];
+            out.dy[k][i] = t.dy[k];
+        }
+    }
+#endif
 }
 
 Rgba PixelPipeline::StageTexel(const PixelInput& in, int stage) const
@@ -229,15 +289,7 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
         if (!m_stageSamples[stage])
             continue;
         TextureSampler::Four at;
-        for (int i = 0; i < 4; ++i) {
-            StageCoord t{};
-            StageCoords(in[std::min(i, count - 1)], stage, t);
-            for (int k = 0; k < 4; ++k) {
-                at.c[k][i] = t.c[k];
-                at.dx[k][i] = t.dx[k];
-                at.dy[k][i] = t.dy[k];
-            }
-        }
+        FourCoords(in, count, stage, at);
         m_samplers[stage].SampleFour(at, texels[stage]);
     }
     for (int i = 0; i < count; ++i) {

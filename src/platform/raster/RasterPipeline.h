@@ -47,7 +47,7 @@ public:
 
     // Shades count (1 to 4) neighbouring pixels of a triangle's row, in[i] at color + i *
     // colorStep and depthStencil + i * depthStep, as Shade would: the stages' texels of the
-    // four are sampled together.
+    // four are sampled together. The pixels share the triangle's derivatives.
     void ShadeFour(const PixelInput* in, int count, std::uint8_t* color, int colorStep, std::uint8_t* depthStencil,
                    int depthStep) const;
 
@@ -65,6 +65,8 @@ private:
         float c[4], dx[4], dy[4];
     };
     void StageCoords(const PixelInput& in, int stage, StageCoord& out) const;
+    // StageCoords at four pixels of one triangle's row (lanes past count repeat the last).
+    void FourCoords(const PixelInput* in, int count, int stage, TextureSampler::Four& out) const;
     // The texel stage i reads at this pixel.
     Rgba StageTexel(const PixelInput& in, int stage) const;
     void UpdateStencil(std::uint8_t* depthStencil, std::uint32_t value, StencilOp op) const;

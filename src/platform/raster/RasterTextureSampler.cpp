@@ -192,6 +192,7 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
     m_wrapped = m_kind == TextureKind::Flat && m_direct && m_wrap;
     for (int i = 0; i < count && m_wrapped; ++i)
         m_wrapped = first[i].bits && PowerOfTwo(first[i].width) && PowerOfTwo(first[i].height);
+    m_bilinearFour = m_wrapped && m_minFilter == Filter::Linear && m_magFilter == Filter::Linear;
 }
 
 [[gnu::flatten]] std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const float* ddy) const
@@ -221,54 +222,15 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
 
 void TextureSampler::SampleFour(const Four& at, std::uint32_t* out) const
 {
-    if (!m_wrapped) {
-        for (int i = 0; i < 4; ++i) {
-            const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
-            const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
-            const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
-            out[i] = Sample(c, dx, dy);
-        }
+#if defined(__SSE2__)
+    if (m_bilinearFour && BilinearFour(at, out))
         return;
-    }
-    // SampleFlat's level of detail, lane by lane in the same operations.
-    float lod[4] = {};
-    if (m_lodMatters) {
-        const float w = static_cast<float>(m_levels[0].width), h = static_cast<float>(m_levels[0].height);
-        float squaredX[4], squaredY[4];
-        for (int i = 0; i < 4; ++i) {
-            const float x = at.dx[0][i] * w, y = at.dx[1][i] * h, z = at.dx[2][i] * 0.0f;
-            squaredX[i] = x * x + y * y + z * z;
-        }
-        for (int i = 0; i < 4; ++i) {
-            const float x = at.dy[0][i] * w, y = at.dy[1][i] * h, z = at.dy[2][i] * 0.0f;
-            squaredY[i] = x * x + y * y + z * z;
-        }
-        for (int i = 0; i < 4; ++i)
-            lod[i] = LevelOfDetail(squaredX[i], squaredY[i]) + m_lodBias;
-    }
-    LevelPick picks[4];
-    bool linear = true, second = false;
+#endif
     for (int i = 0; i < 4; ++i) {
-        picks[i] = PickLevels(m_levels, lod[i]);
-        linear = linear && picks[i].filter == Filter::Linear;
-        second = second || picks[i].b;
-    }
-    if (!linear) {
-        for (int i = 0; i < 4; ++i)
-            out[i] = SampleFace<true>(m_levels, at.c[0][i], at.c[1][i], 0, lod[i]);
-        return;
-    }
-    const PixelView* levels[4] = {picks[0].a, picks[1].a, picks[2].a, picks[3].a};
-    FilterWrappedFour(levels, at.c[0], at.c[1], out);
-    if (!second)
-        return;
-    for (int i = 0; i < 4; ++i)
-        levels[i] = picks[i].b ? picks[i].b : picks[i].a;
-    std::uint32_t far[4];
-    FilterWrappedFour(levels, at.c[0], at.c[1], far);
-    for (int i = 0; i < 4; ++i) {
-        if (picks[i].b)
-            out[i] = Sampler::Lerp(out[i], far[i], picks[i].fraction);
+        const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
+        const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
+        const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
+        out[i] = Sample(c, dx, dy);
     }
 }
 
@@ -411,12 +373,108 @@ std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter,
     return bilinear(ReadTexel(row0 + x0), ReadTexel(row0 + x1), ReadTexel(row1 + x0), ReadTexel(row1 + x1));
 }
 
-// FilterWrapped's bilinear filter at four pixels, each on its own level: the texel
-// positions in SSE2, where Sampler::FloorToInt is a plain truncation and correction.
-void TextureSampler::FilterWrappedFour(const PixelView* const* levels, const float* u, const float* v,
-                                       std::uint32_t* out) const
-{
 #if defined(__SSE2__)
+
+namespace {
+
+// The lanes of a where mask is set, else those of b.
+__m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+__m128i Clamp(__m128i v, __m128i low, __m128i high)
+{
+    v = Select(_mm_cmplt_epi32(v, low), low, v);
+    return Select(_mm_cmpgt_epi32(v, high), high, v);
+}
+
+// Sampler::Lerp of four pixels' words by their own weights (0..256).
+__m128i LerpFour(__m128i a, __m128i b, __m128i f)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(f, f), _mm_packs_epi32(f, f));
+    const __m128i high = _mm_set1_epi16(256);
+    const auto half = [&](__m128i x, __m128i y, __m128i weight) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(x, _mm_sub_epi16(high, weight)), _mm_mullo_epi16(y, weight)), 8);
+    };
+    const __m128i low = half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i top = half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi32(pairs, pairs));
+    return _mm_packus_epi16(low, top);
+}
+
+} // namespace
+
+// SampleFlat at four pixels of a bilinear wrapped texture: the levels of detail (log2 lane
+// by lane), the levels, texel positions and weights in SSE2, the same operations as one pixel
+// takes. False, with nothing written, when a lane's level of detail is not a number or a
+// coordinate lies so far out that Sampler::FloorToInt saturates.
+bool TextureSampler::BilinearFour(const Four& at, std::uint32_t* out) const
+{
+    alignas(16) float lod[4] = {};
+    if (m_lodMatters) {
+        const __m128 w = _mm_set1_ps(static_cast<float>(m_levels[0].width));
+        const __m128 h = _mm_set1_ps(static_cast<float>(m_levels[0].height));
+        const __m128 d = _mm_setzero_ps(); // a flat texture's depth
+        const auto squared = [&](const float(*g)[4]) {
+            const __m128 x = _mm_mul_ps(_mm_load_ps(g[0]), w), y = _mm_mul_ps(_mm_load_ps(g[1]), h);
+            const __m128 z = _mm_mul_ps(_mm_load_ps(g[2]), d);
+            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+        };
+        // std::max(x, y) keeps x unless x < y, as this does.
+        alignas(16) float longest[4];
+        _mm_store_ps(longest, _mm_max_ps(squared(at.dy), squared(at.dx)));
+        for (int i = 0; i < 4; ++i)
+            lod[i] = LevelOfDetail(longest[i], longest[i]) + m_lodBias;
+    }
+    const __m128 l = _mm_load_ps(lod);
+    if (_mm_movemask_ps(_mm_cmpunord_ps(l, l)))
+        return false;
+    // PickLevels: the most detailed allowed level unless minified with a mip filter.
+    const int last = m_levelCount - 1;
+    const __m128i base = _mm_set1_epi32(std::min(m_baseLevel, last)), top = _mm_set1_epi32(last);
+    __m128i near = base, far = base, fraction = _mm_setzero_si128();
+    const __m128i minified = _mm_castps_si128(_mm_cmpgt_ps(l, _mm_setzero_ps()));
+    if (m_mipFilter == Filter::Linear) {
+        // Above 0, flooring is truncating.
+        const __m128i whole = _mm_cvttps_epi32(_mm_min_ps(l, _mm_set1_ps(64.0f)));
+        const __m128i a = Clamp(whole, base, top), b = Clamp(_mm_add_epi32(whole, _mm_set1_epi32(1)), base, top);
+        const __m128 part =
+            _mm_min_ps(_mm_max_ps(_mm_sub_ps(l, _mm_cvtepi32_ps(whole)), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        const __m128i weight =
+            _mm_andnot_si128(_mm_cmpeq_epi32(a, b), _mm_cvttps_epi32(_mm_mul_ps(part, _mm_set1_ps(256.0f))));
+        near = Select(minified, a, base);
+        far = Select(minified, b, base);
+        fraction = _mm_and_si128(minified, weight);
+    } else if (m_mipFilter == Filter::Point) {
+        if (_mm_movemask_ps(_mm_cmpge_ps(l, _mm_set1_ps(1e9f))))
+            return false;
+        near = far = Select(minified, Clamp(_mm_cvttps_epi32(_mm_add_ps(l, _mm_set1_ps(0.5f))), base, top), base);
+    }
+    alignas(16) std::int32_t nearLevel[4], farLevel[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(nearLevel), near);
+    _mm_store_si128(reinterpret_cast<__m128i*>(farLevel), far);
+    const PixelView* levels[4] = {&m_levels[nearLevel[0]], &m_levels[nearLevel[1]], &m_levels[nearLevel[2]],
+                                  &m_levels[nearLevel[3]]};
+    __m128i a;
+    if (!FilterFour(levels, at.c[0], at.c[1], a))
+        return false;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(fraction, _mm_setzero_si128())) != 0xFFFF) {
+        for (int i = 0; i < 4; ++i)
+            levels[i] = &m_levels[farLevel[i]];
+        __m128i b;
+        if (!FilterFour(levels, at.c[0], at.c[1], b))
+            return false;
+        a = LerpFour(a, b, fraction);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+    return true;
+}
+
+// FilterWrapped's bilinear filter at four pixels, each on its own level.
+bool TextureSampler::FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i& out) const
+{
     alignas(16) float width[4], height[4];
     for (int i = 0; i < 4; ++i) {
         width[i] = static_cast<float>(levels[i]->width);
@@ -425,39 +483,44 @@ void TextureSampler::FilterWrappedFour(const PixelView* const* levels, const flo
     const __m128 half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(256.0f);
     const __m128 sf = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_load_ps(u), _mm_load_ps(width)), half), scale);
     const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_load_ps(v), _mm_load_ps(height)), half), scale);
-    // FloorToInt saturates far outside the level: such pixels take the scalar filter.
     const __m128 low = _mm_set1_ps(-1e9f), high = _mm_set1_ps(1e9f);
     const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(sf, low), _mm_cmplt_ps(sf, high)),
                                      _mm_and_ps(_mm_cmpgt_ps(tf, low), _mm_cmplt_ps(tf, high)));
-    if (_mm_movemask_ps(inside) != 15) {
-        for (int i = 0; i < 4; ++i)
-            out[i] = FilterWrapped(*levels[i], Filter::Linear, u[i], v[i]);
-        return;
-    }
+    if (_mm_movemask_ps(inside) != 15)
+        return false;
+    // Sampler::FloorToInt inside its range: truncation, less one where that went up.
     const auto floor = [](__m128 f) {
         const __m128i i = _mm_cvttps_epi32(f);
         return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), f)));
     };
-    alignas(16) std::int32_t s[4], t[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(s), floor(sf));
-    _mm_store_si128(reinterpret_cast<__m128i*>(t), floor(tf));
+    const __m128i s = floor(sf), t = floor(tf);
+    alignas(16) std::int32_t x[4], y[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(x), _mm_srai_epi32(s, 8));
+    _mm_store_si128(reinterpret_cast<__m128i*>(y), _mm_srai_epi32(t, 8));
+    alignas(16) std::uint32_t t00[4], t10[4], t01[4], t11[4];
     for (int i = 0; i < 4; ++i) {
         const PixelView& level = *levels[i];
         const int mx = level.width - 1, my = level.height - 1;
-        const int x = s[i] >> 8, y = t[i] >> 8;
-        const std::uint8_t* row0 = level.bits + static_cast<std::ptrdiff_t>(y & my) * level.pitch;
-        const std::uint8_t* row1 = level.bits + static_cast<std::ptrdiff_t>((y + 1) & my) * level.pitch;
-        const std::ptrdiff_t x0 = static_cast<std::ptrdiff_t>(x & mx) * 4,
-                             x1 = static_cast<std::ptrdiff_t>((x + 1) & mx) * 4;
-        out[i] = Bilinear(Load32(row0 + x0) | m_directAlpha, Load32(row0 + x1) | m_directAlpha,
-                          Load32(row1 + x0) | m_directAlpha, Load32(row1 + x1) | m_directAlpha,
-                          static_cast<std::uint32_t>(s[i] & 255), static_cast<std::uint32_t>(t[i] & 255));
+        const std::uint8_t* row0 = level.bits + static_cast<std::ptrdiff_t>(y[i] & my) * level.pitch;
+        const std::uint8_t* row1 = level.bits + static_cast<std::ptrdiff_t>((y[i] + 1) & my) * level.pitch;
+        const std::ptrdiff_t x0 = static_cast<std::ptrdiff_t>(x[i] & mx) * 4;
+        const std::ptrdiff_t x1 = static_cast<std::ptrdiff_t>((x[i] + 1) & mx) * 4;
+        t00[i] = Load32(row0 + x0);
+        t10[i] = Load32(row0 + x1);
+        t01[i] = Load32(row1 + x0);
+        t11[i] = Load32(row1 + x1);
     }
-#else
-    for (int i = 0; i < 4; ++i)
-        out[i] = FilterWrapped(*levels[i], Filter::Linear, u[i], v[i]);
-#endif
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(m_directAlpha));
+    const auto load = [&](const std::uint32_t* p) {
+        return _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(p)), alpha);
+    };
+    const __m128i bytes = _mm_set1_epi32(255);
+    const __m128i fx = _mm_and_si128(s, bytes), fy = _mm_and_si128(t, bytes);
+    out = LerpFour(LerpFour(load(t00), load(t10), fx), LerpFour(load(t01), load(t11), fx), fy);
+    return true;
 }
+
+#endif
 
 bool TextureSampler::AddressTexel(int& x, int& y, int width, int height) const
 {

@@ -23,6 +23,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Raster {
 
 class TextureSampler {
@@ -72,9 +76,10 @@ private:
         std::uint32_t fraction;
     };
     LevelPick PickLevels(const PixelView* levels, float lod) const;
-    // Four pixels bilinear on m_wrapped levels, each pixel on its own.
-    void FilterWrappedFour(const PixelView* const* levels, const float* u, const float* v, std::uint32_t* out) const;
-
+#if defined(__SSE2__)
+    bool BilinearFour(const Four& at, std::uint32_t* out) const;
+    bool FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i& out) const;
+#endif
     // The filtered texel as stored, signed channels still offset by 128.
     std::uint32_t SampleStored(const float* coord, const float* ddx, const float* ddy) const;
     // Wrapped: the level's texels are read as FilterWrapped does (m_wrapped).
@@ -113,6 +118,9 @@ private:
     // A flat 32-bit texture wrapping on power-of-two levels only: its texels need neither
     // addressing nor conversion.
     bool m_wrapped = false;
+    // Such a texture filtered bilinear whatever the level of detail: four pixels are
+    // filtered together (BilinearFour).
+    bool m_bilinearFour = false;
 };
 
 } // namespace Raster
