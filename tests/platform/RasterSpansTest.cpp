@@ -535,6 +535,49 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.alphaTest.func = Compare::Greater;
              s.alphaTest.reference = 90;
          }},
+        {"trilinear plus diffuse, alpha of the complemented texture less the diffuse, light-mapped, specular added, "
+         "into A8R8G8B8",
+         [](DrawState& s) {
+             Trilinear(s, 0.8f);
+             StageConfig& t = s.stages[0];
+             t.colorOp = TextureOp::Add;
+             t.alphaOp = TextureOp::Subtract;
+             t.alphaArg1 = TextureArg::Texture | TextureArg::Complement;
+             t.alphaArg2 = TextureArg::Diffuse;
+             s.vertex.specularEnable = true;
+             s.color.format = D3DFMT_A8R8G8B8;
+             LightMap(s);
+         }},
+        {"trilinear signed sums with the factor and its replicated alpha, vertex fog, into A8R8G8B8",
+         [](DrawState& s) {
+             Trilinear(s, 1.9f);
+             StageConfig& t = s.stages[0];
+             t.colorOp = TextureOp::AddSigned2x;
+             t.colorArg2 = TextureArg::TFactor | TextureArg::AlphaReplicate;
+             t.alphaOp = TextureOp::AddSigned;
+             t.alphaArg2 = TextureArg::TFactor;
+             s.textureFactor = 0x9C40A0E0;
+             Fog(s, FogMode::None);
+             s.color.format = D3DFMT_A8R8G8B8;
+         }},
+        {"trilinear times diffuse four times, a second stage smooth-added, alpha twice the product",
+         [](DrawState& s) {
+             Trilinear(s, 0.2f);
+             s.stages[0].colorOp = TextureOp::Modulate4x;
+             s.stages[0].alphaOp = TextureOp::Modulate2x;
+             Second(s, TextureOp::AddSmooth, TextureArg::Texture, TextureArg::Current, TextureOp::SelectArg2,
+                    TextureArg::Texture, TextureArg::Specular);
+             SecondTrilinear(s);
+         }},
+        {"trilinear diffuse selected, texture modulated twice by the complemented current, stencil",
+         [](DrawState& s) {
+             Trilinear(s, 1.0f);
+             s.stages[0].colorOp = TextureOp::SelectArg2;
+             s.stages[0].alphaOp = TextureOp::Disable;
+             Second(s, TextureOp::Modulate2x, TextureArg::Texture, TextureArg::Current | TextureArg::Complement,
+                    TextureOp::Disable);
+             Stencil(s, Compare::Less, 0x0F, 7);
+         }},
         {"trilinear under a two-sided stencil, depth written",
          [](DrawState& s) {
              Trilinear(s, 1.7f);

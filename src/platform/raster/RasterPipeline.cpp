@@ -8,7 +8,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace Raster {
@@ -44,6 +44,62 @@ std::uint32_t ApplyStencilOp(StencilOp op, std::uint32_t value, std::uint32_t re
     }
 }
 
+#if defined(__SSE2__)
+
+// Two pixels' channels as eight 16-bit lanes, blue, green, red, alpha each: the 0xAARRGGBB
+// words unpacked. Four pixels are two such halves.
+__m128i Widen(__m128i words, int half)
+{
+    return half ? _mm_unpackhi_epi8(words, _mm_setzero_si128()) : _mm_unpacklo_epi8(words, _mm_setzero_si128());
+}
+
+__m128i Mul255Lanes(__m128i a, __m128i b)
+{
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+__m128i Saturate(__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255)); }
+
+// StageChannel of the simple operations, every lane.
+__m128i SimpleOpLanes(TextureOp op, __m128i x1, __m128i x2)
+{
+    const __m128i full = _mm_set1_epi16(255);
+    switch (op) {
+    case TextureOp::SelectArg1:
+        return x1;
+    case TextureOp::SelectArg2:
+        return x2;
+    case TextureOp::Modulate:
+        return Mul255Lanes(x1, x2);
+    case TextureOp::Modulate2x:
+        return _mm_min_epi16(_mm_slli_epi16(Mul255Lanes(x1, x2), 1), full);
+    case TextureOp::Modulate4x:
+        return _mm_min_epi16(_mm_slli_epi16(Mul255Lanes(x1, x2), 2), full);
+    case TextureOp::Add:
+        return _mm_min_epi16(_mm_add_epi16(x1, x2), full);
+    case TextureOp::AddSigned:
+        return Saturate(_mm_sub_epi16(_mm_add_epi16(x1, x2), _mm_set1_epi16(128)));
+    case TextureOp::AddSigned2x:
+        return Saturate(_mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(x1, x2), 1), full));
+    case TextureOp::Subtract:
+        return _mm_max_epi16(_mm_sub_epi16(x1, x2), _mm_setzero_si128());
+    default:
+        return _mm_min_epi16(_mm_add_epi16(x1, Mul255Lanes(x2, _mm_sub_epi16(full, x1))), full);
+    }
+}
+
+__m128i ReplicateAlpha(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+
+// The alpha lanes of a, the colour lanes of b.
+__m128i AlphaOf(__m128i a, __m128i b)
+{
+    const __m128i alpha = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    return _mm_or_si128(_mm_and_si128(alpha, a), _mm_andnot_si128(alpha, b));
+}
+
+#endif
+
 } // namespace
 
 void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFORMAT depthFormat, bool four)
@@ -69,6 +125,7 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
     m_four = four;
     for (int i = 0; i < m_activeStages; ++i)
         m_four = m_four && !IsBump(state.stages[i].colorOp);
+    m_colorsFour = m_four && m_simpleStages;
 }
 
 void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out) const
@@ -241,6 +298,77 @@ Rgba PixelPipeline::ShadeColor(const PixelInput& in) const
     return ColorFrom(in, [&](int stage) { return StageTexel(in, stage); });
 }
 
+#if defined(__SSE2__)
+// ColorFrom over four pixels of simple stages, two pixels a register: the same integer
+// operations on every channel, the diffuse and specular colours rounded as ColorAt does.
+void PixelPipeline::ColorsFour(const PixelInput* in, int count, const std::uint32_t (*texels)[4],
+                               std::uint32_t* out) const
+{
+    const PixelInput* lanes[4];
+    for (int i = 0; i < 4; ++i)
+        lanes[i] = &in[std::min(i, count - 1)];
+    alignas(16) float w[4];
+    _mm_store_ps(
+        w, _mm_div_ps(_mm_set1_ps(1.0f), _mm_setr_ps(lanes[0]->invW, lanes[1]->invW, lanes[2]->invW, lanes[3]->invW)));
+    // A colour varying (red, green, blue, alpha) as words, by ToByte.
+    const auto colorWords = [&](int slot) {
+        __m128i pixel[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m128 c = _mm_loadu_ps(lanes[i]->varyings + slot);
+            const __m128 bgra = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 0, 1, 2));
+            pixel[i] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(bgra, _mm_set1_ps(w[i])), _mm_set1_ps(0.5f)));
+        }
+        return _mm_packus_epi16(_mm_packs_epi32(pixel[0], pixel[1]), _mm_packs_epi32(pixel[2], pixel[3]));
+    };
+    const __m128i diffuse = colorWords(Varying::Diffuse);
+    const __m128i specular = m_readsSpecular ? colorWords(Varying::Specular) : _mm_setzero_si128();
+    const __m128i factor = _mm_set1_epi32(static_cast<int>(m_state->textureFactor));
+    const __m128i white = _mm_set1_epi32(-1);
+    const __m128i full = _mm_set1_epi16(255);
+    // Each pixel's fog factor over its four channels.
+    alignas(16) std::int16_t fog[16];
+    for (int i = 0; i < 4; ++i) {
+        const auto f = static_cast<std::int16_t>(m_state->vertex.fogEnable ? FogFactor(*lanes[i]) : 255);
+        for (int k = 0; k < 4; ++k)
+            fog[i * 4 + k] = f;
+    }
+    const __m128i fogColor = _mm_set1_epi32(static_cast<int>(m_state->fog.color));
+    __m128i halves[2];
+    for (int half = 0; half < 2; ++half) {
+        // Indexed by TextureArg's selectors: diffuse, current, texture, factor, specular.
+        __m128i regs[5] = {Widen(diffuse, half), Widen(diffuse, half), Widen(white, half), Widen(factor, half),
+                           Widen(specular, half)};
+        const auto arg = [&](const SimpleArg& a) {
+            __m128i v = regs[a.reg];
+            if (a.complement)
+                v = _mm_sub_epi16(full, v);
+            if (a.replicate)
+                v = ReplicateAlpha(v);
+            return v;
+        };
+        for (int i = 0; i < m_activeStages; ++i) {
+            const SimpleStage& st = m_simple[i];
+            regs[TextureArg::Texture] = st.readsTexture && m_stageSamples[i]
+                                            ? Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels[i])), half)
+                                            : Widen(white, half);
+            const __m128i color = SimpleOpLanes(st.colorOp, arg(st.colorArg1), arg(st.colorArg2));
+            const __m128i alpha = st.alphaOp == TextureOp::Disable
+                                      ? regs[TextureArg::Current]
+                                      : SimpleOpLanes(st.alphaOp, arg(st.alphaArg1), arg(st.alphaArg2));
+            regs[TextureArg::Current] = AlphaOf(alpha, color);
+        }
+        __m128i c = regs[TextureArg::Current];
+        if (m_state->vertex.specularEnable)
+            c = AlphaOf(c, _mm_min_epi16(_mm_add_epi16(c, regs[TextureArg::Specular]), full));
+        const __m128i f = _mm_load_si128(reinterpret_cast<const __m128i*>(fog + half * 8));
+        const __m128i fogged =
+            _mm_add_epi16(Mul255Lanes(c, f), Mul255Lanes(Widen(fogColor, half), _mm_sub_epi16(full, f)));
+        halves[half] = AlphaOf(c, fogged);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(halves[0], halves[1]));
+}
+#endif
+
 template <class TexelFn>
 Rgba PixelPipeline::ColorFrom(const PixelInput& in, TexelFn&& texel) const
 {
@@ -292,6 +420,16 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
         FourCoords(in, count, stage, at);
         m_samplers[stage].SampleFour(at, texels[stage]);
     }
+#if defined(__SSE2__)
+    if (m_colorsFour) {
+        std::uint32_t colors[4];
+        ColorsFour(in, count, texels, colors);
+        for (int i = 0; i < count; ++i)
+            ShadeWith(in[i], color + i * colorStep, depthStencil ? depthStencil + i * depthStep : nullptr,
+                      [&] { return Unpack(colors[i]); });
+        return;
+    }
+#endif
     for (int i = 0; i < count; ++i) {
         const auto texel = [&](int stage) {
             return Unpack(m_stageSamples[stage] ? texels[stage][i] : TextureSampler::White);

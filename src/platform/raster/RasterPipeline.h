@@ -56,6 +56,10 @@ private:
     // The cascade, specular and fog of a pixel whose stage texels texel(stage) gives.
     template <class TexelFn>
     Rgba ColorFrom(const PixelInput& in, TexelFn&& texel) const;
+#if defined(__SSE2__)
+    // ColorFrom at four pixels (lanes past count repeat the last) of simple stages.
+    void ColorsFour(const PixelInput* in, int count, const std::uint32_t (*texels)[4], std::uint32_t* out) const;
+#endif
     // Shade, the colour coming from color() when the pixel needs it.
     template <class ColorFn>
     void ShadeWith(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil, ColorFn&& colorOf) const;
@@ -89,6 +93,8 @@ private:
     bool m_readsSpecular = false;
     // Four pixels' texels are sampled together: no stage bump-maps the next.
     bool m_four = false;
+    // And their colours combined together: the stages are simple (m_simple).
+    bool m_colorsFour = false;
 };
 
 } // namespace Raster
