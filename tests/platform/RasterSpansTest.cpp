@@ -505,6 +505,17 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
         {"trilinear texture times diffuse, magnified and on the first levels",
          [](DrawState& s) { Trilinear(s, 0.3f); }},
         {"trilinear texture times diffuse down to the last level", [](DrawState& s) { Trilinear(s, 2.6f); }},
+        {"trilinear texture times diffuse without depth",
+         [](DrawState& s) {
+             Trilinear(s, 1.1f);
+             s.depth.enable = false;
+         }},
+        {"trilinear texture times diffuse without depth into A8R8G8B8",
+         [](DrawState& s) {
+             Trilinear(s, 1.1f);
+             s.depth.enable = false;
+             s.color.format = D3DFMT_A8R8G8B8;
+         }},
         {"trilinear, point-sampled levels, blended over",
          [](DrawState& s) {
              Trilinear(s, 1.4f);

@@ -126,6 +126,9 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
     for (int i = 0; i < m_activeStages; ++i)
         m_four = m_four && !IsBump(state.stages[i].colorOp);
     m_colorsFour = m_four && m_simpleStages;
+    m_plainWrite = !m_depthTest && !m_stencilTest && !state.alphaTest.enable && !state.blend.enable &&
+                   state.blend.writeMask == WriteAll &&
+                   (colorFormat == D3DFMT_A8R8G8B8 || colorFormat == D3DFMT_X8R8G8B8);
 }
 
 void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out) const
@@ -325,12 +328,14 @@ void PixelPipeline::ColorsFour(const PixelInput* in, int count, const std::uint3
     const __m128i factor = _mm_set1_epi32(static_cast<int>(m_state->textureFactor));
     const __m128i white = _mm_set1_epi32(-1);
     const __m128i full = _mm_set1_epi16(255);
-    // Each pixel's fog factor over its four channels.
-    alignas(16) std::int16_t fog[16];
-    for (int i = 0; i < 4; ++i) {
-        const auto f = static_cast<std::int16_t>(m_state->vertex.fogEnable ? FogFactor(*lanes[i]) : 255);
-        for (int k = 0; k < 4; ++k)
-            fog[i * 4 + k] = f;
+    // Each pixel's fog factor over its four channels, pixels 0 and 1, then 2 and 3.
+    __m128i fog[2] = {_mm_set1_epi16(255), _mm_set1_epi16(255)};
+    if (m_state->vertex.fogEnable) {
+        const __m128i f =
+            _mm_setr_epi32(FogFactor(*lanes[0]), FogFactor(*lanes[1]), FogFactor(*lanes[2]), FogFactor(*lanes[3]));
+        const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(f, f), _mm_packs_epi32(f, f));
+        fog[0] = _mm_unpacklo_epi32(pairs, pairs);
+        fog[1] = _mm_unpackhi_epi32(pairs, pairs);
     }
     const __m128i fogColor = _mm_set1_epi32(static_cast<int>(m_state->fog.color));
     __m128i halves[2];
@@ -360,7 +365,7 @@ void PixelPipeline::ColorsFour(const PixelInput* in, int count, const std::uint3
         __m128i c = regs[TextureArg::Current];
         if (m_state->vertex.specularEnable)
             c = AlphaOf(c, _mm_min_epi16(_mm_add_epi16(c, regs[TextureArg::Specular]), full));
-        const __m128i f = _mm_load_si128(reinterpret_cast<const __m128i*>(fog + half * 8));
+        const __m128i f = fog[half];
         const __m128i fogged =
             _mm_add_epi16(Mul255Lanes(c, f), Mul255Lanes(Widen(fogColor, half), _mm_sub_epi16(full, f)));
         halves[half] = AlphaOf(c, fogged);
@@ -424,6 +429,13 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
     if (m_colorsFour) {
         std::uint32_t colors[4];
         ColorsFour(in, count, texels, colors);
+        if (m_plainWrite) {
+            // Nothing tests or blends: the colours are the pixels.
+            const std::uint32_t alpha = m_colorFormat == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+            for (int i = 0; i < count; ++i)
+                Store32(color + i * colorStep, colors[i] | alpha);
+            return;
+        }
         for (int i = 0; i < count; ++i)
             ShadeWith(in[i], color + i * colorStep, depthStencil ? depthStencil + i * depthStep : nullptr,
                       [&] { return Unpack(colors[i]); });

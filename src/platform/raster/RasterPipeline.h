@@ -95,6 +95,8 @@ private:
     bool m_four = false;
     // And their colours combined together: the stages are simple (m_simple).
     bool m_colorsFour = false;
+    // A 32-bit target written whole, with no test and no blend.
+    bool m_plainWrite = false;
 };
 
 } // namespace Raster

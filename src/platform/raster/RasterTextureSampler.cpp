@@ -412,7 +412,7 @@ __m128i LerpFour(__m128i a, __m128i b, __m128i f)
 // coordinate lies so far out that Sampler::FloorToInt saturates.
 bool TextureSampler::BilinearFour(const Four& at, std::uint32_t* out) const
 {
-    alignas(16) float lod[4] = {};
+    float lod[4] = {};
     if (m_lodMatters) {
         const __m128 w = _mm_set1_ps(static_cast<float>(m_levels[0].width));
         const __m128 h = _mm_set1_ps(static_cast<float>(m_levels[0].height));
@@ -428,7 +428,7 @@ bool TextureSampler::BilinearFour(const Four& at, std::uint32_t* out) const
         for (int i = 0; i < 4; ++i)
             lod[i] = LevelOfDetail(longest[i], longest[i]) + m_lodBias;
     }
-    const __m128 l = _mm_load_ps(lod);
+    const __m128 l = _mm_setr_ps(lod[0], lod[1], lod[2], lod[3]);
     if (_mm_movemask_ps(_mm_cmpunord_ps(l, l)))
         return false;
     // PickLevels: the most detailed allowed level unless minified with a mip filter.
@@ -475,14 +475,16 @@ bool TextureSampler::BilinearFour(const Four& at, std::uint32_t* out) const
 // FilterWrapped's bilinear filter at four pixels, each on its own level.
 bool TextureSampler::FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i& out) const
 {
-    alignas(16) float width[4], height[4];
-    for (int i = 0; i < 4; ++i) {
-        width[i] = static_cast<float>(levels[i]->width);
-        height[i] = static_cast<float>(levels[i]->height);
-    }
+    // Vectors built from registers: storing lanes one by one and loading them whole would
+    // stall on store forwarding.
+    const auto lanes = [&](auto field) {
+        return _mm_setr_ps(field(*levels[0]), field(*levels[1]), field(*levels[2]), field(*levels[3]));
+    };
+    const __m128 width = lanes([](const PixelView& l) { return static_cast<float>(l.width); });
+    const __m128 height = lanes([](const PixelView& l) { return static_cast<float>(l.height); });
     const __m128 half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(256.0f);
-    const __m128 sf = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_load_ps(u), _mm_load_ps(width)), half), scale);
-    const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_load_ps(v), _mm_load_ps(height)), half), scale);
+    const __m128 sf = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_load_ps(u), width), half), scale);
+    const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_load_ps(v), height), half), scale);
     const __m128 low = _mm_set1_ps(-1e9f), high = _mm_set1_ps(1e9f);
     const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(sf, low), _mm_cmplt_ps(sf, high)),
                                      _mm_and_ps(_mm_cmpgt_ps(tf, low), _mm_cmplt_ps(tf, high)));
@@ -497,26 +499,24 @@ bool TextureSampler::FilterFour(const PixelView* const* levels, const float* u, 
     alignas(16) std::int32_t x[4], y[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(x), _mm_srai_epi32(s, 8));
     _mm_store_si128(reinterpret_cast<__m128i*>(y), _mm_srai_epi32(t, 8));
-    alignas(16) std::uint32_t t00[4], t10[4], t01[4], t11[4];
+    const std::uint8_t* rows[4][2];
+    std::ptrdiff_t columns[4][2];
     for (int i = 0; i < 4; ++i) {
         const PixelView& level = *levels[i];
         const int mx = level.width - 1, my = level.height - 1;
-        const std::uint8_t* row0 = level.bits + static_cast<std::ptrdiff_t>(y[i] & my) * level.pitch;
-        const std::uint8_t* row1 = level.bits + static_cast<std::ptrdiff_t>((y[i] + 1) & my) * level.pitch;
-        const std::ptrdiff_t x0 = static_cast<std::ptrdiff_t>(x[i] & mx) * 4;
-        const std::ptrdiff_t x1 = static_cast<std::ptrdiff_t>((x[i] + 1) & mx) * 4;
-        t00[i] = Load32(row0 + x0);
-        t10[i] = Load32(row0 + x1);
-        t01[i] = Load32(row1 + x0);
-        t11[i] = Load32(row1 + x1);
+        rows[i][0] = level.bits + static_cast<std::ptrdiff_t>(y[i] & my) * level.pitch;
+        rows[i][1] = level.bits + static_cast<std::ptrdiff_t>((y[i] + 1) & my) * level.pitch;
+        columns[i][0] = static_cast<std::ptrdiff_t>(x[i] & mx) * 4;
+        columns[i][1] = static_cast<std::ptrdiff_t>((x[i] + 1) & mx) * 4;
     }
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(m_directAlpha));
-    const auto load = [&](const std::uint32_t* p) {
-        return _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(p)), alpha);
+    const auto texels = [&](int row, int column) {
+        const auto at = [&](int i) { return static_cast<int>(Load32(rows[i][row] + columns[i][column])); };
+        return _mm_or_si128(_mm_setr_epi32(at(0), at(1), at(2), at(3)), alpha);
     };
     const __m128i bytes = _mm_set1_epi32(255);
     const __m128i fx = _mm_and_si128(s, bytes), fy = _mm_and_si128(t, bytes);
-    out = LerpFour(LerpFour(load(t00), load(t10), fx), LerpFour(load(t01), load(t11), fx), fy);
+    out = LerpFour(LerpFour(texels(0, 0), texels(0, 1), fx), LerpFour(texels(1, 0), texels(1, 1), fx), fy);
     return true;
 }
 
