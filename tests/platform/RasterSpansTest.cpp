@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 using namespace Raster;
@@ -189,6 +190,85 @@ TEST(RasterSpans, RowsSharedByThreadsGiveOneThreadsPixels)
                 EXPECT_EQ(shared.depth, one.depth) << threads << " threads, fast " << fast;
             }
         }
+    }
+}
+
+namespace {
+
+// A mesh in clip space (identity transforms) of count vertices: triangles of every size and
+// winding, some crossing the near and far planes and the guard band, some outside.
+std::vector<Vertex> ClipMesh(int count)
+{
+    std::vector<Vertex> mesh(static_cast<std::size_t>(count));
+    const auto unit = [](std::uint32_t i) { return static_cast<float>(Noise(i) % 10007u) / 10006.0f; };
+    for (int i = 0; i < count; ++i) {
+        Vertex& v = mesh[static_cast<std::size_t>(i)];
+        const auto k = static_cast<std::uint32_t>(i) * 8;
+        const float w = 0.6f + unit(k) * 1.4f;
+        // Most triangles small, every ninth far beyond the screen.
+        const float spread = i % 9 == 0 ? 9000.0f : 1.4f;
+        v.x = (unit(k + 1) * 2 - 1) * spread * w;
+        v.y = (unit(k + 2) * 2 - 1) * 1.3f * w;
+        v.z = (unit(k + 3) * 1.6f - 0.3f) * w;
+        v.w = w;
+        v.diffuse = {unit(k + 4), unit(k + 5), unit(k + 6), 1};
+        v.texCoords[0][0] = unit(k + 7) * 3;
+        v.texCoords[0][1] = unit(k + 1) * 2;
+    }
+    return mesh;
+}
+
+} // namespace
+
+// Large solid draws share clipping and projection among the threads: every pixel and depth
+// must be what one thread leaves, for each primitive type, indexed or not, flat or smooth.
+TEST(RasterSpans, AssemblySharedByThreadsGivesOneThreadsPixels)
+{
+    const std::vector<Vertex> mesh = ClipMesh(4000);
+    std::vector<std::uint32_t> indices(9000);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = Noise(static_cast<std::uint32_t>(i) + 5) % 4000u;
+    struct Case {
+        const char* name;
+        Primitive type;
+        bool indexed;
+        Shade shade;
+        bool depth = true; // without, the order of the triangles shows
+    };
+    const Case cases[] = {
+        {"list", Primitive::TriangleList, false, Shade::Gouraud},
+        {"list without depth", Primitive::TriangleList, false, Shade::Gouraud, false},
+        {"indexed list", Primitive::TriangleList, true, Shade::Gouraud},
+        {"strip", Primitive::TriangleStrip, false, Shade::Gouraud},
+        {"flat fan", Primitive::TriangleFan, false, Shade::Flat},
+        {"flat indexed strip", Primitive::TriangleStrip, true, Shade::Flat},
+    };
+    const Texture texture(8, 4, D3DFMT_A8R8G8B8);
+    for (const Case& c : cases) {
+        const auto draw = [&](int threads) {
+            Targets t(160, 120, 4);
+            DrawState s =
+                MakeState({Filter::Linear, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse,
+                           TextureOp::Disable, false, BlendFactor::One, true, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8},
+                          t, texture);
+            s.options.pretransformed = false;
+            s.options.cull = Cull::CounterClockwise;
+            s.options.shade = c.shade;
+            s.depth.enable = c.depth;
+            Rasterizer r;
+            r.SetThreads(threads);
+            const std::size_t length = c.indexed ? indices.size() : mesh.size();
+            const auto primitives = static_cast<unsigned>(c.type == Primitive::TriangleList ? length / 3 : length - 2);
+            r.Draw(s, c.type, primitives, mesh,
+                   c.indexed ? std::span<const std::uint32_t>(indices) : std::span<const std::uint32_t>());
+            return Result{t.color, t.depth};
+        };
+        const Result one = draw(1);
+        const Result eight = draw(8);
+        EXPECT_EQ(eight.color, one.color) << c.name;
+        EXPECT_EQ(eight.depth, one.depth) << c.name;
+        // The mesh draws something.
+        EXPECT_NE(one.color, Targets(160, 120, 4).color) << c.name;
     }
 }
 

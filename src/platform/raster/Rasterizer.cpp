@@ -1013,6 +1013,40 @@ private:
     std::size_t m_streamLength;
 };
 
+// Assembles primitive i of the stream.
+void Assemble(Assembler& assembler, Primitive type, std::size_t i)
+{
+    switch (type) {
+    case Primitive::PointList:
+        assembler.Point(i);
+        break;
+    case Primitive::LineList:
+        assembler.Line(2 * i, 2 * i + 1);
+        break;
+    case Primitive::LineStrip:
+        assembler.Line(i, i + 1);
+        break;
+    case Primitive::TriangleList:
+        assembler.Triangle(3 * i, 3 * i + 1, 3 * i + 2);
+        break;
+    case Primitive::TriangleStrip:
+        // Odd triangles swap their last two vertices, so every one keeps the winding.
+        if (i % 2 == 0)
+            assembler.Triangle(i, i + 1, i + 2);
+        else
+            assembler.Triangle(i, i + 2, i + 1);
+        break;
+    case Primitive::TriangleFan:
+        assembler.Triangle(i + 1, i + 2, 0);
+        break;
+    }
+}
+
+bool IsTriangles(Primitive type)
+{
+    return type == Primitive::TriangleList || type == Primitive::TriangleStrip || type == Primitive::TriangleFan;
+}
+
 // The number of whole primitives a stream of this many vertices holds.
 std::size_t WholePrimitives(Primitive type, std::size_t length)
 {
@@ -1061,6 +1095,38 @@ void DrawTriangles(const Context& c, const std::vector<ScreenTriangle>& triangle
     });
 }
 
+// Draws the count triangles of a solid draw, the threads sharing their clipping and
+// projection: runs of AssemblyBatch primitives, each into its own list.
+void AssembleShared(const Context& c, Primitive type, std::size_t count, std::span<const std::uint32_t> indices,
+                    const std::vector<ClipVertex>& vertices, Workers* workers,
+                    std::vector<std::vector<ScreenTriangle>>& runs, std::vector<ScreenTriangle>& gathered)
+{
+    const auto pool = [workers] { return workers; };
+    // A round gives every thread a few runs; its triangles, put back in primitive order, are
+    // drawn before the next round, as one thread would draw them.
+    runs.resize(static_cast<std::size_t>(workers->Count()) * 4);
+    const std::size_t round = runs.size() * AssemblyBatch;
+    for (std::size_t start = 0; start < count; start += round) {
+        const std::size_t end = std::min(count, start + round);
+        const std::size_t used = (end - start + AssemblyBatch - 1) / AssemblyBatch;
+        std::atomic<std::size_t> next{0};
+        workers->Run([&] {
+            for (std::size_t run = next++; run < used; run = next++) {
+                std::vector<ScreenTriangle>& triangles = runs[run];
+                triangles.clear();
+                Assembler assembler(c, vertices, indices, triangles);
+                const std::size_t first = start + run * AssemblyBatch;
+                for (std::size_t i = first; i < std::min(end, first + AssemblyBatch); ++i)
+                    Assemble(assembler, type, i);
+            }
+        });
+        gathered.clear();
+        for (std::size_t run = 0; run < used; ++run)
+            gathered.insert(gathered.end(), runs[run].begin(), runs[run].end());
+        DrawTriangles(c, gathered, pool);
+    }
+}
+
 } // namespace
 
 Rasterizer::Rasterizer() = default;
@@ -1103,31 +1169,12 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
     Assembler assembler(c, m_transformed, indices, m_triangles);
     // Only whole primitives of the stream are drawn.
     const std::size_t count = std::min<std::size_t>(primitiveCount, WholePrimitives(type, assembler.StreamLength()));
+    if (IsTriangles(type) && state.options.fill == Fill::Solid && count >= ParallelMinTriangles && Pool()) {
+        AssembleShared(c, type, count, indices, m_transformed, Pool(), m_runs, m_triangles);
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
-        switch (type) {
-        case Primitive::PointList:
-            assembler.Point(i);
-            break;
-        case Primitive::LineList:
-            assembler.Line(2 * i, 2 * i + 1);
-            break;
-        case Primitive::LineStrip:
-            assembler.Line(i, i + 1);
-            break;
-        case Primitive::TriangleList:
-            assembler.Triangle(3 * i, 3 * i + 1, 3 * i + 2);
-            break;
-        case Primitive::TriangleStrip:
-            // Odd triangles swap their last two vertices, so every one keeps the winding.
-            if (i % 2 == 0)
-                assembler.Triangle(i, i + 1, i + 2);
-            else
-                assembler.Triangle(i, i + 2, i + 1);
-            break;
-        case Primitive::TriangleFan:
-            assembler.Triangle(i + 1, i + 2, 0);
-            break;
-        }
+        Assemble(assembler, type, i);
         // Drawn in batches that stay in the cache, rather than all at the end.
         if (m_triangles.size() >= TriangleBatch) {
             DrawTriangles(c, m_triangles, pool);

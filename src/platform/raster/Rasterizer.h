@@ -63,6 +63,8 @@ private:
     // Vertices after the vertex stage, and triangles after clipping, reused from draw to draw.
     std::vector<ClipVertex> m_transformed;
     std::vector<ScreenTriangle> m_triangles;
+    // The triangles each run of primitives gave, when threads share the assembly.
+    std::vector<std::vector<ScreenTriangle>> m_runs;
     int m_threads = 0;
     bool m_fastSpans = true;
     bool m_generalPipeline = false;
