@@ -389,19 +389,35 @@ __m128i Clamp(__m128i v, __m128i low, __m128i high)
     return Select(_mm_cmpgt_epi32(v, high), high, v);
 }
 
-// Sampler::Lerp of four pixels' words by their own weights (0..256).
-__m128i LerpFour(__m128i a, __m128i b, __m128i f)
+// Four pixels' channels as 16-bit lanes, pixels 0 and 1 in half[0], 2 and 3 in half[1].
+struct Wide {
+    __m128i half[2];
+};
+
+Wide Widen(__m128i words)
 {
     const __m128i zero = _mm_setzero_si128();
+    return {{_mm_unpacklo_epi8(words, zero), _mm_unpackhi_epi8(words, zero)}};
+}
+
+// Each pixel's weight (0..256) over its four channels.
+Wide Weights(__m128i f)
+{
     const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(f, f), _mm_packs_epi32(f, f));
+    return {{_mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)}};
+}
+
+// Sampler::Lerp, channel by channel.
+Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
+{
     const __m128i high = _mm_set1_epi16(256);
-    const auto half = [&](__m128i x, __m128i y, __m128i weight) {
-        return _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(x, _mm_sub_epi16(high, weight)), _mm_mullo_epi16(y, weight)), 8);
-    };
-    const __m128i low = half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi32(pairs, pairs));
-    const __m128i top = half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi32(pairs, pairs));
-    return _mm_packus_epi16(low, top);
+    Wide out;
+    for (int i = 0; i < 2; ++i) {
+        const __m128i w = weight.half[i];
+        out.half[i] = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(a.half[i], _mm_sub_epi16(high, w)), _mm_mullo_epi16(b.half[i], w)), 8);
+    }
+    return out;
 }
 
 } // namespace
@@ -457,23 +473,23 @@ bool TextureSampler::BilinearFour(const Four& at, std::uint32_t* out) const
     _mm_store_si128(reinterpret_cast<__m128i*>(farLevel), far);
     const PixelView* levels[4] = {&m_levels[nearLevel[0]], &m_levels[nearLevel[1]], &m_levels[nearLevel[2]],
                                   &m_levels[nearLevel[3]]};
-    __m128i a;
-    if (!FilterFour(levels, at.c[0], at.c[1], a))
+    Wide a;
+    if (!FilterFour(levels, at.c[0], at.c[1], a.half))
         return false;
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(fraction, _mm_setzero_si128())) != 0xFFFF) {
         for (int i = 0; i < 4; ++i)
             levels[i] = &m_levels[farLevel[i]];
-        __m128i b;
-        if (!FilterFour(levels, at.c[0], at.c[1], b))
+        Wide b;
+        if (!FilterFour(levels, at.c[0], at.c[1], b.half))
             return false;
-        a = LerpFour(a, b, fraction);
+        a = Lerp(a, b, Weights(fraction));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a.half[0], a.half[1]));
     return true;
 }
 
 // FilterWrapped's bilinear filter at four pixels, each on its own level.
-bool TextureSampler::FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i& out) const
+bool TextureSampler::FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i* out) const
 {
     // Vectors built from registers: storing lanes one by one and loading them whole would
     // stall on store forwarding.
@@ -516,7 +532,11 @@ bool TextureSampler::FilterFour(const PixelView* const* levels, const float* u, 
     };
     const __m128i bytes = _mm_set1_epi32(255);
     const __m128i fx = _mm_and_si128(s, bytes), fy = _mm_and_si128(t, bytes);
-    out = LerpFour(LerpFour(texels(0, 0), texels(0, 1), fx), LerpFour(texels(1, 0), texels(1, 1), fx), fy);
+    const Wide across = Weights(fx);
+    const Wide filtered = Lerp(Lerp(Widen(texels(0, 0)), Widen(texels(0, 1)), across),
+                               Lerp(Widen(texels(1, 0)), Widen(texels(1, 1)), across), Weights(fy));
+    out[0] = filtered.half[0];
+    out[1] = filtered.half[1];
     return true;
 }
 

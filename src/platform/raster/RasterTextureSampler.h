@@ -78,7 +78,8 @@ private:
     LevelPick PickLevels(const PixelView* levels, float lod) const;
 #if defined(__SSE2__)
     bool BilinearFour(const Four& at, std::uint32_t* out) const;
-    bool FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i& out) const;
+    // The filtered texels as 16-bit channels, pixels 0 and 1 in out[0], 2 and 3 in out[1].
+    bool FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i* out) const;
 #endif
     // The filtered texel as stored, signed channels still offset by 128.
     std::uint32_t SampleStored(const float* coord, const float* ddx, const float* ddy) const;
