@@ -298,6 +298,7 @@ struct Scene {
     Targets targets;
     Texture first{8, 4, D3DFMT_A8R8G8B8}, second{16, 8, D3DFMT_X8R8G8B8};
     MipChain chain{D3DFMT_A8R8G8B8}, secondChain{D3DFMT_X8R8G8B8};
+    Texture bumpMap{8, 8, D3DFMT_V8U8};
 
     Scene() : targets(23, 13, 4) {}
 };
@@ -379,6 +380,24 @@ void SecondTrilinear(DrawState& s)
     s.samplers[4] = {};
 }
 
+// Stage i bump-maps the stage after it from the V8U8 map (parked at sampler 5), bilinear.
+void Bump(DrawState& s, int i, TextureOp op)
+{
+    StageConfig& stage = s.stages[i];
+    stage.colorOp = op;
+    stage.bumpMatrix[0][0] = 0.31f;
+    stage.bumpMatrix[0][1] = -0.12f;
+    stage.bumpMatrix[1][0] = 0.07f;
+    stage.bumpMatrix[1][1] = 0.26f;
+    stage.luminanceScale = 0.7f;
+    stage.luminanceOffset = 0.1f;
+    s.samplers[i] = s.samplers[0];
+    s.samplers[i].texture = s.samplers[5].texture;
+    s.samplers[i].levels = nullptr;
+    s.samplers[i].levelCount = 0;
+    s.samplers[i].mipFilter = Filter::None;
+}
+
 struct Road {
     const char* name;
     void (*set)(DrawState&);
@@ -398,8 +417,9 @@ Result DrawRoad(const Road& road, Roads roads, SpanIsa isa)
     s.samplers[3].levelCount = static_cast<int>(scene.chain.levels.size());
     s.samplers[4].levels = scene.secondChain.levels.data();
     s.samplers[4].levelCount = static_cast<int>(scene.secondChain.levels.size());
+    s.samplers[5].texture = &scene.bumpMap.view;
     road.set(s);
-    s.samplers[3] = s.samplers[4] = {};
+    s.samplers[3] = s.samplers[4] = s.samplers[5] = {};
     auto vertices = Triangles(23, 13);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         Vertex& v = vertices[i];
@@ -668,6 +688,33 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              Second(s, TextureOp::Modulate2x, TextureArg::Texture, TextureArg::Current | TextureArg::Complement,
                     TextureOp::Disable);
              Stencil(s, Compare::Less, 0x0F, 7);
+         }},
+        {"a bump map moving a trilinear second stage",
+         [](DrawState& s) {
+             LightMap(s);
+             SecondTrilinear(s);
+             Bump(s, 0, TextureOp::BumpEnvMap);
+         }},
+        {"a luminance bump map scaling a clamped second stage, alpha from the bump map",
+         [](DrawState& s) {
+             LightMap(s);
+             s.samplers[1].addressU = s.samplers[1].addressV = Address::Clamp;
+             Bump(s, 0, TextureOp::BumpEnvMapLuminance);
+             s.stages[0].alphaOp = TextureOp::SelectArg1;
+             s.color.format = D3DFMT_A8R8G8B8;
+         }},
+        {"two bump stages, the second moved by the first, over a third texture",
+         [](DrawState& s) {
+             LightMap(s);
+             Bump(s, 0, TextureOp::BumpEnvMap);
+             Bump(s, 1, TextureOp::BumpEnvMapLuminance);
+             s.samplers[1].minFilter = s.samplers[1].magFilter = Filter::Point;
+             s.stages[2] = s.stages[1];
+             s.stages[2].colorOp = TextureOp::Modulate;
+             s.samplers[2] = s.samplers[0];
+             s.samplers[2].texture = s.samplers[3].levels;
+             s.samplers[2].levels = nullptr;
+             s.vertex.stageCount = 3;
          }},
         {"trilinear under a two-sided stencil, depth written",
          [](DrawState& s) {

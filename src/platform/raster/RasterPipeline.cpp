@@ -123,8 +123,6 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
     m_fogColor = Unpack(state.fog.color);
     m_readsSpecular = state.vertex.specularEnable || StagesRead(state.stages, m_activeStages, TextureArg::Specular);
     m_four = four;
-    for (int i = 0; i < m_activeStages; ++i)
-        m_four = m_four && !IsBump(state.stages[i].colorOp);
     m_colorsFour = m_four && m_simpleStages;
     m_plainWrite = !m_depthTest && !m_stencilTest && !state.alphaTest.enable && !state.blend.enable &&
                    state.blend.writeMask == WriteAll &&
@@ -164,6 +162,18 @@ void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out
             }
         }
     }
+}
+
+// Under BumpEnvMapLuminance, the bump stage's luminance scales the next stage's colour.
+std::uint32_t PixelPipeline::Luminance(const StageConfig& bump, const TextureSampler::Bump& d, std::uint32_t texel)
+{
+    const float l = std::clamp(d.luminance * bump.luminanceScale + bump.luminanceOffset, 0.0f, 1.0f);
+    const int scale = ToByte(l * 255.0f);
+    Rgba c = Unpack(texel);
+    c.r = Mul255(c.r, scale);
+    c.g = Mul255(c.g, scale);
+    c.b = Mul255(c.b, scale);
+    return Pack(c);
 }
 
 void PixelPipeline::FourCoords(const PixelInput* in, int count, int stage, TextureSampler::Four& out) const
@@ -239,15 +249,8 @@ Rgba PixelPipeline::StageTexel(const PixelInput& in, int stage) const
     const auto& m = bump->bumpMatrix;
     t.c[0] += m[0][0] * d.du + m[1][0] * d.dv;
     t.c[1] += m[0][1] * d.du + m[1][1] * d.dv;
-    Rgba texel = Unpack(m_samplers[stage].Sample(t.c, t.dx, t.dy));
-    if (bump->colorOp == TextureOp::BumpEnvMapLuminance) {
-        const float l = std::clamp(d.luminance * bump->luminanceScale + bump->luminanceOffset, 0.0f, 1.0f);
-        const int scale = ToByte(l * 255.0f);
-        texel.r = Mul255(texel.r, scale);
-        texel.g = Mul255(texel.g, scale);
-        texel.b = Mul255(texel.b, scale);
-    }
-    return texel;
+    const std::uint32_t texel = m_samplers[stage].Sample(t.c, t.dx, t.dy);
+    return Unpack(bump->colorOp == TextureOp::BumpEnvMapLuminance ? Luminance(*bump, d, texel) : texel);
 }
 
 int FogFactor(const VertexState& fog, float vertexFog, float distance)
@@ -408,6 +411,59 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
     ShadeWith(in, color, depthStencil, [&] { return ShadeColor(in); });
 }
 
+// StageTexel at four pixels, stage by stage: a bump stage's (du, dv) and luminance, read
+// where the stage's own coordinates fall, move and scale the next stage's texels.
+void PixelPipeline::FourTexels(const PixelInput* in, int count, std::uint32_t (*texels)[4]) const
+{
+    TextureSampler::Bump bumps[4];
+    for (int stage = 0; stage < m_activeStages; ++stage) {
+        const StageConfig& config = m_state->stages[stage];
+        const bool bumpsNext = IsBump(config.colorOp) && stage + 1 < m_activeStages && m_stageSamples[stage + 1];
+        if (!m_stageSamples[stage] && !bumpsNext)
+            continue;
+        TextureSampler::Four at;
+        FourCoords(in, count, stage, at);
+        const TextureSampler& sampler = m_samplers[stage];
+        const StageConfig* bump =
+            stage > 0 && IsBump(m_state->stages[stage - 1].colorOp) ? &m_state->stages[stage - 1] : nullptr;
+        if (bumpsNext && !bump) {
+            // The texture filtered once for both.
+            for (int i = 0; i < 4; ++i) {
+                const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
+                const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
+                const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
+                texels[stage][i] = sampler.SampleWithBump(c, dx, dy, bumps[i]);
+            }
+            continue;
+        }
+        TextureSampler::Bump next[4];
+        if (bumpsNext) {
+            for (int i = 0; i < 4; ++i) {
+                const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
+                const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
+                const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
+                next[i] = sampler.SampleBump(c, dx, dy);
+            }
+        }
+        if (m_stageSamples[stage]) {
+            if (bump) {
+                const auto& m = bump->bumpMatrix;
+                for (int i = 0; i < 4; ++i) {
+                    at.c[0][i] += m[0][0] * bumps[i].du + m[1][0] * bumps[i].dv;
+                    at.c[1][i] += m[0][1] * bumps[i].du + m[1][1] * bumps[i].dv;
+                }
+            }
+            sampler.SampleFour(at, texels[stage]);
+            if (bump && bump->colorOp == TextureOp::BumpEnvMapLuminance) {
+                for (int i = 0; i < 4; ++i)
+                    texels[stage][i] = Luminance(*bump, bumps[i], texels[stage][i]);
+            }
+        }
+        for (int i = 0; i < 4 && bumpsNext; ++i)
+            bumps[i] = next[i];
+    }
+}
+
 [[gnu::flatten]] void PixelPipeline::ShadeFour(const PixelInput* in, int count, std::uint8_t* color, int colorStep,
                                                std::uint8_t* depthStencil, int depthStep) const
 {
@@ -418,13 +474,7 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
     }
     // Lanes past count repeat the last pixel; their texels are dropped.
     std::uint32_t texels[MaxStages][4];
-    for (int stage = 0; stage < m_activeStages; ++stage) {
-        if (!m_stageSamples[stage])
-            continue;
-        TextureSampler::Four at;
-        FourCoords(in, count, stage, at);
-        m_samplers[stage].SampleFour(at, texels[stage]);
-    }
+    FourTexels(in, count, texels);
 #if defined(__SSE2__)
     if (m_colorsFour) {
         std::uint32_t colors[4];

@@ -71,6 +71,9 @@ private:
     void StageCoords(const PixelInput& in, int stage, StageCoord& out) const;
     // StageCoords at four pixels of one triangle's row (lanes past count repeat the last).
     void FourCoords(const PixelInput* in, int count, int stage, TextureSampler::Four& out) const;
+    // StageTexel at four pixels, each stage's into texels[stage].
+    void FourTexels(const PixelInput* in, int count, std::uint32_t (*texels)[4]) const;
+    static std::uint32_t Luminance(const StageConfig& bump, const TextureSampler::Bump& d, std::uint32_t texel);
     // The texel stage i reads at this pixel.
     Rgba StageTexel(const PixelInput& in, int stage) const;
     void UpdateStencil(std::uint8_t* depthStencil, std::uint32_t value, StencilOp op) const;
@@ -91,7 +94,7 @@ private:
     SimpleStage m_simple[MaxStages];
     Rgba m_factor, m_fogColor;
     bool m_readsSpecular = false;
-    // Four pixels' texels are sampled together: no stage bump-maps the next.
+    // Four pixels' texels are sampled together.
     bool m_four = false;
     // And their colours combined together: the stages are simple (m_simple).
     bool m_colorsFour = false;

@@ -208,7 +208,22 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
 {
     if (!HasTexture())
         return {};
+    return BumpOf(SampleStored(coord, ddx, ddy));
+}
+
+std::uint32_t TextureSampler::SampleWithBump(const float* coord, const float* ddx, const float* ddy, Bump& bump) const
+{
+    if (!HasTexture()) {
+        bump = {};
+        return White;
+    }
     const std::uint32_t texel = SampleStored(coord, ddx, ddy);
+    bump = BumpOf(texel);
+    return m_signedChannels ? MapChannels(texel, m_signedChannels, ToRegister) : texel;
+}
+
+TextureSampler::Bump TextureSampler::BumpOf(std::uint32_t texel) const
+{
     const auto component = [&](int shift) {
         const auto v = static_cast<float>((texel >> shift) & 255);
         if (!((m_signedChannels >> shift) & 255))

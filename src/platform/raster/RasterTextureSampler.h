@@ -55,6 +55,9 @@ public:
     };
     Bump SampleBump(const float* coord, const float* ddx, const float* ddy) const;
 
+    // Sample and SampleBump at once, the texture filtered once.
+    std::uint32_t SampleWithBump(const float* coord, const float* ddx, const float* ddy, Bump& bump) const;
+
     // Four pixels' coordinates and derivatives, component by component: c[k][i] is
     // component k of pixel i.
     struct Four {
@@ -81,6 +84,7 @@ private:
     // The filtered texels as 16-bit channels, pixels 0 and 1 in out[0], 2 and 3 in out[1].
     bool FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i* out) const;
 #endif
+    Bump BumpOf(std::uint32_t stored) const;
     // The filtered texel as stored, signed channels still offset by 128.
     std::uint32_t SampleStored(const float* coord, const float* ddx, const float* ddy) const;
     // Wrapped: the level's texels are read as FilterWrapped does (m_wrapped).
