@@ -716,6 +716,17 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.samplers[2].levels = nullptr;
              s.vertex.stageCount = 3;
          }},
+        {"a textured stage, then a bump stage passing its colour on and moving a third texture",
+         [](DrawState& s) {
+             LightMap(s);
+             Bump(s, 1, TextureOp::BumpEnvMap);
+             s.stages[1].alphaOp = TextureOp::Modulate;
+             s.stages[2] = s.stages[0];
+             s.stages[2].colorArg2 = TextureArg::Current;
+             s.samplers[2] = s.samplers[0];
+             s.samplers[2].texture = s.samplers[3].levels;
+             s.vertex.stageCount = 3;
+         }},
         {"trilinear under a two-sided stencil, depth written",
          [](DrawState& s) {
              Trilinear(s, 1.7f);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -148,3 +149,36 @@ TEST(RasterTextureSampler, FourPixelsSampleAsEachAlone)
 }
 
 } // namespace
+
+namespace {
+
+// A signed component's -1..1, from its two's-complement byte.
+float SignedValue(std::uint32_t byte) { return std::max((static_cast<float>(byte ^ 0x80) - 128.0f) / 127.0f, -1.0f); }
+
+} // namespace
+
+// What a bump stage reads, for every byte of each component: signed (du, dv), unsigned
+// luminance, and signed luminance as the 0..1 registers hold it (negative reads 0).
+TEST(RasterTextureSampler, BumpValuesOfEveryByte)
+{
+    for (std::uint32_t b = 0; b < 256; ++b) {
+        const std::uint8_t bytes[2][4] = {
+            {static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(255 - b), static_cast<std::uint8_t>(b), 0},
+            {static_cast<std::uint8_t>(255 - b), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b), 0}};
+        const PixelView views[2] = {{const_cast<std::uint8_t*>(bytes[0]), 4, 1, 1, D3DFMT_X8L8V8U8},
+                                    {const_cast<std::uint8_t*>(bytes[1]), 4, 1, 1, D3DFMT_Q8W8V8U8}};
+        const float coord[4] = {0.5f, 0.5f, 0, 1}, zero[4] = {};
+        SamplerConfig config;
+        config.texture = &views[0];
+        const TextureSampler::Bump unsignedLuminance = TextureSampler(config).SampleBump(coord, zero, zero);
+        EXPECT_EQ(unsignedLuminance.du, SignedValue(b)) << b;
+        EXPECT_EQ(unsignedLuminance.dv, SignedValue(255 - b)) << b;
+        EXPECT_EQ(unsignedLuminance.luminance, static_cast<float>(b) / 255.0f) << b;
+        config.texture = &views[1];
+        const TextureSampler::Bump signedLuminance = TextureSampler(config).SampleBump(coord, zero, zero);
+        const std::uint32_t offset = b ^ 0x80;
+        const std::uint32_t reg = offset <= 128 ? 0 : ((offset - 128) * 255 + 63) / 127;
+        EXPECT_EQ(signedLuminance.du, SignedValue(255 - b)) << b;
+        EXPECT_EQ(signedLuminance.luminance, static_cast<float>(reg) / 255.0f) << b;
+    }
+}

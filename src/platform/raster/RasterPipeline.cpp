@@ -123,7 +123,7 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
     m_fogColor = Unpack(state.fog.color);
     m_readsSpecular = state.vertex.specularEnable || StagesRead(state.stages, m_activeStages, TextureArg::Specular);
     m_four = four;
-    m_colorsFour = m_four && m_simpleStages;
+    m_colorsFour = m_four && CompileSimpleStages(state.stages, m_activeStages, m_fourStages, true);
     m_plainWrite = !m_depthTest && !m_stencilTest && !state.alphaTest.enable && !state.blend.enable &&
                    state.blend.writeMask == WriteAll &&
                    (colorFormat == D3DFMT_A8R8G8B8 || colorFormat == D3DFMT_X8R8G8B8);
@@ -355,7 +355,7 @@ void PixelPipeline::ColorsFour(const PixelInput* in, int count, const std::uint3
             return v;
         };
         for (int i = 0; i < m_activeStages; ++i) {
-            const SimpleStage& st = m_simple[i];
+            const SimpleStage& st = m_fourStages[i];
             regs[TextureArg::Texture] = st.readsTexture && m_stageSamples[i]
                                             ? Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels[i])), half)
                                             : Widen(white, half);

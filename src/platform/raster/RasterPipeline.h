@@ -96,8 +96,10 @@ private:
     bool m_readsSpecular = false;
     // Four pixels' texels are sampled together.
     bool m_four = false;
-    // And their colours combined together: the stages are simple (m_simple).
+    // And their colours combined together: the stages are simple, bump stages passing the
+    // current colour on (m_fourStages).
     bool m_colorsFour = false;
+    SimpleStage m_fourStages[MaxStages];
     // A 32-bit target written whole, with no test and no blend.
     bool m_plainWrite = false;
 };

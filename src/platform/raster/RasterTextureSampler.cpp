@@ -135,6 +135,30 @@ float LevelOfDetail(float squaredX, float squaredY)
 
 bool PowerOfTwo(int n) { return (n & (n - 1)) == 0; }
 
+// What a bump stage reads from a texel byte, by the same divisions, once for every byte:
+// an unsigned channel's 0..1, a signed one's -1..1, and a signed one as the 0..1 registers
+// hold it.
+struct BumpValues {
+    float fromUnsigned[256], fromSigned[256], signedRegister[256];
+
+    static const BumpValues& Get()
+    {
+        static const BumpValues values;
+        return values;
+    }
+
+private:
+    BumpValues()
+    {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            const auto v = static_cast<float>(i);
+            fromUnsigned[i] = v / 255.0f;
+            fromSigned[i] = std::max((v - 128.0f) / 127.0f, -1.0f);
+            signedRegister[i] = static_cast<float>(ToRegister(i)) / 255.0f;
+        }
+    }
+};
+
 // Four texels filtered by 8.8 weights as Sampler::Lerp does, along x then y, rounding down
 // after each axis; with SSE2 every channel of both rows in one register.
 std::uint32_t Bilinear(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11, std::uint32_t fx,
@@ -224,15 +248,15 @@ std::uint32_t TextureSampler::SampleWithBump(const float* coord, const float* dd
 
 TextureSampler::Bump TextureSampler::BumpOf(std::uint32_t texel) const
 {
+    const BumpValues& values = BumpValues::Get();
     const auto component = [&](int shift) {
-        const auto v = static_cast<float>((texel >> shift) & 255);
-        if (!((m_signedChannels >> shift) & 255))
-            return v / 255.0f;
-        return std::max((v - 128.0f) / 127.0f, -1.0f);
+        const std::uint32_t v = (texel >> shift) & 255;
+        return (m_signedChannels >> shift) & 255 ? values.fromSigned[v] : values.fromUnsigned[v];
     };
     // Luminance is the blue channel, as any stage sees it.
-    const std::uint32_t blue = MapChannels(texel, m_signedChannels, ToRegister) & 255;
-    return {component(16), component(8), static_cast<float>(blue) / 255.0f};
+    const std::uint32_t blue = texel & 255;
+    return {component(16), component(8),
+            m_signedChannels & 255 ? values.signedRegister[blue] : values.fromUnsigned[blue]};
 }
 
 void TextureSampler::SampleFour(const Four& at, std::uint32_t* out) const
