@@ -227,6 +227,19 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
     return m_signedChannels ? MapChannels(texel, m_signedChannels, ToRegister) : texel;
 }
 
+[[gnu::always_inline]] inline TextureSampler::Bump TextureSampler::BumpOf(std::uint32_t texel) const
+{
+    const BumpValues& values = BumpValues::Get();
+    const auto component = [&](int shift) {
+        const std::uint32_t v = (texel >> shift) & 255;
+        return (m_signedChannels >> shift) & 255 ? values.fromSigned[v] : values.fromUnsigned[v];
+    };
+    // Luminance is the blue channel, as any stage sees it.
+    const std::uint32_t blue = texel & 255;
+    return {component(16), component(8),
+            m_signedChannels & 255 ? values.signedRegister[blue] : values.fromUnsigned[blue]};
+}
+
 [[gnu::flatten]] TextureSampler::Bump TextureSampler::SampleBump(const float* coord, const float* ddx,
                                                                  const float* ddy) const
 {
@@ -244,19 +257,6 @@ std::uint32_t TextureSampler::SampleWithBump(const float* coord, const float* dd
     const std::uint32_t texel = SampleStored(coord, ddx, ddy);
     bump = BumpOf(texel);
     return m_signedChannels ? MapChannels(texel, m_signedChannels, ToRegister) : texel;
-}
-
-TextureSampler::Bump TextureSampler::BumpOf(std::uint32_t texel) const
-{
-    const BumpValues& values = BumpValues::Get();
-    const auto component = [&](int shift) {
-        const std::uint32_t v = (texel >> shift) & 255;
-        return (m_signedChannels >> shift) & 255 ? values.fromSigned[v] : values.fromUnsigned[v];
-    };
-    // Luminance is the blue channel, as any stage sees it.
-    const std::uint32_t blue = texel & 255;
-    return {component(16), component(8),
-            m_signedChannels & 255 ? values.signedRegister[blue] : values.fromUnsigned[blue]};
 }
 
 void TextureSampler::SampleFour(const Four& at, std::uint32_t* out) const
