@@ -123,7 +123,17 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
     m_fogColor = Unpack(state.fog.color);
     m_readsSpecular = state.vertex.specularEnable || StagesRead(state.stages, m_activeStages, TextureArg::Specular);
     m_four = four;
-    m_colorsFour = m_four && CompileSimpleStages(state.stages, m_activeStages, m_fourStages, true);
+    // The four-pixel cascade runs a bump stage as one that selects the current colour, which
+    // is what RunStages does with it.
+    StageConfig stages[MaxStages];
+    std::copy(state.stages, state.stages + MaxStages, stages);
+    for (int i = 0; i < m_activeStages; ++i) {
+        if (IsBump(stages[i].colorOp)) {
+            stages[i].colorOp = TextureOp::SelectArg1;
+            stages[i].colorArg1 = TextureArg::Current;
+        }
+    }
+    m_colorsFour = m_four && CompileSimpleStages(stages, m_activeStages, m_fourStages);
     m_plainWrite = !m_depthTest && !m_stencilTest && !state.alphaTest.enable && !state.blend.enable &&
                    state.blend.writeMask == WriteAll &&
                    (colorFormat == D3DFMT_A8R8G8B8 || colorFormat == D3DFMT_X8R8G8B8);

@@ -312,9 +312,8 @@ inline void ApplyColor(TextureOp op, const Rgba& a, const Rgba& b, Rgba& out)
 
 } // namespace SimpleOps
 
-// Fills out[0..count) and returns true when every stage of the first count is simple. With
-// bumps, a bump stage counts as one that selects the current colour, as RunStages runs it.
-inline bool CompileSimpleStages(const StageConfig* stages, int count, SimpleStage* out, bool bumps = false)
+// Fills out[0..count) and returns true when every stage of the first count is simple.
+inline bool CompileSimpleStages(const StageConfig* stages, int count, SimpleStage* out)
 {
     const auto argument = [](std::uint32_t a, SimpleArg& to) {
         const std::uint32_t reg = a & TextureArg::SelectMask;
@@ -326,12 +325,8 @@ inline bool CompileSimpleStages(const StageConfig* stages, int count, SimpleStag
     };
     const auto texture = [](const SimpleArg& a) { return a.reg == TextureArg::Texture; };
     for (int i = 0; i < count; ++i) {
-        StageConfig s = stages[i];
+        const StageConfig& s = stages[i];
         SimpleStage& o = out[i];
-        if (bumps && IsBump(s.colorOp)) {
-            s.colorOp = TextureOp::SelectArg1;
-            s.colorArg1 = TextureArg::Current;
-        }
         const bool alpha = s.alphaOp != TextureOp::Disable;
         if (!SimpleOps::IsSimple(s.colorOp) || (alpha && !SimpleOps::IsSimple(s.alphaOp)) ||
             (s.result & TextureArg::SelectMask) == TextureArg::Temp)

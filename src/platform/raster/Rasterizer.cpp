@@ -629,7 +629,7 @@ struct Gradients {
 void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, const Gradients& g, bool backFacing)
 {
     // The general pipeline's planes are all of them, from slot 0.
-    float a[4][PlaneCount];
+    float a[4][PlaneCount] = {};
     PixelInput in[4];
     for (int j = 0; j < 4; ++j) {
         in[j] = GeneralInput(a[j]);
