@@ -62,7 +62,7 @@ __m128i Mul255Lanes(__m128i a, __m128i b)
 __m128i Saturate(__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255)); }
 
 // StageChannel of the simple operations, every lane.
-__m128i SimpleOpLanes(TextureOp op, __m128i x1, __m128i x2)
+[[gnu::always_inline]] inline __m128i SimpleOpLanes(TextureOp op, __m128i x1, __m128i x2)
 {
     const __m128i full = _mm_set1_epi16(255);
     switch (op) {
@@ -474,8 +474,8 @@ void PixelPipeline::FourTexels(const PixelInput* in, int count, std::uint32_t (*
     }
 }
 
-[[gnu::flatten]] void PixelPipeline::ShadeFour(const PixelInput* in, int count, std::uint8_t* color, int colorStep,
-                                               std::uint8_t* depthStencil, int depthStep) const
+void PixelPipeline::ShadeFour(const PixelInput* in, int count, std::uint8_t* color, int colorStep,
+                              std::uint8_t* depthStencil, int depthStep) const
 {
     if (!m_four) {
         for (int i = 0; i < count; ++i)
