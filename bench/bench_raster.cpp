@@ -2,8 +2,8 @@
 // bilinear, modulated with the diffuse colour) into an X8R8G8B8 back buffer, with and
 // without alpha blending, and opaque under linear table fog over a depth growing across
 // the screen, in megapixels per second; on one thread (argument 1) and on one thread a
-// core (argument 0). And 20,000 small clip-space triangles, a third of them crossing the
-// near plane, in triangles per second: their clipping, projection and set-up.
+// core (argument 0). And 20,000 clip-space triangles of a pixel or two, a third of them
+// crossing the near plane, in triangles per second: their clipping, projection and set-up.
 
 #include "platform/raster/Rasterizer.h"
 
@@ -76,8 +76,9 @@ void BM_TexturedQuadOpaque(benchmark::State& bench) { FullScreenQuad(bench, fals
 void BM_TexturedQuadBlended(benchmark::State& bench) { FullScreenQuad(bench, true, false); }
 void BM_TexturedQuadFogged(benchmark::State& bench) { FullScreenQuad(bench, false, true); }
 
-// Triangles of a few pixels each over the screen, in clip space (identity transforms); every
-// third has a corner behind the near plane and is clipped.
+// Triangles of a pixel or two each over the screen, in clip space (identity transforms), so
+// that their set-up rather than their pixels takes the time; every third has a corner behind
+// the near plane and is clipped.
 void BM_ClippedTriangles(benchmark::State& bench)
 {
     std::vector<std::uint32_t> back(ScreenWidth * ScreenHeight, 0xFF102030);
@@ -93,7 +94,8 @@ void BM_ClippedTriangles(benchmark::State& bench)
     mesh.reserve(Triangles * 3);
     for (int i = 0; i < Triangles; ++i) {
         const float x = static_cast<float>(i % 200) / 100.0f - 1.0f, y = static_cast<float>(i / 200) / 50.0f - 1.0f;
-        const float corners[3][3] = {{0, 0, 0.5f}, {0.012f, 0.002f, 0.5f}, {0.004f, 0.03f, i % 3 == 0 ? -0.4f : 0.6f}};
+        const float corners[3][3] = {
+            {0, 0, 0.5f}, {0.003f, 0.0005f, 0.5f}, {0.001f, 0.005f, i % 3 == 0 ? -0.4f : 0.6f}};
         for (const auto& c : corners) {
             Raster::Vertex v;
             v.x = x + c[0];

@@ -47,4 +47,7 @@ constexpr std::size_t TriangleBatch = 256;
 constexpr std::size_t ParallelMinTriangles = 1024;
 constexpr std::size_t AssemblyBatch = 64;
 
+// Triangles of a batch whose rows are shared before they are sorted into their bands.
+constexpr std::size_t BinMinTriangles = 64;
+
 } // namespace Raster

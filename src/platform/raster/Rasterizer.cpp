@@ -1069,7 +1069,8 @@ std::size_t WholePrimitives(Primitive type, std::size_t length)
 // Draws the triangles a draw gathered. When they are many pixels, the threads share
 // their rows: each claims bands of BandRows rows in turn, as long as any is left, and
 // draws there every triangle that meets the band, in order, so that each pixel sees the
-// triangles in the order one thread would draw them. pool() gives the threads, made on
+// triangles in the order one thread would draw them; many triangles are first sorted into
+// their bands. pool() gives the threads, made on
 // first need, or null for one thread.
 template <typename PoolFn>
 void DrawTriangles(const Context& c, const std::vector<ScreenTriangle>& triangles, PoolFn pool)
@@ -1083,14 +1084,61 @@ void DrawTriangles(const Context& c, const std::vector<ScreenTriangle>& triangle
         return;
     }
     const int bands = (c.bottom - c.top + BandRows - 1) / BandRows;
+    const auto rows = [&](int band, int& first, int& last) {
+        first = c.top + band * BandRows;
+        last = std::min(first + BandRows, c.bottom) - 1;
+    };
     std::atomic<int> next{0};
+    if (triangles.size() < BinMinTriangles) {
+        workers->Run([&] {
+            for (int band = next++; band < bands; band = next++) {
+                int first, last;
+                rows(band, first, last);
+                for (const ScreenTriangle& t : triangles) {
+                    if (t.Meets(first, last))
+                        RasterTriangle(c, t, first, last);
+                }
+            }
+        });
+        return;
+    }
+    // Many triangles: each band's list, in order, of those that meet it, so that a band
+    // visits only its own. A triangle is tried on the bands around its rows, by Meets.
+    std::vector<int> offsets(static_cast<std::size_t>(bands) + 1, 0);
+    const auto near = [&](const ScreenTriangle& t, int& lo, int& hi) {
+        const auto band = [&](float y) {
+            const double b = std::floor((static_cast<double>(y) - c.top) / BandRows);
+            return static_cast<int>(std::clamp(b, -1.0, static_cast<double>(bands)));
+        };
+        lo = std::max(band(t.top) - 1, 0);
+        hi = std::min(band(t.bottom) + 1, bands - 1);
+    };
+    const auto each = [&](auto&& visit) {
+        for (std::size_t i = 0; i < triangles.size(); ++i) {
+            int lo, hi;
+            near(triangles[i], lo, hi);
+            for (int band = lo; band <= hi; ++band) {
+                int first, last;
+                rows(band, first, last);
+                if (triangles[i].Meets(first, last))
+                    visit(band, i);
+            }
+        }
+    };
+    each([&](int band, std::size_t) { ++offsets[static_cast<std::size_t>(band) + 1]; });
+    for (int band = 0; band < bands; ++band)
+        offsets[static_cast<std::size_t>(band) + 1] += offsets[static_cast<std::size_t>(band)];
+    std::vector<std::uint32_t> order(static_cast<std::size_t>(offsets.back()));
+    std::vector<int> cursor(offsets.begin(), offsets.end() - 1);
+    each([&](int band, std::size_t i) {
+        order[static_cast<std::size_t>(cursor[band]++)] = static_cast<std::uint32_t>(i);
+    });
     workers->Run([&] {
         for (int band = next++; band < bands; band = next++) {
-            const int first = c.top + band * BandRows, last = std::min(first + BandRows, c.bottom) - 1;
-            for (const ScreenTriangle& t : triangles) {
-                if (t.Meets(first, last))
-                    RasterTriangle(c, t, first, last);
-            }
+            int first, last;
+            rows(band, first, last);
+            for (int k = offsets[band]; k < offsets[band + 1]; ++k)
+                RasterTriangle(c, triangles[order[static_cast<std::size_t>(k)]], first, last);
         }
     });
 }
