@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 using namespace Raster;
@@ -192,16 +193,112 @@ TEST(RasterSpans, RowsSharedByThreadsGiveOneThreadsPixels)
     }
 }
 
+namespace {
+
+// A mesh in clip space (identity transforms) of count vertices: triangles of every size and
+// winding, some crossing the near and far planes and the guard band, some outside.
+std::vector<Vertex> ClipMesh(int count)
+{
+    std::vector<Vertex> mesh(static_cast<std::size_t>(count));
+    const auto unit = [](std::uint32_t i) { return static_cast<float>(Noise(i) % 10007u) / 10006.0f; };
+    for (int i = 0; i < count; ++i) {
+        Vertex& v = mesh[static_cast<std::size_t>(i)];
+        const auto k = static_cast<std::uint32_t>(i) * 8;
+        const float w = 0.6f + unit(k) * 1.4f;
+        // Most triangles small, every ninth far beyond the screen.
+        const float spread = i % 9 == 0 ? 9000.0f : 1.4f;
+        v.x = (unit(k + 1) * 2 - 1) * spread * w;
+        v.y = (unit(k + 2) * 2 - 1) * 1.3f * w;
+        v.z = (unit(k + 3) * 1.6f - 0.3f) * w;
+        v.w = w;
+        v.diffuse = {unit(k + 4), unit(k + 5), unit(k + 6), 1};
+        v.texCoords[0][0] = unit(k + 7) * 3;
+        v.texCoords[0][1] = unit(k + 1) * 2;
+    }
+    return mesh;
+}
+
+} // namespace
+
+// Large solid draws share clipping and projection among the threads: every pixel and depth
+// must be what one thread leaves, for each primitive type, indexed or not, flat or smooth.
+TEST(RasterSpans, AssemblySharedByThreadsGivesOneThreadsPixels)
+{
+    const std::vector<Vertex> mesh = ClipMesh(4000);
+    std::vector<std::uint32_t> indices(9000);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = Noise(static_cast<std::uint32_t>(i) + 5) % 4000u;
+    struct Case {
+        const char* name;
+        Primitive type;
+        bool indexed;
+        Shade shade;
+        bool depth = true; // without, the order of the triangles shows
+    };
+    const Case cases[] = {
+        {"list", Primitive::TriangleList, false, Shade::Gouraud},
+        {"list without depth", Primitive::TriangleList, false, Shade::Gouraud, false},
+        {"indexed list", Primitive::TriangleList, true, Shade::Gouraud},
+        {"strip", Primitive::TriangleStrip, false, Shade::Gouraud},
+        {"flat fan", Primitive::TriangleFan, false, Shade::Flat},
+        {"flat indexed strip", Primitive::TriangleStrip, true, Shade::Flat},
+    };
+    const Texture texture(8, 4, D3DFMT_A8R8G8B8);
+    for (const Case& c : cases) {
+        const auto draw = [&](int threads) {
+            Targets t(160, 120, 4);
+            DrawState s =
+                MakeState({Filter::Linear, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse,
+                           TextureOp::Disable, false, BlendFactor::One, true, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8},
+                          t, texture);
+            s.options.pretransformed = false;
+            s.options.cull = Cull::CounterClockwise;
+            s.options.shade = c.shade;
+            s.depth.enable = c.depth;
+            Rasterizer r;
+            r.SetThreads(threads);
+            const std::size_t length = c.indexed ? indices.size() : mesh.size();
+            const auto primitives = static_cast<unsigned>(c.type == Primitive::TriangleList ? length / 3 : length - 2);
+            r.Draw(s, c.type, primitives, mesh,
+                   c.indexed ? std::span<const std::uint32_t>(indices) : std::span<const std::uint32_t>());
+            return Result{t.color, t.depth};
+        };
+        const Result one = draw(1);
+        const Result eight = draw(8);
+        EXPECT_EQ(eight.color, one.color) << c.name;
+        EXPECT_EQ(eight.depth, one.depth) << c.name;
+        // The mesh draws something.
+        EXPECT_NE(one.color, Targets(160, 120, 4).color) << c.name;
+    }
+}
+
 // ----------------------------------------------------------------------------------------
 // The fast roads against the general pipeline
 // ----------------------------------------------------------------------------------------
 
 namespace {
 
-// Two textures and the draw's targets, shared by the roads a case is drawn through.
+// A mip chain of noise, 16 by 8 down to 1 by 1.
+struct MipChain {
+    std::vector<Texture> textures;
+    std::vector<PixelView> levels;
+
+    explicit MipChain(D3DFORMAT format)
+    {
+        for (int w = 16, h = 8; w >= 1; w /= 2, h = h > 1 ? h / 2 : 1)
+            textures.emplace_back(w, h, format);
+        for (const Texture& t : textures)
+            levels.push_back(t.view);
+    }
+};
+
+// Two textures and the draw's targets, shared by the roads a case is drawn through, and two
+// mip chains.
 struct Scene {
     Targets targets;
     Texture first{8, 4, D3DFMT_A8R8G8B8}, second{16, 8, D3DFMT_X8R8G8B8};
+    MipChain chain{D3DFMT_A8R8G8B8}, secondChain{D3DFMT_X8R8G8B8};
+    Texture bumpMap{8, 8, D3DFMT_V8U8};
 
     Scene() : targets(23, 13, 4) {}
 };
@@ -260,6 +357,47 @@ void Stencil(DrawState& s, Compare func, std::uint32_t mask, std::uint32_t refer
     s.stencil.reference = reference;
 }
 
+// Stage 0 over the scene's first mip chain (parked at sampler 3), trilinear; a bias brings
+// the small triangles down to the smaller levels.
+void Trilinear(DrawState& s, float bias)
+{
+    s.samplers[0].levels = s.samplers[3].levels;
+    s.samplers[0].levelCount = s.samplers[3].levelCount;
+    s.samplers[0].texture = s.samplers[3].levels;
+    s.samplers[0].mipFilter = Filter::Linear;
+    s.samplers[0].lodBias = bias;
+    s.samplers[3] = {};
+}
+
+// The second stage over the second chain (parked at sampler 4).
+void SecondTrilinear(DrawState& s)
+{
+    s.samplers[1].levels = s.samplers[4].levels;
+    s.samplers[1].levelCount = s.samplers[4].levelCount;
+    s.samplers[1].texture = s.samplers[4].levels;
+    s.samplers[1].mipFilter = Filter::Linear;
+    s.samplers[1].lodBias = 1.1f;
+    s.samplers[4] = {};
+}
+
+// Stage i bump-maps the stage after it from the V8U8 map (parked at sampler 5), bilinear.
+void Bump(DrawState& s, int i, TextureOp op)
+{
+    StageConfig& stage = s.stages[i];
+    stage.colorOp = op;
+    stage.bumpMatrix[0][0] = 0.31f;
+    stage.bumpMatrix[0][1] = -0.12f;
+    stage.bumpMatrix[1][0] = 0.07f;
+    stage.bumpMatrix[1][1] = 0.26f;
+    stage.luminanceScale = 0.7f;
+    stage.luminanceOffset = 0.1f;
+    s.samplers[i] = s.samplers[0];
+    s.samplers[i].texture = s.samplers[5].texture;
+    s.samplers[i].levels = nullptr;
+    s.samplers[i].levelCount = 0;
+    s.samplers[i].mipFilter = Filter::None;
+}
+
 struct Road {
     const char* name;
     void (*set)(DrawState&);
@@ -267,12 +405,21 @@ struct Road {
     bool flat = false;
 };
 
-Result DrawRoad(const Road& road, bool general, SpanIsa isa)
+// The general pipeline pixel by pixel, or the roads a draw takes by default.
+enum class Roads { OneByOne, Default };
+
+Result DrawRoad(const Road& road, Roads roads, SpanIsa isa)
 {
     Scene scene;
     DrawState s = RoadState(scene);
     s.samplers[2].texture = &scene.second.view;
+    s.samplers[3].levels = scene.chain.levels.data();
+    s.samplers[3].levelCount = static_cast<int>(scene.chain.levels.size());
+    s.samplers[4].levels = scene.secondChain.levels.data();
+    s.samplers[4].levelCount = static_cast<int>(scene.secondChain.levels.size());
+    s.samplers[5].texture = &scene.bumpMap.view;
     road.set(s);
+    s.samplers[3] = s.samplers[4] = s.samplers[5] = {};
     auto vertices = Triangles(23, 13);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         Vertex& v = vertices[i];
@@ -290,7 +437,8 @@ Result DrawRoad(const Road& road, bool general, SpanIsa isa)
     }
     s.vertex.texCoordFloats[1] = 3;
     Rasterizer r;
-    r.SetGeneralPipeline(general);
+    r.SetGeneralPipeline(roads == Roads::OneByOne);
+    r.SetFourPixels(roads == Roads::Default);
     r.SetSpanIsa(isa);
     r.SetThreads(1);
     r.Draw(s, Primitive::TriangleList, static_cast<unsigned>(vertices.size() / 3), vertices);
@@ -299,7 +447,7 @@ Result DrawRoad(const Road& road, bool general, SpanIsa isa)
 
 } // namespace
 
-// Every row gives exactly the general pipeline's bytes.
+// Every row gives exactly the bytes of the general pipeline shading pixel by pixel.
 TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
 {
     const Road roads[] = {
@@ -453,11 +601,146 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.color.pitch = s.color.width * 2;
              s.depth.enable = false;
          }},
+        // The general pipeline, four pixels sampled together.
+        {"trilinear texture times diffuse, magnified and on the first levels",
+         [](DrawState& s) { Trilinear(s, 0.3f); }},
+        {"trilinear texture times diffuse down to the last level", [](DrawState& s) { Trilinear(s, 2.6f); }},
+        {"trilinear texture times diffuse without depth",
+         [](DrawState& s) {
+             Trilinear(s, 1.1f);
+             s.depth.enable = false;
+         }},
+        {"trilinear texture times diffuse without depth into A8R8G8B8",
+         [](DrawState& s) {
+             Trilinear(s, 1.1f);
+             s.depth.enable = false;
+             s.color.format = D3DFMT_A8R8G8B8;
+         }},
+        {"trilinear, point-sampled levels, blended over",
+         [](DrawState& s) {
+             Trilinear(s, 1.4f);
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::SrcAlpha;
+         }},
+        {"nearest level, magnified by points, minified bilinear",
+         [](DrawState& s) {
+             Trilinear(s, 0.9f);
+             s.samplers[0].mipFilter = Filter::Point;
+             s.samplers[0].magFilter = Filter::Point;
+         }},
+        {"trilinear from level 1, clamped",
+         [](DrawState& s) {
+             Trilinear(s, 0.5f);
+             s.samplers[0].maxMipLevel = 1;
+             s.samplers[0].addressU = s.samplers[0].addressV = Address::Clamp;
+         }},
+        {"trilinear, a trilinear projected second stage, fogged, alpha tested",
+         [](DrawState& s) {
+             Trilinear(s, 1.2f);
+             LightMap(s);
+             SecondTrilinear(s);
+             s.vertex.stages[1].projected = true;
+             Fog(s, FogMode::Exp);
+             s.alphaTest.enable = true;
+             s.alphaTest.func = Compare::Greater;
+             s.alphaTest.reference = 90;
+         }},
+        {"trilinear plus diffuse, alpha of the complemented texture less the diffuse, light-mapped, specular added, "
+         "into A8R8G8B8",
+         [](DrawState& s) {
+             Trilinear(s, 0.8f);
+             StageConfig& t = s.stages[0];
+             t.colorOp = TextureOp::Add;
+             t.alphaOp = TextureOp::Subtract;
+             t.alphaArg1 = TextureArg::Texture | TextureArg::Complement;
+             t.alphaArg2 = TextureArg::Diffuse;
+             s.vertex.specularEnable = true;
+             s.color.format = D3DFMT_A8R8G8B8;
+             LightMap(s);
+         }},
+        {"trilinear signed sums with the factor and its replicated alpha, vertex fog, into A8R8G8B8",
+         [](DrawState& s) {
+             Trilinear(s, 1.9f);
+             StageConfig& t = s.stages[0];
+             t.colorOp = TextureOp::AddSigned2x;
+             t.colorArg2 = TextureArg::TFactor | TextureArg::AlphaReplicate;
+             t.alphaOp = TextureOp::AddSigned;
+             t.alphaArg2 = TextureArg::TFactor;
+             s.textureFactor = 0x9C40A0E0;
+             Fog(s, FogMode::None);
+             s.color.format = D3DFMT_A8R8G8B8;
+         }},
+        {"trilinear times diffuse four times, a second stage smooth-added, alpha twice the product",
+         [](DrawState& s) {
+             Trilinear(s, 0.2f);
+             s.stages[0].colorOp = TextureOp::Modulate4x;
+             s.stages[0].alphaOp = TextureOp::Modulate2x;
+             Second(s, TextureOp::AddSmooth, TextureArg::Texture, TextureArg::Current, TextureOp::SelectArg2,
+                    TextureArg::Texture, TextureArg::Specular);
+             SecondTrilinear(s);
+         }},
+        {"trilinear diffuse selected, texture modulated twice by the complemented current, stencil",
+         [](DrawState& s) {
+             Trilinear(s, 1.0f);
+             s.stages[0].colorOp = TextureOp::SelectArg2;
+             s.stages[0].alphaOp = TextureOp::Disable;
+             Second(s, TextureOp::Modulate2x, TextureArg::Texture, TextureArg::Current | TextureArg::Complement,
+                    TextureOp::Disable);
+             Stencil(s, Compare::Less, 0x0F, 7);
+         }},
+        {"a bump map moving a trilinear second stage",
+         [](DrawState& s) {
+             LightMap(s);
+             SecondTrilinear(s);
+             Bump(s, 0, TextureOp::BumpEnvMap);
+         }},
+        {"a luminance bump map scaling a clamped second stage, alpha from the bump map",
+         [](DrawState& s) {
+             LightMap(s);
+             s.samplers[1].addressU = s.samplers[1].addressV = Address::Clamp;
+             Bump(s, 0, TextureOp::BumpEnvMapLuminance);
+             s.stages[0].alphaOp = TextureOp::SelectArg1;
+             s.color.format = D3DFMT_A8R8G8B8;
+         }},
+        {"two bump stages, the second moved by the first, over a third texture",
+         [](DrawState& s) {
+             LightMap(s);
+             Bump(s, 0, TextureOp::BumpEnvMap);
+             Bump(s, 1, TextureOp::BumpEnvMapLuminance);
+             s.samplers[1].minFilter = s.samplers[1].magFilter = Filter::Point;
+             s.stages[2] = s.stages[1];
+             s.stages[2].colorOp = TextureOp::Modulate;
+             s.samplers[2] = s.samplers[0];
+             s.samplers[2].texture = s.samplers[3].levels;
+             s.samplers[2].levels = nullptr;
+             s.vertex.stageCount = 3;
+         }},
+        {"a textured stage, then a bump stage passing its colour on and moving a third texture",
+         [](DrawState& s) {
+             LightMap(s);
+             Bump(s, 1, TextureOp::BumpEnvMap);
+             s.stages[1].alphaOp = TextureOp::Modulate;
+             s.stages[2] = s.stages[0];
+             s.stages[2].colorArg2 = TextureArg::Current;
+             s.samplers[2] = s.samplers[0];
+             s.samplers[2].texture = s.samplers[3].levels;
+             s.vertex.stageCount = 3;
+         }},
+        {"trilinear under a two-sided stencil, depth written",
+         [](DrawState& s) {
+             Trilinear(s, 1.7f);
+             Stencil(s, Compare::Equal, 0x01, 1);
+             s.stencil.twoSided = true;
+             s.stencil.back.func = Compare::NotEqual;
+             s.stencil.front.pass = StencilOp::Increment;
+             s.stencil.back.fail = StencilOp::Invert;
+         }},
     };
     for (const Road& road : roads) {
-        const Result general = DrawRoad(road, true, SpanIsa::Widest);
+        const Result general = DrawRoad(road, Roads::OneByOne, SpanIsa::Widest);
         for (SpanIsa isa : {SpanIsa::Widest, SpanIsa::Sse2}) {
-            const Result fast = DrawRoad(road, false, isa);
+            const Result fast = DrawRoad(road, Roads::Default, isa);
             EXPECT_EQ(fast.color, general.color) << road.name << ", isa " << static_cast<int>(isa);
             EXPECT_EQ(fast.depth, general.depth) << road.name << ", isa " << static_cast<int>(isa);
         }

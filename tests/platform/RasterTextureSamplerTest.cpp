@@ -2,12 +2,13 @@
 // conversion; it must return what the road every other format takes returns. The same
 // texels in R8G8B8 take that road, so over a table of filters, mip settings, coordinates
 // beyond the texture and footprints from magnification to the smallest level, both must
-// give the same word.
+// give the same word. Four pixels sampled together must give what each gives alone.
 
 #include "platform/raster/RasterTextureSampler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -94,4 +95,90 @@ TEST(RasterTextureSampler, WrappedWordTexturesSampleAsEveryOtherFormat)
     }
 }
 
+// Four pixels at once, each lane at its own coordinates and footprint, so that one call
+// mixes levels, filters and pixels far outside the texture.
+TEST(RasterTextureSampler, FourPixelsSampleAsEachAlone)
+{
+    const Chain formats[] = {Chain(D3DFMT_A8R8G8B8), Chain(D3DFMT_X8R8G8B8), Chain(D3DFMT_R8G8B8)};
+    struct Case {
+        Filter min, mag, mip;
+        float bias;
+        int maxLevel;
+    };
+    const Case cases[] = {
+        {Filter::Linear, Filter::Linear, Filter::Linear, 0, 0},
+        {Filter::Linear, Filter::Linear, Filter::Point, 0, 0},
+        {Filter::Linear, Filter::Point, Filter::Linear, 0.4f, 0},
+        {Filter::Point, Filter::Point, Filter::Linear, 0, 0},
+        {Filter::Linear, Filter::Linear, Filter::None, 0, 0},
+        {Filter::Linear, Filter::Linear, Filter::Linear, 1.6f, 2},
+    };
+    const float footprints[] = {0, 0.02f, 0.09f, 0.17f, 0.33f, 0.8f, 5};
+    const float far[] = {0, 3e9f, -7e8f, 1e20f};
+    for (const Chain& chain : formats) {
+        for (const Case& c : cases) {
+            const TextureSampler sampler(chain.Config(c.min, c.mag, c.mip, c.bias, c.maxLevel));
+            int differences = 0;
+            for (int n = 0; n < 600; ++n) {
+                TextureSampler::Four at{};
+                for (int i = 0; i < 4; ++i) {
+                    const int k = n * 4 + i;
+                    const float f = footprints[(k * 5 + n) % 7];
+                    at.c[0][i] = -2.3f + static_cast<float>(k % 97) * 0.0491f + far[(k / 89) % 4];
+                    at.c[1][i] = -1.4f + static_cast<float>(k % 61) * 0.0477f;
+                    at.c[3][i] = 1;
+                    at.dx[0][i] = f;
+                    at.dx[1][i] = 0.3f * f;
+                    at.dy[0][i] = -0.2f * f;
+                    at.dy[1][i] = 0.5f * f * static_cast<float>(i % 3);
+                }
+                std::uint32_t four[4];
+                sampler.SampleFour(at, four);
+                for (int i = 0; i < 4; ++i) {
+                    const float coord[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
+                    const float ddx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
+                    const float ddy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
+                    differences += four[i] != sampler.Sample(coord, ddx, ddy);
+                }
+            }
+            EXPECT_EQ(differences, 0) << "format " << chain.levels[0].format << ", min " << static_cast<int>(c.min)
+                                      << ", mag " << static_cast<int>(c.mag) << ", mip " << static_cast<int>(c.mip)
+                                      << ", bias " << c.bias;
+        }
+    }
+}
+
 } // namespace
+
+namespace {
+
+// A signed component's -1..1, from its two's-complement byte.
+float SignedValue(std::uint32_t byte) { return std::max((static_cast<float>(byte ^ 0x80) - 128.0f) / 127.0f, -1.0f); }
+
+} // namespace
+
+// What a bump stage reads, for every byte of each component: signed (du, dv), unsigned
+// luminance, and signed luminance as the 0..1 registers hold it (negative reads 0).
+TEST(RasterTextureSampler, BumpValuesOfEveryByte)
+{
+    for (std::uint32_t b = 0; b < 256; ++b) {
+        const std::uint8_t bytes[2][4] = {
+            {static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(255 - b), static_cast<std::uint8_t>(b), 0},
+            {static_cast<std::uint8_t>(255 - b), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b), 0}};
+        const PixelView views[2] = {{const_cast<std::uint8_t*>(bytes[0]), 4, 1, 1, D3DFMT_X8L8V8U8},
+                                    {const_cast<std::uint8_t*>(bytes[1]), 4, 1, 1, D3DFMT_Q8W8V8U8}};
+        const float coord[4] = {0.5f, 0.5f, 0, 1}, zero[4] = {};
+        SamplerConfig config;
+        config.texture = &views[0];
+        const TextureSampler::Bump unsignedLuminance = TextureSampler(config).SampleBump(coord, zero, zero);
+        EXPECT_EQ(unsignedLuminance.du, SignedValue(b)) << b;
+        EXPECT_EQ(unsignedLuminance.dv, SignedValue(255 - b)) << b;
+        EXPECT_EQ(unsignedLuminance.luminance, static_cast<float>(b) / 255.0f) << b;
+        config.texture = &views[1];
+        const TextureSampler::Bump signedLuminance = TextureSampler(config).SampleBump(coord, zero, zero);
+        const std::uint32_t offset = b ^ 0x80;
+        const std::uint32_t reg = offset <= 128 ? 0 : ((offset - 128) * 255 + 63) / 127;
+        EXPECT_EQ(signedLuminance.du, SignedValue(255 - b)) << b;
+        EXPECT_EQ(signedLuminance.luminance, static_cast<float>(reg) / 255.0f) << b;
+    }
+}

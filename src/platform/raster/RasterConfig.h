@@ -42,4 +42,12 @@ constexpr std::size_t VertexBatch = 512;
 // Triangles gathered before they are drawn: a batch of screen triangles stays in the cache.
 constexpr std::size_t TriangleBatch = 256;
 
+// Triangles a solid draw needs before threads share their clipping and projection, and the
+// run of primitives a thread claims at a time.
+constexpr std::size_t ParallelMinTriangles = 1024;
+constexpr std::size_t AssemblyBatch = 64;
+
+// Triangles of a batch whose rows are shared before they are sorted into their bands.
+constexpr std::size_t BinMinTriangles = 64;
+
 } // namespace Raster

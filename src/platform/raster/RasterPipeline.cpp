@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Raster {
 
 namespace {
@@ -40,9 +44,65 @@ std::uint32_t ApplyStencilOp(StencilOp op, std::uint32_t value, std::uint32_t re
     }
 }
 
+#if defined(__SSE2__)
+
+// Two pixels' channels as eight 16-bit lanes, blue, green, red, alpha each: the 0xAARRGGBB
+// words unpacked. Four pixels are two such halves.
+__m128i Widen(__m128i words, int half)
+{
+    return half ? _mm_unpackhi_epi8(words, _mm_setzero_si128()) : _mm_unpacklo_epi8(words, _mm_setzero_si128());
+}
+
+__m128i Mul255Lanes(__m128i a, __m128i b)
+{
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+__m128i Saturate(__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255)); }
+
+// StageChannel of the simple operations, every lane.
+[[gnu::always_inline]] inline __m128i SimpleOpLanes(TextureOp op, __m128i x1, __m128i x2)
+{
+    const __m128i full = _mm_set1_epi16(255);
+    switch (op) {
+    case TextureOp::SelectArg1:
+        return x1;
+    case TextureOp::SelectArg2:
+        return x2;
+    case TextureOp::Modulate:
+        return Mul255Lanes(x1, x2);
+    case TextureOp::Modulate2x:
+        return _mm_min_epi16(_mm_slli_epi16(Mul255Lanes(x1, x2), 1), full);
+    case TextureOp::Modulate4x:
+        return _mm_min_epi16(_mm_slli_epi16(Mul255Lanes(x1, x2), 2), full);
+    case TextureOp::Add:
+        return _mm_min_epi16(_mm_add_epi16(x1, x2), full);
+    case TextureOp::AddSigned:
+        return Saturate(_mm_sub_epi16(_mm_add_epi16(x1, x2), _mm_set1_epi16(128)));
+    case TextureOp::AddSigned2x:
+        return Saturate(_mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(x1, x2), 1), full));
+    case TextureOp::Subtract:
+        return _mm_max_epi16(_mm_sub_epi16(x1, x2), _mm_setzero_si128());
+    default:
+        return _mm_min_epi16(_mm_add_epi16(x1, Mul255Lanes(x2, _mm_sub_epi16(full, x1))), full);
+    }
+}
+
+__m128i ReplicateAlpha(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+
+// The alpha lanes of a, the colour lanes of b.
+__m128i AlphaOf(__m128i a, __m128i b)
+{
+    const __m128i alpha = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    return _mm_or_si128(_mm_and_si128(alpha, a), _mm_andnot_si128(alpha, b));
+}
+
+#endif
+
 } // namespace
 
-void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFORMAT depthFormat)
+void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFORMAT depthFormat, bool four)
 {
     m_state = &state;
     m_colorFormat = colorFormat;
@@ -62,6 +122,21 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
     m_factor = Unpack(state.textureFactor);
     m_fogColor = Unpack(state.fog.color);
     m_readsSpecular = state.vertex.specularEnable || StagesRead(state.stages, m_activeStages, TextureArg::Specular);
+    m_four = four;
+    // The four-pixel cascade runs a bump stage as one that selects the current colour, which
+    // is what RunStages does with it.
+    StageConfig stages[MaxStages];
+    std::copy(state.stages, state.stages + MaxStages, stages);
+    for (int i = 0; i < m_activeStages; ++i) {
+        if (IsBump(stages[i].colorOp)) {
+            stages[i].colorOp = TextureOp::SelectArg1;
+            stages[i].colorArg1 = TextureArg::Current;
+        }
+    }
+    m_colorsFour = m_four && CompileSimpleStages(stages, m_activeStages, m_fourStages);
+    m_plainWrite = !m_depthTest && !m_stencilTest && !state.alphaTest.enable && !state.blend.enable &&
+                   state.blend.writeMask == WriteAll &&
+                   (colorFormat == D3DFMT_A8R8G8B8 || colorFormat == D3DFMT_X8R8G8B8);
 }
 
 void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out) const
@@ -99,6 +174,74 @@ void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out
     }
 }
 
+// Under BumpEnvMapLuminance, the bump stage's luminance scales the next stage's colour.
+std::uint32_t PixelPipeline::Luminance(const StageConfig& bump, const TextureSampler::Bump& d, std::uint32_t texel)
+{
+    const float l = std::clamp(d.luminance * bump.luminanceScale + bump.luminanceOffset, 0.0f, 1.0f);
+    const int scale = ToByte(l * 255.0f);
+    Rgba c = Unpack(texel);
+    c.r = Mul255(c.r, scale);
+    c.g = Mul255(c.g, scale);
+    c.b = Mul255(c.b, scale);
+    return Pack(c);
+}
+
+void PixelPipeline::FourCoords(const PixelInput* in, int count, int stage, TextureSampler::Four& out) const
+{
+    const PixelInput* lanes[4];
+    for (int i = 0; i < 4; ++i)
+        lanes[i] = &in[std::min(i, count - 1)];
+#if defined(__SSE2__)
+    // StageCoords' operations, lane by lane.
+    const int slot = Varying::TexCoord(stage);
+    __m128 c[4] = {_mm_loadu_ps(lanes[0]->varyings + slot), _mm_loadu_ps(lanes[1]->varyings + slot),
+                   _mm_loadu_ps(lanes[2]->varyings + slot), _mm_loadu_ps(lanes[3]->varyings + slot)};
+    _MM_TRANSPOSE4_PS(c[0], c[1], c[2], c[3]);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 w = _mm_div_ps(one, _mm_setr_ps(lanes[0]->invW, lanes[1]->invW, lanes[2]->invW, lanes[3]->invW));
+    for (__m128& k : c)
+        k = _mm_mul_ps(k, w);
+    __m128 dx[4] = {zero, zero, zero, zero}, dy[4] = {zero, zero, zero, zero};
+    const bool derivatives = m_derivatives[stage] && in[0].varyingsDx;
+    if (derivatives) {
+        const __m128 qx = _mm_set1_ps(in[0].invWdx), qy = _mm_set1_ps(in[0].invWdy);
+        for (int k = 0; k < 4; ++k) {
+            dx[k] = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(in[0].varyingsDx[slot + k]), _mm_mul_ps(c[k], qx)), w);
+            dy[k] = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(in[0].varyingsDy[slot + k]), _mm_mul_ps(c[k], qy)), w);
+        }
+    }
+    const __m128 divided = _mm_cmpneq_ps(c[3], zero);
+    if (m_projected[stage] && _mm_movemask_ps(divided)) {
+        const auto select = [&](__m128 a, __m128 b) {
+            return _mm_or_ps(_mm_and_ps(divided, a), _mm_andnot_ps(divided, b));
+        };
+        const __m128 inverse = _mm_div_ps(one, c[3]);
+        for (int k = 0; k < 3; ++k) {
+            c[k] = select(_mm_mul_ps(c[k], inverse), c[k]);
+            if (derivatives) {
+                dx[k] = select(_mm_mul_ps(_mm_sub_ps(dx[k], _mm_mul_ps(c[k], dx[3])), inverse), dx[k]);
+                dy[k] = select(_mm_mul_ps(_mm_sub_ps(dy[k], _mm_mul_ps(c[k], dy[3])), inverse), dy[k]);
+            }
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        _mm_store_ps(out.c[k], c[k]);
+        _mm_store_ps(out.dx[k], dx[k]);
+        _mm_store_ps(out.dy[k], dy[k]);
+    }
+#else
+    for (int i = 0; i < 4; ++i) {
+        StageCoord t{};
+        StageCoords(*lanes[i], stage, t);
+        for (int k = 0; k < 4; ++k) {
+            out.c[k][i] = t.c[k];
+            out.dx[k][i] = t.dx[k];
+            out.dy[k][i] = t.dy[k];
+        }
+    }
+#endif
+}
+
 Rgba PixelPipeline::StageTexel(const PixelInput& in, int stage) const
 {
     if (!m_stageSamples[stage])
@@ -116,15 +259,8 @@ Rgba PixelPipeline::StageTexel(const PixelInput& in, int stage) const
     const auto& m = bump->bumpMatrix;
     t.c[0] += m[0][0] * d.du + m[1][0] * d.dv;
     t.c[1] += m[0][1] * d.du + m[1][1] * d.dv;
-    Rgba texel = Unpack(m_samplers[stage].Sample(t.c, t.dx, t.dy));
-    if (bump->colorOp == TextureOp::BumpEnvMapLuminance) {
-        const float l = std::clamp(d.luminance * bump->luminanceScale + bump->luminanceOffset, 0.0f, 1.0f);
-        const int scale = ToByte(l * 255.0f);
-        texel.r = Mul255(texel.r, scale);
-        texel.g = Mul255(texel.g, scale);
-        texel.b = Mul255(texel.b, scale);
-    }
-    return texel;
+    const std::uint32_t texel = m_samplers[stage].Sample(t.c, t.dx, t.dy);
+    return Unpack(bump->colorOp == TextureOp::BumpEnvMapLuminance ? Luminance(*bump, d, texel) : texel);
 }
 
 int FogFactor(const VertexState& fog, float vertexFog, float distance)
@@ -175,13 +311,91 @@ int PixelPipeline::FogFactor(const PixelInput& in) const
 
 Rgba PixelPipeline::ShadeColor(const PixelInput& in) const
 {
+    return ColorFrom(in, [&](int stage) { return StageTexel(in, stage); });
+}
+
+#if defined(__SSE2__)
+// ColorFrom over four pixels of simple stages, two pixels a register: the same integer
+// operations on every channel, the diffuse and specular colours rounded as ColorAt does.
+void PixelPipeline::ColorsFour(const PixelInput* in, int count, const std::uint32_t (*texels)[4],
+                               std::uint32_t* out) const
+{
+    const PixelInput* lanes[4];
+    for (int i = 0; i < 4; ++i)
+        lanes[i] = &in[std::min(i, count - 1)];
+    alignas(16) float w[4];
+    _mm_store_ps(
+        w, _mm_div_ps(_mm_set1_ps(1.0f), _mm_setr_ps(lanes[0]->invW, lanes[1]->invW, lanes[2]->invW, lanes[3]->invW)));
+    // A colour varying (red, green, blue, alpha) as words, by ToByte.
+    const auto colorWords = [&](int slot) {
+        __m128i pixel[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m128 c = _mm_loadu_ps(lanes[i]->varyings + slot);
+            const __m128 bgra = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 0, 1, 2));
+            pixel[i] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(bgra, _mm_set1_ps(w[i])), _mm_set1_ps(0.5f)));
+        }
+        return _mm_packus_epi16(_mm_packs_epi32(pixel[0], pixel[1]), _mm_packs_epi32(pixel[2], pixel[3]));
+    };
+    const __m128i diffuse = colorWords(Varying::Diffuse);
+    const __m128i specular = m_readsSpecular ? colorWords(Varying::Specular) : _mm_setzero_si128();
+    const __m128i factor = _mm_set1_epi32(static_cast<int>(m_state->textureFactor));
+    const __m128i white = _mm_set1_epi32(-1);
+    const __m128i full = _mm_set1_epi16(255);
+    // Each pixel's fog factor over its four channels, pixels 0 and 1, then 2 and 3.
+    __m128i fog[2] = {_mm_set1_epi16(255), _mm_set1_epi16(255)};
+    if (m_state->vertex.fogEnable) {
+        const __m128i f =
+            _mm_setr_epi32(FogFactor(*lanes[0]), FogFactor(*lanes[1]), FogFactor(*lanes[2]), FogFactor(*lanes[3]));
+        const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(f, f), _mm_packs_epi32(f, f));
+        fog[0] = _mm_unpacklo_epi32(pairs, pairs);
+        fog[1] = _mm_unpackhi_epi32(pairs, pairs);
+    }
+    const __m128i fogColor = _mm_set1_epi32(static_cast<int>(m_state->fog.color));
+    __m128i halves[2];
+    for (int half = 0; half < 2; ++half) {
+        // Indexed by TextureArg's selectors: diffuse, current, texture, factor, specular.
+        __m128i regs[5] = {Widen(diffuse, half), Widen(diffuse, half), Widen(white, half), Widen(factor, half),
+                           Widen(specular, half)};
+        const auto arg = [&](const SimpleArg& a) {
+            __m128i v = regs[a.reg];
+            if (a.complement)
+                v = _mm_sub_epi16(full, v);
+            if (a.replicate)
+                v = ReplicateAlpha(v);
+            return v;
+        };
+        for (int i = 0; i < m_activeStages; ++i) {
+            const SimpleStage& st = m_fourStages[i];
+            regs[TextureArg::Texture] = st.readsTexture && m_stageSamples[i]
+                                            ? Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels[i])), half)
+                                            : Widen(white, half);
+            const __m128i color = SimpleOpLanes(st.colorOp, arg(st.colorArg1), arg(st.colorArg2));
+            const __m128i alpha = st.alphaOp == TextureOp::Disable
+                                      ? regs[TextureArg::Current]
+                                      : SimpleOpLanes(st.alphaOp, arg(st.alphaArg1), arg(st.alphaArg2));
+            regs[TextureArg::Current] = AlphaOf(alpha, color);
+        }
+        __m128i c = regs[TextureArg::Current];
+        if (m_state->vertex.specularEnable)
+            c = AlphaOf(c, _mm_min_epi16(_mm_add_epi16(c, regs[TextureArg::Specular]), full));
+        const __m128i f = fog[half];
+        const __m128i fogged =
+            _mm_add_epi16(Mul255Lanes(c, f), Mul255Lanes(Widen(fogColor, half), _mm_sub_epi16(full, f)));
+        halves[half] = AlphaOf(c, fogged);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(halves[0], halves[1]));
+}
+#endif
+
+template <class TexelFn>
+Rgba PixelPipeline::ColorFrom(const PixelInput& in, TexelFn&& texel) const
+{
     const float w = 1.0f / in.invW;
     StageColors colors;
     colors.diffuse = ColorAt(in, Varying::Diffuse, w);
     if (m_readsSpecular)
         colors.specular = ColorAt(in, Varying::Specular, w);
     colors.factor = m_factor;
-    const auto texel = [&](int stage) { return StageTexel(in, stage); };
     Rgba c = m_simpleStages ? RunSimpleStages(m_simple, m_activeStages, colors, texel)
                             : RunStages(m_state->stages, m_activeStages, colors, texel);
     if (m_state->vertex.specularEnable) {
@@ -203,6 +417,103 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
 }
 
 [[gnu::flatten]] void PixelPipeline::Shade(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil) const
+{
+    ShadeWith(in, color, depthStencil, [&] { return ShadeColor(in); });
+}
+
+// StageTexel at four pixels, stage by stage: a bump stage's (du, dv) and luminance, read
+// where the stage's own coordinates fall, move and scale the next stage's texels.
+void PixelPipeline::FourTexels(const PixelInput* in, int count, std::uint32_t (*texels)[4]) const
+{
+    TextureSampler::Bump bumps[4];
+    for (int stage = 0; stage < m_activeStages; ++stage) {
+        const StageConfig& config = m_state->stages[stage];
+        const bool bumpsNext = IsBump(config.colorOp) && stage + 1 < m_activeStages && m_stageSamples[stage + 1];
+        if (!m_stageSamples[stage] && !bumpsNext)
+            continue;
+        TextureSampler::Four at;
+        FourCoords(in, count, stage, at);
+        const TextureSampler& sampler = m_samplers[stage];
+        const StageConfig* bump =
+            stage > 0 && IsBump(m_state->stages[stage - 1].colorOp) ? &m_state->stages[stage - 1] : nullptr;
+        if (bumpsNext && !bump) {
+            // The texture filtered once for both.
+            for (int i = 0; i < 4; ++i) {
+                const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
+                const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
+                const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
+                texels[stage][i] = sampler.SampleWithBump(c, dx, dy, bumps[i]);
+            }
+            continue;
+        }
+        TextureSampler::Bump next[4];
+        if (bumpsNext) {
+            for (int i = 0; i < 4; ++i) {
+                const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
+                const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
+                const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
+                next[i] = sampler.SampleBump(c, dx, dy);
+            }
+        }
+        if (m_stageSamples[stage]) {
+            if (bump) {
+                const auto& m = bump->bumpMatrix;
+                for (int i = 0; i < 4; ++i) {
+                    at.c[0][i] += m[0][0] * bumps[i].du + m[1][0] * bumps[i].dv;
+                    at.c[1][i] += m[0][1] * bumps[i].du + m[1][1] * bumps[i].dv;
+                }
+            }
+            sampler.SampleFour(at, texels[stage]);
+            if (bump && bump->colorOp == TextureOp::BumpEnvMapLuminance) {
+                for (int i = 0; i < 4; ++i)
+                    texels[stage][i] = Luminance(*bump, bumps[i], texels[stage][i]);
+            }
+        }
+        for (int i = 0; i < 4 && bumpsNext; ++i)
+            bumps[i] = next[i];
+    }
+}
+
+void PixelPipeline::ShadeFour(const PixelInput* in, int count, std::uint8_t* color, int colorStep,
+                              std::uint8_t* depthStencil, int depthStep) const
+{
+    if (!m_four) {
+        for (int i = 0; i < count; ++i)
+            Shade(in[i], color + i * colorStep, depthStencil ? depthStencil + i * depthStep : nullptr);
+        return;
+    }
+    // Lanes past count repeat the last pixel; their texels are dropped.
+    std::uint32_t texels[MaxStages][4];
+    FourTexels(in, count, texels);
+#if defined(__SSE2__)
+    if (m_colorsFour) {
+        std::uint32_t colors[4];
+        ColorsFour(in, count, texels, colors);
+        if (m_plainWrite) {
+            // Nothing tests or blends: the colours are the pixels.
+            const std::uint32_t alpha = m_colorFormat == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+            for (int i = 0; i < count; ++i)
+                Store32(color + i * colorStep, colors[i] | alpha);
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            ShadeWith(in[i], color + i * colorStep, depthStencil ? depthStencil + i * depthStep : nullptr,
+                      [&] { return Unpack(colors[i]); });
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i) {
+        const auto texel = [&](int stage) {
+            return Unpack(m_stageSamples[stage] ? texels[stage][i] : TextureSampler::White);
+        };
+        ShadeWith(in[i], color + i * colorStep, depthStencil ? depthStencil + i * depthStep : nullptr,
+                  [&] { return ColorFrom(in[i], texel); });
+    }
+}
+
+template <class ColorFn>
+void PixelPipeline::ShadeWith(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil,
+                              ColorFn&& colorOf) const
 {
     const DrawState& s = *m_state;
     std::uint32_t zq = 0;
@@ -232,7 +543,7 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
     const std::uint32_t mask = s.blend.writeMask;
     Rgba c;
     if (alphaTest || mask != 0) {
-        c = ShadeColor(in);
+        c = colorOf();
         if (alphaTest && !Passes(s.alphaTest.func, static_cast<std::uint32_t>(c.a), s.alphaTest.reference))
             return;
     }

@@ -39,19 +39,41 @@ void ApplyFog(Rgba& c, int factor, const Rgba& fogColor);
 class PixelPipeline {
 public:
     // Binds a draw's state; color and depth are the draw's targets (depth may be absent:
-    // then neither depth nor stencil is tested).
-    void Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFORMAT depthFormat);
+    // then neither depth nor stencil is tested). Without four, ShadeFour shades its pixels
+    // one by one, to compare the two.
+    void Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFORMAT depthFormat, bool four = true);
 
     void Shade(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil) const;
 
+    // Shades count (1 to 4) neighbouring pixels of a triangle's row, in[i] at color + i *
+    // colorStep and depthStencil + i * depthStep, as Shade would: the stages' texels of the
+    // four are sampled together. The pixels share the triangle's derivatives.
+    void ShadeFour(const PixelInput* in, int count, std::uint8_t* color, int colorStep, std::uint8_t* depthStencil,
+                   int depthStep) const;
+
 private:
     Rgba ShadeColor(const PixelInput& in) const;
+    // The cascade, specular and fog of a pixel whose stage texels texel(stage) gives.
+    template <class TexelFn>
+    Rgba ColorFrom(const PixelInput& in, TexelFn&& texel) const;
+#if defined(__SSE2__)
+    // ColorFrom at four pixels (lanes past count repeat the last) of simple stages.
+    void ColorsFour(const PixelInput* in, int count, const std::uint32_t (*texels)[4], std::uint32_t* out) const;
+#endif
+    // Shade, the colour coming from color() when the pixel needs it.
+    template <class ColorFn>
+    void ShadeWith(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil, ColorFn&& colorOf) const;
     // A stage's texture coordinates at the pixel and, when its sampler reads them, their
     // screen-axis derivatives.
     struct StageCoord {
         float c[4], dx[4], dy[4];
     };
     void StageCoords(const PixelInput& in, int stage, StageCoord& out) const;
+    // StageCoords at four pixels of one triangle's row (lanes past count repeat the last).
+    void FourCoords(const PixelInput* in, int count, int stage, TextureSampler::Four& out) const;
+    // StageTexel at four pixels, each stage's into texels[stage].
+    void FourTexels(const PixelInput* in, int count, std::uint32_t (*texels)[4]) const;
+    static std::uint32_t Luminance(const StageConfig& bump, const TextureSampler::Bump& d, std::uint32_t texel);
     // The texel stage i reads at this pixel.
     Rgba StageTexel(const PixelInput& in, int stage) const;
     void UpdateStencil(std::uint8_t* depthStencil, std::uint32_t value, StencilOp op) const;
@@ -72,6 +94,14 @@ private:
     SimpleStage m_simple[MaxStages];
     Rgba m_factor, m_fogColor;
     bool m_readsSpecular = false;
+    // Four pixels' texels are sampled together.
+    bool m_four = false;
+    // And their colours combined together: the stages are simple, bump stages passing the
+    // current colour on (m_fourStages).
+    bool m_colorsFour = false;
+    SimpleStage m_fourStages[MaxStages];
+    // A 32-bit target written whole, with no test and no blend.
+    bool m_plainWrite = false;
 };
 
 } // namespace Raster

@@ -135,6 +135,30 @@ float LevelOfDetail(float squaredX, float squaredY)
 
 bool PowerOfTwo(int n) { return (n & (n - 1)) == 0; }
 
+// What a bump stage reads from a texel byte, by the same divisions, once for every byte:
+// an unsigned channel's 0..1, a signed one's -1..1, and a signed one as the 0..1 registers
+// hold it.
+struct BumpValues {
+    float fromUnsigned[256], fromSigned[256], signedRegister[256];
+
+    static const BumpValues& Get()
+    {
+        static const BumpValues values;
+        return values;
+    }
+
+private:
+    BumpValues()
+    {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            const auto v = static_cast<float>(i);
+            fromUnsigned[i] = v / 255.0f;
+            fromSigned[i] = std::max((v - 128.0f) / 127.0f, -1.0f);
+            signedRegister[i] = static_cast<float>(ToRegister(i)) / 255.0f;
+        }
+    }
+};
+
 // Four texels filtered by 8.8 weights as Sampler::Lerp does, along x then y, rounding down
 // after each axis; with SSE2 every channel of both rows in one register.
 std::uint32_t Bilinear(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11, std::uint32_t fx,
@@ -192,6 +216,7 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
     m_wrapped = m_kind == TextureKind::Flat && m_direct && m_wrap;
     for (int i = 0; i < count && m_wrapped; ++i)
         m_wrapped = first[i].bits && PowerOfTwo(first[i].width) && PowerOfTwo(first[i].height);
+    m_bilinearFour = m_wrapped && m_minFilter == Filter::Linear && m_magFilter == Filter::Linear;
 }
 
 [[gnu::flatten]] std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const float* ddy) const
@@ -202,21 +227,50 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
     return m_signedChannels ? MapChannels(texel, m_signedChannels, ToRegister) : texel;
 }
 
+[[gnu::always_inline]] inline TextureSampler::Bump TextureSampler::BumpOf(std::uint32_t texel) const
+{
+    const BumpValues& values = BumpValues::Get();
+    const auto component = [&](int shift) {
+        const std::uint32_t v = (texel >> shift) & 255;
+        return (m_signedChannels >> shift) & 255 ? values.fromSigned[v] : values.fromUnsigned[v];
+    };
+    // Luminance is the blue channel, as any stage sees it.
+    const std::uint32_t blue = texel & 255;
+    return {component(16), component(8),
+            m_signedChannels & 255 ? values.signedRegister[blue] : values.fromUnsigned[blue]};
+}
+
 [[gnu::flatten]] TextureSampler::Bump TextureSampler::SampleBump(const float* coord, const float* ddx,
                                                                  const float* ddy) const
 {
     if (!HasTexture())
         return {};
+    return BumpOf(SampleStored(coord, ddx, ddy));
+}
+
+std::uint32_t TextureSampler::SampleWithBump(const float* coord, const float* ddx, const float* ddy, Bump& bump) const
+{
+    if (!HasTexture()) {
+        bump = {};
+        return White;
+    }
     const std::uint32_t texel = SampleStored(coord, ddx, ddy);
-    const auto component = [&](int shift) {
-        const auto v = static_cast<float>((texel >> shift) & 255);
-        if (!((m_signedChannels >> shift) & 255))
-            return v / 255.0f;
-        return std::max((v - 128.0f) / 127.0f, -1.0f);
-    };
-    // Luminance is the blue channel, as any stage sees it.
-    const std::uint32_t blue = MapChannels(texel, m_signedChannels, ToRegister) & 255;
-    return {component(16), component(8), static_cast<float>(blue) / 255.0f};
+    bump = BumpOf(texel);
+    return m_signedChannels ? MapChannels(texel, m_signedChannels, ToRegister) : texel;
+}
+
+void TextureSampler::SampleFour(const Four& at, std::uint32_t* out) const
+{
+#if defined(__SSE2__)
+    if (m_bilinearFour && BilinearFour(at, out))
+        return;
+#endif
+    for (int i = 0; i < 4; ++i) {
+        const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
+        const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
+        const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
+        out[i] = Sample(c, dx, dy);
+    }
 }
 
 std::uint32_t TextureSampler::SampleStored(const float* coord, const float* ddx, const float* ddy) const
@@ -258,25 +312,32 @@ std::uint32_t TextureSampler::SampleFlat(const float* coord, const float* ddx, c
     return SampleFace<Wrapped>(m_levels, coord[0], coord[1], coord[2], lod);
 }
 
-template <bool Wrapped>
-std::uint32_t TextureSampler::SampleFace(const PixelView* levels, float u, float v, float w, float lod) const
+TextureSampler::LevelPick TextureSampler::PickLevels(const PixelView* levels, float lod) const
 {
     const int last = m_levelCount - 1;
     const int base = std::min(m_baseLevel, last);
     if (lod <= 0 || m_mipFilter == Filter::None)
-        return FilterAt<Wrapped>(levels[base], lod > 0 ? m_minFilter : m_magFilter, u, v, w);
+        return {&levels[base], nullptr, lod > 0 ? m_minFilter : m_magFilter, 0};
     if (m_mipFilter == Filter::Point) {
         const int level = std::clamp(static_cast<int>(std::floor(lod + 0.5f)), base, last);
-        return FilterAt<Wrapped>(levels[level], m_minFilter, u, v, w);
+        return {&levels[level], nullptr, m_minFilter, 0};
     }
     const float whole = std::floor(std::min(lod, 64.0f));
     const int near = std::clamp(static_cast<int>(whole), base, last);
     const int far = std::clamp(static_cast<int>(whole) + 1, base, last);
-    const std::uint32_t a = FilterAt<Wrapped>(levels[near], m_minFilter, u, v, w);
     if (near == far)
+        return {&levels[near], nullptr, m_minFilter, 0};
+    return {&levels[near], &levels[far], m_minFilter, Fraction256(lod - whole)};
+}
+
+template <bool Wrapped>
+std::uint32_t TextureSampler::SampleFace(const PixelView* levels, float u, float v, float w, float lod) const
+{
+    const LevelPick pick = PickLevels(levels, lod);
+    const std::uint32_t a = FilterAt<Wrapped>(*pick.a, pick.filter, u, v, w);
+    if (!pick.b)
         return a;
-    const std::uint32_t b = FilterAt<Wrapped>(levels[far], m_minFilter, u, v, w);
-    return Sampler::Lerp(a, b, Fraction256(lod - whole));
+    return Sampler::Lerp(a, FilterAt<Wrapped>(*pick.b, pick.filter, u, v, w), pick.fraction);
 }
 
 template <bool Wrapped>
@@ -350,6 +411,175 @@ std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter,
                          x1 = static_cast<std::ptrdiff_t>((x + 1) & mx) * m_bytes;
     return bilinear(ReadTexel(row0 + x0), ReadTexel(row0 + x1), ReadTexel(row1 + x0), ReadTexel(row1 + x1));
 }
+
+#if defined(__SSE2__)
+
+namespace {
+
+// The lanes of a where mask is set, else those of b.
+__m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+__m128i Clamp(__m128i v, __m128i low, __m128i high)
+{
+    v = Select(_mm_cmplt_epi32(v, low), low, v);
+    return Select(_mm_cmpgt_epi32(v, high), high, v);
+}
+
+// Four pixels' channels as 16-bit lanes, pixels 0 and 1 in half[0], 2 and 3 in half[1].
+struct Wide {
+    __m128i half[2];
+};
+
+Wide Widen(__m128i words)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return {{_mm_unpacklo_epi8(words, zero), _mm_unpackhi_epi8(words, zero)}};
+}
+
+// Each pixel's weight (0..256) over its four channels.
+Wide Weights(__m128i f)
+{
+    const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(f, f), _mm_packs_epi32(f, f));
+    return {{_mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)}};
+}
+
+// Sampler::Lerp, channel by channel.
+Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
+{
+    const __m128i high = _mm_set1_epi16(256);
+    Wide out;
+    for (int i = 0; i < 2; ++i) {
+        const __m128i w = weight.half[i];
+        out.half[i] = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(a.half[i], _mm_sub_epi16(high, w)), _mm_mullo_epi16(b.half[i], w)), 8);
+    }
+    return out;
+}
+
+} // namespace
+
+// SampleFlat at four pixels of a bilinear wrapped texture: the levels of detail (log2 lane
+// by lane), the levels, texel positions and weights in SSE2, the same operations as one pixel
+// takes. False, with nothing written, when a lane's level of detail is not a number or a
+// coordinate lies so far out that Sampler::FloorToInt saturates.
+bool TextureSampler::BilinearFour(const Four& at, std::uint32_t* out) const
+{
+    float lod[4] = {};
+    if (m_lodMatters) {
+        const __m128 w = _mm_set1_ps(static_cast<float>(m_levels[0].width));
+        const __m128 h = _mm_set1_ps(static_cast<float>(m_levels[0].height));
+        const __m128 d = _mm_setzero_ps(); // a flat texture's depth
+        const auto squared = [&](const float(*g)[4]) {
+            const __m128 x = _mm_mul_ps(_mm_load_ps(g[0]), w), y = _mm_mul_ps(_mm_load_ps(g[1]), h);
+            const __m128 z = _mm_mul_ps(_mm_load_ps(g[2]), d);
+            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+        };
+        // std::max(x, y) keeps x unless x < y, as this does.
+        alignas(16) float longest[4];
+        _mm_store_ps(longest, _mm_max_ps(squared(at.dy), squared(at.dx)));
+        for (int i = 0; i < 4; ++i)
+            lod[i] = LevelOfDetail(longest[i], longest[i]) + m_lodBias;
+    }
+    const __m128 l = _mm_setr_ps(lod[0], lod[1], lod[2], lod[3]);
+    if (_mm_movemask_ps(_mm_cmpunord_ps(l, l)))
+        return false;
+    // PickLevels: the most detailed allowed level unless minified with a mip filter.
+    const int last = m_levelCount - 1;
+    const __m128i base = _mm_set1_epi32(std::min(m_baseLevel, last)), top = _mm_set1_epi32(last);
+    __m128i near = base, far = base, fraction = _mm_setzero_si128();
+    const __m128i minified = _mm_castps_si128(_mm_cmpgt_ps(l, _mm_setzero_ps()));
+    if (m_mipFilter == Filter::Linear) {
+        // Above 0, flooring is truncating.
+        const __m128i whole = _mm_cvttps_epi32(_mm_min_ps(l, _mm_set1_ps(64.0f)));
+        const __m128i a = Clamp(whole, base, top), b = Clamp(_mm_add_epi32(whole, _mm_set1_epi32(1)), base, top);
+        const __m128 part =
+            _mm_min_ps(_mm_max_ps(_mm_sub_ps(l, _mm_cvtepi32_ps(whole)), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        const __m128i weight =
+            _mm_andnot_si128(_mm_cmpeq_epi32(a, b), _mm_cvttps_epi32(_mm_mul_ps(part, _mm_set1_ps(256.0f))));
+        near = Select(minified, a, base);
+        far = Select(minified, b, base);
+        fraction = _mm_and_si128(minified, weight);
+    } else if (m_mipFilter == Filter::Point) {
+        if (_mm_movemask_ps(_mm_cmpge_ps(l, _mm_set1_ps(1e9f))))
+            return false;
+        near = far = Select(minified, Clamp(_mm_cvttps_epi32(_mm_add_ps(l, _mm_set1_ps(0.5f))), base, top), base);
+    }
+    alignas(16) std::int32_t nearLevel[4], farLevel[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(nearLevel), near);
+    _mm_store_si128(reinterpret_cast<__m128i*>(farLevel), far);
+    const PixelView* levels[4] = {&m_levels[nearLevel[0]], &m_levels[nearLevel[1]], &m_levels[nearLevel[2]],
+                                  &m_levels[nearLevel[3]]};
+    Wide a;
+    if (!FilterFour(levels, at.c[0], at.c[1], a.half))
+        return false;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(fraction, _mm_setzero_si128())) != 0xFFFF) {
+        for (int i = 0; i < 4; ++i)
+            levels[i] = &m_levels[farLevel[i]];
+        Wide b;
+        if (!FilterFour(levels, at.c[0], at.c[1], b.half))
+            return false;
+        a = Lerp(a, b, Weights(fraction));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a.half[0], a.half[1]));
+    return true;
+}
+
+// FilterWrapped's bilinear filter at four pixels, each on its own level.
+bool TextureSampler::FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i* out) const
+{
+    // Vectors built from registers: storing lanes one by one and loading them whole would
+    // stall on store forwarding.
+    const auto lanes = [&](auto field) {
+        return _mm_setr_ps(field(*levels[0]), field(*levels[1]), field(*levels[2]), field(*levels[3]));
+    };
+    const __m128 width = lanes([](const PixelView& l) { return static_cast<float>(l.width); });
+    const __m128 height = lanes([](const PixelView& l) { return static_cast<float>(l.height); });
+    const __m128 half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(256.0f);
+    const __m128 sf = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_load_ps(u), width), half), scale);
+    const __m128 tf = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_load_ps(v), height), half), scale);
+    const __m128 low = _mm_set1_ps(-1e9f), high = _mm_set1_ps(1e9f);
+    const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(sf, low), _mm_cmplt_ps(sf, high)),
+                                     _mm_and_ps(_mm_cmpgt_ps(tf, low), _mm_cmplt_ps(tf, high)));
+    if (_mm_movemask_ps(inside) != 15)
+        return false;
+    // Sampler::FloorToInt inside its range: truncation, less one where that went up.
+    const auto floor = [](__m128 f) {
+        const __m128i i = _mm_cvttps_epi32(f);
+        return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), f)));
+    };
+    const __m128i s = floor(sf), t = floor(tf);
+    alignas(16) std::int32_t x[4], y[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(x), _mm_srai_epi32(s, 8));
+    _mm_store_si128(reinterpret_cast<__m128i*>(y), _mm_srai_epi32(t, 8));
+    const std::uint8_t* rows[4][2];
+    std::ptrdiff_t columns[4][2];
+    for (int i = 0; i < 4; ++i) {
+        const PixelView& level = *levels[i];
+        const int mx = level.width - 1, my = level.height - 1;
+        rows[i][0] = level.bits + static_cast<std::ptrdiff_t>(y[i] & my) * level.pitch;
+        rows[i][1] = level.bits + static_cast<std::ptrdiff_t>((y[i] + 1) & my) * level.pitch;
+        columns[i][0] = static_cast<std::ptrdiff_t>(x[i] & mx) * 4;
+        columns[i][1] = static_cast<std::ptrdiff_t>((x[i] + 1) & mx) * 4;
+    }
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(m_directAlpha));
+    const auto texels = [&](int row, int column) {
+        const auto at = [&](int i) { return static_cast<int>(Load32(rows[i][row] + columns[i][column])); };
+        return _mm_or_si128(_mm_setr_epi32(at(0), at(1), at(2), at(3)), alpha);
+    };
+    const __m128i bytes = _mm_set1_epi32(255);
+    const __m128i fx = _mm_and_si128(s, bytes), fy = _mm_and_si128(t, bytes);
+    const Wide across = Weights(fx);
+    const Wide filtered = Lerp(Lerp(Widen(texels(0, 0)), Widen(texels(0, 1)), across),
+                               Lerp(Widen(texels(1, 0)), Widen(texels(1, 1)), across), Weights(fy));
+    out[0] = filtered.half[0];
+    out[1] = filtered.half[1];
+    return true;
+}
+
+#endif
 
 bool TextureSampler::AddressTexel(int& x, int& y, int width, int height) const
 {

@@ -23,6 +23,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Raster {
 
 class TextureSampler {
@@ -51,7 +55,36 @@ public:
     };
     Bump SampleBump(const float* coord, const float* ddx, const float* ddy) const;
 
+    // Sample and SampleBump at once, the texture filtered once.
+    std::uint32_t SampleWithBump(const float* coord, const float* ddx, const float* ddy, Bump& bump) const;
+
+    // Four pixels' coordinates and derivatives, component by component: c[k][i] is
+    // component k of pixel i.
+    struct Four {
+        alignas(16) float c[4][4];
+        alignas(16) float dx[4][4];
+        alignas(16) float dy[4][4];
+    };
+
+    // What Sample gives at each of the four pixels, bit for bit; a flat 32-bit texture that
+    // wraps on power-of-two levels is filtered four pixels at a time.
+    void SampleFour(const Four& at, std::uint32_t* out) const;
+
 private:
+    // The levels and weights one pixel filters: level b enters by fraction / 256.
+    struct LevelPick {
+        const PixelView* a;
+        const PixelView* b;
+        Filter filter;
+        std::uint32_t fraction;
+    };
+    LevelPick PickLevels(const PixelView* levels, float lod) const;
+#if defined(__SSE2__)
+    bool BilinearFour(const Four& at, std::uint32_t* out) const;
+    // The filtered texels as 16-bit channels, pixels 0 and 1 in out[0], 2 and 3 in out[1].
+    bool FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i* out) const;
+#endif
+    Bump BumpOf(std::uint32_t stored) const;
     // The filtered texel as stored, signed channels still offset by 128.
     std::uint32_t SampleStored(const float* coord, const float* ddx, const float* ddy) const;
     // Wrapped: the level's texels are read as FilterWrapped does (m_wrapped).
@@ -90,6 +123,9 @@ private:
     // A flat 32-bit texture wrapping on power-of-two levels only: its texels need neither
     // addressing nor conversion.
     bool m_wrapped = false;
+    // Such a texture filtered bilinear whatever the level of detail: four pixels are
+    // filtered together (BilinearFour).
+    bool m_bilinearFour = false;
 };
 
 } // namespace Raster

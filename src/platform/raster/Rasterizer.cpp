@@ -509,12 +509,12 @@ void SetupAllPlanes(Context& c)
         c.planes[c.planeCount++] = i;
 }
 
-void SetupContext(const DrawState& s, SpanIsa isa, bool general, Context& c)
+void SetupContext(const DrawState& s, SpanIsa isa, bool general, bool fourPixels, Context& c)
 {
     c.state = &s;
     c.general = general || NeedsPipeline(s, 1, false);
     if (c.general) {
-        c.pipeline.Prepare(s, c.colorFormat, c.depthFormat);
+        c.pipeline.Prepare(s, c.colorFormat, c.depthFormat, fourPixels);
         c.spanMag = c.spanMin = nullptr;
     }
     const StageConfig& stage = s.stages[0];
@@ -625,26 +625,32 @@ struct Gradients {
 };
 
 // One row of a triangle through the general pipeline, which reads the plane gradients for
-// its texture derivatives, and the facing for two-sided stencil.
+// its texture derivatives, and the facing for two-sided stencil; four pixels at a time.
 void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, const Gradients& g, bool backFacing)
 {
     // The general pipeline's planes are all of them, from slot 0.
-    float a[PlaneCount];
-    PixelInput in = GeneralInput(a);
-    in.invWdx = g.dx[InvW];
-    in.invWdy = g.dy[InvW];
-    in.varyingsDx = g.dx + Varyings;
-    in.varyingsDy = g.dy + Varyings;
-    in.backFacing = backFacing;
-    in.depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
+    float a[4][PlaneCount] = {};
+    PixelInput in[4];
+    for (int j = 0; j < 4; ++j) {
+        in[j] = GeneralInput(a[j]);
+        in[j].invWdx = g.dx[InvW];
+        in[j].invWdy = g.dy[InvW];
+        in[j].varyingsDx = g.dx + Varyings;
+        in[j].varyingsDy = g.dy + Varyings;
+        in[j].backFacing = backFacing;
+        in[j].depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
+    }
     // start + step * k, as the kernels evaluate them, so that both roads see the same values.
-    for (int x = x0; x <= x1; ++x) {
-        const auto k = static_cast<float>(x - x0);
-        for (int i = 0; i < c.planeCount; ++i)
-            a[i] = start[i] + g.dx[i] * k;
-        in.invW = a[InvW];
-        in.depth = a[Depth];
-        c.pipeline.Shade(in, ColorAt(c, x, y), DepthAt(c, x, y));
+    for (int x = x0; x <= x1; x += 4) {
+        const int count = std::min(4, x1 - x + 1);
+        for (int j = 0; j < count; ++j) {
+            const auto k = static_cast<float>(x + j - x0);
+            for (int i = 0; i < c.planeCount; ++i)
+                a[j][i] = start[i] + g.dx[i] * k;
+            in[j].invW = a[j][InvW];
+            in[j].depth = a[j][Depth];
+        }
+        c.pipeline.ShadeFour(in, count, ColorAt(c, x, y), c.colorBytes, DepthAt(c, x, y), c.depthBytes);
     }
 }
 
@@ -1007,6 +1013,40 @@ private:
     std::size_t m_streamLength;
 };
 
+// Assembles primitive i of the stream.
+void Assemble(Assembler& assembler, Primitive type, std::size_t i)
+{
+    switch (type) {
+    case Primitive::PointList:
+        assembler.Point(i);
+        break;
+    case Primitive::LineList:
+        assembler.Line(2 * i, 2 * i + 1);
+        break;
+    case Primitive::LineStrip:
+        assembler.Line(i, i + 1);
+        break;
+    case Primitive::TriangleList:
+        assembler.Triangle(3 * i, 3 * i + 1, 3 * i + 2);
+        break;
+    case Primitive::TriangleStrip:
+        // Odd triangles swap their last two vertices, so every one keeps the winding.
+        if (i % 2 == 0)
+            assembler.Triangle(i, i + 1, i + 2);
+        else
+            assembler.Triangle(i, i + 2, i + 1);
+        break;
+    case Primitive::TriangleFan:
+        assembler.Triangle(i + 1, i + 2, 0);
+        break;
+    }
+}
+
+bool IsTriangles(Primitive type)
+{
+    return type == Primitive::TriangleList || type == Primitive::TriangleStrip || type == Primitive::TriangleFan;
+}
+
 // The number of whole primitives a stream of this many vertices holds.
 std::size_t WholePrimitives(Primitive type, std::size_t length)
 {
@@ -1029,7 +1069,8 @@ std::size_t WholePrimitives(Primitive type, std::size_t length)
 // Draws the triangles a draw gathered. When they are many pixels, the threads share
 // their rows: each claims bands of BandRows rows in turn, as long as any is left, and
 // draws there every triangle that meets the band, in order, so that each pixel sees the
-// triangles in the order one thread would draw them. pool() gives the threads, made on
+// triangles in the order one thread would draw them; many triangles are first sorted into
+// their bands. pool() gives the threads, made on
 // first need, or null for one thread.
 template <typename PoolFn>
 void DrawTriangles(const Context& c, const std::vector<ScreenTriangle>& triangles, PoolFn pool)
@@ -1043,16 +1084,95 @@ void DrawTriangles(const Context& c, const std::vector<ScreenTriangle>& triangle
         return;
     }
     const int bands = (c.bottom - c.top + BandRows - 1) / BandRows;
+    const auto rows = [&](int band, int& first, int& last) {
+        first = c.top + band * BandRows;
+        last = std::min(first + BandRows, c.bottom) - 1;
+    };
     std::atomic<int> next{0};
-    workers->Run([&] {
-        for (int band = next++; band < bands; band = next++) {
-            const int first = c.top + band * BandRows, last = std::min(first + BandRows, c.bottom) - 1;
-            for (const ScreenTriangle& t : triangles) {
-                if (t.Meets(first, last))
-                    RasterTriangle(c, t, first, last);
+    if (triangles.size() < BinMinTriangles) {
+        workers->Run([&] {
+            for (int band = next++; band < bands; band = next++) {
+                int first, last;
+                rows(band, first, last);
+                for (const ScreenTriangle& t : triangles) {
+                    if (t.Meets(first, last))
+                        RasterTriangle(c, t, first, last);
+                }
+            }
+        });
+        return;
+    }
+    // Many triangles: each band's list, in order, of those that meet it, so that a band
+    // visits only its own. A triangle is tried on the bands around its rows, by Meets.
+    std::vector<int> offsets(static_cast<std::size_t>(bands) + 1, 0);
+    const auto near = [&](const ScreenTriangle& t, int& lo, int& hi) {
+        const auto band = [&](float y) {
+            const double b = std::floor((static_cast<double>(y) - c.top) / BandRows);
+            return static_cast<int>(std::clamp(b, -1.0, static_cast<double>(bands)));
+        };
+        lo = std::max(band(t.top) - 1, 0);
+        hi = std::min(band(t.bottom) + 1, bands - 1);
+    };
+    const auto each = [&](auto&& visit) {
+        for (std::size_t i = 0; i < triangles.size(); ++i) {
+            int lo, hi;
+            near(triangles[i], lo, hi);
+            for (int band = lo; band <= hi; ++band) {
+                int first, last;
+                rows(band, first, last);
+                if (triangles[i].Meets(first, last))
+                    visit(band, i);
             }
         }
+    };
+    each([&](int band, std::size_t) { ++offsets[static_cast<std::size_t>(band) + 1]; });
+    for (int band = 0; band < bands; ++band)
+        offsets[static_cast<std::size_t>(band) + 1] += offsets[static_cast<std::size_t>(band)];
+    std::vector<std::uint32_t> order(static_cast<std::size_t>(offsets.back()));
+    std::vector<int> cursor(offsets.begin(), offsets.end() - 1);
+    each([&](int band, std::size_t i) {
+        order[static_cast<std::size_t>(cursor[band]++)] = static_cast<std::uint32_t>(i);
     });
+    workers->Run([&] {
+        for (int band = next++; band < bands; band = next++) {
+            int first, last;
+            rows(band, first, last);
+            for (int k = offsets[band]; k < offsets[band + 1]; ++k)
+                RasterTriangle(c, triangles[order[static_cast<std::size_t>(k)]], first, last);
+        }
+    });
+}
+
+// Draws the count triangles of a solid draw, the threads sharing their clipping and
+// projection: runs of AssemblyBatch primitives, each into its own list.
+void AssembleShared(const Context& c, Primitive type, std::size_t count, std::span<const std::uint32_t> indices,
+                    const std::vector<ClipVertex>& vertices, Workers* workers,
+                    std::vector<std::vector<ScreenTriangle>>& runs, std::vector<ScreenTriangle>& gathered)
+{
+    const auto pool = [workers] { return workers; };
+    // A round gives every thread a few runs; its triangles, put back in primitive order, are
+    // drawn before the next round, as one thread would draw them.
+    runs.resize(static_cast<std::size_t>(workers->Count()) * 4);
+    const std::size_t round = runs.size() * AssemblyBatch;
+    for (std::size_t start = 0; start < count; start += round) {
+        const std::size_t end = std::min(count, start + round);
+        const std::size_t used = (end - start + AssemblyBatch - 1) / AssemblyBatch;
+        std::atomic<std::size_t> next{0};
+        workers->Run([&] {
+            for (std::size_t run = next++; run < used; run = next++) {
+                std::vector<ScreenTriangle>& triangles = runs[run];
+                triangles.clear();
+                Assembler assembler(c, vertices, indices, triangles);
+                const std::size_t first = start + run * AssemblyBatch;
+                for (std::size_t i = first; i < std::min(end, first + AssemblyBatch); ++i)
+                    Assemble(assembler, type, i);
+            }
+        });
+        gathered.clear();
+        for (std::size_t run = 0; run < used; ++run)
+            gathered.insert(gathered.end(), runs[run].begin(), runs[run].end());
+        DrawTriangles(c, gathered, pool);
+    }
 }
 
 } // namespace
@@ -1090,38 +1210,19 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
     const auto pool = [this] { return Pool(); };
     c.varyings =
         m_processor.Process(state, vertices, m_transformed, vertices.size() >= ParallelMinVertices ? Pool() : nullptr);
-    SetupContext(state, m_spanIsa, m_generalPipeline, c);
+    SetupContext(state, m_spanIsa, m_generalPipeline, m_fourPixels, c);
     if (!m_fastSpans)
         c.fastMag = c.fastMin = nullptr;
     m_triangles.clear();
     Assembler assembler(c, m_transformed, indices, m_triangles);
     // Only whole primitives of the stream are drawn.
     const std::size_t count = std::min<std::size_t>(primitiveCount, WholePrimitives(type, assembler.StreamLength()));
+    if (IsTriangles(type) && state.options.fill == Fill::Solid && count >= ParallelMinTriangles && Pool()) {
+        AssembleShared(c, type, count, indices, m_transformed, Pool(), m_runs, m_triangles);
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
-        switch (type) {
-        case Primitive::PointList:
-            assembler.Point(i);
-            break;
-        case Primitive::LineList:
-            assembler.Line(2 * i, 2 * i + 1);
-            break;
-        case Primitive::LineStrip:
-            assembler.Line(i, i + 1);
-            break;
-        case Primitive::TriangleList:
-            assembler.Triangle(3 * i, 3 * i + 1, 3 * i + 2);
-            break;
-        case Primitive::TriangleStrip:
-            // Odd triangles swap their last two vertices, so every one keeps the winding.
-            if (i % 2 == 0)
-                assembler.Triangle(i, i + 1, i + 2);
-            else
-                assembler.Triangle(i, i + 2, i + 1);
-            break;
-        case Primitive::TriangleFan:
-            assembler.Triangle(i + 1, i + 2, 0);
-            break;
-        }
+        Assemble(assembler, type, i);
         // Drawn in batches that stay in the cache, rather than all at the end.
         if (m_triangles.size() >= TriangleBatch) {
             DrawTriangles(c, m_triangles, pool);

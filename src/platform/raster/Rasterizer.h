@@ -40,6 +40,10 @@ public:
     // kernels with it.
     void SetGeneralPipeline(bool enable) { m_generalPipeline = enable; }
 
+    // Whether the general pipeline samples four neighbouring pixels together (the default);
+    // off, it shades pixel by pixel, to compare the two.
+    void SetFourPixels(bool enable) { m_fourPixels = enable; }
+
     // The build of those kernels to use, the widest by default; tests check each.
     void SetSpanIsa(SpanIsa isa) { m_spanIsa = isa; }
 
@@ -59,9 +63,12 @@ private:
     // Vertices after the vertex stage, and triangles after clipping, reused from draw to draw.
     std::vector<ClipVertex> m_transformed;
     std::vector<ScreenTriangle> m_triangles;
+    // The triangles each run of primitives gave, when threads share the assembly.
+    std::vector<std::vector<ScreenTriangle>> m_runs;
     int m_threads = 0;
     bool m_fastSpans = true;
     bool m_generalPipeline = false;
+    bool m_fourPixels = true;
     SpanIsa m_spanIsa = SpanIsa::Widest;
     std::unique_ptr<Workers> m_workers;
 };
