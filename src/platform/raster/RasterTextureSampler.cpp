@@ -1,5 +1,6 @@
 #include "platform/raster/RasterTextureSampler.h"
 
+#include "platform/raster/RasterLog2.h"
 #include "platform/raster/RasterPixels.h"
 #include "platform/raster/RasterSampler.h"
 
@@ -124,13 +125,16 @@ int MajorFace(const float* d)
     return d[2] >= 0 ? 4 : 5;
 }
 
+// Far below any level: magnification wherever the footprint is empty or not a number.
+constexpr float NoFootprint = -1000.0f;
+
 // log2 of the longer footprint, from the squared lengths along x and y.
 float LevelOfDetail(float squaredX, float squaredY)
 {
     const float longest = std::max(squaredX, squaredY);
     if (!(longest > 0))
-        return -1000.0f;
-    return 0.5f * std::log2(longest);
+        return NoFootprint;
+    return 0.5f * Log2(longest);
 }
 
 bool PowerOfTwo(int n) { return (n & (n - 1)) == 0; }
@@ -461,13 +465,13 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
 
 } // namespace
 
-// SampleFlat at four pixels of a bilinear wrapped texture: the levels of detail (log2 lane
-// by lane), the levels, texel positions and weights in SSE2, the same operations as one pixel
+// SampleFlat at four pixels of a bilinear wrapped texture: the levels of detail (four log2
+// at once), the levels, texel positions and weights in SSE2, the same operations as one pixel
 // takes. False, with nothing written, when a lane's level of detail is not a number or a
 // coordinate lies so far out that Sampler::FloorToInt saturates.
 bool TextureSampler::BilinearFour(const Four& at, std::uint32_t* out) const
 {
-    float lod[4] = {};
+    __m128 l = _mm_setzero_ps();
     if (m_lodMatters) {
         const __m128 w = _mm_set1_ps(static_cast<float>(m_levels[0].width));
         const __m128 h = _mm_set1_ps(static_cast<float>(m_levels[0].height));
@@ -478,12 +482,13 @@ bool TextureSampler::BilinearFour(const Four& at, std::uint32_t* out) const
             return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
         };
         // std::max(x, y) keeps x unless x < y, as this does.
-        alignas(16) float longest[4];
-        _mm_store_ps(longest, _mm_max_ps(squared(at.dy), squared(at.dx)));
-        for (int i = 0; i < 4; ++i)
-            lod[i] = LevelOfDetail(longest[i], longest[i]) + m_lodBias;
+        const __m128 longest = _mm_max_ps(squared(at.dy), squared(at.dx));
+        // LevelOfDetail lane by lane: log2 where the footprint is above 0.
+        const __m128 some = _mm_cmpgt_ps(longest, _mm_setzero_ps());
+        const __m128 log = _mm_mul_ps(_mm_set1_ps(0.5f), Log2Four(longest));
+        l = _mm_add_ps(_mm_or_ps(_mm_and_ps(some, log), _mm_andnot_ps(some, _mm_set1_ps(NoFootprint))),
+                       _mm_set1_ps(m_lodBias));
     }
-    const __m128 l = _mm_setr_ps(lod[0], lod[1], lod[2], lod[3]);
     if (_mm_movemask_ps(_mm_cmpunord_ps(l, l)))
         return false;
     // PickLevels: the most detailed allowed level unless minified with a mip filter.
