@@ -373,6 +373,59 @@ std::uint32_t TextureSampler::FilterWrapped(const PixelView& level, Filter filte
     return Bilinear(texel(x, y), texel(x + 1, y), texel(x, y + 1), texel(x + 1, y + 1), fx, fy);
 }
 
+// Formats without alpha read alpha 255; P8 takes colour from the palette and, since the
+// device reports no alpha palettes, alpha 255. Signed components come in offset form,
+// unsigned luminance as it is. The format is decided once for all the texels use reads.
+template <class Use>
+std::uint32_t TextureSampler::WithReader(Use&& use) const
+{
+    if (m_direct) {
+        const std::uint32_t alpha = m_directAlpha;
+        return use([alpha](const std::uint8_t* p) { return Load32(p) | alpha; });
+    }
+    const std::uint32_t* palette = m_palette;
+    const auto entry = [palette](std::uint32_t index) { return palette ? palette[index] & 0x00FFFFFFu : 0u; };
+    switch (m_format) {
+    case D3DFMT_P8:
+        return use([entry](const std::uint8_t* p) { return 0xFF000000u | entry(p[0]); });
+    case D3DFMT_A8P8:
+        return use([entry](const std::uint8_t* p) {
+            const std::uint32_t v = Load16(p);
+            return (v >> 8) << 24 | entry(v & 255);
+        });
+    case D3DFMT_R8G8B8:
+        return use([](const std::uint8_t* p) {
+            return 0xFF000000u | static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+        });
+    case D3DFMT_R3G3B2:
+        return use([](const std::uint8_t* p) { return 0xFF000000u | FromR3G3B2(p[0]); });
+    case D3DFMT_A8R3G3B2:
+        return use([](const std::uint8_t* p) {
+            const std::uint32_t v = Load16(p);
+            return (v >> 8) << 24 | FromR3G3B2(v & 255);
+        });
+    case D3DFMT_A4L4:
+        return use([](const std::uint8_t* p) { return Expand4(p[0] >> 4) << 24 | Expand4(p[0] & 15u) * 0x010101u; });
+    case D3DFMT_V8U8:
+        return use([](const std::uint8_t* p) { return 0xFF0000FFu | Offset8(p[0]) << 16 | Offset8(p[1]) << 8; });
+    case D3DFMT_L6V5U5:
+        return use([](const std::uint8_t* p) {
+            const std::uint32_t v = Load16(p);
+            return 0xFF000000u | Offset5(v) << 16 | Offset5(v >> 5) << 8 | Expand6(v >> 10);
+        });
+    case D3DFMT_X8L8V8U8:
+        return use([](const std::uint8_t* p) { return 0xFF000000u | Offset8(p[0]) << 16 | Offset8(p[1]) << 8 | p[2]; });
+    case D3DFMT_Q8W8V8U8:
+        return use([](const std::uint8_t* p) {
+            return Offset8(p[3]) << 24 | Offset8(p[0]) << 16 | Offset8(p[1]) << 8 | Offset8(p[2]);
+        });
+    default: {
+        const D3DFORMAT format = m_format;
+        return use([format](const std::uint8_t* p) { return ReadColor(format, p); });
+    }
+    }
+}
+
 std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter, float u, float v, float w) const
 {
     const bool volume = m_kind == TextureKind::Volume;
@@ -403,7 +456,8 @@ std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter,
         const std::uint8_t* p =
             level.bits + static_cast<std::ptrdiff_t>(y) * level.pitch + static_cast<std::ptrdiff_t>(x) * m_bytes;
         const std::uint8_t* below = p + level.pitch;
-        return bilinear(ReadTexel(p), ReadTexel(p + m_bytes), ReadTexel(below), ReadTexel(below + m_bytes));
+        return WithReader(
+            [&](auto read) { return bilinear(read(p), read(p + m_bytes), read(below), read(below + m_bytes)); });
     }
     if (!m_wrap || !PowerOfTwo(level.width) || !PowerOfTwo(level.height))
         return slice(0);
@@ -413,7 +467,8 @@ std::uint32_t TextureSampler::FilterLevel(const PixelView& level, Filter filter,
     const std::uint8_t* row1 = level.bits + static_cast<std::ptrdiff_t>((y + 1) & my) * level.pitch;
     const std::ptrdiff_t x0 = static_cast<std::ptrdiff_t>(x & mx) * m_bytes,
                          x1 = static_cast<std::ptrdiff_t>((x + 1) & mx) * m_bytes;
-    return bilinear(ReadTexel(row0 + x0), ReadTexel(row0 + x1), ReadTexel(row1 + x0), ReadTexel(row1 + x1));
+    return WithReader(
+        [&](auto read) { return bilinear(read(row0 + x0), read(row0 + x1), read(row1 + x0), read(row1 + x1)); });
 }
 
 #if defined(__SSE2__)
@@ -607,44 +662,9 @@ std::uint32_t TextureSampler::Texel(const PixelView& level, int x, int y, int z)
     return ReadTexel(p);
 }
 
-// Formats without alpha read alpha 255; P8 takes colour from the palette and, since the
-// device reports no alpha palettes, alpha 255. Signed components come in offset form,
-// unsigned luminance as it is.
 std::uint32_t TextureSampler::ReadTexel(const std::uint8_t* p) const
 {
-    if (m_direct)
-        return Load32(p) | m_directAlpha;
-    const auto entry = [&](std::uint32_t index) { return m_palette ? m_palette[index] & 0x00FFFFFFu : 0u; };
-    switch (m_format) {
-    case D3DFMT_P8:
-        return 0xFF000000u | entry(p[0]);
-    case D3DFMT_A8P8: {
-        const std::uint32_t v = Load16(p);
-        return (v >> 8) << 24 | entry(v & 255);
-    }
-    case D3DFMT_R8G8B8:
-        return 0xFF000000u | static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
-    case D3DFMT_R3G3B2:
-        return 0xFF000000u | FromR3G3B2(p[0]);
-    case D3DFMT_A8R3G3B2: {
-        const std::uint32_t v = Load16(p);
-        return (v >> 8) << 24 | FromR3G3B2(v & 255);
-    }
-    case D3DFMT_A4L4:
-        return Expand4(p[0] >> 4) << 24 | Expand4(p[0] & 15u) * 0x010101u;
-    case D3DFMT_V8U8:
-        return 0xFF0000FFu | Offset8(p[0]) << 16 | Offset8(p[1]) << 8;
-    case D3DFMT_L6V5U5: {
-        const std::uint32_t v = Load16(p);
-        return 0xFF000000u | Offset5(v) << 16 | Offset5(v >> 5) << 8 | Expand6(v >> 10);
-    }
-    case D3DFMT_X8L8V8U8:
-        return 0xFF000000u | Offset8(p[0]) << 16 | Offset8(p[1]) << 8 | p[2];
-    case D3DFMT_Q8W8V8U8:
-        return Offset8(p[3]) << 24 | Offset8(p[0]) << 16 | Offset8(p[1]) << 8 | Offset8(p[2]);
-    default:
-        return ReadColor(m_format, p);
-    }
+    return WithReader([p](auto read) { return read(p); });
 }
 
 } // namespace Raster

@@ -98,6 +98,9 @@ private:
     std::uint32_t FilterWrapped(const PixelView& level, Filter filter, float u, float v) const;
     std::uint32_t Texel(const PixelView& level, int x, int y, int z) const;
     std::uint32_t ReadTexel(const std::uint8_t* p) const;
+    // use(read), read giving the texel at a pointer in this texture's format.
+    template <class Use>
+    std::uint32_t WithReader(Use&& use) const;
     bool AddressTexel(int& x, int& y, int width, int height) const;
 
     const PixelView* m_levels = nullptr; // borrowed from the config, for the draw
