@@ -24,7 +24,7 @@ struct Chain {
 
     explicit Chain(D3DFORMAT format)
     {
-        const int texelBytes = format == D3DFMT_R8G8B8 ? 3 : 4;
+        const int texelBytes = format == D3DFMT_R8G8B8 ? 3 : format == D3DFMT_V8U8 || format == D3DFMT_L6V5U5 ? 2 : 4;
         for (int w = 16, h = 8, level = 0; w >= 1; w /= 2, h = h > 1 ? h / 2 : 1, ++level) {
             std::vector<std::uint8_t> data(static_cast<std::size_t>(w) * h * texelBytes);
             for (int i = 0; i < w * h; ++i) {
@@ -95,55 +95,101 @@ TEST(RasterTextureSampler, WrappedWordTexturesSampleAsEveryOtherFormat)
     }
 }
 
-// Four pixels at once, each lane at its own coordinates and footprint, so that one call
+// Four pixels, each lane at its own coordinates and footprint, so that one call
 // mixes levels, filters and pixels far outside the texture.
-TEST(RasterTextureSampler, FourPixelsSampleAsEachAlone)
+TextureSampler::Four FourPixels(int n)
 {
-    const Chain formats[] = {Chain(D3DFMT_A8R8G8B8), Chain(D3DFMT_X8R8G8B8), Chain(D3DFMT_R8G8B8)};
-    struct Case {
-        Filter min, mag, mip;
-        float bias;
-        int maxLevel;
-    };
-    const Case cases[] = {
-        {Filter::Linear, Filter::Linear, Filter::Linear, 0, 0},
-        {Filter::Linear, Filter::Linear, Filter::Point, 0, 0},
-        {Filter::Linear, Filter::Point, Filter::Linear, 0.4f, 0},
-        {Filter::Point, Filter::Point, Filter::Linear, 0, 0},
-        {Filter::Linear, Filter::Linear, Filter::None, 0, 0},
-        {Filter::Linear, Filter::Linear, Filter::Linear, 1.6f, 2},
-    };
     const float footprints[] = {0, 0.02f, 0.09f, 0.17f, 0.33f, 0.8f, 5};
     const float far[] = {0, 3e9f, -7e8f, 1e20f};
-    for (const Chain& chain : formats) {
-        for (const Case& c : cases) {
+    TextureSampler::Four at{};
+    for (int i = 0; i < 4; ++i) {
+        const int k = n * 4 + i;
+        const float f = footprints[(k * 5 + n) % 7];
+        at.c[0][i] = -2.3f + static_cast<float>(k % 97) * 0.0491f + far[(k / 89) % 4];
+        at.c[1][i] = -1.4f + static_cast<float>(k % 61) * 0.0477f;
+        at.c[3][i] = 1;
+        at.dx[0][i] = f;
+        at.dx[1][i] = 0.3f * f;
+        at.dy[0][i] = -0.2f * f;
+        at.dy[1][i] = 0.5f * f * static_cast<float>(i % 3);
+    }
+    return at;
+}
+
+struct Lane {
+    float c[4], dx[4], dy[4];
+
+    Lane(const TextureSampler::Four& at, int i)
+        : c{at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]}, dx{at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]},
+          dy{at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]}
+    {
+    }
+};
+
+struct FourCase {
+    Filter min, mag, mip;
+    float bias;
+    int maxLevel;
+};
+
+const FourCase FourCases[] = {
+    {Filter::Linear, Filter::Linear, Filter::Linear, 0, 0},   {Filter::Linear, Filter::Linear, Filter::Point, 0, 0},
+    {Filter::Linear, Filter::Point, Filter::Linear, 0.4f, 0}, {Filter::Point, Filter::Point, Filter::Linear, 0, 0},
+    {Filter::Linear, Filter::Linear, Filter::None, 0, 0},     {Filter::Linear, Filter::Linear, Filter::Linear, 1.6f, 2},
+};
+
+// 32-bit words, converted bytes, and the signed formats, whose texels the colour stages see
+// through the registers.
+const D3DFORMAT FourFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8,
+                                 D3DFMT_V8U8,     D3DFMT_L6V5U5,   D3DFMT_Q8W8V8U8};
+
+TEST(RasterTextureSampler, FourPixelsSampleAsEachAlone)
+{
+    for (const D3DFORMAT format : FourFormats) {
+        const Chain chain(format);
+        for (const FourCase& c : FourCases) {
             const TextureSampler sampler(chain.Config(c.min, c.mag, c.mip, c.bias, c.maxLevel));
             int differences = 0;
             for (int n = 0; n < 600; ++n) {
-                TextureSampler::Four at{};
-                for (int i = 0; i < 4; ++i) {
-                    const int k = n * 4 + i;
-                    const float f = footprints[(k * 5 + n) % 7];
-                    at.c[0][i] = -2.3f + static_cast<float>(k % 97) * 0.0491f + far[(k / 89) % 4];
-                    at.c[1][i] = -1.4f + static_cast<float>(k % 61) * 0.0477f;
-                    at.c[3][i] = 1;
-                    at.dx[0][i] = f;
-                    at.dx[1][i] = 0.3f * f;
-                    at.dy[0][i] = -0.2f * f;
-                    at.dy[1][i] = 0.5f * f * static_cast<float>(i % 3);
-                }
+                const TextureSampler::Four at = FourPixels(n);
                 std::uint32_t four[4];
                 sampler.SampleFour(at, four);
                 for (int i = 0; i < 4; ++i) {
-                    const float coord[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
-                    const float ddx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
-                    const float ddy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
-                    differences += four[i] != sampler.Sample(coord, ddx, ddy);
+                    const Lane lane(at, i);
+                    differences += four[i] != sampler.Sample(lane.c, lane.dx, lane.dy);
                 }
             }
-            EXPECT_EQ(differences, 0) << "format " << chain.levels[0].format << ", min " << static_cast<int>(c.min)
-                                      << ", mag " << static_cast<int>(c.mag) << ", mip " << static_cast<int>(c.mip)
-                                      << ", bias " << c.bias;
+            EXPECT_EQ(differences, 0) << "format " << format << ", min " << static_cast<int>(c.min) << ", mag "
+                                      << static_cast<int>(c.mag) << ", mip " << static_cast<int>(c.mip) << ", bias "
+                                      << c.bias;
+        }
+    }
+}
+
+// A bump map's texel and its (du, dv, luminance), four pixels at once.
+TEST(RasterTextureSampler, FourPixelsSampleWithBumpAsEachAlone)
+{
+    for (const D3DFORMAT format : FourFormats) {
+        const Chain chain(format);
+        for (const FourCase& c : FourCases) {
+            const TextureSampler sampler(chain.Config(c.min, c.mag, c.mip, c.bias, c.maxLevel));
+            int differences = 0;
+            for (int n = 0; n < 600; ++n) {
+                const TextureSampler::Four at = FourPixels(n);
+                std::uint32_t four[4];
+                TextureSampler::Bump bumps[4];
+                sampler.SampleWithBumpFour(at, four, bumps);
+                for (int i = 0; i < 4; ++i) {
+                    const Lane lane(at, i);
+                    TextureSampler::Bump bump;
+                    differences += four[i] != sampler.SampleWithBump(lane.c, lane.dx, lane.dy, bump);
+                    differences +=
+                        bumps[i].du != bump.du || bumps[i].dv != bump.dv || bumps[i].luminance != bump.luminance;
+                }
+            }
+            EXPECT_EQ(differences, 0) << "format " << format << ", min " << static_cast<int>(c.min) << ", mag "
+                                      << static_cast<int>(c.mag) << ", mip " << static_cast<int>(c.mip) << ", bias "
+                                      << c.bias;
         }
     }
 }

@@ -438,12 +438,7 @@ void PixelPipeline::FourTexels(const PixelInput* in, int count, std::uint32_t (*
             stage > 0 && IsBump(m_state->stages[stage - 1].colorOp) ? &m_state->stages[stage - 1] : nullptr;
         if (bumpsNext && !bump) {
             // The texture filtered once for both.
-            for (int i = 0; i < 4; ++i) {
-                const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
-                const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
-                const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
-                texels[stage][i] = sampler.SampleWithBump(c, dx, dy, bumps[i]);
-            }
+            sampler.SampleWithBumpFour(at, texels[stage], bumps);
             continue;
         }
         TextureSampler::Bump next[4];

@@ -217,10 +217,11 @@ TextureSampler::TextureSampler(const SamplerConfig& config)
     m_direct = m_format == D3DFMT_A8R8G8B8 || m_format == D3DFMT_X8R8G8B8;
     m_directAlpha = m_format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
     m_wrap = m_addressU == Address::Wrap && m_addressV == Address::Wrap;
-    m_wrapped = m_kind == TextureKind::Flat && m_direct && m_wrap;
-    for (int i = 0; i < count && m_wrapped; ++i)
-        m_wrapped = first[i].bits && PowerOfTwo(first[i].width) && PowerOfTwo(first[i].height);
-    m_bilinearFour = m_wrapped && m_minFilter == Filter::Linear && m_magFilter == Filter::Linear;
+    bool masked = m_kind == TextureKind::Flat && m_wrap;
+    for (int i = 0; i < count && masked; ++i)
+        masked = first[i].bits && PowerOfTwo(first[i].width) && PowerOfTwo(first[i].height);
+    m_wrapped = masked && m_direct;
+    m_bilinearFour = masked && m_minFilter == Filter::Linear && m_magFilter == Filter::Linear;
 }
 
 [[gnu::flatten]] std::uint32_t TextureSampler::Sample(const float* coord, const float* ddx, const float* ddy) const
@@ -266,14 +267,37 @@ std::uint32_t TextureSampler::SampleWithBump(const float* coord, const float* dd
 void TextureSampler::SampleFour(const Four& at, std::uint32_t* out) const
 {
 #if defined(__SSE2__)
-    if (m_bilinearFour && BilinearFour(at, out))
+    if (m_bilinearFour && BilinearFour(at, out)) {
+        for (int i = 0; i < 4 && m_signedChannels; ++i)
+            out[i] = MapChannels(out[i], m_signedChannels, ToRegister);
         return;
+    }
 #endif
     for (int i = 0; i < 4; ++i) {
         const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
         const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
         const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
         out[i] = Sample(c, dx, dy);
+    }
+}
+
+void TextureSampler::SampleWithBumpFour(const Four& at, std::uint32_t* out, Bump* bumps) const
+{
+#if defined(__SSE2__)
+    if (m_bilinearFour && BilinearFour(at, out)) {
+        for (int i = 0; i < 4; ++i) {
+            bumps[i] = BumpOf(out[i]);
+            if (m_signedChannels)
+                out[i] = MapChannels(out[i], m_signedChannels, ToRegister);
+        }
+        return;
+    }
+#endif
+    for (int i = 0; i < 4; ++i) {
+        const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
+        const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
+        const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
+        out[i] = SampleWithBump(c, dx, dy, bumps[i]);
     }
 }
 
@@ -377,7 +401,7 @@ std::uint32_t TextureSampler::FilterWrapped(const PixelView& level, Filter filte
 // device reports no alpha palettes, alpha 255. Signed components come in offset form,
 // unsigned luminance as it is. The format is decided once for all the texels use reads.
 template <class Use>
-std::uint32_t TextureSampler::WithReader(Use&& use) const
+auto TextureSampler::WithReader(Use&& use) const
 {
     if (m_direct) {
         const std::uint32_t alpha = m_directAlpha;
@@ -587,7 +611,8 @@ bool TextureSampler::BilinearFour(const Four& at, std::uint32_t* out) const
     return true;
 }
 
-// FilterWrapped's bilinear filter at four pixels, each on its own level.
+// FilterLevel's bilinear filter on a wrapped power-of-two level, at four pixels each on its own
+// level; the texels as stored, signed channels still offset.
 bool TextureSampler::FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i* out) const
 {
     // Vectors built from registers: storing lanes one by one and loading them whole would
@@ -621,19 +646,20 @@ bool TextureSampler::FilterFour(const PixelView* const* levels, const float* u, 
         const int mx = level.width - 1, my = level.height - 1;
         rows[i][0] = level.bits + static_cast<std::ptrdiff_t>(y[i] & my) * level.pitch;
         rows[i][1] = level.bits + static_cast<std::ptrdiff_t>((y[i] + 1) & my) * level.pitch;
-        columns[i][0] = static_cast<std::ptrdiff_t>(x[i] & mx) * 4;
-        columns[i][1] = static_cast<std::ptrdiff_t>((x[i] + 1) & mx) * 4;
+        columns[i][0] = static_cast<std::ptrdiff_t>(x[i] & mx) * m_bytes;
+        columns[i][1] = static_cast<std::ptrdiff_t>((x[i] + 1) & mx) * m_bytes;
     }
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(m_directAlpha));
-    const auto texels = [&](int row, int column) {
-        const auto at = [&](int i) { return static_cast<int>(Load32(rows[i][row] + columns[i][column])); };
-        return _mm_or_si128(_mm_setr_epi32(at(0), at(1), at(2), at(3)), alpha);
-    };
     const __m128i bytes = _mm_set1_epi32(255);
     const __m128i fx = _mm_and_si128(s, bytes), fy = _mm_and_si128(t, bytes);
     const Wide across = Weights(fx);
-    const Wide filtered = Lerp(Lerp(Widen(texels(0, 0)), Widen(texels(0, 1)), across),
-                               Lerp(Widen(texels(1, 0)), Widen(texels(1, 1)), across), Weights(fy));
+    const Wide filtered = WithReader([&](auto read) {
+        const auto texels = [&](int row, int column) {
+            const auto at = [&](int i) { return static_cast<int>(read(rows[i][row] + columns[i][column])); };
+            return _mm_setr_epi32(at(0), at(1), at(2), at(3));
+        };
+        return Lerp(Lerp(Widen(texels(0, 0)), Widen(texels(0, 1)), across),
+                    Lerp(Widen(texels(1, 0)), Widen(texels(1, 1)), across), Weights(fy));
+    });
     out[0] = filtered.half[0];
     out[1] = filtered.half[1];
     return true;

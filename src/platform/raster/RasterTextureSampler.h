@@ -66,9 +66,12 @@ public:
         alignas(16) float dy[4][4];
     };
 
-    // What Sample gives at each of the four pixels, bit for bit; a flat 32-bit texture that
-    // wraps on power-of-two levels is filtered four pixels at a time.
+    // What Sample gives at each of the four pixels, bit for bit; a flat texture that wraps on
+    // power-of-two levels is filtered four pixels at a time.
     void SampleFour(const Four& at, std::uint32_t* out) const;
+
+    // What SampleWithBump gives at each of the four pixels, bit for bit.
+    void SampleWithBumpFour(const Four& at, std::uint32_t* out, Bump* bumps) const;
 
 private:
     // The levels and weights one pixel filters: level b enters by fraction / 256.
@@ -100,7 +103,7 @@ private:
     std::uint32_t ReadTexel(const std::uint8_t* p) const;
     // use(read), read giving the texel at a pointer in this texture's format.
     template <class Use>
-    std::uint32_t WithReader(Use&& use) const;
+    auto WithReader(Use&& use) const;
     bool AddressTexel(int& x, int& y, int width, int height) const;
 
     const PixelView* m_levels = nullptr; // borrowed from the config, for the draw
@@ -126,8 +129,8 @@ private:
     // A flat 32-bit texture wrapping on power-of-two levels only: its texels need neither
     // addressing nor conversion.
     bool m_wrapped = false;
-    // Such a texture filtered bilinear whatever the level of detail: four pixels are
-    // filtered together (BilinearFour).
+    // A flat texture of any format wrapping on power-of-two levels, filtered bilinear whatever
+    // the level of detail: four pixels are filtered together (BilinearFour).
     bool m_bilinearFour = false;
 };
 
