@@ -443,12 +443,9 @@ void PixelPipeline::FourTexels(const PixelInput* in, int count, std::uint32_t (*
         }
         TextureSampler::Bump next[4];
         if (bumpsNext) {
-            for (int i = 0; i < 4; ++i) {
-                const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
-                const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
-                const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
-                next[i] = sampler.SampleBump(c, dx, dy);
-            }
+            // This stage's bump values, where its coordinates are before the last stage moves them.
+            std::uint32_t unmoved[4];
+            sampler.SampleWithBumpFour(at, unmoved, next);
         }
         if (m_stageSamples[stage]) {
             if (bump) {
