@@ -401,7 +401,7 @@ std::uint32_t TextureSampler::FilterWrapped(const PixelView& level, Filter filte
 // device reports no alpha palettes, alpha 255. Signed components come in offset form,
 // unsigned luminance as it is. The format is decided once for all the texels use reads.
 template <class Use>
-auto TextureSampler::WithReader(Use&& use) const
+[[gnu::always_inline]] inline auto TextureSampler::WithReader(Use&& use) const
 {
     if (m_direct) {
         const std::uint32_t alpha = m_directAlpha;
@@ -652,16 +652,23 @@ bool TextureSampler::FilterFour(const PixelView* const* levels, const float* u, 
     const __m128i bytes = _mm_set1_epi32(255);
     const __m128i fx = _mm_and_si128(s, bytes), fy = _mm_and_si128(t, bytes);
     const Wide across = Weights(fx);
-    const Wide filtered = WithReader([&](auto read) {
-        const auto texels = [&](int row, int column) {
-            const auto at = [&](int i) { return static_cast<int>(read(rows[i][row] + columns[i][column])); };
+    WithReader([&](auto read) {
+        // One texel of each pixel's 2x2, read inline: an out-of-line reader costs more than
+        // the read.
+        const auto texels = [&](int row, int column) __attribute__((always_inline))
+        {
+            const auto at = [&](int i) __attribute__((always_inline))
+            {
+                return static_cast<int>(read(rows[i][row] + columns[i][column]));
+            };
             return _mm_setr_epi32(at(0), at(1), at(2), at(3));
         };
-        return Lerp(Lerp(Widen(texels(0, 0)), Widen(texels(0, 1)), across),
-                    Lerp(Widen(texels(1, 0)), Widen(texels(1, 1)), across), Weights(fy));
+        const Wide filtered = Lerp(Lerp(Widen(texels(0, 0)), Widen(texels(0, 1)), across),
+                                   Lerp(Widen(texels(1, 0)), Widen(texels(1, 1)), across), Weights(fy));
+        out[0] = filtered.half[0];
+        out[1] = filtered.half[1];
+        return true;
     });
-    out[0] = filtered.half[0];
-    out[1] = filtered.half[1];
     return true;
 }
 
