@@ -18,10 +18,9 @@
 #include "foundation/BFLoader.h"
 #include "foundation/Path.h"
 #include "geometry/ViewTable.h"
+#include "platform/win32/AsciiCase.h"
 #include "platform/win32/Time.h"
 #include "script/ScriptManager.h"
-
-#include <cctype>
 
 #include <array>
 #include <cstring>
@@ -44,17 +43,6 @@ bool IsPast(std::int32_t frame, std::int32_t last, std::int32_t frameCount)
 std::int32_t Difference(std::int32_t a, std::int32_t b)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-
-bool EqualsNoCase(const std::string& a, const char* b)
-{
-    const std::size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // The file name without its folder and extension.

@@ -11,6 +11,7 @@
 #include "foundation/Matrix3.h"
 #include "geometry/TriangleTests.h"
 #include "items/WarpItem.h"
+#include "platform/win32/AsciiCase.h"
 #include "script/ScriptManager.h"
 
 #include <cmath>
@@ -39,17 +40,6 @@ std::int64_t ClampedPixel(float value)
         return 0;
     const double clamped = std::fmax(-CornerLimit, std::fmin(CornerLimit, double(value)));
     return std::int64_t(clamped);
-}
-
-bool EqualsNoCase(const std::string& text, const char* other)
-{
-    const std::size_t length = std::strlen(other);
-    if (text.size() != length)
-        return false;
-    for (std::size_t i = 0; i < length; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(other[i])))
-            return false;
-    return true;
 }
 
 // A length-prefixed text, cut at its first zero byte as the engine's texts always were.
