@@ -1,5 +1,6 @@
 #include "items/SpwItem.h"
 
+#include "items/NewItem.h"
 #include "items/TicManager.h"
 #include "items/WarpItem.h"
 #include "items/TicManagerLink.h"
@@ -136,12 +137,9 @@ CItem* CSpwItem::Creater(void* params, CScene* scene)
     auto* block = static_cast<SpwItemParams*>(params);
     if (block == nullptr || scene == nullptr)
         return nullptr;
-    std::unique_ptr<CSpwItem> item;
-    try {
-        item = std::make_unique<CSpwItem>();
-    } catch (const std::exception&) {
+    std::unique_ptr<CSpwItem> item = NewItem<CSpwItem>("CSpwItem");
+    if (!item)
         return nullptr;
-    }
     item->LoadAutomaton(*block);
     CItem* background = scene->GetViewItem();
     if (background == nullptr)

@@ -13,6 +13,7 @@
 #include "foundation/Matrix.h"
 #include "foundation/Matrix3.h"
 #include "geometry/ViewTable.h"
+#include "items/NewItem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -138,13 +139,9 @@ CItem* CWarpItem::Creater(void* params, CScene* scene)
     CCore& core = *CCore::GetInstance();
     const float width = float(std::uint16_t(core.GetScreenWidth()));
     const float height = float(std::uint16_t(core.GetScreenHeight()));
-    std::unique_ptr<CWarpItem> item;
-    try {
-        item = std::make_unique<CWarpItem>();
-    } catch (const std::exception&) {
-        DebugLog("Erreur( CWarpItem \\ Creater ) : Erreur allocation objet  !\n");
+    std::unique_ptr<CWarpItem> item = NewItem<CWarpItem>("CWarpItem");
+    if (!item)
         return nullptr;
-    }
     if (!item->Create(block->name.c_str(), block->file.c_str(), 0, 0, width, height)) {
         DebugLog("Erreur( CWarpItem \\ Creater ) : Erreur création objet  !\n");
         return nullptr;

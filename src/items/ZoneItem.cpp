@@ -10,6 +10,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/Matrix3.h"
 #include "geometry/TriangleTests.h"
+#include "items/NewItem.h"
 #include "items/WarpItem.h"
 #include "platform/win32/AsciiCase.h"
 #include "script/ScriptManager.h"
@@ -115,13 +116,9 @@ CItem* CZoneItem::Creater(void* params, CScene* scene)
     const auto* block = static_cast<const CZoneItemParams*>(params);
     if (block == nullptr || scene == nullptr)
         return nullptr;
-    std::unique_ptr<CZoneItem> item;
-    try {
-        item = std::make_unique<CZoneItem>();
-    } catch (const std::exception&) {
-        DebugLog("Erreur( CZoneItem \\ Creater ) : Erreur allocation objet  !\n");
+    std::unique_ptr<CZoneItem> item = NewItem<CZoneItem>("CZoneItem");
+    if (!item)
         return nullptr;
-    }
     if (!item->SetWarp(scene->GetViewItem())) {
         DebugLog("Erreur( CZoneItem \\ Creater ) : Pas de vue dans la scène pour la zone %s  !\n", block->name.c_str());
         return nullptr;
