@@ -6,12 +6,12 @@
 #include "display/device/RenderStateValues.h"
 #include "display/input/Input.h"
 #include "display/device/Direct3DTexture.h"
+#include "display/sprite/SprLib.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "display/surface/Surface.h"
 #include "display/surface/SurfaceDraw.h"
 #include "foundation/Camera.h"
 #include "foundation/DebugLog.h"
-#include "foundation/FileManager.h"
 #include "foundation/Quaternion.h"
 #include "geometry/NodeScale.h"
 #include "geometry/ViewTable.h"
@@ -23,17 +23,6 @@
 using namespace RenderStateValues;
 
 namespace {
-
-// The file's size, or 0 when it cannot be opened; no id is left open.
-std::int64_t SizeOfFile(CFileManager& files, const char* name)
-{
-    std::uint32_t id = 0;
-    std::int64_t size = 0;
-    if (files.Open(id, name, "rb"))
-        size = files.GetRemainingSize(id);
-    files.Close(id);
-    return size;
-}
 
 bool IsSoftware() { return !CCore::GetInstance()->IsHardwareRendering(); }
 
@@ -82,7 +71,7 @@ bool CSpwData::Load(const char* name)
         DebugLog("Erreur( CSpwData::Load ) : nom de fichier trop long (%s)\n", name);
         return false;
     }
-    const std::int64_t size = SizeOfFile(CCore::GetInstance()->GetFileManager(), name);
+    const std::int64_t size = SizeOfSpriteFile(CCore::GetInstance()->GetFileManager(), name);
     if (size <= 0 || size > 0x7FFFFFFF)
         return false;
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));

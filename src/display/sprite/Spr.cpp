@@ -1,11 +1,11 @@
 #include "display/sprite/Spr.h"
 
 #include "display/DisplayLink.h"
+#include "display/sprite/SprLib.h"
 #include "display/surface/Surface.h"
 #include "foundation/Camera.h"
 #include "foundation/CoreLink.h"
 #include "foundation/DebugLog.h"
-#include "foundation/FileManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,17 +20,6 @@ LONG Rescale(LONG v, int to, int from)
         return v;
     const float q = float(std::int64_t(v) * to) / float(from);
     return LONG(std::clamp(std::trunc(q), -2147483648.0f, 2147483520.0f));
-}
-
-// The file's size, or 0 when it cannot be opened; no id is left open.
-std::int64_t SizeOfFile(CFileManager& files, const char* name)
-{
-    std::uint32_t id = 0;
-    std::int64_t size = 0;
-    if (files.Open(id, name, "rb"))
-        size = files.GetRemainingSize(id);
-    files.Close(id);
-    return size;
 }
 
 } // namespace
@@ -54,7 +43,7 @@ bool CSpr::Load(const char* name)
 {
     if (!name || std::strlen(name) >= SPR_NAME_LIMIT)
         return false;
-    const std::int64_t size = SizeOfFile(CCoreLink::Get().GetFileManager(), name);
+    const std::int64_t size = SizeOfSpriteFile(CCoreLink::Get().GetFileManager(), name);
     if (size <= 0 || size > 0x7FFFFFFF)
         return false;
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));

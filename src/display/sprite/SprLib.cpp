@@ -53,6 +53,16 @@ void ReleaseSprLib()
     g_sprLibInitialised = false;
 }
 
+std::int64_t SizeOfSpriteFile(CFileManager& files, const char* name)
+{
+    std::uint32_t id = 0;
+    std::int64_t size = 0;
+    if (files.Open(id, name, "rb"))
+        size = files.GetRemainingSize(id);
+    files.Close(id);
+    return size;
+}
+
 DWORD CSpr::OpenSpriteCB(const char* name, void* fileManager)
 {
     std::uint32_t id = 0;
