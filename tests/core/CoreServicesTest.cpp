@@ -1,6 +1,6 @@
+#include "ExpectGameExited.h"
 #include "ServiceDoubles.h"
 
-#include "platform/win32/Messages.h"
 #include "platform/win32/Random.h"
 #include "platform/win32/Window.h"
 
@@ -332,13 +332,7 @@ TEST_F(CoreServicesTest, ExitGamePutsTheWindowProcedureBackAndPostsQuit)
     HWND window = created.GetWindowHandle();
     ASSERT_EQ(GetWindowLongPtrA(window, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&CCore::WindowProc));
     created.ExitGame();
-    EXPECT_EQ(GetWindowLongPtrA(window, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(CCore::GetSavedWindowProc()));
-    MSG message{};
-    bool quit = false;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-        quit = quit || message.message == WM_QUIT;
-    EXPECT_TRUE(quit);
-    SetWindowLongPtrA(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&CCore::WindowProc));
+    ExpectGameExited(window);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/win32/Random.h"
 
 #include "core/ItemFolder.h"
+#include "support/TicEntity.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -12,37 +13,6 @@
 #include <vector>
 
 namespace {
-
-// One entity of a group: its sprite file, its animations (each a loop of frames 0 to 9 or a
-// start of frames 20 to 24) and its tic entries.
-struct Entity {
-    Entity(const char* file, const std::vector<std::string>& loops, const std::vector<std::string>& starts = {})
-    {
-        for (const std::string& name : loops) {
-            SpwAnimRecord& anim = params.anims[name];
-            anim.hasLoop = true;
-            anim.loopLast = 9;
-            anim.loopCount = -1;
-        }
-        for (const std::string& name : starts) {
-            SpwAnimRecord& anim = params.anims[name];
-            anim.hasStart = true;
-            anim.startFirst = 20;
-            anim.startLast = 24;
-        }
-        item.SetSpriteFile(file);
-        item.SetAnimations(&params.anims);
-        item.SetTics(&params.tics);
-        item.SetFrameCount(30);
-    }
-    void AddTic(const std::string& tic, const std::string& anim, std::uint32_t probability, std::uint32_t interval)
-    {
-        params.tics.push_back({tic, anim, probability, interval});
-    }
-
-    SpwItemParams params;
-    CSpwItem item;
-};
 
 class TicManagerTest : public testing::Test, public ItemFolder {
 public:
@@ -63,7 +33,7 @@ public:
         return 0;
     }
 
-    bool Try(Entity& entity, std::uint32_t time, const std::vector<CSpwItemBase*>& sprites)
+    bool Try(TicEntity& entity, std::uint32_t time, const std::vector<CSpwItemBase*>& sprites)
     {
         return tics.TryStartTic(&entity.item, time, sprites, handle);
     }
@@ -92,7 +62,7 @@ TEST_F(TicManagerTest, TheIntervalRunsFromTheFirstConsiderationAsAnUnsignedDiffe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Entity guard("Spw\\GUAR.spw", {"idle"}, {"yawn"});
+        TicEntity guard("Spw\\GUAR.spw", {"idle"}, {"yawn"});
         guard.AddTic("R_yawn", "idle", 100, 5000);
         ASSERT_TRUE(guard.item.PlayAnim("idle", -1, true));
         EXPECT_FALSE(Try(guard, c.first, {&guard.item}));
@@ -122,7 +92,7 @@ TEST_F(TicManagerTest, TheDrawsFollowTheSeededSequence)
         };
         const Case cases[] = {{100, true}, {0, r[0] % 101 == 0}, {std::uint32_t(r[0] % 101), true}};
         for (const Case& c : cases) {
-            Entity guard("Spw\\GUAR.spw", {"idle"}, {"yawn", "nod"});
+            TicEntity guard("Spw\\GUAR.spw", {"idle"}, {"yawn", "nod"});
             guard.AddTic("R_yawn", "idle", c.probability, 0);
             guard.AddTic("R_nod", "idle", 100, 0);
             guard.AddTic("R_nod", "walk", 100, 0); // not of the current animation: no draw
@@ -138,10 +108,10 @@ TEST_F(TicManagerTest, TheDrawsFollowTheSeededSequence)
 
 TEST_F(TicManagerTest, ACodeNamingAnotherEntityPlaysOnItAndReturns)
 {
-    Entity guard("Spw\\GUAR.spw", {"idle"});
-    Entity dogWithout("Spw\\GUxD1.spw", {"idle"});
-    Entity dog("Spw\\GUyD2.spw", {"idle"}, {"bark"});
-    Entity stranger("Spw\\XXxD.spw", {"idle"}, {"bark"});
+    TicEntity guard("Spw\\GUAR.spw", {"idle"});
+    TicEntity dogWithout("Spw\\GUxD1.spw", {"idle"});
+    TicEntity dog("Spw\\GUyD2.spw", {"idle"}, {"bark"});
+    TicEntity stranger("Spw\\XXxD.spw", {"idle"}, {"bark"});
     guard.AddTic("D-bark", "idle", 100, 0);
     ASSERT_TRUE(guard.item.PlayAnim("idle", -1, true));
     ASSERT_TRUE(dog.item.PlayAnim("idle", -1, true));
@@ -169,7 +139,7 @@ TEST_F(TicManagerTest, ACodeNamingAnotherEntityPlaysOnItAndReturns)
 
 TEST_F(TicManagerTest, HoldResetFreedBlocksAndTheStartSwitch)
 {
-    Entity guard("Spw\\GUAR.spw", {"idle"});
+    TicEntity guard("Spw\\GUAR.spw", {"idle"});
     guard.AddTic("R_idle", "idle", 100, 0);
     ASSERT_TRUE(guard.item.PlayAnim("idle", -1, true));
 
@@ -187,7 +157,7 @@ TEST_F(TicManagerTest, HoldResetFreedBlocksAndTheStartSwitch)
 
     // A freed block takes its records with it.
     ASSERT_TRUE(Try(guard, 300, {&guard.item}));
-    Entity other("Spw\\ZZAB.spw", {"idle"});
+    TicEntity other("Spw\\ZZAB.spw", {"idle"});
     other.AddTic("B_idle", "idle", 100, 0);
     ASSERT_TRUE(other.item.PlayAnim("idle", -1, true));
     ASSERT_TRUE(Try(other, 300, {&other.item}));
@@ -196,7 +166,7 @@ TEST_F(TicManagerTest, HoldResetFreedBlocksAndTheStartSwitch)
     EXPECT_EQ(tics.GetTable().size(), 1u);
     EXPECT_EQ(tics.GetTable().count("ZZBidle"), 1u);
 
-    Entity bare("Spw\\GUAR.spw", {"idle"});
+    TicEntity bare("Spw\\GUAR.spw", {"idle"});
     ASSERT_TRUE(bare.item.PlayAnim("idle", -1, true));
     EXPECT_FALSE(Try(bare, 300, {&bare.item})); // no tic list entries
     CSpwItem none;

@@ -5,11 +5,10 @@
 #include "ScriptCore.h"
 
 #include "core/CoreCommand.h"
-#include "items/SpwItem.h"
+#include "core/ExpectGameExited.h"
 #include "items/TicManager.h"
-#include "platform/win32/Messages.h"
-#include "platform/win32/Window.h"
 #include "support/FontconfigLeak.h"
+#include "support/TicEntity.h"
 
 #include <gtest/gtest.h>
 
@@ -24,31 +23,6 @@ using Calls = std::vector<std::string>;
 class DraggedItem : public CItem {
 public:
     explicit DraggedItem(const char* name) : CItem(ItemSprite) { Init(name, 0, 0, 0.1f, 0.1f); }
-};
-
-// A sprite character looping "idle", with one tic that makes the group's dog bark.
-struct TicEntity {
-    TicEntity(const char* file, bool barks)
-    {
-        SpwAnimRecord& idle = params.anims["idle"];
-        idle.hasLoop = true;
-        idle.loopLast = 9;
-        idle.loopCount = -1;
-        if (barks) {
-            SpwAnimRecord& bark = params.anims["bark"];
-            bark.hasStart = true;
-            bark.startFirst = 20;
-            bark.startLast = 24;
-        }
-        item.SetSpriteFile(file);
-        item.SetAnimations(&params.anims);
-        item.SetTics(&params.tics);
-        item.SetFrameCount(30);
-        item.PlayAnim("idle", -1, true);
-    }
-
-    SpwItemParams params;
-    CSpwItem item;
 };
 
 struct Queued {
@@ -202,9 +176,11 @@ TEST_F(GameCommands, ReInitGameRunsItsStepsInOrder)
 {
     CSaveManager& saves = *core->GetSaveManager();
     ASSERT_TRUE(saves.AddVariableSav("Score", 1));
-    TicEntity guard("Spw\\GUAR.spw", false);
-    TicEntity dog("Spw\\GUyD2.spw", true);
-    guard.params.tics.push_back({"D-bark", "idle", 100, 0});
+    TicEntity guard("Spw\\GUAR.spw", {"idle"});
+    TicEntity dog("Spw\\GUyD2.spw", {"idle"}, {"bark"});
+    guard.AddTic("D-bark", "idle", 100, 0);
+    guard.item.PlayAnim("idle", -1, true);
+    dog.item.PlayAnim("idle", -1, true);
     CTicManager& tics = CTicManager::Shared();
     ASSERT_TRUE(tics.TryStartTic(&guard.item, 100, {&guard.item, &dog.item}, CScriptObject::NoScript));
     ASSERT_EQ(tics.GetTable().size(), 1u);
@@ -302,13 +278,7 @@ TEST_F(GameCommands, ExitGamePostsTheQuitMessage)
 {
     HWND window = core->GetWindowHandle();
     EXPECT_EQ(RunLua("ExitGame() return 0"), "0");
-    EXPECT_EQ(GetWindowLongPtrA(window, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(CCore::GetSavedWindowProc()));
-    MSG message{};
-    bool quit = false;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-        quit = quit || message.message == WM_QUIT;
-    EXPECT_TRUE(quit);
-    SetWindowLongPtrA(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&CCore::WindowProc));
+    ExpectGameExited(window);
 }
 
 } // namespace
