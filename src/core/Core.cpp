@@ -154,16 +154,17 @@ void CCore::Destroy()
     FreeTabCursor();
     m_dataBase.Destroy();
     m_strings.Clear();
-    m_scripts.Destroy();
-    m_fonts.ReleaseFonts();
-    m_files.Reset();
-    DestroyPrintManager();
-
+    // The interfaces destroy their scripts, and their items theirs, so they go while the host
+    // still has those scripts.
     if (m_curInterface != m_mainInterface)
         delete m_curInterface;
     delete m_mainInterface;
     m_curInterface = nullptr;
     m_mainInterface = nullptr;
+    m_scripts.Destroy();
+    m_fonts.ReleaseFonts();
+    m_files.Reset();
+    DestroyPrintManager();
 
     if (m_hardware)
         for (auto entry = m_spritePool.rbegin(); entry != m_spritePool.rend(); ++entry)

@@ -43,7 +43,7 @@ TEST(CoreDestroyTest, ShutsDownInOrderAndKeepsTheDisplayState)
     folder.interface->onDelete = NoteShutdownAtInterface;
     g_calls.clear();
     core.Destroy();
-    EXPECT_EQ(g_calls, (Strings{"~Interface", "cursors 0", "strings cleared", "scripts closed", "fonts 0",
+    EXPECT_EQ(g_calls, (Strings{"~Interface", "cursors 0", "strings cleared", "scripts open", "fonts 1",
                                 "text surface kept", "pool kept", "recorder kept"}));
     EXPECT_FALSE(core.IsCreated());
     EXPECT_EQ(core.GetInputRecorder(), nullptr);
@@ -60,6 +60,28 @@ TEST(CoreDestroyTest, ShutsDownInOrderAndKeepsTheDisplayState)
     ASSERT_TRUE(core.CreateDisplay());
     EXPECT_NE(CCore::GetSavedWindowProc(), &CCore::WindowProc);
     EXPECT_EQ(GetWindowLongPtrA(core.GetWindowHandle(), GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&CCore::WindowProc));
+}
+
+// The interfaces take their scripts with them while the script host still has those scripts,
+// so a shutdown logs no missing script: the main interface and a current one beside it.
+TEST(CoreDestroyTest, TheInterfacesGoWhileTheScriptHostHasTheirScripts)
+{
+    CoreFolder folder;
+    folder.root.Write("Datas/CMN/CMN/Scp/Interface.scp", "INTERFACE = {}\nfunction INTERFACE.Initialize() end\n");
+    folder.root.Write("Datas/CMN/CMN/Scp/Page.scp", "PAGE = {}\nfunction PAGE.Initialize() end\n");
+    TestCore& core = folder.MakeCore();
+    auto* main = new CInterface(640, 480);
+    CCoreCreateInfo info = folder.MakeInfo(main);
+    ASSERT_TRUE(core.Create(&info)) << folder.Log();
+    auto* page = new CInterface(640, 480);
+    ASSERT_TRUE(page->Create("Scp\\Page.scp")) << folder.Log();
+    core.SetCurInterface(page);
+    ASSERT_NE(main->GetScriptHandle(), CScriptObject::NoScript);
+    ASSERT_NE(page->GetScriptHandle(), CScriptObject::NoScript);
+    folder.TakeLog();
+    core.Destroy();
+    const std::string log = folder.TakeLog();
+    EXPECT_EQ(log.find("Script introuvable"), std::string::npos) << log;
 }
 
 double GlobalNumber(CCore& core, const char* name)
