@@ -267,37 +267,38 @@ std::uint32_t TextureSampler::SampleWithBump(const float* coord, const float* dd
 void TextureSampler::SampleFour(const Four& at, std::uint32_t* out) const
 {
 #if defined(__SSE2__)
-    if (m_bilinearFour && BilinearFour(at, out)) {
-        for (int i = 0; i < 4 && m_signedChannels; ++i)
-            out[i] = MapChannels(out[i], m_signedChannels, ToRegister);
+    __m128i stored;
+    if (m_bilinearFour && BilinearFour(at, stored)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), m_signedChannels ? RegistersOf(stored) : stored);
         return;
     }
 #endif
     for (int i = 0; i < 4; ++i) {
-        const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
-        const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
-        const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
-        out[i] = Sample(c, dx, dy);
+        const Four::Lane lane = at.At(i);
+        out[i] = Sample(lane.c, lane.dx, lane.dy);
     }
 }
 
-void TextureSampler::SampleWithBumpFour(const Four& at, std::uint32_t* out, Bump* bumps) const
+void TextureSampler::SampleWithBumpFour(const Four& at, std::uint32_t* out, BumpFour& bumps) const
 {
 #if defined(__SSE2__)
-    if (m_bilinearFour && BilinearFour(at, out)) {
-        for (int i = 0; i < 4; ++i) {
-            bumps[i] = BumpOf(out[i]);
-            if (m_signedChannels)
-                out[i] = MapChannels(out[i], m_signedChannels, ToRegister);
-        }
+    __m128i stored;
+    if (m_bilinearFour && BilinearFour(at, stored)) {
+        BumpsOf(stored, bumps);
+        if (out)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), m_signedChannels ? RegistersOf(stored) : stored);
         return;
     }
 #endif
     for (int i = 0; i < 4; ++i) {
-        const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
-        const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
-        const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
-        out[i] = SampleWithBump(c, dx, dy, bumps[i]);
+        const Four::Lane lane = at.At(i);
+        Bump bump;
+        const std::uint32_t texel = SampleWithBump(lane.c, lane.dx, lane.dy, bump);
+        if (out)
+            out[i] = texel;
+        bumps.du[i] = bump.du;
+        bumps.dv[i] = bump.dv;
+        bumps.luminance[i] = bump.luminance;
     }
 }
 
@@ -548,7 +549,7 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
 // at once), the levels, texel positions and weights in SSE2, the same operations as one pixel
 // takes. False, with nothing written, when a lane's level of detail is not a number or a
 // coordinate lies so far out that Sampler::FloorToInt saturates.
-bool TextureSampler::BilinearFour(const Four& at, std::uint32_t* out) const
+bool TextureSampler::BilinearFour(const Four& at, __m128i& out) const
 {
     __m128 l = _mm_setzero_ps();
     if (m_lodMatters) {
@@ -607,8 +608,41 @@ bool TextureSampler::BilinearFour(const Four& at, std::uint32_t* out) const
             return false;
         a = Lerp(a, b, Weights(fraction));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a.half[0], a.half[1]));
+    out = _mm_packus_epi16(a.half[0], a.half[1]);
     return true;
+}
+
+// BumpValues' divisions, four texels at once.
+void TextureSampler::BumpsOf(__m128i stored, BumpFour& bumps) const
+{
+    const auto channel = [](__m128i words, int shift) {
+        return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(words, shift), _mm_set1_epi32(255)));
+    };
+    const auto component = [&](int shift) {
+        const __m128 v = channel(stored, shift);
+        if (!((m_signedChannels >> shift) & 255))
+            return _mm_div_ps(v, _mm_set1_ps(255.0f));
+        return _mm_max_ps(_mm_div_ps(_mm_sub_ps(v, _mm_set1_ps(128.0f)), _mm_set1_ps(127.0f)), _mm_set1_ps(-1.0f));
+    };
+    _mm_store_ps(bumps.du, component(16));
+    _mm_store_ps(bumps.dv, component(8));
+    // Luminance is the blue channel, as any stage sees it.
+    const __m128i blue = m_signedChannels & 255 ? RegistersOf(stored) : stored;
+    _mm_store_ps(bumps.luminance, _mm_div_ps(channel(blue, 0), _mm_set1_ps(255.0f)));
+}
+
+// ToRegister on the signed channels of four texels, in 16-bit lanes: ((v - 128) * 255 + 63)
+// / 127 above 128, else 0, the division a product by 33027 / 2^22, exact up to 127 * 255 + 63.
+__m128i TextureSampler::RegistersOf(__m128i stored) const
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto map = [&](__m128i v) {
+        const __m128i x = _mm_max_epi16(_mm_sub_epi16(v, _mm_set1_epi16(128)), zero);
+        const __m128i y = _mm_add_epi16(_mm_mullo_epi16(x, _mm_set1_epi16(255)), _mm_set1_epi16(63));
+        return _mm_srli_epi16(_mm_mulhi_epu16(y, _mm_set1_epi16(static_cast<short>(33027))), 6);
+    };
+    const __m128i mapped = _mm_packus_epi16(map(_mm_unpacklo_epi8(stored, zero)), map(_mm_unpackhi_epi8(stored, zero)));
+    return Select(_mm_set1_epi32(static_cast<int>(m_signedChannels)), mapped, stored);
 }
 
 // FilterLevel's bilinear filter on a wrapped power-of-two level, at four pixels each on its own

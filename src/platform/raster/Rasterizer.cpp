@@ -15,6 +15,10 @@
 #include <cstdint>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Raster {
 
 namespace {
@@ -628,28 +632,39 @@ struct Gradients {
 // its texture derivatives, and the facing for two-sided stencil; four pixels at a time.
 void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, const Gradients& g, bool backFacing)
 {
-    // The general pipeline's planes are all of them, from slot 0.
-    float a[4][PlaneCount] = {};
-    PixelInput in[4];
-    for (int j = 0; j < 4; ++j) {
-        in[j] = GeneralInput(a[j]);
-        in[j].invWdx = g.dx[InvW];
-        in[j].invWdy = g.dy[InvW];
-        in[j].varyingsDx = g.dx + Varyings;
-        in[j].varyingsDy = g.dy + Varyings;
-        in[j].backFacing = backFacing;
-        in[j].depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
-    }
-    // start + step * k, as the kernels evaluate them, so that both roads see the same values.
+    // The general pipeline's planes are all of them, from slot 0; those past the live ones
+    // stay 0.
+    alignas(16) float planes[PlaneCount][4] = {};
+    FourInput in;
+    in.invW = planes[InvW];
+    in.depth = planes[Depth];
+    in.varyings = planes + Varyings;
+    in.varyingCount = c.planeCount - Varyings;
+    in.invWdx = g.dx[InvW];
+    in.invWdy = g.dy[InvW];
+    in.varyingsDx = g.dx + Varyings;
+    in.varyingsDy = g.dy + Varyings;
+    in.backFacing = backFacing;
+    in.depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
+    const int last = x1 - x0;
     for (int x = x0; x <= x1; x += 4) {
         const int count = std::min(4, x1 - x + 1);
-        for (int j = 0; j < count; ++j) {
-            const auto k = static_cast<float>(x + j - x0);
-            for (int i = 0; i < c.planeCount; ++i)
-                a[j][i] = start[i] + g.dx[i] * k;
-            in[j].invW = a[j][InvW];
-            in[j].depth = a[j][Depth];
+        // start + step * k, as the kernels evaluate them, so that both roads see the same
+        // values; lanes past the row's end repeat its last pixel.
+        const int first = x - x0;
+        alignas(16) const float k[4] = {static_cast<float>(first), static_cast<float>(std::min(first + 1, last)),
+                                        static_cast<float>(std::min(first + 2, last)),
+                                        static_cast<float>(std::min(first + 3, last))};
+#if defined(__SSE2__)
+        const __m128 steps = _mm_load_ps(k);
+        for (int i = 0; i < c.planeCount; ++i)
+            _mm_store_ps(planes[i], _mm_add_ps(_mm_set1_ps(start[i]), _mm_mul_ps(_mm_set1_ps(g.dx[i]), steps)));
+#else
+        for (int i = 0; i < c.planeCount; ++i) {
+            for (int j = 0; j < 4; ++j)
+                planes[i][j] = start[i] + g.dx[i] * k[j];
         }
+#endif
         c.pipeline.ShadeFour(in, count, ColorAt(c, x, y), c.colorBytes, DepthAt(c, x, y), c.depthBytes);
     }
 }
