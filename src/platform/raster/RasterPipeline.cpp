@@ -61,8 +61,21 @@ __m128i Mul255Lanes(__m128i a, __m128i b)
 
 __m128i Saturate(__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255)); }
 
+// Four pixels' channels as 16-bit lanes, pixels 0 and 1 in h[0], 2 and 3 in h[1].
+struct Pairs {
+    __m128i h[2];
+};
+
+Pairs WidenPairs(__m128i words) { return {{Widen(words, 0), Widen(words, 1)}}; }
+
+template <class Fn>
+[[gnu::always_inline]] inline Pairs Each(const Pairs& a, const Pairs& b, Fn&& f)
+{
+    return {{f(a.h[0], b.h[0]), f(a.h[1], b.h[1])}};
+}
+
 // StageChannel of the simple operations, every lane.
-[[gnu::always_inline]] inline __m128i SimpleOpLanes(TextureOp op, __m128i x1, __m128i x2)
+[[gnu::always_inline]] inline Pairs SimpleOpLanes(TextureOp op, const Pairs& x1, const Pairs& x2)
 {
     const __m128i full = _mm_set1_epi16(255);
     switch (op) {
@@ -71,21 +84,30 @@ __m128i Saturate(__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_
     case TextureOp::SelectArg2:
         return x2;
     case TextureOp::Modulate:
-        return Mul255Lanes(x1, x2);
+        return Each(x1, x2, Mul255Lanes);
     case TextureOp::Modulate2x:
-        return _mm_min_epi16(_mm_slli_epi16(Mul255Lanes(x1, x2), 1), full);
+        return Each(x1, x2,
+                    [&](__m128i a, __m128i b) { return _mm_min_epi16(_mm_slli_epi16(Mul255Lanes(a, b), 1), full); });
     case TextureOp::Modulate4x:
-        return _mm_min_epi16(_mm_slli_epi16(Mul255Lanes(x1, x2), 2), full);
+        return Each(x1, x2,
+                    [&](__m128i a, __m128i b) { return _mm_min_epi16(_mm_slli_epi16(Mul255Lanes(a, b), 2), full); });
     case TextureOp::Add:
-        return _mm_min_epi16(_mm_add_epi16(x1, x2), full);
+        return Each(x1, x2, [&](__m128i a, __m128i b) { return _mm_min_epi16(_mm_add_epi16(a, b), full); });
     case TextureOp::AddSigned:
-        return Saturate(_mm_sub_epi16(_mm_add_epi16(x1, x2), _mm_set1_epi16(128)));
+        return Each(x1, x2, [&](__m128i a, __m128i b) {
+            return Saturate(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(128)));
+        });
     case TextureOp::AddSigned2x:
-        return Saturate(_mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(x1, x2), 1), full));
+        return Each(x1, x2, [&](__m128i a, __m128i b) {
+            return Saturate(_mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(a, b), 1), full));
+        });
     case TextureOp::Subtract:
-        return _mm_max_epi16(_mm_sub_epi16(x1, x2), _mm_setzero_si128());
+        return Each(x1, x2,
+                    [&](__m128i a, __m128i b) { return _mm_max_epi16(_mm_sub_epi16(a, b), _mm_setzero_si128()); });
     default:
-        return _mm_min_epi16(_mm_add_epi16(x1, Mul255Lanes(x2, _mm_sub_epi16(full, x1))), full);
+        return Each(x1, x2, [&](__m128i a, __m128i b) {
+            return _mm_min_epi16(_mm_add_epi16(a, Mul255Lanes(b, _mm_sub_epi16(full, a))), full);
+        });
     }
 }
 
@@ -134,6 +156,18 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
         }
     }
     m_colorsFour = m_four && CompileSimpleStages(stages, m_activeStages, m_fourStages);
+    m_varyingsReadCount = 0;
+    const auto reads = [&](int first, int count) {
+        for (int k = 0; k < count; ++k)
+            m_varyingsRead[m_varyingsReadCount++] = first + k;
+    };
+    reads(Varying::Diffuse, 4);
+    if (m_readsSpecular)
+        reads(Varying::Specular, 4);
+    if (state.vertex.fogEnable)
+        reads(Varying::Fog, 2);
+    for (int i = 0; i < m_activeStages; ++i)
+        reads(Varying::TexCoord(i), Varying::TexCoordComponents);
     m_plainWrite = !m_depthTest && !m_stencilTest && !state.alphaTest.enable && !state.blend.enable &&
                    state.blend.writeMask == WriteAll &&
                    (colorFormat == D3DFMT_A8R8G8B8 || colorFormat == D3DFMT_X8R8G8B8);
@@ -342,56 +376,55 @@ void PixelPipeline::ColorsFour(const FourInput& in, const float* wLanes, const s
         const __m128i pairs = _mm_unpacklo_epi8(planes, _mm_srli_si128(planes, 8));
         return _mm_unpacklo_epi8(pairs, _mm_srli_si128(pairs, 8));
     };
-    const __m128i diffuse = colorWords(Varying::Diffuse);
-    const __m128i specular = m_readsSpecular ? colorWords(Varying::Specular) : _mm_setzero_si128();
-    const __m128i factor = _mm_set1_epi32(static_cast<int>(m_state->textureFactor));
-    const __m128i white = _mm_set1_epi32(-1);
     const __m128i full = _mm_set1_epi16(255);
-    // Each pixel's fog factor over its four channels, pixels 0 and 1, then 2 and 3.
-    __m128i fog[2] = {_mm_set1_epi16(255), _mm_set1_epi16(255)};
+    const Pairs white = {{_mm_set1_epi16(255), _mm_set1_epi16(255)}};
+    // Indexed by TextureArg's selectors: diffuse, current, texture, factor, specular.
+    Pairs regs[5];
+    regs[TextureArg::Diffuse] = regs[TextureArg::Current] = WidenPairs(colorWords(Varying::Diffuse));
+    regs[TextureArg::TFactor] = WidenPairs(_mm_set1_epi32(static_cast<int>(m_state->textureFactor)));
+    regs[TextureArg::Specular] = m_readsSpecular ? WidenPairs(colorWords(Varying::Specular)) : Pairs{};
+    const auto arg = [&](const SimpleArg& a) {
+        Pairs v = regs[a.reg];
+        for (__m128i& h : v.h) {
+            if (a.complement)
+                h = _mm_sub_epi16(full, h);
+            if (a.replicate)
+                h = ReplicateAlpha(h);
+        }
+        return v;
+    };
+    for (int i = 0; i < m_activeStages; ++i) {
+        const SimpleStage& st = m_fourStages[i];
+        regs[TextureArg::Texture] = st.readsTexture && m_stageSamples[i]
+                                        ? WidenPairs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels[i])))
+                                        : white;
+        const Pairs color = SimpleOpLanes(st.colorOp, arg(st.colorArg1), arg(st.colorArg2));
+        const Pairs alpha = st.alphaOp == TextureOp::Disable
+                                ? regs[TextureArg::Current]
+                                : SimpleOpLanes(st.alphaOp, arg(st.alphaArg1), arg(st.alphaArg2));
+        regs[TextureArg::Current] = Each(alpha, color, AlphaOf);
+    }
+    Pairs c = regs[TextureArg::Current];
+    if (m_state->vertex.specularEnable) {
+        c = Each(c, regs[TextureArg::Specular],
+                 [&](__m128i a, __m128i b) { return AlphaOf(a, _mm_min_epi16(_mm_add_epi16(a, b), full)); });
+    }
     if (m_state->vertex.fogEnable) {
+        // Each pixel's fog factor over its four channels, pixels 0 and 1, then 2 and 3.
         const auto factor = [&](int i) {
             return FogFactor(wLanes[i], in.varyings[Varying::Fog][i], in.varyings[Varying::FogDepth][i], in.depth[i]);
         };
         const __m128i f = _mm_setr_epi32(factor(0), factor(1), factor(2), factor(3));
         const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(f, f), _mm_packs_epi32(f, f));
-        fog[0] = _mm_unpacklo_epi32(pairs, pairs);
-        fog[1] = _mm_unpackhi_epi32(pairs, pairs);
+        const Pairs fog = {{_mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)}};
+        const Pairs fogColor = WidenPairs(_mm_set1_epi32(static_cast<int>(m_state->fog.color)));
+        const Pairs fogged =
+            Each(Each(c, fog, Mul255Lanes),
+                 Each(fogColor, fog, [&](__m128i a, __m128i g) { return Mul255Lanes(a, _mm_sub_epi16(full, g)); }),
+                 [](__m128i a, __m128i b) { return _mm_add_epi16(a, b); });
+        c = Each(c, fogged, AlphaOf);
     }
-    const __m128i fogColor = _mm_set1_epi32(static_cast<int>(m_state->fog.color));
-    __m128i halves[2];
-    for (int half = 0; half < 2; ++half) {
-        // Indexed by TextureArg's selectors: diffuse, current, texture, factor, specular.
-        __m128i regs[5] = {Widen(diffuse, half), Widen(diffuse, half), Widen(white, half), Widen(factor, half),
-                           Widen(specular, half)};
-        const auto arg = [&](const SimpleArg& a) {
-            __m128i v = regs[a.reg];
-            if (a.complement)
-                v = _mm_sub_epi16(full, v);
-            if (a.replicate)
-                v = ReplicateAlpha(v);
-            return v;
-        };
-        for (int i = 0; i < m_activeStages; ++i) {
-            const SimpleStage& st = m_fourStages[i];
-            regs[TextureArg::Texture] = st.readsTexture && m_stageSamples[i]
-                                            ? Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels[i])), half)
-                                            : Widen(white, half);
-            const __m128i color = SimpleOpLanes(st.colorOp, arg(st.colorArg1), arg(st.colorArg2));
-            const __m128i alpha = st.alphaOp == TextureOp::Disable
-                                      ? regs[TextureArg::Current]
-                                      : SimpleOpLanes(st.alphaOp, arg(st.alphaArg1), arg(st.alphaArg2));
-            regs[TextureArg::Current] = AlphaOf(alpha, color);
-        }
-        __m128i c = regs[TextureArg::Current];
-        if (m_state->vertex.specularEnable)
-            c = AlphaOf(c, _mm_min_epi16(_mm_add_epi16(c, regs[TextureArg::Specular]), full));
-        const __m128i f = fog[half];
-        const __m128i fogged =
-            _mm_add_epi16(Mul255Lanes(c, f), Mul255Lanes(Widen(fogColor, half), _mm_sub_epi16(full, f)));
-        halves[half] = AlphaOf(c, fogged);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(halves[0], halves[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(c.h[0], c.h[1]));
 }
 #endif
 

@@ -10,8 +10,11 @@
 #include "platform/raster/RasterCombiner.h"
 #include "platform/raster/RasterStages.h"
 #include "platform/raster/RasterTextureSampler.h"
+#include "platform/raster/RasterVaryings.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace Raster {
 
@@ -63,6 +66,13 @@ public:
     void Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFORMAT depthFormat, bool four = true);
 
     void Shade(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil) const;
+
+    // The varying slots Shade and ShadeFour read, in increasing order: the others need not
+    // be interpolated.
+    std::span<const int> VaryingsRead() const
+    {
+        return {m_varyingsRead, static_cast<std::size_t>(m_varyingsReadCount)};
+    }
 
     // Shades count (1 to 4) neighbouring pixels of a triangle's row, pixel i at color + i *
     // colorStep and depthStencil + i * depthStep, as Shade would: the stages' texels of the
@@ -126,6 +136,8 @@ private:
     SimpleStage m_fourStages[MaxStages];
     // A 32-bit target written whole, with no test and no blend.
     bool m_plainWrite = false;
+    int m_varyingsRead[Varying::Count] = {};
+    int m_varyingsReadCount = 0;
 };
 
 } // namespace Raster

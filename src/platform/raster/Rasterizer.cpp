@@ -646,6 +646,13 @@ void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, co
     in.varyingsDy = g.dy + Varyings;
     in.backFacing = backFacing;
     in.depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
+    // Only the planes the pixels read.
+    int read[PlaneCount] = {InvW, Depth};
+    int readCount = 2;
+    for (const int slot : c.pipeline.VaryingsRead()) {
+        if (Varyings + slot < c.planeCount)
+            read[readCount++] = Varyings + slot;
+    }
     const int last = x1 - x0;
     for (int x = x0; x <= x1; x += 4) {
         const int count = std::min(4, x1 - x + 1);
@@ -657,10 +664,13 @@ void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, co
                                         static_cast<float>(std::min(first + 3, last))};
 #if defined(__SSE2__)
         const __m128 steps = _mm_load_ps(k);
-        for (int i = 0; i < c.planeCount; ++i)
+        for (int r = 0; r < readCount; ++r) {
+            const int i = read[r];
             _mm_store_ps(planes[i], _mm_add_ps(_mm_set1_ps(start[i]), _mm_mul_ps(_mm_set1_ps(g.dx[i]), steps)));
+        }
 #else
-        for (int i = 0; i < c.planeCount; ++i) {
+        for (int r = 0; r < readCount; ++r) {
+            const int i = read[r];
             for (int j = 0; j < 4; ++j)
                 planes[i][j] = start[i] + g.dx[i] * k[j];
         }
