@@ -241,7 +241,8 @@ PixelInput FourInput::Pixel(int i, float* out) const
 
 #if defined(__SSE2__)
 // StageCoords' operations, four lanes at once.
-void PixelPipeline::FourCoords(const FourInput& in, const float* wLanes, int stage, TextureSampler::Four& out) const
+[[gnu::always_inline]] inline void PixelPipeline::FourCoords(const FourInput& in, const float* wLanes, int stage,
+                                                             TextureSampler::Four& out) const
 {
     const int slot = Varying::TexCoord(stage);
     const __m128 w = _mm_load_ps(wLanes);
@@ -510,8 +511,9 @@ void PixelPipeline::FourTexels(const FourInput& in, const float* w, std::uint32_
     }
 }
 
-void PixelPipeline::ShadeTogether(const FourInput& in, const float* w, int count, std::uint8_t* color, int colorStep,
-                                  std::uint8_t* depthStencil, int depthStep) const
+[[gnu::always_inline]] inline void PixelPipeline::ShadeTogether(const FourInput& in, const float* w, int count,
+                                                                std::uint8_t* color, int colorStep,
+                                                                std::uint8_t* depthStencil, int depthStep) const
 {
     // Lanes past count repeat the last pixel; their texels are dropped.
     std::uint32_t texels[MaxStages][4];

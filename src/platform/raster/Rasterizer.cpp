@@ -654,25 +654,29 @@ void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, co
             read[readCount++] = Varyings + slot;
     }
     const int last = x1 - x0;
+#if defined(__SSE2__)
+    __m128 starts[PlaneCount], steps[PlaneCount];
+    for (int r = 0; r < readCount; ++r) {
+        starts[r] = _mm_set1_ps(start[read[r]]);
+        steps[r] = _mm_set1_ps(g.dx[read[r]]);
+    }
+#endif
     for (int x = x0; x <= x1; x += 4) {
         const int count = std::min(4, x1 - x + 1);
         // start + step * k, as the kernels evaluate them, so that both roads see the same
         // values; lanes past the row's end repeat its last pixel.
         const int first = x - x0;
-        alignas(16) const float k[4] = {static_cast<float>(first), static_cast<float>(std::min(first + 1, last)),
-                                        static_cast<float>(std::min(first + 2, last)),
-                                        static_cast<float>(std::min(first + 3, last))};
 #if defined(__SSE2__)
-        const __m128 steps = _mm_load_ps(k);
-        for (int r = 0; r < readCount; ++r) {
-            const int i = read[r];
-            _mm_store_ps(planes[i], _mm_add_ps(_mm_set1_ps(start[i]), _mm_mul_ps(_mm_set1_ps(g.dx[i]), steps)));
-        }
+        // Whole numbers below 2^24, exact as floats.
+        const __m128 lanes = _mm_min_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(first)), _mm_setr_ps(0, 1, 2, 3)),
+                                        _mm_set1_ps(static_cast<float>(last)));
+        for (int r = 0; r < readCount; ++r)
+            _mm_store_ps(planes[read[r]], _mm_add_ps(starts[r], _mm_mul_ps(steps[r], lanes)));
 #else
         for (int r = 0; r < readCount; ++r) {
             const int i = read[r];
             for (int j = 0; j < 4; ++j)
-                planes[i][j] = start[i] + g.dx[i] * k[j];
+                planes[i][j] = start[i] + g.dx[i] * static_cast<float>(std::min(first + j, last));
         }
 #endif
         c.pipeline.ShadeFour(in, count, ColorAt(c, x, y), c.colorBytes, DepthAt(c, x, y), c.depthBytes);
