@@ -166,8 +166,14 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
         reads(Varying::Specular, 4);
     if (state.vertex.fogEnable)
         reads(Varying::Fog, 2);
-    for (int i = 0; i < m_activeStages; ++i)
-        reads(Varying::TexCoord(i), Varying::TexCoordComponents);
+    // A flat texture whose level of detail cannot matter reads s and t alone, unless q
+    // divides them.
+    for (int i = 0; i < m_activeStages; ++i) {
+        const bool st = state.samplers[i].kind == TextureKind::Flat && !m_derivatives[i] && !m_projected[i];
+        reads(Varying::TexCoord(i), st ? 2 : Varying::TexCoordComponents);
+    }
+    m_readsDepth =
+        m_depthTest || (state.vertex.fogEnable && state.vertex.tableFog != FogMode::None && !state.fog.eyeDistance);
     m_plainWrite = !m_depthTest && !m_stencilTest && !state.alphaTest.enable && !state.blend.enable &&
                    state.blend.writeMask == WriteAll &&
                    (colorFormat == D3DFMT_A8R8G8B8 || colorFormat == D3DFMT_X8R8G8B8);
@@ -240,7 +246,8 @@ PixelInput FourInput::Pixel(int i, float* out) const
 }
 
 #if defined(__SSE2__)
-// StageCoords' operations, four lanes at once.
+// StageCoords' operations, four lanes at once. The derivatives are written only where the
+// sampler reads them.
 [[gnu::always_inline]] inline void PixelPipeline::FourCoords(const FourInput& in, const float* wLanes, int stage,
                                                              TextureSampler::Four& out) const
 {
@@ -259,8 +266,8 @@ PixelInput FourInput::Pixel(int i, float* out) const
             dy[k] = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(in.varyingsDy[slot + k]), _mm_mul_ps(c[k], qy)), w);
         }
     }
-    const __m128 divided = _mm_cmpneq_ps(c[3], zero);
-    if (m_projected[stage] && _mm_movemask_ps(divided)) {
+    if (m_projected[stage]) {
+        const __m128 divided = _mm_cmpneq_ps(c[3], zero);
         const auto select = [&](__m128 a, __m128 b) {
             return _mm_or_ps(_mm_and_ps(divided, a), _mm_andnot_ps(divided, b));
         };
@@ -273,8 +280,11 @@ PixelInput FourInput::Pixel(int i, float* out) const
             }
         }
     }
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 4; ++k)
         _mm_store_ps(out.c[k], c[k]);
+    if (!derivatives)
+        return;
+    for (int k = 0; k < 4; ++k) {
         _mm_store_ps(out.dx[k], dx[k]);
         _mm_store_ps(out.dy[k], dy[k]);
     }
@@ -469,12 +479,17 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
 void PixelPipeline::FourTexels(const FourInput& in, const float* w, std::uint32_t (*texels)[4]) const
 {
     TextureSampler::BumpFour bumps;
+    // Derivatives start at 0; FourCoords writes them only for the samplers that read them.
+    TextureSampler::Four at;
+    for (int k = 0; k < 4; ++k) {
+        _mm_store_ps(at.dx[k], _mm_setzero_ps());
+        _mm_store_ps(at.dy[k], _mm_setzero_ps());
+    }
     for (int stage = 0; stage < m_activeStages; ++stage) {
         const StageConfig& config = m_state->stages[stage];
         const bool bumpsNext = IsBump(config.colorOp) && stage + 1 < m_activeStages && m_stageSamples[stage + 1];
         if (!m_stageSamples[stage] && !bumpsNext)
             continue;
-        TextureSampler::Four at;
         FourCoords(in, w, stage, at);
         const TextureSampler& sampler = m_samplers[stage];
         const StageConfig* bump =

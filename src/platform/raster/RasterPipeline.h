@@ -67,8 +67,9 @@ public:
 
     void Shade(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil) const;
 
-    // The varying slots Shade and ShadeFour read, in increasing order: the others need not
-    // be interpolated.
+    // Whether Shade and ShadeFour read the pixel's depth, and the varying slots they read, in
+    // increasing order: the others need not be interpolated.
+    bool ReadsDepth() const { return m_readsDepth; }
     std::span<const int> VaryingsRead() const
     {
         return {m_varyingsRead, static_cast<std::size_t>(m_varyingsReadCount)};
@@ -136,6 +137,7 @@ private:
     SimpleStage m_fourStages[MaxStages];
     // A 32-bit target written whole, with no test and no blend.
     bool m_plainWrite = false;
+    bool m_readsDepth = false;
     int m_varyingsRead[Varying::Count] = {};
     int m_varyingsReadCount = 0;
 };

@@ -648,7 +648,7 @@ void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, co
     in.depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
     // Only the planes the pixels read.
     int read[PlaneCount] = {InvW, Depth};
-    int readCount = 2;
+    int readCount = c.pipeline.ReadsDepth() ? 2 : 1;
     for (const int slot : c.pipeline.VaryingsRead()) {
         if (Varyings + slot < c.planeCount)
             read[readCount++] = Varyings + slot;
