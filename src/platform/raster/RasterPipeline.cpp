@@ -404,15 +404,22 @@ void PixelPipeline::ColorsFour(const FourInput& in, const float* wLanes, const s
         }
         return v;
     };
+    // A selection reads one argument only.
+    const auto op = [&](TextureOp o, const SimpleArg& a1, const SimpleArg& a2) {
+        if (o == TextureOp::SelectArg1)
+            return arg(a1);
+        if (o == TextureOp::SelectArg2)
+            return arg(a2);
+        return SimpleOpLanes(o, arg(a1), arg(a2));
+    };
     for (int i = 0; i < m_activeStages; ++i) {
         const SimpleStage& st = m_fourStages[i];
         regs[TextureArg::Texture] = st.readsTexture && m_stageSamples[i]
                                         ? WidenPairs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels[i])))
                                         : white;
-        const Pairs color = SimpleOpLanes(st.colorOp, arg(st.colorArg1), arg(st.colorArg2));
-        const Pairs alpha = st.alphaOp == TextureOp::Disable
-                                ? regs[TextureArg::Current]
-                                : SimpleOpLanes(st.alphaOp, arg(st.alphaArg1), arg(st.alphaArg2));
+        const Pairs color = op(st.colorOp, st.colorArg1, st.colorArg2);
+        const Pairs alpha =
+            st.alphaOp == TextureOp::Disable ? regs[TextureArg::Current] : op(st.alphaOp, st.alphaArg1, st.alphaArg2);
         regs[TextureArg::Current] = Each(alpha, color, AlphaOf);
     }
     Pairs c = regs[TextureArg::Current];
