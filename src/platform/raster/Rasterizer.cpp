@@ -632,8 +632,7 @@ struct Gradients {
 // its texture derivatives, and the facing for two-sided stencil; four pixels at a time.
 void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, const Gradients& g, bool backFacing)
 {
-    // The general pipeline's planes are all of them, from slot 0; those past the live ones
-    // stay 0.
+    // The general pipeline's planes, from slot 0: those the pixels do not read stay 0.
     alignas(16) float planes[PlaneCount][4] = {};
     FourInput in;
     in.invW = planes[InvW];
