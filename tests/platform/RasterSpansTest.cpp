@@ -695,6 +695,12 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              SecondTrilinear(s);
              Bump(s, 0, TextureOp::BumpEnvMap);
          }},
+        {"a bump map moving a bilinear second stage without depth, as the bump benchmark draws",
+         [](DrawState& s) {
+             LightMap(s);
+             Bump(s, 0, TextureOp::BumpEnvMap);
+             s.depth.enable = false;
+         }},
         {"a luminance bump map scaling a clamped second stage, alpha from the bump map",
          [](DrawState& s) {
              LightMap(s);

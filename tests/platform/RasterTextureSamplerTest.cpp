@@ -116,16 +116,6 @@ TextureSampler::Four FourPixels(int n)
     return at;
 }
 
-struct Lane {
-    float c[4], dx[4], dy[4];
-
-    Lane(const TextureSampler::Four& at, int i)
-        : c{at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]}, dx{at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]},
-          dy{at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]}
-    {
-    }
-};
-
 struct FourCase {
     Filter min, mag, mip;
     float bias;
@@ -155,7 +145,7 @@ TEST(RasterTextureSampler, FourPixelsSampleAsEachAlone)
                 std::uint32_t four[4];
                 sampler.SampleFour(at, four);
                 for (int i = 0; i < 4; ++i) {
-                    const Lane lane(at, i);
+                    const TextureSampler::Four::Lane lane = at.At(i);
                     differences += four[i] != sampler.Sample(lane.c, lane.dx, lane.dy);
                 }
             }
@@ -177,14 +167,14 @@ TEST(RasterTextureSampler, FourPixelsSampleWithBumpAsEachAlone)
             for (int n = 0; n < 600; ++n) {
                 const TextureSampler::Four at = FourPixels(n);
                 std::uint32_t four[4];
-                TextureSampler::Bump bumps[4];
+                TextureSampler::BumpFour bumps;
                 sampler.SampleWithBumpFour(at, four, bumps);
                 for (int i = 0; i < 4; ++i) {
-                    const Lane lane(at, i);
+                    const TextureSampler::Four::Lane lane = at.At(i);
                     TextureSampler::Bump bump;
                     differences += four[i] != sampler.SampleWithBump(lane.c, lane.dx, lane.dy, bump);
                     differences +=
-                        bumps[i].du != bump.du || bumps[i].dv != bump.dv || bumps[i].luminance != bump.luminance;
+                        bumps.du[i] != bump.du || bumps.dv[i] != bump.dv || bumps.luminance[i] != bump.luminance;
                 }
             }
             EXPECT_EQ(differences, 0) << "format " << format << ", min " << static_cast<int>(c.min) << ", mag "

@@ -61,8 +61,21 @@ __m128i Mul255Lanes(__m128i a, __m128i b)
 
 __m128i Saturate(__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255)); }
 
+// Four pixels' channels as 16-bit lanes, pixels 0 and 1 in h[0], 2 and 3 in h[1].
+struct Pairs {
+    __m128i h[2];
+};
+
+Pairs WidenPairs(__m128i words) { return {{Widen(words, 0), Widen(words, 1)}}; }
+
+template <class Fn>
+[[gnu::always_inline]] inline Pairs Each(const Pairs& a, const Pairs& b, Fn&& f)
+{
+    return {{f(a.h[0], b.h[0]), f(a.h[1], b.h[1])}};
+}
+
 // StageChannel of the simple operations, every lane.
-[[gnu::always_inline]] inline __m128i SimpleOpLanes(TextureOp op, __m128i x1, __m128i x2)
+[[gnu::always_inline]] inline Pairs SimpleOpLanes(TextureOp op, const Pairs& x1, const Pairs& x2)
 {
     const __m128i full = _mm_set1_epi16(255);
     switch (op) {
@@ -71,21 +84,30 @@ __m128i Saturate(__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_
     case TextureOp::SelectArg2:
         return x2;
     case TextureOp::Modulate:
-        return Mul255Lanes(x1, x2);
+        return Each(x1, x2, Mul255Lanes);
     case TextureOp::Modulate2x:
-        return _mm_min_epi16(_mm_slli_epi16(Mul255Lanes(x1, x2), 1), full);
+        return Each(x1, x2,
+                    [&](__m128i a, __m128i b) { return _mm_min_epi16(_mm_slli_epi16(Mul255Lanes(a, b), 1), full); });
     case TextureOp::Modulate4x:
-        return _mm_min_epi16(_mm_slli_epi16(Mul255Lanes(x1, x2), 2), full);
+        return Each(x1, x2,
+                    [&](__m128i a, __m128i b) { return _mm_min_epi16(_mm_slli_epi16(Mul255Lanes(a, b), 2), full); });
     case TextureOp::Add:
-        return _mm_min_epi16(_mm_add_epi16(x1, x2), full);
+        return Each(x1, x2, [&](__m128i a, __m128i b) { return _mm_min_epi16(_mm_add_epi16(a, b), full); });
     case TextureOp::AddSigned:
-        return Saturate(_mm_sub_epi16(_mm_add_epi16(x1, x2), _mm_set1_epi16(128)));
+        return Each(x1, x2, [&](__m128i a, __m128i b) {
+            return Saturate(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(128)));
+        });
     case TextureOp::AddSigned2x:
-        return Saturate(_mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(x1, x2), 1), full));
+        return Each(x1, x2, [&](__m128i a, __m128i b) {
+            return Saturate(_mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(a, b), 1), full));
+        });
     case TextureOp::Subtract:
-        return _mm_max_epi16(_mm_sub_epi16(x1, x2), _mm_setzero_si128());
+        return Each(x1, x2,
+                    [&](__m128i a, __m128i b) { return _mm_max_epi16(_mm_sub_epi16(a, b), _mm_setzero_si128()); });
     default:
-        return _mm_min_epi16(_mm_add_epi16(x1, Mul255Lanes(x2, _mm_sub_epi16(full, x1))), full);
+        return Each(x1, x2, [&](__m128i a, __m128i b) {
+            return _mm_min_epi16(_mm_add_epi16(a, Mul255Lanes(b, _mm_sub_epi16(full, a))), full);
+        });
     }
 }
 
@@ -134,6 +156,24 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
         }
     }
     m_colorsFour = m_four && CompileSimpleStages(stages, m_activeStages, m_fourStages);
+    m_varyingsReadCount = 0;
+    const auto reads = [&](int first, int count) {
+        for (int k = 0; k < count; ++k)
+            m_varyingsRead[m_varyingsReadCount++] = first + k;
+    };
+    reads(Varying::Diffuse, 4);
+    if (m_readsSpecular)
+        reads(Varying::Specular, 4);
+    if (state.vertex.fogEnable)
+        reads(Varying::Fog, 2);
+    // A flat texture whose level of detail cannot matter reads s and t alone, unless q
+    // divides them.
+    for (int i = 0; i < m_activeStages; ++i) {
+        const bool st = state.samplers[i].kind == TextureKind::Flat && !m_derivatives[i] && !m_projected[i];
+        reads(Varying::TexCoord(i), st ? 2 : Varying::TexCoordComponents);
+    }
+    m_readsDepth =
+        m_depthTest || (state.vertex.fogEnable && state.vertex.tableFog != FogMode::None && !state.fog.eyeDistance);
     m_plainWrite = !m_depthTest && !m_stencilTest && !state.alphaTest.enable && !state.blend.enable &&
                    state.blend.writeMask == WriteAll &&
                    (colorFormat == D3DFMT_A8R8G8B8 || colorFormat == D3DFMT_X8R8G8B8);
@@ -186,32 +226,48 @@ std::uint32_t PixelPipeline::Luminance(const StageConfig& bump, const TextureSam
     return Pack(c);
 }
 
-void PixelPipeline::FourCoords(const PixelInput* in, int count, int stage, TextureSampler::Four& out) const
+PixelInput FourInput::Pixel(int i, float* out) const
 {
-    const PixelInput* lanes[4];
-    for (int i = 0; i < 4; ++i)
-        lanes[i] = &in[std::min(i, count - 1)];
+    PixelInput p;
+    p.invW = invW[i];
+    p.depth = depth[i];
+    p.invWdx = invWdx;
+    p.invWdy = invWdy;
+    p.varyingsDx = varyingsDx;
+    p.varyingsDy = varyingsDy;
+    p.backFacing = backFacing;
+    p.depthSlope = depthSlope;
+    if (!out)
+        return p;
+    for (int k = 0; k < varyingCount; ++k)
+        out[k] = varyings[k][i];
+    p.varyings = out;
+    return p;
+}
+
 #if defined(__SSE2__)
-    // StageCoords' operations, lane by lane.
+// StageCoords' operations, four lanes at once. The derivatives are written only where the
+// sampler reads them.
+[[gnu::always_inline]] inline void PixelPipeline::FourCoords(const FourInput& in, const float* wLanes, int stage,
+                                                             TextureSampler::Four& out) const
+{
     const int slot = Varying::TexCoord(stage);
-    __m128 c[4] = {_mm_loadu_ps(lanes[0]->varyings + slot), _mm_loadu_ps(lanes[1]->varyings + slot),
-                   _mm_loadu_ps(lanes[2]->varyings + slot), _mm_loadu_ps(lanes[3]->varyings + slot)};
-    _MM_TRANSPOSE4_PS(c[0], c[1], c[2], c[3]);
+    const __m128 w = _mm_load_ps(wLanes);
+    __m128 c[4];
+    for (int k = 0; k < 4; ++k)
+        c[k] = _mm_mul_ps(_mm_load_ps(in.varyings[slot + k]), w);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-    const __m128 w = _mm_div_ps(one, _mm_setr_ps(lanes[0]->invW, lanes[1]->invW, lanes[2]->invW, lanes[3]->invW));
-    for (__m128& k : c)
-        k = _mm_mul_ps(k, w);
     __m128 dx[4] = {zero, zero, zero, zero}, dy[4] = {zero, zero, zero, zero};
-    const bool derivatives = m_derivatives[stage] && in[0].varyingsDx;
+    const bool derivatives = m_derivatives[stage] && in.varyingsDx;
     if (derivatives) {
-        const __m128 qx = _mm_set1_ps(in[0].invWdx), qy = _mm_set1_ps(in[0].invWdy);
+        const __m128 qx = _mm_set1_ps(in.invWdx), qy = _mm_set1_ps(in.invWdy);
         for (int k = 0; k < 4; ++k) {
-            dx[k] = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(in[0].varyingsDx[slot + k]), _mm_mul_ps(c[k], qx)), w);
-            dy[k] = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(in[0].varyingsDy[slot + k]), _mm_mul_ps(c[k], qy)), w);
+            dx[k] = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(in.varyingsDx[slot + k]), _mm_mul_ps(c[k], qx)), w);
+            dy[k] = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(in.varyingsDy[slot + k]), _mm_mul_ps(c[k], qy)), w);
         }
     }
-    const __m128 divided = _mm_cmpneq_ps(c[3], zero);
-    if (m_projected[stage] && _mm_movemask_ps(divided)) {
+    if (m_projected[stage]) {
+        const __m128 divided = _mm_cmpneq_ps(c[3], zero);
         const auto select = [&](__m128 a, __m128 b) {
             return _mm_or_ps(_mm_and_ps(divided, a), _mm_andnot_ps(divided, b));
         };
@@ -224,23 +280,16 @@ void PixelPipeline::FourCoords(const PixelInput* in, int count, int stage, Textu
             }
         }
     }
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 4; ++k)
         _mm_store_ps(out.c[k], c[k]);
+    if (!derivatives)
+        return;
+    for (int k = 0; k < 4; ++k) {
         _mm_store_ps(out.dx[k], dx[k]);
         _mm_store_ps(out.dy[k], dy[k]);
     }
-#else
-    for (int i = 0; i < 4; ++i) {
-        StageCoord t{};
-        StageCoords(*lanes[i], stage, t);
-        for (int k = 0; k < 4; ++k) {
-            out.c[k][i] = t.c[k];
-            out.dx[k][i] = t.dx[k];
-            out.dy[k][i] = t.dy[k];
-        }
-    }
-#endif
 }
+#endif
 
 Rgba PixelPipeline::StageTexel(const PixelInput& in, int stage) const
 {
@@ -299,13 +348,19 @@ void ApplyFog(Rgba& c, int factor, const Rgba& fogColor)
 
 int PixelPipeline::FogFactor(const PixelInput& in) const
 {
+    if (!m_state->vertex.fogEnable)
+        return 255;
+    return FogFactor(1.0f / in.invW, in.varyings[Varying::Fog], in.varyings[Varying::FogDepth], in.depth);
+}
+
+int PixelPipeline::FogFactor(float w, float vertexFog, float fogDepth, float depth) const
+{
     const VertexState& fog = m_state->vertex;
     if (!fog.fogEnable)
         return 255;
-    const float w = 1.0f / in.invW;
     if (fog.tableFog == FogMode::None)
-        return Raster::FogFactor(fog, in.varyings[Varying::Fog] * w, 0);
-    const float d = m_state->fog.eyeDistance ? in.varyings[Varying::FogDepth] * w : in.depth;
+        return Raster::FogFactor(fog, vertexFog * w, 0);
+    const float d = m_state->fog.eyeDistance ? fogDepth * w : depth;
     return Raster::FogFactor(fog, 0, d);
 }
 
@@ -317,73 +372,77 @@ Rgba PixelPipeline::ShadeColor(const PixelInput& in) const
 #if defined(__SSE2__)
 // ColorFrom over four pixels of simple stages, two pixels a register: the same integer
 // operations on every channel, the diffuse and specular colours rounded as ColorAt does.
-void PixelPipeline::ColorsFour(const PixelInput* in, int count, const std::uint32_t (*texels)[4],
+void PixelPipeline::ColorsFour(const FourInput& in, const float* wLanes, const std::uint32_t (*texels)[4],
                                std::uint32_t* out) const
 {
-    const PixelInput* lanes[4];
-    for (int i = 0; i < 4; ++i)
-        lanes[i] = &in[std::min(i, count - 1)];
-    alignas(16) float w[4];
-    _mm_store_ps(
-        w, _mm_div_ps(_mm_set1_ps(1.0f), _mm_setr_ps(lanes[0]->invW, lanes[1]->invW, lanes[2]->invW, lanes[3]->invW)));
-    // A colour varying (red, green, blue, alpha) as words, by ToByte.
+    const __m128 w = _mm_load_ps(wLanes);
+    // A colour varying (red, green, blue, alpha) as words, by ToByte: the four channels' bytes
+    // packed plane by plane, then interleaved pixel by pixel.
     const auto colorWords = [&](int slot) {
-        __m128i pixel[4];
-        for (int i = 0; i < 4; ++i) {
-            const __m128 c = _mm_loadu_ps(lanes[i]->varyings + slot);
-            const __m128 bgra = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 0, 1, 2));
-            pixel[i] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(bgra, _mm_set1_ps(w[i])), _mm_set1_ps(0.5f)));
-        }
-        return _mm_packus_epi16(_mm_packs_epi32(pixel[0], pixel[1]), _mm_packs_epi32(pixel[2], pixel[3]));
-    };
-    const __m128i diffuse = colorWords(Varying::Diffuse);
-    const __m128i specular = m_readsSpecular ? colorWords(Varying::Specular) : _mm_setzero_si128();
-    const __m128i factor = _mm_set1_epi32(static_cast<int>(m_state->textureFactor));
-    const __m128i white = _mm_set1_epi32(-1);
-    const __m128i full = _mm_set1_epi16(255);
-    // Each pixel's fog factor over its four channels, pixels 0 and 1, then 2 and 3.
-    __m128i fog[2] = {_mm_set1_epi16(255), _mm_set1_epi16(255)};
-    if (m_state->vertex.fogEnable) {
-        const __m128i f =
-            _mm_setr_epi32(FogFactor(*lanes[0]), FogFactor(*lanes[1]), FogFactor(*lanes[2]), FogFactor(*lanes[3]));
-        const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(f, f), _mm_packs_epi32(f, f));
-        fog[0] = _mm_unpacklo_epi32(pairs, pairs);
-        fog[1] = _mm_unpackhi_epi32(pairs, pairs);
-    }
-    const __m128i fogColor = _mm_set1_epi32(static_cast<int>(m_state->fog.color));
-    __m128i halves[2];
-    for (int half = 0; half < 2; ++half) {
-        // Indexed by TextureArg's selectors: diffuse, current, texture, factor, specular.
-        __m128i regs[5] = {Widen(diffuse, half), Widen(diffuse, half), Widen(white, half), Widen(factor, half),
-                           Widen(specular, half)};
-        const auto arg = [&](const SimpleArg& a) {
-            __m128i v = regs[a.reg];
-            if (a.complement)
-                v = _mm_sub_epi16(full, v);
-            if (a.replicate)
-                v = ReplicateAlpha(v);
-            return v;
+        const auto channel = [&](int k) {
+            return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_load_ps(in.varyings[slot + k]), w), _mm_set1_ps(0.5f)));
         };
-        for (int i = 0; i < m_activeStages; ++i) {
-            const SimpleStage& st = m_fourStages[i];
-            regs[TextureArg::Texture] = st.readsTexture && m_stageSamples[i]
-                                            ? Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels[i])), half)
-                                            : Widen(white, half);
-            const __m128i color = SimpleOpLanes(st.colorOp, arg(st.colorArg1), arg(st.colorArg2));
-            const __m128i alpha = st.alphaOp == TextureOp::Disable
-                                      ? regs[TextureArg::Current]
-                                      : SimpleOpLanes(st.alphaOp, arg(st.alphaArg1), arg(st.alphaArg2));
-            regs[TextureArg::Current] = AlphaOf(alpha, color);
+        const __m128i planes =
+            _mm_packus_epi16(_mm_packs_epi32(channel(2), channel(1)), _mm_packs_epi32(channel(0), channel(3)));
+        const __m128i pairs = _mm_unpacklo_epi8(planes, _mm_srli_si128(planes, 8));
+        return _mm_unpacklo_epi8(pairs, _mm_srli_si128(pairs, 8));
+    };
+    const __m128i full = _mm_set1_epi16(255);
+    const Pairs white = {{_mm_set1_epi16(255), _mm_set1_epi16(255)}};
+    // Indexed by TextureArg's selectors: diffuse, current, texture, factor, specular.
+    Pairs regs[5];
+    regs[TextureArg::Diffuse] = regs[TextureArg::Current] = WidenPairs(colorWords(Varying::Diffuse));
+    regs[TextureArg::TFactor] = WidenPairs(_mm_set1_epi32(static_cast<int>(m_state->textureFactor)));
+    regs[TextureArg::Specular] = m_readsSpecular ? WidenPairs(colorWords(Varying::Specular)) : Pairs{};
+    const auto arg = [&](const SimpleArg& a) {
+        Pairs v = regs[a.reg];
+        for (__m128i& h : v.h) {
+            if (a.complement)
+                h = _mm_sub_epi16(full, h);
+            if (a.replicate)
+                h = ReplicateAlpha(h);
         }
-        __m128i c = regs[TextureArg::Current];
-        if (m_state->vertex.specularEnable)
-            c = AlphaOf(c, _mm_min_epi16(_mm_add_epi16(c, regs[TextureArg::Specular]), full));
-        const __m128i f = fog[half];
-        const __m128i fogged =
-            _mm_add_epi16(Mul255Lanes(c, f), Mul255Lanes(Widen(fogColor, half), _mm_sub_epi16(full, f)));
-        halves[half] = AlphaOf(c, fogged);
+        return v;
+    };
+    // A selection reads one argument only.
+    const auto op = [&](TextureOp o, const SimpleArg& a1, const SimpleArg& a2) {
+        if (o == TextureOp::SelectArg1)
+            return arg(a1);
+        if (o == TextureOp::SelectArg2)
+            return arg(a2);
+        return SimpleOpLanes(o, arg(a1), arg(a2));
+    };
+    for (int i = 0; i < m_activeStages; ++i) {
+        const SimpleStage& st = m_fourStages[i];
+        regs[TextureArg::Texture] = st.readsTexture && m_stageSamples[i]
+                                        ? WidenPairs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels[i])))
+                                        : white;
+        const Pairs color = op(st.colorOp, st.colorArg1, st.colorArg2);
+        const Pairs alpha =
+            st.alphaOp == TextureOp::Disable ? regs[TextureArg::Current] : op(st.alphaOp, st.alphaArg1, st.alphaArg2);
+        regs[TextureArg::Current] = Each(alpha, color, AlphaOf);
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(halves[0], halves[1]));
+    Pairs c = regs[TextureArg::Current];
+    if (m_state->vertex.specularEnable) {
+        c = Each(c, regs[TextureArg::Specular],
+                 [&](__m128i a, __m128i b) { return AlphaOf(a, _mm_min_epi16(_mm_add_epi16(a, b), full)); });
+    }
+    if (m_state->vertex.fogEnable) {
+        // Each pixel's fog factor over its four channels, pixels 0 and 1, then 2 and 3.
+        const auto factor = [&](int i) {
+            return FogFactor(wLanes[i], in.varyings[Varying::Fog][i], in.varyings[Varying::FogDepth][i], in.depth[i]);
+        };
+        const __m128i f = _mm_setr_epi32(factor(0), factor(1), factor(2), factor(3));
+        const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(f, f), _mm_packs_epi32(f, f));
+        const Pairs fog = {{_mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)}};
+        const Pairs fogColor = WidenPairs(_mm_set1_epi32(static_cast<int>(m_state->fog.color)));
+        const Pairs fogged =
+            Each(Each(c, fog, Mul255Lanes),
+                 Each(fogColor, fog, [&](__m128i a, __m128i g) { return Mul255Lanes(a, _mm_sub_epi16(full, g)); }),
+                 [](__m128i a, __m128i b) { return _mm_add_epi16(a, b); });
+        c = Each(c, fogged, AlphaOf);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(c.h[0], c.h[1]));
 }
 #endif
 
@@ -421,85 +480,114 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
     ShadeWith(in, color, depthStencil, [&] { return ShadeColor(in); });
 }
 
+#if defined(__SSE2__)
 // StageTexel at four pixels, stage by stage: a bump stage's (du, dv) and luminance, read
 // where the stage's own coordinates fall, move and scale the next stage's texels.
-void PixelPipeline::FourTexels(const PixelInput* in, int count, std::uint32_t (*texels)[4]) const
+void PixelPipeline::FourTexels(const FourInput& in, const float* w, std::uint32_t (*texels)[4]) const
 {
-    TextureSampler::Bump bumps[4];
+    TextureSampler::BumpFour bumps;
+    // Derivatives start at 0; FourCoords writes them only for the samplers that read them.
+    TextureSampler::Four at;
+    for (int k = 0; k < 4; ++k) {
+        _mm_store_ps(at.dx[k], _mm_setzero_ps());
+        _mm_store_ps(at.dy[k], _mm_setzero_ps());
+    }
     for (int stage = 0; stage < m_activeStages; ++stage) {
         const StageConfig& config = m_state->stages[stage];
         const bool bumpsNext = IsBump(config.colorOp) && stage + 1 < m_activeStages && m_stageSamples[stage + 1];
         if (!m_stageSamples[stage] && !bumpsNext)
             continue;
-        TextureSampler::Four at;
-        FourCoords(in, count, stage, at);
+        FourCoords(in, w, stage, at);
         const TextureSampler& sampler = m_samplers[stage];
         const StageConfig* bump =
             stage > 0 && IsBump(m_state->stages[stage - 1].colorOp) ? &m_state->stages[stage - 1] : nullptr;
         if (bumpsNext && !bump) {
             // The texture filtered once for both.
-            sampler.SampleWithBumpFour(at, texels[stage], bumps);
+            sampler.SampleWithBumpFour(at, m_stageSamples[stage] ? texels[stage] : nullptr, bumps);
             continue;
         }
-        TextureSampler::Bump next[4];
+        TextureSampler::BumpFour next;
         if (bumpsNext) {
             // This stage's bump values, where its coordinates are before the last stage moves them.
-            std::uint32_t unmoved[4];
-            sampler.SampleWithBumpFour(at, unmoved, next);
+            sampler.SampleWithBumpFour(at, nullptr, next);
         }
         if (m_stageSamples[stage]) {
             if (bump) {
+                // StageTexel's offsets, the same products and sums in every lane.
                 const auto& m = bump->bumpMatrix;
-                for (int i = 0; i < 4; ++i) {
-                    at.c[0][i] += m[0][0] * bumps[i].du + m[1][0] * bumps[i].dv;
-                    at.c[1][i] += m[0][1] * bumps[i].du + m[1][1] * bumps[i].dv;
+                const __m128 du = _mm_load_ps(bumps.du), dv = _mm_load_ps(bumps.dv);
+                for (int k = 0; k < 2; ++k) {
+                    const __m128 offset =
+                        _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0][k]), du), _mm_mul_ps(_mm_set1_ps(m[1][k]), dv));
+                    _mm_store_ps(at.c[k], _mm_add_ps(_mm_load_ps(at.c[k]), offset));
                 }
             }
             sampler.SampleFour(at, texels[stage]);
             if (bump && bump->colorOp == TextureOp::BumpEnvMapLuminance) {
                 for (int i = 0; i < 4; ++i)
-                    texels[stage][i] = Luminance(*bump, bumps[i], texels[stage][i]);
+                    texels[stage][i] = Luminance(*bump, bumps.At(i), texels[stage][i]);
             }
         }
-        for (int i = 0; i < 4 && bumpsNext; ++i)
-            bumps[i] = next[i];
+        if (bumpsNext)
+            bumps = next;
     }
 }
 
-void PixelPipeline::ShadeFour(const PixelInput* in, int count, std::uint8_t* color, int colorStep,
-                              std::uint8_t* depthStencil, int depthStep) const
+[[gnu::always_inline]] inline void PixelPipeline::ShadeTogether(const FourInput& in, const float* w, int count,
+                                                                std::uint8_t* color, int colorStep,
+                                                                std::uint8_t* depthStencil, int depthStep) const
 {
-    if (!m_four) {
-        for (int i = 0; i < count; ++i)
-            Shade(in[i], color + i * colorStep, depthStencil ? depthStencil + i * depthStep : nullptr);
-        return;
-    }
     // Lanes past count repeat the last pixel; their texels are dropped.
     std::uint32_t texels[MaxStages][4];
-    FourTexels(in, count, texels);
-#if defined(__SSE2__)
+    FourTexels(in, w, texels);
     if (m_colorsFour) {
-        std::uint32_t colors[4];
-        ColorsFour(in, count, texels, colors);
+        alignas(16) std::uint32_t colors[4];
+        ColorsFour(in, w, texels, colors);
         if (m_plainWrite) {
             // Nothing tests or blends: the colours are the pixels.
             const std::uint32_t alpha = m_colorFormat == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+            if (count == 4 && colorStep == 4) {
+                const __m128i words = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(colors)),
+                                                   _mm_set1_epi32(static_cast<int>(alpha)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(color), words);
+                return;
+            }
             for (int i = 0; i < count; ++i)
                 Store32(color + i * colorStep, colors[i] | alpha);
             return;
         }
+        // The colour is known: the tests read no varying.
         for (int i = 0; i < count; ++i)
-            ShadeWith(in[i], color + i * colorStep, depthStencil ? depthStencil + i * depthStep : nullptr,
-                      [&] { return Unpack(colors[i]); });
+            ShadeWith(in.Pixel(i, nullptr), color + i * colorStep,
+                      depthStencil ? depthStencil + i * depthStep : nullptr, [&] { return Unpack(colors[i]); });
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        float varyings[Varying::Count];
+        const PixelInput pixel = in.Pixel(i, varyings);
+        const auto texel = [&](int stage) {
+            return Unpack(m_stageSamples[stage] ? texels[stage][i] : TextureSampler::White);
+        };
+        ShadeWith(pixel, color + i * colorStep, depthStencil ? depthStencil + i * depthStep : nullptr,
+                  [&] { return ColorFrom(pixel, texel); });
+    }
+}
+#endif
+
+void PixelPipeline::ShadeFour(const FourInput& in, int count, std::uint8_t* color, int colorStep,
+                              std::uint8_t* depthStencil, int depthStep) const
+{
+#if defined(__SSE2__)
+    if (m_four) {
+        alignas(16) float w[4];
+        _mm_store_ps(w, _mm_div_ps(_mm_set1_ps(1.0f), _mm_load_ps(in.invW)));
+        ShadeTogether(in, w, count, color, colorStep, depthStencil, depthStep);
         return;
     }
 #endif
     for (int i = 0; i < count; ++i) {
-        const auto texel = [&](int stage) {
-            return Unpack(m_stageSamples[stage] ? texels[stage][i] : TextureSampler::White);
-        };
-        ShadeWith(in[i], color + i * colorStep, depthStencil ? depthStencil + i * depthStep : nullptr,
-                  [&] { return ColorFrom(in[i], texel); });
+        float varyings[Varying::Count];
+        Shade(in.Pixel(i, varyings), color + i * colorStep, depthStencil ? depthStencil + i * depthStep : nullptr);
     }
 }
 

@@ -10,8 +10,11 @@
 #include "platform/raster/RasterCombiner.h"
 #include "platform/raster/RasterStages.h"
 #include "platform/raster/RasterTextureSampler.h"
+#include "platform/raster/RasterVaryings.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace Raster {
 
@@ -27,6 +30,25 @@ struct PixelInput {
     const float* varyingsDy = nullptr;
     bool backFacing = false;
     float depthSlope = 0; // the larger of |dz/dx| and |dz/dy| over the triangle
+};
+
+// Four neighbouring pixels of a triangle's row, plane by plane: lane i of each plane is pixel i,
+// lanes past the row's end repeating its last pixel; every plane is 16-byte aligned. The
+// derivatives, facing and depth slope are the triangle's, as PixelInput has them.
+struct FourInput {
+    const float* invW = nullptr;
+    const float* depth = nullptr;
+    const float (*varyings)[4] = nullptr; // varyings[slot][i]
+    int varyingCount = 0;                 // the live slots
+    float invWdx = 0, invWdy = 0;
+    const float* varyingsDx = nullptr;
+    const float* varyingsDy = nullptr;
+    bool backFacing = false;
+    float depthSlope = 0;
+
+    // Pixel i as one pixel, its varyings copied into varyings (Varying::Count floats); with
+    // varyings null the pixel has none.
+    PixelInput Pixel(int i, float* varyings) const;
 };
 
 // Fog of one pixel, 0 (all fog) .. 255 (none): the interpolated vertex factor (0..1), or the
@@ -45,10 +67,18 @@ public:
 
     void Shade(const PixelInput& in, std::uint8_t* color, std::uint8_t* depthStencil) const;
 
-    // Shades count (1 to 4) neighbouring pixels of a triangle's row, in[i] at color + i *
+    // Whether Shade and ShadeFour read the pixel's depth, and the varying slots they read, in
+    // increasing order: the others need not be interpolated.
+    bool ReadsDepth() const { return m_readsDepth; }
+    std::span<const int> VaryingsRead() const
+    {
+        return {m_varyingsRead, static_cast<std::size_t>(m_varyingsReadCount)};
+    }
+
+    // Shades count (1 to 4) neighbouring pixels of a triangle's row, pixel i at color + i *
     // colorStep and depthStencil + i * depthStep, as Shade would: the stages' texels of the
-    // four are sampled together. The pixels share the triangle's derivatives.
-    void ShadeFour(const PixelInput* in, int count, std::uint8_t* color, int colorStep, std::uint8_t* depthStencil,
+    // four are sampled together.
+    void ShadeFour(const FourInput& in, int count, std::uint8_t* color, int colorStep, std::uint8_t* depthStencil,
                    int depthStep) const;
 
 private:
@@ -57,8 +87,15 @@ private:
     template <class TexelFn>
     Rgba ColorFrom(const PixelInput& in, TexelFn&& texel) const;
 #if defined(__SSE2__)
-    // ColorFrom at four pixels (lanes past count repeat the last) of simple stages.
-    void ColorsFour(const PixelInput* in, int count, const std::uint32_t (*texels)[4], std::uint32_t* out) const;
+    // ShadeFour on the four-pixel road; w holds the pixels' w.
+    void ShadeTogether(const FourInput& in, const float* w, int count, std::uint8_t* color, int colorStep,
+                       std::uint8_t* depthStencil, int depthStep) const;
+    // ColorFrom at four pixels of simple stages.
+    void ColorsFour(const FourInput& in, const float* w, const std::uint32_t (*texels)[4], std::uint32_t* out) const;
+    // StageCoords at four pixels.
+    void FourCoords(const FourInput& in, const float* w, int stage, TextureSampler::Four& out) const;
+    // StageTexel at four pixels, each stage's into texels[stage].
+    void FourTexels(const FourInput& in, const float* w, std::uint32_t (*texels)[4]) const;
 #endif
     // Shade, the colour coming from color() when the pixel needs it.
     template <class ColorFn>
@@ -69,15 +106,13 @@ private:
         float c[4], dx[4], dy[4];
     };
     void StageCoords(const PixelInput& in, int stage, StageCoord& out) const;
-    // StageCoords at four pixels of one triangle's row (lanes past count repeat the last).
-    void FourCoords(const PixelInput* in, int count, int stage, TextureSampler::Four& out) const;
-    // StageTexel at four pixels, each stage's into texels[stage].
-    void FourTexels(const PixelInput* in, int count, std::uint32_t (*texels)[4]) const;
     static std::uint32_t Luminance(const StageConfig& bump, const TextureSampler::Bump& d, std::uint32_t texel);
     // The texel stage i reads at this pixel.
     Rgba StageTexel(const PixelInput& in, int stage) const;
     void UpdateStencil(std::uint8_t* depthStencil, std::uint32_t value, StencilOp op) const;
     int FogFactor(const PixelInput& in) const; // 0..255, 255 without fog
+    // FogFactor of a pixel whose w, fog varyings and depth these are.
+    int FogFactor(float w, float vertexFog, float fogDepth, float depth) const;
 
     const DrawState* m_state = nullptr;
     D3DFORMAT m_colorFormat = D3DFMT_UNKNOWN, m_depthFormat = D3DFMT_UNKNOWN;
@@ -102,6 +137,9 @@ private:
     SimpleStage m_fourStages[MaxStages];
     // A 32-bit target written whole, with no test and no blend.
     bool m_plainWrite = false;
+    bool m_readsDepth = false;
+    int m_varyingsRead[Varying::Count] = {};
+    int m_varyingsReadCount = 0;
 };
 
 } // namespace Raster

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -267,37 +268,38 @@ std::uint32_t TextureSampler::SampleWithBump(const float* coord, const float* dd
 void TextureSampler::SampleFour(const Four& at, std::uint32_t* out) const
 {
 #if defined(__SSE2__)
-    if (m_bilinearFour && BilinearFour(at, out)) {
-        for (int i = 0; i < 4 && m_signedChannels; ++i)
-            out[i] = MapChannels(out[i], m_signedChannels, ToRegister);
+    __m128i stored;
+    if (m_bilinearFour && BilinearFour(at, stored)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), m_signedChannels ? RegistersOf(stored) : stored);
         return;
     }
 #endif
     for (int i = 0; i < 4; ++i) {
-        const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
-        const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
-        const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
-        out[i] = Sample(c, dx, dy);
+        const Four::Lane lane = at.At(i);
+        out[i] = Sample(lane.c, lane.dx, lane.dy);
     }
 }
 
-void TextureSampler::SampleWithBumpFour(const Four& at, std::uint32_t* out, Bump* bumps) const
+void TextureSampler::SampleWithBumpFour(const Four& at, std::uint32_t* out, BumpFour& bumps) const
 {
 #if defined(__SSE2__)
-    if (m_bilinearFour && BilinearFour(at, out)) {
-        for (int i = 0; i < 4; ++i) {
-            bumps[i] = BumpOf(out[i]);
-            if (m_signedChannels)
-                out[i] = MapChannels(out[i], m_signedChannels, ToRegister);
-        }
+    __m128i stored;
+    if (m_bilinearFour && BilinearFour(at, stored)) {
+        BumpsOf(stored, bumps);
+        if (out)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), m_signedChannels ? RegistersOf(stored) : stored);
         return;
     }
 #endif
     for (int i = 0; i < 4; ++i) {
-        const float c[4] = {at.c[0][i], at.c[1][i], at.c[2][i], at.c[3][i]};
-        const float dx[4] = {at.dx[0][i], at.dx[1][i], at.dx[2][i], at.dx[3][i]};
-        const float dy[4] = {at.dy[0][i], at.dy[1][i], at.dy[2][i], at.dy[3][i]};
-        out[i] = SampleWithBump(c, dx, dy, bumps[i]);
+        const Four::Lane lane = at.At(i);
+        Bump bump;
+        const std::uint32_t texel = SampleWithBump(lane.c, lane.dx, lane.dy, bump);
+        if (out)
+            out[i] = texel;
+        bumps.du[i] = bump.du;
+        bumps.dv[i] = bump.dv;
+        bumps.luminance[i] = bump.luminance;
     }
 }
 
@@ -548,30 +550,37 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
 // at once), the levels, texel positions and weights in SSE2, the same operations as one pixel
 // takes. False, with nothing written, when a lane's level of detail is not a number or a
 // coordinate lies so far out that Sampler::FloorToInt saturates.
-bool TextureSampler::BilinearFour(const Four& at, std::uint32_t* out) const
+[[gnu::always_inline]] inline bool TextureSampler::BilinearFour(const Four& at, __m128i& out) const
 {
-    __m128 l = _mm_setzero_ps();
-    if (m_lodMatters) {
-        const __m128 w = _mm_set1_ps(static_cast<float>(m_levels[0].width));
-        const __m128 h = _mm_set1_ps(static_cast<float>(m_levels[0].height));
-        const __m128 d = _mm_setzero_ps(); // a flat texture's depth
-        const auto squared = [&](const float(*g)[4]) {
-            const __m128 x = _mm_mul_ps(_mm_load_ps(g[0]), w), y = _mm_mul_ps(_mm_load_ps(g[1]), h);
-            const __m128 z = _mm_mul_ps(_mm_load_ps(g[2]), d);
-            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
-        };
-        // std::max(x, y) keeps x unless x < y, as this does.
-        const __m128 longest = _mm_max_ps(squared(at.dy), squared(at.dx));
-        // LevelOfDetail lane by lane: log2 where the footprint is above 0.
-        const __m128 some = _mm_cmpgt_ps(longest, _mm_setzero_ps());
-        const __m128 log = _mm_mul_ps(_mm_set1_ps(0.5f), Log2Four(longest));
-        l = _mm_add_ps(_mm_or_ps(_mm_and_ps(some, log), _mm_andnot_ps(some, _mm_set1_ps(NoFootprint))),
-                       _mm_set1_ps(m_lodBias));
+    const int last = m_levelCount - 1;
+    if (!m_lodMatters) {
+        // PickLevels at a level of detail of 0: the most detailed allowed level alone.
+        const PixelView* level = &m_levels[std::min(m_baseLevel, last)];
+        const PixelView* levels[4] = {level, level, level, level};
+        Wide a;
+        if (!FilterFour(levels, at.c[0], at.c[1], a.half))
+            return false;
+        out = _mm_packus_epi16(a.half[0], a.half[1]);
+        return true;
     }
+    const __m128 w = _mm_set1_ps(static_cast<float>(m_levels[0].width));
+    const __m128 h = _mm_set1_ps(static_cast<float>(m_levels[0].height));
+    const __m128 d = _mm_setzero_ps(); // a flat texture's depth
+    const auto squared = [&](const float(*g)[4]) {
+        const __m128 x = _mm_mul_ps(_mm_load_ps(g[0]), w), y = _mm_mul_ps(_mm_load_ps(g[1]), h);
+        const __m128 z = _mm_mul_ps(_mm_load_ps(g[2]), d);
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+    };
+    // std::max(x, y) keeps x unless x < y, as this does.
+    const __m128 longest = _mm_max_ps(squared(at.dy), squared(at.dx));
+    // LevelOfDetail lane by lane: log2 where the footprint is above 0.
+    const __m128 some = _mm_cmpgt_ps(longest, _mm_setzero_ps());
+    const __m128 log = _mm_mul_ps(_mm_set1_ps(0.5f), Log2Four(longest));
+    const __m128 l = _mm_add_ps(_mm_or_ps(_mm_and_ps(some, log), _mm_andnot_ps(some, _mm_set1_ps(NoFootprint))),
+                                _mm_set1_ps(m_lodBias));
     if (_mm_movemask_ps(_mm_cmpunord_ps(l, l)))
         return false;
     // PickLevels: the most detailed allowed level unless minified with a mip filter.
-    const int last = m_levelCount - 1;
     const __m128i base = _mm_set1_epi32(std::min(m_baseLevel, last)), top = _mm_set1_epi32(last);
     __m128i near = base, far = base, fraction = _mm_setzero_si128();
     const __m128i minified = _mm_castps_si128(_mm_cmpgt_ps(l, _mm_setzero_ps()));
@@ -607,17 +616,59 @@ bool TextureSampler::BilinearFour(const Four& at, std::uint32_t* out) const
             return false;
         a = Lerp(a, b, Weights(fraction));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a.half[0], a.half[1]));
+    out = _mm_packus_epi16(a.half[0], a.half[1]);
     return true;
+}
+
+// BumpValues' divisions, four texels at once.
+[[gnu::always_inline]] inline void TextureSampler::BumpsOf(__m128i stored, BumpFour& bumps) const
+{
+    const auto channel = [](__m128i words, int shift) {
+        return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(words, shift), _mm_set1_epi32(255)));
+    };
+    const auto component = [&](int shift) {
+        const __m128 v = channel(stored, shift);
+        if (!((m_signedChannels >> shift) & 255))
+            return _mm_div_ps(v, _mm_set1_ps(255.0f));
+        return _mm_max_ps(_mm_div_ps(_mm_sub_ps(v, _mm_set1_ps(128.0f)), _mm_set1_ps(127.0f)), _mm_set1_ps(-1.0f));
+    };
+    _mm_store_ps(bumps.du, component(16));
+    _mm_store_ps(bumps.dv, component(8));
+    // Luminance is the blue channel, as any stage sees it.
+    const __m128i blue = m_signedChannels & 255 ? RegistersOf(stored) : stored;
+    _mm_store_ps(bumps.luminance, _mm_div_ps(channel(blue, 0), _mm_set1_ps(255.0f)));
+}
+
+// ToRegister on the signed channels of four texels, in 16-bit lanes: ((v - 128) * 255 + 63)
+// / 127 above 128, else 0, the division a product by 33027 / 2^22, exact up to 127 * 255 + 63.
+[[gnu::always_inline]] inline __m128i TextureSampler::RegistersOf(__m128i stored) const
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto map = [&](__m128i v) {
+        const __m128i x = _mm_max_epi16(_mm_sub_epi16(v, _mm_set1_epi16(128)), zero);
+        const __m128i y = _mm_add_epi16(_mm_mullo_epi16(x, _mm_set1_epi16(255)), _mm_set1_epi16(63));
+        return _mm_srli_epi16(_mm_mulhi_epu16(y, _mm_set1_epi16(static_cast<short>(33027))), 6);
+    };
+    const __m128i mapped = _mm_packus_epi16(map(_mm_unpacklo_epi8(stored, zero)), map(_mm_unpackhi_epi8(stored, zero)));
+    return Select(_mm_set1_epi32(static_cast<int>(m_signedChannels)), mapped, stored);
 }
 
 // FilterLevel's bilinear filter on a wrapped power-of-two level, at four pixels each on its own
 // level; the texels as stored, signed channels still offset.
-bool TextureSampler::FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i* out) const
+[[gnu::always_inline]] inline bool TextureSampler::FilterFour(const PixelView* const* levels, const float* u,
+                                                              const float* v, __m128i* out) const
 {
+    // One level under all four pixels, as a texture without mip levels always has: its
+    // texel offsets are computed four at a time, in one multiply-add while rows and columns
+    // stay below 2^15.
+    const PixelView& first = *levels[0];
+    const bool one = levels[1] == &first && levels[2] == &first && levels[3] == &first && first.pitch > 0 &&
+                     first.pitch < 32768 && first.width <= 32768 && first.height <= 32768;
     // Vectors built from registers: storing lanes one by one and loading them whole would
     // stall on store forwarding.
     const auto lanes = [&](auto field) {
+        if (one)
+            return _mm_set1_ps(field(first));
         return _mm_setr_ps(field(*levels[0]), field(*levels[1]), field(*levels[2]), field(*levels[3]));
     };
     const __m128 width = lanes([](const PixelView& l) { return static_cast<float>(l.width); });
@@ -636,40 +687,113 @@ bool TextureSampler::FilterFour(const PixelView* const* levels, const float* u, 
         return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), f)));
     };
     const __m128i s = floor(sf), t = floor(tf);
-    alignas(16) std::int32_t x[4], y[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(x), _mm_srai_epi32(s, 8));
-    _mm_store_si128(reinterpret_cast<__m128i*>(y), _mm_srai_epi32(t, 8));
+    const __m128i x = _mm_srai_epi32(s, 8), y = _mm_srai_epi32(t, 8);
+    const __m128i bytes = _mm_set1_epi32(255);
+    const Wide across = Weights(_mm_and_si128(s, bytes)), down = Weights(_mm_and_si128(t, bytes));
+    const auto filter = [&](const __m128i(&texels)[2][2]) {
+        const Wide filtered = Lerp(Lerp(Widen(texels[0][0]), Widen(texels[0][1]), across),
+                                   Lerp(Widen(texels[1][0]), Widen(texels[1][1]), across), down);
+        out[0] = filtered.half[0];
+        out[1] = filtered.half[1];
+        return true;
+    };
+    __m128i texels[2][2];
+    if (one) {
+        ReadOneLevel(first, x, y, texels);
+        return filter(texels);
+    }
+    alignas(16) std::int32_t xs[4], ys[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ys), y);
     const std::uint8_t* rows[4][2];
     std::ptrdiff_t columns[4][2];
     for (int i = 0; i < 4; ++i) {
         const PixelView& level = *levels[i];
         const int mx = level.width - 1, my = level.height - 1;
-        rows[i][0] = level.bits + static_cast<std::ptrdiff_t>(y[i] & my) * level.pitch;
-        rows[i][1] = level.bits + static_cast<std::ptrdiff_t>((y[i] + 1) & my) * level.pitch;
-        columns[i][0] = static_cast<std::ptrdiff_t>(x[i] & mx) * m_bytes;
-        columns[i][1] = static_cast<std::ptrdiff_t>((x[i] + 1) & mx) * m_bytes;
+        rows[i][0] = level.bits + static_cast<std::ptrdiff_t>(ys[i] & my) * level.pitch;
+        rows[i][1] = level.bits + static_cast<std::ptrdiff_t>((ys[i] + 1) & my) * level.pitch;
+        columns[i][0] = static_cast<std::ptrdiff_t>(xs[i] & mx) * m_bytes;
+        columns[i][1] = static_cast<std::ptrdiff_t>((xs[i] + 1) & mx) * m_bytes;
     }
-    const __m128i bytes = _mm_set1_epi32(255);
-    const __m128i fx = _mm_and_si128(s, bytes), fy = _mm_and_si128(t, bytes);
-    const Wide across = Weights(fx);
     WithReader([&](auto read) {
         // One texel of each pixel's 2x2, read inline: an out-of-line reader costs more than
         // the read.
-        const auto texels = [&](int row, int column) __attribute__((always_inline))
-        {
-            const auto at = [&](int i) __attribute__((always_inline))
-            {
-                return static_cast<int>(read(rows[i][row] + columns[i][column]));
-            };
-            return _mm_setr_epi32(at(0), at(1), at(2), at(3));
-        };
-        const Wide filtered = Lerp(Lerp(Widen(texels(0, 0)), Widen(texels(0, 1)), across),
-                                   Lerp(Widen(texels(1, 0)), Widen(texels(1, 1)), across), Weights(fy));
-        out[0] = filtered.half[0];
-        out[1] = filtered.half[1];
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 2; ++column) {
+                const auto at = [&](int i) __attribute__((always_inline))
+                {
+                    return static_cast<int>(read(rows[i][row] + columns[i][column]));
+                };
+                texels[row][column] = _mm_setr_epi32(at(0), at(1), at(2), at(3));
+            }
+        }
         return true;
     });
-    return true;
+    return filter(texels);
+}
+
+// The 2x2 texels of four pixels on one level, at columns x, x + 1 and rows y, y + 1 wrapped:
+// texels[row][column] holds the four pixels' words. Where no pixel's pair of columns wraps,
+// each row's pair is one load, and 32-bit and V8U8 texels are converted four at a time.
+[[gnu::always_inline]] inline void TextureSampler::ReadOneLevel(const PixelView& level, __m128i x, __m128i y,
+                                                                __m128i (&texels)[2][2]) const
+{
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i mx = _mm_set1_epi32(level.width - 1), my = _mm_set1_epi32(level.height - 1);
+    const __m128i x0 = _mm_and_si128(x, mx), x1 = _mm_and_si128(_mm_add_epi32(x, one), mx);
+    const __m128i y0 = _mm_and_si128(y, my), y1 = _mm_and_si128(_mm_add_epi32(y, one), my);
+    // row * pitch + column * bytes, both products of 16-bit lanes.
+    const __m128i scale = _mm_set1_epi32(level.pitch | m_bytes << 16);
+    const auto offsets = [&](__m128i row, __m128i column) {
+        return _mm_madd_epi16(_mm_or_si128(row, _mm_slli_epi32(column, 16)), scale);
+    };
+    const std::uint8_t* bits = level.bits;
+    alignas(16) std::int32_t at[2][2][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at[0][0]), offsets(y0, x0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at[1][0]), offsets(y1, x0));
+    const bool paired = !_mm_movemask_epi8(_mm_cmpeq_epi32(x0, mx)) && (m_direct || m_format == D3DFMT_V8U8);
+    if (paired && m_direct) {
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(m_directAlpha));
+        for (int row = 0; row < 2; ++row) {
+            const auto pair = [&](int i) {
+                std::uint64_t both;
+                std::memcpy(&both, bits + at[row][0][i], sizeof both);
+                return _mm_cvtsi64_si128(static_cast<long long>(both));
+            };
+            const __m128i low = _mm_unpacklo_epi32(pair(0), pair(1)), high = _mm_unpacklo_epi32(pair(2), pair(3));
+            texels[row][0] = _mm_or_si128(_mm_unpacklo_epi64(low, high), alpha);
+            texels[row][1] = _mm_or_si128(_mm_unpackhi_epi64(low, high), alpha);
+        }
+        return;
+    }
+    if (paired) {
+        // u in the low byte, v in the high one, each to offset form: red and green.
+        const __m128i fixed = _mm_set1_epi32(static_cast<int>(0xFF0000FFu));
+        const __m128i byte = _mm_set1_epi32(0xFF), secondByte = _mm_set1_epi32(0xFF00);
+        for (int row = 0; row < 2; ++row) {
+            const auto pair = [&](int i) { return static_cast<int>(Load32(bits + at[row][0][i])); };
+            const __m128i both =
+                _mm_xor_si128(_mm_setr_epi32(pair(0), pair(1), pair(2), pair(3)), _mm_set1_epi32(0x80808080));
+            texels[row][0] = _mm_or_si128(
+                fixed, _mm_or_si128(_mm_slli_epi32(_mm_and_si128(both, byte), 16), _mm_and_si128(both, secondByte)));
+            texels[row][1] = _mm_or_si128(fixed, _mm_or_si128(_mm_and_si128(both, _mm_set1_epi32(0xFF0000)),
+                                                              _mm_and_si128(_mm_srli_epi32(both, 16), secondByte)));
+        }
+        return;
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(at[0][1]), offsets(y0, x1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at[1][1]), offsets(y1, x1));
+    WithReader([&](auto read) {
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 2; ++column) {
+                const std::int32_t* o = at[row][column];
+                texels[row][column] =
+                    _mm_setr_epi32(static_cast<int>(read(bits + o[0])), static_cast<int>(read(bits + o[1])),
+                                   static_cast<int>(read(bits + o[2])), static_cast<int>(read(bits + o[3])));
+            }
+        }
+        return true;
+    });
 }
 
 #endif

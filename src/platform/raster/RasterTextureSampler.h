@@ -64,14 +64,35 @@ public:
         alignas(16) float c[4][4];
         alignas(16) float dx[4][4];
         alignas(16) float dy[4][4];
+
+        // Pixel i's coordinates and derivatives, as Sample takes them.
+        struct Lane {
+            float c[4], dx[4], dy[4];
+        };
+        Lane At(int i) const
+        {
+            return {{c[0][i], c[1][i], c[2][i], c[3][i]},
+                    {dx[0][i], dx[1][i], dx[2][i], dx[3][i]},
+                    {dy[0][i], dy[1][i], dy[2][i], dy[3][i]}};
+        }
+    };
+
+    // Four pixels' bump values, component by component: du[i] is pixel i's.
+    struct BumpFour {
+        alignas(16) float du[4];
+        alignas(16) float dv[4];
+        alignas(16) float luminance[4];
+
+        Bump At(int i) const { return {du[i], dv[i], luminance[i]}; }
     };
 
     // What Sample gives at each of the four pixels, bit for bit; a flat texture that wraps on
     // power-of-two levels is filtered four pixels at a time.
     void SampleFour(const Four& at, std::uint32_t* out) const;
 
-    // What SampleWithBump gives at each of the four pixels, bit for bit.
-    void SampleWithBumpFour(const Four& at, std::uint32_t* out, Bump* bumps) const;
+    // What SampleWithBump gives at each of the four pixels, bit for bit; out may be null when
+    // only the bump values are wanted.
+    void SampleWithBumpFour(const Four& at, std::uint32_t* out, BumpFour& bumps) const;
 
 private:
     // The levels and weights one pixel filters: level b enters by fraction / 256.
@@ -83,11 +104,18 @@ private:
     };
     LevelPick PickLevels(const PixelView* levels, float lod) const;
 #if defined(__SSE2__)
-    bool BilinearFour(const Four& at, std::uint32_t* out) const;
+    // The filtered texels as stored, signed channels still offset.
+    bool BilinearFour(const Four& at, __m128i& out) const;
     // The filtered texels as 16-bit channels, pixels 0 and 1 in out[0], 2 and 3 in out[1].
     bool FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i* out) const;
+    void ReadOneLevel(const PixelView& level, __m128i x, __m128i y, __m128i (&texels)[2][2]) const;
 #endif
     Bump BumpOf(std::uint32_t stored) const;
+#if defined(__SSE2__)
+    // BumpOf and the registers' view of four filtered texels as stored.
+    void BumpsOf(__m128i stored, BumpFour& bumps) const;
+    __m128i RegistersOf(__m128i stored) const;
+#endif
     // The filtered texel as stored, signed channels still offset by 128.
     std::uint32_t SampleStored(const float* coord, const float* ddx, const float* ddy) const;
     // Wrapped: the level's texels are read as FilterWrapped does (m_wrapped).

@@ -15,6 +15,10 @@
 #include <cstdint>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Raster {
 
 namespace {
@@ -628,28 +632,52 @@ struct Gradients {
 // its texture derivatives, and the facing for two-sided stencil; four pixels at a time.
 void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, const Gradients& g, bool backFacing)
 {
-    // The general pipeline's planes are all of them, from slot 0.
-    float a[4][PlaneCount] = {};
-    PixelInput in[4];
-    for (int j = 0; j < 4; ++j) {
-        in[j] = GeneralInput(a[j]);
-        in[j].invWdx = g.dx[InvW];
-        in[j].invWdy = g.dy[InvW];
-        in[j].varyingsDx = g.dx + Varyings;
-        in[j].varyingsDy = g.dy + Varyings;
-        in[j].backFacing = backFacing;
-        in[j].depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
+    // The general pipeline's planes, from slot 0: those the pixels do not read stay 0.
+    alignas(16) float planes[PlaneCount][4] = {};
+    FourInput in;
+    in.invW = planes[InvW];
+    in.depth = planes[Depth];
+    in.varyings = planes + Varyings;
+    in.varyingCount = c.planeCount - Varyings;
+    in.invWdx = g.dx[InvW];
+    in.invWdy = g.dy[InvW];
+    in.varyingsDx = g.dx + Varyings;
+    in.varyingsDy = g.dy + Varyings;
+    in.backFacing = backFacing;
+    in.depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
+    // Only the planes the pixels read.
+    int read[PlaneCount] = {InvW, Depth};
+    int readCount = c.pipeline.ReadsDepth() ? 2 : 1;
+    for (const int slot : c.pipeline.VaryingsRead()) {
+        if (Varyings + slot < c.planeCount)
+            read[readCount++] = Varyings + slot;
     }
-    // start + step * k, as the kernels evaluate them, so that both roads see the same values.
+    const int last = x1 - x0;
+#if defined(__SSE2__)
+    __m128 starts[PlaneCount], steps[PlaneCount];
+    for (int r = 0; r < readCount; ++r) {
+        starts[r] = _mm_set1_ps(start[read[r]]);
+        steps[r] = _mm_set1_ps(g.dx[read[r]]);
+    }
+#endif
     for (int x = x0; x <= x1; x += 4) {
         const int count = std::min(4, x1 - x + 1);
-        for (int j = 0; j < count; ++j) {
-            const auto k = static_cast<float>(x + j - x0);
-            for (int i = 0; i < c.planeCount; ++i)
-                a[j][i] = start[i] + g.dx[i] * k;
-            in[j].invW = a[j][InvW];
-            in[j].depth = a[j][Depth];
+        // start + step * k, as the kernels evaluate them, so that both roads see the same
+        // values; lanes past the row's end repeat its last pixel.
+        const int first = x - x0;
+#if defined(__SSE2__)
+        // Whole numbers below 2^24, exact as floats.
+        const __m128 lanes = _mm_min_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(first)), _mm_setr_ps(0, 1, 2, 3)),
+                                        _mm_set1_ps(static_cast<float>(last)));
+        for (int r = 0; r < readCount; ++r)
+            _mm_store_ps(planes[read[r]], _mm_add_ps(starts[r], _mm_mul_ps(steps[r], lanes)));
+#else
+        for (int r = 0; r < readCount; ++r) {
+            const int i = read[r];
+            for (int j = 0; j < 4; ++j)
+                planes[i][j] = start[i] + g.dx[i] * static_cast<float>(std::min(first + j, last));
         }
+#endif
         c.pipeline.ShadeFour(in, count, ColorAt(c, x, y), c.colorBytes, DepthAt(c, x, y), c.depthBytes);
     }
 }

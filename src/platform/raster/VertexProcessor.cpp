@@ -313,7 +313,8 @@ void StageOutput(const float* in, unsigned n, bool projected, float* out)
 void StageCoordinates(const VertexState& s, const TexCoordSetup& stage, const Vertex& v, Vec3 eye, Vec3 normal,
                       float* out)
 {
-    float in[4];
+    // Every TexGen case fills it; the compiler cannot see that the switch covers them all.
+    float in[4] = {0, 0, 0, 1};
     // Generated vectors have three components, a set the floats the format gives it.
     unsigned given = 3;
     switch (stage.generate) {
