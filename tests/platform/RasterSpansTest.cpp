@@ -689,6 +689,12 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
                     TextureOp::Disable);
              Stencil(s, Compare::Less, 0x0F, 7);
          }},
+        {"trilinear, then the current alpha replicated over the colour and selected as it is for alpha",
+         [](DrawState& s) {
+             Trilinear(s, 0.5f);
+             Second(s, TextureOp::SelectArg1, TextureArg::Current | TextureArg::AlphaReplicate, TextureArg::Texture,
+                    TextureOp::SelectArg2, TextureArg::Texture, TextureArg::Current | TextureArg::AlphaReplicate);
+         }},
         {"a bump map moving a trilinear second stage",
          [](DrawState& s) {
              LightMap(s);

@@ -155,7 +155,11 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
             stages[i].colorArg1 = TextureArg::Current;
         }
     }
-    m_colorsFour = m_four && CompileSimpleStages(stages, m_activeStages, m_fourStages);
+    SimpleStage fourStages[MaxStages];
+    m_colorsFour = m_four && CompileSimpleStages(stages, m_activeStages, fourStages);
+    m_fourOpCount = 0;
+    if (m_colorsFour)
+        CompileFourOps(fourStages);
     m_varyingsReadCount = 0;
     const auto reads = [&](int first, int count) {
         for (int k = 0; k < count; ++k)
@@ -168,15 +172,74 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
         reads(Varying::Fog, 2);
     // A flat texture whose level of detail cannot matter reads s and t alone, unless q
     // divides them.
+    int components[MaxStages] = {};
     for (int i = 0; i < m_activeStages; ++i) {
         const bool st = state.samplers[i].kind == TextureKind::Flat && !m_derivatives[i] && !m_projected[i];
-        reads(Varying::TexCoord(i), st ? 2 : Varying::TexCoordComponents);
+        components[i] = st ? 2 : Varying::TexCoordComponents;
+        reads(Varying::TexCoord(i), components[i]);
+    }
+    m_fourStepCount = 0;
+    for (int i = 0; i < m_activeStages; ++i) {
+        const bool bumpsNext = IsBump(state.stages[i].colorOp) && i + 1 < m_activeStages && m_stageSamples[i + 1];
+        if (!m_stageSamples[i] && !bumpsNext)
+            continue;
+        const bool bumped = i > 0 && IsBump(state.stages[i - 1].colorOp);
+        FourStep& step = m_fourSteps[m_fourStepCount++];
+        step = {i,
+                components[i],
+                m_stageSamples[i],
+                bumped,
+                bumped && state.stages[i - 1].colorOp == TextureOp::BumpEnvMapLuminance,
+                bumpsNext,
+                bumpsNext && state.stages[i].colorOp == TextureOp::BumpEnvMapLuminance};
     }
     m_readsDepth =
         m_depthTest || (state.vertex.fogEnable && state.vertex.tableFog != FogMode::None && !state.fog.eyeDistance);
     m_plainWrite = !m_depthTest && !m_stencilTest && !state.alphaTest.enable && !state.blend.enable &&
                    state.blend.writeMask == WriteAll &&
                    (colorFormat == D3DFMT_A8R8G8B8 || colorFormat == D3DFMT_X8R8G8B8);
+}
+
+void PixelPipeline::CompileFourOps(const SimpleStage* stages)
+{
+    const auto same = [](const SimpleArg& a, const SimpleArg& b) {
+        return a.reg == b.reg && a.complement == b.complement && a.replicate == b.replicate;
+    };
+    const auto plain = [](const SimpleArg& a) { return !a.complement && !a.replicate; };
+    // A selection of the current colour changes nothing; in the alpha lanes replicating
+    // alpha changes nothing either.
+    const auto current = [](const SimpleArg& a, bool alpha) {
+        return a.reg == TextureArg::Current && !a.complement && (alpha || !a.replicate);
+    };
+    for (int i = 0; i < m_activeStages; ++i) {
+        const SimpleStage& st = stages[i];
+        const auto op = [&](TextureOp o, const SimpleArg& a1, const SimpleArg& a2, FourOp::Lanes lanes) {
+            FourOp f{o, a1, a2, lanes};
+            if (o == TextureOp::SelectArg2)
+                f = {TextureOp::SelectArg1, a2, a2, lanes};
+            if (f.op == TextureOp::SelectArg1 && current(f.arg1, lanes == FourOp::Alpha))
+                return;
+            f.plain = plain(f.arg1) && plain(f.arg2);
+            const bool readsTexture = f.arg1.reg == TextureArg::Texture ||
+                                      (f.op != TextureOp::SelectArg1 && f.arg2.reg == TextureArg::Texture);
+            if (readsTexture) {
+                // The register keeps the stage's texel for the stage's second operation.
+                const bool loaded = m_fourOpCount > 0 && m_fourOps[m_fourOpCount - 1].texture == i;
+                f.texture = loaded ? -1 : i;
+                f.white = !(st.readsTexture && m_stageSamples[i]);
+            }
+            m_fourOps[m_fourOpCount++] = f;
+        };
+        const bool alphaOn = st.alphaOp != TextureOp::Disable;
+        if (alphaOn && st.alphaOp == st.colorOp && same(st.colorArg1, st.alphaArg1) &&
+            same(st.colorArg2, st.alphaArg2)) {
+            op(st.colorOp, st.colorArg1, st.colorArg2, FourOp::All);
+            continue;
+        }
+        op(st.colorOp, st.colorArg1, st.colorArg2, FourOp::Color);
+        if (alphaOn)
+            op(st.alphaOp, st.alphaArg1, st.alphaArg2, FourOp::Alpha);
+    }
 }
 
 void PixelPipeline::StageCoords(const PixelInput& in, int stage, StageCoord& out) const
@@ -249,13 +312,13 @@ PixelInput FourInput::Pixel(int i, float* out) const
 // StageCoords' operations, four lanes at once. The derivatives are written only where the
 // sampler reads them.
 [[gnu::always_inline]] inline void PixelPipeline::FourCoords(const FourInput& in, const float* wLanes, int stage,
-                                                             TextureSampler::Four& out) const
+                                                             int components, TextureSampler::Four& out) const
 {
     const int slot = Varying::TexCoord(stage);
     const __m128 w = _mm_load_ps(wLanes);
     __m128 c[4];
     for (int k = 0; k < 4; ++k)
-        c[k] = _mm_mul_ps(_mm_load_ps(in.varyings[slot + k]), w);
+        c[k] = k < components ? _mm_mul_ps(_mm_load_ps(in.varyings[slot + k]), w) : _mm_setzero_ps();
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     __m128 dx[4] = {zero, zero, zero, zero}, dy[4] = {zero, zero, zero, zero};
     const bool derivatives = m_derivatives[stage] && in.varyingsDx;
@@ -280,8 +343,10 @@ PixelInput FourInput::Pixel(int i, float* out) const
             }
         }
     }
-    for (int k = 0; k < 4; ++k)
-        _mm_store_ps(out.c[k], c[k]);
+    for (int k = 0; k < 4; ++k) {
+        if (k < components)
+            _mm_store_ps(out.c[k], c[k]);
+    }
     if (!derivatives)
         return;
     for (int k = 0; k < 4; ++k) {
@@ -404,23 +469,28 @@ void PixelPipeline::ColorsFour(const FourInput& in, const float* wLanes, const s
         }
         return v;
     };
-    // A selection reads one argument only.
-    const auto op = [&](TextureOp o, const SimpleArg& a1, const SimpleArg& a2) {
-        if (o == TextureOp::SelectArg1)
-            return arg(a1);
-        if (o == TextureOp::SelectArg2)
-            return arg(a2);
-        return SimpleOpLanes(o, arg(a1), arg(a2));
-    };
-    for (int i = 0; i < m_activeStages; ++i) {
-        const SimpleStage& st = m_fourStages[i];
-        regs[TextureArg::Texture] = st.readsTexture && m_stageSamples[i]
-                                        ? WidenPairs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels[i])))
-                                        : white;
-        const Pairs color = op(st.colorOp, st.colorArg1, st.colorArg2);
-        const Pairs alpha =
-            st.alphaOp == TextureOp::Disable ? regs[TextureArg::Current] : op(st.alphaOp, st.alphaArg1, st.alphaArg2);
-        regs[TextureArg::Current] = Each(alpha, color, AlphaOf);
+    // The colour operation of a stage writes the colour lanes only and the alpha one reads
+    // the alpha lanes only: run one after the other, they give what the stage gives.
+    for (int n = 0; n < m_fourOpCount; ++n) {
+        const FourOp& o = m_fourOps[n];
+        if (o.texture >= 0) {
+            regs[TextureArg::Texture] =
+                o.white ? white : WidenPairs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels[o.texture])));
+        }
+        Pairs x;
+        if (o.op == TextureOp::SelectArg1)
+            x = o.plain ? regs[o.arg1.reg] : arg(o.arg1);
+        else if (o.plain)
+            x = SimpleOpLanes(o.op, regs[o.arg1.reg], regs[o.arg2.reg]);
+        else
+            x = SimpleOpLanes(o.op, arg(o.arg1), arg(o.arg2));
+        Pairs& current = regs[TextureArg::Current];
+        if (o.lanes == FourOp::All)
+            current = x;
+        else if (o.lanes == FourOp::Color)
+            current = Each(current, x, AlphaOf);
+        else
+            current = Each(x, current, AlphaOf);
     }
     Pairs c = regs[TextureArg::Current];
     if (m_state->vertex.specularEnable) {
@@ -486,35 +556,33 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
 void PixelPipeline::FourTexels(const FourInput& in, const float* w, std::uint32_t (*texels)[4]) const
 {
     TextureSampler::BumpFour bumps;
-    // Derivatives start at 0; FourCoords writes them only for the samplers that read them.
+    // Derivatives and the components a stage leaves out start at 0; FourCoords writes
+    // derivatives only for the samplers that read them.
     TextureSampler::Four at;
     for (int k = 0; k < 4; ++k) {
+        _mm_store_ps(at.c[k], _mm_setzero_ps());
         _mm_store_ps(at.dx[k], _mm_setzero_ps());
         _mm_store_ps(at.dy[k], _mm_setzero_ps());
     }
-    for (int stage = 0; stage < m_activeStages; ++stage) {
-        const StageConfig& config = m_state->stages[stage];
-        const bool bumpsNext = IsBump(config.colorOp) && stage + 1 < m_activeStages && m_stageSamples[stage + 1];
-        if (!m_stageSamples[stage] && !bumpsNext)
-            continue;
-        FourCoords(in, w, stage, at);
+    for (int n = 0; n < m_fourStepCount; ++n) {
+        const FourStep& step = m_fourSteps[n];
+        const int stage = step.stage;
+        FourCoords(in, w, stage, step.components, at);
         const TextureSampler& sampler = m_samplers[stage];
-        const StageConfig* bump =
-            stage > 0 && IsBump(m_state->stages[stage - 1].colorOp) ? &m_state->stages[stage - 1] : nullptr;
-        if (bumpsNext && !bump) {
+        if (step.bumpsNext && !step.bumped) {
             // The texture filtered once for both.
-            sampler.SampleWithBumpFour(at, m_stageSamples[stage] ? texels[stage] : nullptr, bumps);
+            sampler.SampleWithBumpFour(at, step.samples ? texels[stage] : nullptr, bumps, step.nextLuminance);
             continue;
         }
         TextureSampler::BumpFour next;
-        if (bumpsNext) {
+        if (step.bumpsNext) {
             // This stage's bump values, where its coordinates are before the last stage moves them.
-            sampler.SampleWithBumpFour(at, nullptr, next);
+            sampler.SampleWithBumpFour(at, nullptr, next, step.nextLuminance);
         }
-        if (m_stageSamples[stage]) {
-            if (bump) {
+        if (step.samples) {
+            if (step.bumped) {
                 // StageTexel's offsets, the same products and sums in every lane.
-                const auto& m = bump->bumpMatrix;
+                const auto& m = m_state->stages[stage - 1].bumpMatrix;
                 const __m128 du = _mm_load_ps(bumps.du), dv = _mm_load_ps(bumps.dv);
                 for (int k = 0; k < 2; ++k) {
                     const __m128 offset =
@@ -523,12 +591,13 @@ void PixelPipeline::FourTexels(const FourInput& in, const float* w, std::uint32_
                 }
             }
             sampler.SampleFour(at, texels[stage]);
-            if (bump && bump->colorOp == TextureOp::BumpEnvMapLuminance) {
+            if (step.luminance) {
+                const StageConfig& bump = m_state->stages[stage - 1];
                 for (int i = 0; i < 4; ++i)
-                    texels[stage][i] = Luminance(*bump, bumps.At(i), texels[stage][i]);
+                    texels[stage][i] = Luminance(bump, bumps.At(i), texels[stage][i]);
             }
         }
-        if (bumpsNext)
+        if (step.bumpsNext)
             bumps = next;
     }
 }

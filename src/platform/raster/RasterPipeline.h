@@ -92,8 +92,8 @@ private:
                        std::uint8_t* depthStencil, int depthStep) const;
     // ColorFrom at four pixels of simple stages.
     void ColorsFour(const FourInput& in, const float* w, const std::uint32_t (*texels)[4], std::uint32_t* out) const;
-    // StageCoords at four pixels.
-    void FourCoords(const FourInput& in, const float* w, int stage, TextureSampler::Four& out) const;
+    // StageCoords at four pixels, the first components coordinates of the stage.
+    void FourCoords(const FourInput& in, const float* w, int stage, int components, TextureSampler::Four& out) const;
     // StageTexel at four pixels, each stage's into texels[stage].
     void FourTexels(const FourInput& in, const float* w, std::uint32_t (*texels)[4]) const;
 #endif
@@ -132,9 +132,36 @@ private:
     // Four pixels' texels are sampled together.
     bool m_four = false;
     // And their colours combined together: the stages are simple, bump stages passing the
-    // current colour on (m_fourStages).
+    // current colour on, and run as m_fourOps.
     bool m_colorsFour = false;
-    SimpleStage m_fourStages[MaxStages];
+    // One operation of the four-pixel cascade, decided once per draw: a stage's colour
+    // operation, then its alpha one, or one for both where they are the same; an operation
+    // that only passes the current colour on is left out.
+    struct FourOp {
+        enum Lanes : std::uint8_t { Color, Alpha, All };
+        TextureOp op = TextureOp::SelectArg1; // SelectArg1 takes the first argument as it is
+        SimpleArg arg1, arg2;
+        Lanes lanes = All;  // the lanes of the current colour it writes
+        bool plain = false; // neither argument is complemented or replicated
+        int texture = -1;   // before it: the stage whose texel the texture register takes, or -1
+        bool white = false; // that stage reads no texture: the register is white
+    };
+    FourOp m_fourOps[2 * MaxStages];
+    int m_fourOpCount = 0;
+    void CompileFourOps(const SimpleStage* stages);
+    // What FourTexels does, decided once per draw: the stages that sample, or whose bump
+    // values move the next stage, in order.
+    struct FourStep {
+        int stage = 0;
+        int components = 4;         // the coordinates the sampler reads
+        bool samples = false;       // the stage's texel is read
+        bool bumped = false;        // the stage before moves its coordinates
+        bool luminance = false;     // and scales its texel by its luminance
+        bool bumpsNext = false;     // its bump values move the next stage's coordinates
+        bool nextLuminance = false; // and the next reads their luminance
+    };
+    FourStep m_fourSteps[MaxStages];
+    int m_fourStepCount = 0;
     // A 32-bit target written whole, with no test and no blend.
     bool m_plainWrite = false;
     bool m_readsDepth = false;

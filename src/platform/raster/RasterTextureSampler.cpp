@@ -280,12 +280,12 @@ void TextureSampler::SampleFour(const Four& at, std::uint32_t* out) const
     }
 }
 
-void TextureSampler::SampleWithBumpFour(const Four& at, std::uint32_t* out, BumpFour& bumps) const
+void TextureSampler::SampleWithBumpFour(const Four& at, std::uint32_t* out, BumpFour& bumps, bool luminance) const
 {
 #if defined(__SSE2__)
     __m128i stored;
     if (m_bilinearFour && BilinearFour(at, stored)) {
-        BumpsOf(stored, bumps);
+        BumpsOf(stored, bumps, luminance);
         if (out)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), m_signedChannels ? RegistersOf(stored) : stored);
         return;
@@ -621,7 +621,7 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
 }
 
 // BumpValues' divisions, four texels at once.
-[[gnu::always_inline]] inline void TextureSampler::BumpsOf(__m128i stored, BumpFour& bumps) const
+[[gnu::always_inline]] inline void TextureSampler::BumpsOf(__m128i stored, BumpFour& bumps, bool luminance) const
 {
     const auto channel = [](__m128i words, int shift) {
         return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(words, shift), _mm_set1_epi32(255)));
@@ -634,6 +634,8 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
     };
     _mm_store_ps(bumps.du, component(16));
     _mm_store_ps(bumps.dv, component(8));
+    if (!luminance)
+        return;
     // Luminance is the blue channel, as any stage sees it.
     const __m128i blue = m_signedChannels & 255 ? RegistersOf(stored) : stored;
     _mm_store_ps(bumps.luminance, _mm_div_ps(channel(blue, 0), _mm_set1_ps(255.0f)));

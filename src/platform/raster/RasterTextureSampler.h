@@ -91,8 +91,9 @@ public:
     void SampleFour(const Four& at, std::uint32_t* out) const;
 
     // What SampleWithBump gives at each of the four pixels, bit for bit; out may be null when
-    // only the bump values are wanted.
-    void SampleWithBumpFour(const Four& at, std::uint32_t* out, BumpFour& bumps) const;
+    // only the bump values are wanted. Without luminance, for a stage that does not read it,
+    // the bumps' luminance is left unset.
+    void SampleWithBumpFour(const Four& at, std::uint32_t* out, BumpFour& bumps, bool luminance = true) const;
 
 private:
     // The levels and weights one pixel filters: level b enters by fraction / 256.
@@ -113,7 +114,7 @@ private:
     Bump BumpOf(std::uint32_t stored) const;
 #if defined(__SSE2__)
     // BumpOf and the registers' view of four filtered texels as stored.
-    void BumpsOf(__m128i stored, BumpFour& bumps) const;
+    void BumpsOf(__m128i stored, BumpFour& bumps, bool luminance) const;
     __m128i RegistersOf(__m128i stored) const;
 #endif
     // The filtered texel as stored, signed channels still offset by 128.
