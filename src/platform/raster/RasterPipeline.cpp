@@ -172,11 +172,9 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
         reads(Varying::Fog, 2);
     // A flat texture whose level of detail cannot matter reads s and t alone, unless q
     // divides them.
-    int components[MaxStages] = {};
     for (int i = 0; i < m_activeStages; ++i) {
         const bool st = state.samplers[i].kind == TextureKind::Flat && !m_derivatives[i] && !m_projected[i];
-        components[i] = st ? 2 : Varying::TexCoordComponents;
-        reads(Varying::TexCoord(i), components[i]);
+        reads(Varying::TexCoord(i), st ? 2 : Varying::TexCoordComponents);
     }
     m_fourStepCount = 0;
     for (int i = 0; i < m_activeStages; ++i) {
@@ -185,13 +183,9 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
             continue;
         const bool bumped = i > 0 && IsBump(state.stages[i - 1].colorOp);
         FourStep& step = m_fourSteps[m_fourStepCount++];
-        step = {i,
-                components[i],
-                m_stageSamples[i],
-                bumped,
-                bumped && state.stages[i - 1].colorOp == TextureOp::BumpEnvMapLuminance,
-                bumpsNext,
-                bumpsNext && state.stages[i].colorOp == TextureOp::BumpEnvMapLuminance};
+        step = {i,         m_stageSamples[i],
+                bumped,    bumped && state.stages[i - 1].colorOp == TextureOp::BumpEnvMapLuminance,
+                bumpsNext, bumpsNext && state.stages[i].colorOp == TextureOp::BumpEnvMapLuminance};
     }
     m_readsDepth =
         m_depthTest || (state.vertex.fogEnable && state.vertex.tableFog != FogMode::None && !state.fog.eyeDistance);
@@ -312,13 +306,13 @@ PixelInput FourInput::Pixel(int i, float* out) const
 // StageCoords' operations, four lanes at once. The derivatives are written only where the
 // sampler reads them.
 [[gnu::always_inline]] inline void PixelPipeline::FourCoords(const FourInput& in, const float* wLanes, int stage,
-                                                             int components, TextureSampler::Four& out) const
+                                                             TextureSampler::Four& out) const
 {
     const int slot = Varying::TexCoord(stage);
     const __m128 w = _mm_load_ps(wLanes);
     __m128 c[4];
     for (int k = 0; k < 4; ++k)
-        c[k] = k < components ? _mm_mul_ps(_mm_load_ps(in.varyings[slot + k]), w) : _mm_setzero_ps();
+        c[k] = _mm_mul_ps(_mm_load_ps(in.varyings[slot + k]), w);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     __m128 dx[4] = {zero, zero, zero, zero}, dy[4] = {zero, zero, zero, zero};
     const bool derivatives = m_derivatives[stage] && in.varyingsDx;
@@ -343,10 +337,8 @@ PixelInput FourInput::Pixel(int i, float* out) const
             }
         }
     }
-    for (int k = 0; k < 4; ++k) {
-        if (k < components)
-            _mm_store_ps(out.c[k], c[k]);
-    }
+    for (int k = 0; k < 4; ++k)
+        _mm_store_ps(out.c[k], c[k]);
     if (!derivatives)
         return;
     for (int k = 0; k < 4; ++k) {
@@ -556,18 +548,16 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
 void PixelPipeline::FourTexels(const FourInput& in, const float* w, std::uint32_t (*texels)[4]) const
 {
     TextureSampler::BumpFour bumps;
-    // Derivatives and the components a stage leaves out start at 0; FourCoords writes
-    // derivatives only for the samplers that read them.
+    // Derivatives start at 0; FourCoords writes them only for the samplers that read them.
     TextureSampler::Four at;
     for (int k = 0; k < 4; ++k) {
-        _mm_store_ps(at.c[k], _mm_setzero_ps());
         _mm_store_ps(at.dx[k], _mm_setzero_ps());
         _mm_store_ps(at.dy[k], _mm_setzero_ps());
     }
     for (int n = 0; n < m_fourStepCount; ++n) {
         const FourStep& step = m_fourSteps[n];
         const int stage = step.stage;
-        FourCoords(in, w, stage, step.components, at);
+        FourCoords(in, w, stage, at);
         const TextureSampler& sampler = m_samplers[stage];
         if (step.bumpsNext && !step.bumped) {
             // The texture filtered once for both.

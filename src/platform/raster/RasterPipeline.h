@@ -92,8 +92,8 @@ private:
                        std::uint8_t* depthStencil, int depthStep) const;
     // ColorFrom at four pixels of simple stages.
     void ColorsFour(const FourInput& in, const float* w, const std::uint32_t (*texels)[4], std::uint32_t* out) const;
-    // StageCoords at four pixels, the first components coordinates of the stage.
-    void FourCoords(const FourInput& in, const float* w, int stage, int components, TextureSampler::Four& out) const;
+    // StageCoords at four pixels.
+    void FourCoords(const FourInput& in, const float* w, int stage, TextureSampler::Four& out) const;
     // StageTexel at four pixels, each stage's into texels[stage].
     void FourTexels(const FourInput& in, const float* w, std::uint32_t (*texels)[4]) const;
 #endif
@@ -153,7 +153,6 @@ private:
     // values move the next stage, in order.
     struct FourStep {
         int stage = 0;
-        int components = 4;         // the coordinates the sampler reads
         bool samples = false;       // the stage's texel is read
         bool bumped = false;        // the stage before moves its coordinates
         bool luminance = false;     // and scales its texel by its luminance
