@@ -183,9 +183,15 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
             continue;
         const bool bumped = i > 0 && IsBump(state.stages[i - 1].colorOp);
         FourStep& step = m_fourSteps[m_fourStepCount++];
-        step = {i,         m_stageSamples[i],
-                bumped,    bumped && state.stages[i - 1].colorOp == TextureOp::BumpEnvMapLuminance,
-                bumpsNext, bumpsNext && state.stages[i].colorOp == TextureOp::BumpEnvMapLuminance};
+        step.stage = i;
+        step.samples = m_stageSamples[i];
+        step.bumped = bumped;
+        step.luminance = bumped && state.stages[i - 1].colorOp == TextureOp::BumpEnvMapLuminance;
+        step.bumpsNext = bumpsNext;
+        step.nextLuminance = bumpsNext && state.stages[i].colorOp == TextureOp::BumpEnvMapLuminance;
+        // The four-pixel cascade reads a bump stage's texel in alpha only: its colour passes
+        // the current colour on.
+        step.channels = m_colorsFour && IsBump(state.stages[i].colorOp) ? 0xFF000000u : TextureSampler::White;
     }
     m_readsDepth =
         m_depthTest || (state.vertex.fogEnable && state.vertex.tableFog != FogMode::None && !state.fog.eyeDistance);
@@ -561,7 +567,8 @@ void PixelPipeline::FourTexels(const FourInput& in, const float* w, std::uint32_
         const TextureSampler& sampler = m_samplers[stage];
         if (step.bumpsNext && !step.bumped) {
             // The texture filtered once for both.
-            sampler.SampleWithBumpFour(at, step.samples ? texels[stage] : nullptr, bumps, step.nextLuminance);
+            sampler.SampleWithBumpFour(at, step.samples ? texels[stage] : nullptr, bumps, step.nextLuminance,
+                                       step.channels);
             continue;
         }
         TextureSampler::BumpFour next;

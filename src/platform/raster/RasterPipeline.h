@@ -158,6 +158,7 @@ private:
         bool luminance = false;     // and scales its texel by its luminance
         bool bumpsNext = false;     // its bump values move the next stage's coordinates
         bool nextLuminance = false; // and the next reads their luminance
+        std::uint32_t channels = 0; // the bytes of the stage's texel words the cascade reads
     };
     FourStep m_fourSteps[MaxStages];
     int m_fourStepCount = 0;

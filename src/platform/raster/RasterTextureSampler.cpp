@@ -280,14 +280,17 @@ void TextureSampler::SampleFour(const Four& at, std::uint32_t* out) const
     }
 }
 
-void TextureSampler::SampleWithBumpFour(const Four& at, std::uint32_t* out, BumpFour& bumps, bool luminance) const
+void TextureSampler::SampleWithBumpFour(const Four& at, std::uint32_t* out, BumpFour& bumps, bool luminance,
+                                        std::uint32_t channels) const
 {
 #if defined(__SSE2__)
     __m128i stored;
     if (m_bilinearFour && BilinearFour(at, stored)) {
         BumpsOf(stored, bumps, luminance);
-        if (out)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), m_signedChannels ? RegistersOf(stored) : stored);
+        if (out) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             m_signedChannels & channels ? RegistersOf(stored) : stored);
+        }
         return;
     }
 #endif

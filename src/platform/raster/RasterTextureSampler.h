@@ -92,8 +92,10 @@ public:
 
     // What SampleWithBump gives at each of the four pixels, bit for bit; out may be null when
     // only the bump values are wanted. Without luminance, for a stage that does not read it,
-    // the bumps' luminance is left unset.
-    void SampleWithBumpFour(const Four& at, std::uint32_t* out, BumpFour& bumps, bool luminance = true) const;
+    // the bumps' luminance is left unset. Channels are the bytes of out's words the caller
+    // reads: the others may be left as stored, signed values still offset.
+    void SampleWithBumpFour(const Four& at, std::uint32_t* out, BumpFour& bumps, bool luminance = true,
+                            std::uint32_t channels = White) const;
 
 private:
     // The levels and weights one pixel filters: level b enters by fraction / 256.
