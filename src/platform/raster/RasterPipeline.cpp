@@ -435,8 +435,8 @@ Rgba PixelPipeline::ShadeColor(const PixelInput& in) const
 #if defined(__SSE2__)
 // ColorFrom over four pixels of simple stages, two pixels a register: the same integer
 // operations on every channel, the diffuse and specular colours rounded as ColorAt does.
-void PixelPipeline::ColorsFour(const FourInput& in, const float* wLanes, const std::uint32_t (*texels)[4],
-                               std::uint32_t* out) const
+[[gnu::always_inline]] inline void PixelPipeline::ColorsFour(const FourInput& in, const float* wLanes,
+                                                             const std::uint32_t (*texels)[4], std::uint32_t* out) const
 {
     const __m128 w = _mm_load_ps(wLanes);
     // A colour varying (red, green, blue, alpha) as words, by ToByte: the four channels' bytes
@@ -551,7 +551,8 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
 #if defined(__SSE2__)
 // StageTexel at four pixels, stage by stage: a bump stage's (du, dv) and luminance, read
 // where the stage's own coordinates fall, move and scale the next stage's texels.
-void PixelPipeline::FourTexels(const FourInput& in, const float* w, std::uint32_t (*texels)[4]) const
+[[gnu::always_inline]] inline void PixelPipeline::FourTexels(const FourInput& in, const float* w,
+                                                             std::uint32_t (*texels)[4]) const
 {
     TextureSampler::BumpFour bumps;
     // Derivatives start at 0; FourCoords writes them only for the samplers that read them.
