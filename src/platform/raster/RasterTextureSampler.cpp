@@ -693,6 +693,8 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
     };
     const __m128i s = floor(sf), t = floor(tf);
     const __m128i x = _mm_srai_epi32(s, 8), y = _mm_srai_epi32(t, 8);
+    if (one && m_format == D3DFMT_V8U8 && FilterV8U8(first, x, y, s, t, out))
+        return true;
     const __m128i bytes = _mm_set1_epi32(255);
     const Wide across = Weights(_mm_and_si128(s, bytes)), down = Weights(_mm_and_si128(t, bytes));
     const auto filter = [&](const __m128i(&texels)[2][2]) {
@@ -735,6 +737,53 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
         return true;
     });
     return filter(texels);
+}
+
+// Blue and alpha of a V8U8 texel are 255 as stored, and filtering keeps them so: only u and v
+// are filtered, each pixel's pair in one 32-bit lane (v low, u high, both offset), the four
+// pixels in one register where the other formats take two; the same products per channel.
+[[gnu::always_inline]] inline bool TextureSampler::FilterV8U8(const PixelView& level, __m128i x, __m128i y, __m128i s,
+                                                              __m128i t, __m128i* out) const
+{
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i mx = _mm_set1_epi32(level.width - 1), my = _mm_set1_epi32(level.height - 1);
+    const __m128i x0 = _mm_and_si128(x, mx);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(x0, mx)))
+        return false;
+    const __m128i y0 = _mm_and_si128(y, my), y1 = _mm_and_si128(_mm_add_epi32(y, one), my);
+    // row * pitch + column * 2, both products of 16-bit lanes.
+    const __m128i scale = _mm_set1_epi32(level.pitch | 2 << 16);
+    const auto offsets = [&](__m128i row) { return _mm_madd_epi16(_mm_or_si128(row, _mm_slli_epi32(x0, 16)), scale); };
+    alignas(16) std::int32_t at[2][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at[0]), offsets(y0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at[1]), offsets(y1));
+    const __m128i low = _mm_set1_epi32(0xFF), high = _mm_set1_epi32(0xFF0000);
+    // A row's columns x and x + 1 in one load: u, v, then u, v, each made offset.
+    __m128i left[2], right[2];
+    for (int row = 0; row < 2; ++row) {
+        const auto pair = [&](int i) { return static_cast<int>(Load32(level.bits + at[row][i])); };
+        const __m128i both =
+            _mm_xor_si128(_mm_setr_epi32(pair(0), pair(1), pair(2), pair(3)), _mm_set1_epi32(0x80808080));
+        left[row] =
+            _mm_or_si128(_mm_and_si128(_mm_srli_epi32(both, 8), low), _mm_slli_epi32(_mm_and_si128(both, low), 16));
+        right[row] = _mm_or_si128(_mm_srli_epi32(both, 24), _mm_and_si128(both, high));
+    }
+    const __m128i bytes = _mm_set1_epi32(255);
+    const auto weights = [&](__m128i f) {
+        const __m128i w = _mm_and_si128(f, bytes);
+        return _mm_or_si128(w, _mm_slli_epi32(w, 16));
+    };
+    const __m128i across = weights(s), down = weights(t);
+    const auto lerp = [](__m128i a, __m128i b, __m128i w) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), w)), _mm_mullo_epi16(b, w)), 8);
+    };
+    const __m128i filtered = lerp(lerp(left[0], right[0], across), lerp(left[1], right[1], across), down);
+    // Back to blue, green, red, alpha lanes, pixels 0 and 1 then 2 and 3.
+    const __m128i fixed = _mm_set1_epi64x(0x00FF0000000000FFll), zero = _mm_setzero_si128();
+    out[0] = _mm_or_si128(_mm_slli_epi64(_mm_unpacklo_epi32(filtered, zero), 16), fixed);
+    out[1] = _mm_or_si128(_mm_slli_epi64(_mm_unpackhi_epi32(filtered, zero), 16), fixed);
+    return true;
 }
 
 // The 2x2 texels of four pixels on one level, at columns x, x + 1 and rows y, y + 1 wrapped:

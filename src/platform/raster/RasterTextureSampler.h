@@ -112,6 +112,9 @@ private:
     // The filtered texels as 16-bit channels, pixels 0 and 1 in out[0], 2 and 3 in out[1].
     bool FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i* out) const;
     void ReadOneLevel(const PixelView& level, __m128i x, __m128i y, __m128i (&texels)[2][2]) const;
+    // FilterFour on one V8U8 level, u and v alone filtered: false, with nothing written, where
+    // a pixel's pair of columns wraps.
+    bool FilterV8U8(const PixelView& level, __m128i x, __m128i y, __m128i s, __m128i t, __m128i* out) const;
 #endif
     Bump BumpOf(std::uint32_t stored) const;
 #if defined(__SSE2__)
