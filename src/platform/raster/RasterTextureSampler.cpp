@@ -561,7 +561,7 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
         const PixelView* level = &m_levels[std::min(m_baseLevel, last)];
         const PixelView* levels[4] = {level, level, level, level};
         Wide a;
-        if (!FilterFour(levels, at.c[0], at.c[1], a.half))
+        if (!FilterFour(levels, at.c[0], at.c[1], a.half, m_format == D3DFMT_V8U8))
             return false;
         out = _mm_packus_epi16(a.half[0], a.half[1]);
         return true;
@@ -661,7 +661,7 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
 // FilterLevel's bilinear filter on a wrapped power-of-two level, at four pixels each on its own
 // level; the texels as stored, signed channels still offset.
 [[gnu::always_inline]] inline bool TextureSampler::FilterFour(const PixelView* const* levels, const float* u,
-                                                              const float* v, __m128i* out) const
+                                                              const float* v, __m128i* out, bool pairs) const
 {
     // One level under all four pixels, as a texture without mip levels always has: its
     // texel offsets are computed four at a time, in one multiply-add while rows and columns
@@ -693,7 +693,7 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
     };
     const __m128i s = floor(sf), t = floor(tf);
     const __m128i x = _mm_srai_epi32(s, 8), y = _mm_srai_epi32(t, 8);
-    if (one && m_format == D3DFMT_V8U8 && FilterV8U8(first, x, y, s, t, out))
+    if (pairs && one && FilterV8U8(first, x, y, s, t, out))
         return true;
     const __m128i bytes = _mm_set1_epi32(255);
     const Wide across = Weights(_mm_and_si128(s, bytes)), down = Weights(_mm_and_si128(t, bytes));

@@ -109,8 +109,10 @@ private:
 #if defined(__SSE2__)
     // The filtered texels as stored, signed channels still offset.
     bool BilinearFour(const Four& at, __m128i& out) const;
-    // The filtered texels as 16-bit channels, pixels 0 and 1 in out[0], 2 and 3 in out[1].
-    bool FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i* out) const;
+    // The filtered texels as 16-bit channels, pixels 0 and 1 in out[0], 2 and 3 in out[1];
+    // with pairs, V8U8 texels on one level go by FilterV8U8.
+    bool FilterFour(const PixelView* const* levels, const float* u, const float* v, __m128i* out,
+                    bool pairs = false) const;
     void ReadOneLevel(const PixelView& level, __m128i x, __m128i y, __m128i (&texels)[2][2]) const;
     // FilterFour on one V8U8 level, u and v alone filtered: false, with nothing written, where
     // a pixel's pair of columns wraps.
