@@ -654,10 +654,21 @@ void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, co
     }
     const int last = x1 - x0;
 #if defined(__SSE2__)
+    // A plane whose step is 0 (either sign) has start + step * k alike at every k >= 0: it is
+    // filled once for the row, the others at every four pixels.
     __m128 starts[PlaneCount], steps[PlaneCount];
+    float* moving[PlaneCount];
+    int movingCount = 0;
     for (int r = 0; r < readCount; ++r) {
-        starts[r] = _mm_set1_ps(start[read[r]]);
-        steps[r] = _mm_set1_ps(g.dx[read[r]]);
+        const int i = read[r];
+        const __m128 first = _mm_set1_ps(start[i]), step = _mm_set1_ps(g.dx[i]);
+        if (g.dx[i] == 0.0f) {
+            _mm_store_ps(planes[i], _mm_add_ps(first, _mm_mul_ps(step, _mm_setzero_ps())));
+            continue;
+        }
+        starts[movingCount] = first;
+        steps[movingCount] = step;
+        moving[movingCount++] = planes[i];
     }
 #endif
     for (int x = x0; x <= x1; x += 4) {
@@ -669,8 +680,8 @@ void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, co
         // Whole numbers below 2^24, exact as floats.
         const __m128 lanes = _mm_min_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(first)), _mm_setr_ps(0, 1, 2, 3)),
                                         _mm_set1_ps(static_cast<float>(last)));
-        for (int r = 0; r < readCount; ++r)
-            _mm_store_ps(planes[read[r]], _mm_add_ps(starts[r], _mm_mul_ps(steps[r], lanes)));
+        for (int r = 0; r < movingCount; ++r)
+            _mm_store_ps(moving[r], _mm_add_ps(starts[r], _mm_mul_ps(steps[r], lanes)));
 #else
         for (int r = 0; r < readCount; ++r) {
             const int i = read[r];
