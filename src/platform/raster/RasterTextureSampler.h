@@ -73,7 +73,6 @@ public:
     // What SampleWithBump gives at each of the four pixels, bit for bit.
     void SampleWithBumpFour(const Four& at, std::uint32_t* out, Bump* bumps) const;
 
-private:
     // The levels and weights one pixel filters: level b enters by fraction / 256.
     struct LevelPick {
         const PixelView* a;
@@ -81,7 +80,16 @@ private:
         Filter filter;
         std::uint32_t fraction;
     };
+    // The levels Sample filters a flat texture on where the derivatives are ddx and ddy: for
+    // callers whose derivatives hold over many pixels, so that they pick once.
+    LevelPick FlatLevels(const float* ddx, const float* ddy) const
+    {
+        return PickLevels(m_levels, FlatLevelOfDetail(ddx, ddy));
+    }
+
+private:
     LevelPick PickLevels(const PixelView* levels, float lod) const;
+    float FlatLevelOfDetail(const float* ddx, const float* ddy) const;
 #if defined(__SSE2__)
     bool BilinearFour(const Four& at, std::uint32_t* out) const;
     // The filtered texels as 16-bit channels, pixels 0 and 1 in out[0], 2 and 3 in out[1].
