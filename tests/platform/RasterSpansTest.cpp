@@ -822,6 +822,17 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              Stencil(s, Compare::Equal, 0x02, 0);
          },
          true},
+        {"one level, magnified by points, minified bilinear, biased, one 1/w",
+         [](DrawState& s) {
+             s.samplers[0].magFilter = Filter::Point;
+             s.samplers[0].lodBias = 3.0f;
+         },
+         true},
+        {"one level, magnified by points, minified bilinear, biased down",
+         [](DrawState& s) {
+             s.samplers[0].magFilter = Filter::Point;
+             s.samplers[0].lodBias = -0.9f;
+         }},
         {"trilinear, one triangle in perspective among triangles of one 1/w", [](DrawState& s) { Trilinear(s, 1.1f); },
          false, LastTrianglesAffine},
     };

@@ -335,13 +335,15 @@ const PixelView* FirstLevels(const DrawState& s, int& count)
     return sampler.levels ? sampler.levels : sampler.texture;
 }
 
-// Whether stage 0 reads mip levels, or a level below the first, that the kernels draw
-// triangle by triangle (LevelledKernel): a flat texture whose every level they read
-// directly, not projected, its level of detail a finite bias away from the footprint's.
+// Whether stage 0 samples by its level of detail (mip levels, a level below the first, or
+// filters of its own for magnification and minification) in a way the kernels draw triangle
+// by triangle (LevelledKernel): a flat texture whose every level they read directly, not
+// projected, its level of detail a finite bias away from the footprint's.
 bool LevelledFirstStage(const DrawState& s)
 {
     const SamplerConfig& sampler = s.samplers[0];
-    if ((sampler.mipFilter == Filter::None || sampler.levelCount <= 1) && sampler.maxMipLevel == 0)
+    if ((sampler.mipFilter == Filter::None || sampler.levelCount <= 1) && sampler.maxMipLevel == 0 &&
+        sampler.minFilter == sampler.magFilter)
         return false;
     int count = 0;
     const PixelView* levels = FirstLevels(s, count);
