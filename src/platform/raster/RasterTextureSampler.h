@@ -80,8 +80,8 @@ public:
         Filter filter;
         std::uint32_t fraction;
     };
-    // The levels Sample filters a flat texture on where the derivatives are ddx and ddy: for
-    // callers whose derivatives hold over many pixels, so that they pick once.
+    // The levels Sample filters a flat texture on (HasTexture) where the derivatives are ddx
+    // and ddy: for callers whose derivatives hold over many pixels, so that they pick once.
     LevelPick FlatLevels(const float* ddx, const float* ddy) const
     {
         return PickLevels(m_levels, FlatLevelOfDetail(ddx, ddy));
