@@ -165,6 +165,13 @@ constexpr Families Avx2Families{Avx2::DiffuseSpans,
 
 } // namespace
 
+bool SpanBlendsLevels(const DrawState& state, Filter filter)
+{
+    SpanCombine combine;
+    return filter == Filter::Linear && FindCombine(state.stages[0], true, combine) &&
+           (combine == SpanCombine::Modulate || combine == SpanCombine::ModulateColor);
+}
+
 FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Filter filter, SpanIsa isa)
 {
     SpanCombine combine;
@@ -209,6 +216,8 @@ FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Fil
 }
 
 #else
+
+bool SpanBlendsLevels(const DrawState&, Filter) { return false; }
 
 FastSpanFn SelectFastSpan(const DrawState&, bool, bool, Filter, SpanIsa) { return nullptr; }
 

@@ -790,11 +790,11 @@ FastSpanFn LevelledKernel(const Context& c, const ScreenVertex* const* v, const 
     }
     const TextureSampler::LevelPick pick = c.levelPicker.FlatLevels(dx, dy);
     const FastSpanFn kernel = pick.filter == c.state->samplers[0].magFilter ? c.fastMag : c.fastMin;
-    if (!kernel)
+    if (!kernel || (pick.b && pick.fraction != 0 && !SpanBlendsLevels(*c.state, pick.filter)))
         return nullptr;
     out.emplace(c.fast);
     static_cast<SpanTexture&>(*out) = c.levels[static_cast<std::size_t>(pick.a - c.levelViews)].texture;
-    if (pick.b) {
+    if (pick.b && pick.fraction != 0) {
         out->nextLevel = &c.levels[static_cast<std::size_t>(pick.b - c.levelViews)].texture;
         out->levelWeight = pick.fraction;
     }
