@@ -1,10 +1,10 @@
 // Full-screen 1024 by 768 quads of the states beyond the one-stage kernels, in megapixels
 // per second, on one thread (argument 1) and on one thread a core (argument 0): a
-// trilinear mip-mapped texture, two stages with the second modulating a texture projected
-// from the camera-space position (as projected shadows draw), a stencil-tested, fogged draw
-// (as a mirror draws), and a light-mapped one: a texture modulated by the diffuse colour,
-// then by a second texture on its own coordinates (the two-stage kernels); and a one-stage
-// shadow darkening the target and a point-sampled texture with clamped edges.
+// trilinear mip-mapped texture, seen face on and in perspective, two stages with the second modulating a texture
+// projected from the camera-space position (as projected shadows draw), a stencil-tested, fogged draw (as a mirror
+// draws), and a light-mapped one: a texture modulated by the diffuse colour, then by a second texture on its own
+// coordinates (the two-stage kernels); and a one-stage shadow darkening the target and a point-sampled texture with
+// clamped edges.
 
 #include "BenchDevice.h"
 
@@ -75,9 +75,8 @@ struct ScreenVertex {
     float u, v;
 };
 
-// The texture repeats eight times across the screen: two to three texels a pixel, so
-// every pixel blends two levels.
-void BM_TrilinearQuad(benchmark::State& bench)
+// A full-screen trilinear quad modulated by the diffuse colour, of the given corners.
+void TrilinearQuad(benchmark::State& bench, const ScreenVertex (&quad)[4])
 {
     Device d(static_cast<int>(bench.range(0)));
     IDirect3DDevice9* device = d.device;
@@ -90,17 +89,37 @@ void BM_TrilinearQuad(benchmark::State& bench)
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    const float l = -0.5f, t = -0.5f, r = ScreenWidth - 0.5f, b = ScreenHeight - 0.5f;
-    const ScreenVertex quad[4] = {{l, t, 0.5f, 1, 0xFFFFE0C0, 0, 0},
-                                  {r, t, 0.5f, 1, 0xFFC0E0FF, 8, 0},
-                                  {r, b, 0.5f, 1, 0xFFFFFFFF, 8, 8},
-                                  {l, b, 0.5f, 1, 0xFF808080, 0, 8}};
     for (auto _ : bench) {
         device->BeginScene();
         device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ScreenVertex));
         device->EndScene();
     }
     Pixels(bench);
+}
+
+constexpr float Left = -0.5f, Top = -0.5f, Right = ScreenWidth - 0.5f, Bottom = ScreenHeight - 0.5f;
+
+// The texture repeats eight times across the screen: two to three texels a pixel, so
+// every pixel blends two levels. One 1/w: one level of detail over each triangle, on the
+// span kernels.
+void BM_TrilinearQuad(benchmark::State& bench)
+{
+    const ScreenVertex quad[4] = {{Left, Top, 0.5f, 1, 0xFFFFE0C0, 0, 0},
+                                  {Right, Top, 0.5f, 1, 0xFFC0E0FF, 8, 0},
+                                  {Right, Bottom, 0.5f, 1, 0xFFFFFFFF, 8, 8},
+                                  {Left, Bottom, 0.5f, 1, 0xFF808080, 0, 8}};
+    TrilinearQuad(bench, quad);
+}
+
+// The same quad as a floor going away: its top edge four times as far as its bottom one, so
+// that the level of detail changes from pixel to pixel (the general pipeline).
+void BM_TrilinearPerspectiveQuad(benchmark::State& bench)
+{
+    const ScreenVertex quad[4] = {{Left, Top, 0.5f, 0.25f, 0xFFFFE0C0, 0, 0},
+                                  {Right, Top, 0.5f, 0.25f, 0xFFC0E0FF, 8, 0},
+                                  {Right, Bottom, 0.5f, 1, 0xFFFFFFFF, 8, 8},
+                                  {Left, Bottom, 0.5f, 1, 0xFF808080, 0, 8}};
+    TrilinearQuad(bench, quad);
 }
 
 struct ClipVertex {
@@ -293,6 +312,7 @@ void BM_LightMappedQuad(benchmark::State& bench)
 } // namespace
 
 BENCHMARK(BM_TrilinearQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrilinearPerspectiveQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectedTwoStageQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StencilFoggedQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LightMappedQuad)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

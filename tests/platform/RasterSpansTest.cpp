@@ -403,7 +403,25 @@ struct Road {
     void (*set)(DrawState&);
     // Every vertex with one 1/w and one diffuse colour, as screen-space quads have them.
     bool flat = false;
+    // Changes the triangles before they are drawn.
+    void (*shape)(std::vector<Vertex>&) = nullptr;
 };
+
+// A quad over the target, 1/w 1, at exactly two texels of the mip chain's first level a
+// pixel along both axes: a level of detail of exactly 1, plus the bias.
+void TwoTexelsAPixel(std::vector<Vertex>& v)
+{
+    const auto corner = [](float x, float y, Color diffuse) { return Screen(x, y, diffuse, x / 8, y / 4, 0.4f); };
+    const Color a{0.9f, 0.5f, 0.2f, 1.0f}, b{0.3f, 0.8f, 1.0f, 0.6f}, d{0.7f, 0.1f, 0.6f, 0.9f};
+    v = {corner(0, 0, a), corner(32, 0, b), corner(0, 32, d), corner(32, 0, b), corner(32, 32, a), corner(0, 32, d)};
+}
+
+// The first triangle keeps its perspective, the others take one 1/w.
+void LastTrianglesAffine(std::vector<Vertex>& v)
+{
+    for (std::size_t i = 3; i < v.size(); ++i)
+        v[i].w = 0.75f;
+}
 
 // The general pipeline pixel by pixel, or the roads a draw takes by default.
 enum class Roads { OneByOne, Default };
@@ -421,6 +439,8 @@ Result DrawRoad(const Road& road, Roads roads, SpanIsa isa)
     road.set(s);
     s.samplers[3] = s.samplers[4] = s.samplers[5] = {};
     auto vertices = Triangles(23, 13);
+    if (road.shape)
+        road.shape(vertices);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         Vertex& v = vertices[i];
         // Vertex fog factors from the specular alpha, some past 0..1.
@@ -748,6 +768,85 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.stencil.front.pass = StencilOp::Increment;
              s.stencil.back.fail = StencilOp::Invert;
          }},
+        // Mip-mapped first stages on the kernels, one level of detail a triangle where its
+        // 1/w is one (the general pipeline draws the triangles in perspective).
+        {"trilinear, one 1/w: two levels blended", [](DrawState& s) { Trilinear(s, 1.1f); }, true},
+        {"trilinear, one 1/w, magnified by points, minified bilinear",
+         [](DrawState& s) {
+             Trilinear(s, -0.6f);
+             s.samplers[0].magFilter = Filter::Point;
+         },
+         true},
+        {"trilinear, one 1/w, wholly magnified", [](DrawState& s) { Trilinear(s, -3.0f); }, true},
+        {"trilinear, one 1/w, down to the last level", [](DrawState& s) { Trilinear(s, 4.5f); }, true},
+        {"trilinear at exactly two texels a pixel: level 1, the next with weight 0",
+         [](DrawState& s) { Trilinear(s, 0.0f); }, false, TwoTexelsAPixel},
+        {"trilinear at exactly two texels a pixel, biased to halfway between levels 1 and 2",
+         [](DrawState& s) { Trilinear(s, 0.5f); }, false, TwoTexelsAPixel},
+        {"nearest level at exactly two texels a pixel, biased halfway",
+         [](DrawState& s) {
+             Trilinear(s, 0.5f);
+             s.samplers[0].mipFilter = Filter::Point;
+         },
+         false, TwoTexelsAPixel},
+        {"nearest level, one 1/w, point-sampled",
+         [](DrawState& s) {
+             Trilinear(s, 0.9f);
+             s.samplers[0].mipFilter = Filter::Point;
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+         },
+         true},
+        {"trilinear from level 1, one 1/w, clamped",
+         [](DrawState& s) {
+             Trilinear(s, 1.6f);
+             s.samplers[0].maxMipLevel = 1;
+             s.samplers[0].addressU = s.samplers[0].addressV = Address::Clamp;
+         },
+         true},
+        {"level 2 alone without a mip filter, in perspective",
+         [](DrawState& s) {
+             Trilinear(s, 0.0f);
+             s.samplers[0].mipFilter = Filter::None;
+             s.samplers[0].maxMipLevel = 2;
+         }},
+        {"trilinear, one 1/w, mirrored: the levels' edges through their samplers",
+         [](DrawState& s) {
+             Trilinear(s, 0.7f);
+             s.samplers[0].addressU = s.samplers[0].addressV = Address::Mirror;
+         },
+         true},
+        {"trilinear, one 1/w, texture alpha blended over an R5G6B5 target without depth",
+         [](DrawState& s) {
+             Trilinear(s, 1.3f);
+             s.stages[0].alphaOp = TextureOp::SelectArg1;
+             s.blend.enable = true;
+             s.blend.source = BlendFactor::SrcAlpha;
+             s.color.format = D3DFMT_R5G6B5;
+             s.color.pitch = s.color.width * 2;
+             s.depth.enable = false;
+         },
+         true},
+        {"trilinear, one 1/w, light-mapped, fogged, under a stencil test",
+         [](DrawState& s) {
+             LightMap(s);
+             Trilinear(s, 0.8f);
+             Fog(s, FogMode::Linear);
+             Stencil(s, Compare::Equal, 0x02, 0);
+         },
+         true},
+        {"one level, magnified by points, minified bilinear, biased, one 1/w",
+         [](DrawState& s) {
+             s.samplers[0].magFilter = Filter::Point;
+             s.samplers[0].lodBias = 3.0f;
+         },
+         true},
+        {"one level, magnified by points, minified bilinear, biased down",
+         [](DrawState& s) {
+             s.samplers[0].magFilter = Filter::Point;
+             s.samplers[0].lodBias = -0.9f;
+         }},
+        {"trilinear, one triangle in perspective among triangles of one 1/w", [](DrawState& s) { Trilinear(s, 1.1f); },
+         false, LastTrianglesAffine},
     };
     for (const Road& road : roads) {
         const Result general = DrawRoad(road, Roads::OneByOne, SpanIsa::Widest);

@@ -67,6 +67,12 @@ bool KernelStencil(const DrawState& state, SpanStencil& out)
     }
 }
 
+bool KernelReads(const PixelView* texture)
+{
+    return texture && (texture->format == D3DFMT_A8R8G8B8 || texture->format == D3DFMT_X8R8G8B8) &&
+           texture->pitch > 0 && texture->pitch < 32768 && texture->height < 32768;
+}
+
 #if defined(__SSE2__)
 
 namespace {
@@ -119,13 +125,6 @@ bool FindOver(const BlendState& blend, SpanOver& over)
     return true;
 }
 
-// A texture the kernels read directly: 32 bits a texel, rows a 16-bit offset apart.
-bool Sampleable(const PixelView* texture)
-{
-    return texture && (texture->format == D3DFMT_A8R8G8B8 || texture->format == D3DFMT_X8R8G8B8) &&
-           texture->pitch > 0 && texture->pitch < 32768 && texture->height < 32768;
-}
-
 bool FindTarget(D3DFORMAT format, SpanTarget& target)
 {
     switch (format) {
@@ -166,6 +165,13 @@ constexpr Families Avx2Families{Avx2::DiffuseSpans,
 
 } // namespace
 
+bool SpanBlendsLevels(const DrawState& state, Filter filter)
+{
+    SpanCombine combine;
+    return filter == Filter::Linear && FindCombine(state.stages[0], true, combine) &&
+           (combine == SpanCombine::Modulate || combine == SpanCombine::ModulateColor);
+}
+
 FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Filter filter, SpanIsa isa)
 {
     SpanCombine combine;
@@ -181,12 +187,12 @@ FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Fil
     SpanStencil stencil;
     if (!KernelStencil(state, stencil))
         return nullptr;
-    if (combine != SpanCombine::Diffuse && !Sampleable(state.samplers[0].texture))
+    if (combine != SpanCombine::Diffuse && !KernelReads(state.samplers[0].texture))
         return nullptr;
     const int stages = ActiveStages(state.stages, 3);
     const bool two = stages == 2;
     SpanSecondStage second;
-    if (stages > 2 || (two && (!FindSecondStage(state.stages[1], second) || !Sampleable(state.samplers[1].texture))))
+    if (stages > 2 || (two && (!FindSecondStage(state.stages[1], second) || !KernelReads(state.samplers[1].texture))))
         return nullptr;
     kind.depth = depth;
     // Only the kernels with extras are built for the shadow blend: a one-stage, unfogged
@@ -210,6 +216,8 @@ FastSpanFn SelectFastSpan(const DrawState& state, bool textured, bool depth, Fil
 }
 
 #else
+
+bool SpanBlendsLevels(const DrawState&, Filter) { return false; }
 
 FastSpanFn SelectFastSpan(const DrawState&, bool, bool, Filter, SpanIsa) { return nullptr; }
 

@@ -52,6 +52,11 @@ enum class SpanStencil { None, Equal, NotEqual, Never };
 
 // What a kernel reads for one draw: the first stage's texture, then the rest.
 struct SpanContext : SpanTexture {
+    // A mip-mapped first stage between two levels (the first one above), on the kernels that
+    // blend levels (SpanBlendsLevels): the next level, which enters by levelWeight / 256, as
+    // the general pipeline blends them. 0: one level.
+    const SpanTexture* nextLevel = nullptr;
+    std::uint32_t levelWeight = 0;
     // The second stage of two-stage kernels: its texture, filtered bilinearly or by the
     // nearest texel, what it does, and the slots of its coordinates (q divides u and v when
     // projected, as the general pipeline does where q is not 0).
@@ -94,6 +99,16 @@ enum class SpanIsa { Widest, Sse2 };
 // for equality (or always or never passes) alike on both faces, over D24S8 with the depth
 // test on.
 bool KernelStencil(const DrawState& state, SpanStencil& out);
+
+// Whether the kernels read a texture's texels directly: 32 bits a texel (A8R8G8B8 or
+// X8R8G8B8), rows a 16-bit offset apart.
+bool KernelReads(const PixelView* texture);
+
+// Whether the kernel for a draw blends two mip levels of its first stage (SpanContext's
+// nextLevel) when filtering them with filter: bilinear levels modulated by the diffuse colour,
+// the colour alone or with the alpha, the mip-mapped stages 3D views draw. The other kernels
+// read one level.
+bool SpanBlendsLevels(const DrawState& state, Filter filter);
 
 // The kernel for a draw, or null when the state needs the general path. textured says the
 // stage reads a bound, sampleable texture; depth that a depth target is bound and enabled;

@@ -331,8 +331,7 @@ std::uint32_t TextureSampler::SampleStored(const float* coord, const float* ddx,
     return SampleFace<false>(m_levels + face * m_levelCount, u, v, 0, lod);
 }
 
-template <bool Wrapped>
-std::uint32_t TextureSampler::SampleFlat(const float* coord, const float* ddx, const float* ddy) const
+float TextureSampler::FlatLevelOfDetail(const float* ddx, const float* ddy) const
 {
     const PixelView& top = m_levels[0];
     const float w = static_cast<float>(top.width), h = static_cast<float>(top.height);
@@ -341,8 +340,13 @@ std::uint32_t TextureSampler::SampleFlat(const float* coord, const float* ddx, c
         const float x = g[0] * w, y = g[1] * h, z = g[2] * d;
         return x * x + y * y + z * z;
     };
-    const float lod = m_lodMatters ? LevelOfDetail(squared(ddx), squared(ddy)) + m_lodBias : 0.0f;
-    return SampleFace<Wrapped>(m_levels, coord[0], coord[1], coord[2], lod);
+    return m_lodMatters ? LevelOfDetail(squared(ddx), squared(ddy)) + m_lodBias : 0.0f;
+}
+
+template <bool Wrapped>
+std::uint32_t TextureSampler::SampleFlat(const float* coord, const float* ddx, const float* ddy) const
+{
+    return SampleFace<Wrapped>(m_levels, coord[0], coord[1], coord[2], FlatLevelOfDetail(ddx, ddy));
 }
 
 TextureSampler::LevelPick TextureSampler::PickLevels(const PixelView* levels, float lod) const

@@ -97,7 +97,6 @@ public:
     void SampleWithBumpFour(const Four& at, std::uint32_t* out, BumpFour& bumps, bool luminance = true,
                             std::uint32_t channels = White) const;
 
-private:
     // The levels and weights one pixel filters: level b enters by fraction / 256.
     struct LevelPick {
         const PixelView* a;
@@ -105,7 +104,16 @@ private:
         Filter filter;
         std::uint32_t fraction;
     };
+    // The levels Sample filters a flat texture on (HasTexture) where the derivatives are ddx
+    // and ddy: for callers whose derivatives hold over many pixels, so that they pick once.
+    LevelPick FlatLevels(const float* ddx, const float* ddy) const
+    {
+        return PickLevels(m_levels, FlatLevelOfDetail(ddx, ddy));
+    }
+
+private:
     LevelPick PickLevels(const PixelView* levels, float lod) const;
+    float FlatLevelOfDetail(const float* ddx, const float* ddy) const;
 #if defined(__SSE2__)
     // The filtered texels as stored, signed channels still offset.
     bool BilinearFour(const Four& at, __m128i& out) const;

@@ -6,6 +6,7 @@
 #include "platform/raster/RasterSampler.h"
 #include "platform/raster/RasterSpans.h"
 #include "platform/raster/RasterStages.h"
+#include "platform/raster/RasterTextureSampler.h"
 #include "platform/raster/RasterWorkers.h"
 #include "platform/raster/VertexProcessor.h"
 
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -69,6 +71,13 @@ namespace {
 
 enum class StageShortcut;
 struct Context;
+
+// A mip level of the first stage as the kernels read it, with the sampler of its edges.
+struct KernelLevel {
+    Sampler sampler;
+    SpanTexture texture;
+};
+
 using PixelFn = void (*)(const Context&, int x, int y, const float* attributes);
 using SpanFn = void (*)(const Context&, int y, int x0, int x1, const float* start, const float* step);
 
@@ -106,6 +115,13 @@ struct Context {
     // Specialised kernels, when the state has them.
     SpanContext fast;
     FastSpanFn fastMag = nullptr, fastMin = nullptr;
+    // A mip-mapped first stage the kernels draw triangle by triangle where its level of detail
+    // is one over the triangle; the general pipeline draws the other triangles. The sampler
+    // picks the levels as the pipeline's does; each level as the kernels read it.
+    bool levelled = false;
+    TextureSampler levelPicker;
+    const PixelView* levelViews = nullptr; // the sampler's levels, which its picks point into
+    std::vector<KernelLevel> levels;       // never grown once set up: the textures point at the samplers
     // The planes a triangle interpolates, those the pixels read; the others stay zero.
     int planes[PlaneCount] = {};
     int planeCount = 0;
@@ -315,9 +331,42 @@ StageShortcut FindShortcut(const StageConfig& stage)
     return StageShortcut::None;
 }
 
+// The levels of stage 0's texture, most detailed first, and how many there are.
+const PixelView* FirstLevels(const DrawState& s, int& count)
+{
+    const SamplerConfig& sampler = s.samplers[0];
+    count = sampler.levels ? sampler.levelCount : 1;
+    return sampler.levels ? sampler.levels : sampler.texture;
+}
+
+// Whether stage 0 samples by its level of detail (mip levels, a level below the first, or
+// filters of its own for magnification and minification) in a way the kernels draw triangle
+// by triangle (LevelledKernel): a flat texture whose every level they read directly, not
+// projected, its level of detail a finite bias away from the footprint's.
+bool LevelledFirstStage(const DrawState& s)
+{
+    const SamplerConfig& sampler = s.samplers[0];
+    if ((sampler.mipFilter == Filter::None || sampler.levelCount <= 1) && sampler.maxMipLevel == 0 &&
+        sampler.minFilter == sampler.magFilter)
+        return false;
+    int count = 0;
+    const PixelView* levels = FirstLevels(s, count);
+    if (sampler.kind != TextureKind::Flat || !levels || count <= 0 || s.vertex.stages[0].projected ||
+        !std::isfinite(sampler.lodBias))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const PixelView& level = levels[i];
+        if (!level.bits || level.width <= 0 || level.height <= 0 || level.format != levels->format ||
+            !KernelReads(&level))
+            return false;
+    }
+    return true;
+}
+
 // Whether stage i goes beyond what the kernels draw: the temporary register, or a texture
-// that is not a plain 2D one of one level; projected coordinates only on a second stage,
-// which must also filter alike when magnified and minified.
+// that is not a plain 2D one of one level (but for stage 0's levels the kernels draw
+// triangle by triangle); projected coordinates only on a second stage, which must also
+// filter alike when magnified and minified.
 bool StageNeedsPipeline(const DrawState& s, int i)
 {
     if (i < 0 || i >= MaxStages)
@@ -333,8 +382,9 @@ bool StageNeedsPipeline(const DrawState& s, int i)
     const bool mipmapped = sampler.mipFilter != Filter::None && sampler.levelCount > 1;
     if ((i == 0 && s.vertex.stages[i].projected) || (i > 0 && sampler.minFilter != sampler.magFilter))
         return true;
-    return sampler.kind != TextureKind::Flat || mipmapped || sampler.maxMipLevel != 0 || !sampler.texture ||
-           BytesPerPixel(sampler.texture->format) == 0;
+    if ((mipmapped || sampler.maxMipLevel != 0) && (i > 0 || !LevelledFirstStage(s)))
+        return true;
+    return sampler.kind != TextureKind::Flat || !sampler.texture || BytesPerPixel(sampler.texture->format) == 0;
 }
 
 // The state the specialised kernels draw: at most stages of them (one, or two for the SIMD
@@ -486,6 +536,27 @@ void SetupFastSpans(const DrawState& s, bool textured, bool depth, SpanIsa isa, 
         SetupSecondStage(s, c);
 }
 
+// The levels of a levelled first stage (LevelledFirstStage) as the kernels read them; no
+// kernel when its sampler reads none.
+void SetupLevels(const DrawState& s, Context& c)
+{
+    c.levelPicker = TextureSampler(s.samplers[0]);
+    int count = 0;
+    c.levelViews = FirstLevels(s, count);
+    if (!c.levelPicker.HasTexture()) {
+        c.fastMag = c.fastMin = nullptr;
+        return;
+    }
+    c.levels.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        SamplerConfig level = s.samplers[0];
+        level.texture = &c.levelViews[i];
+        c.levels.push_back({Sampler(level), SpanTexture{}});
+        SetupSpanTexture(level, c.levels.back().sampler, c.levels.back().texture);
+    }
+    c.levelled = true;
+}
+
 void SetupPlanes(bool textured, bool depth, Context& c)
 {
     const auto use = [&](int plane, int count) {
@@ -516,21 +587,24 @@ void SetupAllPlanes(Context& c)
 void SetupContext(const DrawState& s, SpanIsa isa, bool general, bool fourPixels, Context& c)
 {
     c.state = &s;
-    c.general = general || NeedsPipeline(s, 1, false);
+    c.sampler = Sampler(s.samplers[0]);
+    c.stageCount = ActiveStages(s.stages, 1);
+    const bool textured = c.sampler.HasTexture() && c.stageCount > 0 && StageReadsTexture(s.stages, 0);
+    // A levelled first stage draws its triangles whose level of detail is one on the kernels,
+    // the others on the general pipeline.
+    const bool levelled = !general && textured && LevelledFirstStage(s);
+    c.general = general || levelled || NeedsPipeline(s, 1, false);
     if (c.general) {
         c.pipeline.Prepare(s, c.colorFormat, c.depthFormat, fourPixels);
         c.spanMag = c.spanMin = nullptr;
     }
     const StageConfig& stage = s.stages[0];
-    c.sampler = Sampler(s.samplers[0]);
     c.factor = Unpack(s.textureFactor);
     c.needSpecular = StagesRead(s.stages, 1, TextureArg::Specular);
     c.shortcut = FindShortcut(stage);
-    c.stageCount = ActiveStages(s.stages, 1);
     c.alphaOver = IsAlphaOver(s.blend);
     c.fog = s.vertex.fogEnable;
     c.fogColor = Unpack(s.fog.color);
-    const bool textured = c.sampler.HasTexture() && c.stageCount > 0 && StageReadsTexture(s.stages, 0);
     c.linearMag = s.samplers[0].magFilter == Filter::Linear;
     c.linearMin = s.samplers[0].minFilter == Filter::Linear;
     const Viewport& vp = s.options.viewport;
@@ -547,7 +621,9 @@ void SetupContext(const DrawState& s, SpanIsa isa, bool general, bool fourPixels
         // chooses a filter pixel by pixel, so only when stage 0 filters alike either way.
         if (!general && !NeedsPipeline(s, 2, true)) {
             SetupFastSpans(s, textured, depth, isa, c);
-            if (c.fastMag != c.fastMin)
+            if (levelled)
+                SetupLevels(s, c);
+            else if (c.fastMag != c.fastMin)
                 c.fastMag = c.fastMin = nullptr;
         }
         return;
@@ -709,6 +785,61 @@ float TexelFootprint(const Context& c, const ScreenVertex* v, const Gradients& g
     return std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
 }
 
+// Whether every value a plane takes over the triangle's pixels, times w, stays finite: the
+// vertices near the screen, the planes and w far from overflowing.
+bool PlanesBounded(const ScreenVertex* const* v, const Gradients& g, float w, int plane, int count)
+{
+    constexpr float Position = 1048576.0f, Limit = 1099511627776.0f; // 2^20, 2^40
+    const auto within = [](float x, float limit) { return std::fabs(x) <= limit; };
+    for (int j = 0; j < 3; ++j) {
+        if (!within(v[j]->x, Position) || !within(v[j]->y, Position))
+            return false;
+    }
+    if (!within(w, Limit))
+        return false;
+    for (int i = plane; i < plane + count; ++i) {
+        if (!within(g.dx[i], Limit) || !within(g.dy[i], Limit))
+            return false;
+        for (int j = 0; j < 3; ++j) {
+            if (!within(v[j]->attributes[i], Limit))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The kernel of a triangle of a levelled draw, with its context reading the levels the
+// general pipeline filters there, or null where that pipeline must draw the triangle. Where
+// 1/w does not change over the triangle (its texture coordinates affine), the pipeline's
+// derivatives (da - (a / q) dq) / q are the gradients times w at every pixel: one level of
+// detail, picked by the pipeline's own sampler.
+FastSpanFn LevelledKernel(const Context& c, const ScreenVertex* const* v, const Gradients& g,
+                          std::optional<SpanContext>& out)
+{
+    constexpr int Coordinates = Varyings + TexU;
+    float dx[4] = {}, dy[4] = {};
+    if (c.levelPicker.NeedsDerivatives()) {
+        const float w = 1.0f / v[0]->attributes[InvW];
+        if (g.dx[InvW] != 0 || g.dy[InvW] != 0 || !PlanesBounded(v, g, w, Coordinates, 4))
+            return nullptr;
+        for (int k = 0; k < 4; ++k) {
+            dx[k] = g.dx[Coordinates + k] * w;
+            dy[k] = g.dy[Coordinates + k] * w;
+        }
+    }
+    const TextureSampler::LevelPick pick = c.levelPicker.FlatLevels(dx, dy);
+    const FastSpanFn kernel = pick.filter == c.state->samplers[0].magFilter ? c.fastMag : c.fastMin;
+    if (!kernel || (pick.b && pick.fraction != 0 && !SpanBlendsLevels(*c.state, pick.filter)))
+        return nullptr;
+    out.emplace(c.fast);
+    static_cast<SpanTexture&>(*out) = c.levels[static_cast<std::size_t>(pick.a - c.levelViews)].texture;
+    if (pick.b && pick.fraction != 0) {
+        out->nextLevel = &c.levels[static_cast<std::size_t>(pick.b - c.levelViews)].texture;
+        out->levelWeight = pick.fraction;
+    }
+    return kernel;
+}
+
 // Draws the pixels of rows first..last (the scissor's, or a band of them) the triangle covers.
 void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first, int last)
 {
@@ -754,7 +885,11 @@ void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first,
     const ScreenVertex corners[3] = {*v[0], *v[1], *v[2]};
     const bool minified = c.spanMin != c.spanMag && TexelFootprint(c, corners, g) > 1.0f;
     const SpanFn span = minified ? c.spanMin : c.spanMag;
-    const FastSpanFn fast = minified ? c.fastMin : c.fastMag;
+    FastSpanFn fast = minified ? c.fastMin : c.fastMag;
+    std::optional<SpanContext> levelled;
+    if (c.levelled)
+        fast = LevelledKernel(c, v, g, levelled);
+    const SpanContext& kernel = levelled ? *levelled : c.fast;
 
     const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
     const std::int64_t columnFirst = std::max<std::int64_t>(CeilDiv(minX, SubpixelScale), c.left);
@@ -773,7 +908,7 @@ void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first,
             start[i] = static_cast<float>(v[0]->attributes[i] + g.dx[i] * ox + g.dy[i] * oy);
         }
         if (fast)
-            fast(c.fast, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
+            fast(kernel, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
         else if (c.general)
             GeneralSpan(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g, area < 0);
         else
