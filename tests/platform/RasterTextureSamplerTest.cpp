@@ -133,55 +133,55 @@ const FourCase FourCases[] = {
 const D3DFORMAT FourFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8,
                                  D3DFMT_V8U8,     D3DFMT_L6V5U5,   D3DFMT_Q8W8V8U8};
 
-TEST(RasterTextureSampler, FourPixelsSampleAsEachAlone)
+// Every format and case over 600 groups of four pixels: differences(sampler, at) counts the
+// lanes where the four-pixel road and the one-pixel road disagree.
+template <class Differences>
+void ExpectFourPixelsAsEachAlone(Differences&& differences)
 {
     for (const D3DFORMAT format : FourFormats) {
         const Chain chain(format);
         for (const FourCase& c : FourCases) {
             const TextureSampler sampler(chain.Config(c.min, c.mag, c.mip, c.bias, c.maxLevel));
-            int differences = 0;
-            for (int n = 0; n < 600; ++n) {
-                const TextureSampler::Four at = FourPixels(n);
-                std::uint32_t four[4];
-                sampler.SampleFour(at, four);
-                for (int i = 0; i < 4; ++i) {
-                    const TextureSampler::Four::Lane lane = at.At(i);
-                    differences += four[i] != sampler.Sample(lane.c, lane.dx, lane.dy);
-                }
-            }
-            EXPECT_EQ(differences, 0) << "format " << format << ", min " << static_cast<int>(c.min) << ", mag "
-                                      << static_cast<int>(c.mag) << ", mip " << static_cast<int>(c.mip) << ", bias "
-                                      << c.bias;
+            int count = 0;
+            for (int n = 0; n < 600; ++n)
+                count += differences(sampler, FourPixels(n));
+            EXPECT_EQ(count, 0) << "format " << format << ", min " << static_cast<int>(c.min) << ", mag "
+                                << static_cast<int>(c.mag) << ", mip " << static_cast<int>(c.mip) << ", bias "
+                                << c.bias;
         }
     }
+}
+
+TEST(RasterTextureSampler, FourPixelsSampleAsEachAlone)
+{
+    ExpectFourPixelsAsEachAlone([](const TextureSampler& sampler, const TextureSampler::Four& at) {
+        std::uint32_t four[4];
+        sampler.SampleFour(at, four);
+        int differences = 0;
+        for (int i = 0; i < 4; ++i) {
+            const TextureSampler::Four::Lane lane = at.At(i);
+            differences += four[i] != sampler.Sample(lane.c, lane.dx, lane.dy);
+        }
+        return differences;
+    });
 }
 
 // A bump map's texel and its (du, dv, luminance), four pixels at once.
 TEST(RasterTextureSampler, FourPixelsSampleWithBumpAsEachAlone)
 {
-    for (const D3DFORMAT format : FourFormats) {
-        const Chain chain(format);
-        for (const FourCase& c : FourCases) {
-            const TextureSampler sampler(chain.Config(c.min, c.mag, c.mip, c.bias, c.maxLevel));
-            int differences = 0;
-            for (int n = 0; n < 600; ++n) {
-                const TextureSampler::Four at = FourPixels(n);
-                std::uint32_t four[4];
-                TextureSampler::BumpFour bumps;
-                sampler.SampleWithBumpFour(at, four, bumps);
-                for (int i = 0; i < 4; ++i) {
-                    const TextureSampler::Four::Lane lane = at.At(i);
-                    TextureSampler::Bump bump;
-                    differences += four[i] != sampler.SampleWithBump(lane.c, lane.dx, lane.dy, bump);
-                    differences +=
-                        bumps.du[i] != bump.du || bumps.dv[i] != bump.dv || bumps.luminance[i] != bump.luminance;
-                }
-            }
-            EXPECT_EQ(differences, 0) << "format " << format << ", min " << static_cast<int>(c.min) << ", mag "
-                                      << static_cast<int>(c.mag) << ", mip " << static_cast<int>(c.mip) << ", bias "
-                                      << c.bias;
+    ExpectFourPixelsAsEachAlone([](const TextureSampler& sampler, const TextureSampler::Four& at) {
+        std::uint32_t four[4];
+        TextureSampler::BumpFour bumps;
+        sampler.SampleWithBumpFour(at, four, bumps);
+        int differences = 0;
+        for (int i = 0; i < 4; ++i) {
+            const TextureSampler::Four::Lane lane = at.At(i);
+            TextureSampler::Bump bump;
+            differences += four[i] != sampler.SampleWithBump(lane.c, lane.dx, lane.dy, bump);
+            differences += bumps.du[i] != bump.du || bumps.dv[i] != bump.dv || bumps.luminance[i] != bump.luminance;
         }
-    }
+        return differences;
+    });
 }
 
 } // namespace

@@ -551,6 +551,42 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
     return out;
 }
 
+// Four pixels' columns x, x + 1 and rows y, y + 1 wrapped on a power-of-two level, with the
+// mask of its columns.
+struct WrappedTexels {
+    __m128i mx, x0, x1, y0, y1;
+};
+
+[[gnu::always_inline]] inline WrappedTexels Wrap(const PixelView& level, __m128i x, __m128i y)
+{
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i mx = _mm_set1_epi32(level.width - 1), my = _mm_set1_epi32(level.height - 1);
+    return {mx, _mm_and_si128(x, mx), _mm_and_si128(_mm_add_epi32(x, one), mx), _mm_and_si128(y, my),
+            _mm_and_si128(_mm_add_epi32(y, one), my)};
+}
+
+// Whether some pixel's columns x and x + 1 lie at the level's two edges: its pair of texels is
+// then not one load.
+[[gnu::always_inline]] inline bool SomePairWraps(const WrappedTexels& t)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(t.x0, t.mx)) != 0;
+}
+
+// row * pitch + column * bytes at four pixels, both products of 16-bit lanes: scale holds
+// pitch | bytes << 16 in every lane.
+[[gnu::always_inline]] inline __m128i TexelOffsets(__m128i row, __m128i column, __m128i scale)
+{
+    return _mm_madd_epi16(_mm_or_si128(row, _mm_slli_epi32(column, 16)), scale);
+}
+
+// Four pixels' pairs of V8U8 texels, columns x and x + 1 in one load at the byte offsets at:
+// u, v, then u, v, each made offset.
+[[gnu::always_inline]] inline __m128i V8U8Pairs(const std::uint8_t* bits, const std::int32_t* at)
+{
+    const auto pair = [&](int i) { return static_cast<int>(Load32(bits + at[i])); };
+    return _mm_xor_si128(_mm_setr_epi32(pair(0), pair(1), pair(2), pair(3)), _mm_set1_epi32(0x80808080));
+}
+
 } // namespace
 
 // SampleFlat at four pixels of a bilinear wrapped texture: the levels of detail (four log2
@@ -749,25 +785,17 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
 [[gnu::always_inline]] inline bool TextureSampler::FilterV8U8(const PixelView& level, __m128i x, __m128i y, __m128i s,
                                                               __m128i t, __m128i* out) const
 {
-    const __m128i one = _mm_set1_epi32(1);
-    const __m128i mx = _mm_set1_epi32(level.width - 1), my = _mm_set1_epi32(level.height - 1);
-    const __m128i x0 = _mm_and_si128(x, mx);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(x0, mx)))
+    const WrappedTexels wrapped = Wrap(level, x, y);
+    if (SomePairWraps(wrapped))
         return false;
-    const __m128i y0 = _mm_and_si128(y, my), y1 = _mm_and_si128(_mm_add_epi32(y, one), my);
-    // row * pitch + column * 2, both products of 16-bit lanes.
-    const __m128i scale = _mm_set1_epi32(level.pitch | 2 << 16);
-    const auto offsets = [&](__m128i row) { return _mm_madd_epi16(_mm_or_si128(row, _mm_slli_epi32(x0, 16)), scale); };
     alignas(16) std::int32_t at[2][4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at[0]), offsets(y0));
-    _mm_store_si128(reinterpret_cast<__m128i*>(at[1]), offsets(y1));
+    const __m128i scale = _mm_set1_epi32(level.pitch | 2 << 16);
+    _mm_store_si128(reinterpret_cast<__m128i*>(at[0]), TexelOffsets(wrapped.y0, wrapped.x0, scale));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at[1]), TexelOffsets(wrapped.y1, wrapped.x0, scale));
     const __m128i low = _mm_set1_epi32(0xFF), high = _mm_set1_epi32(0xFF0000);
-    // A row's columns x and x + 1 in one load: u, v, then u, v, each made offset.
     __m128i left[2], right[2];
     for (int row = 0; row < 2; ++row) {
-        const auto pair = [&](int i) { return static_cast<int>(Load32(level.bits + at[row][i])); };
-        const __m128i both =
-            _mm_xor_si128(_mm_setr_epi32(pair(0), pair(1), pair(2), pair(3)), _mm_set1_epi32(0x80808080));
+        const __m128i both = V8U8Pairs(level.bits, at[row]);
         left[row] =
             _mm_or_si128(_mm_and_si128(_mm_srli_epi32(both, 8), low), _mm_slli_epi32(_mm_and_si128(both, low), 16));
         right[row] = _mm_or_si128(_mm_srli_epi32(both, 24), _mm_and_si128(both, high));
@@ -796,20 +824,14 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
 [[gnu::always_inline]] inline void TextureSampler::ReadOneLevel(const PixelView& level, __m128i x, __m128i y,
                                                                 __m128i (&texels)[2][2]) const
 {
-    const __m128i one = _mm_set1_epi32(1);
-    const __m128i mx = _mm_set1_epi32(level.width - 1), my = _mm_set1_epi32(level.height - 1);
-    const __m128i x0 = _mm_and_si128(x, mx), x1 = _mm_and_si128(_mm_add_epi32(x, one), mx);
-    const __m128i y0 = _mm_and_si128(y, my), y1 = _mm_and_si128(_mm_add_epi32(y, one), my);
-    // row * pitch + column * bytes, both products of 16-bit lanes.
+    const WrappedTexels wrapped = Wrap(level, x, y);
     const __m128i scale = _mm_set1_epi32(level.pitch | m_bytes << 16);
-    const auto offsets = [&](__m128i row, __m128i column) {
-        return _mm_madd_epi16(_mm_or_si128(row, _mm_slli_epi32(column, 16)), scale);
-    };
+    const auto offsets = [&](__m128i row, __m128i column) { return TexelOffsets(row, column, scale); };
     const std::uint8_t* bits = level.bits;
     alignas(16) std::int32_t at[2][2][4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at[0][0]), offsets(y0, x0));
-    _mm_store_si128(reinterpret_cast<__m128i*>(at[1][0]), offsets(y1, x0));
-    const bool paired = !_mm_movemask_epi8(_mm_cmpeq_epi32(x0, mx)) && (m_direct || m_format == D3DFMT_V8U8);
+    _mm_store_si128(reinterpret_cast<__m128i*>(at[0][0]), offsets(wrapped.y0, wrapped.x0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at[1][0]), offsets(wrapped.y1, wrapped.x0));
+    const bool paired = !SomePairWraps(wrapped) && (m_direct || m_format == D3DFMT_V8U8);
     if (paired && m_direct) {
         const __m128i alpha = _mm_set1_epi32(static_cast<int>(m_directAlpha));
         for (int row = 0; row < 2; ++row) {
@@ -829,9 +851,7 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
         const __m128i fixed = _mm_set1_epi32(static_cast<int>(0xFF0000FFu));
         const __m128i byte = _mm_set1_epi32(0xFF), secondByte = _mm_set1_epi32(0xFF00);
         for (int row = 0; row < 2; ++row) {
-            const auto pair = [&](int i) { return static_cast<int>(Load32(bits + at[row][0][i])); };
-            const __m128i both =
-                _mm_xor_si128(_mm_setr_epi32(pair(0), pair(1), pair(2), pair(3)), _mm_set1_epi32(0x80808080));
+            const __m128i both = V8U8Pairs(bits, at[row][0]);
             texels[row][0] = _mm_or_si128(
                 fixed, _mm_or_si128(_mm_slli_epi32(_mm_and_si128(both, byte), 16), _mm_and_si128(both, secondByte)));
             texels[row][1] = _mm_or_si128(fixed, _mm_or_si128(_mm_and_si128(both, _mm_set1_epi32(0xFF0000)),
@@ -839,8 +859,8 @@ Wide Lerp(const Wide& a, const Wide& b, const Wide& weight)
         }
         return;
     }
-    _mm_store_si128(reinterpret_cast<__m128i*>(at[0][1]), offsets(y0, x1));
-    _mm_store_si128(reinterpret_cast<__m128i*>(at[1][1]), offsets(y1, x1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at[0][1]), offsets(wrapped.y0, wrapped.x1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at[1][1]), offsets(wrapped.y1, wrapped.x1));
     WithReader([&](auto read) {
         for (int row = 0; row < 2; ++row) {
             for (int column = 0; column < 2; ++column) {

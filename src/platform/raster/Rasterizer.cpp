@@ -125,6 +125,9 @@ struct Context {
     // The planes a triangle interpolates, those the pixels read; the others stay zero.
     int planes[PlaneCount] = {};
     int planeCount = 0;
+    // Of those, the planes the general pipeline's pixels read, decided once per draw.
+    int planesRead[PlaneCount] = {};
+    int planesReadCount = 0;
 };
 
 // ----------------------------------------------------------------------------------------
@@ -582,6 +585,13 @@ void SetupAllPlanes(Context& c)
 {
     for (int i = 0; i < Varyings + c.varyings; ++i)
         c.planes[c.planeCount++] = i;
+    c.planesRead[c.planesReadCount++] = InvW;
+    if (c.pipeline.ReadsDepth())
+        c.planesRead[c.planesReadCount++] = Depth;
+    for (const int slot : c.pipeline.VaryingsRead()) {
+        if (Varyings + slot < c.planeCount)
+            c.planesRead[c.planesReadCount++] = Varyings + slot;
+    }
 }
 
 void SetupContext(const DrawState& s, SpanIsa isa, bool general, bool fourPixels, Context& c)
@@ -722,12 +732,8 @@ void GeneralSpan(const Context& c, int y, int x0, int x1, const float* start, co
     in.backFacing = backFacing;
     in.depthSlope = std::max(std::fabs(g.dx[Depth]), std::fabs(g.dy[Depth]));
     // Only the planes the pixels read.
-    int read[PlaneCount] = {InvW, Depth};
-    int readCount = c.pipeline.ReadsDepth() ? 2 : 1;
-    for (const int slot : c.pipeline.VaryingsRead()) {
-        if (Varyings + slot < c.planeCount)
-            read[readCount++] = Varyings + slot;
-    }
+    const int* read = c.planesRead;
+    const int readCount = c.planesReadCount;
     const int last = x1 - x0;
 #if defined(__SSE2__)
     // A plane whose step is 0 (either sign) has start + step * k alike at every k >= 0: it is
