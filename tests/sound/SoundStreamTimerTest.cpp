@@ -64,7 +64,9 @@ TEST_F(SoundStreamTimerTest, StopStreamWhileTheTimerFires)
         EXPECT_TRUE(m_library.StopStream(handle));
         int refills = source.refills;
         EXPECT_EQ(source.closes, 1);
-        // Nothing of the stream runs once it is stopped.
+        // Nothing of the stream runs once it is stopped. A refill between the last wait and
+        // the stop may have left the event set: only a signal after the stop counts.
+        ResetEvent(source.refilled);
         EXPECT_EQ(WaitForSingleObject(source.refilled, 20), WAIT_TIMEOUT);
         EXPECT_EQ(source.refills, refills);
         CloseHandle(source.refilled);
