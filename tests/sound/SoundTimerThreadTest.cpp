@@ -37,11 +37,11 @@ protected:
 
 TEST_F(SoundTimerThreadTest, MainThreadPlaysAndFreesWhileOneShotsEndOnTheTimerThread)
 {
-    constexpr int OneShots = 200;
+    constexpr int OneShots = 1000;
     constexpr DWORD InFlight = 8;
     constexpr int CyclesPerRound = 64;
-    // 10 ms one-shots, and a looping stream of 256-byte chunks refilled beside them.
-    PcmSource shot = Constant(220, 300);
+    // 5 ms one-shots, and a looping stream of 256-byte chunks refilled beside them.
+    PcmSource shot = Constant(110, 300);
     PcmSource cycle = Constant(100, 200);
     RampSource ramp;
     ramp.frames = 30000;
