@@ -1,0 +1,75 @@
+#pragma once
+
+// What the text widgets' tests read back: one frame of items on a black screen, the pixels of
+// a surface, GDI's own measure of a font, and counts of exact colours in a rectangle.
+
+#include "WidgetCore.h"
+
+#include "core/Item.h"
+#include "display/device/Display.h"
+#include "display/surface/DirectDrawSurface.h"
+#include "display/surface/PixelFormat.h"
+#include "platform/gdi/Gdi.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// One frame of the items on a black screen; the screen's pixels after it.
+inline std::vector<DWORD> PaintAlone(std::initializer_list<CItem*> items)
+{
+    CDisplay::Clear(1 | 2, CColor(0xFF000000), 1.0f, 0);
+    CDisplay::BeginScene();
+    for (CItem* item : items)
+        item->OnPaint();
+    CDisplay::EndScene();
+    return ScreenPixels();
+}
+
+// The pixels of a 32-bit surface, row by row without padding, their top byte dropped.
+inline std::vector<DWORD> SurfacePixels(Tarnwel::CDirectDrawSurface& surface)
+{
+    std::vector<DWORD> pixels;
+    Tarnwel::CSurfaceLocks locks;
+    locks.Lock(&surface, Tarnwel::SurfaceLockRead);
+    if (surface.bits == nullptr || GetPixelFormat(surface.format).BytesPerPixel() != 4)
+        return pixels;
+    pixels.resize(std::size_t(surface.width) * surface.height);
+    for (DWORD y = 0; y < surface.height; ++y)
+        for (DWORD x = 0; x < surface.width; ++x)
+            pixels[std::size_t(y) * surface.width + x] =
+                static_cast<const DWORD*>(surface.bits)[std::size_t(y) * surface.pitch + x] & 0xFFFFFF;
+    return pixels;
+}
+
+// A memory DC with one of the font manager's fonts, to measure with GDI itself.
+struct FontDC {
+    explicit FontDC(HFONT font) : dc(CreateCompatibleDC(nullptr)) { SelectObject(dc, font); }
+    ~FontDC() { DeleteDC(dc); }
+    FontDC(const FontDC&) = delete;
+    FontDC& operator=(const FontDC&) = delete;
+    LONG Height() const
+    {
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        return metrics.tmHeight;
+    }
+    LONG Width(const std::string& text) const
+    {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+        return size.cx;
+    }
+    HDC dc;
+};
+
+// The pixels of the rectangle (inclusive, cut to the screen) that equal colour.
+inline int CountColour(const std::vector<DWORD>& pixels, int width, const CClipRect& rect, DWORD colour)
+{
+    const int height = int(pixels.size()) / width;
+    int count = 0;
+    for (LONG y = std::max<LONG>(rect.top, 0); y <= std::min<LONG>(rect.bottom, height - 1); ++y)
+        for (LONG x = std::max<LONG>(rect.left, 0); x <= std::min<LONG>(rect.right, width - 1); ++x)
+            count += pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] == colour ? 1 : 0;
+    return count;
+}
