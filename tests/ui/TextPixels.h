@@ -11,6 +11,8 @@
 #include "display/surface/PixelFormat.h"
 #include "platform/gdi/Gdi.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -72,4 +74,46 @@ inline int CountColour(const std::vector<DWORD>& pixels, int width, const CClipR
         for (LONG x = std::max<LONG>(rect.left, 0); x <= std::min<LONG>(rect.right, width - 1); ++x)
             count += pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] == colour ? 1 : 0;
     return count;
+}
+
+// The pixels of the rectangle that are the colour at some coverage over black, bright enough
+// to tell colours apart: each channel within 2 of the colour's scaled to the pixel's
+// strongest channel.
+inline int CountTint(const std::vector<DWORD>& pixels, int width, const CClipRect& rect, DWORD colour)
+{
+    const auto channel = [](DWORD value, int shift) { return int((value >> shift) & 0xFF); };
+    const int strongest = std::max({channel(colour, 16), channel(colour, 8), channel(colour, 0)});
+    const int height = int(pixels.size()) / width;
+    int count = 0;
+    for (LONG y = std::max<LONG>(rect.top, 0); y <= std::min<LONG>(rect.bottom, height - 1); ++y)
+        for (LONG x = std::max<LONG>(rect.left, 0); x <= std::min<LONG>(rect.right, width - 1); ++x) {
+            const DWORD p = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+            const int level = std::max({channel(p, 16), channel(p, 8), channel(p, 0)});
+            if (level < 64)
+                continue;
+            bool same = true;
+            for (int shift : {16, 8, 0})
+                same = same && std::abs(channel(p, shift) - channel(colour, shift) * level / strongest) <= 2;
+            count += same ? 1 : 0;
+        }
+    return count;
+}
+
+// The rectangle grown by a pixel on every side, for glyphs that reach past their box.
+inline CClipRect Grown(const CClipRect& rect)
+{
+    return CClipRect(rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1);
+}
+
+// The strongest channel of any pixel of the rectangle.
+inline DWORD Brightest(const std::vector<DWORD>& pixels, int width, const CClipRect& rect)
+{
+    const int height = int(pixels.size()) / width;
+    DWORD brightest = 0;
+    for (LONG y = std::max<LONG>(rect.top, 0); y <= std::min<LONG>(rect.bottom, height - 1); ++y)
+        for (LONG x = std::max<LONG>(rect.left, 0); x <= std::min<LONG>(rect.right, width - 1); ++x) {
+            const DWORD p = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+            brightest = std::max({brightest, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF});
+        }
+    return brightest;
 }
