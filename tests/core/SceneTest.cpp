@@ -110,6 +110,24 @@ TEST_F(SceneTest, ASceneChangeHandsOverKeptItemsSoundsAndSpriteStates)
     EXPECT_EQ(decor->GetKeptItems(), (std::vector<CItem*>{nullptr, nullptr}));
 }
 
+TEST_F(SceneTest, ADecorWithoutASoundBankLeavesTheSceneInactiveWithoutItems)
+{
+    // A decor never made current has no sound bank.
+    CDecor* cellar = AddDecor(level, "Cellar", "ce");
+    ASSERT_EQ(cellar->GetSoundBank(), nullptr);
+    CScene* vault = AddScene(*cellar, "Vault", "Scp\\Room.scp", {Sprite("Bob", "bo_b"), Item(ItemZone, "Door")});
+    TakeCalls();
+    TakeLog();
+    EXPECT_FALSE(vault->Activate());
+    EXPECT_EQ(TakeLog(), "Erreur( CScene \\ Activate ):Erreur pointeur de sound-manager invalide !\n");
+    // Nothing was made, and the script was not started.
+    EXPECT_EQ(TakeCalls(), Calls{});
+    EXPECT_FALSE(vault->IsActive());
+    EXPECT_EQ(vault->GetSoundBank(), nullptr);
+    for (const auto& record : vault->GetItemRecords())
+        EXPECT_EQ(record->item, nullptr) << record->itemName;
+}
+
 TEST_F(SceneTest, ASceneWithoutSpritesDropsEverySpriteState)
 {
     AddScene(*decor, "Room", "Scp\\Room.scp", {Sprite("Bob", "bo_b")});
