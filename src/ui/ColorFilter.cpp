@@ -7,7 +7,7 @@
 #include "display/device/RenderStateValues.h"
 #include "display/surface/PixelAccess.h"
 #include "display/surface/PixelFormat.h"
-#include "foundation/Matrix.h"
+#include "ui/ScreenQuad.h"
 
 #include <algorithm>
 #include <cstring>
@@ -75,12 +75,7 @@ void CColorFilter::DrawDirect3D() const
     CRenderState::SetColor(CVector4(float(m_colour.Red()) * Byte, float(m_colour.Green()) * Byte,
                                     float(m_colour.Blue()) * Byte, float(m_colour.Alpha()) * Byte));
     CRenderState::EnableColor(true);
-    const CDisplayMode& mode = CDisplay::GetMode();
-    const int kind = int(CDisplay::GetProjectionType()) | CMatrix::Orthographic;
-    CRenderState::SetTransform(CRenderState::MatrixProjection,
-                               CMatrix(0.0f, 0.0f, float(mode.width), float(mode.height), 0.0f, 1.0f, kind));
-    CRenderState::SetTransform(CRenderState::MatrixView, CMatrix());
-    CRenderState::SetTransform(CRenderState::MatrixModel, CMatrix());
+    SetScreenTransforms();
     CRenderState::SetFillMode(FillSolid);
     CRenderState::SetTextureCombine(0, ArgCurrent, OpSelectArg1, ArgCurrent, ArgCurrent, OpSelectArg1, ArgCurrent);
     CRenderState::EnableBlending(true);
@@ -88,6 +83,7 @@ void CColorFilter::DrawDirect3D() const
         CRenderState::SetBlendFunc(BlendOne, BlendAdd, BlendOne);
     else
         CRenderState::SetBlendFunc(BlendSourceAlpha, BlendAdd, BlendInverseSourceAlpha);
+    const CDisplayMode& mode = CDisplay::GetMode();
     const CClipRect screen(0, 0, LONG(mode.width) - 1, LONG(mode.height) - 1);
     DrawDebugRect(&screen, 0.0f, true);
     CRenderState::Pop();

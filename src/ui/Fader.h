@@ -11,10 +11,6 @@
 
 class CDirect3D2DTexture;
 
-// One textured quad over a rectangle of pixels (right and bottom inclusive), its texture
-// coordinates half a texel in, so that each pixel samples its own texel's centre.
-void DrawScreenQuad(const CClipRect& rect, float textureWidth, float textureHeight);
-
 class CFader : public IFader {
 public:
     static constexpr std::int32_t DefaultDuration = 1000;
