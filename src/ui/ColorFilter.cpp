@@ -164,7 +164,19 @@ void CColorFilter::AddColor32(void* bits, int red, int green, int blue, int widt
     for (int y = 0; y < height; ++y, row += std::ptrdiff_t(pitch) * 4) {
         std::size_t x = 0;
 #if defined(__SSE2__)
+        // Sixteen pixels a step, four at a time with one packed saturating add each.
         const __m128i adds = _mm_set1_epi32(int(add));
+        for (; x + 16 <= count; x += 16) {
+            auto* at = reinterpret_cast<__m128i*>(row + 4 * x);
+            const __m128i a = _mm_adds_epu8(_mm_loadu_si128(at), adds);
+            const __m128i b = _mm_adds_epu8(_mm_loadu_si128(at + 1), adds);
+            const __m128i c = _mm_adds_epu8(_mm_loadu_si128(at + 2), adds);
+            const __m128i d = _mm_adds_epu8(_mm_loadu_si128(at + 3), adds);
+            _mm_storeu_si128(at, a);
+            _mm_storeu_si128(at + 1, b);
+            _mm_storeu_si128(at + 2, c);
+            _mm_storeu_si128(at + 3, d);
+        }
         for (; x + 4 <= count; x += 4) {
             auto* at = reinterpret_cast<__m128i*>(row + 4 * x);
             _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), adds));

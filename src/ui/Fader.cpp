@@ -155,6 +155,10 @@ CClipRect CFader::BeginFade() const
     SetScreenTransforms();
     CRenderState::SetFillMode(FillSolid);
     CRenderState::SetTextureCombine(0, ArgTexture, OpModulate, ArgCurrent, ArgTexture, OpModulate, ArgCurrent);
+    // Each pixel samples its own texel's centre: point sampling gives the same picture as any
+    // other filter, and the rasteriser's span kernels draw it many times faster.
+    CRenderState::SetTextureWrap(0, WrapClamp, WrapClamp, WrapClamp);
+    CRenderState::SetTextureFilter(0, FilterPoint, FilterPoint, FilterPoint);
     return rect;
 }
 
