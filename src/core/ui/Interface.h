@@ -191,7 +191,10 @@ private:
     void SendEvent(std::uint32_t eventScript, const char* area, const char* event, const char* item,
                    const char* parameter) const;
     void SendAreaEvent(std::uint32_t eventScript, CLayoutArea* area, const char* event, const char* parameter) const;
-    // False when a handler changed the areas, which ends the update's events.
+    // The event to the scripts, then OnItemNotify with its code; false, at once, when a
+    // handler changed the areas, which ends the update's events.
+    bool TellArea(std::uint32_t eventScript, CLayoutArea* area, const char* event, const char* text, std::uint32_t code,
+                  std::uintptr_t parameter);
     bool UpdateHover(std::uint32_t eventScript, CLayoutArea* hit);
     bool UpdateLeftButton(std::uint32_t eventScript, CLayoutArea* hit);
     void UpdateRightButton(std::uint32_t eventScript, CLayoutArea* hit);

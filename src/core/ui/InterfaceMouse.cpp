@@ -82,30 +82,32 @@ void CInterface::RestartHint()
     m_hintShown = false;
 }
 
+bool CInterface::TellArea(std::uint32_t eventScript, CLayoutArea* area, const char* event, const char* text,
+                          std::uint32_t code, std::uintptr_t parameter)
+{
+    const std::uint32_t areas = m_areasGeneration;
+    SendAreaEvent(eventScript, area, event, text);
+    if (areas != m_areasGeneration)
+        return false;
+    OnItemNotify(area, code, parameter);
+    return areas == m_areasGeneration;
+}
+
 bool CInterface::UpdateHover(std::uint32_t eventScript, CLayoutArea* hit)
 {
     if (hit == m_hoveredArea)
         return true;
-    const std::uint32_t areas = m_areasGeneration;
     if (CLayoutArea* old = m_hoveredArea) {
         // No area is hovered between the leave of one and the enter of the next, so that a
         // handler that changes the areas leaves no stale hover behind.
         m_hoveredArea = nullptr;
         RestartHint();
-        SendAreaEvent(eventScript, old, "Leave", "0");
-        if (areas != m_areasGeneration)
-            return false;
-        OnItemNotify(old, EventLeave, 0);
-        if (areas != m_areasGeneration)
+        if (!TellArea(eventScript, old, "Leave", "0", EventLeave, 0))
             return false;
     }
     if (hit) {
         RestartHint();
-        SendAreaEvent(eventScript, hit, "Enter", "0");
-        if (areas != m_areasGeneration)
-            return false;
-        OnItemNotify(hit, EventEnter, 0);
-        if (areas != m_areasGeneration)
+        if (!TellArea(eventScript, hit, "Enter", "0", EventEnter, 0))
             return false;
         CCore::GetInstance()->SetCurCursor(CCore::DefaultCursor);
     }
@@ -119,16 +121,11 @@ bool CInterface::UpdateLeftButton(std::uint32_t eventScript, CLayoutArea* hit)
     const bool down = core.GetMouseButtons().left;
     if (down == core.GetPreviousMouseButtons().left || !hit)
         return true;
-    const std::uint32_t areas = m_areasGeneration;
-    if (!down) {
-        SendAreaEvent(eventScript, hit, "Release", "1");
-        if (areas != m_areasGeneration)
-            return false;
-        OnItemNotify(hit, EventRelease, LeftButton);
-        return areas == m_areasGeneration;
-    }
+    if (!down)
+        return TellArea(eventScript, hit, "Release", "1", EventRelease, LeftButton);
     if (m_dragArea) {
         // The drag goes on: the scripts end it.
+        const std::uint32_t areas = m_areasGeneration;
         CItem* dragged = m_dragArea->item;
         SendEvent(eventScript, hit->GetName().c_str(), "Drop", dragged ? dragged->GetName().c_str() : "",
                   ItemName(hit));
@@ -137,11 +134,7 @@ bool CInterface::UpdateLeftButton(std::uint32_t eventScript, CLayoutArea* hit)
         OnItemNotify(hit, EventDrop, reinterpret_cast<std::uintptr_t>(dragged));
         return areas == m_areasGeneration;
     }
-    SendAreaEvent(eventScript, hit, "Clic", "1");
-    if (areas != m_areasGeneration)
-        return false;
-    OnItemNotify(hit, EventClic, LeftButton);
-    if (areas != m_areasGeneration)
+    if (!TellArea(eventScript, hit, "Clic", "1", EventClic, LeftButton))
         return false;
     if (!hit->dragSource || !hit->item)
         return true;
@@ -159,10 +152,7 @@ void CInterface::UpdateRightButton(std::uint32_t eventScript, CLayoutArea* hit)
     const bool down = core.GetMouseButtons().right;
     if (down == core.GetPreviousMouseButtons().right || !hit)
         return;
-    const std::uint32_t areas = m_areasGeneration;
-    SendAreaEvent(eventScript, hit, down ? "Clic" : "Release", "2");
-    if (areas == m_areasGeneration)
-        OnItemNotify(hit, down ? EventClic : EventRelease, RightButton);
+    TellArea(eventScript, hit, down ? "Clic" : "Release", "2", down ? EventClic : EventRelease, RightButton);
 }
 
 void CInterface::Update(std::uint32_t time)
