@@ -230,15 +230,6 @@ TEST_F(CoreSoundTest, InterfacesAndDecorsOwnRegisteredBanks)
     EXPECT_EQ(decor.GetLoadedSounds().size(), 1u);
 }
 
-// The interface that the Lua function ReloadInterface reloads.
-CInterface* g_reloaded = nullptr;
-
-int ReloadFromScript(lua_State*)
-{
-    g_reloaded->Reload();
-    return 0;
-}
-
 TEST_F(CoreSoundTest, AnInterfaceReloadedWhileItsBankTellsOfASoundRetiresTheBank)
 {
     folder.root.Write("Datas/CMN/CMN/Scp/Reloading.scp",

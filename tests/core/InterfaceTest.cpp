@@ -196,24 +196,10 @@ TEST_F(InterfaceTest, TheMouseBecomesTheScriptEventsOfTheAreaUnderIt)
     }
 }
 
-// The interface that the Lua function ReloadInterface reloads, as ReInitGame reloads the main
-// interface from a button's handler.
-CInterface* g_reloaded = nullptr;
-
-int ReloadFromScript(lua_State*)
-{
-    g_reloaded->Reload();
-    return 0;
-}
-
 TEST_F(InterfaceTest, AReloadFromOneOfItsEventsEndsTheEventsOfThatUpdate)
 {
-    // The script notes each event and reloads its interface at the first of the kind ReloadOn.
-    Store("Scp\\Reloading.scp", "RELOADING = {}\nEvents = Events or {}\n"
-                                "function RELOADING.WidgetNotify(area, event, item, parameter)\n"
-                                "  table.insert(Events, area .. '|' .. event .. '|' .. parameter)\n"
-                                "  if event == ReloadOn and not Reloaded then Reloaded = 1 ReloadInterface() end\n"
-                                "end\n");
+    // The script reloads its interface at the first event of the kind ActOn.
+    Store("Scp\\Reloading.scp", ActingScript("RELOADING", "ReloadInterface"));
     lua_register(Scripts().GetLuaState(), "ReloadInterface", ReloadFromScript);
     struct Case {
         const char* reloadOn;
@@ -235,7 +221,7 @@ TEST_F(InterfaceTest, AReloadFromOneOfItsEventsEndsTheEventsOfThatUpdate)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reloadOn);
-        Scripts().ExecuteString((std::string("Reloaded = nil ReloadOn = '") + c.reloadOn + "'").c_str());
+        Scripts().ExecuteString((std::string("Acted = nil ActOn = '") + c.reloadOn + "'").c_str());
         GameInterface reloading;
         g_reloaded = &reloading;
         ASSERT_TRUE(reloading.Create("Scp\\Reloading.scp"));

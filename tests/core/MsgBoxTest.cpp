@@ -213,13 +213,8 @@ int ShowBoxFromScript(lua_State*)
 
 TEST_F(MsgBoxTest, ABoxRebuiltOrClosedFromItsOwnEventIsNotTouchedAfterwards)
 {
-    // The interface's script notes each event and shows another box at the first event of the
-    // kind ShowOn.
-    Store("Scp\\Boxing.scp", "BOXING = {}\nEvents = Events or {}\n"
-                             "function BOXING.WidgetNotify(area, event, item, parameter)\n"
-                             "  table.insert(Events, area .. '|' .. event .. '|' .. parameter)\n"
-                             "  if event == ShowOn and not Shown then Shown = 1 ShowBox() end\n"
-                             "end\n");
+    // The interface's script shows another box at the first event of the kind ActOn.
+    Store("Scp\\Boxing.scp", ActingScript("BOXING", "ShowBox"));
     lua_register(Scripts().GetLuaState(), "ShowBox", ShowBoxFromScript);
     struct Case {
         const char* name;
@@ -260,7 +255,7 @@ TEST_F(MsgBoxTest, ABoxRebuiltOrClosedFromItsOwnEventIsNotTouchedAfterwards)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Scripts().ExecuteString((std::string("Shown = nil ShowOn = '") + c.showOn + "'").c_str());
+        Scripts().ExecuteString((std::string("Acted = nil ActOn = '") + c.showOn + "'").c_str());
         CInterface boxing(640, 480);
         ASSERT_TRUE(boxing.Create("Scp\\Boxing.scp"));
         itemCore->SetCurInterface(&boxing);
