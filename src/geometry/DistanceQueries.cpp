@@ -49,18 +49,17 @@ struct Quadratic {
     double c;
     double det;
 
-    Quadratic(const C3DVector& o0, const C3DVector& d0, const C3DVector& o1, const C3DVector& d1)
+    Quadratic(double a00_, double a01_, double a11_, double b0_, double b1_, double c_)
+        : a00(a00_), a01(a01_), a11(a11_), b0(b0_), b1(b1_), c(c_), det(std::fabs(a00 * a11 - a01 * a01))
+    {
+    }
+
+    static Quadratic Of(const C3DVector& o0, const C3DVector& d0, const C3DVector& o1, const C3DVector& d1)
     {
         const DVector u0(d0);
         const DVector u1(d1);
         const DVector k = DVector(o0) - DVector(o1);
-        a00 = DotD(u0, u0);
-        a01 = -DotD(u0, u1);
-        a11 = DotD(u1, u1);
-        b0 = DotD(u0, k);
-        b1 = -DotD(u1, k);
-        c = DotD(k, k);
-        det = std::fabs(a00 * a11 - a01 * a01);
+        return {DotD(u0, u0), -DotD(u0, u1), DotD(u1, u1), DotD(u0, k), -DotD(u1, k), DotD(k, k)};
     }
 
     double At(double s, double t) const
@@ -153,10 +152,9 @@ Parameters SolveParallel(const Quadratic& q, Domain first, Domain second)
     return {0.0, q.b0 >= -q.a01 ? 1.0 : -q.b0 / q.a01};
 }
 
-double SquaredDistanceOfComponents(const C3DVector& o0, const C3DVector& d0, Domain first, const C3DVector& o1,
-                                   const C3DVector& d1, Domain second, float& s, float& t)
+// Inline: the segment-triangle query runs it three times a pair, a tenth of its time as a call.
+inline double Minimum(const Quadratic& q, Domain first, Domain second, float& s, float& t)
 {
-    const Quadratic q(o0, d0, o1, d1);
     const Parameters p = q.det < ParallelMeasure ? SolveParallel(q, first, second) : SolveCrossing(q, first, second);
     s = float(p.s);
     t = float(p.t);
@@ -210,47 +208,94 @@ struct Nearest {
     }
 };
 
-// The minimum of the segment-triangle quadratic in (r, s, t) when the system is regular and
-// its solution lies in the domain.
-bool SolveSegmentTriangle(const C3DVector& origin, const C3DVector& direction, const CTriangle& triangle,
-                          double& squared, float& r, float& s, float& t)
-{
-    const DVector d(direction);
-    const DVector e0(triangle.edge0);
-    const DVector e1(triangle.edge1);
-    const DVector k = DVector(origin) - DVector(triangle.origin);
-    const double a00 = DotD(d, d);
-    const double a01 = -DotD(d, e0);
-    const double a02 = -DotD(d, e1);
-    const double a11 = DotD(e0, e0);
-    const double a12 = DotD(e0, e1);
-    const double a22 = DotD(e1, e1);
-    const double b0 = DotD(d, k);
-    const double b1 = -DotD(e0, k);
-    const double b2 = -DotD(e1, k);
-    const double c00 = a11 * a22 - a12 * a12;
-    const double c01 = a02 * a12 - a01 * a22;
-    const double c02 = a01 * a12 - a02 * a11;
-    const double det = a00 * c00 + a01 * c01 + a02 * c02;
-    if (std::fabs(det) < ParallelMeasure)
-        return false;
-    const double c11 = a00 * a22 - a02 * a02;
-    const double c12 = a01 * a02 - a00 * a12;
-    const double c22 = a00 * a11 - a01 * a01;
-    const double inverse = -1.0 / det;
-    const double rr = (c00 * b0 + c01 * b1 + c02 * b2) * inverse;
-    const double ss = (c01 * b0 + c11 * b1 + c12 * b2) * inverse;
-    const double tt = (c02 * b0 + c12 * b1 + c22 * b2) * inverse;
-    if (!(rr >= 0.0 && rr <= 1.0 && ss >= 0.0 && tt >= 0.0 && ss + tt <= 1.0))
-        return false;
-    squared =
-        std::fabs(rr * (a00 * rr + a01 * ss + a02 * tt + 2.0 * b0) + ss * (a01 * rr + a11 * ss + a12 * tt + 2.0 * b1) +
-                  tt * (a02 * rr + a12 * ss + a22 * tt + 2.0 * b2) + DotD(k, k));
-    r = float(rr);
-    s = float(ss);
-    t = float(tt);
-    return true;
-}
+// The segment o + r d against the triangle b + s e0 + t e1 (with k = o - b), by the dot
+// products of their vectors: the 3x3 system and every boundary candidate are made of them.
+struct SegmentTriangleSystem {
+    double dd;
+    double de0;
+    double de1;
+    double e0e0;
+    double e0e1;
+    double e1e1;
+    double dk;
+    double e0k;
+    double e1k;
+    double kk;
+
+    SegmentTriangleSystem(const C3DVector& origin, const C3DVector& direction, const CTriangle& triangle)
+    {
+        const DVector d(direction);
+        const DVector e0(triangle.edge0);
+        const DVector e1(triangle.edge1);
+        const DVector k = DVector(origin) - DVector(triangle.origin);
+        dd = DotD(d, d);
+        de0 = DotD(d, e0);
+        de1 = DotD(d, e1);
+        e0e0 = DotD(e0, e0);
+        e0e1 = DotD(e0, e1);
+        e1e1 = DotD(e1, e1);
+        dk = DotD(d, k);
+        e0k = DotD(e0, k);
+        e1k = DotD(e1, k);
+        kk = DotD(k, k);
+    }
+
+    // The minimum of the quadratic in (r, s, t) when the system is regular and its solution
+    // lies in the domain.
+    bool Solve(double& squared, float& r, float& s, float& t) const
+    {
+        const double a00 = dd, a01 = -de0, a02 = -de1, a11 = e0e0, a12 = e0e1, a22 = e1e1;
+        const double b0 = dk, b1 = -e0k, b2 = -e1k;
+        const double c00 = a11 * a22 - a12 * a12;
+        const double c01 = a02 * a12 - a01 * a22;
+        const double c02 = a01 * a12 - a02 * a11;
+        const double det = a00 * c00 + a01 * c01 + a02 * c02;
+        if (std::fabs(det) < ParallelMeasure)
+            return false;
+        const double inverse = -1.0 / det;
+        const double rr = (c00 * b0 + c01 * b1 + c02 * b2) * inverse;
+        if (!(rr >= 0.0 && rr <= 1.0))
+            return false;
+        const double c11 = a00 * a22 - a02 * a02;
+        const double c12 = a01 * a02 - a00 * a12;
+        const double c22 = a00 * a11 - a01 * a01;
+        const double ss = (c01 * b0 + c11 * b1 + c12 * b2) * inverse;
+        const double tt = (c02 * b0 + c12 * b1 + c22 * b2) * inverse;
+        if (!(ss >= 0.0 && tt >= 0.0 && ss + tt <= 1.0))
+            return false;
+        squared = std::fabs(rr * (a00 * rr + a01 * ss + a02 * tt + 2.0 * b0) +
+                            ss * (a01 * rr + a11 * ss + a12 * tt + 2.0 * b1) +
+                            tt * (a02 * rr + a12 * ss + a22 * tt + 2.0 * b2) + kk);
+        r = float(rr);
+        s = float(ss);
+        t = float(tt);
+        return true;
+    }
+
+    // The segment against edge k of the triangle (see EdgeOrigin), as two segments.
+    Quadratic Edge(int k) const
+    {
+        if (k == 0)
+            return {dd, -de0, e0e0, dk, -e0k, kk};
+        if (k == 1)
+            return {dd, -de1, e1e1, dk, -e1k, kk};
+        // Along e1 - e0 from b + e0, where k becomes k - e0.
+        return {dd, de0 - de1, e1e1 - 2.0 * e0e1 + e0e0, dk - de0, e0k - e1k + e0e1 - e0e0, kk - 2.0 * e0k + e0e0};
+    }
+
+    // Whether the segment's point at r falls inside the triangle seen along its normal. When
+    // it falls outside, the triangle's nearest point to it lies on an edge, which the edge
+    // candidates have measured already.
+    bool IsOverTriangle(double r) const
+    {
+        const double d = -(e0k + r * de0);
+        const double e = -(e1k + r * de1);
+        const double det = e0e0 * e1e1 - e0e1 * e0e1;
+        const double s = e0e1 * e - e1e1 * d;
+        const double t = e0e1 * d - e0e0 * e;
+        return det > 0.0 && s >= 0.0 && t >= 0.0 && s + t <= det;
+    }
+};
 
 } // namespace
 
@@ -280,38 +325,37 @@ double GetSquaredDistancePointSegment(const C3DVector& p, const C3DVector& origi
 double GetSquaredDistanceLineLine(const C3DVector& origin0, const C3DVector& direction0, const C3DVector& origin1,
                                   const C3DVector& direction1, float& s, float& t)
 {
-    return SquaredDistanceOfComponents(origin0, direction0, Domain::Line, origin1, direction1, Domain::Line, s, t);
+    return Minimum(Quadratic::Of(origin0, direction0, origin1, direction1), Domain::Line, Domain::Line, s, t);
 }
 
 double GetSquaredDistanceLineRay(const C3DVector& origin0, const C3DVector& direction0, const C3DVector& origin1,
                                  const C3DVector& direction1, float& s, float& t)
 {
-    return SquaredDistanceOfComponents(origin0, direction0, Domain::Line, origin1, direction1, Domain::Ray, s, t);
+    return Minimum(Quadratic::Of(origin0, direction0, origin1, direction1), Domain::Line, Domain::Ray, s, t);
 }
 
 double GetSquaredDistanceLineSegment(const C3DVector& origin0, const C3DVector& direction0, const C3DVector& origin1,
                                      const C3DVector& direction1, float& s, float& t)
 {
-    return SquaredDistanceOfComponents(origin0, direction0, Domain::Line, origin1, direction1, Domain::Segment, s, t);
+    return Minimum(Quadratic::Of(origin0, direction0, origin1, direction1), Domain::Line, Domain::Segment, s, t);
 }
 
 double GetSquaredDistanceRayRay(const C3DVector& origin0, const C3DVector& direction0, const C3DVector& origin1,
                                 const C3DVector& direction1, float& s, float& t)
 {
-    return SquaredDistanceOfComponents(origin0, direction0, Domain::Ray, origin1, direction1, Domain::Ray, s, t);
+    return Minimum(Quadratic::Of(origin0, direction0, origin1, direction1), Domain::Ray, Domain::Ray, s, t);
 }
 
 double GetSquaredDistanceRaySegment(const C3DVector& origin0, const C3DVector& direction0, const C3DVector& origin1,
                                     const C3DVector& direction1, float& s, float& t)
 {
-    return SquaredDistanceOfComponents(origin0, direction0, Domain::Ray, origin1, direction1, Domain::Segment, s, t);
+    return Minimum(Quadratic::Of(origin0, direction0, origin1, direction1), Domain::Ray, Domain::Segment, s, t);
 }
 
 double GetSquaredDistanceSegmentSegment(const C3DVector& origin0, const C3DVector& direction0, const C3DVector& origin1,
                                         const C3DVector& direction1, float& s, float& t)
 {
-    return SquaredDistanceOfComponents(origin0, direction0, Domain::Segment, origin1, direction1, Domain::Segment, s,
-                                       t);
+    return Minimum(Quadratic::Of(origin0, direction0, origin1, direction1), Domain::Segment, Domain::Segment, s, t);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -321,8 +365,9 @@ double GetSquaredDistanceSegmentSegment(const C3DVector& origin0, const C3DVecto
 double GetSquaredDistanceSegmentTriangle(const C3DVector& origin, const C3DVector& direction, const CTriangle& triangle,
                                          float& r, float& s, float& t)
 {
+    const SegmentTriangleSystem system(origin, direction, triangle);
     double squared = 0.0;
-    if (SolveSegmentTriangle(origin, direction, triangle, squared, r, s, t))
+    if (system.Solve(squared, r, s, t))
         return squared;
 
     // The minimum lies on the boundary: the triangle's edges against the segment, then the
@@ -331,8 +376,7 @@ double GetSquaredDistanceSegmentTriangle(const C3DVector& origin, const C3DVecto
     for (int k = 0; k < 3; ++k) {
         float onSegment = 0.0f;
         float onEdge = 0.0f;
-        const double candidate = GetSquaredDistanceSegmentSegment(origin, direction, EdgeOrigin(triangle, k),
-                                                                  EdgeDirection(triangle, k), onSegment, onEdge);
+        const double candidate = Minimum(system.Edge(k), Domain::Segment, Domain::Segment, onSegment, onEdge);
         if (!nearest.Offers(candidate))
             continue;
         nearest.Take(candidate);
@@ -340,6 +384,8 @@ double GetSquaredDistanceSegmentTriangle(const C3DVector& origin, const C3DVecto
         OnTriangleEdge(k, onEdge, s, t);
     }
     for (const float end : {0.0f, 1.0f}) {
+        if (!system.IsOverTriangle(end))
+            continue;
         float endS = 0.0f;
         float endT = 0.0f;
         const double candidate = GetPointTriangleDistanceSquared(origin + direction * end, triangle, endS, endT);
