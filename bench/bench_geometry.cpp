@@ -1,8 +1,14 @@
 // Speed of the geometry kernel on the paths that run every frame and in every collision
-// query: the pick ray against triangles (beside glm's, on the same data), oriented boxes
-// against each other and the closest points of two segments.
+// query: the pick ray against triangles (beside glm's, on the same data), segments and
+// moving spheres against prepared mesh faces (beside the ray test on the same triangles),
+// oriented boxes against each other, the closest points of two segments, the
+// segment-triangle distance (beside the three segment queries it falls back to) and the
+// fitting of a box to a point set.
+#include "geometry/BoxFitting.h"
 #include "geometry/BoxTests.h"
+#include "geometry/DistanceQueries.h"
 #include "geometry/LineTests.h"
+#include "geometry/MeshFaceTests.h"
 #include "geometry/TriangleTests.h"
 
 #include "foundation/Matrix3.h"
@@ -15,6 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -113,6 +122,91 @@ void BM_GlmIntersectRayTriangle(benchmark::State& state)
 }
 BENCHMARK(BM_GlmIntersectRayTriangle)->Unit(benchmark::kMillisecond);
 
+// The triangles of RayTriangles() as collision meshes with precomputed face and edge planes,
+// in meshes small enough for 16-bit vertex indices and face numbers.
+struct MeshChunk {
+    std::vector<C3DVector> vertices;
+    std::vector<std::uint16_t> indices;
+    std::vector<CPlane> facePlanes;
+    std::vector<CPlane> edgePlanes;
+
+    CMeshFaceView View() const { return {vertices, indices, facePlanes, edgePlanes}; }
+};
+
+constexpr std::size_t FacesPerChunk = 65535 / 3;
+
+const std::vector<MeshChunk>& MeshChunks()
+{
+    static const std::vector<MeshChunk> chunks = [] {
+        const std::vector<RayTriangle>& pairs = RayTriangles();
+        std::vector<MeshChunk> out((pairs.size() + FacesPerChunk - 1) / FacesPerChunk);
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            MeshChunk& chunk = out[i / FacesPerChunk];
+            const C3DVector v[3] = {pairs[i].v0, pairs[i].v1, pairs[i].v2};
+            const C3DVector n = Normalize(Cross(v[1] - v[0], v[2] - v[0]));
+            chunk.facePlanes.emplace_back(n, Dot(n, v[0]));
+            for (int k = 0; k < 3; ++k) {
+                chunk.indices.push_back(std::uint16_t(chunk.vertices.size()));
+                chunk.vertices.push_back(v[k]);
+                const C3DVector e = Normalize(Cross(n, v[(k + 1) % 3] - v[k]));
+                chunk.edgePlanes.emplace_back(e, Dot(e, v[k]));
+            }
+        }
+        return out;
+    }();
+    return chunks;
+}
+
+void BM_IntersectSegmentMeshFace(benchmark::State& state)
+{
+    const std::vector<RayTriangle>& pairs = RayTriangles();
+    const std::vector<MeshChunk>& chunks = MeshChunks();
+    std::vector<CMeshFaceView> views;
+    for (const MeshChunk& chunk : chunks)
+        views.push_back(chunk.View());
+    std::int64_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const CPointHit hit = IntersectSegmentMeshFace(pairs[i].origin, pairs[i].end, views[i / FacesPerChunk],
+                                                           std::uint16_t(i % FacesPerChunk), 3);
+            hits += hit.flags != 0;
+            sum += hit.point.z;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(pairs.size()));
+    state.counters["hits"] = double(hits) / double(pairs.size());
+}
+BENCHMARK(BM_IntersectSegmentMeshFace)->Unit(benchmark::kMillisecond);
+
+void BM_IntersectMovingSphereMeshFace(benchmark::State& state)
+{
+    const std::vector<RayTriangle>& pairs = RayTriangles();
+    const std::vector<MeshChunk>& chunks = MeshChunks();
+    std::vector<CMeshFaceView> views;
+    for (const MeshChunk& chunk : chunks)
+        views.push_back(chunk.View());
+    std::int64_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const CSegmentHit hit = IntersectMovingSphereMeshFace(
+                pairs[i].origin, pairs[i].end, 0.5f, views[i / FacesPerChunk], std::uint16_t(i % FacesPerChunk));
+            hits += hit.flags != 0;
+            sum += hit.second.z;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(pairs.size()));
+    state.counters["hits"] = double(hits) / double(pairs.size());
+}
+BENCHMARK(BM_IntersectMovingSphereMeshFace)->Unit(benchmark::kMillisecond);
+
 struct BoxPair {
     float a[3];
     float b[3];
@@ -166,5 +260,90 @@ void BM_GetClosestPointsOfSegments(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * std::int64_t(ends.size() / 4));
 }
 BENCHMARK(BM_GetClosestPointsOfSegments)->Unit(benchmark::kMillisecond);
+
+struct SegmentTriangle {
+    C3DVector origin, direction;
+    CTriangle triangle;
+};
+
+// Segments and triangles scattered over the same region, most of them apart: the system's
+// solution then leaves the domain and the edges and ends decide.
+const std::vector<SegmentTriangle>& SegmentTriangles()
+{
+    static const std::vector<SegmentTriangle> pairs = [] {
+        std::mt19937 random(8107);
+        std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
+        const auto point = [&] { return C3DVector(coordinate(random), coordinate(random), coordinate(random)); };
+        std::vector<SegmentTriangle> out(1000000);
+        for (SegmentTriangle& pair : out) {
+            const C3DVector v0 = point();
+            pair.triangle = CTriangle(v0, point() - v0, point() - v0);
+            pair.origin = point();
+            pair.direction = point() - pair.origin;
+        }
+        return out;
+    }();
+    return pairs;
+}
+
+void BM_GetSquaredDistanceSegmentTriangle(benchmark::State& state)
+{
+    const std::vector<SegmentTriangle>& pairs = SegmentTriangles();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const SegmentTriangle& pair : pairs) {
+            float r = 0.0f, s = 0.0f, t = 0.0f;
+            sum += GetSquaredDistanceSegmentTriangle(pair.origin, pair.direction, pair.triangle, r, s, t) + r + s + t;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(pairs.size()));
+}
+BENCHMARK(BM_GetSquaredDistanceSegmentTriangle)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the landed closest points of two segments, the segment against each of the
+// triangle's three edges.
+void BM_GetClosestPointsOfSegmentsThreeEdges(benchmark::State& state)
+{
+    const std::vector<SegmentTriangle>& pairs = SegmentTriangles();
+    for (auto _ : state) {
+        C3DVector sum;
+        for (const SegmentTriangle& pair : pairs) {
+            const CTriangle& triangle = pair.triangle;
+            const C3DVector end = pair.origin + pair.direction;
+            const C3DVector corner0 = triangle.origin + triangle.edge0;
+            const C3DVector corner1 = triangle.origin + triangle.edge1;
+            C3DVector onA, onB;
+            GetClosestPointsOfSegments(onA, onB, pair.origin, end, triangle.origin, corner0);
+            sum = sum + (onB - onA);
+            GetClosestPointsOfSegments(onA, onB, pair.origin, end, triangle.origin, corner1);
+            sum = sum + (onB - onA);
+            GetClosestPointsOfSegments(onA, onB, pair.origin, end, corner0, corner1);
+            sum = sum + (onB - onA);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(pairs.size()));
+}
+BENCHMARK(BM_GetClosestPointsOfSegmentsThreeEdges)->Unit(benchmark::kMillisecond);
+
+// 1,000 points on a sphere, such as a mesh's vertices: few enough tetrahedra for the pool,
+// so the whole covariance road runs.
+void BM_FitOrientedBox(benchmark::State& state)
+{
+    std::vector<C3DVector> points;
+    for (int i = 0; i < 1000; ++i) {
+        const float z = 1.0f - 2.0f * (float(i) + 0.5f) / 1000.0f;
+        const float ring = std::sqrt(1.0f - z * z);
+        const float angle = 2.39996323f * float(i);
+        points.push_back(C3DVector(ring * std::cos(angle), ring * std::sin(angle), z) * 3.0f + C3DVector(5, -2, 1));
+    }
+    for (auto _ : state) {
+        const COrientedBox box = FitOrientedBox(points);
+        benchmark::DoNotOptimize(box.radius);
+    }
+    state.counters["triangles"] = double(BuildDelaunayTriangles(points).size());
+}
+BENCHMARK(BM_FitOrientedBox)->Unit(benchmark::kMillisecond);
 
 } // namespace
