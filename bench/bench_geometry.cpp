@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,23 +78,35 @@ const std::vector<GlmRayTriangle>& GlmRayTriangles()
     return pairs;
 }
 
-void BM_IntersectRayTriangle(benchmark::State& state)
+// Runs query over the pairs 0 to count - 1, counting the hits and summing one coordinate of
+// each answer so that the compiler keeps its arithmetic.
+template <typename Query>
+void RunHitQueries(benchmark::State& state, std::size_t count, Query query)
 {
-    const std::vector<RayTriangle>& pairs = RayTriangles();
     std::int64_t hits = 0;
     for (auto _ : state) {
         hits = 0;
         float sum = 0.0f;
-        for (const RayTriangle& pair : pairs) {
-            const CPointHit hit = IntersectRayTriangle(pair.origin, pair.end, pair.v0, pair.v1, pair.v2, 3);
-            hits += hit.flags != 0;
-            sum += hit.point.z;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto [flags, coordinate] = query(i);
+            hits += flags != 0;
+            sum += coordinate;
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(hits);
     }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(pairs.size()));
-    state.counters["hits"] = double(hits) / double(pairs.size());
+    state.SetItemsProcessed(state.iterations() * std::int64_t(count));
+    state.counters["hits"] = double(hits) / double(count);
+}
+
+void BM_IntersectRayTriangle(benchmark::State& state)
+{
+    const std::vector<RayTriangle>& pairs = RayTriangles();
+    RunHitQueries(state, pairs.size(), [&](std::size_t i) {
+        const RayTriangle& pair = pairs[i];
+        const CPointHit hit = IntersectRayTriangle(pair.origin, pair.end, pair.v0, pair.v1, pair.v2, 3);
+        return std::pair(hit.flags, hit.point.z);
+    });
 }
 BENCHMARK(BM_IntersectRayTriangle)->Unit(benchmark::kMillisecond);
 
@@ -157,53 +170,36 @@ const std::vector<MeshChunk>& MeshChunks()
     return chunks;
 }
 
+// One view a chunk.
+std::vector<CMeshFaceView> MeshViews()
+{
+    std::vector<CMeshFaceView> views;
+    for (const MeshChunk& chunk : MeshChunks())
+        views.push_back(chunk.View());
+    return views;
+}
+
 void BM_IntersectSegmentMeshFace(benchmark::State& state)
 {
     const std::vector<RayTriangle>& pairs = RayTriangles();
-    const std::vector<MeshChunk>& chunks = MeshChunks();
-    std::vector<CMeshFaceView> views;
-    for (const MeshChunk& chunk : chunks)
-        views.push_back(chunk.View());
-    std::int64_t hits = 0;
-    for (auto _ : state) {
-        hits = 0;
-        float sum = 0.0f;
-        for (std::size_t i = 0; i < pairs.size(); ++i) {
-            const CPointHit hit = IntersectSegmentMeshFace(pairs[i].origin, pairs[i].end, views[i / FacesPerChunk],
-                                                           std::uint16_t(i % FacesPerChunk), 3);
-            hits += hit.flags != 0;
-            sum += hit.point.z;
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(hits);
-    }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(pairs.size()));
-    state.counters["hits"] = double(hits) / double(pairs.size());
+    const std::vector<CMeshFaceView> views = MeshViews();
+    RunHitQueries(state, pairs.size(), [&](std::size_t i) {
+        const CPointHit hit = IntersectSegmentMeshFace(pairs[i].origin, pairs[i].end, views[i / FacesPerChunk],
+                                                       std::uint16_t(i % FacesPerChunk), 3);
+        return std::pair(hit.flags, hit.point.z);
+    });
 }
 BENCHMARK(BM_IntersectSegmentMeshFace)->Unit(benchmark::kMillisecond);
 
 void BM_IntersectMovingSphereMeshFace(benchmark::State& state)
 {
     const std::vector<RayTriangle>& pairs = RayTriangles();
-    const std::vector<MeshChunk>& chunks = MeshChunks();
-    std::vector<CMeshFaceView> views;
-    for (const MeshChunk& chunk : chunks)
-        views.push_back(chunk.View());
-    std::int64_t hits = 0;
-    for (auto _ : state) {
-        hits = 0;
-        float sum = 0.0f;
-        for (std::size_t i = 0; i < pairs.size(); ++i) {
-            const CSegmentHit hit = IntersectMovingSphereMeshFace(
-                pairs[i].origin, pairs[i].end, 0.5f, views[i / FacesPerChunk], std::uint16_t(i % FacesPerChunk));
-            hits += hit.flags != 0;
-            sum += hit.second.z;
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(hits);
-    }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(pairs.size()));
-    state.counters["hits"] = double(hits) / double(pairs.size());
+    const std::vector<CMeshFaceView> views = MeshViews();
+    RunHitQueries(state, pairs.size(), [&](std::size_t i) {
+        const CSegmentHit hit = IntersectMovingSphereMeshFace(
+            pairs[i].origin, pairs[i].end, 0.5f, views[i / FacesPerChunk], std::uint16_t(i % FacesPerChunk));
+        return std::pair(hit.flags, hit.second.z);
+    });
 }
 BENCHMARK(BM_IntersectMovingSphereMeshFace)->Unit(benchmark::kMillisecond);
 
