@@ -2,19 +2,31 @@
 
 #include "foundation/Application.h"
 #include "foundation/DebugLog.h"
+#include "game/Game.h"
 #include "platform/win32/Ole32.h"
 #include "platform/win32/Time.h"
+
+namespace {
+
+constexpr DWORD Pause = 1000;
+
+} // namespace
 
 int GameMain(CApplication*)
 {
     CoInitialize(nullptr);
-    Sleep(1000);
+    Sleep(Pause);
+    // The failing step has logged its line; the shutdown callback still runs.
+    if (!CGame::Init())
+        CApplication().ExitApplication(0);
     return 0;
 }
 
 int GameShutdown(CApplication*)
 {
-    Sleep(1000);
+    // Deletes the installed core, if any, through its virtual destructor.
+    CCore::SetInstance(nullptr);
+    Sleep(Pause);
     CoUninitialize();
     return 0;
 }

@@ -537,6 +537,7 @@ public:
     float GetCursorY() const { return m_cursorY; }
     // The cursor is painted over the item it carries rather than under it.
     void SetCursorAboveItem(bool above) { m_cursorAboveItem = above; }
+    bool IsCursorAboveItem() const { return m_cursorAboveItem; }
     // The cursor's frame is kept on the screen.
     void SetClampCursor(bool clamp) { m_clampCursor = clamp; }
     bool IsClampCursor() const { return m_clampCursor; }

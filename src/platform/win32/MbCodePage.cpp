@@ -86,7 +86,6 @@ CodePageTable& TableOf(int codePage)
 
 } // namespace
 
-
 void MbSetCodePage(int codePage) { g_codePage = codePage; }
 
 int MbGetCodePage() { return g_codePage; }

@@ -208,9 +208,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record->rect = RECT{left, top, left + std::max(0, width), top + std::max(0, height)};
 
     Uint32 flags = SDL_WINDOW_HIDDEN;
-    record->sdl =
-        SDL_CreateWindow(MbToUtf8(MbGetCodePage(), record->title).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                         SDL_WINDOWPOS_UNDEFINED, 1, 1, flags);
+    record->sdl = SDL_CreateWindow(MbToUtf8(MbGetCodePage(), record->title).c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                   SDL_WINDOWPOS_UNDEFINED, 1, 1, flags);
     if (!record->sdl)
         return nullptr;
     ApplyToSDL(*record);

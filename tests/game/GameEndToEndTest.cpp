@@ -1,0 +1,251 @@
+// The game as the program runs it, headless: started over its run tree, then scheduler
+// passes in which the window task reads the input fed as SDL events and the frame task runs
+// a frame on the software device, the game clock moving 20 ms a pass.
+
+#include "GameFolder.h"
+
+#include "app/GameCallbacks.h"
+#include "display/device/Direct3DWindow.h"
+#include "foundation/Application.h"
+#include "foundation/Task.h"
+#include "game/MusicManager.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/TopLevelWindows.h"
+#include "sound/SoundFiles.h"
+#include "support/BackBufferPixel.h"
+#include "support/VideoItemDouble.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+inline double g_schedulerClock = 0;
+double SchedulerClock() { return g_schedulerClock; }
+
+Strings Only(const Strings& calls, const Strings& prefixes)
+{
+    Strings kept;
+    for (const std::string& call : calls)
+        if (std::any_of(prefixes.begin(), prefixes.end(),
+                        [&](const std::string& prefix) { return call.rfind(prefix, 0) == 0; }))
+            kept.push_back(call);
+    return kept;
+}
+
+CVideoItemBase* NewVideoItem() { return new RecordingVideoItem; }
+
+// The program's frames: the scheduler's clock and the game's move on together.
+class GameRun : public GameFolder {
+public:
+    GameRun()
+    {
+        m_schedulerSource = TaskScheduler::SetTimeSource(SchedulerClock);
+        g_schedulerClock = 100.0;
+        g_video = VideoSwitches{};
+        g_video.calls = &g_calls;
+        CCoreServices::Get().newVideoItem = NewVideoItem;
+    }
+    ~GameRun() { TaskScheduler::SetTimeSource(m_schedulerSource); }
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    // One scheduler pass, with 20 ms of the stepped sound output mixed before it; the loudest
+    // sample of that output.
+    int Pass()
+    {
+        std::vector<std::int16_t> out(2 * SoundRate / 50);
+        DSoundOutput::Step(out.data(), SoundRate / 50);
+        g_schedulerClock += 0.02;
+        g_gameSeconds += 0.02;
+        TaskScheduler::Update();
+        int peak = 0;
+        for (std::int16_t sample : out)
+            peak = std::max(peak, std::abs(int(sample)));
+        return peak;
+    }
+    void Push(SDL_Event event)
+    {
+        event.window.windowID = SDL_GetWindowID(GetSDLWindow(game->GetWindowHandle()));
+        SDL_PushEvent(&event);
+    }
+    void SetLeftButton(bool down)
+    {
+        SDL_Event press{};
+        press.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        press.button.button = SDL_BUTTON_LEFT;
+        Push(press);
+    }
+
+private:
+    TaskScheduler::TimeSource m_schedulerSource = nullptr;
+};
+
+class GameEndToEndTest : public testing::Test, public GameRun {};
+
+TEST_F(GameEndToEndTest, TheGameStartsAWindowWithItsTitleAndTheMenusAtTheFirstFrame)
+{
+    ASSERT_TRUE(StartGame()) << Log();
+    char title[64] = "";
+    GetWindowTextA(game->GetWindowHandle(), title, sizeof title);
+    EXPECT_STREQ(title, "Fendral test");
+    EXPECT_STREQ(SDL_GetWindowTitle(GetSDLWindow(game->GetWindowHandle())), "Fendral test");
+    ASSERT_TRUE(game->GetFrameTask().IsQueued());
+    EXPECT_EQ(game->GetCurModule(), nullptr);
+
+    Pass();
+    EXPECT_EQ(Only(g_calls, {"CreateModule", "Module::Start"}), (Strings{"CreateModule Menus", "Module::Start Menus"}));
+    ASSERT_NE(game->GetCurModule(), nullptr);
+    for (int i = 0; i < 5; ++i)
+        Pass();
+    EXPECT_NE(game->GetCurModule(), nullptr);
+    // The debug log is written beside the program.
+    EXPECT_NE(Log().find("\n"), std::string::npos);
+    EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("LUA ERROR"), std::string::npos) << Log();
+}
+
+TEST_F(GameEndToEndTest, WithLoadAndSetNoModuleStarts)
+{
+    Set("sLoadAndSet", "1");
+    ASSERT_TRUE(StartGame()) << Log();
+    for (int i = 0; i < 3; ++i)
+        Pass();
+    EXPECT_EQ(Only(g_calls, {"CreateModule", "Module::Start"}), Strings{});
+    EXPECT_EQ(game->GetCurModule(), nullptr);
+}
+
+TEST_F(GameEndToEndTest, TheVersionLineShowsAtTheBottomLeftOfCompleteFrames)
+{
+    ASSERT_TRUE(StartGame()) << Log();
+    game->SetGameVersion(1, 0, 2);
+    const int height = static_cast<int>(game->GetScreenHeight());
+    auto grey = [&] {
+        int count = 0;
+        for (int y = height - 15; y < height; ++y)
+            for (int x = 0; x < 60; ++x)
+                count += (BackBufferPixel(x, y) & 0xFFFFFF) == 0x808080u;
+        return count;
+    };
+    Pass();
+    Pass();
+    EXPECT_EQ(grey(), 0);
+    CGame::SetVersionDisplay(true);
+    Pass();
+    EXPECT_GT(grey(), 20);
+
+    // A frame cut short (a video's) draws no version line.
+    g_video.frames = 100;
+    game->StartVideo("intro.avi", -1, -1, -1, -1, "");
+    ClearScreen(CColor(0));
+    Pass();
+    ASSERT_TRUE(game->IsVideoPlaying());
+    EXPECT_EQ(grey(), 0);
+}
+
+TEST_F(GameEndToEndTest, ANewPressStopsAVideoAndTheSamePressHeldIntoTheNextDoesNot)
+{
+    ASSERT_TRUE(StartGame()) << Log();
+    Pass();
+    g_video.frames = 100;
+    game->StartVideo("one.avi", -1, -1, -1, -1, "");
+    Pass();
+    ASSERT_TRUE(game->IsVideoPlaying());
+    g_calls.clear();
+
+    // The press is read by the window task and stops the video at the next frame.
+    SetLeftButton(true);
+    Pass();
+    EXPECT_EQ(Only(g_calls, {"Video::Stop"}), Strings{});
+    Pass();
+    EXPECT_EQ(Only(g_calls, {"Video::Stop"}), Strings{"Video::Stop"});
+    EXPECT_FALSE(game->IsVideoPlaying());
+
+    // Held into the second video, it stops nothing.
+    g_calls.clear();
+    game->StartVideo("two.avi", -1, -1, -1, -1, "");
+    for (int i = 0; i < 5; ++i)
+        Pass();
+    EXPECT_TRUE(game->IsVideoPlaying());
+    SetLeftButton(false);
+    Pass();
+    Pass();
+    EXPECT_TRUE(game->IsVideoPlaying());
+    EXPECT_EQ(Only(g_calls, {"Video::Stop"}), Strings{});
+
+    // Let go and pressed again, it does.
+    SetLeftButton(true);
+    Pass();
+    Pass();
+    EXPECT_FALSE(game->IsVideoPlaying());
+}
+
+TEST_F(GameEndToEndTest, TheMusicIsHeardInTheMixedOutput)
+{
+    const Bytes theme = VorbisFile(Tone(4 * SoundRate, 1), 1, static_cast<long>(SoundRate));
+    Store("snd\\theme.ogg", std::string(theme.begin(), theme.end()));
+    ASSERT_TRUE(StartGame()) << Log();
+    EXPECT_LT(Pass(), 10);
+    game->GetMusicManager()->Playmusic("snd\\theme.ogg", 100);
+    int first = Pass();
+    int loudest = 0;
+    for (int i = 0; i < 110; ++i)
+        loudest = std::max(loudest, Pass());
+    // It fades in over the fade-in time.
+    EXPECT_LT(first, loudest / 4);
+    EXPECT_GT(loudest, 5000);
+    EXPECT_EQ(game->GetMusicManager()->GetState(), CMusicManager::Playing);
+}
+
+// The interface script ends the game on a click; the shutdown callback deletes the game.
+const char* const ExitingInterfaceScript = R"lua(
+INTERFACE = {}
+function INTERFACE.Initialize() end
+function INTERFACE.WidgetNotify(area, event, item, parameter)
+  if event == 'Clic' then ExitGame() end
+end
+)lua";
+
+class NotedGame : public TestGame {
+public:
+    using TestGame::TestGame;
+    ~NotedGame() override { std::fputs("[~game]", stderr); }
+};
+
+int NotedShutdown(CApplication* application)
+{
+    std::fputs("[shutdown]", stderr);
+    return GameShutdown(application);
+}
+
+TEST(GameExitDeathTest, ExitGameEndsTheProgramWithZeroAfterTheShutdownCallback)
+{
+    // The child runs the test anew: a forked one would not have the sound device's thread.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TestClock clock;
+            SetTestClock(&clock);
+            GameRun run;
+            run.Store("Scp\\Interface.scp", ExitingInterfaceScript);
+            run.game = new NotedGame(run.ProgramFolder());
+            CCore::SetInstance(run.game);
+            if (!run.game->Start())
+                std::exit(2);
+            SetShutdownCallback(CApplicationCallback(NotedShutdown).Clone());
+            run.Pass();
+            run.SetLeftButton(true);
+            for (int i = 0; i < 10; ++i)
+                run.Pass();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "\\[shutdown\\]\\[~game\\]");
+}
+
+} // namespace
