@@ -5,6 +5,7 @@
 #include "GameFolder.h"
 
 #include "app/GameCallbacks.h"
+#include "app/ScriptApiTable.h"
 #include "display/device/Direct3DWindow.h"
 #include "foundation/Application.h"
 #include "foundation/Task.h"
@@ -13,6 +14,7 @@
 #include "platform/win32/TopLevelWindows.h"
 #include "sound/SoundFiles.h"
 #include "support/BackBufferPixel.h"
+#include "support/FontconfigLeak.h"
 #include "support/VideoItemDouble.h"
 
 #include <SDL.h>
@@ -46,11 +48,16 @@ class GameRun : public GameFolder {
 public:
     GameRun()
     {
+        // The window task is the process's: its due time stays from the runs before, so the
+        // clock only ever moves on.
+        const double now = TaskScheduler::GetTime();
         m_schedulerSource = TaskScheduler::SetTimeSource(SchedulerClock);
-        g_schedulerClock = 100.0;
+        g_schedulerClock = std::max(g_schedulerClock, now);
         g_video = VideoSwitches{};
         g_video.calls = &g_calls;
         CCoreServices::Get().newVideoItem = NewVideoItem;
+        // The program's script API, which the scripts of the run call.
+        CScriptManager::SetApi(GetScriptApiTable());
     }
     ~GameRun() { TaskScheduler::SetTimeSource(m_schedulerSource); }
     GameRun(const GameRun&) = delete;
@@ -188,19 +195,28 @@ TEST_F(GameEndToEndTest, ANewPressStopsAVideoAndTheSamePressHeldIntoTheNextDoesN
 
 TEST_F(GameEndToEndTest, TheMusicIsHeardInTheMixedOutput)
 {
-    const Bytes theme = VorbisFile(Tone(4 * SoundRate, 1), 1, static_cast<long>(SoundRate));
+    const Bytes theme = VorbisFile(Tone(2 * SoundRate, 1), 1, static_cast<long>(SoundRate));
     Store("snd\\theme.ogg", std::string(theme.begin(), theme.end()));
     ASSERT_TRUE(StartGame()) << Log();
     EXPECT_LT(Pass(), 10);
-    game->GetMusicManager()->Playmusic("snd\\theme.ogg", 100);
-    int first = Pass();
+    CMusicManager& music = *game->GetMusicManager();
+    // At its volume at once, so that the output shows the piece itself.
+    music.SetFadeInTime(0);
+    music.Playmusic("snd\\theme.ogg", 100);
     int loudest = 0;
-    for (int i = 0; i < 110; ++i)
+    for (int i = 0; i < 20; ++i)
         loudest = std::max(loudest, Pass());
-    // It fades in over the fade-in time.
-    EXPECT_LT(first, loudest / 4);
     EXPECT_GT(loudest, 5000);
-    EXPECT_EQ(game->GetMusicManager()->GetState(), CMusicManager::Playing);
+    EXPECT_EQ(music.GetState(), CMusicManager::Playing);
+
+    // Played once: the end of the piece runs the scripts' clean-up, and the output falls silent.
+    for (int i = 0; i < 150 && music.GetState() == CMusicManager::Playing; ++i)
+        Pass();
+    EXPECT_EQ(music.GetState(), CMusicManager::Idle);
+    float cleans = 0.0f;
+    ScriptGetGlobalNumber("CleanCalls", cleans);
+    EXPECT_EQ(cleans, 1.0f);
+    EXPECT_LT(Pass(), 10);
 }
 
 // The interface script ends the game on a click; the shutdown callback deletes the game.
@@ -230,14 +246,15 @@ TEST(GameExitDeathTest, ExitGameEndsTheProgramWithZeroAfterTheShutdownCallback)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            TestClock clock;
-            SetTestClock(&clock);
             GameRun run;
             run.Store("Scp\\Interface.scp", ExitingInterfaceScript);
             run.game = new NotedGame(run.ProgramFolder());
             CCore::SetInstance(run.game);
             if (!run.game->Start())
                 std::exit(2);
+            // The shutdown's pause on the test clock; the start-up measures the processor on the real one.
+            TestClock clock;
+            SetTestClock(&clock);
             SetShutdownCallback(CApplicationCallback(NotedShutdown).Clone());
             run.Pass();
             run.SetLeftButton(true);

@@ -56,7 +56,7 @@ end
 )lua";
 
 inline const char* const GameMenuScript = "BUILDMENU = {}\nfunction BUILDMENU.Initialize() end\n";
-inline const char* const RoomScript = "ROOM = {}\nfunction ROOM.Initialize() end\n";
+inline const char* const RoomScript = "ROOM = {}\nfunction ROOM.Initialize() end\nfunction ROOM.UnInitialize() end\n";
 
 // The game clock, in seconds, which the tests move on.
 inline double g_gameSeconds = 1.0;
@@ -98,6 +98,11 @@ public:
         }
         return true;
     }
+    void OnEndFrame(bool complete) override
+    {
+        g_calls.push_back(complete ? "OnEndFrame 1" : "OnEndFrame 0");
+        CGame::OnEndFrame(complete);
+    }
     CScriptObject* CreateModule(const char* name) override
     {
         g_calls.push_back(std::string("CreateModule ") + name);
@@ -128,10 +133,13 @@ public:
         std::filesystem::create_directories(root.Path() + "/Bin/Game");
         Set("DEVMODE", "1");
         Set("LOG", "1");
+        // An x8r8g8b8 back buffer, which the pixel checks read.
+        Set("bUse32BitsScreen", "1");
         WriteTexts(GameTexts);
         Store("Scp\\Global.scp", GameGlobalScript);
         Store("Scp\\Interface.scp", GameInterfaceScript);
-        Store("scp\\BUILDMENU.scp", GameMenuScript);
+        // Looked up as "scp\\BUILDMENU.scp": one folder holds every script, whatever its spelling.
+        Store("Scp\\BUILDMENU.scp", GameMenuScript);
         g_mouse = MouseBlock{};
         g_keyboard.keyState = {};
         g_gameSeconds = 1.0;

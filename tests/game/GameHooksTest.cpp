@@ -131,7 +131,7 @@ TEST_F(GameHooksTest, EndOfFrameDrawsTheVersionLineOnlyInCompleteFramesAndAlways
     const LONG height = static_cast<LONG>(game->GetScreenHeight());
     auto greyPixels = [&] {
         int count = 0;
-        for (int y = height - 15; y < height - 15 + 16; ++y)
+        for (int y = height - 15; y < height; ++y)
             for (int x = 0; x < 50; ++x)
                 count += (BackBufferPixel(x, y) & 0xFFFFFF) == 0x808080u;
         return count;
@@ -193,6 +193,7 @@ TEST_F(GameHooksTest, DeveloperOverlayWhileSIsHeldOverAScene)
     };
     // No scene yet, then the room: the play time is asked for only with both.
     for (const Case& c : {Case{false, true, 0.0f}, Case{true, false, 0.0f}, Case{true, true, 1.0f}}) {
+        g_keyboard.keyState[SScanCode] = 0;
         if (c.scene && !game->GetCurScenePtr()) {
             EnterRoom();
             ASSERT_NE(game->GetCurScenePtr(), nullptr) << Log();

@@ -24,8 +24,8 @@ class MusicManagerTest : public testing::Test, public GameFolder {
 protected:
     void SetUp() override
     {
-        Store("snd\\a.ogg", Ogg(2.0));
-        Store("snd\\b.ogg", Ogg(2.0));
+        Store("snd\\a.ogg", Ogg(5.0));
+        Store("snd\\b.ogg", Ogg(5.0));
         Store("snd\\short.ogg", Ogg(0.2));
         Store("snd\\other.ogg", Ogg(0.3));
         ASSERT_TRUE(StartGame()) << Log();
@@ -310,6 +310,7 @@ TEST_F(MusicManagerTest, PauseResumeVolumeAndStop)
     EXPECT_EQ(music->GetState(), CMusicManager::Playing);
     EXPECT_EQ(FadeOf(First)->start, 0u);
     EXPECT_EQ(FadeOf(First)->target, 80u);
+    Frames(10);
 
     // An empty file fades the piece out and the manager goes idle, playing once from then on.
     music->SetLoopDelay(3);
