@@ -100,6 +100,7 @@ bool CGame::Start()
         return false;
 
     // Nothing from here stops the game: what cannot be made is left out.
+    CreateFilters();
     BuildMenuScreen();
     SetMessageBoxLook();
     SetWaitCursorIndex(WaitCursor);
@@ -133,7 +134,28 @@ void CGame::SetMessageBoxLook()
 void CGame::Destroy()
 {
     SetDialogManager(nullptr);
+    DeleteTransition();
+    m_colorFilter.Release();
+    m_fadeFilter.Release();
     m_musicManager.reset();
+}
+
+void CGame::CreateFilters()
+{
+    m_colorFilter.Create(&m_colorFilterColour);
+    m_fadeFilter.Create(&m_fadeFilterColour);
+}
+
+void CGame::SetColorFilterColor(const CColor& colour)
+{
+    m_colorFilterColour = colour;
+    m_colorFilter.SetColor(&m_colorFilterColour);
+}
+
+void CGame::SetFadeFilterColor(const CColor& colour)
+{
+    m_fadeFilterColour = colour;
+    m_fadeFilter.SetColor(&m_fadeFilterColour);
 }
 
 void CGame::CreateMusicManager() { m_musicManager.reset(new (std::nothrow) CMusicManager(GetSoundBank())); }
@@ -156,10 +178,20 @@ void CGame::OnResetGame()
     MarkCursorLoops();
 }
 
-void CGame::ReleaseItems() { CCore::ReleaseItems(); }
+void CGame::ReleaseItems()
+{
+    m_colorFilter.Release();
+    m_fadeFilter.Release();
+    if (m_transition)
+        m_transition->Release();
+    CCore::ReleaseItems();
+}
 
 void CGame::RefreshItems()
 {
+    CreateFilters();
+    if (m_transition)
+        m_transition->Refresh();
     CCore::RefreshItems();
     MarkCursorLoops();
 }

@@ -6,6 +6,9 @@
 // where a data volume is) reaches the game.
 
 #include "core/Core.h"
+#include "core/ui/Fader.h"
+#include "foundation/Color.h"
+#include "ui/ColorFilter.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +23,8 @@ public:
     // Both filters' colour until the game's commands set another.
     static constexpr std::uint32_t DefaultFilterColour = 0x80000000u;
     static constexpr std::uint32_t FontCount = 13;
+    // The fade filter blends its colour over the frame by the colour's alpha.
+    static constexpr std::uint32_t FadeBlend = 1;
 
     // Reads the configuration beside the executable.
     CGame();
@@ -36,6 +41,8 @@ public:
 
     // The game's part of the shutdown: its dialogue manager, transition, filters and music.
     void Destroy() override;
+    // Both filters' surfaces with their colours.
+    void CreateFilters();
     void CreateMusicManager();
     CMusicManager* GetMusicManager() const { return m_musicManager.get(); }
 
@@ -58,6 +65,9 @@ public:
     // The module of the game's table for the name, posted to start at the next frame; null,
     // posting nothing, for a name outside the table or a module that cannot be made.
     CScriptObject* CreateModule(const char* name) override;
+    // The fader of the game's table for the number, in place of the one made before; null,
+    // changing nothing, for a number outside the table and while the fade filter is on.
+    IFader* CreateTransition(int number) override;
     // The frame rate, then the developer overlay while S is held. Returns 0.
     std::uint32_t DrawFps(CTimer& timer) override;
 
@@ -65,7 +75,22 @@ public:
     // the wait cursor among them, play once and stay on their last image
     void MarkCursorLoops();
 
+    //-- The filters laid over every complete frame while switched on: the colour filter adds
+    // its colour, the fade filter blends its own over the frame
+    void SetColorFilterOn(bool on) { m_colorFilterOn = on; }
+    bool IsColorFilterOn() const { return m_colorFilterOn; }
+    void SetColorFilterColor(const CColor& colour);
+    const CColor& GetColorFilterColor() const { return m_colorFilterColour; }
+    void SetFadeFilterOn(bool on) { m_fadeFilterOn = on; }
+    bool IsFadeFilterOn() const { return m_fadeFilterOn; }
+    void SetFadeFilterColor(const CColor& colour);
+    const CColor& GetFadeFilterColor() const { return m_fadeFilterColour; }
+    CColorFilter& GetColorFilter() { return m_colorFilter; }
+    CColorFilter& GetFadeFilter() { return m_fadeFilter; }
+
     //-- State
+    // The transition made last, which the game owns.
+    IFader* GetLastTransition() const { return m_transition.get(); }
     std::int32_t GetStartUpFrames() const { return m_startUpFrames; }
     void SetStartUpFrames(std::int32_t frames) { m_startUpFrames = frames; }
     bool IsVideoSkipLatched() const { return m_videoSkipLatch; }
@@ -87,16 +112,24 @@ private:
     // The program's folder (the executable's drive and folder) followed by "..\\..\\Datas".
     std::string DevelopmentDataPath() const;
     void SetMessageBoxLook();
+    void DeleteTransition();
     void DrawVersionLine();
     void DrawDeveloperOverlay();
 
     static bool s_versionDisplay;
 
     std::int32_t m_startUpFrames = StartUpFrames;
+    std::unique_ptr<IFader> m_transition;
     CMouseButtons m_lastButtons;
     bool m_videoSkipLatch = false;
     // Text 68 that is no single-number format is said once.
     bool m_volumeFormatReported = false;
+    CColorFilter m_colorFilter{CColorFilter::Additive};
+    bool m_colorFilterOn = false;
+    CColor m_colorFilterColour{DefaultFilterColour};
+    CColorFilter m_fadeFilter{FadeBlend};
+    bool m_fadeFilterOn = false;
+    CColor m_fadeFilterColour{DefaultFilterColour};
     std::unique_ptr<CMusicManager> m_musicManager;
 };
 

@@ -59,8 +59,14 @@ void CGame::OnBeginFrame()
 void CGame::OnEndFrame(bool complete)
 {
     CCore::OnEndFrame(complete);
-    if (complete && s_versionDisplay)
-        DrawVersionLine();
+    if (complete) {
+        if (m_colorFilterOn)
+            m_colorFilter.Draw();
+        if (m_fadeFilterOn)
+            m_fadeFilter.Draw();
+        if (s_versionDisplay)
+            DrawVersionLine();
+    }
     if (m_musicManager)
         m_musicManager->Update();
 }

@@ -16,6 +16,7 @@
 #include "support/BackBufferPixel.h"
 #include "support/FontconfigLeak.h"
 #include "support/VideoItemDouble.h"
+#include "ui/ScreenFader.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -156,9 +157,55 @@ TEST_F(GameEndToEndTest, TheVersionLineShowsAtTheBottomLeftOfCompleteFrames)
     EXPECT_EQ(grey(), 0);
 }
 
+TEST_F(GameEndToEndTest, TheColourFilterTintsTheFrame)
+{
+    ASSERT_TRUE(StartGame()) << Log();
+    Pass();
+    game->SetColorFilterColor(CColor(0x80405060));
+    game->SetColorFilterOn(true);
+    ClearScreen(CColor(0xFF000000));
+    Pass();
+    EXPECT_EQ(BackBufferPixel(100, 100) & 0xFFFFFF, 0x405060u);
+    EXPECT_EQ(BackBufferPixel(600, 400) & 0xFFFFFF, 0x405060u);
+    game->SetColorFilterOn(false);
+    ClearScreen(CColor(0xFF000000));
+    Pass();
+    EXPECT_EQ(BackBufferPixel(100, 100) & 0xFFFFFF, 0u);
+}
+
+// The interface script asks for transition 1 on a click: a 350 ms fader of the game's, which
+// the core runs until 350 ms of game time have gone by.
+TEST_F(GameEndToEndTest, ATransitionAskedForByTheInterfaceScriptRunsItsDuration)
+{
+    ASSERT_TRUE(StartGame()) << Log();
+    // The menu screen's own transition first.
+    for (int i = 0; i < 25 && game->IsTransitionRunning(); ++i)
+        Pass();
+    ASSERT_FALSE(game->IsTransitionRunning());
+    game->GetScriptManager().ExecuteString("Want = 1");
+    SetLeftButton(true);
+    Pass();
+    ASSERT_TRUE(game->IsTransitionRunning()) << Log();
+    auto* fader = dynamic_cast<CScreenFader*>(game->GetTransition());
+    ASSERT_NE(fader, nullptr);
+    EXPECT_EQ(fader, game->GetLastTransition());
+    EXPECT_EQ(fader->GetDuration(), 350);
+    const std::uint32_t start = game->GetGameTime();
+    while (game->IsTransitionRunning() && game->GetGameTime() - start < 1000) {
+        EXPECT_LE(game->GetGameTime() - start, 360u);
+        Pass();
+    }
+    EXPECT_FALSE(game->IsTransitionRunning());
+    EXPECT_GE(game->GetGameTime() - start, 340u);
+    SetLeftButton(false);
+    Pass();
+}
+
 TEST_F(GameEndToEndTest, ANewPressStopsAVideoAndTheSamePressHeldIntoTheNextDoesNot)
 {
     ASSERT_TRUE(StartGame()) << Log();
+    // The mouse is the process's: no button is held from an earlier run.
+    SetLeftButton(false);
     Pass();
     g_video.frames = 100;
     game->StartVideo("one.avi", -1, -1, -1, -1, "");
