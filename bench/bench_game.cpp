@@ -51,13 +51,15 @@ public:
             static_cast<SoftDevice*>(CDisplay::GetD3DDevice())->SetRasterThreads(1);
     }
 
-    static BenchGame& Get()
+    // The game, or null after the benchmark is told that it did not start.
+    static TestGame* Get(benchmark::State& state)
     {
         static BenchGame made;
-        return made;
+        if (made.m_ready)
+            return made.m_folder.game;
+        state.SkipWithError("the game did not start");
+        return nullptr;
     }
-    bool Ready() const { return m_ready; }
-    TestGame& Game() { return *m_folder.game; }
 
 private:
     GameFolder m_folder;
@@ -69,12 +71,10 @@ constexpr std::uint32_t FilterColour = 0x80402010;
 // The argument's bits: 1 the colour filter, 2 the fade filter, 4 the version line.
 void BM_EndOfFrameWithFilters(benchmark::State& state)
 {
-    BenchGame& bench = BenchGame::Get();
-    if (!bench.Ready()) {
-        state.SkipWithError("the game did not start");
+    TestGame* started = BenchGame::Get(state);
+    if (!started)
         return;
-    }
-    TestGame& game = bench.Game();
+    TestGame& game = *started;
     game.SetColorFilterColor(CColor(FilterColour));
     game.SetFadeFilterColor(CColor(FilterColour));
     game.SetColorFilterOn((state.range(0) & 1) != 0);
@@ -95,12 +95,10 @@ void BM_EndOfFrameWithFilters(benchmark::State& state)
 
 void BM_EndOfFrameYardstick(benchmark::State& state)
 {
-    BenchGame& bench = BenchGame::Get();
-    if (!bench.Ready()) {
-        state.SkipWithError("the game did not start");
+    TestGame* started = BenchGame::Get(state);
+    if (!started)
         return;
-    }
-    TestGame& game = bench.Game();
+    TestGame& game = *started;
     const CClipRect screen(0, 0, 1024, 768);
     const std::string line = game.GetVersionLine();
     for (auto _ : state) {
@@ -119,12 +117,10 @@ void BM_EndOfFrameYardstick(benchmark::State& state)
 
 void BM_GameFrameWork(benchmark::State& state)
 {
-    BenchGame& bench = BenchGame::Get();
-    if (!bench.Ready()) {
-        state.SkipWithError("the game did not start");
+    TestGame* started = BenchGame::Get(state);
+    if (!started)
         return;
-    }
-    TestGame& game = bench.Game();
+    TestGame& game = *started;
     CMusicManager& music = *game.GetMusicManager();
     // The second piece fades in while the first fades out.
     music.Playmusic("snd\\a.ogg", 100);

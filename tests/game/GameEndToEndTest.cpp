@@ -32,16 +32,6 @@ using Strings = std::vector<std::string>;
 inline double g_schedulerClock = 0;
 double SchedulerClock() { return g_schedulerClock; }
 
-Strings Only(const Strings& calls, const Strings& prefixes)
-{
-    Strings kept;
-    for (const std::string& call : calls)
-        if (std::any_of(prefixes.begin(), prefixes.end(),
-                        [&](const std::string& prefix) { return call.rfind(prefix, 0) == 0; }))
-            kept.push_back(call);
-    return kept;
-}
-
 CVideoItemBase* NewVideoItem() { return new RecordingVideoItem; }
 
 // The program's frames: the scheduler's clock and the game's move on together.
@@ -133,14 +123,7 @@ TEST_F(GameEndToEndTest, TheVersionLineShowsAtTheBottomLeftOfCompleteFrames)
 {
     ASSERT_TRUE(StartGame()) << Log();
     game->SetGameVersion(1, 0, 2);
-    const int height = static_cast<int>(game->GetScreenHeight());
-    auto grey = [&] {
-        int count = 0;
-        for (int y = height - 15; y < height; ++y)
-            for (int x = 0; x < 60; ++x)
-                count += (BackBufferPixel(x, y) & 0xFFFFFF) == 0x808080u;
-        return count;
-    };
+    auto grey = [&] { return VersionLinePixels(int(game->GetScreenHeight())); };
     Pass();
     Pass();
     EXPECT_EQ(grey(), 0);

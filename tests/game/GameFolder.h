@@ -23,11 +23,35 @@
 #include "platform/win32/Volumes.h"
 #include "script/ScriptGlobals.h"
 #include "strtab/StringTableWriter.h"
+#include "support/BackBufferPixel.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// The calls that begin with one of the prefixes, in order.
+inline std::vector<std::string> Only(const std::vector<std::string>& calls, const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> kept;
+    for (const std::string& call : calls)
+        if (std::any_of(prefixes.begin(), prefixes.end(),
+                        [&](const std::string& prefix) { return call.rfind(prefix, 0) == 0; }))
+            kept.push_back(call);
+    return kept;
+}
+
+// The back buffer's pixels in the version line's grey where the line is drawn: the bottom
+// 15 rows of the screen's left edge.
+inline int VersionLinePixels(int screenHeight)
+{
+    int count = 0;
+    for (int y = screenHeight - 15; y < screenHeight; ++y)
+        for (int x = 0; x < 60; ++x)
+            count += (BackBufferPixel(x, y) & 0xFFFFFF) == 0x808080u;
+    return count;
+}
 
 // The game's texts in the test's words.
 inline const std::vector<StringTableEntry> GameTexts = {

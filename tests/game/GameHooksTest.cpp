@@ -128,14 +128,6 @@ TEST_F(GameHooksTest, VideoSkipLatchesOnEachNewPress)
 
 TEST_F(GameHooksTest, EndOfFrameDrawsTheVersionLineOnlyInCompleteFramesAndAlwaysUpdatesTheMusic)
 {
-    const LONG height = static_cast<LONG>(game->GetScreenHeight());
-    auto greyPixels = [&] {
-        int count = 0;
-        for (int y = height - 15; y < height; ++y)
-            for (int x = 0; x < 50; ++x)
-                count += (BackBufferPixel(x, y) & 0xFFFFFF) == 0x808080u;
-        return count;
-    };
     // A piece played once that is over: each update of the music cleans it up.
     CMusicManager& music = *game->GetMusicManager();
     struct Case {
@@ -155,7 +147,7 @@ TEST_F(GameHooksTest, EndOfFrameDrawsTheVersionLineOnlyInCompleteFramesAndAlways
         music.Playmusic("snd\\missing.ogg", 80);
         ASSERT_EQ(music.GetState(), CMusicManager::Playing);
         game->OnEndFrame(c.complete);
-        EXPECT_EQ(greyPixels() > 0, c.drawn) << c.versionShown << c.complete;
+        EXPECT_EQ(VersionLinePixels(int(game->GetScreenHeight())) > 0, c.drawn) << c.versionShown << c.complete;
         EXPECT_EQ(Global("CleanCalls"), cleans + 1) << c.versionShown << c.complete;
         EXPECT_EQ(music.GetState(), CMusicManager::Idle);
         cleans = Global("CleanCalls");

@@ -17,16 +17,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-Strings Only(const Strings& calls, const Strings& prefixes)
-{
-    Strings kept;
-    for (const std::string& call : calls)
-        if (std::any_of(prefixes.begin(), prefixes.end(),
-                        [&](const std::string& prefix) { return call.rfind(prefix, 0) == 0; }))
-            kept.push_back(call);
-    return kept;
-}
-
 std::string WindowTitle(HWND window)
 {
     char title[256] = "";
