@@ -12,14 +12,16 @@ constexpr DWORD Pause = 1000;
 
 } // namespace
 
-int GameMain(CApplication*)
+int GameMain(CApplication* application)
 {
     CoInitialize(nullptr);
     Sleep(Pause);
+    if (CGame::Init())
+        return 0;
     // The failing step has logged its line; the shutdown callback still runs.
-    if (!CGame::Init())
-        CApplication().ExitApplication(0);
-    return 0;
+    if (application)
+        application->ExitApplication(0);
+    CApplication().ExitApplication(0);
 }
 
 int GameShutdown(CApplication*)

@@ -7,6 +7,7 @@
 #include "core/world/Level.h"
 #include "game/MusicManager.h"
 #include "platform/win32/Window.h"
+#include "ui/KeyboardBuffer.h"
 
 #include <algorithm>
 #include <array>
@@ -134,6 +135,8 @@ void CGame::SetMessageBoxLook()
 void CGame::Destroy()
 {
     SetDialogManager(nullptr);
+    // The queue gives the window's key slots back while the window still exists.
+    CKeyboardBuffer::DestroyInstance();
     DeleteTransition();
     m_colorFilter.Release();
     m_fadeFilter.Release();

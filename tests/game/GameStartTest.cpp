@@ -6,6 +6,7 @@
 #include "core/ui/Interface.h"
 #include "game/MusicManager.h"
 #include "platform/win32/TopLevelWindows.h"
+#include "ui/KeyboardBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,27 @@ TEST_F(GameStartTest, CursorLoopsAreMarkedOverTheTable)
     unmark();
     game->OnResetGame();
     expectMarked("reset");
+}
+
+// The game's own parts go in the shutdown's order, the core staying; the destructor's second
+// run finds nothing left.
+TEST_F(GameStartTest, DestroyLetsGoOfTheGamesOwnParts)
+{
+    ASSERT_TRUE(StartGame()) << Log();
+    ASSERT_NE(CKeyboardBuffer::GetInstance(), nullptr);
+    game->StartTransition(1);
+    ASSERT_TRUE(game->IsTransitionRunning());
+    game->Destroy();
+    EXPECT_EQ(game->GetDialogManager(), nullptr);
+    EXPECT_EQ(CKeyboardBuffer::FindInstance(), nullptr);
+    EXPECT_EQ(game->GetLastTransition(), nullptr);
+    // The core runs no fader that is gone.
+    EXPECT_FALSE(game->IsTransitionRunning());
+    EXPECT_EQ(game->GetTransition(), nullptr);
+    EXPECT_EQ(game->GetColorFilter().GetSurface().GetSurface(), nullptr);
+    EXPECT_EQ(game->GetFadeFilter().GetSurface().GetSurface(), nullptr);
+    EXPECT_EQ(game->GetMusicManager(), nullptr);
+    EXPECT_NE(game->GetMainInterface(), nullptr);
 }
 
 TEST_F(GameStartTest, MissingTextsGiveEmptyTexts)
