@@ -2,6 +2,8 @@
 // service slots and script API: the window takes the demo's title, frames run without an error
 // line, and closing the window ends the program with code 0 after the shutdown callback.
 
+#include "SchedulerPasses.h"
+
 #include "app/GameCallbacks.h"
 #include "app/PanoramaServices.h"
 #include "app/ScriptApiTable.h"
@@ -11,7 +13,6 @@
 #include "app/ZoneServices.h"
 #include "core/CoreServices.h"
 #include "foundation/Application.h"
-#include "foundation/Task.h"
 #include "game/Game.h"
 #include "platform/dsound/SoundOutput.h"
 #include "platform/win32/Time.h"
@@ -22,7 +23,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -67,19 +67,14 @@ public:
                                       RegisterWidgetServices, RegisterZoneServices})
             registerServices(services);
         CScriptManager::SetApi(GetScriptApiTable());
-        // The window task is the process's: its due time stays from earlier runs, so the
-        // scheduler's clock only moves on.
-        m_schedulerSource = TaskScheduler::SetTimeSource(SchedulerClock);
-        s_schedulerSeconds = std::max(s_schedulerSeconds, TaskScheduler::GetTime());
         m_clock = CCore::SetClockFunction(DemoClock);
-        DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SoundRate);
+        DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SchedulerPasses::SoundRate);
     }
     ~DemoRun()
     {
         CCore::SetInstance(nullptr);
         DSoundOutput::SetMode(DSoundOutput::Mode::Device);
         CCore::SetClockFunction(m_clock);
-        TaskScheduler::SetTimeSource(m_schedulerSource);
         CCoreServices::Get() = m_services;
     }
     DemoRun(const DemoRun&) = delete;
@@ -91,15 +86,7 @@ public:
         CCore::SetInstance(game);
         return game->Start();
     }
-    // One scheduler pass with 20 ms of sound mixed; the clocks move on 20 ms.
-    void Pass()
-    {
-        std::vector<std::int16_t> out(2 * SoundRate / 50);
-        DSoundOutput::Step(out.data(), SoundRate / 50);
-        s_schedulerSeconds += 0.02;
-        g_demoSeconds += 0.02;
-        TaskScheduler::Update();
-    }
+    void Pass() { m_passes.Pass(); }
     std::string Log() const { return root.Read("Bin/Game/report.log"); }
     std::string Title() const
     {
@@ -112,21 +99,16 @@ public:
         SDL_Event close{};
         close.type = SDL_WINDOWEVENT;
         close.window.event = SDL_WINDOWEVENT_CLOSE;
-        close.window.windowID = SDL_GetWindowID(GetSDLWindow(game->GetWindowHandle()));
-        SDL_PushEvent(&close);
+        SchedulerPasses::Push(game->GetWindowHandle(), close);
     }
 
     TempFolder root;
     DemoGame* game = nullptr;
 
 private:
-    static constexpr DWORD SoundRate = 22050;
-    static double SchedulerClock() { return s_schedulerSeconds; }
-    static inline double s_schedulerSeconds = 0;
-
     CCoreServices m_services;
-    TaskScheduler::TimeSource m_schedulerSource = nullptr;
     CCore::ClockFunction m_clock = nullptr;
+    SchedulerPasses m_passes{g_demoSeconds};
 };
 
 TEST(GameDemoTest, TheDemoStartsWithItsTitleAndRunsItsFirstScreen)

@@ -3,6 +3,7 @@
 // a frame on the software device, the game clock moving 20 ms a pass.
 
 #include "GameFolder.h"
+#include "SchedulerPasses.h"
 
 #include "app/GameCallbacks.h"
 #include "app/ScriptApiTable.h"
@@ -29,50 +30,22 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-inline double g_schedulerClock = 0;
-double SchedulerClock() { return g_schedulerClock; }
-
 CVideoItemBase* NewVideoItem() { return new RecordingVideoItem; }
 
-// The program's frames: the scheduler's clock and the game's move on together.
-class GameRun : public GameFolder {
+// The program's frames over the test's run tree.
+class GameRun : public GameFolder, public SchedulerPasses {
 public:
-    GameRun()
+    GameRun() : SchedulerPasses(g_gameSeconds)
     {
-        // The window task is the process's: its due time stays from the runs before, so the
-        // clock only ever moves on.
-        const double now = TaskScheduler::GetTime();
-        m_schedulerSource = TaskScheduler::SetTimeSource(SchedulerClock);
-        g_schedulerClock = std::max(g_schedulerClock, now);
         g_video = VideoSwitches{};
         g_video.calls = &g_calls;
         CCoreServices::Get().newVideoItem = NewVideoItem;
         // The program's script API, which the scripts of the run call.
         CScriptManager::SetApi(GetScriptApiTable());
     }
-    ~GameRun() { TaskScheduler::SetTimeSource(m_schedulerSource); }
-    GameRun(const GameRun&) = delete;
-    GameRun& operator=(const GameRun&) = delete;
 
-    // One scheduler pass, with 20 ms of the stepped sound output mixed before it; the loudest
-    // sample of that output.
-    int Pass()
-    {
-        std::vector<std::int16_t> out(2 * SoundRate / 50);
-        DSoundOutput::Step(out.data(), SoundRate / 50);
-        g_schedulerClock += 0.02;
-        g_gameSeconds += 0.02;
-        TaskScheduler::Update();
-        int peak = 0;
-        for (std::int16_t sample : out)
-            peak = std::max(peak, std::abs(int(sample)));
-        return peak;
-    }
-    void Push(SDL_Event event)
-    {
-        event.window.windowID = SDL_GetWindowID(GetSDLWindow(game->GetWindowHandle()));
-        SDL_PushEvent(&event);
-    }
+    using SchedulerPasses::SoundRate;
+    void Push(SDL_Event event) { SchedulerPasses::Push(game->GetWindowHandle(), event); }
     void SetLeftButton(bool down)
     {
         SDL_Event press{};
@@ -80,9 +53,6 @@ public:
         press.button.button = SDL_BUTTON_LEFT;
         Push(press);
     }
-
-private:
-    TaskScheduler::TimeSource m_schedulerSource = nullptr;
 };
 
 class GameEndToEndTest : public testing::Test, public GameRun {};
