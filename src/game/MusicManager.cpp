@@ -222,9 +222,8 @@ void CMusicManager::Update()
         return;
     }
     const auto current = static_cast<std::size_t>(m_channel);
-    CCore* core = CCore::GetInstance();
     if (m_state == WaitingToReplay) {
-        const std::int64_t waited = std::int64_t(core->GetGameSeconds()) - std::int64_t(m_replayStart);
+        const std::int64_t waited = std::int64_t(CCore::GetInstance()->GetGameSeconds()) - std::int64_t(m_replayStart);
         if (waited >= m_loopDelay) {
             if (m_bank && m_bank->HasSound(StreamNames[current]))
                 m_bank->PlaySound(StreamNames[current], GetLoopMode(), false);
@@ -234,6 +233,7 @@ void CMusicManager::Update()
     }
     if (m_state != Playing || IsPlaying(current))
         return;
+    CCore* core = CCore::GetInstance();
     if (m_loopDelay > 0) {
         m_replayStart = core->GetGameSeconds();
         m_state = WaitingToReplay;
