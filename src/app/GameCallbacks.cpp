@@ -2,19 +2,33 @@
 
 #include "foundation/Application.h"
 #include "foundation/DebugLog.h"
+#include "game/Game.h"
 #include "platform/win32/Ole32.h"
 #include "platform/win32/Time.h"
 
-int GameMain(CApplication*)
+namespace {
+
+constexpr DWORD Pause = 1000;
+
+} // namespace
+
+int GameMain(CApplication* application)
 {
     CoInitialize(nullptr);
-    Sleep(1000);
-    return 0;
+    Sleep(Pause);
+    if (CGame::Init())
+        return 0;
+    // The failing step has logged its line; the shutdown callback still runs.
+    if (application)
+        application->ExitApplication(0);
+    CApplication().ExitApplication(0);
 }
 
 int GameShutdown(CApplication*)
 {
-    Sleep(1000);
+    // Deletes the installed core, if any, through its virtual destructor.
+    CCore::SetInstance(nullptr);
+    Sleep(Pause);
     CoUninitialize();
     return 0;
 }

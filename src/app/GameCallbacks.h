@@ -5,9 +5,9 @@
 class CApplication;
 
 // The game's three application callbacks, registered during static initialisation.
-// Builds the game; until the game object exists it starts no task.
+// Builds and starts the game; a game that does not start ends the program with code 0.
 int GameMain(CApplication* application);
-// Tears the game down.
+// Deletes the game.
 int GameShutdown(CApplication* application);
 // Writes the exception's text to the debug log as one line.
 int GameOnException(std::exception& exception);

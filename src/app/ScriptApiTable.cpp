@@ -1,5 +1,6 @@
 #include "app/ScriptApiTable.h"
 
+#include "game/GameTables.h"
 #include "script/ScriptManager.h"
 #include "scriptapi/ScriptFunction.h"
 
@@ -11,6 +12,9 @@ constexpr ScriptApiEntry Entries[] = {
 };
 
 const bool g_registered = (CScriptManager::SetApi(Entries), true);
+// The game's names that the script functions look up; the game cannot name the script API.
+const bool g_tablesRegistered =
+    (CScriptFunction::SetGameTables(CScriptGameTables{GetGameDragObjects(), GetGameLevelGroups()}), true);
 
 } // namespace
 

@@ -9,7 +9,6 @@ void RegisterWarpStateServices(CCoreServices& services)
     services.saveWarpState = [] { CScriptFunction::SaveWarpState(); };
     services.restaureWarpState = [] { CScriptFunction::RestaureWarpState(); };
     services.restaureOrientation = [] { CScriptFunction::RestaureOrientation(); };
-    services.centerMouse = [] { CScriptFunction::CenterMouse(); };
 }
 
 namespace {

@@ -285,6 +285,14 @@ public:
     // The centred view only where the configuration allows it.
     void CenterView(bool centered) { m_centeredView = centered && m_centeredViewAllowed; }
     void SetWaitCursor(bool on) { m_waitCursorOn = on; }
+    // The entry shown while the wait cursor is on (WaitCursor unless the game says otherwise).
+    void SetWaitCursorIndex(int index) { m_waitCursor = index; }
+    int GetWaitCursorIndex() const { return m_waitCursor; }
+    // Sprite characters show their own cursor kind even while an object is held.
+    void SetSpriteItemCursor(bool on) { m_spriteItemCursor = on; }
+    bool IsSpriteItemCursor() const { return m_spriteItemCursor; }
+    // Puts the mouse at the centre of the screen.
+    void CenterMouse();
     int GetCurCursor() const { return m_curCursor; }
     bool IsCursorReleased() const { return m_cursorReleased; }
     bool IsCursorReShown() const { return m_cursorReShown; }
@@ -318,6 +326,8 @@ public:
     static bool IsDisplayInitialised() { return s_displayInitialised; }
     static WNDPROC GetSavedWindowProc() { return s_savedWindowProc; }
     const std::string& GetDataFolder() const { return m_dataFolder; }
+    // The folder of "config.ini" and "report.log", with its separator.
+    const std::string& GetProgramFolder() const { return m_programFolder; }
     const std::string& GetConfigPath() const { return m_configPath; }
     DWORD GetCharSet() const { return m_charSet; }
     std::uint32_t GetProcessorClock() const { return m_processorClock; }
@@ -551,6 +561,7 @@ public:
     float GetCursorY() const { return m_cursorY; }
     // The cursor is painted over the item it carries rather than under it.
     void SetCursorAboveItem(bool above) { m_cursorAboveItem = above; }
+    bool IsCursorAboveItem() const { return m_cursorAboveItem; }
     // The cursor's frame is kept on the screen.
     void SetClampCursor(bool clamp) { m_clampCursor = clamp; }
     bool IsClampCursor() const { return m_clampCursor; }
@@ -819,6 +830,7 @@ private:
     float m_cursorItemY = 0;
     bool m_cursorAboveItem = false;
     bool m_clampCursor = true;
+    bool m_spriteItemCursor = false;
     bool m_overHotSpot = false;
     // The current cursor's sprite as the previous frame drew it.
     CSprItemBase* m_drawnCursor = nullptr;

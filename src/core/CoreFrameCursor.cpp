@@ -38,6 +38,12 @@ std::uint32_t CCore::ClearCursorItem()
     return 0;
 }
 
+void CCore::CenterMouse()
+{
+    g_mouse.x = static_cast<LONG>(static_cast<float>(GetScreenWidth()) * ScreenCentre);
+    g_mouse.y = static_cast<LONG>(static_cast<float>(GetScreenHeight()) * ScreenCentre);
+}
+
 CSprItemBase* CCore::CursorSprite(int index) const
 {
     if (index < 0 || static_cast<std::uint32_t>(index) >= m_cursorCount)

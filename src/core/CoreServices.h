@@ -84,8 +84,6 @@ struct CCoreServices {
     // CScriptFunction::RestaureOrientation: sets the camera that SaveWarpState kept as the
     // pending camera.
     void (*restaureOrientation)() = nullptr;
-    // CScriptFunction::CenterMouse: the mouse to the screen centre.
-    void (*centerMouse)() = nullptr;
     // CWarpItem's class-wide centred-view switch: the panorama turns with the mouse at the
     // screen centre.
     void (*setWarpCenteredView)(bool on) = nullptr;

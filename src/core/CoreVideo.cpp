@@ -116,8 +116,7 @@ void CCore::StopVideo()
     m_videoPlaying = false;
     if (m_videoItem) {
         DeleteVideoItem();
-        if (const auto centerMouse = CCoreServices::Get().centerMouse)
-            centerMouse();
+        CenterMouse();
     }
     m_worldUnloaded = false;
     if (m_menuScreen && m_menuMusicPaused) {

@@ -301,8 +301,6 @@ ScriptInteger CScriptFunction::SetMousePos(ScriptInteger x, ScriptInteger y)
 
 ScriptInteger CScriptFunction::CenterMouse()
 {
-    const CCore* core = CCore::GetInstance();
-    g_mouse.x = static_cast<LONG>(float(core->GetScreenWidth()) * 0.5f);
-    g_mouse.y = static_cast<LONG>(float(core->GetScreenHeight()) * 0.5f);
+    CCore::GetInstance()->CenterMouse();
     return 0;
 }

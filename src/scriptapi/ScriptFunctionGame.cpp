@@ -30,7 +30,12 @@
 
 namespace {
 
-CScriptGameTables g_tables;
+// Made on first use: the program hands the tables over during static initialisation.
+CScriptGameTables& Tables()
+{
+    static CScriptGameTables tables;
+    return tables;
+}
 
 CCore& Core() { return *CCore::GetInstance(); }
 
@@ -91,7 +96,7 @@ std::int32_t FramePeriod(ScriptInteger rate)
 
 bool IsDragObject(const std::string& name)
 {
-    const auto& objects = g_tables.dragObjects;
+    const auto& objects = Tables().dragObjects;
     return std::any_of(objects.begin(), objects.end(),
                        [&](const std::string& object) { return EqualsNoCase(object, name); });
 }
@@ -117,11 +122,11 @@ bool CScriptFunction::SetGameTables(CScriptGameTables tables)
         DebugLog("Erreur ( CScriptFunction \\ SetGameTables ) : Erreur tailles des tables du jeu !\n");
         return false;
     }
-    g_tables = std::move(tables);
+    Tables() = std::move(tables);
     return true;
 }
 
-const CScriptGameTables& CScriptFunction::GetGameTables() { return g_tables; }
+const CScriptGameTables& CScriptFunction::GetGameTables() { return Tables(); }
 
 //------------------------------------------------------------------------------------------
 // Game control and commands
@@ -254,8 +259,8 @@ ScriptText CScriptFunction::GetLevelName()
     const char* level = core.GetCurLevelName();
     if (!level)
         return nullptr;
-    for (std::size_t group = 0; group < g_tables.levelGroups.size(); ++group)
-        for (const std::string& name : g_tables.levelGroups[group])
+    for (std::size_t group = 0; group < Tables().levelGroups.size(); ++group)
+        for (const std::string& name : Tables().levelGroups[group])
             if (EqualsNoCase(name, level))
                 return OrEmpty(core.GetStringManager().GetString(CScriptGameTables::FirstLevelTextId +
                                                                  static_cast<std::uint32_t>(group)));

@@ -1,12 +1,16 @@
 #include "app/GameCallbacks.h"
 
 #include "foundation/Application.h"
+#include "foundation/CoreLink.h"
 #include "foundation/DebugLog.h"
+#include "game/Game.h"
+#include "platform/win32/Time.h"
 #include "support/CoreLinkDouble.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -39,6 +43,50 @@ TEST(GameCallbacksTest, ErrorCallbackLogsTheTextAsIs)
     ASSERT_GE(log.size(), expected.size());
     EXPECT_EQ(log.substr(log.size() - expected.size()), expected);
     EXPECT_EQ(GameOnException(error), 0);
+}
+
+// Whether the game is the installed core, told without making a plain core.
+void PrintWhetherTheGameIsInstalled()
+{
+    std::fputs(dynamic_cast<CGame*>(&CCoreLink::Get()) ? "[game]" : "[gone]", stderr);
+}
+
+int NotedShutdown(CApplication* application)
+{
+    PrintWhetherTheGameIsInstalled();
+    std::fputs("[shutdown]", stderr);
+    const int result = GameShutdown(application);
+    PrintWhetherTheGameIsInstalled();
+    return result;
+}
+
+// Beside the test program there is no configuration and no data: the game does not start,
+// and the program ends with code 0 after the shutdown callback has deleted the game.
+TEST(GameCallbacksDeathTest, AGameThatDoesNotStartEndsTheProgramAfterTheShutdown)
+{
+    EXPECT_EXIT(
+        {
+            TestClock clock;
+            SetTestClock(&clock);
+            SetShutdownCallback(CApplicationCallback(NotedShutdown).Clone());
+            GameMain(nullptr);
+            std::fputs("[returned]", stderr);
+            std::exit(3);
+        },
+        testing::ExitedWithCode(0), "^\\[game\\]\\[shutdown\\]\\[gone\\]$");
+}
+
+// Without a game the shutdown makes no core of its own.
+TEST(GameCallbacksTest, ShutdownWithoutAGameMakesNone)
+{
+    TestClock clock;
+    SetTestClock(&clock);
+    CCore::SetInstance(nullptr);
+    EXPECT_EQ(GameShutdown(nullptr), 0);
+    EXPECT_EQ(dynamic_cast<CCore*>(&CCoreLink::Get()), nullptr);
+    // The pause is taken on the test clock.
+    EXPECT_EQ(clock.now.load(), 1000u);
+    SetTestClock(nullptr);
 }
 
 } // namespace

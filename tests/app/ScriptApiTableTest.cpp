@@ -1,5 +1,6 @@
 #include "app/ScriptApiTable.h"
 
+#include "game/GameTables.h"
 #include "script/ScriptManager.h"
 #include "scriptapi/ScriptFunction.h"
 #include "support/ScriptLinkDouble.h"
@@ -21,6 +22,14 @@ TEST(ScriptApiTable, IsHandedToTheHostBeforeTheEntryRuns)
     CScriptManager host;
     ASSERT_TRUE(host.Create(nullptr));
     EXPECT_EQ(host.ExecuteString("local v = Vector3D:new(1, 2, 3) v:delete()"), 0);
+}
+
+// The game's names reach the script functions at the program's registration point.
+TEST(ScriptApiTable, TheGamesTablesAreHandedToTheScriptFunctions)
+{
+    const CScriptGameTables& tables = CScriptFunction::GetGameTables();
+    EXPECT_EQ(tables.dragObjects, GetGameDragObjects());
+    EXPECT_EQ(tables.levelGroups, GetGameLevelGroups());
 }
 
 } // namespace

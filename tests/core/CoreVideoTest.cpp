@@ -24,8 +24,8 @@ protected:
     }
 };
 
-const std::vector<std::string> VideoCalls = {"Video",       "~Video", "OnPlayVideo",          "OnStopVideo",
-                                             "CenterMouse", "Action", "IsVideoSkipRequested", "Menu::"};
+const std::vector<std::string> VideoCalls = {
+    "Video", "~Video", "OnPlayVideo", "OnStopVideo", "Action", "IsVideoSkipRequested", "Menu::"};
 
 TEST_F(CoreVideoTest, StartVideoQueuesThePlayRecordWithItsSixTexts)
 {
@@ -70,9 +70,11 @@ TEST_F(CoreVideoTest, AVideoPlaysInOneFrameAndTheLevelBehindItLoadsInTheNext)
     EXPECT_EQ(Only(TakeCalls(), VideoCalls), Strings{"IsVideoSkipRequested VID\\INTRO.AVI 1"});
     EXPECT_EQ(FrameCalls(), (Strings{"BeginScene", "EndScene"}));
     Frame();
-    EXPECT_EQ(Only(TakeCalls(), VideoCalls),
-              (Strings{"Video::Stop", "~Video", "CenterMouse", "OnStopVideo", "Action Video End 0 0"}));
+    EXPECT_EQ(Only(TakeCalls(), VideoCalls), (Strings{"Video::Stop", "~Video", "OnStopVideo", "Action Video End 0 0"}));
     EXPECT_FALSE(Core().IsVideoPlaying());
+    // The stop puts the mouse at the centre of the screen.
+    EXPECT_EQ(g_mouse.x, LONG(core->GetScreenWidth() / 2));
+    EXPECT_EQ(g_mouse.y, LONG(core->GetScreenHeight() / 2));
     EXPECT_EQ(Core().GetVideoItem(), nullptr);
     EXPECT_EQ(FrameCalls(), (Strings{"BeginScene", "EndScene", "Present"}));
     EXPECT_EQ(TakeLog().find("Erreur( CCore"), std::string::npos);
@@ -92,8 +94,8 @@ TEST_F(CoreVideoTest, ASkipRequestStopsTheVideoAndTheMenuMusicComesBack)
     EXPECT_EQ(Only(TakeCalls(), VideoCalls), Strings{"IsVideoSkipRequested A.AVI 1"});
     Core().skipVideo = false;
     Frame();
-    EXPECT_EQ(Only(TakeCalls(), VideoCalls), (Strings{"Video::Stop", "~Video", "CenterMouse", "Menu::ResumeSound Music",
-                                                      "OnStopVideo", "Action Video End 0 0"}));
+    EXPECT_EQ(Only(TakeCalls(), VideoCalls),
+              (Strings{"Video::Stop", "~Video", "Menu::ResumeSound Music", "OnStopVideo", "Action Video End 0 0"}));
 }
 
 // A play record that cannot make its video logs its line and the serving goes on with the

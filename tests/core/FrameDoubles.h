@@ -1,20 +1,19 @@
 #pragma once
 
-// A game's core whose per-frame steps note their calls and can end the frame, a video item
-// that plays for a given number of frames, and a fixture that creates the core over the
-// headless display with a clock the test advances.
+// A game's core whose per-frame steps note their calls and can end the frame, and a fixture
+// that creates the core over the headless display with a clock the test advances; its video
+// item slot makes the recording video item of tests/support.
 
 #include "InterfaceDoubles.h"
 #include "LevelFileFolder.h"
 
 #include "core/CoreServices.h"
-#include "core/ui/VideoItemBase.h"
 #include "display/device/Display.h"
 #include "display/input/Input.h"
 #include "levelpack/LevelWriter.h"
 #include "platform/d3d9/SoftDevice.h"
+#include "support/VideoItemDouble.h"
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -145,54 +144,6 @@ private:
     }
 };
 
-// What the video double does: how many frames it plays before it has no more movie, and
-// whether Create fails.
-struct VideoSwitches {
-    int frames = 2;
-    bool failCreate = false;
-};
-inline VideoSwitches g_video;
-
-class RecordingVideoItem : public CVideoItemBase {
-public:
-    ~RecordingVideoItem() override { g_calls.push_back("~Video"); }
-    bool Create(const char* name, HWND window, const char* file, float x, float y, float width, float height,
-                std::int32_t flagA, std::int32_t flagB) override
-    {
-        char numbers[128];
-        std::snprintf(numbers, sizeof numbers, " %g %g %g %g %d %d", x, y, width, height, flagA, flagB);
-        g_calls.push_back(std::string("Video::Create ") + name +
-                          (window == CCore::GetInstance()->GetWindowHandle() ? " window " : " other ") + file +
-                          numbers);
-        Init("Video", 0.0f, 0.0f, 1.0f, 1.0f);
-        m_framesLeft = g_video.frames;
-        return !g_video.failCreate && ReadThroughCore(file);
-    }
-    std::uint32_t GetState() override { return m_framesLeft > 0 ? Playing : NoMovie; }
-    bool Play() override
-    {
-        g_calls.push_back("Video::Play");
-        return true;
-    }
-    void Stop() override { g_calls.push_back("Video::Stop"); }
-    void SetSubTitle(const char* name, bool flagA, bool flagB) override
-    {
-        char line[256];
-        std::snprintf(line, sizeof line, "Video::SetSubTitle %s %d %d %g", name, flagA ? 1 : 0, flagB ? 1 : 0,
-                      static_cast<double>(GetSubTitleBaseTime()));
-        g_calls.push_back(line);
-    }
-    void OnPaint() override
-    {
-        g_calls.push_back("Video::OnPaint");
-        --m_framesLeft;
-    }
-
-private:
-    int m_framesLeft = 0;
-};
-
-inline void RecordCenterMouse() { g_calls.push_back("CenterMouse"); }
 inline void RecordSaveWarpState() { g_calls.push_back("SaveWarpState"); }
 inline void RecordRestaureWarpState() { g_calls.push_back("RestaureWarpState"); }
 inline void RecordRestaureOrientation() { g_calls.push_back("RestaureOrientation"); }
@@ -220,11 +171,12 @@ public:
     {
         FillServiceSlots();
         g_video = VideoSwitches{};
+        g_video.calls = &g_calls;
+        g_video.opens = ReadThroughCore;
         g_frameClock = 1.0;
         m_previousClock = CCore::SetClockFunction(FrameClock);
         CCoreServices& services = CCoreServices::Get();
         services.newVideoItem = NewRecording<RecordingVideoItem, CVideoItemBase>;
-        services.centerMouse = RecordCenterMouse;
         services.saveWarpState = RecordSaveWarpState;
         services.restaureWarpState = RecordRestaureWarpState;
         services.restaureOrientation = RecordRestaureOrientation;

@@ -2,7 +2,9 @@
 
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Keyboard.h"
+#include "platform/win32/MbCodePage.h"
 #include "platform/win32/SystemMetrics.h"
+#include "platform/win32/TopLevelWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,33 @@ TEST(Win32WindowTest, GeometryFollowsStyleAndSendsMoveAndSize)
     EXPECT_EQ(corner.y, 50 - frame.top);
     ASSERT_NE(Find(WM_MOVE), nullptr);
     EXPECT_EQ(Find(WM_MOVE)->lParam, MAKELPARAM(corner.x, corner.y));
+}
+
+// SDL shows UTF-8; the window keeps the bytes of the process's code page that it was given.
+TEST(Win32WindowTest, TitlesReachSDLInUtf8FromTheProcessCodePage)
+{
+    RecordingWindow window;
+    ASSERT_NE(window.handle, nullptr);
+    struct Case {
+        int codePage;
+        const char* title;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {1252, "Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC"},
+        {1251, "\xC0\xFF", "\xD0\x90\xD1\x8F"},
+        {932, "\x82\xA0", "\xE3\x81\x82"},
+        {1252, "plain", "plain"},
+    };
+    for (const Case& c : cases) {
+        MbSetCodePage(c.codePage);
+        ASSERT_TRUE(SetWindowTextA(window.handle, c.title));
+        EXPECT_STREQ(SDL_GetWindowTitle(GetSDLWindow(window.handle)), c.utf8) << c.codePage;
+        char back[64] = "";
+        GetWindowTextA(window.handle, back, sizeof back);
+        EXPECT_STREQ(back, c.title) << c.codePage;
+    }
+    MbSetCodePage(1252);
 }
 
 TEST(Win32WindowTest, ExtraMemoryHoldsPointerSizedSlotsWithinItsSize)

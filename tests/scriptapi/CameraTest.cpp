@@ -576,9 +576,6 @@ TEST_F(CameraFunctions, TheProgramGivesTheCoreTheWarpStateBodies)
     EXPECT_EQ(Commands(), (Strings{"4 [Lvl\\manor.lvl]", "5 [Manor] [Hall] [Landing] []"}));
     services.restaureOrientation();
     EXPECT_TRUE(core->GetPendingCamera().pending);
-    services.centerMouse();
-    EXPECT_EQ(g_mouse.x, LONG(core->GetScreenWidth() / 2));
-    EXPECT_EQ(g_mouse.y, LONG(core->GetScreenHeight() / 2));
 }
 
 //-- The mouse and the centre view

@@ -1,14 +1,12 @@
 #pragma once
 
 // Multibyte texts of the Windows code pages the game ships in: character walking that never
-// splits a double-byte character, and conversion to Unicode for glyph lookup. The code page
-// and its lead bytes live with the files layer (MbCodePage.h), which needs them for paths.
+// splits a double-byte character. The code page, its lead bytes and its Unicode table live
+// with the files and window layer (MbCodePage.h), which needs them for paths and titles.
 
 #include "platform/win32/MbCodePage.h"
 
 #include <cstddef>
-#include <string>
-#include <string_view>
 
 // The character after the one at p; a lead byte takes its trail byte unless that is the
 // terminator, so a walk never steps over the end of a string.
@@ -22,13 +20,6 @@ int MbCharCount(const char* text, std::size_t byteCount);
 std::size_t MbByteCount(const char* text, std::size_t charCount);
 // The length of a terminated string in characters.
 int MbLength(const char* text);
-
-// The Unicode character of one character code (a byte, or lead * 256 + trail) of the code
-// page; 0 when the code page has no such character.
-char32_t MbCodeToUnicode(int codePage, unsigned code);
-// Converts a byte string character by character; a character without a Unicode value
-// becomes U+FFFD, so the result holds one entry per character of the text.
-std::u32string MbToUnicode(int codePage, std::string_view text);
 
 // The code page that GDI uses for a character set (ANSI and unknown sets: 1252).
 int CharSetToCodePage(unsigned charSet);

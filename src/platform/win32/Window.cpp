@@ -1,6 +1,7 @@
 #include "platform/win32/Window.h"
 
 #include "platform/win32/Cursor.h"
+#include "platform/win32/MbCodePage.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/PeerWindows.h"
 #include "platform/win32/SystemMetrics.h"
@@ -207,8 +208,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record->rect = RECT{left, top, left + std::max(0, width), top + std::max(0, height)};
 
     Uint32 flags = SDL_WINDOW_HIDDEN;
-    record->sdl =
-        SDL_CreateWindow(record->title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1, flags);
+    record->sdl = SDL_CreateWindow(MbToUtf8(MbGetCodePage(), record->title).c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                   SDL_WINDOWPOS_UNDEFINED, 1, 1, flags);
     if (!record->sdl)
         return nullptr;
     ApplyToSDL(*record);
@@ -559,8 +560,10 @@ BOOL SetWindowTextA(HWND window, LPCSTR text)
     WindowRecord* record = FindWindowRecord(window);
     if (!record)
         return FALSE;
+    // The title stays in the process's code page, as GetWindowTextA hands it back; SDL takes
+    // UTF-8.
     record->title = text ? text : "";
-    SDL_SetWindowTitle(record->sdl, record->title.c_str());
+    SDL_SetWindowTitle(record->sdl, MbToUtf8(MbGetCodePage(), record->title).c_str());
     return TRUE;
 }
 

@@ -1,0 +1,137 @@
+#pragma once
+
+// The game's core: installed as the core singleton before the engine starts, so that every
+// road of the engine that asks for a game decision (which module a name means, which
+// transition a number means, what to draw at the end of a frame, whether a movie is skipped,
+// where a data volume is) reaches the game.
+
+#include "core/Core.h"
+#include "core/ui/Fader.h"
+#include "foundation/Color.h"
+#include "ui/ColorFilter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CMusicManager;
+
+class CGame : public CCore {
+public:
+    // What the older menu counts down before it takes the mouse.
+    static constexpr std::int32_t StartUpFrames = 2;
+    // Both filters' colour until the game's commands set another.
+    static constexpr std::uint32_t DefaultFilterColour = 0x80000000u;
+    static constexpr std::uint32_t FontCount = 13;
+    // The fade filter blends its colour over the frame by the colour's alpha.
+    static constexpr std::uint32_t FadeBlend = 1;
+
+    // Reads the configuration beside the executable.
+    CGame();
+    // Runs Destroy, then the core's destructor.
+    ~CGame() override;
+
+    // Makes the game, installs it as the core singleton and starts it; false when it cannot be
+    // made or does not start (the failing step has logged its line).
+    static bool Init();
+    // The start-up after the game is installed: the main interface, the save manager and the
+    // development data path handed to CCore::Create, then the game's own steps, which leave
+    // the game running whatever they meet. False when an allocation or CCore::Create fails.
+    bool Start();
+
+    // The game's part of the shutdown: its dialogue manager, transition, filters and music.
+    void Destroy() override;
+    // Both filters' surfaces with their colours.
+    void CreateFilters();
+    void CreateMusicManager();
+    CMusicManager* GetMusicManager() const { return m_musicManager.get(); }
+
+    //-- The hooks of the core
+    void OnBeginFrame() override;
+    // The core's part, then (complete frames only) the filters and the version line, then the
+    // music in every case.
+    void OnEndFrame(bool complete) override;
+    void OnPlayVideo() override {}
+    void ReleaseItems() override;
+    void RefreshItems() override;
+    bool OnCreateWindow() override { return true; }
+    void OnResetGame() override;
+    // True once for each new press of the left button or the space bar.
+    bool IsVideoSkipRequested(const char* name, bool flag) override;
+    std::string GetVolumeRequestText(std::uint32_t volume) override;
+    std::string GetVolumeRequestTitle() override;
+    // 2 for C: up to 25 for Z:, the first drive whose label is the volume's; 0 for none.
+    std::uint8_t FindVolumeDrive(std::uint32_t volume) override;
+    // The module of the game's table for the name, posted to start at the next frame; null,
+    // posting nothing, for a name outside the table or a module that cannot be made.
+    CScriptObject* CreateModule(const char* name) override;
+    // The fader of the game's table for the number, in place of the one made before; null,
+    // changing nothing, for a number outside the table and while the fade filter is on.
+    IFader* CreateTransition(int number) override;
+    // The frame rate, then the developer overlay while S is held. Returns 0.
+    std::uint32_t DrawFps(CTimer& timer) override;
+
+    //-- The cursor entries 0 to 14 that loop their animation (6, 9, 10, 12, 13); the others,
+    // the wait cursor among them, play once and stay on their last image
+    void MarkCursorLoops();
+
+    //-- The filters laid over every complete frame while switched on: the colour filter adds
+    // its colour, the fade filter blends its own over the frame
+    void SetColorFilterOn(bool on) { m_colorFilterOn = on; }
+    bool IsColorFilterOn() const { return m_colorFilterOn; }
+    void SetColorFilterColor(const CColor& colour);
+    const CColor& GetColorFilterColor() const { return m_colorFilterColour; }
+    void SetFadeFilterOn(bool on) { m_fadeFilterOn = on; }
+    bool IsFadeFilterOn() const { return m_fadeFilterOn; }
+    void SetFadeFilterColor(const CColor& colour);
+    const CColor& GetFadeFilterColor() const { return m_fadeFilterColour; }
+    CColorFilter& GetColorFilter() { return m_colorFilter; }
+    CColorFilter& GetFadeFilter() { return m_fadeFilter; }
+
+    //-- State
+    // The transition made last, which the game owns.
+    IFader* GetLastTransition() const { return m_transition.get(); }
+    std::int32_t GetStartUpFrames() const { return m_startUpFrames; }
+    void SetStartUpFrames(std::int32_t frames) { m_startUpFrames = frames; }
+    bool IsVideoSkipLatched() const { return m_videoSkipLatch; }
+    // The version line at the bottom left of every complete frame.
+    static void SetVersionDisplay(bool on) { s_versionDisplay = on; }
+    static bool IsVersionDisplay() { return s_versionDisplay; }
+    // "v" and the manifest's three version numbers, the last two without a separator.
+    std::string GetVersionLine() const;
+
+    // Every "$" of the text becomes a blank, in place.
+    static void ReplaceDollarSigns(char* text);
+
+protected:
+    // A game whose "config.ini" and "report.log" lie in programFolder (an engine path ending
+    // with a separator); its development data lies at "..\\..\\Datas" from there.
+    explicit CGame(const std::string& programFolder);
+
+private:
+    // The program's folder (the executable's drive and folder) followed by "..\\..\\Datas".
+    std::string DevelopmentDataPath() const;
+    void SetMessageBoxLook();
+    void DeleteTransition();
+    void DrawVersionLine();
+    void DrawDeveloperOverlay();
+
+    static bool s_versionDisplay;
+
+    std::int32_t m_startUpFrames = StartUpFrames;
+    std::unique_ptr<IFader> m_transition;
+    CMouseButtons m_lastButtons;
+    bool m_videoSkipLatch = false;
+    // Text 68 that is no single-number format is said once.
+    bool m_volumeFormatReported = false;
+    CColorFilter m_colorFilter{CColorFilter::Additive};
+    bool m_colorFilterOn = false;
+    CColor m_colorFilterColour{DefaultFilterColour};
+    CColorFilter m_fadeFilter{FadeBlend};
+    bool m_fadeFilterOn = false;
+    CColor m_fadeFilterColour{DefaultFilterColour};
+    std::unique_ptr<CMusicManager> m_musicManager;
+};
+
+// True when a lies between b - 0.000001 and b + 0.000001, both included.
+bool IsNearlyEqual(float a, float b);

@@ -1,0 +1,152 @@
+// The program's own start-up over the demo data of the run tree, headless, with the program's
+// service slots and script API: the window takes the demo's title, frames run without an error
+// line, and closing the window ends the program with code 0 after the shutdown callback.
+
+#include "SchedulerPasses.h"
+
+#include "app/GameCallbacks.h"
+#include "app/PanoramaServices.h"
+#include "app/ScriptApiTable.h"
+#include "app/SpriteServices.h"
+#include "app/WarpStateServices.h"
+#include "app/WidgetServices.h"
+#include "app/ZoneServices.h"
+#include "core/CoreServices.h"
+#include "foundation/Application.h"
+#include "game/Game.h"
+#include "platform/dsound/SoundOutput.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/TopLevelWindows.h"
+#include "script/ScriptManager.h"
+#include "support/TempFolder.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+inline double g_demoSeconds = 1.0;
+double DemoClock() { return g_demoSeconds; }
+
+// The game as the program makes it, over a run tree of its own; it counts its complete frames.
+class DemoGame : public CGame {
+public:
+    explicit DemoGame(const std::string& programFolder) : CGame(programFolder) {}
+    ~DemoGame() override { std::fputs("[~game]", stderr); }
+    void OnEndFrame(bool complete) override
+    {
+        completeFrames += complete ? 1 : 0;
+        CGame::OnEndFrame(complete);
+    }
+
+    int completeFrames = 0;
+};
+
+int NotedShutdown(CApplication* application)
+{
+    std::fputs("[shutdown]", stderr);
+    return GameShutdown(application);
+}
+
+// The run tree laid out as the build lays it out: the program's folder with the demo's
+// "config.ini", and the demo data at "..\\..\\Datas" from there.
+class DemoRun {
+public:
+    DemoRun()
+    {
+        const std::filesystem::path tree = root.Path();
+        std::filesystem::create_directories(tree / "Bin/Game");
+        std::filesystem::copy_file(FENDRAL_DEMO_CONFIG, tree / "Bin/Game/config.ini");
+        std::filesystem::copy(FENDRAL_DEMO_DATA, tree / "Datas", std::filesystem::copy_options::recursive);
+        m_services = CCoreServices::Get();
+        CCoreServices& services = CCoreServices::Get();
+        for (auto registerServices : {RegisterPanoramaServices, RegisterSpriteServices, RegisterWarpStateServices,
+                                      RegisterWidgetServices, RegisterZoneServices})
+            registerServices(services);
+        CScriptManager::SetApi(GetScriptApiTable());
+        m_clock = CCore::SetClockFunction(DemoClock);
+        DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SchedulerPasses::SoundRate);
+    }
+    ~DemoRun()
+    {
+        CCore::SetInstance(nullptr);
+        DSoundOutput::SetMode(DSoundOutput::Mode::Device);
+        CCore::SetClockFunction(m_clock);
+        CCoreServices::Get() = m_services;
+    }
+    DemoRun(const DemoRun&) = delete;
+    DemoRun& operator=(const DemoRun&) = delete;
+
+    bool StartGame()
+    {
+        game = new DemoGame(root.Path() + "/Bin/Game/");
+        CCore::SetInstance(game);
+        return game->Start();
+    }
+    void Pass() { m_passes.Pass(); }
+    std::string Log() const { return root.Read("Bin/Game/report.log"); }
+    std::string Title() const
+    {
+        char title[64] = "";
+        GetWindowTextA(game->GetWindowHandle(), title, sizeof title);
+        return title;
+    }
+    void CloseWindow() const
+    {
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        SchedulerPasses::Push(game->GetWindowHandle(), close);
+    }
+
+    TempFolder root;
+    DemoGame* game = nullptr;
+
+private:
+    CCoreServices m_services;
+    CCore::ClockFunction m_clock = nullptr;
+    SchedulerPasses m_passes{g_demoSeconds};
+};
+
+TEST(GameDemoTest, TheDemoStartsWithItsTitleAndRunsItsFirstScreen)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    EXPECT_EQ(run.Title(), "Fendral");
+    ASSERT_TRUE(run.game->GetFrameTask().IsQueued());
+    for (int i = 0; i < 30; ++i)
+        run.Pass();
+    EXPECT_GT(run.game->completeFrames, 20);
+    // No screen of the factory is built yet: the main interface is the first screen.
+    EXPECT_EQ(run.game->GetCurModule(), nullptr);
+    EXPECT_EQ(run.game->GetCurInterface(), run.game->GetMainInterface());
+    EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+TEST(GameDemoDeathTest, ClosingTheWindowEndsTheProgramWithZeroAfterTheShutdownCallback)
+{
+    // The child runs the test anew: a forked one would not have the sound device's thread.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            DemoRun run;
+            if (!run.StartGame())
+                std::exit(2);
+            // The shutdown's pause on the test clock; the start-up measures the processor on the real one.
+            TestClock clock;
+            SetTestClock(&clock);
+            SetShutdownCallback(CApplicationCallback(NotedShutdown).Clone());
+            run.Pass();
+            run.CloseWindow();
+            for (int i = 0; i < 10; ++i)
+                run.Pass();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "\\[shutdown\\]\\[~game\\]");
+}
+
+} // namespace
