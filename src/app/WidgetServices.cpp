@@ -1,6 +1,7 @@
 #include "app/WidgetServices.h"
 
 #include "core/CoreServices.h"
+#include "ui/SprItem.h"
 #include "ui/TgaItem.h"
 
 #include <new>
@@ -9,10 +10,15 @@ namespace {
 
 // Null when the widget cannot be allocated; the core then says so in its own line.
 CTgaItemBase* NewTgaItem() { return new (std::nothrow) CTgaItem; }
+CSprItemBase* NewSprItem() { return new (std::nothrow) CSprItem; }
 
 } // namespace
 
-void RegisterWidgetServices(CCoreServices& services) { services.newTgaItem = NewTgaItem; }
+void RegisterWidgetServices(CCoreServices& services)
+{
+    services.newTgaItem = NewTgaItem;
+    services.newSprItem = NewSprItem;
+}
 
 namespace {
 
