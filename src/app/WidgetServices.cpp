@@ -3,6 +3,7 @@
 #include "core/CoreServices.h"
 #include "ui/SprItem.h"
 #include "ui/TgaItem.h"
+#include "ui/TxtItem.h"
 
 #include <new>
 
@@ -11,6 +12,7 @@ namespace {
 // Null when the widget cannot be allocated; the core then says so in its own line.
 CTgaItemBase* NewTgaItem() { return new (std::nothrow) CTgaItem; }
 CSprItemBase* NewSprItem() { return new (std::nothrow) CSprItem; }
+CTxtItemBase* NewTxtItem() { return new (std::nothrow) CTxtItem; }
 
 } // namespace
 
@@ -18,11 +20,12 @@ void RegisterWidgetServices(CCoreServices& services)
 {
     services.newTgaItem = NewTgaItem;
     services.newSprItem = NewSprItem;
+    services.newTxtItem = NewTxtItem;
 }
 
 namespace {
 
-// The program's one registration point runs before main, so the core finds the slot filled.
+// The program's one registration point runs before main, so the core finds the slots filled.
 const bool g_widgetsRegistered = (RegisterWidgetServices(CCoreServices::Get()), true);
 
 } // namespace

@@ -374,6 +374,9 @@ bool CSound::SetPitch(int steps)
         return false;
     if (m_stream) {
         m_pitch = steps;
+        // No steps: the next play takes the data's own rate, whatever an earlier pitch gave.
+        if (steps == 0)
+            m_frequency = 0;
         return true;
     }
     const WAVEFORMATEX* format = LoadedFormat();

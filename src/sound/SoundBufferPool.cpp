@@ -99,6 +99,7 @@ int CSoundLibrary::TakeBuffer(SoundRecord* sound, DWORD kind)
     ClearError();
     if (!m_deviceOpen)
         return FailIndex(ErrorNotOpened, 0);
+    FreeEndedOneShots();
     if (!sound || sound->tag != SoundRecord::Tag)
         return FailIndex(ErrorBadArgument, 1);
     bool is3D = (kind & CSoundBufferRecord::Kind3D) != 0;
@@ -411,35 +412,49 @@ bool CSoundLibrary::FillBuffer(CSoundBufferRecord* record, DWORD offset, DWORD b
         return Fail(ErrorBadArgument, 1);
     if (!data)
         return Fail(ErrorBadArgument, 4);
+    DWORD detail = 0;
+    if (int code = WriteBuffer(*record, offset, bytes, data, detail))
+        return Fail(code, detail);
+    return true;
+}
+
+int CSoundLibrary::WriteBuffer(CSoundBufferRecord& record, DWORD offset, DWORD bytes, const void* data, DWORD& detail)
+{
     LPVOID first = nullptr;
     LPVOID second = nullptr;
     DWORD firstBytes = 0;
     DWORD secondBytes = 0;
     HRESULT result =
-        DirectSoundCalls::Lock(record->buffer, offset, bytes, &first, &firstBytes, &second, &secondBytes, 0);
+        DirectSoundCalls::Lock(record.buffer, offset, bytes, &first, &firstBytes, &second, &secondBytes, 0);
     if (result == DSERR_BUFFERLOST) {
-        result = DirectSoundCalls::Restore(record->buffer);
-        if (FAILED(result))
-            return Fail(ErrorBufferLost, static_cast<DWORD>(result));
-        result = DirectSoundCalls::Lock(record->buffer, offset, bytes, &first, &firstBytes, &second, &secondBytes, 0);
-        if (FAILED(result))
-            return Fail(ErrorBufferLost, static_cast<DWORD>(result));
+        result = DirectSoundCalls::Restore(record.buffer);
+        if (SUCCEEDED(result))
+            result =
+                DirectSoundCalls::Lock(record.buffer, offset, bytes, &first, &firstBytes, &second, &secondBytes, 0);
+        if (FAILED(result)) {
+            detail = static_cast<DWORD>(result);
+            return ErrorBufferLost;
+        }
     }
-    if (FAILED(result))
-        return Fail(ErrorLock, static_cast<DWORD>(result));
+    if (FAILED(result)) {
+        detail = static_cast<DWORD>(result);
+        return ErrorLock;
+    }
     const BYTE* source = static_cast<const BYTE*>(data);
     std::memcpy(first, source, firstBytes);
     if (second)
         std::memcpy(second, source + firstBytes, secondBytes);
-    result = DirectSoundCalls::Unlock(record->buffer, first, firstBytes, second, secondBytes);
-    if (FAILED(result))
-        return Fail(ErrorUnlock, static_cast<DWORD>(result));
-    return true;
+    result = DirectSoundCalls::Unlock(record.buffer, first, firstBytes, second, secondBytes);
+    if (FAILED(result)) {
+        detail = static_cast<DWORD>(result);
+        return ErrorUnlock;
+    }
+    return 0;
 }
 
 void CSoundLibrary::ReleaseBuffer(CSoundBufferRecord& record)
 {
-    if (record.active || record.stopEvent || record.timerId)
+    if (HasNotifications(record))
         EndNotifications(record);
     m_bufferBytes -= std::min(record.countedBytes, m_bufferBytes);
     record.countedBytes = 0;

@@ -12,6 +12,7 @@
 #include <memory>
 
 struct SoundRecord;
+struct StreamHandleRecord;
 
 class CSoundBufferRecord {
 public:
@@ -45,6 +46,7 @@ public:
         nextIndex = 0;
         count = 0;
         manager = nullptr;
+        stream = nullptr;
     }
 
     DWORD tag = Tag;
@@ -75,4 +77,6 @@ public:
     CSoundLibrary* manager = nullptr;
     // The periodic multimedia timer of timer mode; 0 when none runs.
     std::atomic<UINT> timerId{0};
+    // The stream whose buffer this is, or null; closing the device takes the buffer from it.
+    StreamHandleRecord* stream = nullptr;
 };

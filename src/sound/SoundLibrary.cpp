@@ -354,15 +354,23 @@ bool CSoundLibrary::CloseDevice()
 void CSoundLibrary::ReleaseBuffers()
 {
     for (std::unique_ptr<CSoundBufferRecord>& record : m_buffers) {
-        if (record)
-            ReleaseBuffer(*record);
+        if (!record)
+            continue;
+        // The caller still holds the stream: its StopStream must not reach the freed record.
+        if (record->stream)
+            record->stream->buffer = nullptr;
+        ReleaseBuffer(*record);
     }
     m_buffers.clear();
     m_bufferBytes = 0;
+    FreeOneShots();
 }
 
 void CSoundLibrary::Reset()
 {
+    // An open device goes first, so that its DirectSound object and buffers are released.
+    if (m_deviceOpen)
+        CloseDevice();
     m_window = nullptr;
     m_deviceOpen = false;
     ClearError();
@@ -375,7 +383,6 @@ void CSoundLibrary::Reset()
     m_notifyPeriod = 5;
     m_directSound = nullptr;
     m_primary = nullptr;
-    ReleaseBuffers();
     m_lastPlayed = -1;
     ResetDefaultPlayParams();
     ResetStreamChunks();

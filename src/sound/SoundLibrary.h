@@ -134,7 +134,7 @@ public:
     bool OpenDevice(HWND window, SoundDeviceRecord* device, DWORD flags);
     bool CloseDevice();
     // Every default of the manager's device and play state (not the devices, the version data,
-    // the trace, the attenuation scale or the memory limit).
+    // the trace, the attenuation scale or the memory limit); an open device is closed first.
     void Reset();
     bool SetCooperativeLevel(HWND window, DWORD level);
     bool SetPrimaryFormat(DWORD rate, WORD bits, WORD channels);
@@ -296,7 +296,8 @@ public:
     long GetStreamLength(StreamHandleRecord* handle, DWORD* out);
     // -1 on failure, else bytesRead (also written to out).
     long GetStreamReadPosition(StreamHandleRecord* handle, DWORD* out);
-    // Plays a sound once; it frees itself when its buffer has played to the end.
+    // Plays a sound once. When its buffer has played to the end, the thread that checks stops
+    // it; the main thread frees it at its next play, stream, poll or device close.
     bool PlayOnce(const char* name, SoundInfoCallback information, SoundReadCallback read, SoundCloseCallback close,
                   void* user);
 
@@ -462,9 +463,16 @@ private:
     void RemoveFromSound(SoundRecord& sound, int index);
     // Releases the DirectSound parts; the record stays, empty, with its sound.
     void ReleaseBuffer(CSoundBufferRecord& record);
-    // Releases every buffer and empties the table.
+    // Releases every buffer and empties the table; the streams whose buffers they were hold
+    // them no more.
     void ReleaseBuffers();
+    // Writes bytes of data at offset, restoring a lost buffer once; 0, or the code of the
+    // failure with its result in detail. The error pair stays as it is, so the refills of the
+    // thread that checks use it too.
+    int WriteBuffer(CSoundBufferRecord& record, DWORD offset, DWORD bytes, const void* data, DWORD& detail);
     void ProbeReverb(IKsPropertySet* propertySet);
+    // FreeSound without the error pair.
+    void DropSound(SoundRecord& sound);
     void ClearSound(SoundRecord& sound);
     // A live buffer record (tag 132, a DirectSound buffer) or null.
     static bool IsLive(const CSoundBufferRecord* record);
@@ -488,6 +496,9 @@ private:
     static void PollingProcedure(void* record);
     void StopInPlace(CSoundBufferRecord& record);
     void EndNotifications(CSoundBufferRecord& record);
+    // Whether the buffer's checks run or wait to be ended; read under the lock, since a check
+    // ends them in place on its own thread.
+    bool HasNotifications(const CSoundBufferRecord& record) const;
 
     // Streams.
     bool CreateStream(const StreamCallback* callbacks, const char* name, const Sound3DParams* params, DWORD flags,
@@ -514,6 +525,10 @@ private:
     static void RefillProcedure(CSoundLibrary* manager, CSoundBufferRecord* buffer, LONG position);
     static void EndProcedure(CSoundLibrary* manager, CSoundBufferRecord* buffer, LONG position);
     static void FreeProcedure(CSoundLibrary* manager, CSoundBufferRecord* buffer, LONG position);
+    // On the main thread: frees the one-shots that ended, or whose buffer the pool took back
+    // before their end; FreeOneShots frees them all.
+    void FreeEndedOneShots();
+    void FreeOneShots();
     void Refill(StreamHandleRecord& handle, CSoundBufferRecord& buffer, LONG position);
     bool ReadChunk(StreamHandleRecord& handle);
     // Stops the stream where it is and tells its owner.
@@ -534,7 +549,8 @@ private:
     HWND m_window = nullptr;
     bool m_deviceOpen = false;
     bool m_trace = false;
-    // Atomic: the refills of the timer thread report through them too.
+    // Atomic: the library's own timer paths leave them alone, but a caller's callback on the
+    // thread that checks may still call operations that report.
     std::atomic<int> m_errorCode{0};
     std::atomic<DWORD> m_errorDetail{0};
     DWORD m_bufferBytes = 0;
@@ -568,6 +584,15 @@ private:
     bool m_checkedReleased = false;
     bool m_polled = false;
     DWORD m_lastPoll = 0;
+
+    // The sound of a PlayOnce, owned by the library until the main thread frees it.
+    struct OneShot {
+        SoundRecord sound;
+        // Set by the thread that checks when the play reached its end.
+        std::atomic<bool> ended{false};
+    };
+    // Main thread only.
+    std::vector<std::unique_ptr<OneShot>> m_oneShots;
 };
 
 // The process's one manager, constructed before the program's entry and closed at exit.

@@ -190,12 +190,17 @@ bool CSoundLibrary::FreeSound(SoundRecord* sound)
     ClearError();
     if (!sound || sound->tag != SoundRecord::Tag)
         return Fail(ErrorBadArgument, 1);
+    DropSound(*sound);
+    return true;
+}
+
+void CSoundLibrary::DropSound(SoundRecord& sound)
+{
     for (std::unique_ptr<CSoundBufferRecord>& record : m_buffers) {
-        if (!record || record->sound != sound)
+        if (!record || record->sound != &sound)
             continue;
         ReleaseBuffer(*record);
         record.reset();
     }
-    ClearSound(*sound);
-    return true;
+    ClearSound(sound);
 }

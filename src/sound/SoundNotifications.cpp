@@ -35,7 +35,7 @@ bool CSoundLibrary::SetNotifications(CSoundBufferRecord* record, int count, Noti
         return Fail(ErrorBadArgument, 3);
     if (count < 1)
         return Fail(ErrorBadArgument, 2);
-    if (record->active || record->stopEvent)
+    if (HasNotifications(*record))
         EndNotifications(*record);
 
     std::stable_sort(entries, entries + count,
@@ -213,6 +213,15 @@ void CSoundLibrary::EndNotifications(CSoundBufferRecord& record)
         StopInPlace(record);
 }
 
+bool CSoundLibrary::HasNotifications(const CSoundBufferRecord& record) const
+{
+    // Only the main thread starts checks: what reads false here stays false.
+    if (!m_notifyLock)
+        return false;
+    NotifyHold hold(m_notifyLock.get());
+    return record.active || record.stopEvent || record.timerId || record.threadEnded;
+}
+
 bool CSoundLibrary::StopNotifications(CSoundBufferRecord* record)
 {
     ClearError();
@@ -241,5 +250,7 @@ bool CSoundLibrary::PollNotifications()
         if (record && (record->flags & CSoundBufferRecord::Notifications))
             CheckNotifications(record);
     }
+    // The checks just ran on this thread: what they ended goes now.
+    FreeEndedOneShots();
     return true;
 }

@@ -26,7 +26,7 @@ bool CSoundLibrary::StopBuffer(CSoundBufferRecord* record)
     if (FAILED(result))
         return Fail(ErrorStop, static_cast<DWORD>(result));
     record->flags &= ~CSoundBufferRecord::Paused;
-    if (record->active || record->timerId)
+    if (HasNotifications(*record))
         EndNotifications(*record);
     return true;
 }
@@ -365,8 +365,15 @@ bool CSoundLibrary::GetHandleFormat(StreamHandleRecord* handle, void* block)
         return Fail(ErrorBadArgument, 1);
     if (!block)
         return Fail(ErrorBadArgument, 2);
-    // Every buffer of a stream has the stream's format: its own buffer answers for it.
-    return GetBufferFormat(handle->buffer, block);
+    if (!handle->sound)
+        return GetBufferFormat(handle->buffer, block);
+    // Every buffer of the whole sound has its format: the first one answers for it.
+    for (int index : handle->sound->slots) {
+        CSoundBufferRecord* record = GetInstance(index);
+        if (IsLive(record) && record->sound == handle->sound)
+            return GetBufferFormat(record, block);
+    }
+    return Fail(ErrorBadArgument, 1);
 }
 
 bool CSoundLibrary::SetHandle3DParams(StreamHandleRecord* handle, const Sound3DParams* params)

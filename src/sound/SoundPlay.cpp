@@ -18,7 +18,9 @@ bool CSoundLibrary::StartBuffer(CSoundBufferRecord* record, DWORD playFlags, DWO
         return Fail(ErrorNotOpened, 0);
     if (!IsLive(record))
         return Fail(ErrorBadArgument, 1);
-    record->flags |= playFlags;
+    // A reused buffer loops and takes the defaults only when this play asks; the other bits
+    // stay as the handle plays and the pool set them.
+    record->flags = (record->flags & ~(PlayLooped | PlayDefaults)) | playFlags;
     DWORD position = 0;
     // Only the play's own result decides: what the setters answer is not reported.
     if (playFlags & PlayDefaults) {

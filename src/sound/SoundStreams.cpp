@@ -1,6 +1,7 @@
 // Streams: sounds too long to hold whole play through a looping buffer of about one second,
 // refilled one chunk at a time as the play cursor leaves it; and one-shot plays that free
-// their sound when done. Refills and ends run on the thread that checks, under notifyLock.
+// their sound when done. Refills and ends run on the thread that checks, under notifyLock;
+// they touch neither the buffer table nor the error pair, which belong to the main thread.
 
 #include "foundation/DebugLog.h"
 #include "sound/DirectSoundCalls.h"
@@ -35,6 +36,7 @@ CSoundBufferRecord* CSoundLibrary::CreateRawBuffer(DWORD bytes, DWORD rate, DWOR
         Fail(ErrorNotOpened, 0);
         return nullptr;
     }
+    FreeEndedOneShots();
     int index = TakeFreeSlot();
     if (index < 0) {
         Fail(ErrorFatal, 1);
@@ -184,6 +186,7 @@ bool CSoundLibrary::StartStreamBuffer(StreamHandleRecord& handle, const Sound3DP
     if (!record)
         return false;
     handle.buffer = record;
+    record->stream = &handle;
     record->flags |= CSoundBufferRecord::StreamBuffer | CSoundBufferRecord::Reserved;
 
     std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[bufferBytes]);
@@ -272,10 +275,11 @@ bool CSoundLibrary::StopStream(StreamHandleRecord* handle)
             timeKillEvent(id);
         if (handle->buffer->buffer)
             DirectSoundCalls::Stop(handle->buffer->buffer);
-    } else if (m_deviceOpen) {
+    } else if (handle->sound && m_deviceOpen) {
         StopHandle(handle);
     }
-    DestroyStream(handle, handle->buffer != nullptr);
+    // A stream's source stays open until here, even when a closed device took its buffer.
+    DestroyStream(handle, !handle->sound);
     ClearError();
     return true;
 }
@@ -345,8 +349,9 @@ void CSoundLibrary::Refill(StreamHandleRecord& handle, CSoundBufferRecord& buffe
         EndStream(handle, buffer);
         return;
     }
-    if (!FillBuffer(&buffer, static_cast<DWORD>(position) - handle.chunkSize + 1, handle.chunkSize,
-                    handle.chunk.get())) {
+    DWORD detail = 0;
+    if (WriteBuffer(buffer, static_cast<DWORD>(position) - handle.chunkSize + 1, handle.chunkSize, handle.chunk.get(),
+                    detail) != 0) {
         DebugLog("Erreur( CSoundLibrary \\ Refill ) : ecriture du flux %s impossible !", handle.name.c_str());
         EndStream(handle, buffer);
     }
@@ -409,37 +414,60 @@ bool CSoundLibrary::PlayOnce(const char* name, SoundInfoCallback information, So
 bool CSoundLibrary::PlaySoundOnce(const char* name, SoundInfoCallback information, SoundReadCallback read,
                                   SoundCloseCallback close, void* user, bool ownsUser)
 {
-    auto* sound = new (std::nothrow) SoundRecord;
-    if (!sound) {
+    std::unique_ptr<OneShot> shot(new (std::nothrow) OneShot);
+    if (!shot) {
         if (ownsUser)
             std::free(user);
         return Fail(ErrorAllocate, 0);
     }
+    SoundRecord* sound = &shot->sound;
     if (!LoadSound(name, sound, information, read, close, user, 0)) {
-        delete sound;
         if (ownsUser)
             std::free(user);
         return false;
     }
     if (ownsUser)
         sound->flags |= SoundRecord::OwnsUser;
+    try {
+        m_oneShots.reserve(m_oneShots.size() + 1);
+    } catch (const std::bad_alloc&) {
+        DropSound(*sound);
+        return Fail(ErrorAllocate, 0);
+    }
     CSoundBufferRecord* record = GetBuffer(sound, CSoundBufferRecord::Kind2D | CSoundBufferRecord::KindNotify);
-    NotificationEntry entry{NotificationEntry::Percent, 100, &FreeProcedure, nullptr, 0};
+    NotificationEntry entry{NotificationEntry::Percent, 100, &FreeProcedure, shot.get(), 0};
     if (!record || !SetNotifications(record, 1, &entry) || !StartBuffer(record, 0, 0)) {
         int code = m_errorCode;
         DWORD detail = m_errorDetail;
-        FreeSound(sound);
-        delete sound;
+        DropSound(*sound);
         return Fail(code, detail);
     }
+    m_oneShots.push_back(std::move(shot));
     return true;
 }
 
-void CSoundLibrary::FreeProcedure(CSoundLibrary* manager, CSoundBufferRecord* buffer, LONG)
+void CSoundLibrary::FreeProcedure(CSoundLibrary*, CSoundBufferRecord* buffer, LONG)
 {
-    SoundRecord* sound = buffer->sound;
-    if (!sound)
-        return;
-    manager->FreeSound(sound);
-    delete sound;
+    // The table and the sound belong to the main thread: this thread only ends the play.
+    auto* shot = static_cast<OneShot*>(FiringEntryUser(buffer));
+    DirectSoundCalls::Stop(buffer->buffer);
+    shot->ended = true;
+}
+
+void CSoundLibrary::FreeEndedOneShots()
+{
+    // A buffer the pool took back before the end never hears it.
+    auto done = std::partition(m_oneShots.begin(), m_oneShots.end(), [](const std::unique_ptr<OneShot>& shot) {
+        return !shot->ended && shot->sound.bufferCount > 0;
+    });
+    for (auto shot = done; shot != m_oneShots.end(); ++shot)
+        DropSound((*shot)->sound);
+    m_oneShots.erase(done, m_oneShots.end());
+}
+
+void CSoundLibrary::FreeOneShots()
+{
+    for (std::unique_ptr<OneShot>& shot : m_oneShots)
+        DropSound(shot->sound);
+    m_oneShots.clear();
 }

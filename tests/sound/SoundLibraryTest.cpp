@@ -356,6 +356,20 @@ TEST_F(SoundLibraryTest, ConfigurationSettersAndReset)
     EXPECT_EQ(*m_library.GetBufferMemoryLimit(), 4096u);
 }
 
+TEST_F(SoundLibraryTest, ResetClosesAnOpenDeviceFirst)
+{
+    OpenGameDevice();
+    ASSERT_TRUE(DirectSoundAlive());
+    m_library.Reset();
+    EXPECT_FALSE(m_library.IsDeviceOpen());
+    EXPECT_EQ(m_library.GetDirectSound(), nullptr);
+    EXPECT_EQ(m_library.GetListener(), nullptr);
+    // The DirectSound object was released: the output is free again.
+    EXPECT_FALSE(DirectSoundAlive());
+    OpenGameDevice();
+    EXPECT_TRUE(DirectSoundAlive());
+}
+
 TEST_F(SoundLibraryTest, TheLogWritesOnlyWhileTheTraceIsOn)
 {
     ASSERT_TRUE(m_library.Open(CSoundLibrary::LibraryVersion, 0));

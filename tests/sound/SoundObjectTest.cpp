@@ -41,6 +41,20 @@ protected:
         return 0;
     }
 
+    // The frequency of the one buffer the library holds (a stream's or a whole sound's).
+    static DWORD OnlyBufferFrequency()
+    {
+        DWORD frequency = 0;
+        int buffers = 0;
+        for (int index = 0; index < g_soundLibrary.GetInstanceCount(); ++index)
+            if (IDirectSoundBuffer* buffer = g_soundLibrary.GetInstanceBuffer(index)) {
+                EXPECT_EQ(buffer->GetFrequency(&frequency), DS_OK);
+                ++buffers;
+            }
+        EXPECT_EQ(buffers, 1);
+        return frequency;
+    }
+
     std::unique_ptr<CSound> Loaded(const char* file, SoundCategory category = Sfx)
     {
         auto sound = std::make_unique<CSound>();
@@ -202,6 +216,34 @@ TEST_F(SoundObjectTest, PitchAndPositionWaitForAFormat)
     ASSERT_TRUE(stream.Play(1, false)) << g_soundLibrary.GetErrorText();
     EXPECT_EQ(stream.GetFrequency(), 26222u);
     EXPECT_FLOAT_EQ(stream.GetLength(), 1.0f);
+}
+
+TEST_F(SoundObjectTest, AStreamsPitchBackAtZeroPlaysAtTheDataRate)
+{
+    // A stream, and one short enough to play as a whole sound.
+    for (const char* file : {"snd\\stream.apc", "snd\\long.apc"}) {
+        SCOPED_TRACE(file);
+        CSound stream;
+        ASSERT_TRUE(stream.CreateStream(file, Sfx, false, &g_soundLibrary));
+        ASSERT_TRUE(stream.SetPitch(3));
+        ASSERT_TRUE(stream.Play(1, false)) << g_soundLibrary.GetErrorText();
+        EXPECT_EQ(OnlyBufferFrequency(), 26222u);
+        ASSERT_TRUE(stream.Stop());
+        ASSERT_TRUE(stream.SetPitch(0));
+        ASSERT_TRUE(stream.Play(1, false)) << g_soundLibrary.GetErrorText();
+        EXPECT_EQ(OnlyBufferFrequency(), 22050u);
+    }
+}
+
+TEST_F(SoundObjectTest, AStreamIsReleasedAfterTheDeviceClosed)
+{
+    CSound stream;
+    ASSERT_TRUE(stream.CreateStream("snd\\stream.apc", Sfx, false, &g_soundLibrary));
+    ASSERT_TRUE(stream.Play(1, false)) << g_soundLibrary.GetErrorText();
+    Run(3);
+    ASSERT_TRUE(g_soundLibrary.CloseDevice());
+    stream.Release();
+    EXPECT_FALSE(stream.IsPlaying());
 }
 
 TEST_F(SoundObjectTest, LengthIsKnownOnlyWhilePlaying)

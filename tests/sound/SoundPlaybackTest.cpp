@@ -149,6 +149,25 @@ TEST_F(SoundPlaybackTest, StartBufferTakesTheDefaultsOrResetsWhatIsNotKept)
     }
 }
 
+TEST_F(SoundPlaybackTest, AReusedBufferLoopsOnlyWhenItsOwnPlayAsks)
+{
+    // 4,000 frames, played looped with the defaults, stopped, then played once on the same buffer.
+    PlayConstant(0x2, 1000, CSoundLibrary::PlayLooped | CSoundLibrary::PlayDefaults);
+    Step(1000);
+    ASSERT_TRUE(m_library.StopSound(&m_sound));
+    ASSERT_TRUE(m_library.Play2D(&m_sound, 0));
+    ASSERT_EQ(m_library.GetLastPlayedIndex(), 0);
+    EXPECT_EQ(m_record->flags & (CSoundBufferRecord::Looped | CSoundBufferRecord::DefaultParams), 0u);
+    Step(1000);
+    ASSERT_TRUE(m_library.PauseSound(&m_sound));
+    ASSERT_TRUE(m_library.ContinueSound(&m_sound));
+    // It ends where the sound does, as it was started.
+    EXPECT_GT(Levels(2900).first, 0);
+    Step(200);
+    EXPECT_FALSE(m_library.IsBufferPlaying(m_record));
+    EXPECT_EQ(Levels(100).first, 0);
+}
+
 TEST_F(SoundPlaybackTest, PauseStopAndContinueByEveryTarget)
 {
     PlayConstant(0x2);

@@ -6,6 +6,7 @@
 
 #include "foundation/DebugLog.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -294,6 +295,123 @@ TEST_F(SoundStreamTest, PlayOnceFreesItsSoundAtTheEnd)
     Play(2400);
     EXPECT_EQ(m_library.GetBufferMemoryUsed(), 0u);
     EXPECT_EQ(pcm.closes, 1);
+}
+
+TEST_F(SoundStreamTest, TheFormatOfAHandleComesFromItsSoundOrItsBuffer)
+{
+    struct Case {
+        const char* name;
+        DWORD frames;
+        DWORD bufferBytes;
+    };
+    const Case cases[] = {{"a whole sound", 1000, 4000}, {"a stream", 200000, 88320}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RampSource source;
+        source.frames = c.frames;
+        StreamHandleRecord* handle = Stream(source, 0);
+        ASSERT_NE(handle, nullptr);
+        BYTE block[CSoundLibrary::FormatBlockSize] = {};
+        ASSERT_TRUE(m_library.GetHandleFormat(handle, block)) << m_library.GetErrorText();
+        WAVEFORMATEX format{};
+        std::memcpy(&format, block, sizeof format);
+        DSBCAPS caps{};
+        std::memcpy(&caps, block + CSoundLibrary::FormatCapsOffset, sizeof caps);
+        EXPECT_EQ(format.nSamplesPerSec, 22050u);
+        EXPECT_EQ(format.nChannels, 2u);
+        EXPECT_EQ(format.wBitsPerSample, 16u);
+        EXPECT_EQ(caps.dwBufferBytes, c.bufferBytes);
+        EXPECT_TRUE(m_library.StopStream(handle));
+    }
+}
+
+TEST_F(SoundStreamTest, AStreamHandleOutlivesTheDeviceItPlayedOn)
+{
+    struct Case {
+        const char* name;
+        void (*end)(CSoundLibrary& library);
+    };
+    const Case cases[] = {
+        {"CloseDevice", [](CSoundLibrary& library) { EXPECT_TRUE(library.CloseDevice()); }},
+        {"Reset", [](CSoundLibrary& library) { library.Reset(); }},
+        {"Close", [](CSoundLibrary& library) { library.Close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!m_library.IsDeviceOpen())
+            OpenDevice(CSoundLibrary::Mode2D | CSoundLibrary::NotifyWithoutThread);
+        RampSource source;
+        source.frames = 200000;
+        StreamHandleRecord* handle = Stream(source, 0);
+        ASSERT_NE(handle, nullptr);
+        Play(3000);
+        c.end(m_library);
+        // The buffer went with the device; the source stays open until the caller stops the stream.
+        EXPECT_EQ(handle->buffer, nullptr);
+        EXPECT_EQ(source.closes, 0);
+        EXPECT_TRUE(m_library.StopStream(handle));
+        EXPECT_EQ(source.closes, 1);
+    }
+}
+
+// The timer thread's checks on the stepped output: each step runs the timers due by its end.
+class SoundSteppedTimerTest : public SoundTestLibrary {
+protected:
+    void SetUp() override
+    {
+        SoundTestLibrary::SetUp();
+        OpenDevice(CSoundLibrary::Mode2D | CSoundLibrary::NotifyWithoutThread | CSoundLibrary::NotifyByTimer);
+    }
+
+    bool PlayOnce(PcmSource& source)
+    {
+        return m_library.PlayOnce("once", &PcmSource::Info, &PcmSource::Read, &PcmSource::Close, &source);
+    }
+};
+
+TEST_F(SoundSteppedTimerTest, AnEndedOneShotIsFreedOnTheMainThreadAtItsNextCall)
+{
+    PcmSource pcm = Constant(2000, 500);
+    ASSERT_TRUE(PlayOnce(pcm)) << m_library.GetErrorText();
+    ASSERT_EQ(m_library.GetBufferMemoryUsed(), 4000u);
+    std::vector<std::int16_t> played = Step(2400);
+    EXPECT_EQ(played[2 * 1000], 500);
+    EXPECT_EQ(played[2 * 2300], 0);
+    // The timer thread only stopped it and ended its list: the table is the main thread's.
+    EXPECT_EQ(m_library.GetBufferMemoryUsed(), 4000u);
+    CSoundBufferRecord* record = m_library.GetInstance(0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->buffer, nullptr);
+    EXPECT_FALSE(record->active);
+
+    PcmSource other = Constant(500, 100);
+    SoundRecord sound;
+    ASSERT_TRUE(Load(sound, other, "other"));
+    ASSERT_TRUE(m_library.Play2D(&sound, 0)) << m_library.GetErrorText();
+    EXPECT_EQ(m_library.GetBufferMemoryUsed(), 1000u);
+    EXPECT_TRUE(m_library.FreeSound(&sound));
+
+    // One still playing goes with the device.
+    ASSERT_TRUE(PlayOnce(pcm)) << m_library.GetErrorText();
+    Step(500);
+    EXPECT_TRUE(m_library.CloseDevice());
+    EXPECT_EQ(m_library.GetBufferMemoryUsed(), 0u);
+}
+
+TEST_F(SoundSteppedTimerTest, RefillsOnTheTimerThreadLeaveTheCallersErrorAlone)
+{
+    RampSource source;
+    source.frames = 200000;
+    StreamHandleRecord* handle = nullptr;
+    ASSERT_TRUE(m_library.CreateStream2DEx(RampSource::Callbacks, "ramp", 0, &handle, &RampSource::Info,
+                                           &RampSource::Read, &RampSource::Seek, &RampSource::Close, &source))
+        << m_library.GetErrorText();
+    EXPECT_FALSE(m_library.SetBufferVolume(nullptr, 50));
+    ExpectError(CSoundLibrary::ErrorBadArgument, 1);
+    Step(30000);
+    EXPECT_GT(source.refills, 30);
+    ExpectError(CSoundLibrary::ErrorBadArgument, 1);
+    EXPECT_TRUE(m_library.StopStream(handle));
 }
 
 } // namespace
