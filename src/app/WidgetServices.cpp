@@ -1,6 +1,7 @@
 #include "app/WidgetServices.h"
 
 #include "core/CoreServices.h"
+#include "ui/ButtonItem.h"
 #include "ui/SprItem.h"
 #include "ui/TgaItem.h"
 #include "ui/TxtItem.h"
@@ -13,6 +14,7 @@ namespace {
 CTgaItemBase* NewTgaItem() { return new (std::nothrow) CTgaItem; }
 CSprItemBase* NewSprItem() { return new (std::nothrow) CSprItem; }
 CTxtItemBase* NewTxtItem() { return new (std::nothrow) CTxtItem; }
+CButtonItemBase* NewButtonItem() { return new (std::nothrow) CButtonItem; }
 
 } // namespace
 
@@ -21,6 +23,7 @@ void RegisterWidgetServices(CCoreServices& services)
     services.newTgaItem = NewTgaItem;
     services.newSprItem = NewSprItem;
     services.newTxtItem = NewTxtItem;
+    services.newButtonItem = NewButtonItem;
 }
 
 namespace {

@@ -4,15 +4,13 @@
 #include "display/sprite/Spr.h"
 #include "foundation/DebugLog.h"
 #include "script/ScriptManager.h"
+#include "ui/ScreenFraction.h"
 #include "ui/WidgetMouse.h"
 
 #include <algorithm>
 #include <new>
 
 namespace {
-
-// A fraction of the screen size as a pixel, rounded as sprites, texts and buttons round.
-LONG ToPixel(unsigned screenSize, float fraction) { return LONG(float(screenSize) * fraction + 0.5f); }
 
 // A new sprite, null when it cannot be allocated.
 std::shared_ptr<CSpr> NewSpr()
@@ -211,9 +209,9 @@ void CSprItem::AnimSprite(bool on)
 
 //-- Place, size and drawing
 
-LONG CSprItem::PixelX() { return ToPixel(CCore::GetInstance()->GetScreenWidth(), GetX()); }
+LONG CSprItem::PixelX() { return RoundedPixels(GetX(), CCore::GetInstance()->GetScreenWidth()); }
 
-LONG CSprItem::PixelY() { return ToPixel(CCore::GetInstance()->GetScreenHeight(), GetY()); }
+LONG CSprItem::PixelY() { return RoundedPixels(GetY(), CCore::GetInstance()->GetScreenHeight()); }
 
 bool CSprItem::HasImage(std::int32_t image) const
 {
@@ -275,8 +273,8 @@ bool CSprItem::IsInside(float x, float y)
     if (!m_pixelPrecise)
         return true;
     const CCore& core = *CCore::GetInstance();
-    return m_sprite->Collision(0, ToPixel(core.GetScreenWidth(), x), ToPixel(core.GetScreenHeight(), y), PixelX(),
-                               PixelY(), DWORD(m_curFrame));
+    return m_sprite->Collision(0, RoundedPixels(x, core.GetScreenWidth()), RoundedPixels(y, core.GetScreenHeight()),
+                               PixelX(), PixelY(), DWORD(m_curFrame));
 }
 
 float CSprItem::GetWidth()

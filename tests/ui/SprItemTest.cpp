@@ -4,7 +4,9 @@
 
 #include "ui/SprItem.h"
 
+#include "HeardScript.h"
 #include "SprFixture.h"
+#include "TextPixels.h"
 
 #include "display/sprite/Spr.h"
 
@@ -15,11 +17,6 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-
-// Records every SpriteNotify as "name inside click" in its global Heard.
-const char* const SpriteScript = "SPRITE = {}\nHeard = {}\n"
-                                 "function SPRITE.SpriteNotify(name, inside, click)\n"
-                                 "  table.insert(Heard, name .. ' ' .. inside .. ' ' .. click)\nend\n";
 
 class SprItemTest : public testing::Test {
 protected:
@@ -36,23 +33,6 @@ protected:
     void MakeFour(CSprItem& item, std::int32_t period, float x = 0.5f, float y = 0.5f, std::int32_t frameRect = 0)
     {
         ASSERT_TRUE(item.Create("Four", "spr\\Four.spr", period, x, y, 1024, 768, true, frameRect)) << folder.Log();
-    }
-
-    // The SpriteNotify calls the sprite script heard since the last call.
-    Strings TakeHeard()
-    {
-        CScriptManager& scripts = Core().GetScriptManager();
-        lua_State* state = scripts.GetLuaState();
-        Strings heard;
-        lua_getglobal(state, "Heard");
-        for (int i = 1; lua_istable(state, -1) && i <= static_cast<int>(lua_objlen(state, -1)); ++i) {
-            lua_rawgeti(state, -1, i);
-            heard.emplace_back(lua_tostring(state, -1));
-            lua_pop(state, 1);
-        }
-        lua_pop(state, 1);
-        scripts.ExecuteString("Heard = {}");
-        return heard;
     }
 
     WidgetCore folder;
@@ -264,9 +244,8 @@ TEST_F(SprItemTest, APixelPreciseWidgetIsHitOnlyOnItsOpaquePixels)
 
 TEST_F(SprItemTest, TheScriptHearsTheMouseAtEveryUpdateInsideAndOnceOnLeaving)
 {
-    folder.Store("Scp\\Sprite.scp", SpriteScript);
-    const std::uint32_t handle = CScriptManager::NewHandle();
-    ASSERT_TRUE(Core().GetScriptManager().CreateScript(nullptr, handle, "Scp\\Sprite.scp"));
+    const std::uint32_t handle = LoadHeardScript(folder);
+    ASSERT_NE(handle, CItem::NoScript);
     CSprItem item;
     MakeFour(item, 0, 0.5f, 0.5f);
     item.SetScriptItem(handle);
@@ -291,7 +270,7 @@ TEST_F(SprItemTest, TheScriptHearsTheMouseAtEveryUpdateInsideAndOnceOnLeaving)
         Core().GetMouseButtons() = CMouseButtons{f.left, true, true};
         Core().GetPreviousMouseButtons() = CMouseButtons{f.previousLeft, false, false};
         item.UpdateTime(now += 16);
-        EXPECT_EQ(TakeHeard(), f.heard);
+        EXPECT_EQ(TakeHeard(Core().GetScriptManager()), f.heard);
         const CMouseButtons& buttons = Core().GetMouseButtons();
         EXPECT_EQ(!buttons.left && !buttons.right && !buttons.middle, f.cleared);
         EXPECT_EQ(item.IsHovered(), !f.heard.empty() && f.heard[0] != "Four 0 0");
@@ -304,7 +283,7 @@ TEST_F(SprItemTest, TheScriptHearsTheMouseAtEveryUpdateInsideAndOnceOnLeaving)
         Core().GetMouseButtons() = CMouseButtons{true, false, false};
         Core().GetPreviousMouseButtons() = CMouseButtons{};
         item.UpdateTime(now += 16);
-        EXPECT_EQ(TakeHeard(), Strings{});
+        EXPECT_EQ(TakeHeard(Core().GetScriptManager()), Strings{});
         EXPECT_TRUE(Core().GetMouseButtons().left);
     }
 }
@@ -421,18 +400,11 @@ TEST(SprItem, OnPaintDrawsTheCurrentImageAtThePositionInBothRenderingModes)
         StoreSprite(screen, "spr\\Four.spr", FourImages());
         CSprItem item;
         ASSERT_TRUE(item.Create("Four", "spr\\Four.spr", 0, 0.5f, 0.25f, 1024, 768, true, 0)) << screen.Log();
-        const auto paint = [&item] {
-            CDisplay::Clear(1 | 2, CColor(0xFF000000), 1.0f, 0);
-            CDisplay::BeginScene();
-            item.OnPaint();
-            CDisplay::EndScene();
-            return ScreenPixels();
-        };
-        EXPECT_EQ(CheckScreen(paint(), 1024, 512, 192, 527, 199, 0xFF0000, 0), "");
+        EXPECT_EQ(CheckScreen(PaintAlone({&item}), 1024, 512, 192, 527, 199, 0xFF0000, 0), "");
         item.SetCurFrame(2);
-        EXPECT_EQ(CheckScreen(paint(), 1024, 512, 192, 527, 199, 0x0000FF, 0), "");
+        EXPECT_EQ(CheckScreen(PaintAlone({&item}), 1024, 512, 192, 527, 199, 0x0000FF, 0), "");
         item.SetVisible(false);
-        EXPECT_EQ(CheckScreen(paint(), 1024, 0, 0, -1, -1, 0, 0), "");
+        EXPECT_EQ(CheckScreen(PaintAlone({&item}), 1024, 0, 0, -1, -1, 0, 0), "");
     }
 }
 
