@@ -2,7 +2,6 @@
 
 #include "core/Core.h"
 #include "foundation/DebugLog.h"
-#include "ui/WidgetMouse.h"
 
 #include <algorithm>
 #include <array>
@@ -14,8 +13,8 @@ const char* const NoPartsLine =
     "Erreur( CButtonItem \\ Create ) : Erreur vous ne pouvez pas créer de bouton sans texte ni sprite !";
 const char* const BaseLine = "Erreur( CButtonItem \\ Create ) : Erreur appel fonction de base !";
 const char* const BuildLine = "Erreur( CButtonItem \\ Create ) : Erreur creation du bouton !";
-const CTooltip::Lines TooltipLines = {"Erreur( CButtonItem \\ AddTips ) : Erreur creations tips !",
-                                      "Erreur( CButtonItem \\ AddTips ) : Erreur allocation tips !"};
+const CTooltip::Lines Tips = {"Erreur( CButtonItem \\ AddTips ) : Erreur creations tips !",
+                              "Erreur( CButtonItem \\ AddTips ) : Erreur allocation tips !"};
 
 // The text measures itself: the default horizontal alignment, top, open width and height.
 constexpr std::uint32_t DefaultHorizontal = 4;
@@ -60,39 +59,19 @@ bool Given(const char* text) { return text && *text; }
 
 } // namespace
 
-CButtonItem::~CButtonItem() { CButtonItem::Reset(); }
-
-void CButtonItem::Reset()
-{
-    m_parts.Reset();
-    m_tooltip.Reset();
-    CItem::Reset();
-}
-
-void CButtonItem::Release()
-{
-    m_parts.Release();
-    CItem::Release();
-}
-
-void CButtonItem::Refresh()
-{
-    m_parts.Refresh();
-    CItem::Refresh();
-}
+const CTooltip::Lines& CButtonItem::TooltipLines() const { return Tips; }
 
 bool CButtonItem::MakeParts(const char* name, const char* spriteFile, std::int32_t referenceWidth,
                             std::int32_t referenceHeight, const char* text, std::uint8_t font, float x, float y)
 {
     try {
         if (spriteFile) {
-            m_parts.sprite = std::make_unique<CSprItem>();
-            m_parts.sprite->Create(name, spriteFile, 0, x, y, referenceWidth, referenceHeight, true, 0);
+            m_sprite = std::make_unique<CSprItem>();
+            m_sprite->Create(name, spriteFile, 0, x, y, referenceWidth, referenceHeight, true, 0);
         }
         if (text) {
-            m_parts.text = std::make_unique<CTxtItem>();
-            m_parts.text->Create(name, text, font, &m_normalColour, x, y, DefaultHorizontal, TopVertical, Measured,
-                                 Measured);
+            m_text = std::make_unique<CTxtItem>();
+            m_text->Create(name, text, font, &m_normalColour, x, y, DefaultHorizontal, TopVertical, Measured, Measured);
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -113,8 +92,8 @@ bool CButtonItem::Create(const char* name, const char* spriteFile, const char* t
         DebugLog("%s", BuildLine);
         return false;
     }
-    CSprItem* sprite = m_parts.sprite.get();
-    CTxtItem* label = m_parts.text.get();
+    CSprItem* sprite = m_sprite.get();
+    CTxtItem* label = m_text.get();
     const float spriteWidth = sprite ? sprite->GetWidth() : 0.0f;
     const float spriteHeight = sprite ? sprite->GetHeight() : 0.0f;
     float width = spriteWidth;
@@ -158,8 +137,8 @@ bool CButtonItem::Create(const char* name, const char* spriteFile, std::uint32_t
         DebugLog("%s", BuildLine);
         return false;
     }
-    if (m_parts.sprite)
-        m_parts.sprite->SetPixelPrecise(pixelExact);
+    if (m_sprite)
+        m_sprite->SetPixelPrecise(pixelExact);
     if (!PlaceInBox(spritePosition, textPosition, x, y, width, height)) {
         DebugLog("%s", BuildLine);
         return false;
@@ -172,94 +151,32 @@ bool CButtonItem::PlaceInBox(std::uint32_t spritePosition, std::uint32_t textPos
 {
     const BoxCode* spriteCode = CodeOf(spritePosition);
     const BoxCode* textCode = CodeOf(textPosition);
-    if ((m_parts.sprite && !spriteCode) || (m_parts.text && !textCode))
+    if ((m_sprite && !spriteCode) || (m_text && !textCode))
         return false;
-    if (CSprItem* sprite = m_parts.sprite.get())
+    if (CSprItem* sprite = m_sprite.get())
         sprite->SetPosition(x + spriteCode->xBox * width + spriteCode->xSprite * sprite->GetWidth(),
                             y + spriteCode->yBox * height + spriteCode->ySprite * sprite->GetHeight());
     // The text stays at the box's corner, aligned in the whole box.
-    if (CTxtItem* label = m_parts.text.get()) {
+    if (CTxtItem* label = m_text.get()) {
         label->SetAlignment(textCode->horizontal, textCode->vertical);
         label->SetSize(width, height);
     }
     return true;
 }
 
-void CButtonItem::SetColor(const std::uint32_t* normal, const std::uint32_t* over, const std::uint32_t* disabled)
-{
-    m_normalColour = *normal;
-    m_overColour = *over;
-    m_disabledColour = *disabled;
-}
-
-bool CButtonItem::AddTips(const char* text)
-{
-    if (!m_tooltip.Set(text, TooltipLines))
-        return false;
-    m_tooltip.Place(GetX(), GetY(), GetWidth());
-    return true;
-}
-
 //-- Every frame
 
-void CButtonItem::UpdateTime(std::int32_t now)
+void CButtonItem::ShowOver(bool held)
 {
-    (void)now;
-    if (!IsVisible())
-        return;
-    CCore& core = *CCore::GetInstance();
-    const CWidgetMouse mouse = CWidgetMouse::Read(core);
-    if (!IsEnabled()) {
-        m_hovered = false;
-        m_parts.ShowImage(2);
-        m_parts.SetTextColour(m_disabledColour);
-        return;
-    }
-    if (!core.GetCursorState().IsShown()) {
-        m_hovered = false;
-        return;
-    }
-    if (!IsInside(mouse.x, mouse.y)) {
-        m_hovered = false;
-        const bool focusDue = m_focus;
-        m_focus = false;
-        m_parts.ShowImage(0);
-        m_parts.SetTextColour(m_normalColour);
-        if (focusDue)
-            Notify("Focus", GetNotifyTarget(), 0);
-        return;
-    }
-    const bool focusDue = !m_focus;
-    m_focus = true;
-    m_hovered = !mouse.newPress;
-    if (mouse.newPress)
-        CWidgetMouse::TakeClick(core);
-    if (!(mouse.held && m_parts.ShowImage(3)))
-        m_parts.ShowImage(1);
-    m_parts.SetTextColour(m_overColour);
-    if (mouse.newPress)
-        Notify("Clic", GetNotifyTarget(), 0);
-    if (focusDue)
-        Notify("Focus", GetNotifyTarget(), 1);
+    if (!(held && ShowImage(ImagePressed)))
+        ShowImage(ImageOver);
+    SetTextColour(m_overColour);
 }
 
-bool CButtonItem::IsInside(float x, float y) { return CItem::IsInside(x, y) && m_parts.Hit(x, y); }
-
-void CButtonItem::OnPaint()
+void CButtonItem::ShowAway()
 {
-    if (!IsVisible())
-        return;
-    m_parts.Paint();
-    if (m_hovered)
-        m_tooltip.PaintRaised();
+    ShowImage(ImageNormal);
+    SetTextColour(m_normalColour);
 }
 
-void CButtonItem::SetPosition(float x, float y)
-{
-    const float dx = x - GetX();
-    const float dy = y - GetY();
-    CItem::SetPosition(x, y);
-    m_parts.Move(dx, dy, true);
-    if (m_hovered)
-        m_tooltip.Place(GetX(), GetY(), GetWidth());
-}
+bool CButtonItem::IsInside(float x, float y) { return CItem::IsInside(x, y) && HitsParts(x, y); }

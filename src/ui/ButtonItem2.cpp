@@ -2,15 +2,14 @@
 
 #include "core/Core.h"
 #include "foundation/DebugLog.h"
-#include "ui/WidgetMouse.h"
 
 #include <algorithm>
 #include <new>
 
 namespace {
 
-const CTooltip::Lines TooltipLines = {"Erreur( CButtonItem2 \\ AddTips ) : Erreur creations tooltip.",
-                                      "Erreur( CButtonItem2 \\ AddTips ) : Erreur allocation tips !"};
+const CTooltip::Lines Tips = {"Erreur( CButtonItem2 \\ AddTips ) : Erreur creations tooltip.",
+                              "Erreur( CButtonItem2 \\ AddTips ) : Erreur allocation tips !"};
 
 // The text: left and top aligned, its height measured.
 constexpr std::uint32_t LeftTop = 0;
@@ -29,26 +28,7 @@ float LineUp(float at, float spriteSize, float textSize, std::uint32_t alignment
 
 } // namespace
 
-CButtonItem2::~CButtonItem2() { CButtonItem2::Reset(); }
-
-void CButtonItem2::Reset()
-{
-    m_parts.Reset();
-    m_tooltip.Reset();
-    CItem::Reset();
-}
-
-void CButtonItem2::Release()
-{
-    m_parts.Release();
-    CItem::Release();
-}
-
-void CButtonItem2::Refresh()
-{
-    m_parts.Refresh();
-    CItem::Refresh();
-}
+const CTooltip::Lines& CButtonItem2::TooltipLines() const { return Tips; }
 
 bool CButtonItem2::Create(const char* name, float x, float y, const char* spriteFile, const char* text,
                           std::uint8_t font, float textWidth, std::uint32_t textSide, std::uint32_t textAlignment,
@@ -65,7 +45,7 @@ bool CButtonItem2::Create(const char* name, float x, float y, const char* sprite
         DebugLog("Erreur( CButtonItem2 \\ Create ) : Erreur creation du bouton.");
         return false;
     }
-    if (m_parts.sprite && m_parts.text)
+    if (m_sprite && m_text)
         PlaceText(textSide, textAlignment, gap);
     const Bounds bounds = BoundsOf(textSide, x, y);
     if (!Init(name, bounds.left, bounds.top, bounds.width, bounds.height)) {
@@ -84,8 +64,8 @@ bool CButtonItem2::MakeParts(const char* name, float x, float y, const char* spr
         float textY = y;
         if (spriteFile) {
             // Sized against the screen, so that its size is in screen fractions.
-            m_parts.sprite = std::make_unique<CSprItem>();
-            CSprItem& sprite = *m_parts.sprite;
+            m_sprite = std::make_unique<CSprItem>();
+            CSprItem& sprite = *m_sprite;
             sprite.Create(name, spriteFile, 0, m_spriteFollows ? x : 0.0f, m_spriteFollows ? y : 0.0f,
                           std::int32_t(core.GetScreenWidth()), std::int32_t(core.GetScreenHeight()), true, 1);
             sprite.SetPixelPrecise(pixelPrecise);
@@ -93,9 +73,8 @@ bool CButtonItem2::MakeParts(const char* name, float x, float y, const char* spr
             textY = y - sprite.GetHeight() * 0.5f;
         }
         if (text) {
-            m_parts.text = std::make_unique<CTxtItem>();
-            m_parts.text->Create(name, text, font, &m_normalColour, textX, textY, LeftTop, LeftTop, textWidth,
-                                 Measured);
+            m_text = std::make_unique<CTxtItem>();
+            m_text->Create(name, text, font, &m_normalColour, textX, textY, LeftTop, LeftTop, textWidth, Measured);
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -105,8 +84,8 @@ bool CButtonItem2::MakeParts(const char* name, float x, float y, const char* spr
 
 void CButtonItem2::PlaceText(std::uint32_t textSide, std::uint32_t textAlignment, float gap)
 {
-    CSprItem& sprite = *m_parts.sprite;
-    CTxtItem& label = *m_parts.text;
+    CSprItem& sprite = *m_sprite;
+    CTxtItem& label = *m_text;
     const float spriteWidth = sprite.GetWidth();
     const float spriteHeight = sprite.GetHeight();
     const float x = label.GetX();
@@ -134,8 +113,8 @@ void CButtonItem2::PlaceText(std::uint32_t textSide, std::uint32_t textAlignment
 
 CButtonItem2::Bounds CButtonItem2::BoundsOf(std::uint32_t textSide, float x, float y)
 {
-    CSprItem* sprite = m_parts.sprite.get();
-    CTxtItem* label = m_parts.text.get();
+    CSprItem* sprite = m_sprite.get();
+    CTxtItem* label = m_text.get();
     if (!sprite)
         return {x, y, label->GetWidth(), label->GetHeight()};
     const float spriteWidth = sprite->GetWidth();
@@ -170,113 +149,40 @@ CButtonItem2::Bounds CButtonItem2::BoundsOf(std::uint32_t textSide, float x, flo
     return bounds;
 }
 
-void CButtonItem2::SetColor(const std::uint32_t* normal, const std::uint32_t* focus, const std::uint32_t* disabled)
-{
-    m_normalColour = *normal;
-    m_focusColour = *focus;
-    m_disabledColour = *disabled;
-}
-
-bool CButtonItem2::AddTips(const char* text)
-{
-    if (!m_tooltip.Set(text, TooltipLines))
-        return false;
-    m_tooltip.Place(GetX(), GetY(), GetWidth());
-    return true;
-}
-
 //-- Every frame
 
-void CButtonItem2::UpdateTime(std::int32_t now)
+void CButtonItem2::ShowOver(bool held)
 {
-    (void)now;
-    if (!IsVisible())
-        return;
-    CCore& core = *CCore::GetInstance();
-    const CWidgetMouse mouse = CWidgetMouse::Read(core);
-    if (!IsEnabled()) {
-        // The focus stays as it was.
-        m_tooltipShown = false;
-        m_parts.ShowImage(2);
-        m_parts.SetTextColour(m_disabledColour);
-        return;
-    }
-    if (!core.GetCursorState().IsShown()) {
-        m_tooltipShown = false;
-        return;
-    }
-    if (IsInside(mouse.x, mouse.y))
-        Over(core, mouse.held, mouse.newPress);
-    else
-        Away();
-}
-
-void CButtonItem2::Over(CCore& core, bool held, bool newPress)
-{
-    const bool focusDue = !m_focused;
-    m_focused = true;
-    // Hidden on the press's own update, shown while the button is held and after.
-    m_tooltipShown = !newPress;
-    if (newPress)
-        CWidgetMouse::TakeClick(core);
-    if (held && m_parts.ShowImage(3)) {
+    if (held && ShowImage(ImagePressed)) {
         if (m_toggle == Toggle)
             m_latched = true;
     } else if (!IsLatchedToggle()) {
-        m_parts.ShowImage(1);
+        ShowImage(ImageOver);
     }
-    if (CTxtItem* label = m_parts.text.get()) {
+    if (CTxtItem* label = m_text.get()) {
         const bool hidden = held && m_hideTextWhilePressed;
         label->SetVisible(!hidden);
         if (!hidden)
-            label->SetColour(m_focusColour);
+            label->SetColour(m_overColour);
     }
-    if (newPress)
-        Notify("Clic", GetNotifyTarget(), 0);
-    if (focusDue)
-        Notify("Focus", GetNotifyTarget(), 1);
 }
 
-void CButtonItem2::Away()
+void CButtonItem2::ShowAway()
 {
-    m_tooltipShown = false;
-    const bool focusDue = m_focused;
-    m_focused = false;
     if (IsLatchedToggle())
-        m_parts.ShowImage(3);
+        ShowImage(ImagePressed);
     else
-        m_parts.ShowImage(0);
-    if (CTxtItem* label = m_parts.text.get()) {
+        ShowImage(ImageNormal);
+    if (CTxtItem* label = m_text.get()) {
         if (m_hideTextWhilePressed)
             label->SetVisible(true);
         label->SetColour(m_normalColour);
     }
-    if (focusDue)
-        Notify("Focus", GetNotifyTarget(), 0);
 }
 
 bool CButtonItem2::IsInside(float x, float y)
 {
     if (m_spriteFollows && !CItem::IsInside(x, y))
         return false;
-    return m_parts.Hit(x, y);
-}
-
-void CButtonItem2::OnPaint()
-{
-    if (!IsVisible())
-        return;
-    m_parts.Paint();
-    if (m_tooltipShown)
-        m_tooltip.PaintRaised();
-}
-
-void CButtonItem2::SetPosition(float x, float y)
-{
-    const float dx = x - GetX();
-    const float dy = y - GetY();
-    CItem::SetPosition(x, y);
-    m_parts.Move(dx, dy, m_spriteFollows);
-    if (m_tooltipShown)
-        m_tooltip.Place(GetX(), GetY(), GetWidth());
+    return HitsParts(x, y);
 }

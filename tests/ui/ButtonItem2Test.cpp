@@ -5,6 +5,7 @@
 #include "ui/ButtonItem2.h"
 
 #include "HeardScript.h"
+#include "MouseFlags.h"
 #include "SprFixture.h"
 
 #include <gtest/gtest.h>
@@ -48,20 +49,11 @@ protected:
         ASSERT_TRUE(
             button.Create("B", X, Y, sprite, "Oui", 0, -1.0f, CButtonItem2::SideBelow, 0, Gap, false, hideText, true));
     }
-    // One update with the mouse at the pixel and the core's left flags as given.
     void Update(CItem& item, int x, int y, bool left, bool previousLeft)
     {
-        g_mouse.x = x;
-        g_mouse.y = y;
-        Core().GetMouseButtons() = CMouseButtons{left, true, true};
-        Core().GetPreviousMouseButtons() = CMouseButtons{previousLeft, false, false};
-        item.UpdateTime(0);
+        UpdateUnderMouse(Core(), item, x, y, left, previousLeft);
     }
-    bool ClickTaken()
-    {
-        const CMouseButtons& buttons = Core().GetMouseButtons();
-        return !buttons.left && !buttons.right && !buttons.middle;
-    }
+    bool ClickTaken() { return ::ClickTaken(Core()); }
 
     WidgetCore folder{{2, true}};
 };
@@ -199,43 +191,16 @@ TEST_F(ButtonItem2Test, ItsLooksLatchTooltipAndNotificationsFollowTheMouseAndThe
         bool tooltip, latched, textShown, taken;
     };
     const std::uint32_t normal = CButtonItem2::NormalColour;
-    const std::uint32_t focus = CButtonItem2::FocusColour;
+    const std::uint32_t focus = CButtonItem2::OverColour;
     const std::uint32_t disabled = CButtonItem2::DisabledColour;
     const Strings entered = {"B Focus 1"};
     const Strings pressed = {"B Clic 0", "B Focus 1"};
+    const Strings none;
     const Case cases[] = {
-        {"away",
-         "spr\\Four.spr",
-         false,
-         false,
-         false,
-         false,
-         false,
-         false,
-         false,
-         0,
-         normal,
-         {},
-         false,
-         false,
-         true,
+        {"away", "spr\\Four.spr", false, false, false, false, false, false, false, 0, normal, none, false, false, true,
          false},
-        {"away, latched toggle",
-         "spr\\Four.spr",
-         false,
-         false,
-         false,
-         false,
-         true,
-         true,
-         false,
-         3,
-         normal,
-         {},
-         false,
-         true,
-         true,
-         false},
+        {"away, latched toggle", "spr\\Four.spr", false, false, false, false, true, true, false, 3, normal, none, false,
+         true, true, false},
         {"over", "spr\\Four.spr", false, true, false, false, false, false, false, 1, focus, entered, true, false, true,
          false},
         {"over, latched toggle", "spr\\Four.spr", false, true, false, false, true, true, false, 3, focus, entered, true,
@@ -248,38 +213,10 @@ TEST_F(ButtonItem2Test, ItsLooksLatchTooltipAndNotificationsFollowTheMouseAndThe
          true, false, false},
         {"two images: no pressed image, no latch", "spr\\Two.spr", false, true, true, false, true, false, false, 1,
          focus, pressed, false, false, true, true},
-        {"disabled",
-         "spr\\Four.spr",
-         true,
-         true,
-         true,
-         false,
-         false,
-         false,
-         false,
-         2,
-         disabled,
-         {},
-         false,
-         false,
-         true,
-         false},
-        {"disabled, two images",
-         "spr\\Two.spr",
-         true,
-         true,
-         true,
-         false,
-         false,
-         false,
-         false,
-         1,
-         disabled,
-         {},
-         false,
-         false,
-         true,
-         false},
+        {"disabled", "spr\\Four.spr", true, true, true, false, false, false, false, 2, disabled, none, false, false,
+         true, false},
+        {"disabled, two images", "spr\\Two.spr", true, true, true, false, false, false, false, 1, disabled, none, false,
+         false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

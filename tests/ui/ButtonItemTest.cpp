@@ -5,6 +5,7 @@
 #include "ui/ButtonItem.h"
 
 #include "HeardScript.h"
+#include "MouseFlags.h"
 #include "SprFixture.h"
 #include "TextPixels.h"
 
@@ -51,20 +52,11 @@ protected:
         return {sprite ? sprite->GetWidth() : 0.0f, sprite ? sprite->GetHeight() : 0.0f, text ? text->GetWidth() : 0.0f,
                 text ? text->GetHeight() : 0.0f};
     }
-    // One update with the mouse at the pixel and the core's left flags as given.
     void Update(CItem& item, int x, int y, bool left, bool previousLeft)
     {
-        g_mouse.x = x;
-        g_mouse.y = y;
-        Core().GetMouseButtons() = CMouseButtons{left, true, true};
-        Core().GetPreviousMouseButtons() = CMouseButtons{previousLeft, false, false};
-        item.UpdateTime(m_now += 16);
+        UpdateUnderMouse(Core(), item, x, y, left, previousLeft, m_now += 16);
     }
-    bool ClickTaken()
-    {
-        const CMouseButtons& buttons = Core().GetMouseButtons();
-        return !buttons.left && !buttons.right && !buttons.middle;
-    }
+    bool ClickTaken() { return ::ClickTaken(Core()); }
 
     WidgetCore folder{{2, true}};
 
@@ -283,7 +275,7 @@ TEST_F(ButtonItemTest, ItsLooksNotificationsAndClickFollowTheMouseAndTheButton)
         EXPECT_EQ(button.GetSprite()->GetCurFrame(), c.image);
         EXPECT_EQ(button.GetText()->GetColour(), c.colour);
         EXPECT_EQ(TakeHeard(Core().GetScriptManager()), c.heard);
-        EXPECT_EQ(button.IsHovered(), c.hovered);
+        EXPECT_EQ(button.IsTooltipShown(), c.hovered);
         EXPECT_EQ(ClickTaken(), c.taken);
     }
 }
@@ -320,10 +312,10 @@ TEST_F(ButtonItemTest, FocusComesAndGoesOnceAndTheHiddenCursorOnlyHidesTheToolti
     EXPECT_EQ(TakeHeard(Core().GetScriptManager()), Strings{});
 
     Update(button, 260, 200, false, false);
-    ASSERT_TRUE(button.IsHovered());
+    ASSERT_TRUE(button.IsTooltipShown());
     Core().GetCursorState().SetShown(false);
     Update(button, 100, 100, false, false);
-    EXPECT_FALSE(button.IsHovered());
+    EXPECT_FALSE(button.IsTooltipShown());
     EXPECT_TRUE(button.HasFocus());
     EXPECT_EQ(button.GetSprite()->GetCurFrame(), 1);
     Core().GetCursorState().SetShown(true);
@@ -407,7 +399,7 @@ TEST_F(ButtonItemTest, TheTooltipIsDrawnWhileHoveredOneHundredthOfTheScreenHighe
     EXPECT_EQ(CheckScreen(PaintAlone({&button}), 1024, 0, 0, -1, -1, 0, 0), "") << "not hovered";
     button.GetSprite()->SetVisible(true);
     Update(button, 520, 400, false, false);
-    ASSERT_TRUE(button.IsHovered());
+    ASSERT_TRUE(button.IsTooltipShown());
     button.GetSprite()->SetVisible(false);
     const std::vector<DWORD> raised = PaintAlone({&button});
     EXPECT_FLOAT_EQ(tip.GetY(), y);
@@ -435,7 +427,7 @@ TEST_F(ButtonItemTest, MovingMovesTheSpriteAndTheTextAndResizingMovesNothing)
     // A hovered button takes its tooltip along.
     ASSERT_TRUE(button.AddTips("Aide"));
     Update(button, RoundedPixels(X + 0.11f, 1024), RoundedPixels(Y - 0.04f, 768), false, false);
-    ASSERT_TRUE(button.IsHovered());
+    ASSERT_TRUE(button.IsTooltipShown());
     const float tipX = button.GetTooltip()->GetX();
     button.SetPosition(X + 0.2f, Y - 0.05f);
     EXPECT_NEAR(button.GetTooltip()->GetX(), tipX + 0.1f, Near);

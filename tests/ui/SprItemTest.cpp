@@ -5,6 +5,7 @@
 #include "ui/SprItem.h"
 
 #include "HeardScript.h"
+#include "MouseFlags.h"
 #include "SprFixture.h"
 #include "TextPixels.h"
 
@@ -265,26 +266,18 @@ TEST_F(SprItemTest, TheScriptHearsTheMouseAtEveryUpdateInsideAndOnceOnLeaving)
     std::int32_t now = 0;
     for (const Frame& f : frames) {
         SCOPED_TRACE(std::to_string(f.x) + (f.left ? " left" : ""));
-        g_mouse.x = f.x;
-        g_mouse.y = 386;
-        Core().GetMouseButtons() = CMouseButtons{f.left, true, true};
-        Core().GetPreviousMouseButtons() = CMouseButtons{f.previousLeft, false, false};
-        item.UpdateTime(now += 16);
+        UpdateUnderMouse(Core(), item, f.x, 386, f.left, f.previousLeft, now += 16);
         EXPECT_EQ(TakeHeard(Core().GetScriptManager()), f.heard);
-        const CMouseButtons& buttons = Core().GetMouseButtons();
-        EXPECT_EQ(!buttons.left && !buttons.right && !buttons.middle, f.cleared);
+        EXPECT_EQ(ClickTaken(Core()), f.cleared);
         EXPECT_EQ(item.IsHovered(), !f.heard.empty() && f.heard[0] != "Four 0 0");
     }
     // Without its notify switch, or without a script, the widget tells nothing and takes no click.
     for (const bool notify : {false, true}) {
         item.SetNotifyItem(notify, 0);
         item.SetScriptItem(notify ? CItem::NoScript : handle);
-        g_mouse.x = 515;
-        Core().GetMouseButtons() = CMouseButtons{true, false, false};
-        Core().GetPreviousMouseButtons() = CMouseButtons{};
-        item.UpdateTime(now += 16);
+        UpdateUnderMouse(Core(), item, 515, 386, true, false, now += 16);
         EXPECT_EQ(TakeHeard(Core().GetScriptManager()), Strings{});
-        EXPECT_TRUE(Core().GetMouseButtons().left);
+        EXPECT_FALSE(ClickTaken(Core()));
     }
 }
 

@@ -9,13 +9,10 @@
 #include "ui/SprItem.h"
 
 #include "HeardScript.h"
-#include "MouseFrames.h"
+#include "MainRoad.h"
 #include "SprFixture.h"
 #include "TextPixels.h"
 
-#include "app/WidgetServices.h"
-#include "core/CoreServices.h"
-#include "core/ui/MsgBox.h"
 #include "ui/ScreenFraction.h"
 
 #include <SDL.h>
@@ -27,10 +24,6 @@ using Strings = std::vector<std::string>;
 
 constexpr int ScreenWidth = 1024;
 constexpr int L = SDL_BUTTON_LEFT;
-
-// The game clock, in seconds, stepped by the test.
-double g_seconds = 100.0;
-double TestClock() { return g_seconds; }
 
 // Four images of 8 x 8 pixels, the first at the widget's position.
 std::vector<SprConv::SpriteFrame> Cursor(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
@@ -55,44 +48,17 @@ CClipRect CentredImage(CItem& sprite, int w, int h)
 
 int Area(const CClipRect& rect) { return int((rect.right - rect.left + 1) * (rect.bottom - rect.top + 1)); }
 
-class SpriteMainRoad : public ::testing::Test {
+class SpriteMainRoad : public MainRoad {
 protected:
-    void SetUp() override
-    {
-        m_previousClock = CCore::SetClockFunction(TestClock);
-        folder = std::make_unique<WidgetCore>(Screen{2, true});
-        ASSERT_TRUE(folder->created) << folder->Log();
-        RegisterWidgetServices(CCoreServices::Get());
-        folder->core->GetScriptManager().ExecuteString(
-            "function INTERFACE.ActionNotify(name, action, object, number)\n"
-            "  table.insert(Actions, name .. '|' .. action .. '|' .. number)\nend\n");
-    }
-    void TearDown() override
-    {
-        folder->widgetCore->owned.clear();
-        CMsgBox::Destroy();
-        folder.reset();
-        CCore::SetClockFunction(m_previousClock);
-        g_mouse = MouseBlock{};
-    }
+    SpriteMainRoad() : MainRoad({2, true}) {}
 
     CCore& Core() { return *folder->core; }
-    void Step(int x, int y, int button, double seconds = 0.02)
-    {
-        g_seconds += seconds;
-        StepWithMouse(Core(), x, y, button);
-    }
     // Hands a widget to the core, which then owns it, and has the frame update and paint it.
     void Own(CItem* item)
     {
         ASSERT_TRUE(Core().CreateItem(item));
         folder->widgetCore->owned.push_back(item);
     }
-
-    std::unique_ptr<WidgetCore> folder;
-
-private:
-    CCore::ClockFunction m_previousClock = nullptr;
 };
 
 } // namespace
