@@ -12,7 +12,6 @@
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/Window.h"
 
-#include <cstdlib>
 #include <string>
 #include <strings.h>
 
@@ -64,8 +63,10 @@ bool CCore::Create(const CCoreCreateInfo* info)
     m_curInterface = info->mainInterface;
     m_mainInterface = info->mainInterface;
     // Owned from here, as the interfaces are, so that a start-up failing before its
-    // thumbnails are made still deletes it.
-    m_saveManager.reset(info->saveManager);
+    // thumbnails are made still deletes it. A Create again after a failed one may hand the
+    // manager already held.
+    if (info->saveManager != m_saveManager.get())
+        m_saveManager.reset(info->saveManager);
 
     InitialisalizeLoader();
 
@@ -192,10 +193,8 @@ void CCore::ApplyLanguage()
 
 void CCore::ApplyDataset()
 {
-    std::string dataset;
-    GetMemoVar("dataset", dataset);
     // 0 "LOW\\", 1 "MED\\", 2 "HIG\\"; any other level keeps the file manager's own.
-    const int level = std::atoi(dataset.c_str());
+    const int level = ReadNumber("dataset", "");
     if (level >= 0 && level <= 2)
         m_files.SetQualityIndex(level + 1);
 }

@@ -11,6 +11,8 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Random.h"
 
+#include <algorithm>
+
 using namespace RenderStateValues;
 
 namespace {
@@ -49,7 +51,7 @@ void CCore::EndTransitionNow()
 {
     if (!m_transition)
         return;
-    m_transition->Start();
+    m_transition->Finish();
     OnTransitionStopped(m_transition);
     m_transition = nullptr;
     m_worldUpdateDuringTransition = false;
@@ -69,12 +71,12 @@ bool CCore::CreateMask(const char* file)
         return false;
     }
     const std::uint32_t colour = MaskColour;
-    // A mask that could not be made is not kept: it would be painted over every world frame.
-    if (!mask->Create("Mask", file, GetScreenSurface(), 0.0f, 0.0f, &colour)) {
+    // A widget whose Create failed stays the mask until DestroyMask: it paints nothing.
+    m_mask = std::move(mask);
+    if (!m_mask->Create("Mask", file, GetScreenSurface(), 0.0f, 0.0f, &colour)) {
         DebugLog("Erreur( CCore \\ CreateMask ) : Erreur creation tga !\n");
         return false;
     }
-    m_mask = std::move(mask);
     return true;
 }
 
@@ -107,6 +109,7 @@ void CCore::DestroyPrintManager() { m_printManager.reset(); }
 
 bool CCore::BuildMenuScreen()
 {
+    StopAllSoundManagers();
     StartTransition(MenuTransition);
     if (!m_menuScreen) {
         const auto newMenu = CCoreServices::Get().newMenu;
@@ -148,9 +151,12 @@ CCore::RandomFunction CCore::SetRandomFunction(RandomFunction function)
 
 int CCore::Random(int n) const
 {
-    // Single precision throughout, as the scripts' numbers were drawn.
+    // Single precision throughout, as the scripts' numbers were drawn. Past 2^24 the float of
+    // n can round above n, and above the int range: the result is held between 0 and n.
     const float scaled = static_cast<float>(g_random()) * (1.0f / 32767.0f) * static_cast<float>(n);
-    return static_cast<int>(scaled);
+    const double low = std::min(n, 0);
+    const double high = std::max(n, 0);
+    return static_cast<int>(std::clamp(static_cast<double>(scaled), low, high));
 }
 
 void CCore::ExitGame()
