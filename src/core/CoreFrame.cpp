@@ -139,7 +139,7 @@ std::uint32_t CCore::UpdateTransition()
     if (!m_transition)
         return 0;
     m_transition->Update(ReadFrameTime());
-    if (m_transition->IsFinished())
+    if (m_transition->Draw())
         EndTransitionNow();
     return 0;
 }

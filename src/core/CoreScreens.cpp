@@ -49,7 +49,7 @@ void CCore::EndTransitionNow()
 {
     if (!m_transition)
         return;
-    m_transition->Start();
+    m_transition->Finish();
     OnTransitionStopped(m_transition);
     m_transition = nullptr;
     m_worldUpdateDuringTransition = false;

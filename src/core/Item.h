@@ -124,6 +124,8 @@ public:
     const std::string& GetName() const { return m_name; }
     std::uint32_t GetKind() const { return m_kind; }
     Tarnwel::CSurface* GetTargetSurface() const { return m_target; }
+    // Where the item draws; Init makes it the core's screen surface.
+    void SetTargetSurface(Tarnwel::CSurface* surface) { m_target = surface; }
     std::int32_t GetLastUpdateTime() const { return m_lastUpdateTime; }
     std::int32_t GetDelta() const { return m_delta; }
     bool IsVisible() const { return m_visible; }

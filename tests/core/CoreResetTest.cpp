@@ -74,10 +74,11 @@ public:
 class ResetFader : public IFader {
 public:
     void Reset() override {}
-    void Start() override {}
+    void Finish() override {}
     void Update(std::uint32_t) override {}
-    bool IsFinished() override { return false; }
+    bool Draw() override { return false; }
     void SetEnabled(std::uint8_t) override {}
+    void SetDuration(const CFaderDuration&) override {}
     void Release() override { Note("Release Fader"); }
     void Refresh() override { Note("Refresh Fader"); }
 };

@@ -149,13 +149,14 @@ class RecordingFader : public IFader {
 public:
     explicit RecordingFader(int number) : m_tag("Fader " + std::to_string(number) + " ") {}
     void Reset() override { g_calls.push_back(m_tag + "Reset"); }
-    void Start() override { g_calls.push_back(m_tag + "Start"); }
+    void Finish() override { g_calls.push_back(m_tag + "Start"); }
     void Update(std::uint32_t time) override { g_calls.push_back(m_tag + "Update " + std::to_string(time)); }
-    bool IsFinished() override { return finished; }
+    bool Draw() override { return finished; }
     void SetEnabled(std::uint8_t enabled) override
     {
         g_calls.push_back(m_tag + "SetEnabled " + std::to_string(enabled));
     }
+    void SetDuration(const CFaderDuration&) override {}
 
     bool finished = false;
 

@@ -28,13 +28,14 @@ inline std::string CallText(const char* text) { return text ? text : "(null)"; }
 class RecordingFader : public IFader {
 public:
     void Reset() override { g_calls.push_back("Fader::Reset"); }
-    void Start() override { g_calls.push_back("Fader::Start"); }
+    void Finish() override { g_calls.push_back("Fader::Finish"); }
     void Update(std::uint32_t) override {}
-    bool IsFinished() override { return false; }
+    bool Draw() override { return false; }
     void SetEnabled(std::uint8_t enabled) override
     {
         g_calls.push_back("Fader::SetEnabled " + std::to_string(enabled));
     }
+    void SetDuration(const CFaderDuration&) override {}
 };
 
 // The game's core as the script functions see it; its hooks record.

@@ -6,11 +6,10 @@
 
 #include "ui/JpegItem.h"
 
+#include "MouseFrames.h"
 #include "WidgetCore.h"
 
-#include "display/device/Direct3DWindow.h"
 #include "display/device/Texture.h"
-#include "platform/win32/Window.h"
 #include "support/FontconfigLeak.h"
 #include "support/JpegFixture.h"
 
@@ -28,28 +27,7 @@ struct Frame {
     std::vector<std::string> heard;
 };
 
-void Push(CCore& core, SDL_Event event)
-{
-    event.window.windowID = SDL_GetWindowID(GetSDLWindow(core.GetWindowHandle()));
-    SDL_PushEvent(&event);
-}
-
-void Step(CCore& core, const Frame& frame)
-{
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.xrel = frame.x - g_mouse.x;
-    motion.motion.yrel = frame.y - g_mouse.y;
-    Push(core, motion);
-    if (frame.button != 0) {
-        SDL_Event event{};
-        event.type = frame.button > 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.button = static_cast<Uint8>(frame.button > 0 ? frame.button : -frame.button);
-        Push(core, event);
-    }
-    GetDirect3DWindow().Update();
-    core.Step();
-}
+void Step(CCore& core, const Frame& frame) { StepWithMouse(core, frame.x, frame.y, frame.button); }
 
 } // namespace
 

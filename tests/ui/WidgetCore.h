@@ -7,8 +7,10 @@
 
 #include "core/CoreFolder.h"
 
+#include "core/Item.h"
 #include "core/ui/Interface.h"
 #include "display/device/Display.h"
+#include "display/device/RenderState.h"
 #include "display/input/Input.h"
 #include "display/surface/PixelFormat.h"
 #include "foundation/DebugLog.h"
@@ -76,19 +78,27 @@ public:
 
 class WidgetCore : public CoreFolder {
 public:
-    explicit WidgetCore(const Screen& screen)
+    // makeCore, when given, makes the game's core in place of a plain WidgetTestCore; saves,
+    // when given, is the save manager the core is created with.
+    explicit WidgetCore(const Screen& screen, WidgetTestCore* (*makeCore)(const std::string& programFolder) = nullptr,
+                        CSaveManager* saves = nullptr)
     {
         Set("bScreenResolution", std::to_string(screen.resolution).c_str());
         Set("bUse32BitsScreen", screen.bits32 ? "1" : "0");
         Set("bFullScreen", "1");
         Set("bUseHardware", screen.hardware ? "1" : "0");
         Store("Scp\\Interface.scp", ActionScript);
-        widgetCore = new WidgetTestCore(ProgramFolder());
+        widgetCore = makeCore ? makeCore(ProgramFolder()) : new WidgetTestCore(ProgramFolder());
         CCore::SetInstance(widgetCore);
         core = widgetCore;
         ui = new CInterface(1024, 768);
         CCoreCreateInfo info = MakeInfo(ui);
+        info.saveManager = saves;
         created = core->Create(&info);
+        // A display reset keeps the render-state stack's viewport, which the display sets only
+        // when it is first made: the screen of an earlier test's core would clip this one's.
+        const CDisplayMode& mode = CDisplay::GetMode();
+        CRenderState::SetViewport(CClipRect{0, 0, LONG(mode.width) - 1, LONG(mode.height) - 1});
         g_streamLines.clear();
         m_previousOutput = SetDebugOutputFunction(CatchStreamLine);
     }

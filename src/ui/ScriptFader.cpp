@@ -1,0 +1,50 @@
+#include "ui/ScriptFader.h"
+
+#include "core/Core.h"
+#include "display/device/Direct3DTexture.h"
+#include "display/device/RenderState.h"
+#include "display/device/RenderStateValues.h"
+#include "script/ScriptManager.h"
+
+using namespace RenderStateValues;
+
+namespace {
+
+// The vertex colour as a texture-stage argument.
+constexpr std::uint32_t ArgDiffuse = 1;
+
+} // namespace
+
+void CScriptFader::SetDuration(const CFaderDuration& duration)
+{
+    CFader::SetDuration(duration);
+    m_scriptHandle = duration.scriptHandle;
+}
+
+void CScriptFader::DrawOverlay() const
+{
+    const CClipRect rect = BeginFade();
+    const float width = float(rect.right + 1);
+    const float height = float(rect.bottom + 1);
+    CRenderState::SetTexture(0, GetTarget());
+    DrawScreenQuad(rect, width, height);
+    CRenderState::EnableBlending(true);
+    CRenderState::SetBlendFunc(BlendSourceAlpha, BlendAdd, BlendInverseSourceAlpha);
+    constexpr float Byte = 1.0f / 255.0f;
+    CRenderState::SetColor(CVector4(0.0f, 0.0f, 0.0f, float(Opacity()) * Byte));
+    // The colour modulated by itself: the overlay's opacity is the square of the fade's.
+    CRenderState::SetTextureCombine(0, ArgDiffuse, OpModulate, ArgCurrent, ArgDiffuse, OpModulate, ArgCurrent);
+    CRenderState::SetTexture(0, nullptr);
+    DrawScreenQuad(rect, width, height);
+    CRenderState::Pop();
+}
+
+bool CScriptFader::Draw()
+{
+    const bool done = EndsNow();
+    if (IsEnabled() && CanDraw())
+        DrawOverlay();
+    if (GetProgress() >= 1.0f && m_scriptHandle != NoScript)
+        CCore::GetInstance()->GetScriptManager().PostActionNotify(m_scriptHandle, "Fader", "Black", 0, 0);
+    return done;
+}
