@@ -19,7 +19,9 @@
 #include "platform/win32/ProfileStrings.h"
 #include "sound/SoundManagerEx.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace {
@@ -27,6 +29,14 @@ namespace {
 double ProcessClock() { return g_Clock.GetTime(); }
 
 CCore::ClockFunction g_clock = ProcessClock;
+
+// A decimal number read as atoi reads it (blanks, a sign, digits, 0 when there are none), held
+// to the int range, past which atoi is undefined.
+int DecimalNumber(const char* text)
+{
+    const long value = std::strtol(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 // The executable's folder, with its separator, in the engine's form.
 std::string ExecutableFolder()
@@ -94,7 +104,7 @@ int CCore::ReadNumber(const char* key, const char* defaultValue) const
 {
     char value[MemoSize] = "";
     GetPrivateProfileStringA("OPTION", key, defaultValue, value, MemoSize, m_configPath.c_str());
-    return std::atoi(value);
+    return DecimalNumber(value);
 }
 
 CCore* CCore::GetInstance()

@@ -12,7 +12,6 @@
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/Window.h"
 
-#include <cstdlib>
 #include <string>
 #include <strings.h>
 
@@ -192,10 +191,8 @@ void CCore::ApplyLanguage()
 
 void CCore::ApplyDataset()
 {
-    std::string dataset;
-    GetMemoVar("dataset", dataset);
     // 0 "LOW\\", 1 "MED\\", 2 "HIG\\"; any other level keeps the file manager's own.
-    const int level = std::atoi(dataset.c_str());
+    const int level = ReadNumber("dataset", "");
     if (level >= 0 && level <= 2)
         m_files.SetQualityIndex(level + 1);
 }

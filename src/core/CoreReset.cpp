@@ -26,12 +26,13 @@ bool CCore::ResetDisplay()
             entry->surface.Release();
     m_textTiles.Release();
 
-    // The scene's state goes through the temporary save; only a state this reset kept is
-    // brought back, never one a failed write left from an earlier run.
+    // The scene's state goes through the temporary save (slot -1: slot 0 is the player's quick
+    // save); only a state this reset kept is brought back, never one a failed write left from
+    // an earlier run.
     bool stateKept = false;
     CScene* scene = GetCurScenePtr();
     if (IsLevelCurrent()) {
-        stateKept = m_saveManager && m_saveManager->SaveGame(0, nullptr, 0);
+        stateKept = m_saveManager && m_saveManager->SaveGame(-1, nullptr, 0);
         if (scene) {
             if (scene->GetSceneType() == CScene::TypeWarp && services.releaseWarpFaces)
                 services.releaseWarpFaces();

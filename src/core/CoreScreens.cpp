@@ -11,6 +11,8 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Random.h"
 
+#include <algorithm>
+
 using namespace RenderStateValues;
 
 namespace {
@@ -148,9 +150,12 @@ CCore::RandomFunction CCore::SetRandomFunction(RandomFunction function)
 
 int CCore::Random(int n) const
 {
-    // Single precision throughout, as the scripts' numbers were drawn.
+    // Single precision throughout, as the scripts' numbers were drawn. Past 2^24 the float of
+    // n can round above n, and above the int range: the result is held between 0 and n.
     const float scaled = static_cast<float>(g_random()) * (1.0f / 32767.0f) * static_cast<float>(n);
-    return static_cast<int>(scaled);
+    const double low = std::min(n, 0);
+    const double high = std::max(n, 0);
+    return static_cast<int>(std::clamp(static_cast<double>(scaled), low, high));
 }
 
 void CCore::ExitGame()

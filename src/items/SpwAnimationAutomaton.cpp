@@ -94,10 +94,10 @@ bool CSpwAnimationAutomaton::ReadState(std::istream& in, SpwItemParams& params, 
     SpwAnimRecord& record = params.anims[name];
     record.Reset();
 
+    // A file cut before the frames keeps the state with the frames 0 and 0, as one cut in
+    // the options keeps what it read.
     std::string token;
     ReadAutToken(in, token);
-    if (AtEnd(token, in))
-        return false;
     std::int32_t first = 0;
     const char* text = token.c_str();
     ScanInt(text, first);

@@ -259,12 +259,12 @@ void CSpwItem::UpdateTime(std::int32_t now)
         LeaveIfHovered();
     if (!m_hasCurrent || m_current->second.mode == SpwAnimRecord::ModeNone)
         return;
-    if (!IsPaused())
-        RunClock(std::uint32_t(now), wallStart);
+    if (!IsPaused() && !RunClock(std::uint32_t(now), wallStart))
+        return;
     UpdateMouse();
 }
 
-void CSpwItem::RunClock(std::uint32_t now, DWORD wallStart)
+bool CSpwItem::RunClock(std::uint32_t now, DWORD wallStart)
 {
     m_countdown = m_countdown == -1 ? m_framePeriod : m_countdown - GetDelta();
     CItemSoundSet* lastSounds = nullptr;
@@ -273,7 +273,9 @@ void CSpwItem::RunClock(std::uint32_t now, DWORD wallStart)
         if (s_ticManager)
             s_ticManager->SetAllowStart(m_countdown >= 0);
         lastSounds = m_current->second.sounds.get();
-        StepFrame(now + (timeGetTime() - wallStart));
+        // A handler that left the current record without a sequence ends the update here.
+        if (!StepFrame(now + (timeGetTime() - wallStart)) && m_hasCurrent)
+            return false;
     }
     if (m_hasCurrent) {
         UpdatePlace();
@@ -282,6 +284,7 @@ void CSpwItem::RunClock(std::uint32_t now, DWORD wallStart)
     // The sounds of an animation that ended here stop, unless its set keeps them playing.
     if (!m_hasCurrent && lastSounds && !lastSounds->IsRestartedOnPlay())
         lastSounds->StopAll(m_soundBank, now + (timeGetTime() - wallStart));
+    return true;
 }
 
 //-- The mouse

@@ -205,7 +205,8 @@ protected:
     std::int32_t m_countdown = -1;
 
 private:
-    void RunClock(std::uint32_t now, DWORD wallStart);
+    // The frame steps due, the place and the sounds; false when the update ends there.
+    bool RunClock(std::uint32_t now, DWORD wallStart);
     void UpdateMouse();
     // SpriteNotify (name, 0, 0) when the last frame's hover key is the item's own.
     void LeaveIfHovered();

@@ -160,6 +160,9 @@ void CLuaDebugServer::Disconnect()
 {
     if (!m_connected)
         return;
+    // A run under way goes on without the hooks: its EndRun finds the link closed.
+    if (m_state)
+        lua_sethook(m_state, nullptr, 0, 0);
     CloseHandle(m_resumeEvent);
     CloseHandle(m_ackEvent);
     m_resumeEvent = nullptr;
@@ -173,6 +176,7 @@ void CLuaDebugServer::Disconnect()
 
 void CLuaDebugServer::BeginRun(const char* path)
 {
+    ++m_runDepth;
     if (!m_connected)
         return;
     lua_sethook(m_state, &CLuaDebugServer::Hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
@@ -182,7 +186,11 @@ void CLuaDebugServer::BeginRun(const char* path)
 
 void CLuaDebugServer::EndRun()
 {
-    if (!m_connected)
+    if (m_runDepth > 0)
+        --m_runDepth;
+    // A run nested in another (a script function calling back into Lua) leaves the hooks
+    // to the outer one.
+    if (!m_connected || m_runDepth > 0)
         return;
     lua_sethook(m_state, nullptr, 0, 0);
 }
@@ -240,16 +248,17 @@ void CLuaDebugServer::OnLine(lua_State* state, lua_Debug* record)
 //------------------------------------------------------------------------------------------
 // Client commands
 
-void CLuaDebugServer::OnCopyData(HWND, const COPYDATASTRUCT* data)
+void CLuaDebugServer::OnCopyData(HWND sender, const COPYDATASTRUCT* data)
 {
-    if (!data)
+    // Only the client the link connected to is obeyed; any other program of the user that
+    // sends to the game window is ignored.
+    if (!data || !m_connected || sender != m_clientWindow)
         return;
     const std::uint32_t command = static_cast<std::uint32_t>(data->dwData);
     const std::span<const std::uint8_t> bytes = Bytes(*data);
     switch (command) {
     case CommandAcknowledge:
-        if (m_connected)
-            SetEvent(m_ackEvent);
+        SetEvent(m_ackEvent);
         break;
     case CommandClientClosing:
         LoseClient();

@@ -57,11 +57,13 @@ public:
     void Disconnect();
     bool IsConnected() const { return m_connected; }
 
-    // Around every call into Lua that runs script code.
+    // Around every call into Lua that runs script code; runs nest, and the hooks go when the
+    // outermost one ends.
     void BeginRun(const char* path);
     void EndRun();
 
-    // A client command; any command number other than 1 to 10 is ignored.
+    // A client command; any command number other than 1 to 10, and anything from another
+    // window than the connected client, is ignored.
     void OnCopyData(HWND sender, const COPYDATASTRUCT* data);
 
     bool ReadLocal(const LuaDebugRecord::Variable& request, LuaDebugRecord::Variable& reply);
@@ -94,6 +96,8 @@ private:
     bool m_stepInto = false;
     bool m_stepOverReturn = false;
     std::deque<bool> m_callStack;
+    // The runs begun and not yet ended.
+    int m_runDepth = 0;
     // The source name of the last line looked at, and its lower-cased path.
     std::string m_lastSource;
     std::string m_lastPath;

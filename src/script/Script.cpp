@@ -5,6 +5,7 @@
 #include "script/LuaDebugServer.h"
 #include "script/LuaRun.h"
 #include "script/ScriptManager.h"
+#include "script/ToluaValue.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -36,6 +37,8 @@ private:
 namespace {
 
 constexpr std::size_t ExtensionLength = 4;
+// The binding's user type of the field "this".
+constexpr const char* ScriptType = "CScript";
 
 void PushFlag(lua_State* state, bool flag) { lua_pushnumber(state, flag ? 1.0 : 0.0); }
 
@@ -55,11 +58,11 @@ int SetThis(lua_State* state)
     lua_pushstring(state, "this");
     // tolua reads the type's metatable without checking it: a binding that did not register
     // the type gets nil instead.
-    luaL_getmetatable(state, "CScript");
+    luaL_getmetatable(state, ScriptType);
     const bool registered = lua_istable(state, -1);
     lua_pop(state, 1);
     if (registered)
-        tolua_pushusertype(state, script, "CScript");
+        tolua_pushusertype(state, script, ScriptType);
     else
         lua_pushnil(state);
     lua_rawset(state, -3);
@@ -334,6 +337,8 @@ bool CScript::Notify(const char* function, const char* format, std::va_list valu
 
 void CScript::Destroy()
 {
+    // A script may have kept its "this" elsewhere: from now on it holds no object.
+    ToluaValue::Forget(State(), this, ScriptType);
     m_hasZoneClicNotify = false;
     m_hasSoundNotify = false;
     m_hasSpriteAnimNotify = false;

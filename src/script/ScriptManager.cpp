@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -111,6 +112,10 @@ bool CScriptManager::Create(const char* globalScript)
         CLuaDebugServer::Set(server);
         server->Connect(m_state);
     }
+    if (!OpenApiStep(5)) {
+        Destroy();
+        return false;
+    }
     if (!globalScript)
         return true;
     m_globalScriptPath = globalScript;
@@ -134,7 +139,7 @@ bool CScriptManager::OpenState()
     // The API's tables may reach the state through the shared pointer while they open.
     SetSharedLuaState(m_state);
     const bool opened = Protected(m_state, lua_cpcall(m_state, OpenLibraries, nullptr)) && OpenPrelude(m_state) == 0 &&
-                        Protected(m_state, lua_cpcall(m_state, OpenTolua, nullptr)) && OpenApiStep(3) && OpenApiStep(5);
+                        Protected(m_state, lua_cpcall(m_state, OpenTolua, nullptr)) && OpenApiStep(3);
     if (opened)
         return true;
     Destroy();
@@ -254,10 +259,13 @@ int CScriptManager::RunScriptFile(const std::string& path, std::string& shownPat
         LuaRun::ReportError(message.c_str());
         return LUA_ERRFILE;
     }
-    // Loose files carry their path, so the debugger link sees a file source.
+    // Only loose files are told to the debugger link; they carry their path, so that it sees
+    // a file source.
+    if (!looseFile)
+        return LuaRun::RunChunk(m_state, chunk, nullptr);
     const std::string chunkName = "@" + shownPath;
     CLuaDebugRun run(shownPath);
-    return LuaRun::RunChunk(m_state, chunk, looseFile ? chunkName.c_str() : nullptr);
+    return LuaRun::RunChunk(m_state, chunk, chunkName.c_str());
 }
 
 //------------------------------------------------------------------------------------------
@@ -284,13 +292,24 @@ bool CScriptManager::CreateScript(void* owner, std::uint32_t handle, const char*
         DebugLog("Erreur ( CScriptManager \\ CreateScript ) : Handle de script déja utilisé !\n");
         return false;
     }
-    auto script = std::make_unique<CScript>(*this);
-    if (!script->Create(owner, file, m_rootPath.c_str())) {
-        DebugLog("Erreur ( CScriptManager \\ CreateScript ) : Erreur de chargement du script '%s' !\n", file);
+    const auto allocationFailed = [] {
+        DebugLog("Erreur ( CScriptManager \\ CreateScript ) : Erreur d'allocation mémoire !\n");
         return false;
+    };
+    // Scripts create scripts (ExecuteScript): no exception may leave here through Lua's frames.
+    try {
+        std::unique_ptr<CScript> script(new (std::nothrow) CScript(*this));
+        if (!script)
+            return allocationFailed();
+        if (!script->Create(owner, file, m_rootPath.c_str())) {
+            DebugLog("Erreur ( CScriptManager \\ CreateScript ) : Erreur de chargement du script '%s' !\n", file);
+            return false;
+        }
+        m_scripts.emplace(handle, std::move(script));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return allocationFailed();
     }
-    m_scripts.emplace(handle, std::move(script));
-    return true;
 }
 
 bool CScriptManager::DestroyScript(std::uint32_t handle)

@@ -22,6 +22,9 @@ private:
     int m_top;
 };
 
+// The file the debugger is told the save-array functions run from.
+constexpr const char* SaveArraysPath = "scp\\savearrays.scp";
+
 bool AnsweredNonZero(lua_State* state, int status)
 {
     double number = 0.0;
@@ -63,7 +66,8 @@ bool CScriptManager::CallNamed(const char* function, const char* format, std::va
     int count = 0;
     if (!LuaRun::PushValues(m_state, format, values, count))
         return false;
-    CLuaDebugRun run(m_globalScriptPath);
+    // A global function belongs to no script file.
+    CLuaDebugRun run("");
     return AnsweredNonZero(m_state, LuaRun::Call(m_state, count, 1));
 }
 
@@ -145,7 +149,7 @@ bool CScriptManager::LoadGlobalArray(std::FILE* file)
     if (!lua_isfunction(m_state, -1))
         return false;
     lua_pushlightuserdata(m_state, file);
-    CLuaDebugRun run(m_globalScriptPath);
+    CLuaDebugRun run(SaveArraysPath);
     if (LuaRun::Call(m_state, 1, 0) == 0)
         return true;
     // A restore that failed half-way must not pass for a whole one.
@@ -163,7 +167,7 @@ bool CScriptManager::SaveGlobalArray(std::FILE* file, const char* name)
         return false;
     lua_pushlightuserdata(m_state, file);
     LuaRun::PushText(m_state, name);
-    CLuaDebugRun run(m_globalScriptPath);
+    CLuaDebugRun run(SaveArraysPath);
     if (LuaRun::Call(m_state, 2, 0) == 0)
         return true;
     DebugLog("Erreur lors de l'execution de SaveGlobalArray");

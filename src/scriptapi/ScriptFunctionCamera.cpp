@@ -14,6 +14,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Transform.h"
 #include "items/WarpItem.h"
+#include "script/LuaRun.h"
 #include "script/ScriptGlobals.h"
 
 #include <lua.hpp>
@@ -65,13 +66,15 @@ void SetViewGlobals(const CQuaternion& rotation, const C3DVector& position, floa
     ScriptSetGlobalNumber(FovGlobal, fieldOfView);
 }
 
-// The global's text when it is one (Lua takes a number for a text too), else false.
+// The global's text when it is one (Lua takes a number for a text too), else false. Read
+// raw: the core runs this body outside any protected call, where a metamethod's error would
+// end the process.
 bool GlobalText(const char* name, std::string& text)
 {
     lua_State* state = GetSharedLuaState();
     if (!state)
         return false;
-    lua_getglobal(state, name);
+    LuaRun::GetGlobal(state, name);
     const bool isText = lua_isstring(state, -1) != 0;
     lua_pop(state, 1);
     if (!isText)

@@ -1,5 +1,7 @@
 #include "scriptapi/ValueTypes.h"
 
+#include "script/ToluaValue.h"
+
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -10,32 +12,11 @@ namespace {
 constexpr const char* VectorType = "Vector3D";
 constexpr const char* QuaternionType = "Quaternion3D";
 
-void ClearEntry(lua_State* state, int table, void* object)
-{
-    if (!lua_istable(state, table))
-        return;
-    lua_pushlightuserdata(state, object);
-    lua_pushnil(state);
-    lua_rawset(state, table < 0 ? table - 2 : table);
-}
-
 // Makes tolua forget the object behind the user value at index: no collection will delete
 // it again, no later push will reuse the user value, and the user value holds no object.
-void Forget(lua_State* state, int index, void* object)
+void Forget(lua_State* state, int index, void* object, const char* type)
 {
-    const char* registries[] = {"tolua_gc", "tolua_ubox"};
-    for (const char* registry : registries) {
-        lua_pushstring(state, registry);
-        lua_rawget(state, LUA_REGISTRYINDEX);
-        ClearEntry(state, -1, object);
-        lua_pop(state, 1);
-    }
-    if (lua_getmetatable(state, index)) {
-        lua_pushstring(state, "tolua_ubox");
-        lua_rawget(state, -2);
-        ClearEntry(state, -1, object);
-        lua_pop(state, 2);
-    }
+    ToluaValue::Forget(state, object, type);
     *static_cast<void**>(lua_touserdata(state, index)) = nullptr;
 }
 
@@ -48,7 +29,7 @@ int Delete(lua_State* state, const char* type)
     auto* self = static_cast<T*>(tolua_tousertype(state, 1, nullptr));
     if (!self)
         tolua_error(state, "invalid 'self' in function 'delete'", nullptr);
-    Forget(state, 1, self);
+    Forget(state, 1, self, type);
     delete self;
     return 0;
 }
@@ -63,7 +44,7 @@ int RawDelete(lua_State* state, const char* type)
     auto* self = static_cast<T*>(tolua_tousertype(state, 1, nullptr));
     if (!self)
         return 0;
-    Forget(state, 1, self);
+    Forget(state, 1, self, type);
     delete self;
     return 0;
 }

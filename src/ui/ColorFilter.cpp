@@ -7,7 +7,7 @@
 #include "display/device/RenderStateValues.h"
 #include "display/surface/PixelAccess.h"
 #include "display/surface/PixelFormat.h"
-#include "foundation/Matrix.h"
+#include "ui/ScreenQuad.h"
 
 #include <algorithm>
 #include <cstring>
@@ -75,12 +75,7 @@ void CColorFilter::DrawDirect3D() const
     CRenderState::SetColor(CVector4(float(m_colour.Red()) * Byte, float(m_colour.Green()) * Byte,
                                     float(m_colour.Blue()) * Byte, float(m_colour.Alpha()) * Byte));
     CRenderState::EnableColor(true);
-    const CDisplayMode& mode = CDisplay::GetMode();
-    const int kind = int(CDisplay::GetProjectionType()) | CMatrix::Orthographic;
-    CRenderState::SetTransform(CRenderState::MatrixProjection,
-                               CMatrix(0.0f, 0.0f, float(mode.width), float(mode.height), 0.0f, 1.0f, kind));
-    CRenderState::SetTransform(CRenderState::MatrixView, CMatrix());
-    CRenderState::SetTransform(CRenderState::MatrixModel, CMatrix());
+    SetScreenTransforms();
     CRenderState::SetFillMode(FillSolid);
     CRenderState::SetTextureCombine(0, ArgCurrent, OpSelectArg1, ArgCurrent, ArgCurrent, OpSelectArg1, ArgCurrent);
     CRenderState::EnableBlending(true);
@@ -88,6 +83,7 @@ void CColorFilter::DrawDirect3D() const
         CRenderState::SetBlendFunc(BlendOne, BlendAdd, BlendOne);
     else
         CRenderState::SetBlendFunc(BlendSourceAlpha, BlendAdd, BlendInverseSourceAlpha);
+    const CDisplayMode& mode = CDisplay::GetMode();
     const CClipRect screen(0, 0, LONG(mode.width) - 1, LONG(mode.height) - 1);
     DrawDebugRect(&screen, 0.0f, true);
     CRenderState::Pop();
@@ -168,7 +164,19 @@ void CColorFilter::AddColor32(void* bits, int red, int green, int blue, int widt
     for (int y = 0; y < height; ++y, row += std::ptrdiff_t(pitch) * 4) {
         std::size_t x = 0;
 #if defined(__SSE2__)
+        // Sixteen pixels a step, four at a time with one packed saturating add each.
         const __m128i adds = _mm_set1_epi32(int(add));
+        for (; x + 16 <= count; x += 16) {
+            auto* at = reinterpret_cast<__m128i*>(row + 4 * x);
+            const __m128i a = _mm_adds_epu8(_mm_loadu_si128(at), adds);
+            const __m128i b = _mm_adds_epu8(_mm_loadu_si128(at + 1), adds);
+            const __m128i c = _mm_adds_epu8(_mm_loadu_si128(at + 2), adds);
+            const __m128i d = _mm_adds_epu8(_mm_loadu_si128(at + 3), adds);
+            _mm_storeu_si128(at, a);
+            _mm_storeu_si128(at + 1, b);
+            _mm_storeu_si128(at + 2, c);
+            _mm_storeu_si128(at + 3, d);
+        }
         for (; x + 4 <= count; x += 4) {
             auto* at = reinterpret_cast<__m128i*>(row + 4 * x);
             _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), adds));

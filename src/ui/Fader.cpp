@@ -6,8 +6,7 @@
 #include "display/device/RenderState.h"
 #include "display/device/RenderStateValues.h"
 #include "foundation/DebugLog.h"
-#include "foundation/Matrix.h"
-#include "foundation/Vector.h"
+#include "ui/ScreenQuad.h"
 
 #include <exception>
 
@@ -57,26 +56,6 @@ void DropTexture(CDirect3D2DTexture*& texture)
 }
 
 } // namespace
-
-void DrawScreenQuad(const CClipRect& rect, float textureWidth, float textureHeight)
-{
-    const float u = 0.5f / textureWidth;
-    const float v = 0.5f / textureHeight;
-    const float left = float(rect.left);
-    const float top = float(rect.top);
-    const float right = float(rect.right + 1);
-    const float bottom = float(rect.bottom + 1);
-    CRenderState::Begin(TriangleFan);
-    CRenderState::TexCoord2(0, u, v);
-    CRenderState::Vertex3(C3DVector(left, top, 0.0f));
-    CRenderState::TexCoord2(0, 1.0f + u, v);
-    CRenderState::Vertex3(C3DVector(right, top, 0.0f));
-    CRenderState::TexCoord2(0, 1.0f + u, 1.0f + v);
-    CRenderState::Vertex3(C3DVector(right, bottom, 0.0f));
-    CRenderState::TexCoord2(0, u, 1.0f + v);
-    CRenderState::Vertex3(C3DVector(left, bottom, 0.0f));
-    CRenderState::End();
-}
 
 CFader::CFader() : m_source(MakeScreenTexture()), m_target(MakeScreenTexture()) { CFader::Refresh(); }
 
@@ -173,13 +152,13 @@ CClipRect CFader::BeginFade() const
     constexpr float Byte = 1.0f / 255.0f;
     CRenderState::SetColor(CVector4(1.0f, 1.0f, 1.0f, float(Opacity()) * Byte));
     CRenderState::EnableColor(true);
-    const int kind = int(CDisplay::GetProjectionType()) | CMatrix::Orthographic;
-    CRenderState::SetTransform(CRenderState::MatrixProjection,
-                               CMatrix(0.0f, 0.0f, float(mode.width), float(mode.height), 0.0f, 1.0f, kind));
-    CRenderState::SetTransform(CRenderState::MatrixView, CMatrix());
-    CRenderState::SetTransform(CRenderState::MatrixModel, CMatrix());
+    SetScreenTransforms();
     CRenderState::SetFillMode(FillSolid);
     CRenderState::SetTextureCombine(0, ArgTexture, OpModulate, ArgCurrent, ArgTexture, OpModulate, ArgCurrent);
+    // Each pixel samples its own texel's centre: point sampling gives the same picture as any
+    // other filter, and the rasteriser's span kernels draw it many times faster.
+    CRenderState::SetTextureWrap(0, WrapClamp, WrapClamp, WrapClamp);
+    CRenderState::SetTextureFilter(0, FilterPoint, FilterPoint, FilterPoint);
     return rect;
 }
 

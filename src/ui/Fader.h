@@ -11,10 +11,6 @@
 
 class CDirect3D2DTexture;
 
-// One textured quad over a rectangle of pixels (right and bottom inclusive), its texture
-// coordinates half a texel in, so that each pixel samples its own texel's centre.
-void DrawScreenQuad(const CClipRect& rect, float textureWidth, float textureHeight);
-
 class CFader : public IFader {
 public:
     static constexpr std::int32_t DefaultDuration = 1000;
@@ -65,7 +61,8 @@ protected:
     bool DrawFade(bool captureTarget);
     // The states the fade's quads share, on a pushed level that the caller pops: the display
     // mode's rectangle, no culling, white at the fade's opacity as the vertex colour, the
-    // screen's orthographic projection, solid fill, the texture modulated by that colour.
+    // screen's orthographic projection, solid fill, the texture modulated by that colour and
+    // point-sampled.
     CClipRect BeginFade() const;
     // The target as the frame, the source blended over it at the fade's opacity.
     void DrawCrossFade() const;

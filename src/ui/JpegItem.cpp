@@ -12,8 +12,7 @@
 #include "display/surface/PixelConvert.h"
 #include "display/surface/PixelFormat.h"
 #include "foundation/DebugLog.h"
-#include "foundation/Matrix.h"
-#include "foundation/Vector.h"
+#include "ui/ScreenQuad.h"
 
 #include <algorithm>
 #include <exception>
@@ -252,35 +251,14 @@ void CJpegItem::OnPaint()
     CClipRect rect;
     if (!GetPaintRect(rect))
         return;
-    const CDisplayMode& mode = CDisplay::GetMode();
-    const float u0 = 0.5f / float(rect.Width());
-    const float v0 = 0.5f / float(rect.Height());
-    const float left = float(rect.left);
-    const float top = float(rect.top);
-    const float right = float(rect.right + 1);
-    const float bottom = float(rect.bottom + 1);
-
     CRenderState::Push(false);
     CRenderState::SetCullMode(CullNone);
-    const int kind = int(CDisplay::GetProjectionType()) | CMatrix::Orthographic;
-    CRenderState::SetTransform(CRenderState::MatrixProjection,
-                               CMatrix(0, 0, float(mode.width), float(mode.height), 0, 1, kind));
-    CRenderState::SetTransform(CRenderState::MatrixView, CMatrix());
-    CRenderState::SetTransform(CRenderState::MatrixModel, CMatrix());
+    SetScreenTransforms();
     CRenderState::SetFillMode(FillSolid);
     CRenderState::SetTextureWrap(0, WrapClamp, WrapClamp, WrapClamp);
     CRenderState::SetTextureFilter(0, FilterPoint, FilterPoint, FilterPoint);
     CRenderState::SetTextureCombine(0, ArgTexture, OpSelectArg1, ArgCurrent, ArgTexture, OpSelectArg1, ArgCurrent);
     CRenderState::SetTexture(0, m_texture);
-    CRenderState::Begin(TriangleFan);
-    CRenderState::TexCoord2(0, u0, v0);
-    CRenderState::Vertex3(C3DVector(left, top, 0));
-    CRenderState::TexCoord2(0, 1 + u0, v0);
-    CRenderState::Vertex3(C3DVector(right, top, 0));
-    CRenderState::TexCoord2(0, 1 + u0, 1 + v0);
-    CRenderState::Vertex3(C3DVector(right, bottom, 0));
-    CRenderState::TexCoord2(0, u0, 1 + v0);
-    CRenderState::Vertex3(C3DVector(left, bottom, 0));
-    CRenderState::End();
+    DrawScreenQuad(rect, float(rect.Width()), float(rect.Height()));
     CRenderState::Pop();
 }

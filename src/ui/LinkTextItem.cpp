@@ -26,9 +26,9 @@ const char* const TableAllocationFailure =
     "Erreur ( CLinkTextItem \\ BuildTextLink ) : Erreur allocation tableau de link !";
 const char* const EntryAllocationFailure =
     "Erreur ( CLinkTextItem \\ BuildTextLink ) : Erreur allocation chaîne de link !";
-const char* const TooManyDigits =
+const char* const DigitsFailure =
     "Erreur ( CLinkTextItem \\ BuildTextLink ) : Erreur parsing card index de fiche > 16 chiffres !";
-const char* const CardTooLarge =
+const char* const CardFailure =
     "Erreur ( CLinkTextItem \\ BuildTextLink ) : Erreur parsing card index de fiche hors limites !";
 const char* const LayoutFailure = "Erreur ( CLinkTextItem \\ BuildTextLink ) : Erreur calcule des liens !";
 
@@ -128,14 +128,14 @@ bool CLinkTextItem::BuildTextLink(const char* text, std::uint32_t horizontal, st
     Build build;
     build.horizontal = horizontal;
     build.vertical = vertical;
-    if (!MakeBuild(text, horizontal, vertical, build) || !MakeSurface(build) || !MakeTable(build))
+    if (!MakeTextItem(text, build) || !MakeSurface(build) || !MakeTable(build))
         return false;
     m_source = text;
     Keep(build);
     return true;
 }
 
-bool CLinkTextItem::MakeBuild(const char* text, std::uint32_t horizontal, std::uint32_t vertical, Build& build)
+bool CLinkTextItem::MakeTextItem(const char* text, Build& build)
 {
     try {
         build.markup = ReadLinkMarkup(text, MbGetCodePage());
@@ -144,7 +144,7 @@ bool CLinkTextItem::MakeBuild(const char* text, std::uint32_t horizontal, std::u
         return false;
     }
     if (build.markup.error != LinkMarkup::NoError) {
-        DebugLog("%s", build.markup.error == LinkMarkup::TooManyDigits ? TooManyDigits : CardTooLarge);
+        DebugLog("%s", build.markup.error == LinkMarkup::TooManyDigits ? DigitsFailure : CardFailure);
         return false;
     }
 
@@ -156,9 +156,9 @@ bool CLinkTextItem::MakeBuild(const char* text, std::uint32_t horizontal, std::u
     build.pixelWidth = RoundedPixels(GetWidth(), screenWidth);
     fonts.firstLine = 0;
     fonts.lineList = nullptr;
-    build.textHeight =
-        fonts.GetLineRects(build.pixelWidth, dynamic_cast<CDirectDrawSurface*>(core.GetScreenSurface()), plain.c_str(),
-                           m_font, static_cast<int>(horizontal), static_cast<int>(vertical), false, nullptr);
+    build.textHeight = fonts.GetLineRects(build.pixelWidth, dynamic_cast<CDirectDrawSurface*>(core.GetScreenSurface()),
+                                          plain.c_str(), m_font, static_cast<int>(build.horizontal),
+                                          static_cast<int>(build.vertical), false, nullptr);
     const LONG itemHeight = TruncatedPixels(GetHeight(), screenHeight);
     if (itemHeight > build.textHeight)
         build.textHeight = itemHeight;
@@ -166,7 +166,7 @@ bool CLinkTextItem::MakeBuild(const char* text, std::uint32_t horizontal, std::u
     build.textItem.reset(new (std::nothrow) CTxtItem);
     const float height = static_cast<float>(build.textHeight) / static_cast<float>(screenHeight);
     if (build.textItem == nullptr || !build.textItem->Create("Txt", plain.c_str(), m_font, &m_textColour, 0.0f, 0.0f,
-                                                             horizontal, vertical, GetWidth(), height)) {
+                                                             build.horizontal, build.vertical, GetWidth(), height)) {
         DebugLog("%s", TextItemFailure);
         return false;
     }

@@ -108,7 +108,8 @@ public:
 private:
     struct Build;
 
-    bool MakeBuild(const char* text, std::uint32_t horizontal, std::uint32_t vertical, Build& build);
+    // The plain text and its links, the text height and the text item.
+    bool MakeTextItem(const char* text, Build& build);
     bool MakeSurface(Build& build);
     bool MakeTable(Build& build);
     void Keep(Build& build);

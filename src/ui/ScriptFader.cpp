@@ -5,6 +5,7 @@
 #include "display/device/RenderState.h"
 #include "display/device/RenderStateValues.h"
 #include "script/ScriptManager.h"
+#include "ui/ScreenQuad.h"
 
 using namespace RenderStateValues;
 

@@ -25,6 +25,8 @@ TEST(CoreConstructionTest, ReadsItsKeysByTheirRules)
         // Only "1" is a flag; any decimal other than 0 is a switch.
         {{{"DEVMODE", "2"}, {"DEMOMODE", "yes"}, {"DEBUGGER", "-1"}, {"bFullScreen", "7"}}, false, false, true, true},
         {{{"DEVMODE", "01"}, {"DEBUGGER", "0"}, {"bFullScreen", "x"}}, false, false, false, false},
+        // Numbers past the int range stay past it: they are no 0.
+        {{{"DEBUGGER", "4294967296"}, {"bFullScreen", "-4294967296"}}, false, false, true, true},
     };
     for (const Case& c : cases) {
         CoreFolder folder;
@@ -114,6 +116,8 @@ TEST(CoreLanguageTest, LocAndDatasetSelectLanguageQualityCharacterSetAndCodePage
         {{{"LOC", "US"}, {"dataset", "7"}}, 2, 2, 0, 1252},
         // Unknown codes change nothing but the language index.
         {{{"LOC", "XX"}, {"dataset", "-1"}}, 0, 2, 0, 1252},
+        // Past the int range is no level, whatever its low bits.
+        {{{"LOC", "FR"}, {"dataset", "4294967298"}}, 0, 2, 0, 1252},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.count("LOC") ? c.keys.at("LOC") : "no LOC");

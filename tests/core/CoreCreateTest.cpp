@@ -1,7 +1,12 @@
 #include "CoreFolder.h"
 #include "support/FontconfigLeak.h"
 
+#include "core/save/SaveManager.h"
 #include "display/device/Display.h"
+#include "display/image/ImageBuffer.h"
+#include "foundation/Exception.h"
+#include "platform/d3d9/D3D9Limits.h"
+#include "platform/dsound/SoundOutput.h"
 #include "platform/win32/Window.h"
 #include "script/ScriptManager.h"
 
@@ -104,6 +109,8 @@ TEST(CoreCreateTest, EachFailingStepWritesItsLineAndLeavesWhatWasSetUp)
         const char* line; // null: no line of its own
         Strings calls;
         std::function<void(TestCore&)> stands;
+        // The platform layer's failure leaves Create as its exception, for the program's entry.
+        bool throws = false;
     };
     const Strings toWindow = Join({Loaders, {"OnCreateWindow"}});
     const Case cases[] = {
@@ -142,6 +149,35 @@ TEST(CoreCreateTest, EachFailingStepWritesItsLineAndLeavesWhatWasSetUp)
              EXPECT_NE(core.GetWindowHandle(), nullptr);
              EXPECT_EQ(core.GetScriptManager().GetLuaState(), nullptr);
          }},
+        {"sound system",
+         [](CoreFolder&, TestCore&, CCoreCreateInfo&) {
+             DSoundOutput::SetDeviceUsable(0, false);
+             DSoundOutput::SetDeviceUsable(1, false);
+         },
+         "Erreur( CCore \\ Create ) : Erreur initialisation SoundManager( static ) !\n", toWindow,
+         [](TestCore& core) {
+             EXPECT_EQ(core.GetFontManager().GetFontCount(), 1);
+             EXPECT_EQ(core.GetSoundBank(), nullptr);
+         }},
+        {"thumbnails no image takes",
+         [](CoreFolder&, TestCore&, CCoreCreateInfo& info) {
+             info.saveManager = new CSaveManager;
+             info.thumbnailWidth = MaxImageSide + 1;
+             info.thumbnailHeight = 8;
+         },
+         "Erreur( CCore \\ Create ) : Erreur creation sauvegarde !\n", toWindow,
+         [](TestCore& core) {
+             EXPECT_NE(core.GetSoundBank(), nullptr);
+             EXPECT_EQ(core.GetSaveManager()->GetLastImage(), nullptr);
+             EXPECT_EQ(core.GetScriptManager().GetLuaState(), nullptr);
+         }},
+        {"thumbnails the device refuses",
+         [](CoreFolder&, TestCore&, CCoreCreateInfo& info) {
+             info.saveManager = new CSaveManager;
+             info.thumbnailWidth = D3D9Limits::TextureSizeMax + 1;
+             info.thumbnailHeight = 8;
+         },
+         nullptr, toWindow, [](TestCore& core) { EXPECT_EQ(core.GetScriptManager().GetLuaState(), nullptr); }, true},
         {"global script",
          [](CoreFolder& folder, TestCore&, CCoreCreateInfo&) {
              folder.root.Write("Datas/CMN/CMN/Scp/Global.scp", "this is not ( a script");
@@ -170,7 +206,12 @@ TEST(CoreCreateTest, EachFailingStepWritesItsLineAndLeavesWhatWasSetUp)
         TestCore& core = folder.MakeCore();
         core.createWindow = createWindow;
         g_calls.clear();
-        EXPECT_FALSE(core.Create(&info));
+        if (c.throws)
+            EXPECT_THROW(core.Create(&info), Tarnwel::CDirectXException);
+        else
+            EXPECT_FALSE(core.Create(&info));
+        DSoundOutput::SetDeviceUsable(0, true);
+        DSoundOutput::SetDeviceUsable(1, true);
         EXPECT_FALSE(core.IsCreated());
         EXPECT_EQ(CoreLines(folder.Log()), c.line ? Strings{c.line} : Strings{});
         EXPECT_EQ(g_calls, c.calls);

@@ -248,7 +248,7 @@ TEST(CoreResetTest, AFailedTemporarySaveRestoresNothing)
     folder.EnterScene("Door");
     // A temporary save of an earlier run holds another value.
     ASSERT_TRUE(folder.Run("Clue = 7"));
-    ASSERT_TRUE(folder.saves->SaveGame(0, nullptr, 0));
+    ASSERT_TRUE(folder.saves->SaveGame(-1, nullptr, 0));
     const std::string stale = folder.root.Read("Bin/Save.tmp");
     // This reset's save fails: a marked array cannot be written.
     ASSERT_TRUE(folder.saves->AddVariableSav("Table", CSaveManager::ArrayEntry));

@@ -9,6 +9,7 @@
 #include <tolua++.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -112,9 +113,13 @@ TEST_F(CoreServicesTest, RandomScalesTheFifteenBitSourceAndTruncates)
     struct Case {
         int drawn, n, result;
     };
+    constexpr int Most = std::numeric_limits<int>::max();
+    constexpr int Least = std::numeric_limits<int>::min();
+    // The float of the largest n rounds past the int range: the result stays n.
     const Case cases[] = {
-        {0, 10, 0}, {32767, 10, 10}, {32766, 10, 9}, {16384, 10, 5},    {16383, 10, 4},   {32767, 0, 0},
-        {0, 0, 0},  {32767, 1, 1},   {32766, 1, 0},  {32767, -10, -10}, {16384, -10, -5},
+        {0, 10, 0},       {32767, 10, 10},     {32766, 10, 9}, {16384, 10, 5},        {16383, 10, 4},
+        {32767, 0, 0},    {0, 0, 0},           {32767, 1, 1},  {32766, 1, 0},         {32767, -10, -10},
+        {16384, -10, -5}, {32767, Most, Most}, {0, Most, 0},   {32767, Least, Least},
     };
     static int drawn = 0;
     const CCore::RandomFunction previous = CCore::SetRandomFunction([] { return drawn; });

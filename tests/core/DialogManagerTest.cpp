@@ -8,6 +8,7 @@
 #include "script/ScriptManager.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -315,6 +316,75 @@ TEST_F(DialogManagerTest, StopDialTellsTheSceneAndKeepsTheDeclarations)
     Dialog().Update(3);
     Dialog().StopDial();
     EXPECT_TRUE(Events().empty());
+}
+
+// The text command a scene script sends to start a dialogue.
+int StartDialogue(lua_State* state)
+{
+    const char* file = luaL_checkstring(state, 1);
+    lua_pushstring(state, CCore::GetInstance()->OnCommand("StartDial", file));
+    return 1;
+}
+
+TEST_F(DialogManagerTest, ASceneThatStartsTheNextDialogueOnTheEndKeepsIt)
+{
+    Store("Scp\\Room.scp", "ROOM = {}\n"
+                           "Events = Events or {}\n"
+                           "function ROOM.Initialize() end\n"
+                           "function ROOM.ActionNotify(name, action, object, number)\n"
+                           "  table.insert(Events, 'Room ' .. action .. ' ' .. name)\n"
+                           "  if name == 'Scp\\\\Dial.scp' then StartDialogue('Scp\\\\Next.scp') end\n"
+                           "  return 1\n"
+                           "end\n");
+    Store("Scp\\Next.scp", DialogScript("NEXT"));
+    Store("Scp\\Other.scp", DialogScript("OTHER"));
+    SelectScene();
+    lua_register(core->GetScriptManager().GetLuaState(), "StartDialogue", StartDialogue);
+    CScriptManager& scripts = core->GetScriptManager();
+    // The scripts made between two handles drawn around a case.
+    auto scriptsSince = [&scripts](std::uint32_t first) {
+        int count = 0;
+        for (std::uint32_t handle = first, last = CScriptManager::NewHandle(); handle != last; ++handle)
+            count += scripts.FindScript(handle) != nullptr ? 1 : 0;
+        return count;
+    };
+
+    struct Case {
+        const char* what;
+        const char* asked; // StartDial's file, or null for StopDial
+        const char* kept;
+        Strings events;
+    };
+    const Case cases[] = {
+        {"the dialogue stops", nullptr, "Scp\\Next.scp", {"Room EndOfDial Scp\\Dial.scp", "Initialize"}},
+        // The dialogue asked for replaces the one the scene started in answer.
+        {"another dialogue starts",
+         "Scp\\Other.scp",
+         "Scp\\Other.scp",
+         {"Room EndOfDial Scp\\Dial.scp", "Initialize", "Initialize"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint32_t first = CScriptManager::NewHandle();
+        ASSERT_TRUE(Dialog().StartDial("Scp\\Dial.scp"));
+        const std::uint32_t old = Dialog().GetScriptHandle();
+        Events();
+        if (c.asked)
+            ASSERT_TRUE(Dialog().StartDial(c.asked));
+        else
+            Dialog().StopDial();
+        EXPECT_EQ(Events(), c.events);
+        EXPECT_EQ(Dialog().GetScriptName(), c.kept);
+        EXPECT_EQ(scripts.FindScript(old), nullptr);
+        ASSERT_NE(scripts.FindScript(Dialog().GetScriptHandle()), nullptr);
+        // Nothing else is left of the dialogues of the case.
+        EXPECT_EQ(scriptsSince(first), 1);
+        Dialog().Update(5);
+        EXPECT_EQ(Events(), Strings{"Update 5"});
+        Dialog().StopDial();
+        EXPECT_EQ(Events(), Strings{std::string("Room EndOfDial ") + c.kept});
+        Events();
+    }
 }
 
 // The game's manager derives from the engine's; the core deletes it at shutdown.

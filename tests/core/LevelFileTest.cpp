@@ -208,9 +208,9 @@ TEST_P(LevelFileTest, ReadsTheRecordsAndTheirEdgeCases)
          },
          false,
          "'Manor'",
-         {"Erreur( CSceneLoader \\ Create ):Erreur lecture item !\n",
+         {"Erreur( CScene \\ Create ):Erreur lecture nombre d'items !\n",
           "Erreur( CDecor \\ Create ) : Erreur lecture scene !\n"},
-         {}},
+         {"Erreur lecture item !"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Load(c.bytes()), c.loads) << c.what;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,11 +75,14 @@ inline const char* const SaveGlobalScript = "GlobalRan = 1\n"
                                             "  _G[name] = t\n"
                                             "end\n";
 
-// The game's save manager stands in: one block of type 6 after the base entries.
+// The game's save manager stands in: one block of type 6 after the base entries. duringWrite,
+// when set, runs while the entries are written.
 class TestSaveManager : public CSaveManager {
 public:
     int WriteState(std::FILE* file) override
     {
+        if (duringWrite)
+            duringWrite();
         const int count = CSaveManager::WriteState(file);
         if (count < 0 || block.empty())
             return count;
@@ -96,6 +100,7 @@ public:
 
     std::string block;
     std::string readBlock;
+    std::function<void()> duringWrite;
 };
 
 // A core item the inventory can list; it notes its display resources going and coming.

@@ -180,6 +180,66 @@ TEST(SaveGameTest, EveryEntryTypeComesBack)
     }
 }
 
+TEST(SaveGameTest, ATextOfAnyLengthComesBack)
+{
+    SaveFolder folder;
+    ASSERT_TRUE(folder.created);
+    // Two bytes over a mebibyte.
+    ASSERT_TRUE(folder.Run("Long = string.rep('ab', 2^19 + 1)"));
+    ASSERT_TRUE(folder.saves->AddVariableSav("Long", CSaveManager::TextEntry));
+    ASSERT_TRUE(folder.saves->SaveGame(1, "Longue", 0));
+    folder.saves->UpdateTextSav("Player");
+    ASSERT_TRUE(folder.Run("Long = 'court'"));
+    ASSERT_TRUE(folder.saves->RestoreGame(1, 0)) << folder.Log();
+    std::string expected;
+    for (int i = 0; i < (1 << 19) + 1; ++i)
+        expected += "ab";
+    EXPECT_EQ(folder.Text("Long"), expected);
+}
+
+TEST(SaveGameTest, TheQuickLoadRestoresTheQuickSave)
+{
+    SaveFolder folder;
+    ASSERT_TRUE(folder.created);
+    ASSERT_TRUE(folder.saves->AddVariableSav("Clue", CSaveManager::NumberEntry));
+    // The quick save is SaveGame(0, null, 0), the quick load RestoreGame(0, 0).
+    ASSERT_TRUE(folder.Run("Clue = 5"));
+    ASSERT_TRUE(folder.saves->SaveGame(0, nullptr, 0));
+    // The temporary save of a display reset is another file.
+    ASSERT_TRUE(folder.Run("Clue = 6"));
+    ASSERT_TRUE(folder.saves->SaveGame(-1, nullptr, 0));
+    ASSERT_TRUE(folder.Run("Clue = 7"));
+    ASSERT_TRUE(folder.saves->RestoreGame(0, 0)) << folder.Log();
+    EXPECT_EQ(folder.Number("Clue"), 5);
+    ASSERT_TRUE(folder.saves->RestoreGame(-1, 0));
+    EXPECT_EQ(folder.Number("Clue"), 6);
+}
+
+TEST(SaveGameTest, ARestoreOfAnEmptyInventoryEmptiesTheMarkedOne)
+{
+    struct Case {
+        const char* what;
+        bool marked;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"the inventory marked", true, {}},
+        {"the inventory not marked", false, {"Stray"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveFolder folder;
+        ASSERT_TRUE(folder.created);
+        if (c.marked) {
+            ASSERT_TRUE(folder.saves->AddVariableSav("Inventory", CSaveManager::ItemNameEntry));
+        }
+        ASSERT_TRUE(folder.saves->SaveGame(-2, "Vide", 0));
+        folder.AddToInventory("Stray");
+        ASSERT_TRUE(folder.saves->RestoreGame(-2, 0));
+        EXPECT_EQ(folder.Inventory(), c.after);
+    }
+}
+
 TEST(SaveGameTest, SlotsChooseTheirFilesAndTheirThumbnails)
 {
     struct Case {
@@ -194,8 +254,8 @@ TEST(SaveGameTest, SlotsChooseTheirFilesAndTheirThumbnails)
         {-2, "Auto", "Users/Player/Save002.tmp", "Auto", false},
         {-13, nullptr, "Users/Player/Save013.tmp", "temporaire", false},
         {-1, nullptr, "Bin/Save.tmp", "temporaire", false},
-        {0, nullptr, "Bin/Save.tmp", "temporaire", false},
-        {3, nullptr, "Bin/Save.tmp", "temporaire", false},
+        {0, nullptr, "Users/Player/Save.000", "temporaire", true},
+        {3, nullptr, "Users/Player/Save.003", "temporaire", true},
         {-1, "Rapide", "Users/Player/Save.-01", "Rapide", true},
         {0, "Premier", "Users/Player/Save.000", "Premier", true},
         {12, "", "Users/Player/Save.012", "temporaire", true},
@@ -217,6 +277,32 @@ TEST(SaveGameTest, SlotsChooseTheirFilesAndTheirThumbnails)
         // Nothing is marked: a thumbnail is the only thing after the date.
         EXPECT_EQ(file.size(), dateEnd + (c.thumbnail ? 8 + 160 * 120 * 4 : 0));
     }
+}
+
+TEST(SaveGameTest, AnInterruptedSaveLeavesNoSaveBehind)
+{
+    SaveFolder folder;
+    ASSERT_TRUE(folder.created);
+    CSaveManager& saves = *folder.saves;
+    std::vector<std::string> during;
+    folder.saves->duringWrite = [&] { during = folder.Listing("Users/Player"); };
+    ASSERT_TRUE(saves.SaveGame(1, "Partie", 0));
+    folder.saves->duringWrite = nullptr;
+    // The new file's name is outside the saves' pattern while it is written.
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_TRUE(during[0].starts_with("~Save.001.")) << during[0];
+    EXPECT_EQ(during[0].size(), std::string("~Save.001.").size() + 6) << during[0];
+
+    // Left behind by a process that ended there, such files are no saves, and the next
+    // catalogue removes them.
+    std::filesystem::remove(folder.root.Path() + "/Users/Player/Save.001");
+    folder.root.Write("Users/Player/" + during[0], "SAV\x01");
+    folder.root.Write("Users/Player/~Save002.tmp.Ab12Cd", "SAV\x01");
+    folder.root.Write("Users/Player/Notes.txt", "");
+    saves.UpdateTextSav("Player");
+    EXPECT_TRUE(saves.IsEmptySav(0));
+    EXPECT_EQ(saves.GetCatalogueSize(), 1u);
+    EXPECT_EQ(folder.Listing("Users/Player"), std::vector<std::string>{"Notes.txt"});
 }
 
 TEST(SaveGameTest, ADescriptionIsCutOnACharacterBoundary)
@@ -261,7 +347,7 @@ TEST(SaveGameTest, TheDateFollowsTheKeyboardLayout)
     }
 }
 
-TEST(SaveGameTest, TheCatalogueAndTheMarkedVariablesAsThePartSays)
+TEST(SaveGameTest, TheCatalogueStopsAtAGapAndMarkedVariablesGoInNameOrder)
 {
     SaveFolder folder;
     ASSERT_TRUE(folder.created);
@@ -463,7 +549,7 @@ TEST_F(DamagedSaveTest, BadFieldsFailRestoreAndSelect)
         {"a thumbnail of no width", patched(dateEnd, 0), false},
         {"entry type 0", typeZero, true},
         {"a name beyond the file", patched(entries + 1, 1u << 19), true},
-        {"a name above the cap", patched(entries + 1, (1u << 20) + 1), true},
+        {"a name of the largest length", patched(entries + 1, 0xFFFFFFFFu), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -110,6 +110,24 @@ TEST_F(SceneTest, ASceneChangeHandsOverKeptItemsSoundsAndSpriteStates)
     EXPECT_EQ(decor->GetKeptItems(), (std::vector<CItem*>{nullptr, nullptr}));
 }
 
+TEST_F(SceneTest, ADecorWithoutASoundBankLeavesTheSceneInactiveWithoutItems)
+{
+    // A decor never made current has no sound bank.
+    CDecor* cellar = AddDecor(level, "Cellar", "ce");
+    ASSERT_EQ(cellar->GetSoundBank(), nullptr);
+    CScene* vault = AddScene(*cellar, "Vault", "Scp\\Room.scp", {Sprite("Bob", "bo_b"), Item(ItemZone, "Door")});
+    TakeCalls();
+    TakeLog();
+    EXPECT_FALSE(vault->Activate());
+    EXPECT_EQ(TakeLog(), "Erreur( CScene \\ Activate ):Erreur pointeur de sound-manager invalide !\n");
+    // Nothing was made, and the script was not started.
+    EXPECT_EQ(TakeCalls(), Calls{});
+    EXPECT_FALSE(vault->IsActive());
+    EXPECT_EQ(vault->GetSoundBank(), nullptr);
+    for (const auto& record : vault->GetItemRecords())
+        EXPECT_EQ(record->item, nullptr) << record->itemName;
+}
+
 TEST_F(SceneTest, ASceneWithoutSpritesDropsEverySpriteState)
 {
     AddScene(*decor, "Room", "Scp\\Room.scp", {Sprite("Bob", "bo_b")});
@@ -341,16 +359,22 @@ TEST_F(SceneTest, DrawRemakesTheItemsOnceTheIgnoredNamesHaveChanged)
     scene->Draw();
     EXPECT_EQ(TakeCalls(), Calls{});
 
+    // The view item stays: the zones and sprite characters made on it hold it.
+    CItem* view = scene->GetViewItem();
+    ASSERT_NE(view, nullptr);
     for (const char* name : {"Fixed", "North", "Chest"})
         itemCore->AddIgnoredItem(name);
     itemCore->RemoveIgnoredItem("Door");
     itemCore->SetSceneItemsChanged(true);
+    TakeLog();
     scene->Draw();
     EXPECT_FALSE(itemCore->AreSceneItemsChanged());
-    EXPECT_EQ(Only(TakeCalls(), {"~", "Create"}), (Calls{"~Bob", "~Fixed", "~North", "~Chest", "Create Door"}));
+    EXPECT_EQ(Only(TakeCalls(), {"~", "Create"}), (Calls{"~Bob", "~North", "~Chest", "Create Door"}));
+    EXPECT_EQ(TakeLog(), "Erreur( CScene \\ CreateItems ) : La vue Fixed de la scene ne peut etre ignoree !\n");
     EXPECT_TRUE(scene->GetSprites().empty());
     EXPECT_TRUE(scene->GetViews().empty());
-    EXPECT_EQ(scene->GetViewItem(), nullptr);
+    EXPECT_EQ(scene->GetViewItem(), view);
+    EXPECT_EQ(scene->FindItem("Fixed"), view);
     EXPECT_TRUE(scene->Get3DItems().empty());
     ASSERT_EQ(scene->GetOtherItems().size(), 1u);
     EXPECT_EQ(scene->GetOtherItems()[0]->GetName(), "Door");
@@ -360,8 +384,7 @@ TEST_F(SceneTest, DrawRemakesTheItemsOnceTheIgnoredNamesHaveChanged)
     itemCore->ResetIgnoredItemsList();
     itemCore->SetSceneItemsChanged(true);
     scene->Draw();
-    EXPECT_EQ(Only(TakeCalls(), {"~", "Create"}),
-              (Calls{"Create Bob", "Create Fixed", "Create North", "Create Chest"}));
+    EXPECT_EQ(Only(TakeCalls(), {"~", "Create"}), (Calls{"Create Bob", "Create North", "Create Chest"}));
     EXPECT_EQ(scene->FindItem("Door"), door);
     EXPECT_NE(scene->FindItem("Chest"), nullptr);
 }

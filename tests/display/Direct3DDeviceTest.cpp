@@ -7,6 +7,7 @@
 #include "display/surface/PixelFormat.h"
 #include "display/device/Texture.h"
 #include "foundation/Exception.h"
+#include "platform/d3d9/D3D9Limits.h"
 #include "platform/d3d9/SoftDevice.h"
 #include "platform/d3d9/WindowLink.h"
 
@@ -212,6 +213,21 @@ TEST_F(DeviceTest, ResourcesAreReleasedAndRestoredInTheirOrderAroundAReset)
     log.clear();
     device.reset();
     EXPECT_EQ(log, (std::vector<std::string>{"release index", "release vertex", "destroy effect"}));
+}
+
+TEST_F(DeviceTest, ASurfaceTheDeviceRefusesIsNotLeftOnItsList)
+{
+    Initialize(Windowed());
+    const unsigned side = D3D9Limits::TextureSizeMax + 1;
+    CDirect3DSurface* refused = nullptr;
+    EXPECT_THROW(refused = new CDirect3DSurface(device.get(), side, 4, PF_X8R8G8B8, false), Tarnwel::CDirectXException);
+    EXPECT_EQ(refused, nullptr);
+    // A reset walks every listed surface: the refused one, freed as it threw, is not among them.
+    auto kept = std::make_unique<CDirect3DSurface>(device.get(), 4, 4, PF_X8R8G8B8, false);
+    device->ReleaseResources();
+    device->Reset();
+    device->RestoreResources();
+    EXPECT_NE(kept->GetD3DSurface(), nullptr);
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "display/device/Direct3DSurface.h"
 #include "display/device/Direct3DTexture.h"
 #include "display/text/TextTiles.h"
 
@@ -20,7 +21,8 @@ TEST(TextTilesTest, TheTextSurfaceAndFiveAlphaTilesExistOnlyOnceCreated)
     EXPECT_EQ(text->width, 320u);
     EXPECT_EQ(text->height, 80u);
     EXPECT_EQ(text->format, DWORD(PF_X8R8G8B8));
-    EXPECT_NE(text->GetSurface(), nullptr);
+    ASSERT_NE(text->GetSurface(), nullptr);
+    EXPECT_EQ(text->GetSurface()->GetPool(), D3DPOOL_SYSTEMMEM);
 
     struct Case {
         unsigned size;

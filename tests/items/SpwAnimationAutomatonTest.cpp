@@ -157,6 +157,31 @@ TEST(SpwAnimationAutomatonTest, EdgeCasesOfTheText)
     }
 }
 
+// A file that ends after a state's name keeps that state as one cut a token later does: the
+// level's record of that name is reset to an end sequence of the frames read (0 and 0 when
+// none were) and the automaton has the state.
+TEST(SpwAnimationAutomatonTest, AFileCutAfterAStateNameKeepsTheState)
+{
+    struct Case {
+        const char* text;
+        std::int32_t first;
+        std::int32_t last;
+    } cases[] = {{"a", 0, 0}, {"a \"3 4\"", 3, 4}, {"a \"3 4\" notifyend", 3, 4}};
+    for (const Case& c : cases) {
+        SpwItemParams start;
+        SpwAnimRecord& level = start.anims["a"];
+        level.hasLoop = level.isDefault = true;
+        level.loopFirst = 5;
+        level.loopLast = 9;
+        const Loaded file(c.text, std::move(start));
+        const SpwAnimRecord& a = file.Anim("a");
+        EXPECT_TRUE(a.hasEnd && !a.hasLoop && !a.isDefault) << c.text;
+        EXPECT_EQ(std::make_pair(a.endFirst, a.endLast), std::make_pair(c.first, c.last)) << c.text;
+        EXPECT_EQ(file.automaton.GetStates().count("a"), 1u) << c.text;
+        EXPECT_EQ(g_log.size(), 1u) << c.text;
+    }
+}
+
 TEST(SpwAnimationAutomatonTest, AStateNamedTwiceIsResetAndKeepsItsSoundsBreakAndTransitions)
 {
     std::vector<std::string> calls;

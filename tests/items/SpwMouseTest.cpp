@@ -39,13 +39,21 @@ constexpr const char* SceneScript =
     "function SCENE.ZoneClicNotify(zone, a, b) Note('zone ' .. zone .. ' ' .. a .. b) end\n"
     "function SCENE.SpriteNotify(name, a, b) Note('sprite ' .. name .. ' ' .. a .. b) end\n";
 
-// An idle-animation manager that holds the items it is told to.
+// An idle-animation manager that holds the items it is told to, and that can play an
+// animation in place of a tic, as a script handler may.
 struct HoldingTics : CTicManagerLink {
     bool CanUpdate(const CSpwItem&) const override { return !hold; }
     void SetAllowStart(bool) override {}
-    bool TryStartTic(CSpwItem*, std::uint32_t) override { return false; }
+    bool TryStartTic(CSpwItem* item, std::uint32_t) override
+    {
+        if (play.empty())
+            return false;
+        item->PlayAnimNoTimeReset(play, -1, true);
+        return true;
+    }
     bool EndTic(CSpwItem*, std::uint32_t) override { return false; }
     bool hold = false;
+    std::string play;
 };
 
 // Plain sprite characters of one 10 by 10 image over a 640 by 480 screen, the scene script
@@ -284,6 +292,26 @@ TEST_F(SpwMouseTest, WhatSilencesTheMouse)
     guard.SetPaused(true); // paused characters still answer the mouse
     Frame(322, 242);
     EXPECT_EQ(Events(), Texts{"sprite Guard 10"});
+}
+
+TEST_F(SpwMouseTest, ARecordLeftWithoutSequenceByAStepEndsTheUpdate)
+{
+    params.anims["still"]; // no sequence: playing it leaves the mode 0
+    CSpwItem& guard = Add("Guard", 0.5f, 0.5f);
+    tics.play = "still";
+    // The clock starts, then the first step due keeps the frame.
+    for (int i = 0; i < 4; ++i)
+        Frame(322, 242);
+    ASSERT_EQ(guard.GetCurrentAnimName(), "idle");
+    Events();
+    Cursors();
+    // The loop's end plays "still" instead of a tic: no hover, click or cursor this frame.
+    Frame(322, 242, true);
+    EXPECT_EQ(guard.GetCurrentAnimName(), "still");
+    EXPECT_EQ(Events(), Texts{});
+    EXPECT_EQ(Cursors(), Texts{});
+    EXPECT_TRUE(itemCore->GetMouseButtons().left);
+    EXPECT_EQ(itemCore->GetOverKey(), "");
 }
 
 TEST_F(SpwMouseTest, WithoutScriptTheCursorIsSetDirectlyAndNothingIsReported)

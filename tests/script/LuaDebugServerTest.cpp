@@ -1,4 +1,5 @@
 #include "base/ByteReader.h"
+#include "foundation/FileManager.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Time.h"
@@ -10,8 +11,10 @@
 #include <lua.hpp>
 
 #include <cctype>
+#include <cstdio>
 #include <deque>
 #include <memory>
+#include <string>
 
 using namespace LuaDebugRecord;
 
@@ -358,6 +361,114 @@ TEST_F(LuaDebugServerTest, PathsThatNeverStop)
     host.ScriptUpdate(handle, 1);
     host.Notify("Buffered", "");
     EXPECT_TRUE(client.stops.empty());
+}
+
+// A script function that calls back into Lua (here Action, which runs another script's
+// ActionNotify) makes a run inside the run: its end leaves the outer run's hooks in place.
+TEST_F(LuaDebugServerTest, ABreakpointAfterANestedRunStops)
+{
+    const std::uint32_t inner = Load("INNER.SCP", "INNER = {}\nfunction INNER.ActionNotify() return 1 end\n");
+    const std::uint32_t outer = Load("OUTER.SCP", "OUTER = {}\n"
+                                                  "function OUTER.Update(time)\n"
+                                                  "  Action(Inner, 'a', 'b')\n"
+                                                  "  Record(1)\n"
+                                                  "  return 0\n"
+                                                  "end\n");
+    std::string path;
+    for (const Received& r : client.received)
+        if (r.command == CLuaDebugServer::CommandRun)
+            path.assign(reinterpret_cast<const char*>(r.bytes.data()));
+    ASSERT_EQ(host.ExecuteString(("Inner = " + std::to_string(inner)).c_str()), 0);
+    client.Send(CLuaDebugServer::CommandAddBreakpoint, PositionBytes(path, 4));
+    TakeRecorded();
+    host.ScriptUpdate(outer, 1);
+    EXPECT_EQ(TakeRecorded(), std::vector<std::string>{"1"});
+    ASSERT_EQ(client.stops.size(), 1u);
+    EXPECT_EQ(client.stops[0].path, path);
+    EXPECT_EQ(client.stops[0].line, 4);
+    // The outermost run's end takes the hooks away.
+    EXPECT_EQ(lua_gethook(State()), nullptr);
+}
+
+// Another program of the user that sends to the game window is not the client.
+TEST_F(LuaDebugServerTest, OnlyTheConnectedClientIsObeyed)
+{
+    const HWND strangers[] = {client.game, reinterpret_cast<HWND>(std::uintptr_t{0x40001234}), nullptr};
+    for (HWND stranger : strangers) {
+        std::vector<std::uint8_t> position = PositionBytes("scp\\room.scp", 5);
+        COPYDATASTRUCT breakpoint{CLuaDebugServer::CommandAddBreakpoint, static_cast<DWORD>(position.size()),
+                                  position.data()};
+        Server().OnCopyData(stranger, &breakpoint);
+        std::vector<std::uint8_t> variable = VariableBytes("x");
+        COPYDATASTRUCT read{CLuaDebugServer::CommandReadVariable, static_cast<DWORD>(variable.size()), variable.data()};
+        const std::size_t count = client.received.size();
+        Server().OnCopyData(stranger, &read);
+        COPYDATASTRUCT closing{CLuaDebugServer::CommandClientClosing, 0, nullptr};
+        Server().OnCopyData(stranger, &closing);
+        EXPECT_EQ(Server().GetBreakpointCount("scp\\room.scp", 5), 0);
+        EXPECT_EQ(client.received.size(), count);
+        EXPECT_TRUE(Server().IsConnected());
+    }
+    client.Send(CLuaDebugServer::CommandAddBreakpoint, PositionBytes("scp\\room.scp", 5));
+    EXPECT_EQ(Server().GetBreakpointCount("scp\\room.scp", 5), 1);
+}
+
+TEST_F(LuaDebugServerTest, RunsAreAnnouncedUnderThePathsOfTheirScripts)
+{
+    const auto runsSince = [this](std::size_t from) {
+        std::vector<std::string> paths;
+        for (std::size_t i = from; i < client.received.size(); ++i)
+            if (client.received[i].command == CLuaDebugServer::CommandRun)
+                paths.emplace_back(reinterpret_cast<const char*>(client.received[i].bytes.data()));
+        return paths;
+    };
+    ASSERT_EQ(host.ExecuteString("function Global() end function SaveGlobalArray() end function LoadGlobalArray() end"),
+              0);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::size_t from = client.received.size();
+    host.Notify("Global", "");
+    host.SaveGlobalArray(file, "Array");
+    host.LoadGlobalArray(file);
+    std::fclose(file);
+    EXPECT_EQ(runsSince(from), (std::vector<std::string>{"", "scp\\savearrays.scp", "scp\\savearrays.scp"}));
+
+    // Through the file manager a script's loading is not announced; its calls are.
+    core.developerMode = false;
+    CFileManager& files = core.files;
+    files.Reset();
+    files.SetVolumeCallback([](std::uint8_t, void*) { return false; }, nullptr);
+    root.Write("Datas/CMN/CMN/INS/Install.ins", "AddFile(\"Scp\\Room.scp\",255,0)\n");
+    ASSERT_TRUE(files.LoadManifest("INS\\Install.ins"));
+    WriteScript("Scp\\Room.scp", "ROOM = {}\nfunction ROOM.Update() return 1 end\n");
+    from = client.received.size();
+    const std::uint32_t handle = CScriptManager::NewHandle();
+    ASSERT_TRUE(host.CreateScript(nullptr, handle, "Scp\\Room.scp")) << TakeLog();
+    EXPECT_EQ(runsSince(from), std::vector<std::string>{});
+    EXPECT_TRUE(host.ScriptUpdate(handle, 1));
+    EXPECT_EQ(runsSince(from), std::vector<std::string>{"scp\\room.scp"});
+}
+
+namespace {
+
+bool g_connectedAtStepFive = false;
+
+int OpenAfterTheLink(lua_State*)
+{
+    g_connectedAtStepFive = CLuaDebugServer::Get() && CLuaDebugServer::Get()->IsConnected();
+    return 0;
+}
+
+constexpr ScriptApiEntry StepFive[] = {{5, OpenAfterTheLink, nullptr}};
+
+} // namespace
+
+TEST_F(LuaDebugServerTest, TheEntriesOfStepFiveOpenAfterTheLinkConnects)
+{
+    CScriptManager::SetApi(StepFive);
+    g_connectedAtStepFive = false;
+    ASSERT_TRUE(host.Create(nullptr));
+    EXPECT_TRUE(g_connectedAtStepFive);
 }
 
 TEST_F(LuaDebugServerTest, TheClientClosingWhileStoppedLetsTheScriptRunOn)

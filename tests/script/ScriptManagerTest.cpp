@@ -9,8 +9,31 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace {
+
+// The host allocates its scripts with the non-throwing form; this program's non-throwing
+// allocations can be refused, the next one at a time.
+bool g_refuseNextNothrow = false;
+
+void* AllocateNothrow(std::size_t size) noexcept
+{
+    if (std::exchange(g_refuseNextNothrow, false))
+        return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocateNothrow(size); }
 
 namespace {
 
@@ -219,6 +242,13 @@ TEST_F(ScriptHost, CreateScriptRefusesWithTheEngineLines)
     }
     EXPECT_TRUE(host.ScriptUpdate(handle, 0));
     EXPECT_EQ(host.FindScript(handle + 1000), nullptr);
+
+    // A script that cannot be allocated: the line, false, and the handle stays free.
+    g_refuseNextNothrow = true;
+    EXPECT_FALSE(host.CreateScript(nullptr, handle + 1000, "Scp\\Room.scp"));
+    g_refuseNextNothrow = false;
+    EXPECT_EQ(TakeLog(), "Erreur ( CScriptManager \\ CreateScript ) : Erreur d'allocation mémoire !\n");
+    EXPECT_TRUE(host.CreateScript(nullptr, handle + 1000, "Scp\\Room.scp"));
 }
 
 TEST_F(ScriptHost, ForwardsToAnUnknownHandleWriteTheirLine)

@@ -505,6 +505,17 @@ TEST_F(CameraFunctions, RestaureWarpStateSelectsOnlyWhenTheThreeNamesAreTexts)
     EXPECT_EQ(RunLua("return RestaureWarpState(1)"), "error: error in function 'RestaureWarpState'.");
 }
 
+// The core runs the body outside any protected call, where a lookup that raises would end
+// the process: the globals are read raw.
+TEST_F(CameraFunctions, RestaureWarpStateReadsTheGlobalsRaw)
+{
+    ASSERT_EQ(Host().ExecuteString("setmetatable(_G, {__index = function() error('no such global') end})"), 0);
+    EXPECT_EQ(CScriptFunction::RestaureWarpState(), -1);
+    ASSERT_EQ(Host().ExecuteString("CurLevelFile = 'Lvl\\\\b.lvl' CurLevel = 'B'"), 0);
+    EXPECT_EQ(CScriptFunction::RestaureWarpState(), 0);
+    EXPECT_EQ(Commands(), Strings{"4 [Lvl\\b.lvl]"});
+}
+
 TEST_F(CameraFunctions, RestaureOrientationGivesTheSavedViewToTheNextFrame)
 {
     EXPECT_EQ(RunLua("return RestaureOrientation()"), "0");

@@ -192,4 +192,25 @@ TEST_F(GameLevels, SetFPSSetsTheFramePeriodOfASpriteCharacterOfTheOwningScene)
     TakeLog();
 }
 
+// The script's table, and the copies a script made of its "this", outlive the script: once
+// it is destroyed they hold no object, and the functions refuse them as they refuse nil.
+TEST_F(GameLevels, TheThisOfADestroyedScriptIsRefused)
+{
+    root.Write("Datas/CMN/CMN/Scp/Cellar.scp", "CELLAR = {}\nfunction CELLAR.Initialize() Kept = CELLAR.this end\n");
+    {
+        CScene scene;
+        ASSERT_TRUE(scene.Create(nullptr, "Cellar", "Scp\\Cellar.scp", 1.0f));
+        scene.AddItem(TestRecord(true, "Guard"));
+        ASSERT_TRUE(Host().InitializeScript(scene.GetScriptHandle()));
+        ASSERT_TRUE(scene.CreateItems());
+        ASSERT_EQ(RunLua("return SetFPS(Kept, 'Guard', 25)"), "0");
+    }
+    const char* const calls[] = {"SetFPS(CELLAR.this, 'Guard', 25)", "SetFPS(Kept, 'Guard', 25)",
+                                 "SetCurCamera(Kept, 0, 0, 0, 1, 0, 0, 0, 1)"};
+    for (const char* call : calls)
+        EXPECT_EQ(RunLua(std::string("return ") + call), "-1") << call;
+    EXPECT_FALSE(core->GetPendingCamera().pending);
+    TakeLog();
+}
+
 } // namespace

@@ -46,15 +46,15 @@ DWORD Centre() { return ScreenPixels()[std::size_t(Height / 2) * Width + Width /
 // Every channel within one step of the expected colour.
 testing::AssertionResult Near(DWORD actual, DWORD expected) { return IsMix(actual, expected, 0, 255); }
 
-// The first pixel where two screens differ by more than a step in a channel, as text, or "".
+// The first pixel where two screens differ, as text, or "".
 std::string FirstDifference(const std::vector<DWORD>& actual, const std::vector<DWORD>& expected)
 {
     if (actual.size() != expected.size())
         return "the screens differ in size";
     for (std::size_t i = 0; i < actual.size(); ++i)
-        if (!Near(actual[i], expected[i]))
-            return "pixel (" + std::to_string(i % Width) + ", " + std::to_string(i / Width) +
-                   "): " + Near(actual[i], expected[i]).message();
+        if (actual[i] != expected[i])
+            return "pixel (" + std::to_string(i % Width) + ", " + std::to_string(i / Width) + ") is " +
+                   std::to_string(actual[i]) + ", not " + std::to_string(expected[i]);
     return "";
 }
 
@@ -203,7 +203,7 @@ TEST_F(FaderTest, TheFaderLaysTheOldScreenOverTheLiveFramesTheScreenFaderOverThe
 TEST_F(FaderTest, EachPixelOfTheOldScreenComesBackWhereItWas)
 {
     // A pattern in which every neighbour differs by far more than a step in some channel, so a
-    // quad off by a texel shows; bilinear sampling at texel centres may round by a step.
+    // quad off by a texel shows.
     auto paintPattern = [] {
         IDirect3DSurface9* back = nullptr;
         ASSERT_TRUE(SUCCEEDED(CDisplay::GetD3DDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)));

@@ -4,6 +4,7 @@
 
 #include "ui/JpegItem.h"
 
+#include "BlockPicture.h"
 #include "WidgetCore.h"
 
 #include "display/device/Direct3DTexture.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -169,6 +171,70 @@ TEST(JpegItem, FillsTheTextureInTheCoresTextureFormatOrFailsWhenNothingConvertsT
         EXPECT_EQ(item.GetTexture()->GetFormat(), folder.core->GetSpriteTextureFormat());
         EXPECT_EQ(item.GetTexture()->GetWidth(), 16u);
         EXPECT_EQ(FirstTexel(item) & (c.texel | 0xFF000000), c.texel);
+    }
+}
+
+TEST(JpegItem, EveryConverterKeepsTheBlocksOfATwoColourPicture)
+{
+    struct Case {
+        const char* what;
+        Screen screen;
+        unsigned textureFormat; // 0: the core's own
+    };
+    const Case cases[] = {
+        {"r5g6b5, dithered", {2, false}, 0},
+        {"x8r8g8b8", {2, true}, 0},
+        {"hardware a8r8g8b8", {2, false, true}, 0},
+        {"x1r5g5b5, dithered", {2, true}, PF_X1R5G5B5},
+        {"a4r4g4b4, converted the generic way", {2, true}, PF_A4R4G4B4},
+    };
+    // 21 pixels of 3 bytes: no row of the decoded picture ends on a 4-byte boundary, and the
+    // blocks of the last column and row are cut.
+    constexpr int Width = 21;
+    constexpr int Height = 13;
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const std::uint32_t colour = BlockColour(x, y);
+            pixels.insert(pixels.end(), {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
+        }
+    const std::vector<std::uint8_t> file = EncodeJpeg(pixels, Width, Height, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WidgetCore folder(c.screen);
+        ASSERT_TRUE(folder.created) << folder.Log();
+        folder.widgetCore->textureFormat = c.textureFormat;
+        folder.Store("Pic\\Blocks.jpg", file);
+        CJpegItem item;
+        ASSERT_TRUE(item.Create("Blocks", "Pic\\Blocks.jpg", folder.core->GetScreenSurface(), 0.0f, 0.0f));
+
+        auto* texture = static_cast<CDirect3D2DTexture*>(item.GetTexture());
+        ASSERT_NE(texture, nullptr);
+        const DWORD format = texture->GetFormat();
+        D3DLOCKED_RECT locked{};
+        ASSERT_TRUE(SUCCEEDED(texture->GetTexture()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)));
+        const DWORD bytes = GetPixelFormat(format).BytesPerPixel();
+        EXPECT_EQ(CheckBlocks(Width, Height, format,
+                              [&](int x, int y) {
+                                  DWORD value = 0;
+                                  std::memcpy(&value,
+                                              static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch +
+                                                  x * bytes,
+                                              bytes);
+                                  return value;
+                              }),
+                  "");
+        texture->GetTexture()->UnlockRect(0);
+
+        // The interface is the screen's size: the picture lands pixel for pixel.
+        const std::vector<DWORD> screen = PaintAlone(item);
+        const int screenWidth = int(folder.core->GetScreenWidth());
+        ASSERT_EQ(screenWidth, 1024);
+        EXPECT_EQ(CheckBlocks(Width, Height, folder.core->GetScreenSurface()->format,
+                              [&](int x, int y) { return screen[std::size_t(y) * screenWidth + x]; }),
+                  "");
+        EXPECT_EQ(screen[std::size_t(Height) * screenWidth], 0u);
+        EXPECT_EQ(screen[Width], 0u);
     }
 }
 

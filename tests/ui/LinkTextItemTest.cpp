@@ -410,3 +410,37 @@ TEST_F(LinkTextItemTest, TheLevelScrollsTheDrawnTextAndTheMouseAlike)
         }
     }
 }
+
+TEST(LinkTextItemScreens, TheSurfaceTakesTheTextureFormatWhereTheTextTilesCanReadIt)
+{
+    struct Case {
+        const char* what;
+        Screen screen;
+        DWORD surfaceFormat;
+    };
+    // The text tiles read 32-bit pixels: a 16-bit texture format gives way to x8r8g8b8.
+    const Case cases[] = {
+        {"16-bit software", {1, false}, PF_X8R8G8B8},
+        {"32-bit hardware", {1, true, true}, PF_A8R8G8B8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WidgetCore folder(c.screen);
+        ASSERT_TRUE(folder.created) << folder.Log();
+        CLinkTextItem item;
+        ASSERT_TRUE(item.Create("Links", TwoLinks, 0, 0.1f, 0.1f, 0.5f, 0.1f)) << folder.TakeLog();
+        ASSERT_NE(item.GetSurface(), nullptr);
+        EXPECT_EQ(item.GetSurface()->format, c.surfaceFormat);
+        const std::vector<DWORD> screen = PaintAlone({&item});
+        const CLinkTextEntry& link = item.GetLink(0);
+        // Something of the plain text before the link, and of the link, reaches the screen.
+        const CClipRect before(Left, Top, Left + link.left - 1, Top + link.bottom - 1);
+        const auto lit = [&](const CClipRect& rect) {
+            return (rect.right - rect.left + 1) * (rect.bottom - rect.top + 1) -
+                   CountColour(screen, ScreenWidth, rect, 0);
+        };
+        EXPECT_GT(lit(before), 10);
+        EXPECT_GT(lit(OnScreen(link)), 10);
+        EXPECT_EQ(lit(CClipRect(0, 0, 799, Top - 2)), 0);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "ui/TgaItem.h"
 
+#include "BlockPicture.h"
 #include "WidgetCore.h"
 
 #include "app/WidgetServices.h"
@@ -154,6 +155,67 @@ TEST(TgaItem, PalettedPicturesBecomeOneBitAlphaTexturesAndTrueColourOnes565Surfa
         EXPECT_FLOAT_EQ(item.GetX(), 0.25f);
         EXPECT_FLOAT_EQ(item.GetWidth(), 40.0f / 1024.0f);
         EXPECT_FLOAT_EQ(item.GetHeight(), 24.0f / 768.0f);
+    }
+}
+
+TEST(TgaItem, EveryConverterKeepsTheBlocksOfATwoColourPicture)
+{
+    WidgetCore folder({2, false});
+    ASSERT_TRUE(folder.created) << folder.Log();
+    struct Case {
+        const char* what;
+        std::uint8_t depth;
+        bool runLength;
+        bool topRowFirst;
+        bool copied; // a true-colour picture is copied to the 16-bit screen
+    };
+    const Case cases[] = {
+        {"colour-mapped", 8, false, true, false},
+        {"colour-mapped run-length bottom-up", 8, true, false, false},
+        {"16-bit bottom-up", 16, false, false, true},
+        {"24-bit", 24, false, true, true},
+        {"24-bit run-length bottom-up", 24, true, false, true},
+        {"32-bit run-length", 32, true, true, true},
+    };
+    // An odd width: neither the file's rows nor the surface's fall on a 4-byte boundary.
+    constexpr int Width = 21;
+    constexpr int Height = 13;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTgaPicture picture;
+        picture.width = Width;
+        picture.height = Height;
+        picture.pixelDepth = c.depth;
+        picture.runLength = c.runLength;
+        picture.topRowFirst = c.topRowFirst;
+        const bool mapped = c.depth == 8;
+        // The palette converter turns index 0 into 0: the colours are entries 1 and 2.
+        if (mapped)
+            picture.colorMap = {0xFF000000, BlockRed, BlockGreen};
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                picture.pixels.push_back(mapped ? (IsRedBlock(x, y) ? 1u : 2u) : BlockColour(x, y));
+        folder.Store("Pic\\Blocks.tga", WriteTgaFile(picture));
+        CTgaItem item;
+        ASSERT_TRUE(item.Create("Blocks", "Pic\\Blocks.tga", folder.core->GetScreenSurface(), 0.0f, 0.0f, &Magenta));
+        Tarnwel::CDirectDrawSurface& surface = item.GetPicture();
+        ASSERT_EQ(surface.width, DWORD(Width));
+        EXPECT_EQ(CheckBlocks(Width, Height, surface.format,
+                              [&surface](int x, int y) { return PixelOf(surface, DWORD(x), DWORD(y)); }),
+                  "");
+
+        // The interface is the screen's size: a copy lands pixel for pixel.
+        const std::vector<DWORD> screen = PaintAlone(item);
+        const int screenWidth = int(folder.core->GetScreenWidth());
+        if (!c.copied) {
+            EXPECT_EQ(CheckScreen(screen, screenWidth, 0, 0, -1, -1, 0, 0), "");
+            continue;
+        }
+        EXPECT_EQ(CheckBlocks(Width, Height, folder.core->GetScreenSurface()->format,
+                              [&](int x, int y) { return screen[std::size_t(y) * screenWidth + x]; }),
+                  "");
+        EXPECT_EQ(screen[std::size_t(Height) * screenWidth], 0u);
+        EXPECT_EQ(screen[Width], 0u);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "core/ui/Interface.h"
 #include "core/world/Scene.h"
 
+#include <utility>
+
 namespace {
 
 constexpr const char* Running = "Running";
@@ -235,6 +237,11 @@ bool CDialogManager::StartDial(const std::string& file)
     StopDial();
     CCore& core = *CCore::GetInstance();
     CScriptManager& scripts = core.GetScriptManager();
+    // A scene that answered the end by starting a dialogue of its own gives way to this one.
+    if (m_scriptHandle != NoScript) {
+        scripts.DestroyScript(std::exchange(m_scriptHandle, NoScript));
+        m_scriptName.clear();
+    }
     const std::uint32_t handle = CScriptManager::NewHandle();
     CScene* scene = core.GetCurScenePtr();
     if (!scene)
@@ -251,11 +258,13 @@ void CDialogManager::StopDial()
 {
     if (m_scriptHandle == NoScript)
         return;
+    // The manager is without a dialogue before the scene hears of the end: a scene that starts
+    // the next dialogue in answer starts it afresh, and that one is not destroyed here.
+    const std::uint32_t handle = std::exchange(m_scriptHandle, NoScript);
+    const std::string name = std::exchange(m_scriptName, std::string());
     CCore& core = *CCore::GetInstance();
     CScriptManager& scripts = core.GetScriptManager();
     if (const CScene* scene = core.GetCurScenePtr())
-        scripts.ActionNotifyScript(scene->GetScriptHandle(), m_scriptName.c_str(), "EndOfDial", nullptr, 0);
-    scripts.DestroyScript(m_scriptHandle);
-    m_scriptHandle = NoScript;
-    m_scriptName.clear();
+        scripts.ActionNotifyScript(scene->GetScriptHandle(), name.c_str(), "EndOfDial", nullptr, 0);
+    scripts.DestroyScript(handle);
 }

@@ -70,11 +70,12 @@ public:
     virtual const CDialogSpeaker* FindSpeaker(const std::string& name) const;
     // Runs the dialogue script's Update with the game time in whole seconds.
     virtual void Update(std::uint32_t seconds);
-    // Ends any dialogue, then makes and initialises the script of file, owned by the current
-    // scene. False, with no dialogue script, without a scene or when the script cannot be made.
+    // Ends any dialogue (and one the scene started in answer), then makes and initialises the
+    // script of file, owned by the current scene. False, with no dialogue script, without a
+    // scene or when the script cannot be made.
     virtual bool StartDial(const std::string& file);
-    // Tells the current scene's script "EndOfDial" and destroys the dialogue script; the
-    // subjects and speakers stay.
+    // Leaves the manager without a dialogue, tells the current scene's script "EndOfDial",
+    // which may start the next one, and destroys the old script; the subjects and speakers stay.
     virtual void StopDial();
 
     //-- State, for the game's interface and dialogue manager

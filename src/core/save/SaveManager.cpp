@@ -19,10 +19,12 @@
 #include "platform/win32/Time.h"
 #include "script/ScriptGlobals.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -203,9 +205,11 @@ bool CSaveManager::SaveGame(int slot, const char* description, int userValue)
     (void)userValue;
     std::string path;
     bool catalogue = false;
+    // A slot of 0 or more is always its catalogue file, described or not, so that the quick
+    // save (slot 0, no description) lands where the quick load (catalogue entry 0) reads.
     if (slot <= -2) {
         path = WorkPath(-slot);
-    } else if (!description) {
+    } else if (slot == -1 && !description) {
         path = TemporaryPath();
     } else {
         path = CataloguePath(slot);
@@ -365,9 +369,23 @@ bool CSaveManager::RestoreGame(int slot, int userValue)
     // Entries read before a failure stay applied.
     for (std::uint32_t i = 0; read && i < count; ++i)
         read = ReadState(file.get()) > 0;
-    if (!read)
+    if (!read) {
         LogReadError("RestoreGame", path);
-    return read;
+        return false;
+    }
+    EndRestore();
+    return true;
+}
+
+void CSaveManager::EndRestore()
+{
+    const bool pending = std::exchange(m_restorePending, false);
+    // A save made with an empty inventory holds no item name to empty it on.
+    const bool inventoryMarked = std::any_of(m_variables.begin(), m_variables.end(),
+                                             [](const auto& variable) { return variable.second == ItemNameEntry; });
+    CInterface* inventory = CCore::GetInstance()->GetMainInterface();
+    if (pending && inventoryMarked && inventory)
+        inventory->ClearItems();
 }
 
 int CSaveManager::ReadState(std::FILE* file)
@@ -503,6 +521,7 @@ void CSaveManager::UpdateTextSav(const char* profile)
     }
     m_profile = name;
     const std::string folder = ProfileFolder();
+    RemoveStaleTemporaries(folder);
     WIN32_FIND_DATAA found;
     const HANDLE search = FindFirstFileA((folder + "\\Save.*").c_str(), &found);
     m_anySave = search != INVALID_HANDLE_VALUE;
@@ -524,6 +543,23 @@ void CSaveManager::UpdateTextSav(const char* profile)
         m_texts.push_back(std::move(description));
         m_paths.push_back(path);
     }
+}
+
+void CSaveManager::RemoveStaleTemporaries(const std::string& folder)
+{
+    // Saves are written on the main thread only: no save is under way while the catalogue is
+    // read, so every new file of a save still there was left by one that never finished.
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((folder + "\\" + ReplacingPrefix + "Save*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::string> names;
+    do
+        names.emplace_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    for (const std::string& stale : names)
+        DeleteFileA((folder + "\\" + stale).c_str());
 }
 
 const char* CSaveManager::GetTextSav(int index) const
@@ -558,8 +594,18 @@ bool CSaveManager::CreateSurfaces(DWORD width, DWORD height)
     m_height = height;
     m_shown.reset();
     m_capture.reset();
+    m_lastImage.reset();
+    m_fileImage.reset();
+    // A size no image takes is a failed start-up, not saves that fail later one by one.
+    if (width == 0 || height == 0 || width > MaxImageSide || height > MaxImageSide)
+        return false;
     m_lastImage = NewImage(width, height);
     m_fileImage = NewImage(width, height);
+    if (m_lastImage->IsEmpty() || m_fileImage->IsEmpty()) {
+        m_lastImage.reset();
+        m_fileImage.reset();
+        return false;
+    }
     MakeDisplaySurfaces();
     return true;
 }

@@ -40,9 +40,10 @@ public:
     CSaveManager(const CSaveManager&) = delete;
     CSaveManager& operator=(const CSaveManager&) = delete;
 
-    // Writes a saved game: slot -2 and below the work file numbered -slot, without a
-    // description the temporary save, with one the catalogue file of the slot. The file is
-    // replaced only once the new one is complete. userValue is a derived class's.
+    // Writes a saved game: slot -2 and below the work file numbered -slot, slot -1 without a
+    // description the temporary save, any other the catalogue file of the slot ("temporaire"
+    // when not described). The file is replaced only once the new one is complete. userValue
+    // is a derived class's.
     virtual bool SaveGame(int slot, const char* description, int userValue);
     // Reads a saved game back and applies its entries as they come: slot -2 and below the work
     // file, -1 the temporary save, 0 and above catalogue entry slot.
@@ -53,8 +54,9 @@ public:
     virtual bool IsEmptySav(int slot);
     // False in the base; value is not touched.
     virtual bool GetUserdataSav(int slot, int& value);
-    // Makes the profile current and rebuilds the catalogue. A name that is not one folder
-    // name is refused with a line: no profile is current then.
+    // Makes the profile current, removes the new files that interrupted saves left in its
+    // folder and rebuilds the catalogue. A name that is not one folder name is refused with a
+    // line: no profile is current then.
     virtual void UpdateTextSav(const char* profile);
     // Writes the state entries of the marked variables in name order; their count, or -1.
     virtual int WriteState(std::FILE* file);
@@ -76,7 +78,8 @@ public:
     // (x, y).
     void DrawThumbnail(int x, int y, Tarnwel::CDirectDrawSurface* target, int unused);
     // The thumbnail images at scale times the screen size, rounded, or of the given size.
-    // Returns true.
+    // False, with no images, for a side of 0 or past MaxImageSide or images that cannot be
+    // allocated; a surface the device refuses throws, as the display does.
     bool CreateSurfaces(float scale);
     bool CreateSurfaces(DWORD width, DWORD height);
     // The display-format surfaces go before a display reset and come back after it, filled
@@ -109,9 +112,14 @@ protected:
     bool ReadHeader(std::FILE* file, std::uint32_t& count);
     // The one line of a damaged save.
     static void LogReadError(const char* operation, const std::string& path);
+    // After the last entry of a whole restore: the inventory is emptied when it is marked and
+    // no item name came to empty it.
+    void EndRestore();
 
 private:
     bool WriteFile(std::FILE* file, const std::string& description, bool thumbnail);
+    // The new files of saves that an interrupted write left in the profile folder.
+    static void RemoveStaleTemporaries(const std::string& folder);
     std::string Date() const;
     void MakeDisplaySurfaces();
 

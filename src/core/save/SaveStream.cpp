@@ -97,7 +97,7 @@ bool ReadF32(std::FILE* file, float& value)
 bool ReadText(std::FILE* file, std::string& text)
 {
     std::uint32_t length = 0;
-    if (!ReadU32(file, length) || length > MaxText)
+    if (!ReadU32(file, length))
         return false;
     // Asking the file for its size costs two system calls, as much as reading a whole entry:
     // short texts, whose buffer is small whatever the file, are read straight and fail on a

@@ -13,9 +13,6 @@
 
 namespace SaveStream {
 
-// The longest name or text value a reader takes.
-constexpr std::size_t MaxText = 1u << 20;
-
 bool WriteU8(std::FILE* file, std::uint8_t value);
 bool WriteU32(std::FILE* file, std::uint32_t value);
 bool WriteF32(std::FILE* file, float value);
@@ -28,7 +25,8 @@ std::size_t Left(std::FILE* file);
 bool ReadU8(std::FILE* file, std::uint8_t& value);
 bool ReadU32(std::FILE* file, std::uint32_t& value);
 bool ReadF32(std::FILE* file, float& value);
-// False for a length above MaxText or beyond the end of the file; text stays as it was.
+// False for a length beyond the end of the file; text stays as it was. Any length a writer
+// gives is taken, so whatever a save holds reads back.
 bool ReadText(std::FILE* file, std::string& text);
 bool ReadBytes(std::FILE* file, void* data, std::size_t size);
 bool Skip(std::FILE* file, std::size_t count);

@@ -195,7 +195,7 @@ bool CScene::Create(std::uint32_t fileId, std::string& name, std::unique_ptr<CSc
     }
     std::uint32_t itemCount = 0;
     if (!ReadCount(fileId, SmallestItem, itemCount)) {
-        DebugLog("Erreur( CSceneLoader \\ Create ):Erreur lecture item !\n");
+        DebugLog("Erreur( CScene \\ Create ):Erreur lecture nombre d'items !\n");
         return false;
     }
     for (std::uint32_t i = 0; i < itemCount; ++i) {

@@ -160,7 +160,11 @@ bool CScene::CreateItems()
     m_sceneMemory = 0;
     for (const std::unique_ptr<CItemRecord>& record : m_records) {
         const bool ignored = core.IsIgnoredItem(record->itemName.c_str());
-        if (ignored && record->item) {
+        if (ignored && record->item && record->item == m_viewItem) {
+            // The zones and sprite characters were made on the view and keep it.
+            DebugLog("Erreur( CScene \\ CreateItems ) : La vue %s de la scene ne peut etre ignoree !\n",
+                     record->itemName.c_str());
+        } else if (ignored && record->item) {
             Forget(record->item);
             delete record->item;
             record->item = nullptr;

@@ -56,7 +56,8 @@ public:
     virtual bool Activate();
     // Hands the sprite states and the 3D items to the decor and deletes the other items.
     virtual bool UnActivate();
-    // Makes the items that are missing and not ignored, and deletes the ignored ones.
+    // Makes the items that are missing and not ignored, and deletes the ignored ones but the
+    // view item, which the zones and sprite characters hold.
     bool CreateItems();
     // Deletes every item; with keep3DItems the 3D items pass to the decor instead. True.
     bool DestroyItems(bool keep3DItems);

@@ -15,8 +15,10 @@ CDirect3DSurface::CDirect3DSurface(CDirect3DDevice* device, IDirect3DSurface9* s
 CDirect3DSurface::CDirect3DSurface(CDirect3DDevice* device, DWORD width, DWORD height, DWORD format, bool systemMemory)
     : m_device(device)
 {
-    m_device->AddSurface(this);
+    // Listed only once made: a surface the device refuses throws out of here, and no
+    // destructor would take it off the device's list again.
     Initialize(width, height, format, systemMemory);
+    m_device->AddSurface(this);
 }
 
 CDirect3DSurface::~CDirect3DSurface()

@@ -5,7 +5,8 @@
 bool CTextTiles::Create(DWORD width, DWORD height)
 {
     m_created = false;
-    if (!m_textSurface.Create(width, height, PF_X8R8G8B8, 0))
+    // In system memory: text is rendered into it and read back by the processor.
+    if (!m_textSurface.Create(width, height, PF_X8R8G8B8, Tarnwel::DrawableSystemMemory))
         return false;
     for (std::size_t i = 0; i < TileSizes.size(); ++i)
         if (!m_tiles[i].Create(TileSizes[i], TileSizes[i], PF_A8R8G8B8, Tarnwel::DrawableTexture))

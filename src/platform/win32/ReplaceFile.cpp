@@ -2,14 +2,47 @@
 
 #include "platform/win32/PathMapping.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+namespace {
+
+// The folder part of a host path, "." for a bare name.
+std::string FolderOf(const std::string& hostPath)
+{
+    const std::size_t slash = hostPath.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+std::string TemporaryFor(const std::string& hostPath)
+{
+    const std::size_t slash = hostPath.find_last_of('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return hostPath.substr(0, name) + ReplacingPrefix + hostPath.substr(name) + ".XXXXXX";
+}
+
+// The rename is an entry of the folder: until the folder is flushed a power cut may bring
+// back the old entry, or none. The file is in place either way, so a folder that cannot be
+// flushed fails nothing.
+void SyncFolder(const std::string& hostPath)
+{
+    const int folder = ::open(FolderOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
+} // namespace
+
 bool WriteFileReplacing(const std::string& hostPath, const std::function<bool(std::FILE*)>& write)
 {
-    std::string temporary = hostPath + ".XXXXXX";
+    std::string temporary = TemporaryFor(hostPath);
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return false;
@@ -28,6 +61,7 @@ bool WriteFileReplacing(const std::string& hostPath, const std::function<bool(st
         std::remove(temporary.c_str());
         return false;
     }
+    SyncFolder(hostPath);
     NotePathChanged(hostPath);
     return true;
 }
