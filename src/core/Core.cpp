@@ -147,6 +147,9 @@ void CCore::Destroy()
     while (m_curModule)
         EndCurModule();
     m_moduleStack.clear();
+    // What a script ended while a call still held it goes now, while the services it needs
+    // are there, even when shutdown itself runs inside such a call.
+    m_retired.DeleteAll();
     if (const auto releaseFaces = CCoreServices::Get().releaseWarpFaces)
         releaseFaces();
     m_levelToDelete.clear();

@@ -10,6 +10,7 @@
 #include "core/CursorState.h"
 #include "core/InputRecorder.h"
 #include "core/NamedSurface.h"
+#include "core/RetiredObjects.h"
 #include "core/database/DataBase.h"
 #include "core/dialogue/DialogManager.h"
 #include "display/DisplayLink.h"
@@ -130,7 +131,8 @@ public:
     static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // The keyboard's key-release handler: Alt+F4 ends the program with code 0.
     void OnKeyEvent();
-    // The window's activation handler: a display that went inactive gets a reset queued.
+    // The window's activation handler: a display that went inactive gets a reset queued,
+    // unless the script host has a debugger link.
     void OnDeviceLost();
     // Centres the mouse on the point; the core itself does nothing with it.
     void SetMousePosition(float x, float y)
@@ -149,11 +151,13 @@ public:
     bool SetMemoVar(const char* key, const char* value) const;
 
     //-- Core items: widgets that belong to the core rather than to a scene; owned
-    // Appends an item the caller has created and set up. Returns true.
+    // Appends an item the caller has created and set up; false for one already listed.
     bool CreateItem(CItem* item);
-    // Deletes and removes the item when it is in the list; false otherwise.
+    // Removes the item when it is in the list and deletes it once every holder the core and
+    // its interfaces keep has let go (cursor entries, the cursor item, the interfaces' lists
+    // and drags); false otherwise. Destroyed from a script's handler, it is retired.
     bool DestroyItem(CItem* item);
-    // Deletes and removes the first item of exactly that name; false when none has it.
+    // The same for the first item of exactly that name; false when none has it.
     bool DestroyItemByName(const char* name);
     // The first item of that name in any capitals, else null.
     CItem* FindCoreItem(const char* name) const;
@@ -163,6 +167,23 @@ public:
     virtual void ReleaseItems();
     virtual void RefreshItems();
     const std::vector<std::unique_ptr<CItem>>& GetCoreItems() const { return m_items; }
+
+    //-- Objects that a script or a callback ends while a caller holds them (modules, the
+    // interfaces' areas, the message box, items): held around the calls into scripts
+    CRetiredObjects& GetRetiredObjects() { return m_retired; }
+    // Retires object with the installed core (leaving the pointer null), or deletes it at once
+    // when there is no core.
+    template <typename T>
+    static void Retire(std::unique_ptr<T>& object)
+    {
+        if (!object)
+            return;
+        if (CCore* core = GetInstance()) {
+            core->m_retired.Retire(std::move(object));
+            return;
+        }
+        object.reset();
+    }
 
     //-- Names that scenes leave out, compared exactly
     bool IsIgnoredItem(const char* name) const;
@@ -204,7 +225,9 @@ public:
     void EndTransitionNow();
     bool IsWorldUpdateDuringTransition() const { return m_worldUpdateDuringTransition; }
     void ClearWorldUpdateDuringTransition() { m_worldUpdateDuringTransition = false; }
-    // The full-screen picture drawn over the world, in place of any earlier one.
+    // The full-screen picture drawn over the world, in place of any earlier one; false, with
+    // its line, when the widget cannot be made or created (a widget that failed its Create stays
+    // the mask until DestroyMask).
     bool CreateMask(const char* file);
     void DestroyMask();
     CTgaItemBase* GetMask() const { return m_mask.get(); }
@@ -213,7 +236,8 @@ public:
     bool BuildPrintManager();
     void DestroyPrintManager();
     CPrintManagerBase* GetPrintManager() const { return m_printManager.get(); }
-    // Makes and creates the menu screen once after start-up; showing it is another matter.
+    // Stops every registered bank's sounds, then makes and creates the menu screen once
+    // after start-up; showing it is another matter.
     bool BuildMenuScreen();
     // Takes ownership of menu, in place of the current one (which is not deleted).
     void SetMenuScreen(CMenuBase* menu);
@@ -679,6 +703,9 @@ private:
     CMouseButtons m_previousMouseButtons;
     // Core items and the names scenes leave out.
     std::vector<std::unique_ptr<CItem>> m_items;
+    // Clears every holder of the core and its interfaces that keeps item.
+    void ForgetItem(const CItem* item);
+    void RetireItem(std::vector<std::unique_ptr<CItem>>::iterator listed);
     std::map<std::string, bool> m_ignoredItems;
     bool m_sceneItemsChanged = false;
     std::string m_overKey;
@@ -820,4 +847,6 @@ private:
     void DestroySoundBank();
     std::unique_ptr<CSoundManagerEx> m_soundBank;
     std::map<CSoundManagerEx*, std::uint32_t> m_soundBanks;
+    // Emptied by Destroy; declared last, so that anything left goes before the other members.
+    CRetiredObjects m_retired;
 };

@@ -173,15 +173,23 @@ void CCore::ActivateCurModule()
         return;
     m_curModule = std::move(m_moduleStack.back().module);
     m_moduleStack.pop_back();
-    if (m_curModule->Start()) {
+    // Its script may end the module from Start (StopPuzzleIm): it is then retired until Start
+    // has returned, and nothing more is done for it.
+    const CRetiredObjects::CScope scope(m_retired);
+    CScriptObject* module = m_curModule.get();
+    const bool started = module->Start();
+    const bool ended = m_curModule.get() != module;
+    if (!ended && started) {
         ResumeModule();
         m_moduleRunning = true;
-    } else {
+    } else if (!ended) {
         PostEndModule();
     }
     if (m_curInterface)
         m_curInterface->ClearHoveredArea();
-    m_moduleViewFlags[m_curModule.get()] = m_centeredView;
+    if (ended)
+        return;
+    m_moduleViewFlags[module] = m_centeredView;
     CenterView(false);
 }
 
@@ -197,7 +205,8 @@ void CCore::RestoreModuleView(const CScriptObject* module)
 void CCore::DeleteCurModule()
 {
     RestoreModuleView(m_curModule.get());
-    m_curModule.reset();
+    // Ended from its own update or Start, the module is retired until that call is over.
+    m_retired.Retire(std::move(m_curModule));
     // The click that closed the module is consumed.
     m_mouseButtons = CMouseButtons{};
 }

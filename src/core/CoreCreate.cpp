@@ -63,8 +63,10 @@ bool CCore::Create(const CCoreCreateInfo* info)
     m_curInterface = info->mainInterface;
     m_mainInterface = info->mainInterface;
     // Owned from here, as the interfaces are, so that a start-up failing before its
-    // thumbnails are made still deletes it.
-    m_saveManager.reset(info->saveManager);
+    // thumbnails are made still deletes it. A Create again after a failed one may hand the
+    // manager already held.
+    if (info->saveManager != m_saveManager.get())
+        m_saveManager.reset(info->saveManager);
 
     InitialisalizeLoader();
 

@@ -108,9 +108,13 @@ std::uint32_t CCore::UpdateModule()
 {
     const std::uint32_t time = ReadFrameTime();
     if (m_curModule) {
+        // A module that its script ends in its update is retired and deleted once the update
+        // has returned; the module drawn is the one current then.
+        const CRetiredObjects::CScope scope(m_retired);
         m_curModule->Update(time);
-        m_curModule->Draw();
     }
+    if (m_curModule)
+        m_curModule->Draw();
     if (IsChangePending() || m_videoPlaying) {
         StartTransition(ModuleLeftTransition);
         return EndFrame;

@@ -1,10 +1,22 @@
 #include "core/Core.h"
 
 #include "core/Item.h"
+#include "core/ui/Interface.h"
+#include "core/ui/SprItemBase.h"
 #include "core/world/Scene.h"
 #include "foundation/CaseFold.h"
 
 #include <algorithm>
+
+namespace {
+
+// Matches the list's entry of that very item.
+auto Holding(const CItem* item)
+{
+    return [item](const std::unique_ptr<CItem>& kept) { return kept.get() == item; };
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // Core items
@@ -12,17 +24,19 @@
 
 bool CCore::CreateItem(CItem* item)
 {
+    // The list owns its items: one listed twice would be deleted twice.
+    if (item && std::any_of(m_items.begin(), m_items.end(), Holding(item)))
+        return false;
     m_items.emplace_back(item);
     return true;
 }
 
 bool CCore::DestroyItem(CItem* item)
 {
-    const auto found =
-        std::find_if(m_items.begin(), m_items.end(), [item](const auto& kept) { return kept.get() == item; });
+    const auto found = std::find_if(m_items.begin(), m_items.end(), Holding(item));
     if (found == m_items.end())
         return false;
-    m_items.erase(found);
+    RetireItem(found);
     return true;
 }
 
@@ -33,8 +47,42 @@ bool CCore::DestroyItemByName(const char* name)
                                     [wanted](const auto& item) { return item && item->GetName() == wanted; });
     if (found == m_items.end())
         return false;
-    m_items.erase(found);
+    RetireItem(found);
     return true;
+}
+
+void CCore::RetireItem(std::vector<std::unique_ptr<CItem>>::iterator listed)
+{
+    std::unique_ptr<CItem> item = std::move(*listed);
+    m_items.erase(listed);
+    ForgetItem(item.get());
+    m_retired.Retire(std::move(item));
+}
+
+void CCore::ForgetItem(const CItem* item)
+{
+    if (!item)
+        return;
+    // An emptied lock would refuse every other cursor: the default one comes back, as when
+    // code empties the lock.
+    const bool lockGoes = m_curCursor == static_cast<int>(LockedCursor) && LockedCursor < m_cursorCount &&
+                          m_cursors[LockedCursor].item == item;
+    for (std::uint32_t i = 0; i < m_cursorCount; ++i)
+        if (m_cursors[i].item == item)
+            m_cursors[i] = CCursorEntry{};
+    if (lockGoes)
+        m_curCursor = DefaultCursor;
+    if (m_drawnCursor == item)
+        m_drawnCursor = nullptr;
+    if (m_cursorItem == item)
+        ClearCursorItem();
+    if (m_mainInterface)
+        m_mainInterface->ForgetItem(item);
+    if (m_curInterface && m_curInterface != m_mainInterface)
+        m_curInterface->ForgetItem(item);
+    for (const CWaitingModule& waiting : m_moduleStack)
+        if (waiting.interface)
+            waiting.interface->ForgetItem(item);
 }
 
 CItem* CCore::FindCoreItem(const char* name) const

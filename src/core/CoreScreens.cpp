@@ -71,12 +71,12 @@ bool CCore::CreateMask(const char* file)
         return false;
     }
     const std::uint32_t colour = MaskColour;
-    // A mask that could not be made is not kept: it would be painted over every world frame.
-    if (!mask->Create("Mask", file, GetScreenSurface(), 0.0f, 0.0f, &colour)) {
+    // A widget whose Create failed stays the mask until DestroyMask: it paints nothing.
+    m_mask = std::move(mask);
+    if (!m_mask->Create("Mask", file, GetScreenSurface(), 0.0f, 0.0f, &colour)) {
         DebugLog("Erreur( CCore \\ CreateMask ) : Erreur creation tga !\n");
         return false;
     }
-    m_mask = std::move(mask);
     return true;
 }
 
@@ -109,6 +109,7 @@ void CCore::DestroyPrintManager() { m_printManager.reset(); }
 
 bool CCore::BuildMenuScreen()
 {
+    StopAllSoundManagers();
     StartTransition(MenuTransition);
     if (!m_menuScreen) {
         const auto newMenu = CCoreServices::Get().newMenu;

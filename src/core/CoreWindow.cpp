@@ -91,7 +91,8 @@ void CCore::OnKeyEvent()
 
 void CCore::OnDeviceLost()
 {
-    if (!CDisplay::IsActive())
+    // Switching to the debugger's client must not tear the scene down and build it again.
+    if (!CDisplay::IsActive() && !CLuaDebugServer::Get())
         PostResetDisplay();
 }
 

@@ -35,7 +35,9 @@ CTxtItem::~CTxtItem() { CTxtItem::Reset(); }
 void CTxtItem::Reset()
 {
     CItem::Reset();
-    Show(nullptr, nullptr);
+    // A borrowed buffer stays shown: its owner lets it go.
+    if (m_owned != nullptr)
+        Show(nullptr, nullptr);
 }
 
 void CTxtItem::Show(std::unique_ptr<char[]> owned, const char* text)

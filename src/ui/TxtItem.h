@@ -26,7 +26,7 @@ public:
     CTxtItem() = default;
     ~CTxtItem() override;
 
-    // CItem::Reset, then an owned text is freed; a borrowed one is only let go.
+    // CItem::Reset, then an owned text is freed; a borrowed one stays shown.
     void Reset() override;
     // The frame, then on the screen the shadow and the text; into any other target surface
     // the text alone, at the surface's origin.

@@ -152,6 +152,55 @@ TEST_F(CoreCommandsTest, ServingPassesOverThePostedRecords)
     }
 }
 
+// A module whose script ends it at once from its Start (StopPuzzleIm); Start goes on
+// afterwards, as the caller of a script does.
+class EndedInStart : public Inert<> {
+public:
+    explicit EndedInStart(std::string tag) : m_tag(std::move(tag)) {}
+    ~EndedInStart() override { g_calls.push_back("~" + m_tag); }
+    bool Start() override
+    {
+        g_calls.push_back("Start " + m_tag);
+        CCore::GetInstance()->EndCurModule();
+        g_calls.push_back("Start " + m_tag + " goes on");
+        return true;
+    }
+
+private:
+    std::string m_tag;
+};
+
+TEST_F(CoreCommandsTest, AModuleEndedInItsOwnStartGoesOnceStartHasReturned)
+{
+    struct Case {
+        const char* name;
+        bool waiting;
+        std::vector<std::string> calls;
+        // The view as it stands afterwards: the ended module turned nothing off.
+        bool centred;
+    };
+    const Case cases[] = {
+        {"alone", false, {"Start B", "Start B goes on", "~B"}, true},
+        {"over a waiting module", true, {"Start A", "Start B", "Start B goes on", "~B"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.waiting)
+            Core().PostStartModule(new TestModule("A", true));
+        Core().PostStartModule(new EndedInStart("B"));
+        Core().CenterView(true);
+        EXPECT_EQ(Serve(), c.calls);
+        // Nothing is done for the module that went: it neither runs nor keeps a view flag.
+        EXPECT_EQ(Core().IsModuleRunning(), c.waiting);
+        EXPECT_EQ(Core().GetCurModule() != nullptr, c.waiting);
+        EXPECT_TRUE(Core().GetCommands().empty());
+        EXPECT_EQ(Core().IsCenteredView(), c.centred);
+        while (Core().GetCurModule())
+            Core().EndCurModule();
+        g_calls.clear();
+    }
+}
+
 TEST_F(CoreCommandsTest, ModulesStackAndComeBackWithTheirInterfaceAndView)
 {
     CInterface* main = Core().GetCurInterface();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -235,6 +236,31 @@ TEST(CoreCreateTest, ASecondCreateIsRefusedAndTouchesNothing)
               Strings{"Erreur( CCore \\ Create ) : Erreur l'objet Core ne peut être instancié qu'une fois !\n"});
     EXPECT_TRUE(core.IsCreated());
     EXPECT_EQ(core.GetMainInterface(), first);
+}
+
+TEST(CoreCreateTest, ACreateAgainAfterAFailedOneKeepsTheSaveManagerItHolds)
+{
+    // The save manager notes its deletion.
+    class NotedSaves : public CSaveManager {
+    public:
+        ~NotedSaves() override { g_calls.push_back("~SaveManager"); }
+    };
+    CoreFolder folder;
+    TestCore& core = folder.MakeCore();
+    auto* saves = new NotedSaves;
+    core.createWindow = false;
+    CCoreCreateInfo info = folder.MakeInfo();
+    info.saveManager = saves;
+    ASSERT_FALSE(core.Create(&info));
+    ASSERT_EQ(core.GetSaveManager(), saves);
+    // The game tries again with the same objects.
+    core.createWindow = true;
+    g_calls.clear();
+    ASSERT_TRUE(core.Create(&info)) << folder.Log();
+    EXPECT_EQ(core.GetSaveManager(), saves);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "~SaveManager"), 0);
+    core.Destroy();
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "~SaveManager"), 1);
 }
 
 // The log opens at step 5, so the lines of the first steps show once a start-up that stopped

@@ -8,6 +8,7 @@
 #include "display/surface/PixelFormat.h"
 #include "platform/win32/DropFiles.h"
 #include "platform/win32/Messages.h"
+#include "script/LuaDebugServer.h"
 #include "sprconv/SpriteWriter.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,27 @@ TEST(CoreWindowProcTest, GameTimeStandsStillWhileInactiveAndALostDisplayQueuesOn
     // Reactivation queues nothing more.
     EXPECT_EQ(core.GetCommands().size(), 1u);
     CCore::SetClockFunction(previous);
+}
+
+TEST(CoreWindowProcTest, WithADebuggerLinkALostDisplayQueuesNoReset)
+{
+    CoreFolder folder;
+    TestCore& core = folder.MakeCore();
+    ASSERT_TRUE(folder.Create());
+    Send(core, WM_ACTIVATEAPP, TRUE);
+    // Switching to the debugger's client leaves the scene as it is.
+    auto* link = new CLuaDebugServer(core.GetWindowHandle());
+    CLuaDebugServer::Set(link);
+    Send(core, WM_ACTIVATEAPP, FALSE);
+    EXPECT_TRUE(core.GetCommands().empty());
+    Send(core, WM_ACTIVATEAPP, TRUE);
+    CLuaDebugServer::Set(nullptr);
+    delete link;
+    Send(core, WM_ACTIVATEAPP, FALSE);
+    ASSERT_EQ(core.GetCommands().size(), 1u);
+    EXPECT_EQ(core.GetCommands()[0].type, CCoreCommand::ResetDisplay);
+    // The window stays active for the next tests.
+    Send(core, WM_ACTIVATEAPP, TRUE);
 }
 
 // Releases a key as the keyboard read does, with Alt held or not.

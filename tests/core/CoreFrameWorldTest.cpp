@@ -40,6 +40,28 @@ public:
     bool requestScene = false;
 };
 
+// A module whose script may end it at once from its update, as StopPuzzleIm does; the update
+// goes on afterwards, as the caller of a script does.
+class SelfEndingModule : public Inert<> {
+public:
+    SelfEndingModule(std::string tag, bool endsItself) : m_tag(std::move(tag)), m_endsItself(endsItself) {}
+    ~SelfEndingModule() override { g_calls.push_back("~" + m_tag); }
+    bool Start() override { return true; }
+    void Update(std::uint32_t) override
+    {
+        g_calls.push_back(m_tag + "::Update");
+        if (!m_endsItself)
+            return;
+        CCore::GetInstance()->EndCurModule();
+        g_calls.push_back(m_tag + "::Update goes on");
+    }
+    void Draw() override { g_calls.push_back(m_tag + "::Draw"); }
+
+private:
+    std::string m_tag;
+    bool m_endsItself;
+};
+
 // A panorama-kind scene with its own camera transform.
 class PlacedScene : public CScene {
 public:
@@ -263,6 +285,41 @@ TEST_F(CoreFrameWorldTest, AnOpenModuleIsUpdatedAndDrawnInPlaceOfTheWorld)
     Frame();
     EXPECT_EQ(Only(TakeCalls(), {"~Module", "RestaureWarpState"}), (Strings{"RestaureWarpState", "~Module"}));
     EXPECT_FALSE(Core().IsModuleRunning());
+}
+
+TEST_F(CoreFrameWorldTest, AModuleEndedInItsOwnUpdateGoesOnceTheUpdateHasReturned)
+{
+    struct Case {
+        const char* name;
+        bool waiting;
+        Strings calls;
+    };
+    const Case cases[] = {
+        {"alone",
+         false,
+         {"Top::Update", "Top::Update goes on", "~Top", "OnPreDrawInterface", "Interface::Draw main",
+          "OnPostDrawInterface"}},
+        // The module under it comes back and is drawn in its place.
+        {"over a waiting module",
+         true,
+         {"Top::Update", "Top::Update goes on", "~Top", "Under::Draw", "OnPreDrawInterface", "Interface::Draw main",
+          "OnPostDrawInterface"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.waiting)
+            Core().PostStartModule(new SelfEndingModule("Under", false));
+        Core().PostStartModule(new SelfEndingModule("Top", true));
+        TakeCalls();
+        Frame();
+        EXPECT_EQ(
+            Only(TakeCalls(), {"Top", "~Top", "Under", "OnPreDrawInterface", "Interface::Draw", "OnPostDrawInterface"}),
+            c.calls);
+        EXPECT_EQ(Core().GetRetiredObjects().GetCount(), 0u);
+        EXPECT_EQ(Core().IsModuleRunning(), c.waiting);
+        while (Core().GetCurModule())
+            Core().EndCurModule();
+    }
 }
 
 TEST_F(CoreFrameWorldTest, TheMenuScreenIsUpdatedAndDrawnInMenuScreenMode)

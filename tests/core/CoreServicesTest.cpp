@@ -220,7 +220,7 @@ TEST_F(CoreTransitionTest, StateAndTheEndReachTheRunningOneOnly)
 // The mask, the print manager and the menu screen
 // ---------------------------------------------------------------------------------------
 
-TEST_F(CoreServicesTest, MaskIsMadeInPlaceOfTheOldOneAndAFailedOneIsNotKept)
+TEST_F(CoreServicesTest, MaskIsMadeInPlaceOfTheOldOneAndAFailedOneStaysUntilDestroyed)
 {
     ASSERT_TRUE(folder.Create());
     CCore& created = *folder.core;
@@ -235,26 +235,41 @@ TEST_F(CoreServicesTest, MaskIsMadeInPlaceOfTheOldOneAndAFailedOneIsNotKept)
     struct Case {
         const char* file;
         ServiceSwitches switches;
+        bool made;
+        // Whether a widget is the mask afterwards.
+        bool kept;
         const char* line;
     };
-    const Case failures[] = {
-        {"Tga\\Mask.tga", {true, false, true}, "Erreur( CCore \\ CreateMask ) : Erreur allocation tga !"},
-        {"Tga\\Mask.tga", {false, true, true}, "Erreur( CCore \\ CreateMask ) : Erreur creation tga !"},
-        {"Tga\\Missing.tga", {false, false, true}, "Erreur( CCore \\ CreateMask ) : Erreur creation tga !"},
-        {"..\\..\\Bin\\config.ini", {false, false, true}, "Nom de fichier refuse"},
+    const Case cases[] = {
+        {"Tga\\Mask.tga", {true, false, true}, false, false, "Erreur( CCore \\ CreateMask ) : Erreur allocation tga !"},
+        {"Tga\\Mask.tga", {false, true, true}, false, true, "Erreur( CCore \\ CreateMask ) : Erreur creation tga !"},
+        // A picture that cannot be read is the widget's checkerboard: the mask is made.
+        {"Tga\\Missing.tga", {false, false, true}, true, true, nullptr},
+        {"..\\..\\Bin\\config.ini", {false, false, true}, true, true, "Nom de fichier refuse"},
     };
-    for (const Case& c : failures) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(created.CreateMask("Tga\\Mask.tga"));
         g_services = c.switches;
         g_calls.clear();
-        EXPECT_FALSE(created.CreateMask(c.file));
-        EXPECT_EQ(created.GetMask(), nullptr);
+        folder.TakeLog();
+        EXPECT_EQ(created.CreateMask(c.file), c.made);
+        EXPECT_EQ(created.GetMask() != nullptr, c.kept);
         EXPECT_EQ(g_calls.front(), "Tga::Reset");
-        // The old mask goes first; a widget whose Create failed goes too.
-        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "~Tga Mask"), c.switches.failAllocation ? 1 : 2);
-        EXPECT_NE(folder.Log().find(c.line), std::string::npos);
+        // The old mask goes first; the new widget, made or not, stays.
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "~Tga Mask"), 1);
+        const std::string log = folder.TakeLog();
+        if (c.line)
+            EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("CreateMask"), std::string::npos) << log;
         g_services = {false, false, true};
+        if (!c.kept)
+            continue;
+        g_calls.clear();
+        created.DestroyMask();
+        EXPECT_EQ(g_calls, (std::vector<std::string>{"Tga::Reset", "~Tga Mask"}));
+        EXPECT_EQ(created.GetMask(), nullptr);
     }
     ASSERT_TRUE(created.CreateMask("Tga\\Mask.tga"));
     g_calls.clear();

@@ -21,6 +21,7 @@
 #include "strtab/StringTableWriter.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -166,6 +167,23 @@ TEST_F(CoreSoundTest, RegistryFansOutTheCategoryVolumesAndTheStop)
     EXPECT_EQ(core.GetSoundManagerCount(), 1u);
 }
 
+TEST_F(CoreSoundTest, BuildingTheMenuScreenStopsEveryBanksSoundsFirst)
+{
+    TestCore& core = Created();
+    CSoundManagerEx& own = *core.GetSoundBank();
+    CSoundManagerEx other;
+    ASSERT_TRUE(core.RegisterSoundManager(&other));
+    for (CSoundManagerEx* bank : {&own, &other}) {
+        ASSERT_TRUE(bank->CreateSound("beep", "snd\\beep.wav", Sfx, false, true));
+        ASSERT_TRUE(bank->PlaySound("beep", -1, true));
+    }
+    // No menu screen can be made here: the stop comes before that all the same.
+    EXPECT_FALSE(core.BuildMenuScreen());
+    EXPECT_FALSE(own.IsSndPlaying("beep"));
+    EXPECT_FALSE(other.IsSndPlaying("beep"));
+    EXPECT_TRUE(core.UnRegisterSoundManager(&other));
+}
+
 TEST_F(CoreSoundTest, InterfacesAndDecorsOwnRegisteredBanks)
 {
     FillServiceSlots();
@@ -210,6 +228,39 @@ TEST_F(CoreSoundTest, InterfacesAndDecorsOwnRegisteredBanks)
     EXPECT_EQ(core.GetSoundManagerCount(), 1u);
     EXPECT_EQ(core.GetCurInterface()->GetDecorSoundBank(), nullptr);
     EXPECT_EQ(decor.GetLoadedSounds().size(), 1u);
+}
+
+TEST_F(CoreSoundTest, AnInterfaceReloadedWhileItsBankTellsOfASoundRetiresTheBank)
+{
+    folder.root.Write("Datas/CMN/CMN/Scp/Reloading.scp",
+                      "RELOADING = {}\nHeard = Heard or 0\nfunction RELOADING.SoundNotify(name, first, second, value)\n"
+                      "  Heard = Heard + 1\n  ReloadInterface()\nend\n");
+    TestCore& core = Created();
+    lua_State* state = core.GetScriptManager().GetLuaState();
+    lua_register(state, "ReloadInterface", ReloadFromScript);
+    CInterface reloading(640, 480);
+    g_reloaded = &reloading;
+    ASSERT_TRUE(reloading.Create("Scp\\Reloading.scp"));
+    CSoundManagerEx* bank = reloading.GetSoundBank();
+    ASSERT_TRUE(bank->CreateSound("beep", "snd\\beep.wav", Sfx, false, true));
+    ASSERT_TRUE(bank->PlaySound("beep", 1, false));
+    // The end of the sound reaches the script from the bank's update inside the interface's:
+    // the bank goes once that update is over, and the new one is registered in its place.
+    double heard = 0;
+    for (int i = 0; i < 12 && heard == 0; ++i) {
+        Mix(441);
+        g_seconds += 0.02;
+        reloading.Update(core.GetGameTime());
+        lua_getglobal(state, "Heard");
+        heard = lua_tonumber(state, -1);
+        lua_pop(state, 1);
+    }
+    EXPECT_EQ(heard, 1.0);
+    EXPECT_EQ(core.GetRetiredObjects().GetCount(), 0u);
+    ASSERT_NE(reloading.GetSoundBank(), nullptr);
+    EXPECT_TRUE(core.IsSoundManagerRegistered(reloading.GetSoundBank()));
+    EXPECT_EQ(core.GetSoundManagerCount(), 2u);
+    g_reloaded = nullptr;
 }
 
 TEST_F(CoreSoundTest, DialogueLinesSpeakThroughTheBankTheyAreGiven)

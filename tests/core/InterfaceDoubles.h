@@ -119,6 +119,28 @@ inline std::string RecordingScript(const std::string& name)
            " ' .. area .. '|' .. event .. '|' .. item .. '|' .. parameter)\nend\n";
 }
 
+// The script of an interface whose table is name: it notes every event in Events as
+// "area|event|parameter" and, at the first event of the kind that the global ActOn names,
+// calls the Lua function action (the test clears the global Acted for another round).
+inline std::string ActingScript(const std::string& name, const std::string& action)
+{
+    return name + " = {}\nEvents = Events or {}\nfunction " + name +
+           ".WidgetNotify(area, event, item, parameter)\n"
+           "  table.insert(Events, area .. '|' .. event .. '|' .. parameter)\n"
+           "  if event == ActOn and not Acted then Acted = 1 " +
+           action + "() end\nend\n";
+}
+
+// The interface that the Lua function ReloadInterface reloads, as ReInitGame reloads the main
+// interface from a handler.
+inline CInterface* g_reloaded = nullptr;
+
+inline int ReloadFromScript(lua_State*)
+{
+    g_reloaded->Reload();
+    return 0;
+}
+
 // The message box's callback calls, as "box button user".
 inline std::vector<std::string> g_boxCalls;
 inline void RecordBoxButton(std::int32_t boxId, std::int32_t button, std::intptr_t userValue)

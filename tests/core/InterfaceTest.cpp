@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -193,6 +194,59 @@ TEST_F(InterfaceTest, TheMouseBecomesTheScriptEventsOfTheAreaUnderIt)
         std::unique_ptr<CItem> dragged(scene.GetDraggedItem());
         scene.StartDrag(nullptr);
     }
+}
+
+TEST_F(InterfaceTest, AReloadFromOneOfItsEventsEndsTheEventsOfThatUpdate)
+{
+    // The script reloads its interface at the first event of the kind ActOn.
+    Store("Scp\\Reloading.scp", ActingScript("RELOADING", "ReloadInterface"));
+    lua_register(Scripts().GetLuaState(), "ReloadInterface", ReloadFromScript);
+    struct Case {
+        const char* reloadOn;
+        // The frames up to the one that reloads, then one more over the new root.
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"Enter", {{80, 60, false, false, {"A|Enter|0"}}, {80, 60, false, false, {"Root|Enter|0"}}}},
+        {"Leave",
+         {{80, 60, false, false, {"A|Enter|0"}},
+          {320, 400, false, false, {"A|Leave|0"}},
+          {320, 400, false, false, {"Root|Enter|0"}}}},
+        {"Clic", {{80, 60, true, false, {"A|Enter|0", "A|Clic|1"}}, {80, 60, true, false, {"Root|Enter|0"}}}},
+        // The right button pressed in the frame of the release is not heard: the update ended.
+        {"Release",
+         {{80, 60, true, false, {"A|Enter|0", "A|Clic|1"}},
+          {80, 60, false, true, {"A|Release|1"}},
+          {80, 60, false, true, {"Root|Enter|0"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reloadOn);
+        Scripts().ExecuteString((std::string("Acted = nil ActOn = '") + c.reloadOn + "'").c_str());
+        GameInterface reloading;
+        g_reloaded = &reloading;
+        ASSERT_TRUE(reloading.Create("Scp\\Reloading.scp"));
+        // A draggable area that keeps its item: a click on it would start a drag from the area
+        // that went.
+        CLayoutArea* area = AddArea(reloading, "A", 0.0f, 0.0f);
+        area->dragSource = true;
+        area->releaseItemOnDrag = false;
+        itemCore->GetMouseButtons() = CMouseButtons{};
+        Events();
+        std::uint32_t time = 100;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Step& step = c.steps[i];
+            Frame(reloading, step.x, step.y, step.left, step.right, time += 16);
+            EXPECT_EQ(Events(), step.events);
+            if (i + 2 != c.steps.size())
+                continue;
+            // The reload left a bare root, nothing hovered and nothing dragged.
+            EXPECT_EQ(reloading.GetRoot()->GetChildCount(), 0u);
+            EXPECT_EQ(reloading.GetHoveredArea(), nullptr);
+            EXPECT_EQ(reloading.GetDraggedItem(), nullptr);
+        }
+    }
+    g_reloaded = nullptr;
 }
 
 TEST_F(InterfaceTest, ADragStartsFromADraggableAreaAndEndsByTheScriptsOrAnUndo)
@@ -420,6 +474,64 @@ TEST_F(InterfaceTest, ItemsAreListedOnceByNameInAnyCapitalsUpToTheCapacity)
     EXPECT_FALSE(ui.AddItemByName("Missing"));
     ui.ClearItems();
     EXPECT_TRUE(ui.GetItems().empty());
+}
+
+TEST_F(InterfaceTest, ADestroyedCoreItemLeavesEveryHolderOfTheCoreAndItsInterface)
+{
+    // "Astuce" is the caption of the whole screen, whose hint uses the cursor's size.
+    auto* area = new CLayoutArea("Whole", 0.0f, 0.0f, 1.0f, 1.0f, 0, 40, true, false);
+    area->SetItem(NamedItem("Item"));
+    ui.GetRoot()->AddChild(area, false);
+    itemCore->SetCurInterface(&ui);
+    struct Case {
+        const char* name;
+        bool (*destroy)(CCore& core, CItem* item);
+    };
+    const Case cases[] = {
+        {"by pointer", [](CCore& core, CItem* item) { return core.DestroyItem(item); }},
+        {"by name", [](CCore& core, CItem*) { return core.DestroyItemByName("spr\\C_Main.SPR"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One sprite in two entries and the lock, carried by the cursor, listed and dragged.
+        ASSERT_TRUE(itemCore->Cursor(8, "spr\\C_Main.SPR"));
+        ASSERT_TRUE(itemCore->Cursor(3, "spr\\C_Main.SPR"));
+        CSprItemBase* sprite = itemCore->GetCursorEntry(8)->item;
+        itemCore->SetLockedCursorItem(sprite);
+        itemCore->SetCursorItem(sprite, 0.1f, 0.1f);
+        ASSERT_TRUE(ui.AddItem(sprite));
+        ui.StartDrag(sprite);
+        EXPECT_FALSE(itemCore->CreateItem(sprite));
+        itemCore->DrawCursor();
+        Frame(ui, 320, 240, false, false, 1000);
+        Frame(ui, 320, 240, false, false, 2001);
+        ASSERT_TRUE(ui.IsHintShown());
+
+        g_calls.clear();
+        ASSERT_TRUE(c.destroy(*itemCore, sprite));
+        EXPECT_EQ(g_calls, Strings{"~Spr spr\\C_Main.SPR"});
+        for (std::uint32_t entry : {3u, 8u, CCore::LockedCursor}) {
+            EXPECT_EQ(itemCore->GetCursorEntry(entry)->item, nullptr) << entry;
+            EXPECT_EQ(itemCore->GetCursorEntry(entry)->file, "") << entry;
+        }
+        // The emptied lock gives the default cursor back.
+        EXPECT_EQ(itemCore->GetCurCursor(), static_cast<int>(CCore::DefaultCursor));
+        EXPECT_EQ(itemCore->GetCursorItem(), nullptr);
+        EXPECT_TRUE(ui.GetItems().empty());
+        EXPECT_EQ(ui.GetDraggedItem(), nullptr);
+        EXPECT_TRUE(itemCore->GetCoreItems().empty());
+
+        // The next frame's drawing and walks find nothing of it.
+        g_calls.clear();
+        itemCore->DrawCursor();
+        ui.Draw();
+        ui.DrawHint();
+        EXPECT_EQ(ui.GetNextItemName(true), nullptr);
+        EXPECT_EQ(std::count_if(g_calls.begin(), g_calls.end(),
+                                [](const std::string& call) { return call.find("C_Main") != std::string::npos; }),
+                  0);
+    }
+    itemCore->SetCurInterface(nullptr);
 }
 
 TEST_F(InterfaceTest, EachInterfaceIteratesItsOwnItemNames)

@@ -196,6 +196,90 @@ TEST_F(MsgBoxTest, AReleaseOverAButtonCallsTheCallbackWithItsNumber)
     }
 }
 
+// What the callback and the Lua function ShowBox do to the box of the interface they are given.
+CInterface* g_boxHost = nullptr;
+
+void ShowAnotherBox() { g_boxHost->ShowMessageTBox(6, 2, "Suivante", 0.65f, 0.2f, nullptr, 0, CItem::NoScript); }
+
+void ShowAnotherBoxOnRelease(std::int32_t, std::int32_t, std::intptr_t) { ShowAnotherBox(); }
+
+void CloseBoxOnRelease(std::int32_t, std::int32_t, std::intptr_t) { g_boxHost->CloseMessageBox(); }
+
+int ShowBoxFromScript(lua_State*)
+{
+    ShowAnotherBox();
+    return 0;
+}
+
+TEST_F(MsgBoxTest, ABoxRebuiltOrClosedFromItsOwnEventIsNotTouchedAfterwards)
+{
+    // The interface's script shows another box at the first event of the kind ActOn.
+    Store("Scp\\Boxing.scp", ActingScript("BOXING", "ShowBox"));
+    lua_register(Scripts().GetLuaState(), "ShowBox", ShowBoxFromScript);
+    struct Case {
+        const char* name;
+        CMsgBox::Callback callback;
+        const char* showOn;
+        // Over button 1: the left button pressed, then released while the right one is pressed.
+        Strings pressEvents;
+        Strings releaseEvents;
+        // The box open afterwards, none when it was closed.
+        std::int32_t boxId;
+    };
+    const Case cases[] = {
+        {"a callback that shows a box",
+         ShowAnotherBoxOnRelease,
+         "",
+         {"MsgBox_Button1|Enter|0", "MsgBox_Button1|Clic|1"},
+         {"MsgBox_Button1|Release|1"},
+         6},
+        {"a callback that closes it",
+         CloseBoxOnRelease,
+         "",
+         {"MsgBox_Button1|Enter|0", "MsgBox_Button1|Clic|1"},
+         {"MsgBox_Button1|Release|1"},
+         -1},
+        {"a handler of Release that shows a box",
+         RecordBoxButton,
+         "Release",
+         {"MsgBox_Button1|Enter|0", "MsgBox_Button1|Clic|1"},
+         {"MsgBox_Button1|Release|1"},
+         6},
+        {"a handler of Clic that shows a box",
+         RecordBoxButton,
+         "Clic",
+         {"MsgBox_Button1|Enter|0", "MsgBox_Button1|Clic|1"},
+         // The new box's button, under the mouse now, has its own events.
+         {"MsgBox_Button1|Enter|0", "MsgBox_Button1|Release|1", "MsgBox_Button1|Clic|2"},
+         6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scripts().ExecuteString((std::string("Acted = nil ActOn = '") + c.showOn + "'").c_str());
+        CInterface boxing(640, 480);
+        ASSERT_TRUE(boxing.Create("Scp\\Boxing.scp"));
+        itemCore->SetCurInterface(&boxing);
+        g_boxHost = &boxing;
+        boxing.ShowMessageTBox(5, 2, "Premiere", 0.65f, 0.2f, c.callback, 0, CItem::NoScript);
+        itemCore->GetMouseButtons() = CMouseButtons{};
+        Events();
+        Frame(boxing, 192, 312, true, false, 100);
+        EXPECT_EQ(Events(), c.pressEvents);
+        Frame(boxing, 192, 312, false, true, 200);
+        EXPECT_EQ(Events(), c.releaseEvents);
+        // The old box's button got no callback once its box was rebuilt, closed or replaced.
+        EXPECT_EQ(g_boxCalls, Strings{});
+        EXPECT_EQ(boxing.IsMessageBoxOpen(), c.boxId != -1);
+        if (c.boxId != -1) {
+            EXPECT_EQ(CMsgBox::GetBoxId(), c.boxId);
+            EXPECT_EQ(boxing.GetModalArea(), CMsgBox::GetArea());
+        }
+        g_boxCalls.clear();
+        itemCore->SetCurInterface(&ui);
+    }
+    g_boxHost = nullptr;
+}
+
 TEST_F(MsgBoxTest, TheButtonsReportToTheStoredScriptOrTheCurrentInterfaces)
 {
     struct Case {

@@ -4,7 +4,7 @@
 // picture, the cursors' sprite widget, the menu screen, the print manager) and of the game's
 // transitions. They note their calls in g_calls (CoreFolder.h); a widget's Create reads its
 // file through the core's file manager once the core has one, so that missing and refused
-// names fail as the real widgets do.
+// names fail as the real widgets do (the TGA picture shows a checkerboard in their place).
 
 #include "CoreFolder.h"
 #include "InertScriptObject.h"
@@ -96,7 +96,10 @@ public:
                       y, colour ? *colour : 0u);
         g_calls.push_back(line);
         Init(name, x, y, 1.0f, 1.0f);
-        return !g_services.failCreate && ReadThroughCore(file);
+        // A picture that cannot be read shows the widget's checkerboard: only a refused
+        // Create fails.
+        ReadThroughCore(file);
+        return !g_services.failCreate;
     }
     void Reset() override
     {

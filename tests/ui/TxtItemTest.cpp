@@ -268,8 +268,11 @@ TEST_F(TxtItemTest, OwnedTextsAreCopiesAndBorrowedBuffersAreNeverFreed)
     EXPECT_FALSE(item.OwnsText());
     // A buffer of the caller's stack: freeing it would stop the sanitizer.
     item.Reset();
-    EXPECT_EQ(item.GetText(), nullptr);
+    EXPECT_EQ(item.GetText(), buffer);
     EXPECT_STREQ(buffer, "Emprunte");
+    ASSERT_TRUE(item.SetText("Possede"));
+    item.Reset();
+    EXPECT_EQ(item.GetText(), nullptr);
 
     ASSERT_TRUE(item.SetTextBuffer(buffer));
     ASSERT_TRUE(item.SetText("Copie"));

@@ -96,12 +96,13 @@ void CInterface::Destroy()
     DestroySoundBank();
     m_items.clear();
     m_nextItem = 0;
-    if (m_root) {
-        if (CMsgBox::GetArea())
-            m_root->RemoveChild(CMsgBox::GetArea());
-        m_root.reset();
-    }
-    m_hintArea.reset();
+    // A reload from one of this interface's events destroys the areas its update still holds:
+    // they are retired until the update is over.
+    ++m_areasGeneration;
+    if (m_root && CMsgBox::GetArea())
+        m_root->RemoveChild(CMsgBox::GetArea());
+    CCore::Retire(m_root);
+    CCore::Retire(m_hintArea);
     m_hintShown = false;
     // There is one message box in the program: destroying any interface destroys it, and the
     // box first takes itself out of the interface that shows it.
@@ -110,7 +111,7 @@ void CInterface::Destroy()
     if (m_dragArea) {
         // The dragged item is not the drag area's to delete.
         m_dragArea->SetItem(nullptr);
-        m_dragArea.reset();
+        CCore::Retire(m_dragArea);
     }
     m_modalArea = nullptr;
     m_hoveredArea = nullptr;
@@ -221,6 +222,15 @@ const char* CInterface::GetNextItemName(bool first)
 }
 
 bool CInterface::HasItem(const CItem* item) { return std::find(m_items.begin(), m_items.end(), item) != m_items.end(); }
+
+void CInterface::ForgetItem(const CItem* item)
+{
+    if (!item)
+        return;
+    std::erase(m_items, item);
+    if (m_dragArea && m_dragArea->item == item)
+        StartDrag(nullptr);
+}
 
 //-- Drag and drop
 
@@ -346,6 +356,7 @@ void CInterface::OpenMessageBox()
     if (!box || !m_root)
         return;
     m_root->AddChild(box, false);
+    ++m_areasGeneration;
     m_messageBoxOpen = true;
     m_modalArea = box;
     box->SetVisible(true);
@@ -358,6 +369,7 @@ void CInterface::CloseMessageBox()
 {
     if (!m_messageBoxOpen)
         return;
+    ++m_areasGeneration;
     m_messageBoxOpen = false;
     m_modalArea->SetVisible(false);
     EnableAlone(*m_modalArea, false);
@@ -369,6 +381,7 @@ void CInterface::CloseMessageBox()
 
 void CInterface::OnMessageBoxDestroyed(CLayoutArea* box)
 {
+    ++m_areasGeneration;
     if (m_root)
         m_root->RemoveChild(box);
     if (m_hoveredArea && CMsgBox::Holds(m_hoveredArea)) {

@@ -42,7 +42,8 @@ public:
     //-- The scripted object
     using CScriptObject::Create;
     // Forgets the script, the items, the areas and the drag, and destroys the message box,
-    // wherever it is shown.
+    // wherever it is shown. Run from one of the interface's own events (a reload), it
+    // retires the areas, which the update that sent the event then no longer touches.
     void Destroy() override;
     // One frame of the mouse: hover, buttons, hint timing, then the areas' update.
     void Update(std::uint32_t time) override;
@@ -97,6 +98,8 @@ public:
     // the end.
     virtual const char* GetNextItemName(bool first);
     virtual bool HasItem(const CItem* item);
+    // Lets go of an item that is being destroyed: out of the list, and out of the drag.
+    void ForgetItem(const CItem* item);
 
     //-- Drag and drop
     // Carries item under the mouse; null ends the drag. A running drag ignores a new item.
@@ -188,8 +191,12 @@ private:
     void SendEvent(std::uint32_t eventScript, const char* area, const char* event, const char* item,
                    const char* parameter) const;
     void SendAreaEvent(std::uint32_t eventScript, CLayoutArea* area, const char* event, const char* parameter) const;
-    void UpdateHover(std::uint32_t eventScript, CLayoutArea* hit);
-    void UpdateLeftButton(std::uint32_t eventScript, CLayoutArea* hit);
+    // The event to the scripts, then OnItemNotify with its code; false, at once, when a
+    // handler changed the areas, which ends the update's events.
+    bool TellArea(std::uint32_t eventScript, CLayoutArea* area, const char* event, const char* text, std::uint32_t code,
+                  std::uintptr_t parameter);
+    bool UpdateHover(std::uint32_t eventScript, CLayoutArea* hit);
+    bool UpdateLeftButton(std::uint32_t eventScript, CLayoutArea* hit);
     void UpdateRightButton(std::uint32_t eventScript, CLayoutArea* hit);
     void RestartHint();
     bool IsHintDrawn() const;
@@ -221,6 +228,9 @@ private:
     bool m_hintAbove = false;
     int m_width;
     int m_height;
+    // Counts the changes of the areas that an update may hold: Destroy, and the message box
+    // shown, closed or destroyed.
+    std::uint32_t m_areasGeneration = 0;
     // GetNextItemName's place in this interface's list, checked against its size.
     std::size_t m_nextItem = 0;
     // The interface's own bank, made in Create and deleted in Destroy.

@@ -52,9 +52,11 @@ void CInterface::SendEvent(std::uint32_t eventScript, const char* area, const ch
                            const char* parameter) const
 {
     CScriptManager& scripts = CCore::GetInstance()->GetScriptManager();
+    const std::uint32_t own = GetScriptHandle();
     scripts.WidgetNotifyScript(eventScript, area, event, item, parameter);
-    if (GetScriptHandle() != eventScript)
-        scripts.WidgetNotifyScript(GetScriptHandle(), area, event, item, parameter);
+    // A reload from the first handler has ended the event: the new script never saw its cause.
+    if (own != eventScript && own == GetScriptHandle())
+        scripts.WidgetNotifyScript(own, area, event, item, parameter);
 }
 
 void CInterface::SendAreaEvent(std::uint32_t eventScript, CLayoutArea* area, const char* event,
@@ -65,12 +67,13 @@ void CInterface::SendAreaEvent(std::uint32_t eventScript, CLayoutArea* area, con
 
 void CInterface::OnItemNotify(CLayoutArea* area, std::uint32_t event, std::uintptr_t parameter)
 {
+    // The area's own hook comes before the box's callback, which may rebuild or close the box
+    // and so end the area. The hook takes the button of "Clic" and "Release"; a dragged item
+    // is not a number.
+    if (area)
+        area->OnNotify(event, event == EventDrop ? 0u : static_cast<std::uint32_t>(parameter));
     if (m_messageBoxOpen)
         CMsgBox::OnItemNotify(area, event, parameter);
-    if (!area)
-        return;
-    // The area's hook takes the button of "Clic" and "Release"; a dragged item is not a number.
-    area->OnNotify(event, event == EventDrop ? 0u : static_cast<std::uint32_t>(parameter));
 }
 
 void CInterface::RestartHint()
@@ -79,52 +82,68 @@ void CInterface::RestartHint()
     m_hintShown = false;
 }
 
-void CInterface::UpdateHover(std::uint32_t eventScript, CLayoutArea* hit)
+bool CInterface::TellArea(std::uint32_t eventScript, CLayoutArea* area, const char* event, const char* text,
+                          std::uint32_t code, std::uintptr_t parameter)
+{
+    const std::uint32_t areas = m_areasGeneration;
+    SendAreaEvent(eventScript, area, event, text);
+    if (areas != m_areasGeneration)
+        return false;
+    OnItemNotify(area, code, parameter);
+    return areas == m_areasGeneration;
+}
+
+bool CInterface::UpdateHover(std::uint32_t eventScript, CLayoutArea* hit)
 {
     if (hit == m_hoveredArea)
-        return;
+        return true;
     if (CLayoutArea* old = m_hoveredArea) {
+        // No area is hovered between the leave of one and the enter of the next, so that a
+        // handler that changes the areas leaves no stale hover behind.
+        m_hoveredArea = nullptr;
         RestartHint();
-        SendAreaEvent(eventScript, old, "Leave", "0");
-        OnItemNotify(old, EventLeave, 0);
+        if (!TellArea(eventScript, old, "Leave", "0", EventLeave, 0))
+            return false;
     }
     if (hit) {
         RestartHint();
-        SendAreaEvent(eventScript, hit, "Enter", "0");
-        OnItemNotify(hit, EventEnter, 0);
+        if (!TellArea(eventScript, hit, "Enter", "0", EventEnter, 0))
+            return false;
         CCore::GetInstance()->SetCurCursor(CCore::DefaultCursor);
     }
     m_hoveredArea = hit;
+    return true;
 }
 
-void CInterface::UpdateLeftButton(std::uint32_t eventScript, CLayoutArea* hit)
+bool CInterface::UpdateLeftButton(std::uint32_t eventScript, CLayoutArea* hit)
 {
     CCore& core = *CCore::GetInstance();
     const bool down = core.GetMouseButtons().left;
     if (down == core.GetPreviousMouseButtons().left || !hit)
-        return;
-    if (!down) {
-        SendAreaEvent(eventScript, hit, "Release", "1");
-        OnItemNotify(hit, EventRelease, LeftButton);
-        return;
-    }
+        return true;
+    if (!down)
+        return TellArea(eventScript, hit, "Release", "1", EventRelease, LeftButton);
     if (m_dragArea) {
         // The drag goes on: the scripts end it.
+        const std::uint32_t areas = m_areasGeneration;
         CItem* dragged = m_dragArea->item;
         SendEvent(eventScript, hit->GetName().c_str(), "Drop", dragged ? dragged->GetName().c_str() : "",
                   ItemName(hit));
+        if (areas != m_areasGeneration)
+            return false;
         OnItemNotify(hit, EventDrop, reinterpret_cast<std::uintptr_t>(dragged));
-        return;
+        return areas == m_areasGeneration;
     }
-    SendAreaEvent(eventScript, hit, "Clic", "1");
-    OnItemNotify(hit, EventClic, LeftButton);
+    if (!TellArea(eventScript, hit, "Clic", "1", EventClic, LeftButton))
+        return false;
     if (!hit->dragSource || !hit->item)
-        return;
+        return true;
     StartDrag(hit->item);
     if (!hit->releaseItemOnDrag)
-        return;
+        return true;
     m_dragSource = hit;
     hit->SetItem(nullptr);
+    return true;
 }
 
 void CInterface::UpdateRightButton(std::uint32_t eventScript, CLayoutArea* hit)
@@ -133,12 +152,14 @@ void CInterface::UpdateRightButton(std::uint32_t eventScript, CLayoutArea* hit)
     const bool down = core.GetMouseButtons().right;
     if (down == core.GetPreviousMouseButtons().right || !hit)
         return;
-    SendAreaEvent(eventScript, hit, down ? "Clic" : "Release", "2");
-    OnItemNotify(hit, down ? EventClic : EventRelease, RightButton);
+    TellArea(eventScript, hit, down ? "Clic" : "Release", "2", down ? EventClic : EventRelease, RightButton);
 }
 
 void CInterface::Update(std::uint32_t time)
 {
+    // The scripts and the box's callback may end this interface's areas, the box or a module
+    // from their handlers: what they end is deleted once this update is over.
+    const CRetiredObjects::CScope scope(CCore::GetInstance()->GetRetiredObjects());
     const std::uint32_t eventScript = EventScript();
     if (m_soundBank)
         m_soundBank->Update(time);
@@ -149,9 +170,10 @@ void CInterface::Update(std::uint32_t time)
     } else {
         const MousePoint mouse = NormalisedMouse();
         CLayoutArea* hit = target ? target->HitTest(mouse.x, mouse.y) : nullptr;
-        UpdateHover(eventScript, hit);
-        UpdateLeftButton(eventScript, hit);
-        UpdateRightButton(eventScript, hit);
+        // A handler that changed the areas (a reload, the box shown, rebuilt or closed) ends
+        // the events of this update: hit may be gone, and the next update finds the new one.
+        if (UpdateHover(eventScript, hit) && UpdateLeftButton(eventScript, hit))
+            UpdateRightButton(eventScript, hit);
         if (m_hintStart == 0)
             m_hintStart = time;
         else if (m_hoveredArea && time - m_hintStart > m_hintDelay)

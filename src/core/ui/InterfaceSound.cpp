@@ -3,6 +3,7 @@
 #include "foundation/DebugLog.h"
 #include "sound/SoundManagerEx.h"
 
+#include <memory>
 #include <string>
 
 //-- The interface's bank
@@ -21,8 +22,11 @@ void CInterface::DestroySoundBank()
     m_soundBank->SetNotifyScript(CSoundManagerEx::NoScript);
     m_soundBank->DestroyAllSounds();
     CCore::GetInstance()->UnRegisterSoundManager(m_soundBank);
-    delete m_soundBank;
+    // A script that the bank's own update tells of a sound may reload the interface: the bank
+    // is retired until that update is over.
+    std::unique_ptr<CSoundManagerEx> bank(m_soundBank);
     m_soundBank = nullptr;
+    CCore::Retire(bank);
 }
 
 //-- Dialogue lines

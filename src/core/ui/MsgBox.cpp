@@ -243,15 +243,19 @@ void CMsgBox::Destroy()
     if (state.host && state.area)
         state.host->OnMessageBoxDestroyed(state.area.get());
     state.host = nullptr;
-    state.area.reset();
     state.areas.clear();
     state.buttons = {};
+    // A box rebuilt from one of its own events, or from its buttons' update, is still held up
+    // the stack: its areas are retired until that call is over.
+    CCore::Retire(state.area);
 }
 
 //-- Every frame
 
 void CMsgBox::Update(std::uint32_t time)
 {
+    // A button's script may rebuild or close the box under its own update.
+    const CRetiredObjects::CScope scope(CCore::GetInstance()->GetRetiredObjects());
     if (Box().area)
         Box().area->Update(time);
 }
