@@ -1,6 +1,8 @@
 #include "app/WidgetServices.h"
 
 #include "core/CoreServices.h"
+#include "ui/ButtonItem.h"
+#include "ui/SprItem.h"
 #include "ui/TgaItem.h"
 #include "ui/TxtItem.h"
 
@@ -10,14 +12,18 @@ namespace {
 
 // Null when the widget cannot be allocated; the core then says so in its own line.
 CTgaItemBase* NewTgaItem() { return new (std::nothrow) CTgaItem; }
+CSprItemBase* NewSprItem() { return new (std::nothrow) CSprItem; }
 CTxtItemBase* NewTxtItem() { return new (std::nothrow) CTxtItem; }
+CButtonItemBase* NewButtonItem() { return new (std::nothrow) CButtonItem; }
 
 } // namespace
 
 void RegisterWidgetServices(CCoreServices& services)
 {
     services.newTgaItem = NewTgaItem;
+    services.newSprItem = NewSprItem;
     services.newTxtItem = NewTxtItem;
+    services.newButtonItem = NewButtonItem;
 }
 
 namespace {

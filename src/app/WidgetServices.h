@@ -3,5 +3,6 @@
 struct CCoreServices;
 
 // Fills the core's slots for the widgets it makes without naming them: the mask's TGA picture,
-// and the text widget of the interface's hint and the message box.
+// the cursors' and the message box's sprites, the text widget of the interface's hint and the
+// message box, and the message box's buttons.
 void RegisterWidgetServices(CCoreServices& services);

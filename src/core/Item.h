@@ -156,6 +156,23 @@ public:
     // The class's entry, or null.
     static const CItemLoaderEntry* FindLoader(const char* className);
 
+protected:
+    // For items whose hit rectangle is not their place and size (a sprite's drawn image): left,
+    // right, top, bottom; place and size stay.
+    void SetRectangle(float left, float right, float top, float bottom)
+    {
+        m_left = left;
+        m_right = right;
+        m_top = top;
+        m_bottom = bottom;
+    }
+    // For a copy that takes over its source's update clock.
+    void SetUpdateClock(std::int32_t lastUpdateTime, std::int32_t delta)
+    {
+        m_lastUpdateTime = lastUpdateTime;
+        m_delta = delta;
+    }
+
 private:
     void UpdateRectangle();
 

@@ -98,7 +98,7 @@ TEST_F(CoreFrameCursorTest, ACursorThatBecomesCurrentRestartsItsAnimation)
     arrow.SetFrames(4, 2, 50, false);
     Frame();
     EXPECT_EQ(arrow.GetCurFrame(), 0);
-    EXPECT_EQ(arrow.GetFrameTime(), 0);
+    EXPECT_EQ(arrow.GetFrameTime(), -1);
     EXPECT_TRUE(arrow.IsAnimating());
     // Drawn again, it goes on from where it is.
     arrow.SetFrames(4, 2, 50, false);

@@ -7,7 +7,7 @@
 #include "ui/LinkTextItem.h"
 #include "ui/TxtItem.h"
 
-#include "MouseFrames.h"
+#include "MainRoad.h"
 #include "TextPixels.h"
 #include "WidgetCore.h"
 
@@ -26,10 +26,6 @@ namespace {
 
 constexpr int ScreenWidth = 800;
 constexpr int L = SDL_BUTTON_LEFT;
-
-// The game clock, in seconds, stepped by the test.
-double g_seconds = 100.0;
-double TestClock() { return g_seconds; }
 
 // The message box's background: the size of the sprite the game gives it, drawn in white.
 class BoxBackground : public CSprItemBase {
@@ -63,38 +59,14 @@ CClipRect OnScreen(const CLinkTextEntry& entry, LONG left, LONG top)
     return CClipRect(left + entry.left, top + entry.top, left + entry.right - 1, top + entry.bottom - 1);
 }
 
-class TextMainRoad : public ::testing::Test {
+class TextMainRoad : public MainRoad {
 protected:
+    TextMainRoad() : MainRoad({1, true}) {}
     void SetUp() override
     {
-        m_previousClock = CCore::SetClockFunction(TestClock);
-        folder = std::make_unique<WidgetCore>(Screen{1, true});
-        ASSERT_TRUE(folder->created) << folder->Log();
-        RegisterWidgetServices(CCoreServices::Get());
+        MainRoad::SetUp();
         CCoreServices::Get().newSprItem = NewBoxBackground;
-        folder->core->GetScriptManager().ExecuteString(
-            "function INTERFACE.ActionNotify(name, action, object, number)\n"
-            "  table.insert(Actions, name .. '|' .. action .. '|' .. number)\nend\n");
     }
-    void TearDown() override
-    {
-        folder->widgetCore->owned.clear();
-        CMsgBox::Destroy();
-        folder.reset();
-        CCore::SetClockFunction(m_previousClock);
-        g_mouse = MouseBlock{};
-    }
-
-    void Step(int x, int y, int button, double seconds = 0.02)
-    {
-        g_seconds += seconds;
-        StepWithMouse(*folder->core, x, y, button);
-    }
-
-    std::unique_ptr<WidgetCore> folder;
-
-private:
-    CCore::ClockFunction m_previousClock = nullptr;
 };
 
 } // namespace

@@ -46,8 +46,9 @@ struct Screen {
 };
 
 // A game's core whose texture format can be set by the test. Its begin-frame hook copies the
-// mouse buttons into the core's flags, as the game's does, and its frame updates and paints
-// the items the test names, as their owner would.
+// mouse buttons into the core's flags as the game's does: the previous flags are the buttons
+// read last frame, whether or not a widget took that frame's click. Its frame updates and
+// paints the items the test names, as their owner would.
 class WidgetTestCore : public TestCore {
 public:
     using TestCore::TestCore;
@@ -57,10 +58,10 @@ public:
     }
     void OnBeginFrame() override
     {
-        GetPreviousMouseButtons() = GetMouseButtons();
-        GetMouseButtons() =
-            CMouseButtons{(g_mouse.buttons & MouseButtonLeft) != 0, (g_mouse.buttons & MouseButtonRight) != 0,
-                          (g_mouse.buttons & MouseButtonMiddle) != 0};
+        GetPreviousMouseButtons() = lastButtons;
+        lastButtons = CMouseButtons{(g_mouse.buttons & MouseButtonLeft) != 0, (g_mouse.buttons & MouseButtonRight) != 0,
+                                    (g_mouse.buttons & MouseButtonMiddle) != 0};
+        GetMouseButtons() = lastButtons;
     }
     std::uint32_t UpdateFrame() override
     {
@@ -74,6 +75,7 @@ public:
 
     unsigned textureFormat = 0;
     std::vector<CItem*> owned;
+    CMouseButtons lastButtons;
 };
 
 class WidgetCore : public CoreFolder {

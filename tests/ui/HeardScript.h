@@ -1,0 +1,42 @@
+#pragma once
+
+// A script that writes down what widgets tell it, in its global Heard: "name inside click"
+// for every SpriteNotify and "name action number" for every ActionNotify.
+
+#include "WidgetCore.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline const char* const HeardScriptText = "HEARD = {}\nHeard = {}\n"
+                                           "function HEARD.SpriteNotify(name, inside, click)\n"
+                                           "  table.insert(Heard, name .. ' ' .. inside .. ' ' .. click)\nend\n"
+                                           "function HEARD.ActionNotify(name, action, object, number)\n"
+                                           "  table.insert(Heard, name .. ' ' .. action .. ' ' .. number)\nend\n";
+
+// Loads the script under a new handle; the no-script handle when it cannot be loaded.
+inline std::uint32_t LoadHeardScript(WidgetCore& folder)
+{
+    folder.Store("Scp\\Heard.scp", HeardScriptText);
+    const std::uint32_t handle = CScriptManager::NewHandle();
+    return folder.core->GetScriptManager().CreateScript(nullptr, handle, "Scp\\Heard.scp") ? handle : CItem::NoScript;
+}
+
+// What the script has heard since the last call, the queued action notifications delivered
+// first.
+inline std::vector<std::string> TakeHeard(CScriptManager& scripts)
+{
+    scripts.FlushNotifications();
+    lua_State* state = scripts.GetLuaState();
+    std::vector<std::string> heard;
+    lua_getglobal(state, "Heard");
+    for (int i = 1; lua_istable(state, -1) && i <= static_cast<int>(lua_objlen(state, -1)); ++i) {
+        lua_rawgeti(state, -1, i);
+        heard.emplace_back(lua_tostring(state, -1));
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    scripts.ExecuteString("Heard = {}");
+    return heard;
+}
