@@ -49,6 +49,8 @@ std::int32_t WholeLines(float value)
 
 } // namespace
 
+CLstBoxItem::CLstBoxItem() = default;
+
 CLstBoxItem::~CLstBoxItem() { CLstBoxItem::Reset(); }
 
 std::unique_ptr<CLstBoxItem> CLstBoxItem::CreateForScript(const char* name, const char* backgroundFile, BYTE font,
@@ -109,10 +111,7 @@ void CLstBoxItem::Reset()
 
 //-- The lines
 
-bool CLstBoxItem::HasRoom() const
-{
-    return m_maxLines < 0 || static_cast<std::int64_t>(m_lines.size()) < m_maxLines;
-}
+bool CLstBoxItem::HasRoom() const { return m_maxLines < 0 || static_cast<std::int64_t>(m_lines.size()) < m_maxLines; }
 
 std::int32_t CLstBoxItem::Insert(std::size_t position, const char* text)
 {

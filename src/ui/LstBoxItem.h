@@ -33,7 +33,8 @@ public:
     static constexpr DWORD ScriptDisabledColour = 0xFF323232;
     static constexpr DWORD ScriptHoverColour = 0xFFFFFFFF;
 
-    CLstBoxItem() = default;
+    // Out of line, where the owned parts' types are complete.
+    CLstBoxItem();
     ~CLstBoxItem() override;
 
     // The list box of the script function CreateLstBoxItem: its line height and colours, the

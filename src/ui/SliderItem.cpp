@@ -30,8 +30,7 @@ bool IsOver(CSprItem* sprite, float x, float y) { return sprite && sprite->IsIns
 std::unique_ptr<CSprItem> LoadPart(const char* name, const char* file)
 {
     std::unique_ptr<CSprItem> part(new (std::nothrow) CSprItem);
-    if (!part || !part->Create(name, file, 1, 0, 0, CSliderItem::ReferenceWidth, CSliderItem::ReferenceHeight, true,
-                               0))
+    if (!part || !part->Create(name, file, 1, 0, 0, CSliderItem::ReferenceWidth, CSliderItem::ReferenceHeight, true, 0))
         return nullptr;
     part->AnimSprite(false);
     part->SetCurFrame(0);
@@ -52,19 +51,21 @@ bool CSliderItem::Create(const char* name, float x, float y, float width, float 
 {
     if (!CItem::Init(name, x, y, width, height))
         return false;
+    m_value = 0;
+    // Each part is placed as soon as it is loaded, so that those loaded before a failing one
+    // are drawn where they belong.
     m_up = LoadPart(name, upFile);
     if (!m_up)
         return false;
+    m_up->SetPosition(x, y);
     m_down = LoadPart(name, downFile);
     if (!m_down)
         return false;
+    m_down->SetPosition(x, y + height - m_down->GetHeight());
     m_thumb = LoadPart(name, thumbFile);
     if (!m_thumb)
         return false;
-    m_up->SetPosition(x, y);
-    m_down->SetPosition(x, y + height - m_down->GetHeight());
     m_thumb->SetPosition(x, y + m_up->GetHeight());
-    m_value = 0;
     return true;
 }
 

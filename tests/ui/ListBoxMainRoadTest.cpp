@@ -2,14 +2,13 @@
 // real fonts and the program's widget registration, the list built by the set-up of the
 // script function CreateLstBoxItem from sprites that sprconv wrote, handed to the core and
 // updated and painted by its owner each frame, the keys and the mouse fed through SDL to the
-// window, the game time stepped by a fake clock, and the notifications heard by the
-// interface's script. Alt+F4 still ends the program while the list exists.
+// window while the game clock steps, and the notifications heard by the interface's script.
+// Alt+F4 still ends the program while the list exists.
 
 #include "ui/LstBoxItem.h"
 
 #include "ListBoxFixtures.h"
-#include "MouseFrames.h"
-#include "WidgetCore.h"
+#include "MainRoad.h"
 
 #include "ui/KeyboardBuffer.h"
 #include "ui/SliderItem.h"
@@ -19,12 +18,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <set>
 
 namespace {
 
-double g_now = 0;
-double FakeClock() { return g_now; }
+constexpr int L = SDL_BUTTON_LEFT;
 
 SDL_Event Key(Uint32 type, SDL_Scancode scancode)
 {
@@ -35,33 +34,6 @@ SDL_Event Key(Uint32 type, SDL_Scancode scancode)
 }
 SDL_Event Press(SDL_Scancode scancode) { return Key(SDL_KEYDOWN, scancode); }
 SDL_Event Release(SDL_Scancode scancode) { return Key(SDL_KEYUP, scancode); }
-SDL_Event MouseTo(int x, int y)
-{
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.xrel = x - g_mouse.x;
-    event.motion.yrel = y - g_mouse.y;
-    return event;
-}
-SDL_Event Button(bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = SDL_BUTTON_LEFT;
-    return event;
-}
-
-// One frame: the keys and the mouse as SDL is told them (a motion is worked out from the
-// mouse as it stands before the frame), then the window task and the core's frame, at a game
-// time of ms milliseconds.
-void Step(CCore& core, std::uint32_t ms, const std::vector<SDL_Event>& events = {})
-{
-    for (const SDL_Event& event : events)
-        PushToWindow(core, event);
-    GetDirect3DWindow().Update();
-    g_now = (ms + 0.5) / 1000.0;
-    core.Step();
-}
 
 // The colours drawn in the five line bands of the list's text area.
 std::vector<std::set<DWORD>> LineColours(CLstBoxItem& list)
@@ -81,22 +53,26 @@ std::vector<std::set<DWORD>> LineColours(CLstBoxItem& list)
 constexpr DWORD White = 0xFFFFFF;
 constexpr DWORD Black = 0x000000;
 
-class ListBoxMainRoad : public ::testing::Test {
+class ListBoxMainRoad : public MainRoad {
 protected:
-    ListBoxMainRoad() : m_previousClock((g_now = 0, CCore::SetClockFunction(FakeClock))), folder({1, true})
+    ListBoxMainRoad() : MainRoad({1, true}) {}
+
+    void SetUp() override
     {
-        ScrollSprites::Store(folder);
-        folder.Store("Spr\\Thumb.spr", ScrollSprites::Solid(20, 10, {0xFFFFFFFF}));
-        if (folder.created)
-            HearActionValues(folder);
-    }
-    ~ListBoxMainRoad() override
-    {
-        folder.widgetCore->owned.clear();
-        g_mouse = MouseBlock{};
-        CCore::SetClockFunction(m_previousClock);
+        MainRoad::SetUp();
+        ScrollSprites::Store(*folder);
+        folder->Store("Spr\\Thumb.spr", ScrollSprites::Solid(20, 10, {0xFFFFFFFF}));
     }
 
+    CCore& Core() { return *folder->core; }
+    // Hands a widget to the core, which then owns it, and has the frame update and paint it.
+    bool Own(CItem* item)
+    {
+        if (!Core().CreateItem(item))
+            return false;
+        folder->widgetCore->owned.push_back(item);
+        return true;
+    }
     // The list of the script function, ten lines, handed to the core.
     CLstBoxItem* MakeList()
     {
@@ -106,17 +82,18 @@ protected:
             return nullptr;
         for (int i = 0; i < 10; ++i)
             made->AddString(("Partie " + std::to_string(i)).c_str());
-        made->SetScriptItem(folder.InterfaceScript());
+        made->SetScriptItem(folder->InterfaceScript());
         made->SetNotifyItem(true, 0);
         CLstBoxItem* list = made.release();
-        if (!folder.core->CreateItem(list))
-            return nullptr;
-        folder.widgetCore->owned.push_back(list);
-        return list;
+        return Own(list) ? list : nullptr;
     }
-
-    CCore::ClockFunction m_previousClock;
-    WidgetCore folder;
+    // One frame with the mouse at (x, y), the keys told to the window first.
+    void StepKeys(int x, int y, const std::vector<SDL_Event>& keys, double seconds = 0.02)
+    {
+        for (const SDL_Event& key : keys)
+            PushToWindow(Core(), key);
+        Step(x, y, 0, seconds);
+    }
 };
 
 std::vector<std::string> Clics(std::initializer_list<int> indexes)
@@ -131,15 +108,13 @@ std::vector<std::string> Clics(std::initializer_list<int> indexes)
 
 TEST_F(ListBoxMainRoad, KeysClicksAndTheScrollBarDriveTheListOfTheScriptSetUp)
 {
-    ASSERT_TRUE(folder.created) << folder.Log();
-    CCore& core = *folder.core;
     CLstBoxItem* list = MakeList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetVisibleLines(), 5);
-    std::uint32_t ms = 1000;
-    Step(core, ms, {MouseTo(700, 550)});
-    EXPECT_EQ(core.GetGameTime(), ms);
-    folder.TakeActions();
+    const int awayX = 700;
+    const int awayY = 550;
+    Step(awayX, awayY, 0);
+    folder->TakeActions();
 
     struct Keyed {
         SDL_Scancode key;
@@ -148,43 +123,44 @@ TEST_F(ListBoxMainRoad, KeysClicksAndTheScrollBarDriveTheListOfTheScriptSetUp)
         std::vector<std::string> heard;
     };
     const Keyed keys[] = {
-        {SDL_SCANCODE_DOWN, 1, 0, Clics({1})},   {SDL_SCANCODE_DOWN, 2, 0, Clics({2})},
-        {SDL_SCANCODE_DOWN, 3, 0, Clics({3})},   {SDL_SCANCODE_DOWN, 4, 0, Clics({4})},
+        {SDL_SCANCODE_DOWN, 1, 0, Clics({1})}, {SDL_SCANCODE_DOWN, 2, 0, Clics({2})},
+        {SDL_SCANCODE_DOWN, 3, 0, Clics({3})}, {SDL_SCANCODE_DOWN, 4, 0, Clics({4})},
         {SDL_SCANCODE_DOWN, 5, 1, Clics({5})}, // past the last visible line: one line scrolled
-        {SDL_SCANCODE_END, 9, 5, Clics({9})},    {SDL_SCANCODE_END, 9, 5, {}},
+        {SDL_SCANCODE_END, 9, 5, Clics({9})},  {SDL_SCANCODE_END, 9, 5, {}},
         {SDL_SCANCODE_HOME, 0, 0, Clics({0})},
     };
     for (const Keyed& k : keys) {
         SCOPED_TRACE(k.selection);
-        Step(core, ms += 40, {Press(k.key), Release(k.key)});
+        StepKeys(awayX, awayY, {Press(k.key), Release(k.key)}, 0.04);
         EXPECT_EQ(list->GetSelection(), k.selection);
         EXPECT_EQ(list->GetFirstVisible(), k.firstVisible);
-        EXPECT_EQ(folder.TakeActions(), k.heard);
+        EXPECT_EQ(folder->TakeActions(), k.heard);
     }
 
-    // Held down: a step on the press, the next one when more than 200 ms have gathered since
-    // the frame before it, and none after the release.
+    // Held down: a step on the press, the next one once more than 200 ms have gathered (the
+    // press's own frame counting), and none after the release.
     struct Held {
-        std::uint32_t after;
-        std::vector<SDL_Event> events;
+        double seconds;
+        std::vector<SDL_Event> keys;
         std::int32_t selection;
     };
     const Held held[] = {
-        {50, {Press(SDL_SCANCODE_DOWN)}, 1},
-        {50, {}, 1},
-        {50, {}, 1},
-        {50, {}, 1}, // 200 ms gathered
-        {1, {}, 2},
-        {199, {}, 2},
-        {2, {}, 3},
-        {10, {Release(SDL_SCANCODE_DOWN)}, 3},
-        {500, {}, 3},
+        {0.05, {Press(SDL_SCANCODE_DOWN)}, 1},
+        {0.06, {}, 1},
+        {0.06, {}, 1},
+        {0.02, {}, 1}, // 190 ms gathered
+        {0.03, {}, 2},
+        {0.15, {}, 2},
+        {0.07, {}, 3},
+        {0.01, {Release(SDL_SCANCODE_DOWN)}, 3},
+        {0.5, {}, 3},
     };
     for (const Held& h : held) {
-        Step(core, ms += h.after, h.events);
-        EXPECT_EQ(list->GetSelection(), h.selection) << ms;
+        SCOPED_TRACE(h.selection);
+        StepKeys(awayX, awayY, h.keys, h.seconds);
+        EXPECT_EQ(list->GetSelection(), h.selection);
     }
-    EXPECT_EQ(folder.TakeActions(), Clics({1, 2, 3}));
+    EXPECT_EQ(folder->TakeActions(), Clics({1, 2, 3}));
 
     // The selected line in white, the others in black, the mouse away.
     std::vector<std::set<DWORD>> colours = LineColours(*list);
@@ -194,78 +170,77 @@ TEST_F(ListBoxMainRoad, KeysClicksAndTheScrollBarDriveTheListOfTheScriptSetUp)
         EXPECT_EQ(colours[line].count(Black), line == 3 ? 0u : 1u);
     }
     // Under the mouse, a line turns white too.
-    const LONG column = static_cast<LONG>(800 * list->GetTextLeft()) + 30;
-    const LONG linePixels = static_cast<LONG>(600 * CLstBoxItem::ScriptLineHeight);
-    const LONG top = static_cast<LONG>(600 * list->GetTextTop());
-    Step(core, ms += 20, {MouseTo(column, top + linePixels + linePixels / 2)});
+    const int column = static_cast<int>(800 * list->GetTextLeft()) + 30;
+    const int linePixels = static_cast<int>(600 * CLstBoxItem::ScriptLineHeight);
+    const int top = static_cast<int>(600 * list->GetTextTop());
+    const int secondLine = top + linePixels + linePixels / 2;
+    Step(column, secondLine, 0);
     colours = LineColours(*list);
     EXPECT_EQ(colours[1].count(White), 1u);
     EXPECT_EQ(colours[1].count(Black), 0u);
 
     // A click on the line under the mouse.
-    Step(core, ms += 20, {Button(true)});
-    Step(core, ms += 20, {Button(false)});
+    Step(column, secondLine, L);
+    Step(column, secondLine, -L);
     EXPECT_EQ(list->GetSelection(), 1);
-    EXPECT_EQ(folder.TakeActions(), Clics({1}));
+    EXPECT_EQ(folder->TakeActions(), Clics({1}));
 
     // The scroll bar's thumb grabbed at the top of the track and dragged past its bottom.
     CSliderItem& bar = *list->GetScrollBar();
     ASSERT_NE(bar.GetThumb(), nullptr);
     EXPECT_EQ(bar.GetMaximum(), 5);
-    const LONG barColumn = static_cast<LONG>(800 * bar.GetX()) + 10;
-    const LONG thumbRow = static_cast<LONG>(600 * bar.GetThumb()->GetY()) + 10;
-    Step(core, ms += 20, {MouseTo(barColumn, thumbRow)});
-    Step(core, ms += 20, {Button(true)});
+    const int barColumn = static_cast<int>(800 * bar.GetX()) + 10;
+    const int thumbRow = static_cast<int>(600 * bar.GetThumb()->GetY()) + 10;
+    Step(barColumn, thumbRow, 0);
+    Step(barColumn, thumbRow, L);
     EXPECT_TRUE(bar.IsDragging());
-    Step(core, ms += 20, {MouseTo(barColumn, 300)});
-    Step(core, ms += 20, {MouseTo(barColumn, 590)});
-    Step(core, ms += 20, {Button(false)});
+    Step(barColumn, 300, 0);
+    Step(barColumn, 590, 0);
+    Step(barColumn, 590, -L);
     EXPECT_FALSE(bar.IsDragging());
     EXPECT_EQ(bar.GetValue(), 5);
     EXPECT_EQ(list->GetFirstVisible(), 5);
     EXPECT_EQ(list->GetSelection(), 1);
-    EXPECT_EQ(folder.TakeActions(), std::vector<std::string>{});
-    EXPECT_EQ(folder.Log().find("Erreur"), std::string::npos) << folder.Log();
+    EXPECT_EQ(folder->TakeActions(), std::vector<std::string>{});
+    EXPECT_EQ(folder->Log().find("Erreur"), std::string::npos) << folder->Log();
 }
 
 TEST_F(ListBoxMainRoad, TheVerticalSliderFollowsADragWithTheCursorHidden)
 {
-    ASSERT_TRUE(folder.created) << folder.Log();
-    CCore& core = *folder.core;
     auto* slider = new CVerticalSliderItem;
     ASSERT_TRUE(slider->Create("Volume", "Spr\\Thumb.spr", 0.8f, 0.2f, 0.05f, 0.5f));
-    slider->SetScriptItem(folder.InterfaceScript());
+    slider->SetScriptItem(folder->InterfaceScript());
     slider->SetNotifyItem(true, 0);
     slider->SetLevel(40.0f);
-    ASSERT_TRUE(core.CreateItem(slider));
-    folder.widgetCore->owned.push_back(slider);
-    std::uint32_t ms = 1000;
-    Step(core, ms);
-    const LONG x = static_cast<LONG>(800 * slider->GetThumb().GetX()) + 10;
-    const LONG y = static_cast<LONG>(600 * slider->GetThumb().GetY()) + 5;
-    Step(core, ms += 20, {MouseTo(x, y)});
-    folder.TakeActions();
+    ASSERT_TRUE(Own(slider));
+    Step(0, 0, 0);
+    const int x = static_cast<int>(800 * slider->GetThumb().GetX()) + 10;
+    const int y = static_cast<int>(600 * slider->GetThumb().GetY()) + 5;
+    Step(x, y, 0);
+    folder->TakeActions();
 
-    Step(core, ms += 20, {Button(true)});
+    Step(x, y, L);
     EXPECT_TRUE(slider->IsDragging());
-    EXPECT_FALSE(core.GetCursorState().IsShown());
-    EXPECT_EQ(folder.TakeActions(), std::vector<std::string>{});
+    EXPECT_FALSE(Core().GetCursorState().IsShown());
+    EXPECT_EQ(folder->TakeActions(), std::vector<std::string>{});
     for (int i = 1; i <= 3; ++i) {
-        Step(core, ms += 20, {MouseTo(x, y + 10 * i)});
+        Step(x, y + 10 * i, 0);
         EXPECT_NEAR(slider->GetLevel(), 40.0f + 10.0f * i, 0.001f);
-        EXPECT_EQ(folder.TakeActions(), std::vector<std::string>{"Volume|Scroll|0"});
-        EXPECT_FALSE(core.GetCursorState().IsShown());
+        EXPECT_EQ(folder->TakeActions(), std::vector<std::string>{"Volume|Scroll|0"});
+        EXPECT_FALSE(Core().GetCursorState().IsShown());
     }
-    Step(core, ms += 20, {Button(false)});
+    Step(x, y + 30, -L);
     EXPECT_FALSE(slider->IsDragging());
-    EXPECT_TRUE(core.GetCursorState().IsShown());
+    EXPECT_TRUE(Core().GetCursorState().IsShown());
     EXPECT_NEAR(slider->GetLevel(), 70.0f, 0.001f);
-    EXPECT_EQ(folder.TakeActions(), std::vector<std::string>{});
+    EXPECT_EQ(folder->TakeActions(), std::vector<std::string>{});
 }
 
 TEST(ListBoxMainRoadDeath, AltF4StillEndsTheProgramWithZeroWhileAListExists)
 {
-    // Everything is made in the child, which alone runs the core.
+    // The core's sound device has a mixing thread that a forked child would not have: the
+    // child runs the test anew and makes everything itself.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             WidgetCore folder({1, true});
@@ -282,7 +257,9 @@ TEST(ListBoxMainRoadDeath, AltF4StillEndsTheProgramWithZeroWhileAListExists)
             CLstBoxItem* list = made.get();
             core.CreateItem(made.release());
             folder.widgetCore->owned.push_back(list);
-            Step(core, 0, {Press(SDL_SCANCODE_DOWN), Release(SDL_SCANCODE_DOWN)});
+            PushToWindow(core, Press(SDL_SCANCODE_DOWN));
+            PushToWindow(core, Release(SDL_SCANCODE_DOWN));
+            StepWithMouse(core, 0, 0, 0);
             if (list->GetSelection() != 1)
                 std::exit(4);
             std::fputs("the list took its key\n", stderr);

@@ -46,7 +46,10 @@ protected:
     {
         return SliderHeight - float(2 * ScrollSprites::ArrowSide + ScrollSprites::ThumbHeight) / ScreenHeight;
     }
-    static float ThumbTopAt(float ratio) { return SliderY + float(ScrollSprites::ArrowSide) / ScreenHeight + ratio * Track(); }
+    static float ThumbTopAt(float ratio)
+    {
+        return SliderY + float(ScrollSprites::ArrowSide) / ScreenHeight + ratio * Track();
+    }
 
     WidgetCore folder;
     const LONG column = static_cast<LONG>(SliderX * 800) + ScrollSprites::ArrowSide / 2;
@@ -128,8 +131,8 @@ TEST_F(SliderItemTest, AnArrowHeldDownStepsAtOnceThenAfterMoreThan200Ms)
         std::int32_t upFrame;
     };
     const Step steps[] = {
-        {1000, down, false, 0, 1, 0}, // under the mouse
-        {1016, down, true, 1, 2, 0},  // the press steps at once
+        {1000, down, false, 0, 1, 0},                              // under the mouse
+        {1016, down, true, 1, 2, 0},                               // the press steps at once
         {1116, down, true, 1, 2, 0},  {1216, down, true, 1, 2, 0}, // 200 ms gathered: not yet
         {1217, down, true, 2, 2, 0},  {1418, down, true, 3, 2, 0}, {1700, down, true, 3, 2, 0}, // at the maximum
         {1710, down, false, 3, 1, 0}, {1720, up, true, 2, 0, 2},   {1730, 300, true, 2, 0, 0},
@@ -215,7 +218,9 @@ TEST_F(SliderItemTest, PartsThatCannotBeLoadedAreLeftOutAndTheValueStillWorks)
     CSliderItem slider;
     EXPECT_FALSE(slider.Create("Bar", SliderX, SliderY, SliderWidth, SliderHeight, "Spr\\Test_ButtonUp.spr",
                                "Spr\\Missing.spr", "Spr\\Test_Slider.spr"));
-    EXPECT_NE(slider.GetUpArrow(), nullptr);
+    ASSERT_NE(slider.GetUpArrow(), nullptr);
+    EXPECT_FLOAT_EQ(slider.GetUpArrow()->GetX(), SliderX);
+    EXPECT_FLOAT_EQ(slider.GetUpArrow()->GetY(), SliderY);
     EXPECT_EQ(slider.GetDownArrow(), nullptr);
     EXPECT_EQ(slider.GetThumb(), nullptr);
     EXPECT_NE(folder.Log().find("Erreur( CSprItem \\ Create ) : Erreur creation sprite !"), std::string::npos);
