@@ -25,7 +25,7 @@ public:
     bool IsInside(float x, float y) override;
 
     // The sprite at (x, y) when it follows, else at (0, 0), sized in screen fractions; the
-    // text at the sprite's top left (or at (x, y) alone), textWidth wide (0 or less:
+    // text at the sprite's top left (or at (x, y) alone), textWidth wide (below 0:
     // measured), then moved to its side and lined up by the alignment (0 centre, 2 end), gap
     // apart. pixelPrecise makes the sprite's hit test pixel-precise; hideTextWhilePressed
     // hides the text while the button is held. Either file or text may be null, not both.

@@ -109,8 +109,9 @@ std::unique_ptr<CSprItem> CSprItem::Clone(const char* name, float x, float y)
         DebugLog("Erreur( CSprItem \\ Create ) : Erreur allocation sprite !");
         return nullptr;
     }
-    // Init gives the clone its name, place and size and the core's screen as its target.
     clone->Init(name, x, y, CItem::GetWidth(), CItem::GetHeight());
+    // An owner may draw this widget elsewhere than on the core's screen.
+    clone->SetTargetSurface(GetTargetSurface());
     clone->SetUpdateClock(GetLastUpdateTime(), GetDelta());
     clone->SetVisible(IsVisible());
     clone->SetNotifyItem(IsNotifying(), GetNotifyTarget());

@@ -25,18 +25,4 @@ inline std::uint32_t LoadHeardScript(WidgetCore& folder)
 
 // What the script has heard since the last call, the queued action notifications delivered
 // first.
-inline std::vector<std::string> TakeHeard(CScriptManager& scripts)
-{
-    scripts.FlushNotifications();
-    lua_State* state = scripts.GetLuaState();
-    std::vector<std::string> heard;
-    lua_getglobal(state, "Heard");
-    for (int i = 1; lua_istable(state, -1) && i <= static_cast<int>(lua_objlen(state, -1)); ++i) {
-        lua_rawgeti(state, -1, i);
-        heard.emplace_back(lua_tostring(state, -1));
-        lua_pop(state, 1);
-    }
-    lua_pop(state, 1);
-    scripts.ExecuteString("Heard = {}");
-    return heard;
-}
+inline std::vector<std::string> TakeHeard(CScriptManager& scripts) { return TakeScriptList(scripts, "Heard"); }

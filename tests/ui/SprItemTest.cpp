@@ -294,6 +294,11 @@ TEST_F(SprItemTest, AClonePlacedElsewhereSharesTheSpriteAndOutlivesItsSource)
     source->SetCurFrame(3);
     source->UpdateTime(1000);
     source->UpdateTime(1130);
+    // Drawn elsewhere than on the screen, as an owner may have it.
+    Tarnwel::CSurface elsewhere;
+    elsewhere.width = 1024;
+    elsewhere.height = 768;
+    source->SetTargetSurface(&elsewhere);
     std::unique_ptr<CSprItem> clone = source->Clone("Copy", 0.25f, 0.25f);
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->GetName(), "Copy");
@@ -307,6 +312,8 @@ TEST_F(SprItemTest, AClonePlacedElsewhereSharesTheSpriteAndOutlivesItsSource)
     EXPECT_EQ(clone->GetScriptItem(), 42u);
     EXPECT_EQ(clone->GetNotifyTarget(), 7u);
     EXPECT_EQ(clone->GetLastUpdateTime(), 1130);
+    EXPECT_EQ(clone->GetTargetSurface(), &elsewhere);
+    clone->SetTargetSurface(Core().GetScreenSurface());
     // Loop, pixel-precise and enabled are the constructor's.
     EXPECT_TRUE(clone->IsLooping());
     EXPECT_FALSE(clone->IsPixelPrecise());

@@ -32,6 +32,24 @@ inline std::vector<std::string> TakeStreamLines()
     return lines;
 }
 
+// The texts that a test script has gathered in its global list since the last call, the
+// queued action notifications delivered first; the list is emptied.
+inline std::vector<std::string> TakeScriptList(CScriptManager& scripts, const char* list)
+{
+    scripts.FlushNotifications();
+    lua_State* state = scripts.GetLuaState();
+    std::vector<std::string> texts;
+    lua_getglobal(state, list);
+    for (int i = 1; lua_istable(state, -1) && i <= static_cast<int>(lua_objlen(state, -1)); ++i) {
+        lua_rawgeti(state, -1, i);
+        texts.emplace_back(lua_tostring(state, -1));
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    scripts.ExecuteString((std::string(list) + " = {}").c_str());
+    return texts;
+}
+
 inline const char* const ActionScript = "INTERFACE = {}\nActions = {}\nfunction INTERFACE.Initialize() end\n"
                                         "function INTERFACE.ActionNotify(name, action, object, number)\n"
                                         "  table.insert(Actions, name .. '|' .. action)\nend\n";
@@ -122,23 +140,7 @@ public:
     std::uint32_t InterfaceScript() const { return ui->GetScriptHandle(); }
 
     // The action notifications the interface's script has received since the last call.
-    std::vector<std::string> TakeActions()
-    {
-        CScriptManager& scripts = core->GetScriptManager();
-        scripts.FlushNotifications();
-        std::vector<std::string> actions;
-        lua_State* state = scripts.GetLuaState();
-        lua_getglobal(state, "Actions");
-        if (lua_istable(state, -1))
-            for (int i = 1; i <= static_cast<int>(lua_objlen(state, -1)); ++i) {
-                lua_rawgeti(state, -1, i);
-                actions.emplace_back(lua_tostring(state, -1));
-                lua_pop(state, 1);
-            }
-        lua_pop(state, 1);
-        scripts.ExecuteString("Actions = {}");
-        return actions;
-    }
+    std::vector<std::string> TakeActions() { return TakeScriptList(core->GetScriptManager(), "Actions"); }
 
     WidgetTestCore* widgetCore = nullptr;
     CInterface* ui = nullptr;
