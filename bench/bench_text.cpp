@@ -1,7 +1,8 @@
 // Laying out and drawing a dialogue-sized paragraph in the game's serif font, and turning
 // rendered text into the coverage texels of a text tile. Over a started core (1024 x 768,
 // 32-bit, software rendering), the same text through the text widget and the hyperlink text,
-// each beside the font manager's calls it is made of. Run interleaved for ratios on a shared
+// each beside the font manager's calls it is made of, and a list box's lines beside the same
+// calls; and the keyboard queue's repeat. Run interleaved for ratios on a shared
 // machine: --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
 
 #include "core/CoreFolder.h"
@@ -17,13 +18,17 @@
 #include "platform/gdi/SurfaceDC.h"
 #include "ui/LinkMarkup.h"
 #include "ui/LinkTextItem.h"
+#include "ui/KeyboardBuffer.h"
+#include "ui/LstBoxItem.h"
 #include "ui/TxtItem.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -288,6 +293,90 @@ void BM_CompositeTextOfTheLinkSurface(benchmark::State& state)
     CDisplay::EndScene();
 }
 
+//-- The list box and the keyboard queue
+
+constexpr int ListLines = 100;
+constexpr int VisibleLines = 15;
+constexpr int HoveredLine = 3;
+
+// A list of 100 saved games, 15 shown in white on black with their shadows, the first one
+// selected and the mouse over the fourth; null when the core did not start.
+std::unique_ptr<CLstBoxItem> MakeList(benchmark::State& state)
+{
+    if (!Prepare(state))
+        return nullptr;
+    auto list = std::make_unique<CLstBoxItem>();
+    const float height = VisibleLines * CLstBoxItem::ScriptLineHeight + 0.001f;
+    list->Create("Bench", TextScreen::X(BoxLeft), TextScreen::Y(BoxTop), TextScreen::X(BoxWidth), height, 0,
+                 CLstBoxItem::ScriptLineHeight, White, Black, CLstBoxItem::ScriptDisabledColour, CLstBoxItem::NoLimit,
+                 White);
+    list->SetShadow(true);
+    for (int i = 0; i < ListLines; ++i)
+        list->AddString(("Partie " + std::to_string(i + 1) + " - le manoir, au soir du troisieme jour").c_str());
+    const LONG linePixels = static_cast<LONG>(768 * CLstBoxItem::ScriptLineHeight);
+    g_mouse.x = BoxLeft + 80;
+    g_mouse.y = static_cast<LONG>(768 * list->GetTextTop()) + HoveredLine * linePixels + linePixels / 2;
+    if (list->GetVisibleLines() != VisibleLines) {
+        state.SkipWithError("the list does not show 15 lines");
+        return nullptr;
+    }
+    return list;
+}
+
+void BM_LstBoxOnPaint(benchmark::State& state)
+{
+    std::unique_ptr<CLstBoxItem> list = MakeList(state);
+    if (!list)
+        return;
+    CDisplay::BeginScene();
+    for (auto _ : state)
+        list->OnPaint();
+    CDisplay::EndScene();
+    state.SetItemsProcessed(state.iterations() * VisibleLines);
+}
+
+// The yardstick: the font manager's DrawText of the same lines, each shadow then its text.
+void BM_DrawTextOfTheListLines(benchmark::State& state)
+{
+    std::unique_ptr<CLstBoxItem> list = MakeList(state);
+    if (!list)
+        return;
+    TextScreen& screen = TextScreen::Get();
+    const LONG top = static_cast<LONG>(768 * list->GetTextTop());
+    const LONG left = static_cast<LONG>(1024 * list->GetTextLeft());
+    const LONG width = static_cast<LONG>(1024 * (list->GetTextRight() - list->GetTextLeft()));
+    const LONG linePixels = static_cast<LONG>(768 * CLstBoxItem::ScriptLineHeight);
+    CDisplay::BeginScene();
+    for (auto _ : state)
+        for (int line = 0; line < VisibleLines; ++line) {
+            const char* text = list->GetString(line).c_str();
+            const LONG y = top + line * linePixels;
+            const DWORD colour = line == 0 || line == HoveredLine ? White : Black;
+            for (const auto& [x, shade] : {std::pair{left + 1, CLstBoxItem::ShadowColour}, std::pair{left, colour}}) {
+                screen.Fonts().firstLine = 0;
+                screen.Fonts().lineList = nullptr;
+                screen.Fonts().DrawText(screen.Screen(), text, 0, &shade, x, y, width, linePixels, 4, 0, false);
+            }
+        }
+    CDisplay::EndScene();
+    state.SetItemsProcessed(state.iterations() * VisibleLines);
+}
+
+// The focused receiver's repeat once a frame of 16 ms, a key held all along.
+void BM_KeyboardBufferUpdateHeld(benchmark::State& state)
+{
+    CKeyboardBuffer& buffer = *CKeyboardBuffer::GetInstance();
+    buffer.PushKey(CKeyboardBuffer::Down);
+    std::uint32_t now = 0;
+    for (auto _ : state) {
+        buffer.Update(now += 16);
+        if (buffer.GetCount() == CKeyboardBuffer::QueueSize)
+            buffer.Clear();
+        benchmark::DoNotOptimize(buffer.GetHeldTime());
+    }
+    CKeyboardBuffer::DestroyInstance();
+}
+
 } // namespace
 
 BENCHMARK(BM_TextPixelsToAlpha);
@@ -299,3 +388,6 @@ BENCHMARK(BM_BuildTextLink);
 BENCHMARK(BM_LayoutLinkTextAndRenderText);
 BENCHMARK(BM_LinkTextOnPaintHovered);
 BENCHMARK(BM_CompositeTextOfTheLinkSurface);
+BENCHMARK(BM_LstBoxOnPaint);
+BENCHMARK(BM_DrawTextOfTheListLines);
+BENCHMARK(BM_KeyboardBufferUpdateHeld);
