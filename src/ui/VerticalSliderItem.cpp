@@ -56,8 +56,8 @@ void CVerticalSliderItem::UpdateTime(std::int32_t)
         if (!mouse.held) {
             EndDrag();
         } else {
-            const float level = (mouse.y - m_dragStartY) * static_cast<float>(core->GetScreenHeight()) +
-                                m_dragStartLevel;
+            const float level =
+                (mouse.y - m_dragStartY) * static_cast<float>(core->GetScreenHeight()) + m_dragStartLevel;
             m_level = std::clamp(level, m_minimum, std::max(m_minimum, m_maximum));
             Notify("Scroll", GetNotifyTarget(), 0);
         }

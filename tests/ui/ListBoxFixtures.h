@@ -38,8 +38,7 @@ inline std::vector<std::uint8_t> Solid(int width, int height, std::initializer_l
 inline void Store(WidgetCore& folder)
 {
     folder.Store("Spr\\Test_ButtonUp.spr", Solid(ArrowSide, ArrowSide, {UpLooks[0], UpLooks[1], UpLooks[2]}));
-    folder.Store("Spr\\Test_ButtonDown.spr",
-                 Solid(ArrowSide, ArrowSide, {DownLooks[0], DownLooks[1], DownLooks[2]}));
+    folder.Store("Spr\\Test_ButtonDown.spr", Solid(ArrowSide, ArrowSide, {DownLooks[0], DownLooks[1], DownLooks[2]}));
     folder.Store("Spr\\Test_Slider.spr", Solid(ThumbWidth, ThumbHeight, {ThumbLooks[0], ThumbLooks[1], ThumbLooks[2]}));
     folder.Store("Spr\\Test_LstBox.spr", Solid(BackgroundWidth, BackgroundHeight, {BackgroundColour}));
 }

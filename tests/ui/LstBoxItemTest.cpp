@@ -24,7 +24,7 @@ constexpr float ListY = 0.1f;
 constexpr float ListWidth = 0.4f;
 constexpr float ListHeight = 0.26f; // five lines of 0.05 and a little
 constexpr float LineHeight = 0.05f;
-constexpr LONG LinePixels = 30;     // of 600
+constexpr LONG LinePixels = 30; // of 600
 constexpr LONG TextTop = 60;
 constexpr DWORD Selected = 0xFFFF0000;
 constexpr DWORD Normal = 0xFF00FF00;
@@ -215,9 +215,8 @@ TEST_F(LstBoxItemTest, EnterHandsTheSelectedLineToTheSelectCallback)
     static std::vector<std::string> picked;
     picked.clear();
     auto list = Make(3);
-    list->SetSelectCallback([](std::int32_t index, const char* text) {
-        picked.push_back(std::to_string(index) + " " + text);
-    });
+    list->SetSelectCallback(
+        [](std::int32_t index, const char* text) { picked.push_back(std::to_string(index) + " " + text); });
     CKeyboardBuffer& buffer = *CKeyboardBuffer::FindInstance();
     list->SetLstPos(2);
     buffer.PushKey(CKeyboardBuffer::Enter);
@@ -242,12 +241,12 @@ TEST_F(LstBoxItemTest, SetLstPosSelectsWithinTheLinesAndScrollsOnlyWhenOutOfView
         std::int32_t firstVisible;
     };
     const Case cases[] = {
-        {{}, 2, 2, 0},       // in view
-        {{9}, 7, 7, 5},      // in view, scrolled
-        {{9}, 2, 2, 2},      // above the view: the top line
-        {{}, 7, 7, 3},       // below the view: the bottom line
-        {{}, 100, 9, 5},     // past the lines: the last
-        {{9}, -4, 0, 0},     // before the lines: the first
+        {{}, 2, 2, 0},   // in view
+        {{9}, 7, 7, 5},  // in view, scrolled
+        {{9}, 2, 2, 2},  // above the view: the top line
+        {{}, 7, 7, 3},   // below the view: the bottom line
+        {{}, 100, 9, 5}, // past the lines: the last
+        {{9}, -4, 0, 0}, // before the lines: the first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
