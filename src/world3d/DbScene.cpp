@@ -7,6 +7,9 @@
 #include "world3d/DbPrimitives.h"
 #include "world3d/DbSceneRecords.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 [[noreturn]] void Invalid() { throw Tarnwel::CException("Load, invalid .db file"); }
@@ -63,16 +66,22 @@ void LoadDbFile(std::span<const std::uint8_t> bytes, CDbScene& scene)
 
 void LoadDbFile(std::istream& stream, CDbScene& scene)
 {
-    const std::istream::pos_type start = stream.tellg();
-    stream.seekg(0, std::ios::end);
-    const std::istream::pos_type end = stream.tellg();
-    if (!stream || start < 0 || end < start)
+    // Read to the end in pieces rather than measured by a seek to the end: an archive
+    // member's stream decodes the whole member to find its end, and again from the start.
+    constexpr std::size_t PieceSize = 256 * 1024;
+    std::vector<std::unique_ptr<std::uint8_t[]>> pieces;
+    std::size_t total = 0;
+    for (std::size_t got = PieceSize; got == PieceSize; total += got) {
+        pieces.emplace_back(new std::uint8_t[PieceSize]);
+        stream.read(reinterpret_cast<char*>(pieces.back().get()), std::streamsize(PieceSize));
+        got = std::size_t(stream.gcount());
+    }
+    if (stream.bad())
         Invalid();
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - start));
-    stream.seekg(start);
-    stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!stream)
-        Invalid();
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(total);
+    for (const std::unique_ptr<std::uint8_t[]>& piece : pieces)
+        bytes.insert(bytes.end(), piece.get(), piece.get() + std::min(PieceSize, total - bytes.size()));
     LoadDbFile(bytes, scene);
 }
 

@@ -45,7 +45,7 @@ public:
 };
 
 // Reads one ".db" file into scene, adding to what it holds. The stream is read whole from
-// its position to its end. A version above 18, a truncated file or a count or length its
+// its position to its end, then parsed. A version above 18, a truncated file or a count or length its
 // bytes cannot hold throws Tarnwel::CException "Load, invalid .db file"; the entries read
 // before stay. A version above 18 is stored in the scene before the throw.
 void LoadDbFile(std::istream& stream, CDbScene& scene);
