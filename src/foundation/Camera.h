@@ -26,6 +26,8 @@ struct COrientedBox {
     float radius = 0.0f;
     C3DVector axes[3];
     float halfLengths[3] = {};
+
+    bool operator==(const COrientedBox&) const = default;
 };
 
 // Takes a box into camera space: p' = M p + position (M may carry a scale); scale is the

@@ -107,8 +107,8 @@ TEST_F(DecorTest, TheEdgeCasesOfSelectionUpdateFramesAndKeptItems)
          }},
         {"two cameras at 50 and 50000",
          [](DecorTest& t) {
-             const CDbCamera cameras[] = {{"B", {}, {0, 0, 2}, 0.5f, 3.0f, 90.0f},
-                                          {"A", {}, {0, 0, 1}, 0.7f, 1.0f, 80.0f}};
+             const CDbCamera cameras[] = {{"B", "", {}, {0, 0, 2}, 0.5f, 3.0f, 90.0f},
+                                          {"A", "", {}, {0, 0, 1}, 0.7f, 1.0f, 80.0f}};
              t.decor->LoadFrames({}, cameras);
              ASSERT_EQ(t.decor->GetCameras().size(), 2u);
              // In name order.
@@ -149,7 +149,7 @@ TEST_F(DecorTest, LoadFramesMakesFramesAndCamerasForTheScreenOfTheMoment)
 {
     const CFrameRecord frames[] = {{"door", {1, 2, 3}, CQuaternion(0, 0, std::sin(0.5f), std::cos(0.5f)), 2.0f},
                                    {"alcove", {4, 5, 6}, {}, 0.5f}};
-    const CDbCamera cameras[] = {{"Room", {}, {0, 0, 0}, 1.0f, 1.0f, 10.0f}};
+    const CDbCamera cameras[] = {{"Room", "", {}, {0, 0, 0}, 1.0f, 1.0f, 10.0f}};
     itemCore->screenWidth = 800;
     itemCore->screenHeight = 600;
     decor->LoadFrames(frames, cameras);

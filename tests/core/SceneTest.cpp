@@ -290,7 +290,7 @@ TEST_F(SceneTest, FindSpwEntityAsksTheFirstSpriteOfTheKey)
 
 TEST_F(SceneTest, GetFrameLooksTheCameraUpOnceAnActivation)
 {
-    const CDbCamera records[] = {{"Room", {}, {}, 1.0f, 1.0f, 10.0f}, {"Study", {}, {}, 1.0f, 1.0f, 10.0f}};
+    const CDbCamera records[] = {{"Room", "", {}, {}, 1.0f, 1.0f, 10.0f}, {"Study", "", {}, {}, 1.0f, 1.0f, 10.0f}};
     struct Case {
         const char* scene;
         std::uint32_t type;
@@ -338,7 +338,7 @@ TEST_F(SceneTest, TheCameraLookedUpIsKeptUntilTheSceneIsLeft)
     CScene* scene = AddScene(*decor, "Attic", "");
     Enter("Attic");
     EXPECT_EQ(scene->GetFrame(), nullptr);
-    const CDbCamera records[] = {{"Attic", {}, {}, 1.0f, 1.0f, 10.0f}};
+    const CDbCamera records[] = {{"Attic", "", {}, {}, 1.0f, 1.0f, 10.0f}};
     decor->LoadFrames({}, records);
     EXPECT_EQ(scene->GetFrame(), nullptr);
     Enter("Attic");

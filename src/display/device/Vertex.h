@@ -16,4 +16,6 @@ struct CVertex {
     float pointSize = 0.0f;
     float blendWeights[4] = {};
     BYTE blendIndices[4] = {};
+
+    bool operator==(const CVertex&) const = default;
 };

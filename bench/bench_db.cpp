@@ -1,0 +1,105 @@
+// LoadDbScene of a 2 MB ".db" of 200 meshes (corner normals, texture coordinates and parts)
+// from a compressed member of a manifest-mode archive, beside CFileManager::Read of the same
+// member in one call: the bytes alone.
+
+#include "support/CoreLinkDouble.h"
+#include "support/TempFolder.h"
+
+#include "bfpack/BigFileWriter.h"
+#include "dbpack/DbDescription.h"
+#include "world3d/DbScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Meshes = 200;
+
+// A strip of 14 triangles a mesh, smooth-shaded, with a part of a vertex per corner.
+std::string Description()
+{
+    std::string text;
+    for (int m = 0; m < Meshes; ++m) {
+        text += "mesh Mesh" + std::to_string(m) + "\n";
+        for (int v = 0; v < 16; ++v)
+            text += "vertex " + std::to_string(v / 2) + " " + std::to_string(v % 2) + " " + std::to_string(m) + "\n";
+        for (int f = 0; f < 14; ++f) {
+            text += "face " + std::to_string(f) + " " + std::to_string(f + 1) + " " + std::to_string(f + 2) +
+                    (f % 2 ? " Stone" : " Wood") + " 0 0 1 0 0.1 1 0.1 0 1\n";
+            text += "uv 0 0 1 0 0 1\n";
+        }
+        text += "parts 152 0\n";
+    }
+    return text;
+}
+
+struct Setup {
+    Setup()
+    {
+        CDbScene scene;
+        std::string error;
+        DbPack::ParseDescription(Description(), scene, error);
+        file = SaveDbFile(scene);
+        CBigFileWriter writer;
+        writer.AddFile("db\\scene.db", file, CBigFileWriter::Storage::Compressed);
+        folder.Write("Install/cd1/cmn_cmn.bf", "");
+        writer.Save(folder.Path() + "/Install/cd1/cmn_cmn.bf");
+        folder.Write("Install/CMN/CMN/INS/Install.ins", "AddBigFile(\"cmn_cmn.bf\",0,1)\n"
+                                                        "AddFile(\"db\\scene.db\",0,1)\n");
+        link.files.SetVolumeCallback([](std::uint8_t, void*) { return false; }, nullptr);
+        link.files.SetDataPath((folder.Path() + "/Install").c_str());
+        link.files.LoadManifest("INS\\Install.ins");
+    }
+    static Setup& Get()
+    {
+        static Setup setup;
+        return setup;
+    }
+
+    TempFolder folder;
+    CoreLinkDouble link;
+    std::vector<std::uint8_t> file;
+};
+
+void LoadDbSceneFromArchive(benchmark::State& state)
+{
+    Setup& setup = Setup::Get();
+    CDbScene scene;
+    for (auto _ : state) {
+        std::istream* stream = setup.link.files.OpenStream("db\\scene.db", std::ios::in | std::ios::binary);
+        if (!stream) {
+            state.SkipWithError("the member did not open");
+            return;
+        }
+        scene.LoadDbScene(*stream);
+        setup.link.files.CloseStream(stream);
+    }
+    if (scene.meshes.size() != Meshes)
+        state.SkipWithError("the scene was not read");
+    state.counters["MB"] = double(setup.file.size()) / 1e6;
+    state.SetBytesProcessed(state.iterations() * std::int64_t(setup.file.size()));
+}
+BENCHMARK(LoadDbSceneFromArchive)->Unit(benchmark::kMillisecond);
+
+void ReadMemberInOneCall(benchmark::State& state)
+{
+    Setup& setup = Setup::Get();
+    std::vector<std::uint8_t> buffer(setup.file.size());
+    for (auto _ : state) {
+        std::uint32_t id = 0;
+        if (!setup.link.files.Open(id, "db\\scene.db", "rb"))
+            state.SkipWithError("the member did not open");
+        const std::int32_t got = setup.link.files.Read(id, buffer.data(), std::int32_t(buffer.size()));
+        setup.link.files.Close(id);
+        if (got != std::int32_t(buffer.size()))
+            state.SkipWithError("the member was not read");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(setup.file.size()));
+}
+BENCHMARK(ReadMemberInOneCall)->Unit(benchmark::kMillisecond);
+
+} // namespace
