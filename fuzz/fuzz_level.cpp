@@ -1,9 +1,12 @@
 // Reads arbitrary bytes as a level file, a loose file of a developer-mode data folder, with
-// one item class registered whose Loader reads a 32-bit value.
+// one item class registered whose Loader reads a 32-bit value, and the viewpoint and sprite
+// character classes, whose records hold names and sound sets.
 #include "core/Core.h"
 #include "core/Item.h"
 #include "core/world/Level.h"
 #include "foundation/FileManager.h"
+#include "items/SpwItem.h"
+#include "items/ViewItem.h"
 #include "script/ScriptManager.h"
 
 #include <cstdint>
@@ -48,6 +51,8 @@ struct Setup {
         core->GetFileManager().LoadManifest(nullptr);
         core->GetScriptManager().Create(nullptr);
         CItem::AddLoader("CValueItem", LoadValue, nullptr, DestroyValue, 4);
+        CViewItem::Register();
+        CSpwItem::Register();
     }
     // The core stays to the end of the process: the statics it uses at destruction may be
     // gone by the time this one goes.

@@ -3,15 +3,16 @@
 #include "foundation/Vector.h"
 #include "sound/Sound3DParams.h"
 
-#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
-#include <vector>
 
+class CSoundLibrary;
 class CSoundManagerEx;
 
-// The named sounds of one animation state of a sprite character or a 3D item, created in
-// the decor's sound bank. A new set is empty; on an empty set every operation does nothing.
+// The sounds of one animation state of a sprite character or a 3D item: one of its files,
+// chosen at random, plays as a 3D sound at the item, looped, once, or again after a period
+// with a probability. The sounds live in the decor's bank under their file names.
 class CItemSoundSet {
 public:
     CItemSoundSet() = default;
@@ -19,39 +20,64 @@ public:
     CItemSoundSet(const CItemSoundSet&) = delete;
     CItemSoundSet& operator=(const CItemSoundSet&) = delete;
 
-    // Reads the set's record: six u32 values (the sixth -1 or -2 sets a flag), a u32 count
-    // and that many length-prefixed names; false when the file cannot hold them.
+    // Reads the set's record at the file's position: volume, pitch, probability, minimum and
+    // maximum distance, period, a count and that many length-prefixed names. False, after its
+    // line, when the file cannot hold them; the names read before stay.
     bool Load(std::uint32_t fileId);
 
-    // Creates the set's sounds in the bank (the decor's).
+    // Enters every name in the current scene's list of item sounds and creates those the bank
+    // lacks, loaded at once.
     virtual void CreateSounds(CSoundManagerEx* bank);
-    // Gives the set's sounds in the bank their 3D parameters.
+    // Fills the 3D record through the process's sound library; the bank is not read.
     virtual void Set3DParams(CSoundManagerEx* bank);
-    // Destroys the set's sounds in the bank.
+    void Set3DParams(CSoundLibrary& library);
+    // Destroys the sounds whose owned flag is set.
     virtual void DestroySounds(CSoundManagerEx* bank);
-    // Once a frame while the state plays: starts the set's timed sounds and moves its 3D
-    // sounds to position.
+    // Once a frame while the state plays: keeps a playing sound at position, else starts one
+    // when the timer, the period and the probability say so.
     virtual void Update(CSoundManagerEx* bank, const C3DVector& position, std::uint32_t now);
-    // Stops every playing sound of the set in the bank and marks none current.
+    // Stops every sound of the set that the bank plays, then ClearCurrent.
     virtual void StopAll(CSoundManagerEx* bank, std::uint32_t time);
-    // Marks no sound current, so the next play of the state starts its sounds afresh.
+    // Asks for a play at the next update.
     virtual void ClearCurrent();
+    // ClearCurrent, then Update.
+    void Restart(CSoundManagerEx* bank, const C3DVector& position, std::uint32_t now);
 
-    // Set when the record was stored with the value -1: the owner clears the current sound
-    // at each start of its state and leaves its sounds playing when the state ends.
-    bool IsRestartedOnPlay() const { return m_restartOnPlay != 0; }
+    // A one-shot set plays once when its state starts: the owner clears the current sound at
+    // each start of the state and leaves the sound playing when the state ends.
+    bool IsRestartedOnPlay() const { return m_oneShot != 0; }
 
-    // Set when the record was stored with the value -2.
-    bool IsSecondFlagSet() const { return m_secondFlag != 0; }
-    const std::array<std::uint32_t, 6>& GetValues() const { return m_values; }
-    const std::vector<std::string>& GetNames() const { return m_names; }
-    // The sound-library record of the current sound, where 3D sounds of the state are placed.
+    // Each name with its owned flag, in unsigned byte order.
+    const std::map<std::string, std::uint32_t>& GetNames() const { return m_names; }
+    std::uint32_t GetVolume() const { return m_volume; }
+    std::int32_t GetPitch() const { return m_pitch; }
+    std::uint32_t GetProbability() const { return m_probability; }
+    float GetMinDistance() const { return m_minDistance; }
+    float GetMaxDistance() const { return m_maxDistance; }
+    std::uint32_t GetPeriod() const { return m_period; }
+    std::int32_t GetTimer() const { return m_timer; }
+    bool IsContinuous() const { return m_continuous != 0; }
+    // The sound-library record handed to every play and 3D update of the set.
     Sound3DParams& GetCurrentRecord() { return m_currentRecord; }
 
+    // The timer's states besides a time: a play is asked for, or the set is idle.
+    static constexpr std::int32_t PlayAsked = -2;
+    static constexpr std::int32_t Idle = -1;
+
 protected:
-    std::uint8_t m_restartOnPlay = 0;
-    std::uint8_t m_secondFlag = 0;
-    std::array<std::uint32_t, 6> m_values{};
-    std::vector<std::string> m_names;
+    // Decides whether a sound starts this frame; the first name drawn or null.
+    const std::string* DuePlay(std::uint32_t now);
+    void PlaceRecord(const C3DVector& position);
+
+    std::map<std::string, std::uint32_t> m_names;
     Sound3DParams m_currentRecord{};
+    std::uint32_t m_volume = 100;
+    std::int32_t m_pitch = 0;
+    std::uint32_t m_probability = 100;
+    float m_minDistance = 100.0f;
+    float m_maxDistance = 1000.0f;
+    std::uint32_t m_period = 0xFFFFFFFFu;
+    std::int32_t m_timer = PlayAsked;
+    std::uint8_t m_oneShot = 1;
+    std::uint8_t m_continuous = 0;
 };

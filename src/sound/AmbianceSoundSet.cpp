@@ -1,15 +1,42 @@
 #include "sound/AmbianceSoundSet.h"
 
 #include "base/ByteReader.h"
+#include "foundation/CaseFold.h"
 #include "foundation/CoreLink.h"
+#include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
+#include "platform/win32/Random.h"
+#include "sound/SoundManagerEx.h"
 
-#include <cctype>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 // Count, then the name's length and five values: the least an entry takes in the file.
 constexpr std::int64_t SmallestEntry = 4 + 5 * 4;
+
+// Each name's sets in the order of their activation, the one activated last at the back.
+using OwnerStacks = std::map<std::string, std::vector<const CAmbianceSoundSet*>>;
+
+OwnerStacks& AmbianceOwners()
+{
+    static OwnerStacks owners;
+    return owners;
+}
+
+void Apply(CSoundManagerEx* bank, const AmbianceEntry& entry)
+{
+    bank->SetSoundVolume(entry.name.c_str(), entry.volume);
+    bank->SetSoundPanning(entry.name.c_str(), entry.pan);
+    bank->SetSoundPitch(entry.name.c_str(), int(entry.pitch));
+}
+
+bool LoadFailed(const char* what)
+{
+    DebugLog("Erreur( CAmbianceSoundSet \\ Load ) : Erreur lecture %s !\n", what);
+    return false;
+}
 
 bool ReadU32(CFileManager& files, std::uint32_t fileId, std::uint32_t& value)
 {
@@ -25,7 +52,7 @@ bool ReadEntry(CFileManager& files, std::uint32_t fileId, AmbianceEntry& entry)
     if (!files.ReadLengthPrefixedText(fileId, entry.name))
         return false;
     for (char& c : entry.name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = CaseFold::ToLower(c);
     std::uint8_t bytes[5 * 4];
     if (files.Read(fileId, bytes, sizeof bytes) != sizeof bytes)
         return false;
@@ -46,16 +73,98 @@ bool CAmbianceSoundSet::Load(std::uint32_t fileId)
     CFileManager& files = CCoreLink::Get().GetFileManager();
     std::uint32_t count = 0;
     if (!ReadU32(files, fileId, count))
-        return false;
+        return LoadFailed("nombre de sons");
     // A count the bytes left cannot hold fails before any entry is read.
     const std::int64_t left = files.GetRemainingSize(fileId);
     if (left < 0 || static_cast<std::int64_t>(count) > left / SmallestEntry)
-        return false;
+        return LoadFailed("nombre de sons");
     for (std::uint32_t index = 0; index < count; ++index) {
         AmbianceEntry entry;
         if (!ReadEntry(files, fileId, entry))
-            return false;
+            return LoadFailed("son");
         m_entries.emplace(index, std::move(entry));
     }
     return true;
+}
+
+CAmbianceSoundSet::~CAmbianceSoundSet()
+{
+    OwnerStacks& owners = AmbianceOwners();
+    for (auto stack = owners.begin(); stack != owners.end();) {
+        std::erase(stack->second, this);
+        stack = stack->second.empty() ? owners.erase(stack) : std::next(stack);
+    }
+}
+
+bool CAmbianceSoundSet::Owns(const std::string& name) const
+{
+    const OwnerStacks& owners = AmbianceOwners();
+    const auto stack = owners.find(name);
+    return stack != owners.end() && !stack->second.empty() && stack->second.back() == this;
+}
+
+void CAmbianceSoundSet::Activate(CSoundManagerEx* bank)
+{
+    if (!bank)
+        return;
+    for (auto& [index, entry] : m_entries) {
+        AmbianceOwners()[entry.name].push_back(this);
+        const char* name = entry.name.c_str();
+        entry.created = 0;
+        if (!bank->HasSound(name) && bank->CreateSound(name, name, Ambient, false, true))
+            entry.created = 1;
+        Apply(bank, entry);
+        entry.timer = -1;
+    }
+}
+
+void CAmbianceSoundSet::Update(CSoundManagerEx* bank, std::uint32_t time)
+{
+    if (!bank)
+        return;
+    for (auto& [index, entry] : m_entries) {
+        const char* name = entry.name.c_str();
+        if (!Owns(entry.name) || bank->IsSndPlaying(name))
+            continue;
+        if (entry.timer == -1)
+            entry.timer = static_cast<std::int32_t>(time);
+        // 64 bits: a record may give any 32-bit period.
+        if (time - static_cast<std::uint32_t>(entry.timer) < std::uint64_t(entry.period) * 1000u)
+            continue;
+        entry.timer = -1;
+        if (std::uint32_t(Crt::rand() % 101) > entry.probability)
+            continue;
+        const bool endless = entry.probability == 100 && entry.period == 0;
+        bank->PlaySound(name, endless ? -1 : 1, endless);
+    }
+}
+
+void CAmbianceSoundSet::Stop(CSoundManagerEx* bank)
+{
+    if (!bank)
+        return;
+    OwnerStacks& owners = AmbianceOwners();
+    for (auto& [index, entry] : m_entries) {
+        // This set's own latest entry goes, wherever it stands: sets may stop out of order.
+        if (const auto stack = owners.find(entry.name); stack != owners.end()) {
+            std::vector<const CAmbianceSoundSet*>& sets = stack->second;
+            if (const auto mine = std::find(sets.rbegin(), sets.rend(), this); mine != sets.rend())
+                sets.erase(std::next(mine).base());
+            if (sets.empty())
+                owners.erase(stack);
+            else if (!entry.created)
+                sets.back()->ApplyEntry(bank, entry.name);
+        }
+        if (entry.created)
+            bank->DestroySound(entry.name.c_str());
+        entry.created = 0;
+    }
+}
+
+void CAmbianceSoundSet::ApplyEntry(CSoundManagerEx* bank, const std::string& name) const
+{
+    const auto entry = std::find_if(m_entries.begin(), m_entries.end(),
+                                    [&](const auto& indexed) { return indexed.second.name == name; });
+    if (entry != m_entries.end())
+        Apply(bank, entry->second);
 }

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+class CSoundManagerEx;
+
 struct AmbianceEntry {
     // Lower case; also the sound's name in the decor's bank.
     std::string name;
@@ -21,11 +23,15 @@ struct AmbianceEntry {
     std::uint8_t created = 0;
 };
 
+// A decor's set and a scene's set may name one sound: a process-wide table of owners (main
+// thread only) gives each name to the set activated last, which alone drives that sound.
 class CAmbianceSoundSet {
 public:
     CAmbianceSoundSet() = default;
-    // Frees the entries; the bank is not touched.
-    virtual ~CAmbianceSoundSet() = default;
+    // Gives back the names the set still owns; the bank is not touched.
+    virtual ~CAmbianceSoundSet();
+    CAmbianceSoundSet(const CAmbianceSoundSet&) = delete;
+    CAmbianceSoundSet& operator=(const CAmbianceSoundSet&) = delete;
 
     // Empties the set and reads an ambiance block at the open file's position: a 32-bit
     // count, then per entry a length-prefixed name and volume, pan, pitch, probability and
@@ -33,9 +39,24 @@ public:
     // the entries read before stay.
     bool Load(std::uint32_t fileId);
 
+    // Takes each name over and creates the sounds the bank lacks, then gives every sound its
+    // volume, pan and pitch, also one another set made. Nothing for a null bank.
+    void Activate(CSoundManagerEx* bank);
+    // Starts the sounds of the names it owns whose period has passed and whose draw allows.
+    void Update(CSoundManagerEx* bank, std::uint32_t time);
+    // Gives each name back and destroys the sounds this set created; a sound that stays goes
+    // back to the parameters of the set that owns its name now.
+    void Stop(CSoundManagerEx* bank);
+
+    // Whether the set activated last with that (lower-case) name is this one.
+    bool Owns(const std::string& name) const;
+
     // By index, in the block's order.
     const std::map<std::uint32_t, AmbianceEntry>& GetEntries() const { return m_entries; }
 
 private:
+    // Gives the bank's sound of that name the volume, pan and pitch of this set's entry.
+    void ApplyEntry(CSoundManagerEx* bank, const std::string& name) const;
+
     std::map<std::uint32_t, AmbianceEntry> m_entries;
 };

@@ -1,6 +1,7 @@
 #include "core/world/Decor.h"
 
 #include "foundation/Camera.h"
+#include "levelpack/LevelWriter.h"
 
 #include "WorldDoubles.h"
 
@@ -305,6 +306,39 @@ TEST_F(DecorTest, DeactivationLeavesTheDecorWithoutSceneAndDestructionEndsEveryt
     EXPECT_EQ(decor->GetKeptItems().size(), 1u);
     level.DestroyDecors();
     EXPECT_EQ(TakeCalls(), (Calls{"~Chest", "Destroyer Door"}));
+}
+
+TEST_F(DecorTest, TheDecorsAmbianceStartsOnceAndEachScenesWhileItIsActive)
+{
+    AddScene(*decor, "Room", "Scp\\Room.scp");
+    AddScene(*decor, "Hall", "Scp\\Hall.scp");
+    const auto load = [&](CAmbianceSoundSet& set, const char* file, std::vector<LevelPack::AmbianceSound> sounds) {
+        std::vector<std::uint8_t> bytes;
+        ByteWriter out(bytes);
+        LevelPack::WriteAmbiance(out, sounds);
+        Store(file, std::string(bytes.begin(), bytes.end()));
+        std::uint32_t id = 0;
+        ASSERT_TRUE(Files().Open(id, file, "rb"));
+        EXPECT_TRUE(set.Load(id));
+        Files().Close(id);
+    };
+    load(decor->GetAmbiance(), "decor.amb", {{"Snd\\Wind.wav"}});
+    load(decor->FindScene("Hall")->GetAmbiance(), "hall.amb", {{"SND\\WIND.WAV", 50}});
+    const std::string wind = "snd\\wind.wav";
+    CAmbianceSoundSet& hall = decor->FindScene("Hall")->GetAmbiance();
+
+    decor->SetCurScene("Room");
+    EXPECT_TRUE(decor->IsAmbiancePlaying());
+    EXPECT_TRUE(decor->GetAmbiance().Owns(wind));
+    decor->SetCurScene("Hall");
+    EXPECT_TRUE(hall.Owns(wind));
+    // Back in the room: the hall's set has given the name back, the decor's was not started again.
+    decor->SetCurScene("Room");
+    EXPECT_FALSE(hall.Owns(wind));
+    EXPECT_TRUE(decor->GetAmbiance().Owns(wind));
+    decor->Deactivate();
+    EXPECT_FALSE(decor->IsAmbiancePlaying());
+    EXPECT_FALSE(decor->GetAmbiance().Owns(wind));
 }
 
 } // namespace

@@ -12,7 +12,7 @@ public:
     RecordingSoundSet(std::string name, std::vector<std::string>& calls, bool restartOnPlay = false)
         : m_name(std::move(name)), m_calls(calls)
     {
-        m_restartOnPlay = restartOnPlay ? 1 : 0;
+        m_oneShot = restartOnPlay ? 1 : 0;
     }
 
     void CreateSounds(CSoundManagerEx* bank) override { m_calls.push_back("CreateSounds " + m_name + Bank(bank)); }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,7 @@ LevelPack::SpwRecord Guard()
     idle.hasLoop = true;
     idle.frames = {0, 0, 0, -1, -1, 0, 0};
     idle.notifyLoop = true;
-    idle.sounds.values = {1, 2, 3, 4, 5, 0xFFFFFFFFu};
-    idle.sounds.names = {"step", "cough"};
+    idle.sounds = {1, 2, 3, 4.0f, 5.0f, -1, {"step", "cough"}};
     idle.tics = {{"yawn", 30, 5000}, {"scratch", 100, 0}};
     LevelPack::SpwAnimEntry yawn;
     yawn.name = "yawn";
@@ -84,7 +84,7 @@ TEST_F(SpwLoaderTest, ReadsTheWholeRecord)
     EXPECT_EQ(idle.loopCount, -1);
     EXPECT_TRUE(idle.notifyLoop && !idle.notifyEnd);
     EXPECT_TRUE(idle.sounds->IsRestartedOnPlay());
-    EXPECT_EQ(idle.sounds->GetNames(), (std::vector<std::string>{"step", "cough"}));
+    EXPECT_EQ(idle.sounds->GetNames(), (std::map<std::string, std::uint32_t>{{"cough", 0}, {"step", 0}}));
     const SpwAnimRecord& yawn = params->anims.at("yawn");
     EXPECT_EQ(yawn.startFirst, 10);
     EXPECT_EQ(yawn.endLast, 19);

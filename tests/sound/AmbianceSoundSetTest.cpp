@@ -1,11 +1,15 @@
 #include "sound/AmbianceSoundSet.h"
 
 #include "levelpack/LevelWriter.h"
+#include "platform/win32/Random.h"
 #include "support/CoreLinkDouble.h"
 #include "support/TempFolder.h"
 
+#include "SoundBankFixture.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,6 +132,184 @@ TEST_F(AmbianceLoad, LoadEmptiesTheSetFirst)
     ASSERT_EQ(set.GetEntries().size(), 2u);
     EXPECT_TRUE(set.Load(id));
     EXPECT_TRUE(set.GetEntries().empty());
+}
+
+} // namespace
+
+//-- Playing through the bank
+
+namespace {
+
+// Sets loaded from blocks of the level writer, played through the real bank on the stepped
+// output; the wind lasts a second, the chirp 50 ms.
+class AmbiancePlay : public SoundBankFixture {
+protected:
+    void AddFiles() override
+    {
+        m_data.AddFile("snd\\wind.wav", WaveFile(Flat(Rate), 1, Rate));
+        m_data.AddFile("snd\\chirp.wav", WaveFile(Flat(ShortFrames), 1, Rate));
+        AddBlock("decor", {{"Snd\\Wind.wav", 100, 0, 0, 100, 0}});
+        AddBlock("scene", {{"SND\\WIND.WAV", 50, -40, 2, 100, 0}});
+        AddBlock("none", {});
+        AddBlock("rare", {{"snd\\chirp.wav", 100, 0, 0, 0, 0}});
+        AddBlock("timed", {{"snd\\chirp.wav", 100, 0, 0, 100, 2}});
+    }
+
+    void AddBlock(const std::string& name, const std::vector<AmbianceSound>& sounds)
+    {
+        m_data.AddFile("amb\\" + name + ".bin", Block(sounds));
+    }
+
+    std::unique_ptr<CAmbianceSoundSet> Loaded(const std::string& name)
+    {
+        auto set = std::make_unique<CAmbianceSoundSet>();
+        std::uint32_t id = 0;
+        EXPECT_TRUE(m_link.files.Open(id, ("amb\\" + name + ".bin").c_str(), "rb"));
+        EXPECT_TRUE(set->Load(id)) << name;
+        m_link.files.Close(id);
+        return set;
+    }
+
+    // One frame: mixing, the bank's step and the sets' updates, in the decor's order.
+    void Frame(std::initializer_list<CAmbianceSoundSet*> sets)
+    {
+        Step(441);
+        m_time += 20;
+        m_bank.Update(m_time);
+        for (CAmbianceSoundSet* set : sets)
+            set->Update(&m_bank, m_time);
+    }
+
+    static constexpr const char* Wind = "snd\\wind.wav";
+};
+
+TEST_F(AmbiancePlay, ADecorAndASceneShareOneSoundDrivenByTheSetActivatedLast)
+{
+    Start();
+    auto decor = Loaded("decor");
+    auto scene = Loaded("scene");
+    decor->Activate(&m_bank);
+    EXPECT_TRUE(m_bank.HasSound(Wind));
+    EXPECT_TRUE(decor->GetEntries().at(0).created);
+    Frame({decor.get()});
+    ASSERT_TRUE(m_bank.IsSndPlaying(Wind));
+    EXPECT_GT(Peak(Step(441)), Loudness * 9 / 10);
+
+    // The scene's set names it in capitals: the same sound, changed at once, not restarted.
+    const CSound* sound = m_bank.GetNameSnd(Wind);
+    scene->Activate(&m_bank);
+    EXPECT_EQ(m_bank.GetNameSnd(Wind), sound);
+    EXPECT_FALSE(scene->GetEntries().at(0).created);
+    EXPECT_TRUE(scene->Owns(Wind));
+    EXPECT_FALSE(decor->Owns(Wind));
+    EXPECT_EQ(m_bank.GetSoundVolume(Wind), 50);
+    EXPECT_EQ(m_bank.GetSoundPanning(Wind), -40);
+    EXPECT_EQ(m_bank.GetSoundPitch(Wind), 2);
+    for (int i = 0; i < 60; ++i)
+        Frame({decor.get(), scene.get()});
+    EXPECT_TRUE(m_bank.IsSndPlaying(Wind));
+    const int half = Peak(Step(441));
+    EXPECT_LT(half, Loudness * 9 / 10);
+    EXPECT_GT(half, Loudness / 10);
+
+    // Left, the scene gives the sound back to the decor, which made it.
+    scene->Stop(&m_bank);
+    EXPECT_TRUE(m_bank.IsSndPlaying(Wind));
+    EXPECT_TRUE(decor->Owns(Wind));
+    EXPECT_EQ(m_bank.GetSoundVolume(Wind), 100);
+    EXPECT_EQ(m_bank.GetSoundPanning(Wind), 0);
+    decor->Stop(&m_bank);
+    EXPECT_FALSE(m_bank.HasSound(Wind));
+    EXPECT_FALSE(decor->Owns(Wind));
+}
+
+TEST_F(AmbiancePlay, StopsInEitherOrderAndDestructionGiveBackOnlyTheirOwnEntries)
+{
+    Start();
+    struct Case {
+        const char* what;
+        bool decorStopsFirst;
+    };
+    for (const Case& c : {Case{"scene first", false}, Case{"decor first", true}}) {
+        auto decor = Loaded("decor");
+        auto scene = Loaded("scene");
+        decor->Activate(&m_bank);
+        scene->Activate(&m_bank);
+        CAmbianceSoundSet* first = c.decorStopsFirst ? decor.get() : scene.get();
+        CAmbianceSoundSet* second = c.decorStopsFirst ? scene.get() : decor.get();
+        first->Stop(&m_bank);
+        EXPECT_TRUE(second->Owns(Wind)) << c.what;
+        EXPECT_FALSE(first->Owns(Wind)) << c.what;
+        second->Stop(&m_bank);
+        EXPECT_FALSE(second->Owns(Wind)) << c.what;
+        EXPECT_FALSE(m_bank.HasSound(Wind)) << c.what;
+    }
+
+    // Nested twice and destroyed while it owns the name: no owner outlives it.
+    auto decor = Loaded("decor");
+    decor->Activate(&m_bank);
+    {
+        auto scene = Loaded("scene");
+        scene->Activate(&m_bank);
+        scene->Activate(&m_bank);
+    }
+    EXPECT_TRUE(decor->Owns(Wind));
+    Frame({decor.get()});
+    EXPECT_TRUE(m_bank.IsSndPlaying(Wind));
+    decor->Stop(&m_bank);
+}
+
+TEST_F(AmbiancePlay, AnEmptySetDoesNothing)
+{
+    Start();
+    auto none = Loaded("none");
+    none->Activate(&m_bank);
+    Frame({none.get()});
+    none->Stop(&m_bank);
+    EXPECT_TRUE(m_bank.GetSounds().empty());
+    // A null bank is no bank.
+    auto decor = Loaded("decor");
+    decor->Activate(nullptr);
+    decor->Update(nullptr, 100);
+    EXPECT_FALSE(decor->Owns(Wind));
+}
+
+TEST_F(AmbiancePlay, ProbabilityZeroDrawsEveryIdleFrameAndPlaysAboutOnceIn101)
+{
+    Start();
+    Crt::srand(7);
+    auto rare = Loaded("rare");
+    rare->Activate(&m_bank);
+    int starts = 0;
+    for (int i = 0; i < 5050; ++i) {
+        const bool before = m_bank.IsSndPlaying("snd\\chirp.wav");
+        Frame({rare.get()});
+        starts += !before && m_bank.IsSndPlaying("snd\\chirp.wav");
+    }
+    // About 50 of 5050 draws, fewer since a playing chirp skips its frames.
+    EXPECT_GT(starts, 25);
+    EXPECT_LT(starts, 75);
+    rare->Stop(&m_bank);
+}
+
+TEST_F(AmbiancePlay, APeriodCountsFromTheEndOfThePlay)
+{
+    Start();
+    auto timed = Loaded("timed");
+    timed->Activate(&m_bank);
+    std::vector<std::uint32_t> starts;
+    for (int i = 0; i < 300; ++i) {
+        const bool before = m_bank.IsSndPlaying("snd\\chirp.wav");
+        Frame({timed.get()});
+        if (!before && m_bank.IsSndPlaying("snd\\chirp.wav"))
+            starts.push_back(m_time);
+    }
+    // The first update only starts the period; each play lasts 50 ms, then 2 s pass.
+    ASSERT_GE(starts.size(), 2u);
+    EXPECT_GE(starts[0] - 1020, 2000u);
+    EXPECT_GE(starts[1] - starts[0], 2050u);
+    EXPECT_LE(starts[1] - starts[0], 2120u);
+    timed->Stop(&m_bank);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "levelpack/LevelDescription.h"
 
 #include "levelpack/SpwRecordWriter.h"
+#include "levelpack/ViewRecordWriter.h"
 #include "levelpack/WarpRecordWriter.h"
 #include "levelpack/ZoneRecordWriter.h"
 
@@ -82,7 +83,41 @@ bool ReadAnimFlags(const std::string& letters, SpwAnimEntry& anim)
     return true;
 }
 
-// The anim and tic lines of the pending sprite; the empty text when it reads.
+// The view line: name, rotation x y z w, position x y z, field of view.
+std::string ReadView(std::istringstream& in, Item& item)
+{
+    ViewRecord view;
+    std::string name;
+    if (!(in >> name))
+        return "view without a name";
+    view.name = Name(name);
+    for (float& value : view.rotation)
+        if (!(in >> value))
+            return "view wants four rotation numbers";
+    for (float& value : view.position)
+        if (!(in >> value))
+            return "view wants three position numbers";
+    if (!(in >> view.fieldOfView))
+        return "view wants a field of view";
+    item = {view.name, "CViewItem", {}};
+    ByteWriter out(item.classRecord);
+    WriteViewRecordBody(out, view);
+    return {};
+}
+
+// The animsound line: the last anim's sound set, its numbers and then its names.
+std::string ReadAnimSound(std::istringstream& in, SpwSoundSetRecord& sounds)
+{
+    if (!(in >> sounds.volume >> sounds.pitch >> sounds.probability >> sounds.minDistance >> sounds.maxDistance >>
+          sounds.period))
+        return "animsound wants volume, pitch, probability, two distances and a period";
+    sounds.names.clear();
+    for (std::string name; in >> name;)
+        sounds.names.push_back(Name(name));
+    return {};
+}
+
+// The anim, animsound and tic lines of the pending sprite; the empty text when it reads.
 std::string ReadSpriteLine(const std::string& keyword, std::istringstream& in, PendingSprite& sprite, Item& item)
 {
     std::string name;
@@ -96,10 +131,14 @@ std::string ReadSpriteLine(const std::string& keyword, std::istringstream& in, P
                 return "anim wants seven frame numbers";
         anim.name = Name(name);
         sprite.record.anims.push_back(anim);
+    } else if (sprite.record.anims.empty()) {
+        return keyword + " before any anim";
+    } else if (keyword == "animsound") {
+        const std::string wrong = ReadAnimSound(in, sprite.record.anims.back().sounds);
+        if (!wrong.empty())
+            return wrong;
     } else {
         SpwTicRecord tic;
-        if (sprite.record.anims.empty())
-            return "tic before any anim";
         if (!(in >> name >> tic.probability >> tic.interval))
             return "tic wants a text, a probability and an interval";
         tic.anim = Name(name);
@@ -116,13 +155,14 @@ std::string ReadLine(const std::string& line, Level& level, PendingSprite& sprit
     std::string keyword;
     if (!(in >> keyword) || keyword.starts_with("#"))
         return {};
-    static const std::set<std::string> Keywords = {"level", "decor", "decorsound", "scene", "scenesound", "item",
-                                                   "warp",  "zone",  "sprite",     "anim",  "tic"};
+    static const std::set<std::string> Keywords = {"level", "decor",     "decorsound", "scene", "scenesound",
+                                                   "item",  "warp",      "zone",       "view",  "sprite",
+                                                   "anim",  "animsound", "tic"};
     if (!Keywords.contains(keyword))
         return "unknown record " + keyword;
     std::string name;
     std::string extra;
-    const bool spriteLine = keyword == "anim" || keyword == "tic";
+    const bool spriteLine = keyword == "anim" || keyword == "animsound" || keyword == "tic";
     if (spriteLine && !sprite.open)
         return keyword + " without a sprite";
     if (!spriteLine)
@@ -199,6 +239,12 @@ std::string ReadLine(const std::string& line, Level& level, PendingSprite& sprit
         Item item{zone.name, "CZoneItem", {}};
         ByteWriter out(item.classRecord);
         WriteZoneRecordBody(out, zone);
+        level.decors.back().scenes.back().items.push_back(item);
+    } else if (keyword == "view") {
+        Item item;
+        const std::string wrong = ReadView(in, item);
+        if (!wrong.empty())
+            return wrong;
         level.decors.back().scenes.back().items.push_back(item);
     } else if (keyword == "sprite") {
         sprite = PendingSprite{};

@@ -6,8 +6,12 @@ namespace LevelPack {
 
 void WriteSoundSetRecord(ByteWriter& out, const SpwSoundSetRecord& sounds)
 {
-    for (const std::uint32_t value : sounds.values)
-        out.U32(value);
+    out.U32(sounds.volume);
+    out.I32(sounds.pitch);
+    out.U32(sounds.probability);
+    out.F32(sounds.minDistance);
+    out.F32(sounds.maxDistance);
+    out.I32(sounds.period);
     out.U32(std::uint32_t(sounds.names.size()));
     for (const std::string& name : sounds.names)
         WriteText(out, name);

@@ -13,8 +13,15 @@
 
 namespace LevelPack {
 
+// An animation's sound set. Period -1 plays once per state, -2 one sound after another,
+// any other value waits that many seconds after each play.
 struct SpwSoundSetRecord {
-    std::array<std::uint32_t, 6> values{};
+    std::uint32_t volume = 100;
+    std::int32_t pitch = 0;
+    std::uint32_t probability = 100;
+    float minDistance = 100.0f;
+    float maxDistance = 1000.0f;
+    std::int32_t period = 0;
     std::vector<std::string> names;
 };
 

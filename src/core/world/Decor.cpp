@@ -82,6 +82,10 @@ void CDecor::Deactivate()
         m_sceneActive = false;
         m_curScene = m_scenes.end();
     }
+    if (m_ambiancePlaying) {
+        m_ambiance.Stop(m_soundBank);
+        m_ambiancePlaying = false;
+    }
     // The list stays: the next scene of this decor brings it back in line with its needs.
     if (m_soundBank)
         for (const auto& [name, value] : m_loadedSounds)
@@ -116,8 +120,19 @@ void CDecor::Update(std::uint32_t time)
 void CDecor::UpdateClock()
 {
     // The decor's sounds play through its bank, which it holds only while active.
-    if (m_soundBank)
-        m_soundBank->Update(CCore::GetInstance()->GetGameTime());
+    if (!m_soundBank)
+        return;
+    const std::uint32_t time = CCore::GetInstance()->GetGameTime();
+    m_soundBank->Update(time);
+    m_ambiance.Update(m_soundBank, time);
+}
+
+void CDecor::ActivateAmbiance()
+{
+    if (m_ambiancePlaying)
+        return;
+    m_ambiance.Activate(m_soundBank);
+    m_ambiancePlaying = true;
 }
 
 //-- Frames and cameras

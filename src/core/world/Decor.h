@@ -113,6 +113,8 @@ public:
     // Where the bank is kept, as the current interface knows it.
     CSoundManagerEx** GetSoundBankPlace() { return &m_soundBank; }
     bool IsAmbiancePlaying() const { return m_ambiancePlaying; }
+    // Starts the decor's ambiance in its bank unless a scene of this activation did already.
+    void ActivateAmbiance();
     CAmbianceSoundSet& GetAmbiance() { return m_ambiance; }
     const std::map<std::string, std::unique_ptr<CScene>>& GetScenes() const { return m_scenes; }
 

@@ -127,7 +127,9 @@ bool CScene::Activate()
         std::erase_if(m_decor->GetSpriteStates(), [&](const auto& entry) { return !keys.contains(entry.first); });
         for (CSpwItemBase* sprite : m_sprites)
             sprite->RestoreAnimState(*m_decor);
+        m_decor->ActivateAmbiance();
     }
+    m_ambiance.Activate(m_soundBank);
     m_active = true;
     CScriptManager& scripts = CCore::GetInstance()->GetScriptManager();
     scripts.Notify("DefaultInitialize", "");
@@ -140,6 +142,7 @@ bool CScene::UnActivate()
     if (m_decor)
         for (CSpwItemBase* sprite : m_sprites)
             sprite->StoreAnimState(*m_decor);
+    m_ambiance.Stop(m_soundBank);
     CCore::GetInstance()->GetScriptManager().UnInitializeScript(GetScriptHandle());
     if (m_soundBank)
         m_soundBank->SetNotifyScript(CSoundManagerEx::NoScript);
@@ -334,6 +337,7 @@ void CScene::Update(std::uint32_t time)
             GetScriptHandle(), m_lastUpdateTime == -1 ? 0 : time - static_cast<std::uint32_t>(m_lastUpdateTime));
     m_lastUpdateTime = now;
     core.SetOverKey(core.GetNewOverKey());
+    m_ambiance.Update(m_soundBank, time);
 }
 
 void CScene::Draw()
@@ -359,8 +363,11 @@ void CScene::Refresh()
 void CScene::UpdateClock()
 {
     // The scene's sounds play through the decor's bank while the scene is active.
-    if (m_soundBank)
-        m_soundBank->Update(CCore::GetInstance()->GetGameTime());
+    if (!m_soundBank)
+        return;
+    const std::uint32_t time = CCore::GetInstance()->GetGameTime();
+    m_soundBank->Update(time);
+    m_ambiance.Update(m_soundBank, time);
 }
 
 //-- Sprite animations
