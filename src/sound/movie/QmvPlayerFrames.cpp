@@ -121,7 +121,13 @@ unsigned QmvPlayer::ReaderThread(void* player)
 void QmvPlayer::RunReader()
 {
     m_readerId = std::this_thread::get_id();
-    SetRunning(true);
+    {
+        // A Close that came first keeps the movie stopped.
+        std::lock_guard hold(m_lock);
+        if (WaitForSingleObject(m_closeEvent, 0) != WAIT_OBJECT_0)
+            SetEvent(m_runEvent);
+    }
+    m_changed.notify_all();
     int code = Ok;
     while (m_currentFrame < m_frameCount && code == Ok && !m_stopReading && Running()) {
         if (m_nextRead < m_frameCount) {

@@ -323,11 +323,14 @@ void QmvPlayer::Close()
 {
     if (!m_closeEvent)
         return;
-    if (Running())
-        SetRunning(false);
-    if (WaitForSingleObject(m_closeEvent, 0) == WAIT_OBJECT_0)
-        return;
-    SetEvent(m_closeEvent);
+    {
+        // With the reader's start under the same lock: the run event is set before this or never.
+        std::lock_guard hold(m_lock);
+        ResetEvent(m_runEvent);
+        if (WaitForSingleObject(m_closeEvent, 0) == WAIT_OBJECT_0)
+            return;
+        SetEvent(m_closeEvent);
+    }
     m_changed.notify_all();
     {
         std::unique_lock hold(m_lock);
