@@ -132,6 +132,8 @@ TEST_F(QmvPlayerTest, VersionSourceAndRunStateRefusals)
     EXPECT_FALSE(m_player.SetWindowOptions(true, 1, 2));
     EXPECT_EQ(m_player.GetFrameEvent(), nullptr);
     EXPECT_EQ(m_player.SetPixelFormat(4), QmvPlayer::BadArgument);
+    // The movie's bytes are borrowed: they go only after the playback.
+    m_player.Close();
 }
 
 TEST_F(QmvPlayerTest, PixelFormatsAndTheirWorkBuffers)
