@@ -15,6 +15,10 @@
 // Then the named sound bank: CSoundManagerEx::Update of a bank of 200 sounds, 16 playing and
 // two fading, beside the 200 status queries of the library alone; and the voice analysis of
 // 10 s of 22,050 Hz mono speech.
+// Then the movie player: the reader thread's ReadFrame of a 10 MB movie from a compressed
+// archive member (each frame released by a decode with the decoding left empty) beside
+// CBigFile::ReadFile of the same member in the frames' sizes; and the bookkeeping of one frame
+// (slot wait, data callback, slot release, frame event) of a looping movie kept in its slots.
 
 #include "apcenc/ApcEncoder.h"
 #include "apcenc/VorbisWriter.h"
@@ -29,6 +33,9 @@
 #include "sound/SoundManager.h"
 #include "sound/SoundManagerEx.h"
 #include "sound/WavDecoder.h"
+#include "sound/movie/QmvPlayer.h"
+#include "qmvpack/QmvWriter.h"
+#include "foundation/BigFile.h"
 #include "support/CoreLinkDouble.h"
 #include "support/SoundLinkDouble.h"
 #include "support/TempFolder.h"
@@ -729,5 +736,115 @@ void VoiceAnalysis(benchmark::State& state)
     state.counters["segments"] = static_cast<double>(voice.GetSegments().size());
 }
 BENCHMARK(VoiceAnalysis)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------
+// The movie player
+// ---------------------------------------------------------------------------------------
+
+// A silent movie of frames frames whose picture chunks are bytes bytes of a ramp.
+std::vector<std::uint8_t> BenchMovie(int frames, std::size_t bytes)
+{
+    QmvWriterHeader header;
+    header.width = 320;
+    header.height = 240;
+    QmvWriter writer(header);
+    std::vector<std::uint8_t> picture(bytes);
+    for (std::size_t i = 0; i < bytes; ++i)
+        picture[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    for (int frame = 0; frame < frames; ++frame)
+        writer.AddFrame({{"JP", 0, picture, false}, {"NB", 0, {1, 2, 3, 4}, false}});
+    return writer.Finish();
+}
+
+constexpr int MovieFrames = 250;
+constexpr std::size_t MovieFrameBytes = 40000;
+
+// The 10 MB movie as a compressed member of an archive in a temporary folder.
+class MovieArchive {
+public:
+    MovieArchive()
+    {
+        CBigFileWriter writer;
+        writer.AddFile("Vid\\long.qmv", BenchMovie(MovieFrames, MovieFrameBytes), CBigFileWriter::Storage::Compressed);
+        const std::string path = m_root.Path() + "/movies.bf";
+        m_ready = writer.Save(path) && archive.Init(CBigFile::LibraryVersion) && archive.OpenArchive(path.c_str(), 0);
+    }
+    bool Ready() const { return m_ready; }
+    CBigFile archive;
+
+private:
+    TempFolder m_root;
+    bool m_ready = false;
+};
+
+void NoChunk(const std::uint8_t*, const std::uint8_t*, std::uint32_t, void*) {}
+
+void QmvReadFrameMember(benchmark::State& state)
+{
+    MovieArchive movie;
+    QmvPlayer player;
+    if (!movie.Ready() || player.Initialize(QmvPlayer::InterfaceVersion, 0, nullptr, nullptr) != 0 ||
+        !player.SetSource(1, &movie.archive)) {
+        state.SkipWithError("no movie member");
+        return;
+    }
+    for (auto _ : state) {
+        player.Open("Vid\\long.qmv", 0);
+        player.Play(nullptr, QmvPlayer::BufferMode, 0, 16);
+        while (player.GetCurrentFrame() < MovieFrames && player.IsRunning())
+            player.DecodeFrame(player.GetCurrentFrame(), nullptr, 0);
+        player.Close();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{MovieFrames} * std::int64_t{MovieFrameBytes});
+}
+BENCHMARK(QmvReadFrameMember)->Unit(benchmark::kMillisecond);
+
+void BigFileReadMovieMember(benchmark::State& state)
+{
+    MovieArchive movie;
+    std::int32_t handle = -1;
+    if (!movie.Ready() || !movie.archive.OpenFile("Vid\\long.qmv", &handle, CBigFile::BinaryMode)) {
+        state.SkipWithError("no movie member");
+        return;
+    }
+    std::vector<std::uint8_t> frame(MovieFrameBytes + 64);
+    const std::uint32_t frameBytes = static_cast<std::uint32_t>(MovieFrameBytes + 2 * QmvChunkHeaderSize + 4);
+    for (auto _ : state) {
+        std::uint32_t count = 0;
+        movie.archive.Seek(handle, 0, 0);
+        movie.archive.ReadFile(handle, frame.data(), QmvHeaderSize, &count);
+        for (int i = 0; i < MovieFrames; ++i) {
+            movie.archive.ReadFile(handle, frame.data(), 4, &count);
+            movie.archive.ReadFile(handle, frame.data(), frameBytes - 4, &count);
+        }
+        benchmark::DoNotOptimize(frame.data());
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{MovieFrames} * std::int64_t{MovieFrameBytes});
+    movie.archive.CloseFile(handle);
+}
+BENCHMARK(BigFileReadMovieMember)->Unit(benchmark::kMillisecond);
+
+void QmvFrameBookkeeping(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> bytes = BenchMovie(64, 64);
+    const QmvMemoryMovie movie{bytes.data(), bytes.size()};
+    QmvPlayer player;
+    player.Initialize(QmvPlayer::InterfaceVersion, 0, nullptr, nullptr);
+    player.SetSource(2, nullptr);
+    player.SetLoop(true);
+    player.Open(reinterpret_cast<const char*>(&movie), 0);
+    player.GetFrameEvent();
+    player.SetDataCallback(&NoChunk, nullptr);
+    if (player.Play(nullptr, QmvPlayer::BufferMode, 0, 64) != 0) {
+        state.SkipWithError("the movie does not play");
+        return;
+    }
+    const auto self = reinterpret_cast<DWORD_PTR>(&player);
+    for (auto _ : state)
+        QmvPlayer::OnTimer(0, 0, self, 0, 0);
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    player.Close();
+}
+BENCHMARK(QmvFrameBookkeeping)->Unit(benchmark::kMicrosecond);
 
 } // namespace
