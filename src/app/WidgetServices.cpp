@@ -1,6 +1,7 @@
 #include "app/WidgetServices.h"
 
 #include "core/CoreServices.h"
+#include "ui/PrintManager.h"
 #include "ui/TgaItem.h"
 #include "ui/TxtItem.h"
 
@@ -11,6 +12,7 @@ namespace {
 // Null when the widget cannot be allocated; the core then says so in its own line.
 CTgaItemBase* NewTgaItem() { return new (std::nothrow) CTgaItem; }
 CTxtItemBase* NewTxtItem() { return new (std::nothrow) CTxtItem; }
+CPrintManagerBase* NewPrintManager() { return new (std::nothrow) CPrintManager; }
 
 } // namespace
 
@@ -18,6 +20,7 @@ void RegisterWidgetServices(CCoreServices& services)
 {
     services.newTgaItem = NewTgaItem;
     services.newTxtItem = NewTxtItem;
+    services.newPrintManager = NewPrintManager;
 }
 
 namespace {

@@ -85,3 +85,5 @@ struct GdiRecordedCall {
 };
 // Appends every drawing call of the context to calls (null stops); they still draw.
 bool GdiRecordCalls(HDC dc, std::vector<GdiRecordedCall>* calls);
+// The same for every printer device context made from now on (null stops).
+void GdiRecordPrinterCalls(std::vector<GdiRecordedCall>* calls);

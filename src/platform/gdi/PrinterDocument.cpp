@@ -66,6 +66,7 @@ bool GdiPrinterDocument::Start(const std::string& name)
     m_pdf = std::make_unique<GdiPdfWriter>();
     m_images.clear();
     m_inPage = false;
+    m_pageCount = 0;
     return true;
 }
 
@@ -86,6 +87,7 @@ bool GdiPrinterDocument::EndPage()
     const Geometry& g = m_geometry;
     const bool added = m_pdf->AddPage(m_page.data(), g.width, g.height, Dpi, g.mediaWidthPoints, g.mediaHeightPoints,
                                       g.leftPoints, g.topPoints);
+    ++m_pageCount;
     if (GdiCurrentPrintSpooler().WantsPageImages())
         m_images.push_back({g.width, g.height, m_page});
     return added;
@@ -100,6 +102,11 @@ bool GdiPrinterDocument::End(std::string& error)
     if (m_inPage)
         EndPage();
     std::unique_ptr<GdiPdfWriter> pdf = std::move(m_pdf);
+    if (m_pageCount == 0) {
+        m_images.clear();
+        error = "the document has no page";
+        return false;
+    }
     if (!pdf->Finish()) {
         error = "the PDF document could not be made";
         return false;

@@ -56,6 +56,7 @@ private:
     std::string m_name;
     std::unique_ptr<GdiPdfWriter> m_pdf;
     bool m_inPage = false;
+    int m_pageCount = 0;
     std::vector<std::uint32_t> m_page;
     std::vector<GdiPageImage> m_images;
 };

@@ -40,6 +40,12 @@ std::string& LastError()
     return error;
 }
 
+std::vector<GdiRecordedCall>*& PrinterCalls()
+{
+    static std::vector<GdiRecordedCall>* calls = nullptr;
+    return calls;
+}
+
 PrinterHandle* PrinterOf(HANDLE handle)
 {
     auto* printer = static_cast<PrinterHandle*>(handle);
@@ -88,6 +94,8 @@ void GdiSetPrintSpooler(GdiPrintSpooler* spooler) { Installed() = spooler; }
 GdiPrintSpooler& GdiCurrentPrintSpooler() { return Installed() ? *Installed() : Cups(); }
 
 const std::string& GdiPrintError() { return LastError(); }
+
+void GdiRecordPrinterCalls(std::vector<GdiRecordedCall>* calls) { PrinterCalls() = calls; }
 
 BOOL OpenPrinterA(LPSTR name, HANDLE* printer, void*)
 {
@@ -147,6 +155,7 @@ HDC CreateDCA(LPCSTR, LPCSTR device, LPCSTR, const DEVMODEA* mode)
     dc->printer.reset(new GdiPrinterDocument(device, settings, info));
     dc->width = dc->printer->Page().width;
     dc->height = dc->printer->Page().height;
+    dc->record = PrinterCalls();
     return GdiNewDC(std::move(dc));
 }
 

@@ -84,8 +84,8 @@ int StartDocA(HDC dc, const DOCINFOA* info);
 int StartPage(HDC dc);
 // Adds the page to the document.
 int EndPage(HDC dc);
-// Hands the document to the spooler; SP_ERROR when it refuses or goes away, and then no part
-// of the document stays queued (GdiPrintError tells why).
+// Hands the document to the spooler; SP_ERROR for a document without pages, or when the
+// spooler refuses it or goes away, and then no part of the document stays queued (GdiPrintError tells why).
 int EndDoc(HDC dc);
 // Drops the document without handing it over.
 int AbortDoc(HDC dc);
