@@ -10,11 +10,11 @@
 
 class RecordingSpooler : public GdiPrintSpooler {
 public:
-    explicit RecordingSpooler(std::string destination = "Recorder") : destination(std::move(destination))
+    explicit RecordingSpooler(std::string destination = "Recorder")
+        : destination(std::move(destination)), m_previous(GdiSetPrintSpooler(this))
     {
-        GdiSetPrintSpooler(this);
     }
-    ~RecordingSpooler() override { GdiSetPrintSpooler(nullptr); }
+    ~RecordingSpooler() override { GdiSetPrintSpooler(m_previous); }
     RecordingSpooler(const RecordingSpooler&) = delete;
     RecordingSpooler& operator=(const RecordingSpooler&) = delete;
 
@@ -63,4 +63,7 @@ public:
     bool refuseJob = false;
     std::vector<GdiPrintSettings> accepted;
     std::vector<GdiPrintDocument> documents;
+
+private:
+    GdiPrintSpooler* m_previous;
 };

@@ -68,8 +68,9 @@ public:
 };
 
 // Installs the spooler the layer uses from now on (the caller keeps it alive); null brings back
-// CUPS. Also answers the win32 layer's default-printer query.
-void GdiSetPrintSpooler(GdiPrintSpooler* spooler);
+// CUPS. Also answers the win32 layer's default-printer query. Returns the one installed before
+// (null for CUPS).
+GdiPrintSpooler* GdiSetPrintSpooler(GdiPrintSpooler* spooler);
 GdiPrintSpooler& GdiCurrentPrintSpooler();
 // Why the last EndDoc failed, empty after one that succeeded.
 const std::string& GdiPrintError();

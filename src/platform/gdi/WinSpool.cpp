@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <set>
+#include <utility>
 
 // The spooler functions and printer device contexts over the installed GdiPrintSpooler.
 
@@ -89,7 +90,7 @@ GdiPrinterDocument* DocumentOf(HDC handle)
 
 } // namespace
 
-void GdiSetPrintSpooler(GdiPrintSpooler* spooler) { Installed() = spooler; }
+GdiPrintSpooler* GdiSetPrintSpooler(GdiPrintSpooler* spooler) { return std::exchange(Installed(), spooler); }
 
 GdiPrintSpooler& GdiCurrentPrintSpooler() { return Installed() ? *Installed() : Cups(); }
 
