@@ -2,7 +2,6 @@
 
 #include "core/Core.h"
 #include "display/image/ImageBuffer.h"
-#include "display/image/JpegDecoder.h"
 #include "display/surface/PixelFormat.h"
 #include "foundation/DebugLog.h"
 #include "platform/gdi/PrintSpooler.h"
@@ -10,6 +9,7 @@
 #include "platform/win32/MbCodePage.h"
 #include "platform/win32/ProfileStrings.h"
 #include "platform/win32/Window.h"
+#include "ui/JpegFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -431,25 +431,14 @@ HBITMAP CPrintManager::LoadPicture(const char* file, HDC dc, int& width, int& he
     CCore* core = CCore::GetInstance();
     if (!core || !file || !*file)
         return nullptr;
-    CFileManager& files = core->GetFileManager();
-    std::uint32_t id = 0;
-    if (!files.Open(id, file, "rb")) {
-        files.Close(id);
-        DebugLog("CPrintManager \\ LoadPicture : Image %s introuvable !\n", file);
+    CImageBuffer decoded;
+    Tarnwel::CSurfaceLocks locks;
+    bool whole = false;
+    if (!DecodeJpegFile(file, decoded, locks, whole)) {
+        DebugLog("CPrintManager \\ LoadPicture : Image %s introuvable ou illisible !\n", file);
         return nullptr;
     }
-    CJpegDecoder decoder;
-    decoder.OpenDataFile(id);
-    const bool opened = decoder.Open() >= 0;
-    CImageBuffer decoded;
-    if (opened)
-        decoded.Recreate(decoder.GetWidth(), decoder.GetHeight(), PF_R8G8B8, 0, 1);
-    // Every Open has its Decode, which frees the stream and logs a failed Open.
-    Tarnwel::CSurfaceLocks locks;
-    locks.Lock(decoded.IsEmpty() ? nullptr : &decoded, Tarnwel::SurfaceLockWrite);
-    const bool ok = decoder.Decode(decoded.IsEmpty() ? nullptr : &decoded);
-    files.Close(id);
-    if (!opened || !ok || decoded.IsEmpty() || !decoded.bits) {
+    if (!whole || !decoded.bits) {
         DebugLog("CPrintManager \\ LoadPicture : Image %s illisible !\n", file);
         return nullptr;
     }
