@@ -2,6 +2,7 @@
 
 #include "core/CoreServices.h"
 #include "ui/ButtonItem.h"
+#include "ui/PrintManager.h"
 #include "ui/SprItem.h"
 #include "ui/TgaItem.h"
 #include "ui/TxtItem.h"
@@ -15,6 +16,7 @@ CTgaItemBase* NewTgaItem() { return new (std::nothrow) CTgaItem; }
 CSprItemBase* NewSprItem() { return new (std::nothrow) CSprItem; }
 CTxtItemBase* NewTxtItem() { return new (std::nothrow) CTxtItem; }
 CButtonItemBase* NewButtonItem() { return new (std::nothrow) CButtonItem; }
+CPrintManagerBase* NewPrintManager() { return new (std::nothrow) CPrintManager; }
 
 } // namespace
 
@@ -24,6 +26,7 @@ void RegisterWidgetServices(CCoreServices& services)
     services.newSprItem = NewSprItem;
     services.newTxtItem = NewTxtItem;
     services.newButtonItem = NewButtonItem;
+    services.newPrintManager = NewPrintManager;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "display/surface/PixelConvert.h"
 #include "display/surface/PixelFormat.h"
 #include "foundation/DebugLog.h"
+#include "ui/JpegFile.h"
 #include "ui/ScreenQuad.h"
 
 #include <algorithm>
@@ -118,27 +119,13 @@ bool CJpegItem::LoadPicture(const char* file)
 {
     if (file == nullptr || *file == '\0')
         return false;
-    CFileManager& files = CCore::GetInstance()->GetFileManager();
-    std::uint32_t id = 0;
-    if (!files.Open(id, file, "rb")) {
-        files.Close(id);
-        return false;
-    }
-    CJpegDecoder decoder;
-    decoder.OpenDataFile(id);
-    const bool opened = decoder.Open() >= 0;
     CImageBuffer decoded;
-    if (opened)
-        decoded.Recreate(decoder.GetWidth(), decoder.GetHeight(), PF_R8G8B8, 0, 1);
-    // Every Open has its Decode, which frees the stream and logs a failed Open.
     Tarnwel::CSurfaceLocks locks;
-    locks.Lock(decoded.IsEmpty() ? nullptr : &decoded, Tarnwel::SurfaceLockWrite);
-    decoder.Decode(decoded.IsEmpty() ? nullptr : &decoded);
-    files.Close(id);
-    if (!opened || decoded.IsEmpty())
+    bool whole = false;
+    if (!DecodeJpegFile(file, decoded, locks, whole))
         return false;
-    m_pictureWidth = decoder.GetWidth();
-    m_pictureHeight = decoder.GetHeight();
+    m_pictureWidth = decoded.width;
+    m_pictureHeight = decoded.height;
     return FillTexture(decoded);
 }
 

@@ -147,8 +147,9 @@ int CJpegDecoder::ReadStream()
     return IJL_OK;
 }
 
-void CJpegDecoder::Decode(Tarnwel::CSurface* surface)
+bool CJpegDecoder::Decode(Tarnwel::CSurface* surface)
 {
+    bool decoded = false;
     // A stream that Open could not read is a failed decode too: the same line, with the
     // code Open returned.
     if (!m_opened && m_openResult != IJL_OK)
@@ -172,12 +173,14 @@ void CJpegDecoder::Decode(Tarnwel::CSurface* surface)
         }
         if (result != IJL_OK)
             DebugLog("Jpg %d\n", result);
+        decoded = result == IJL_OK;
     }
     ijlFree(&m_properties);
     m_data.clear();
     m_data.shrink_to_fit();
     m_opened = false;
     m_openResult = IJL_OK;
+    return decoded;
 }
 
 //-- Header scan without the library

@@ -42,8 +42,9 @@ public:
     // Decodes into a locked "r8g8b8", "x8r8g8b8" or "a8r8g8b8" surface (alpha 255) of
     // exactly the picture's width and height with pitch = width, blue first; a surface that
     // does not fit is refused with the log line.
-    // Frees the stream and the library state in every case.
-    void Decode(Tarnwel::CSurface* surface);
+    // Frees the stream and the library state in every case. True when the picture was
+    // decoded whole.
+    bool Decode(Tarnwel::CSurface* surface);
 
     // Scans markers from the position to the frame header; false at the end of the data
     // before one (the format then stays "unknown").

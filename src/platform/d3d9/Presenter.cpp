@@ -1,6 +1,7 @@
 #include "platform/d3d9/Presenter.h"
 
 #include "platform/d3d9/WindowLink.h"
+#include "platform/win32/PresentedFrame.h"
 #include "platform/win32/Window.h"
 
 #include <SDL.h>
@@ -19,6 +20,28 @@ Uint32 SdlFormatOf(D3DFORMAT format)
     default:
         return SDL_PIXELFORMAT_UNKNOWN;
     }
+}
+
+// Leaves the shown frame with its window as 0x00RRGGBB words, for the window's device context.
+void KeepFrame(HWND window, const PixelStore& backBuffer)
+{
+    const int width = static_cast<int>(backBuffer.width), height = static_cast<int>(backBuffer.height);
+    if (backBuffer.info->format != D3DFMT_R5G6B5) {
+        SetPresentedFrame(window, reinterpret_cast<const std::uint32_t*>(backBuffer.bytes.data()),
+                          static_cast<int>(backBuffer.pitch), width, height);
+        return;
+    }
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = backBuffer.bytes.data() + static_cast<std::size_t>(y) * backBuffer.pitch;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = row[2 * x] | static_cast<std::uint32_t>(row[2 * x + 1]) << 8;
+            const std::uint32_t r = p >> 11 & 0x1F, g = p >> 5 & 0x3F, b = p & 0x1F;
+            words[static_cast<std::size_t>(y) * width + x] =
+                (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+        }
+    }
+    SetPresentedFrame(window, words.data(), width * 4, width, height);
 }
 
 } // namespace
@@ -58,6 +81,7 @@ void Presenter::OnWindowDestroyed(HWND window, void* self)
     presenter.DropRenderer();
     presenter.m_window = nullptr;
     presenter.m_windowGone = true;
+    ForgetPresentedFrame(window);
 }
 
 void Presenter::Configure(HWND window, bool fullScreen, bool vsync)
@@ -137,5 +161,6 @@ bool Presenter::Show(const PixelStore& backBuffer)
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_renderer);
+    KeepFrame(m_handle, backBuffer);
     return true;
 }

@@ -116,7 +116,8 @@ struct GCP_RESULTSA {
     int nMaxFit;
 };
 
-// Device contexts. A memory DC has no pixels: it measures, and its output goes nowhere.
+// Device contexts. A memory DC without a DIB section selected (GdiDraw.h) has no pixels: it
+// measures, and its output goes nowhere.
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 

@@ -1,4 +1,5 @@
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/GdiDraw.h"
 #include "platform/gdi/SurfaceDC.h"
 
 #include <unordered_map>
@@ -34,12 +35,52 @@ GdiFont* StockFont()
     return stock.get();
 }
 
-HDC NewDC(std::unique_ptr<GdiDC> dc)
+std::unordered_map<GdiBitmap*, std::unique_ptr<GdiBitmap>>& LiveBitmaps()
 {
-    dc->font = StockFont();
-    GdiDC* raw = dc.get();
-    LiveDCs().emplace(raw, std::move(dc));
-    return reinterpret_cast<HDC>(raw);
+    static std::unordered_map<GdiBitmap*, std::unique_ptr<GdiBitmap>> bitmaps;
+    return bitmaps;
+}
+
+std::unordered_map<GdiBrush*, std::unique_ptr<GdiBrush>>& LiveBrushes()
+{
+    static std::unordered_map<GdiBrush*, std::unique_ptr<GdiBrush>> brushes;
+    return brushes;
+}
+
+// What a memory DC holds before a bitmap is selected, as GDI's stock one-pixel bitmap.
+GdiBitmap* StockBitmap()
+{
+    static GdiBitmap stock;
+    return &stock;
+}
+
+void Deselect(GdiBitmap* bitmap)
+{
+    if (!bitmap || bitmap == StockBitmap())
+        return;
+    --bitmap->selections;
+    if (bitmap->selections <= 0 && bitmap->deletePending)
+        LiveBitmaps().erase(bitmap);
+}
+
+// A memory DC's pixels are its selected section's: 24-bit rows, drawn by the blits only.
+void PointAtBitmap(GdiDC& dc, GdiBitmap* bitmap)
+{
+    dc.bitmap = bitmap == StockBitmap() ? nullptr : bitmap;
+    dc.width = dc.bitmap ? bitmap->width : 0;
+    dc.height = dc.bitmap ? bitmap->height : 0;
+}
+
+HGDIOBJ SelectBitmap(GdiDC& dc, GdiBitmap* bitmap)
+{
+    if (dc.printer || !dc.ownPixels.empty() || (dc.bits && !dc.bitmap))
+        return nullptr;
+    GdiBitmap* previous = dc.bitmap ? dc.bitmap : StockBitmap();
+    if (bitmap != StockBitmap())
+        ++bitmap->selections;
+    PointAtBitmap(dc, bitmap);
+    Deselect(previous);
+    return previous;
 }
 
 // Takes one selection off a font, deleting it when DeleteObject was called meanwhile.
@@ -71,6 +112,47 @@ GdiFont* GdiFontOf(HGDIOBJ object)
     return raw;
 }
 
+HDC GdiNewDC(std::unique_ptr<GdiDC> dc)
+{
+    dc->font = StockFont();
+    GdiDC* raw = dc.get();
+    LiveDCs().emplace(raw, std::move(dc));
+    return reinterpret_cast<HDC>(raw);
+}
+
+GdiBitmap* GdiBitmapOf(HGDIOBJ object)
+{
+    auto* raw = static_cast<GdiBitmap*>(object);
+    if (raw && raw == StockBitmap())
+        return raw;
+    auto found = LiveBitmaps().find(raw);
+    if (found == LiveBitmaps().end() || raw->deletePending)
+        return nullptr;
+    return raw;
+}
+
+GdiBrush* GdiBrushOf(HGDIOBJ object)
+{
+    auto* raw = static_cast<GdiBrush*>(object);
+    return LiveBrushes().count(raw) ? raw : nullptr;
+}
+
+HBITMAP GdiAdoptBitmap(std::unique_ptr<GdiBitmap> bitmap)
+{
+    GdiBitmap* raw = bitmap.get();
+    LiveBitmaps().emplace(raw, std::move(bitmap));
+    return reinterpret_cast<HBITMAP>(raw);
+}
+
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    auto brush = std::make_unique<GdiBrush>();
+    brush->color = color & 0x00FFFFFF;
+    GdiBrush* raw = brush.get();
+    LiveBrushes().emplace(raw, std::move(brush));
+    return reinterpret_cast<HBRUSH>(raw);
+}
+
 GdiFont* GdiCurrentFont(GdiDC& dc) { return dc.font ? dc.font : StockFont(); }
 
 HDC GdiCreateSurfaceDC(void* bits, int pitchBytes, int width, int height, GdiSurfacePixels pixels)
@@ -84,12 +166,12 @@ HDC GdiCreateSurfaceDC(void* bits, int pitchBytes, int width, int height, GdiSur
     dc->width = width;
     dc->height = height;
     dc->pixels = pixels;
-    return NewDC(std::move(dc));
+    return GdiNewDC(std::move(dc));
 }
 
 void GdiDeleteSurfaceDC(HDC dc) { DeleteDC(dc); }
 
-HDC CreateCompatibleDC(HDC) { return NewDC(std::make_unique<GdiDC>()); }
+HDC CreateCompatibleDC(HDC) { return GdiNewDC(std::make_unique<GdiDC>()); }
 
 BOOL DeleteDC(HDC handle)
 {
@@ -97,16 +179,18 @@ BOOL DeleteDC(HDC handle)
     if (!dc)
         return FALSE;
     GdiFont* font = dc->font;
+    GdiBitmap* bitmap = dc->bitmap;
     LiveDCs().erase(dc);
     Deselect(font);
+    Deselect(bitmap);
     return TRUE;
 }
 
 HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD, DWORD, DWORD, DWORD pitchAndFamily, LPCSTR faceName)
+                  DWORD, DWORD, DWORD quality, DWORD pitchAndFamily, LPCSTR faceName)
 {
-    // Width, escapement, orientation, precisions and quality change nothing here: the game
-    // asks for upright, naturally wide, antialiased fonts only.
+    // Width, escapement, orientation and precisions change nothing here: the game asks for
+    // upright, naturally wide fonts only.
     GdiFontRequest request;
     request.height = height;
     request.weight = weight;
@@ -115,6 +199,7 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD und
     request.strikeOut = strikeOut != 0;
     request.charSet = charSet;
     request.pitchAndFamily = pitchAndFamily;
+    request.monochrome = quality == NONANTIALIASED_QUALITY;
     request.face = faceName ? faceName : "";
     std::unique_ptr<GdiFont> font = GdiFont::Create(request);
     if (!font)
@@ -127,8 +212,12 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD und
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
 {
     GdiDC* dc = GdiDCOf(handle);
+    if (!dc)
+        return nullptr;
+    if (GdiBitmap* bitmap = GdiBitmapOf(object))
+        return SelectBitmap(*dc, bitmap);
     GdiFont* font = GdiFontOf(object);
-    if (!dc || !font)
+    if (!font)
         return nullptr;
     GdiFont* previous = GdiCurrentFont(*dc);
     if (font != StockFont())
@@ -140,6 +229,19 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
 
 BOOL DeleteObject(HGDIOBJ object)
 {
+    if (GdiBrushOf(object)) {
+        LiveBrushes().erase(static_cast<GdiBrush*>(object));
+        return TRUE;
+    }
+    if (GdiBitmap* bitmap = GdiBitmapOf(object)) {
+        if (bitmap == StockBitmap())
+            return TRUE;
+        if (bitmap->selections > 0)
+            bitmap->deletePending = true;
+        else
+            LiveBitmaps().erase(bitmap);
+        return TRUE;
+    }
     GdiFont* font = GdiFontOf(object);
     if (!font)
         return FALSE;

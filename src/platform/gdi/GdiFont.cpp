@@ -239,13 +239,30 @@ const GdiFont::Metrics& GdiFont::GlyphMetrics(unsigned glyph)
     return m_glyphMetrics.emplace(glyph, m).first->second;
 }
 
+namespace {
+
+// One row of a rendered glyph as 8-bit coverage; a one-bit row gives 0 or 255.
+void CopyCoverageRow(const FT_Bitmap& bm, int row, std::uint8_t* out)
+{
+    const std::uint8_t* in = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO) {
+        std::memcpy(out, in, bm.width);
+        return;
+    }
+    for (unsigned x = 0; x < bm.width; ++x)
+        out[x] = (in[x / 8] >> (7 - x % 8) & 1) ? 255 : 0;
+}
+
+} // namespace
+
 const GdiFont::Bitmap& GdiFont::GlyphBitmap(unsigned glyph)
 {
     auto found = m_glyphBitmaps.find(glyph);
     if (found != m_glyphBitmaps.end())
         return found->second;
     Bitmap b;
-    if (LoadGlyph(glyph) && FT_Render_Glyph(m_face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+    const FT_Render_Mode mode = m_request.monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL;
+    if (LoadGlyph(glyph) && FT_Render_Glyph(m_face->glyph, mode) == 0) {
         const FT_Bitmap& bm = m_face->glyph->bitmap;
         b.left = m_face->glyph->bitmap_left;
         b.top = m_face->glyph->bitmap_top;
@@ -253,8 +270,7 @@ const GdiFont::Bitmap& GdiFont::GlyphBitmap(unsigned glyph)
         b.height = static_cast<int>(bm.rows);
         b.coverage.resize(static_cast<std::size_t>(b.width) * b.height);
         for (int row = 0; row < b.height; ++row)
-            std::memcpy(&b.coverage[static_cast<std::size_t>(row) * b.width],
-                        bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch, b.width);
+            CopyCoverageRow(bm, row, &b.coverage[static_cast<std::size_t>(row) * b.width]);
     }
     return m_glyphBitmaps.emplace(glyph, std::move(b)).first->second;
 }

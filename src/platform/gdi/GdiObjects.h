@@ -23,6 +23,7 @@ struct GdiFontRequest {
     bool strikeOut = false;
     DWORD charSet = DEFAULT_CHARSET;
     DWORD pitchAndFamily = DEFAULT_PITCH;
+    bool monochrome = false; // NONANTIALIASED_QUALITY: coverage 0 or 255
     std::string face;
 };
 
@@ -51,6 +52,7 @@ public:
     GdiFont& operator=(const GdiFont&) = delete;
 
     const TEXTMETRICA& TextMetrics() const { return m_metrics; }
+    int RequestedHeight() const { return m_request.height; }
     // The code page of the font's character set: the one its byte texts are read in.
     int CodePage() const { return m_codePage; }
     bool IsDoubleByte() const;
@@ -90,6 +92,27 @@ private:
     std::unordered_map<unsigned, Bitmap> m_glyphBitmaps;
 };
 
+// A 24-bit DIB section: bottom-up or top-down rows of stride bytes.
+struct GdiBitmap {
+    int width = 0;
+    int height = 0;
+    bool topDown = false;
+    int stride = 0;
+    std::vector<std::uint8_t> bits;
+    int selections = 0;
+    bool deletePending = false;
+};
+
+struct GdiBrush {
+    COLORREF color = 0;
+};
+
+struct GdiRecordedCall;
+class GdiPrinterDocument;
+struct GdiPrinterDocumentDeleter {
+    void operator()(GdiPrinterDocument* document) const;
+};
+
 // A device context: text state, the selected font and, for surface DCs, the pixels.
 struct GdiDC {
     std::uint8_t* bits = nullptr;
@@ -105,10 +128,21 @@ struct GdiDC {
     int justifyExtra = 0;
     int justifyCount = 0;
     GdiFont* font = nullptr;
+    // A memory DC draws into its selected section; a window DC owns a copy of a frame.
+    GdiBitmap* bitmap = nullptr;
+    std::vector<std::uint32_t> ownPixels;
+    // A printer DC: its document, and bits over the page while one is open.
+    std::unique_ptr<GdiPrinterDocument, GdiPrinterDocumentDeleter> printer;
+    std::vector<GdiRecordedCall>* record = nullptr;
 };
 
 // Handle checks: null for a handle this layer did not make or has deleted.
 GdiDC* GdiDCOf(HDC dc);
 GdiFont* GdiFontOf(HGDIOBJ object);
+GdiBitmap* GdiBitmapOf(HGDIOBJ object);
+GdiBrush* GdiBrushOf(HGDIOBJ object);
+// Registers a context made by another file of the layer.
+HDC GdiNewDC(std::unique_ptr<GdiDC> dc);
+HBITMAP GdiAdoptBitmap(std::unique_ptr<GdiBitmap> bitmap);
 // The font text calls use: the selected one, or the stock font of a fresh DC.
 GdiFont* GdiCurrentFont(GdiDC& dc);

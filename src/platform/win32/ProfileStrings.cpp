@@ -366,3 +366,24 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
     }
     return negative ? 0u - result : result;
 }
+
+namespace {
+
+DefaultPrinterQuery& PrinterQuery()
+{
+    static DefaultPrinterQuery query = nullptr;
+    return query;
+}
+
+} // namespace
+
+void SetDefaultPrinterQuery(DefaultPrinterQuery query) { PrinterQuery() = query; }
+
+DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size)
+{
+    const bool device = section && key && EqualsNoCase(Trim(section), "windows") && EqualsNoCase(Trim(key), "device");
+    const std::string printer = device && PrinterQuery() ? PrinterQuery()() : std::string();
+    if (printer.empty())
+        return CopyValue(DefaultText(defaultValue), buffer, size);
+    return CopyValue(printer + ",cups," + printer, buffer, size);
+}

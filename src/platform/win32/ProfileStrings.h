@@ -2,6 +2,8 @@
 
 #include "platform/win32/Types.h"
 
+#include <string>
+
 // Windows profile ("ini") files: "[section]" lines, "key=value" lines, ';' comments.
 // Sections and keys match without regard to case; values lose their surrounding blanks
 // and one pair of matching quotes; the first of duplicate sections or keys is the one
@@ -25,3 +27,11 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 // The value read as an integer (blanks, a sign, "0x"/"0o"/"0b" prefixes, digits up to
 // the first other character); defaultValue when the key is absent or its value empty.
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
+
+// The system profile holds no file here: its one key, "device" of section "windows", names
+// the default printer as "name,cups,name" through a query that the printing layer installs
+// (the name, or "" when there is none); every other key, and that one without a default
+// printer, gives the default as GetPrivateProfileStringA does.
+using DefaultPrinterQuery = std::string (*)();
+void SetDefaultPrinterQuery(DefaultPrinterQuery query);
+DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size);

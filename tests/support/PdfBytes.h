@@ -1,0 +1,24 @@
+#pragma once
+
+// Checks of the PDF documents the print layer hands to the spooler.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline bool IsPdf(const std::vector<std::uint8_t>& pdf)
+{
+    const std::string text(pdf.begin(), pdf.end());
+    return text.rfind("%PDF-", 0) == 0 && text.find("%%EOF") != std::string::npos;
+}
+
+// The pages as cairo writes them: objects of type Page (not Pages).
+inline int PdfPageCount(const std::vector<std::uint8_t>& pdf)
+{
+    const std::string text(pdf.begin(), pdf.end());
+    const std::string page = "/Type /Page";
+    int count = 0;
+    for (std::size_t at = text.find(page); at != std::string::npos; at = text.find(page, at + 1))
+        count += at + page.size() < text.size() && text[at + page.size()] != 's';
+    return count;
+}
