@@ -90,6 +90,8 @@ public:
 
     // The installed core; the first call without one makes a plain core (null when that fails).
     static CCore* GetInstance();
+    // The installed core, or null: for callers that work without one and must not make it.
+    static CCore* GetInstalled() { return s_instance; }
     // Deletes the installed core (unless it is core), then installs core and its links.
     static void SetInstance(CCore* core);
 

@@ -63,7 +63,7 @@ bool CItemSoundSet::Load(std::uint32_t fileId)
 
 void CItemSoundSet::CreateSounds(CSoundManagerEx* bank)
 {
-    CCore* core = CCore::GetInstance();
+    CCore* core = CCore::GetInstalled();
     CScene* scene = core ? core->GetCurScenePtr() : nullptr;
     for (auto& [name, owned] : m_names) {
         if (scene)
