@@ -14,12 +14,12 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // it is not one the pattern may hold.
 bool AppendConversion(std::string_view pattern, std::size_t& at, std::uint32_t volume, std::string& label)
 {
-    std::string spec = "%";
+    std::string format = "%";
     while (at < pattern.size() && Flags.find(pattern[at]) != std::string_view::npos)
-        spec += pattern[at++];
+        format += pattern[at++];
     std::size_t digits = 0;
     while (at < pattern.size() && IsDigit(pattern[at]) && digits < MaxWidthDigits + 1) {
-        spec += pattern[at++];
+        format += pattern[at++];
         ++digits;
     }
     if (digits > MaxWidthDigits || at >= pattern.size())
@@ -27,10 +27,10 @@ bool AppendConversion(std::string_view pattern, std::size_t& at, std::uint32_t v
     const char conversion = pattern[at++];
     if (conversion != 'd' && conversion != 'i' && conversion != 'u')
         return false;
-    spec += conversion;
+    format += conversion;
     char text[320];
-    const int written = conversion == 'u' ? std::snprintf(text, sizeof text, spec.c_str(), volume)
-                                          : std::snprintf(text, sizeof text, spec.c_str(), static_cast<int>(volume));
+    const int written = conversion == 'u' ? std::snprintf(text, sizeof text, format.c_str(), volume)
+                                          : std::snprintf(text, sizeof text, format.c_str(), static_cast<int>(volume));
     if (written < 0 || static_cast<std::size_t>(written) >= sizeof text)
         return false;
     label.append(text, static_cast<std::size_t>(written));

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-struct MovieSpec {
+struct MovieShape {
     int frames = 10;
     std::uint16_t period = 8; // 25 frames a second
     bool sound = false;
@@ -22,23 +22,23 @@ struct MovieSpec {
 };
 
 // Mono ADPCM at 22050 Hz and 25 frames a second: 441 ADPCM bytes, 1,764 PCM bytes a frame.
-inline std::vector<std::uint8_t> MakeMovie(const MovieSpec& spec)
+inline std::vector<std::uint8_t> MakeMovie(const MovieShape& shape)
 {
     QmvWriterHeader header;
     header.width = 16;
     header.height = 8;
-    header.period = spec.period;
-    header.audio = spec.sound || spec.soundFlagOnly;
+    header.period = shape.period;
+    header.audio = shape.sound || shape.soundFlagOnly;
     QmvWriter writer(header);
     std::vector<std::vector<std::uint8_t>> sound;
-    if (spec.sound) {
+    if (shape.sound) {
         Adpcm_Init(AdpcmLibraryVersion);
-        std::vector<std::int16_t> samples(static_cast<std::size_t>(spec.rate) * 2, 1000);
-        sound = SplitQmvAdpcm(samples, spec.rate, false, static_cast<std::uint32_t>(spec.frames),
-                              200.0f / static_cast<float>(spec.period));
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(shape.rate) * 2, 1000);
+        sound = SplitQmvAdpcm(samples, shape.rate, false, static_cast<std::uint32_t>(shape.frames),
+                              200.0f / static_cast<float>(shape.period));
     }
     const std::vector<std::uint8_t> picture = FlatJpeg(16, 8, 200, 100, 50);
-    for (int frame = 0; frame < spec.frames; ++frame) {
+    for (int frame = 0; frame < shape.frames; ++frame) {
         std::vector<QmvWriterChunk> chunks;
         chunks.push_back({"JP", 0, picture, false});
         // The frame number, for the data callback.
@@ -47,7 +47,7 @@ inline std::vector<std::uint8_t> MakeMovie(const MovieSpec& spec)
             chunks.push_back({"AA", 0, sound[static_cast<std::size_t>(frame)], false});
         writer.AddFrame(chunks);
     }
-    return writer.Finish(spec.endMarker);
+    return writer.Finish(shape.endMarker);
 }
 
 // Keeps the bytes and the record that Open's name points at for the memory source.
