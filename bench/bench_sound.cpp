@@ -21,11 +21,17 @@
 // (slot wait, data callback, slot release, frame event) of a looping movie kept in its slots.
 
 #include "apcenc/ApcEncoder.h"
+#include "base/ByteWriter.h"
+#include "core/ItemSoundSet.h"
 #include "apcenc/VorbisWriter.h"
 #include "bfpack/BigFileWriter.h"
 #include "foundation/FileManager.h"
+#include "levelpack/LevelWriter.h"
+#include "levelpack/SpwRecordWriter.h"
 #include "platform/dsound/DirectSound.h"
 #include "platform/dsound/SoundOutput.h"
+#include "platform/win32/Random.h"
+#include "sound/AmbianceSoundSet.h"
 #include "sound/Adpcm.h"
 #include "sound/OggSource.h"
 #include "sound/Sound.h"
@@ -736,6 +742,200 @@ void VoiceAnalysis(benchmark::State& state)
     state.counters["segments"] = static_cast<double>(voice.GetSegments().size());
 }
 BENCHMARK(VoiceAnalysis)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------
+// Item sound sets and scene ambiance
+// ---------------------------------------------------------------------------------------
+
+// CItemSoundSet::Update of 50 sets of three names each, 5 of them playing their looped sound,
+// at items moving along x, beside the bank's IsSndPlaying of the same 150 names alone; and
+// CAmbianceSoundSet::Update of a set of 20 looping entries whose names a set activated before
+// it shares, beside IsSndPlaying of the 20 names alone.
+
+constexpr int ItemSetCount = 50;
+constexpr int ItemSetsPlaying = 5;
+constexpr int NamesPerSet = 3;
+constexpr int AmbianceEntries = 20;
+
+// The library started over a data folder of short loops named "Snd\<prefix><n>.wav".
+struct SoundSetsSetup {
+    SoundSetsSetup(const char* prefix, int sounds) : bank("unused.wav", MonoWave({0}))
+    {
+        const std::vector<std::uint8_t> loop = MonoWave(std::vector<std::int16_t>(SourceRate / 10, 1000));
+        for (int i = 0; i < sounds; ++i) {
+            names.push_back(std::string("Snd\\") + prefix + std::to_string(i) + ".wav");
+            bank.folder.Write(std::string("Datas/CMN/CMN/Snd/") + prefix + std::to_string(i) + ".wav",
+                              std::string(loop.begin(), loop.end()));
+        }
+    }
+    ~SoundSetsSetup() { sounds.DestroyAllSounds(); }
+
+    // Writes the record as a data file and hands load its open file.
+    template <typename Load>
+    bool LoadRecord(const std::vector<std::uint8_t>& record, Load load)
+    {
+        bank.folder.Write("Datas/CMN/CMN/record.bin", std::string(record.begin(), record.end()));
+        std::uint32_t id = 0;
+        if (!bank.link.files.Open(id, "record.bin", "rb"))
+            return false;
+        const bool loaded = load(id);
+        bank.link.files.Close(id);
+        return loaded;
+    }
+
+    BankSetup bank;
+    CSoundManagerEx sounds;
+    std::vector<std::string> names;
+};
+
+// The sets loaded and created, the first ItemSetsPlaying looping, the others one-shot sets
+// that have had their play.
+struct ItemSets {
+    SoundSetsSetup setup{"item", ItemSetCount* NamesPerSet};
+    std::vector<std::unique_ptr<CItemSoundSet>> sets;
+    std::uint32_t time = 1000;
+    bool ready = false;
+
+    ItemSets()
+    {
+        if (!setup.bank.started)
+            return;
+        for (int i = 0; i < ItemSetCount; ++i) {
+            LevelPack::SpwSoundSetRecord record;
+            record.period = i < ItemSetsPlaying ? 0 : -1;
+            for (int k = 0; k < NamesPerSet; ++k)
+                record.names.push_back(setup.names[std::size_t(i * NamesPerSet + k)]);
+            std::vector<std::uint8_t> bytes;
+            ByteWriter out(bytes);
+            LevelPack::WriteSoundSetRecord(out, record);
+            auto set = std::make_unique<CItemSoundSet>();
+            if (!setup.LoadRecord(bytes, [&](std::uint32_t id) { return set->Load(id); }))
+                return;
+            set->CreateSounds(&setup.sounds);
+            set->Set3DParams(&setup.sounds);
+            sets.push_back(std::move(set));
+        }
+        Update(0.0f);
+        // Nothing is mixed, so a one-shot play would last for ever: it is stopped by hand.
+        for (std::size_t i = ItemSetsPlaying; i < sets.size(); ++i)
+            for (const auto& [name, owned] : sets[i]->GetNames())
+                setup.sounds.StopSound(name.c_str());
+        ready = Playing() == ItemSetsPlaying;
+    }
+
+    void Update(float x)
+    {
+        for (std::size_t i = 0; i < sets.size(); ++i)
+            sets[i]->Update(&setup.sounds, C3DVector{x + 10.0f * float(i), 0.0f, 100.0f}, time);
+    }
+    int Playing()
+    {
+        int playing = 0;
+        for (const auto& set : sets)
+            for (const auto& [name, owned] : set->GetNames())
+                if (setup.sounds.IsSndPlaying(name.c_str())) {
+                    ++playing;
+                    break;
+                }
+        return playing;
+    }
+};
+
+void ItemSoundSetUpdate(benchmark::State& state)
+{
+    Crt::srand(1);
+    ItemSets items;
+    if (!items.ready) {
+        state.SkipWithError("the sets did not start as asked");
+        return;
+    }
+    float x = 0.0f;
+    for (auto _ : state) {
+        items.time += 20;
+        x += 1.0f;
+        items.Update(x);
+    }
+}
+BENCHMARK(ItemSoundSetUpdate)->Unit(benchmark::kMicrosecond);
+
+void ItemSoundSetQueriesAlone(benchmark::State& state)
+{
+    Crt::srand(1);
+    ItemSets items;
+    if (!items.ready) {
+        state.SkipWithError("the sets did not start as asked");
+        return;
+    }
+    for (auto _ : state)
+        for (const std::string& name : items.setup.names)
+            benchmark::DoNotOptimize(items.setup.sounds.IsSndPlaying(name.c_str()));
+}
+BENCHMARK(ItemSoundSetQueriesAlone)->Unit(benchmark::kMicrosecond);
+
+// Two ambiance sets of the same names, the second activated last and so their driver, every
+// sound looping.
+struct SharedAmbiance {
+    SoundSetsSetup setup{"wind", AmbianceEntries};
+    CAmbianceSoundSet decor;
+    CAmbianceSoundSet scene;
+    std::uint32_t time = 1000;
+    bool ready = false;
+
+    SharedAmbiance()
+    {
+        std::vector<LevelPack::AmbianceSound> entries;
+        for (const std::string& name : setup.names)
+            entries.push_back({name});
+        std::vector<std::uint8_t> bytes;
+        ByteWriter out(bytes);
+        LevelPack::WriteAmbiance(out, entries);
+        if (!setup.bank.started || !setup.LoadRecord(bytes, [&](std::uint32_t id) { return decor.Load(id); }) ||
+            !setup.LoadRecord(bytes, [&](std::uint32_t id) { return scene.Load(id); }))
+            return;
+        decor.Activate(&setup.sounds);
+        scene.Activate(&setup.sounds);
+        scene.Update(&setup.sounds, time);
+        ready = std::all_of(scene.GetEntries().begin(), scene.GetEntries().end(), [&](const auto& indexed) {
+            const std::string& name = indexed.second.name;
+            return scene.Owns(name) && setup.sounds.IsSndPlaying(name.c_str());
+        });
+    }
+    ~SharedAmbiance()
+    {
+        scene.Stop(&setup.sounds);
+        decor.Stop(&setup.sounds);
+    }
+};
+
+void AmbianceSoundSetUpdate(benchmark::State& state)
+{
+    SharedAmbiance ambiance;
+    if (!ambiance.ready) {
+        state.SkipWithError("the ambiance did not start");
+        return;
+    }
+    for (auto _ : state) {
+        ambiance.time += 20;
+        ambiance.scene.Update(&ambiance.setup.sounds, ambiance.time);
+    }
+}
+BENCHMARK(AmbianceSoundSetUpdate)->Unit(benchmark::kMicrosecond);
+
+void AmbianceQueriesAlone(benchmark::State& state)
+{
+    SharedAmbiance ambiance;
+    if (!ambiance.ready) {
+        state.SkipWithError("the ambiance did not start");
+        return;
+    }
+    std::vector<std::string> names;
+    for (const auto& [index, entry] : ambiance.scene.GetEntries())
+        names.push_back(entry.name);
+    for (auto _ : state)
+        for (const std::string& name : names)
+            benchmark::DoNotOptimize(ambiance.setup.sounds.IsSndPlaying(name.c_str()));
+}
+BENCHMARK(AmbianceQueriesAlone)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------------------------------
 // The movie player

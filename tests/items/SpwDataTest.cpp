@@ -247,7 +247,10 @@ TEST(SpwData, TheCreaterWantsABlockAndASceneWithABackground)
 {
     SpwFolder folder;
     folder.Store("Spw\\GUAR.spw", World());
-    ASSERT_TRUE(CSpwItem::Register());
+    // The registry is the process's: a core started by an earlier test may have filled it.
+    if (!CItem::FindLoader("CSpwItem")) {
+        ASSERT_TRUE(CSpwItem::Register());
+    }
     const CItemLoaderEntry* entry = CItem::FindLoader("CSpwItem");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->recordSize, 88u);

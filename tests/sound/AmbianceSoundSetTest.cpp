@@ -1,5 +1,6 @@
 #include "sound/AmbianceSoundSet.h"
 
+#include "foundation/DebugLog.h"
 #include "levelpack/LevelWriter.h"
 #include "platform/win32/Random.h"
 #include "support/CoreLinkDouble.h"
@@ -118,6 +119,48 @@ TEST_F(AmbianceLoad, ACountTheFileCannotHoldFailsAtOnce)
     CAmbianceSoundSet set;
     EXPECT_FALSE(set.Load(Open(bytes)));
     EXPECT_TRUE(set.GetEntries().empty());
+}
+
+// One line a failed load, naming what could not be read; the level's load goes on after it.
+TEST_F(AmbianceLoad, AFailedLoadWritesItsLine)
+{
+    const std::vector<std::uint8_t> whole = Block({{"a.wav", 1, 2, 3, 4, 5}});
+    std::vector<std::uint8_t> huge;
+    ByteWriter out(huge);
+    out.U32(2);
+    LevelPack::WriteText(out, "a.wav");
+    out.Zeros(20);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"a cut count", {1, 0}, "nombre de sons"},
+        {"a count above the bytes left", huge, "nombre de sons"},
+        {"a cut entry", std::vector<std::uint8_t>(whole.begin(), whole.end() - 1), "son"},
+        {"a whole block", whole, nullptr},
+    };
+    for (const Case& c : cases) {
+        core.logEnabled = true;
+        InitDebugLog((root.Path() + "/report.log").c_str(), true, false);
+        const std::uint32_t id = Open(c.bytes);
+        CAmbianceSoundSet set;
+        EXPECT_EQ(set.Load(id), c.line == nullptr) << c.what;
+        core.files.Close(id);
+        InitDebugLog(nullptr, true, true);
+        core.logEnabled = false;
+        const std::string log = root.Read("report.log");
+        const std::string line =
+            std::string("Erreur( CAmbianceSoundSet \\ Load ) : Erreur lecture ") + (c.line ? c.line : "") + " !\n";
+        const std::size_t at = log.find("Erreur(");
+        if (c.line == nullptr) {
+            EXPECT_EQ(at, std::string::npos) << c.what << ": " << log;
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << c.what << ": " << log;
+        EXPECT_EQ(log.substr(at), line) << c.what;
+    }
 }
 
 TEST_F(AmbianceLoad, LoadEmptiesTheSetFirst)
