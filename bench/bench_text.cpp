@@ -15,12 +15,19 @@
 #include "display/text/TextComposite.h"
 #include "display/text/TextManager.h"
 #include "platform/gdi/CodePage.h"
+#include "platform/gdi/GdiDraw.h"
+#include "platform/gdi/PdfWriter.h"
+#include "platform/gdi/WinSpool.h"
 #include "platform/gdi/SurfaceDC.h"
 #include "ui/LinkMarkup.h"
 #include "ui/LinkTextItem.h"
 #include "ui/KeyboardBuffer.h"
 #include "ui/LstBoxItem.h"
+#include "ui/PrintManager.h"
 #include "ui/TxtItem.h"
+
+#include "pictures/JpegWriter.h"
+#include "support/RecordingSpooler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,6 +117,8 @@ public:
     }
     bool Ready() const { return m_ready; }
     CCore& Core() { return *m_folder.core; }
+    // The data folder, for files the benchmarks read through the core.
+    CoreFolder& Folder() { return m_folder; }
     CFontManager& Fonts() { return m_folder.core->GetFontManager(); }
     Tarnwel::CDirectDrawSurface* Screen()
     {
@@ -377,6 +386,208 @@ void BM_KeyboardBufferUpdateHeld(benchmark::State& state)
     CKeyboardBuffer::DestroyInstance();
 }
 
+// ---------------------------------------------------------------------------------------
+// Printing
+// ---------------------------------------------------------------------------------------
+
+// CPrintManager::DrawCard of a card with a 640 x 480 picture and a page of body text onto a
+// 300 dpi A4 page through the recording spooler, beside the work no card page can skip: its
+// white fill, its frame, one StretchDIBits of the picture and one DrawTextA of the body, at the
+// places and in the font DrawCard used. Both add their page to the document as they end it.
+// Then the PDF assembly of ten such pages.
+
+constexpr int PictureWidth = 640;
+constexpr int PictureHeight = 480;
+// Pages are added to one document; it is dropped and started again every so many, so that a
+// long run does not keep hundreds of pages.
+constexpr std::int64_t PagesPerDocument = 16;
+
+// The recording spooler, keeping the page images only when asked: A4 pages of 2480 x 3507.
+class PageSpooler : public RecordingSpooler {
+public:
+    PageSpooler() { device = GdiDeviceInfo{21000, 29700, 0, 0, 0, 0, true}; }
+    bool WantsPageImages() const override { return keepPages; }
+    bool keepPages = false;
+};
+
+// Top half red, bottom half blue, 24-bit rows top first.
+std::vector<std::uint8_t> CardPixels()
+{
+    std::vector<std::uint8_t> pixels(std::size_t(PictureWidth) * PictureHeight * 3);
+    for (int y = 0; y < PictureHeight; ++y)
+        for (int x = 0; x < PictureWidth; ++x)
+            pixels[(std::size_t(y) * PictureWidth + std::size_t(x)) * 3 + (y < PictureHeight / 2 ? 0 : 2)] = 255;
+    return pixels;
+}
+
+std::string CardBody()
+{
+    std::string body;
+    for (int i = 0; i < 5; ++i)
+        body += std::string(Text) + "\r\n";
+    return body;
+}
+
+// One card printed whole first: its page image and its calls for the yardstick and the PDF.
+struct CardPrint {
+    PageSpooler spooler;
+    CPrintManager manager;
+    std::string body = CardBody();
+    std::vector<GdiRecordedCall> calls;
+    GdiPageImage page;
+    bool ready = false;
+
+    CardPrint()
+    {
+        if (!TextScreen::Get().Ready())
+            return;
+        const std::vector<std::uint8_t> jpeg = EncodeJpeg(CardPixels(), PictureWidth, PictureHeight, 3);
+        TextScreen::Get().Folder().root.Write("Datas/CMN/CMN/Pic/Card.jpg", std::string(jpeg.begin(), jpeg.end()));
+        manager.Create();
+        spooler.keepPages = true;
+        GdiRecordPrinterCalls(&calls);
+        const bool printed = Draw(true);
+        GdiRecordPrinterCalls(nullptr);
+        spooler.keepPages = false;
+        if (!printed || spooler.documents.size() != 1 || spooler.documents[0].pages.size() != 1)
+            return;
+        page = spooler.documents[0].pages[0];
+        spooler.documents.clear();
+        ready = Find(GdiRecordedCall::Kind::StretchBlt) && Find(GdiRecordedCall::Kind::DrawText, DT_WORDBREAK);
+    }
+
+    // The card as a job of its own, or as one more page of the open document.
+    bool Draw(bool job)
+    {
+        const char* const texts[] = {"Bestiaire",    "Oiseaux",           "Le heron",
+                                     body.c_str(),   "Vu au bord du lac", "Dessin d'apres nature",
+                                     "Pic\\Card.jpg"};
+        return job ? manager.PrintCard(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6])
+                   : manager.DrawCard(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6]);
+    }
+
+    // The first drawing call of that kind (and format bits), measuring calls left out.
+    const GdiRecordedCall* Find(GdiRecordedCall::Kind kind, unsigned format = 0) const
+    {
+        for (const GdiRecordedCall& call : calls)
+            if (call.kind == kind && (call.format & format) == format && (call.format & DT_CALCRECT) == 0)
+                return &call;
+        return nullptr;
+    }
+
+    bool StartDocument()
+    {
+        const DOCINFOA info{20, "PrintCard", nullptr, nullptr, 0};
+        return StartDocA(manager.GetPrinterDC(), &info) > 0;
+    }
+    // Drops the document every PagesPerDocument pages, outside the timing.
+    void Restart(benchmark::State& state, std::int64_t pages)
+    {
+        if (pages % PagesPerDocument != 0)
+            return;
+        state.PauseTiming();
+        AbortDoc(manager.GetPrinterDC());
+        StartDocument();
+        state.ResumeTiming();
+    }
+
+    static CardPrint& Get()
+    {
+        static CardPrint print;
+        return print;
+    }
+};
+
+bool PrepareCard(benchmark::State& state)
+{
+    if (CardPrint::Get().ready && CardPrint::Get().StartDocument())
+        return true;
+    state.SkipWithError("the card did not print on one page");
+    return false;
+}
+
+void BM_DrawCard(benchmark::State& state)
+{
+    if (!PrepareCard(state))
+        return;
+    CardPrint& print = CardPrint::Get();
+    std::int64_t pages = 0;
+    for (auto _ : state) {
+        if (!print.Draw(false)) {
+            state.SkipWithError("DrawCard failed");
+            break;
+        }
+        print.Restart(state, ++pages);
+    }
+    AbortDoc(print.manager.GetPrinterDC());
+}
+
+RECT RectOf(const GdiRecordedCall& call)
+{
+    return RECT{LONG(call.left), LONG(call.top), LONG(call.right), LONG(call.bottom)};
+}
+
+// The yardstick: the page's fill and frame, the picture and the body where DrawCard put them.
+void BM_CardPageDrawing(benchmark::State& state)
+{
+    if (!PrepareCard(state))
+        return;
+    CardPrint& print = CardPrint::Get();
+    HDC dc = print.manager.GetPrinterDC();
+    const GdiRecordedCall& placed = *print.Find(GdiRecordedCall::Kind::StretchBlt);
+    const GdiRecordedCall& body = *print.Find(GdiRecordedCall::Kind::DrawText, DT_WORDBREAK);
+    HFONT font = CreateFontA(body.fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                             NONANTIALIASED_QUALITY, VARIABLE_PITCH, "Arial");
+    HGDIOBJ previous = SelectObject(dc, font);
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    const std::vector<std::uint8_t> pixels = CardPixels();
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), PictureWidth, -PictureHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const RECT page{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+    const RECT picture = RectOf(placed);
+    RECT text = RectOf(body);
+    std::int64_t pages = 0;
+    for (auto _ : state) {
+        StartPage(dc);
+        FillRect(dc, &page, white);
+        FrameRect(dc, &page, black);
+        StretchDIBits(dc, picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top, 0, 0,
+                      PictureWidth, PictureHeight, pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+        benchmark::DoNotOptimize(DrawTextA(dc, body.text.c_str(), -1, &text, body.format));
+        EndPage(dc);
+        print.Restart(state, ++pages);
+    }
+    AbortDoc(dc);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteObject(white);
+    DeleteObject(black);
+}
+
+// Ten pages of the card's image into one PDF on A4 media, and the document finished.
+void BM_TenPagePdf(benchmark::State& state)
+{
+    CardPrint& print = CardPrint::Get();
+    if (!print.ready) {
+        state.SkipWithError("the card did not print on one page");
+        return;
+    }
+    const GdiPageImage& page = print.page;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        GdiPdfWriter writer;
+        for (int i = 0; i < 10; ++i)
+            writer.AddPage(page.pixels.data(), page.width, page.height, 300, 595.28, 841.89, 0, 0);
+        if (!writer.Finish()) {
+            state.SkipWithError("cairo failed");
+            break;
+        }
+        bytes = writer.Bytes().size();
+    }
+    state.counters["pdf_bytes"] = double(bytes);
+}
+
 } // namespace
 
 BENCHMARK(BM_TextPixelsToAlpha);
@@ -391,3 +602,6 @@ BENCHMARK(BM_CompositeTextOfTheLinkSurface);
 BENCHMARK(BM_LstBoxOnPaint);
 BENCHMARK(BM_DrawTextOfTheListLines);
 BENCHMARK(BM_KeyboardBufferUpdateHeld);
+BENCHMARK(BM_DrawCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardPageDrawing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenPagePdf)->Unit(benchmark::kMillisecond);
