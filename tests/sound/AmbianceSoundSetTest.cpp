@@ -121,8 +121,20 @@ TEST_F(AmbianceLoad, ACountTheFileCannotHoldFailsAtOnce)
     EXPECT_TRUE(set.GetEntries().empty());
 }
 
+// One entry of that name length and no name bytes, its period 5.
+std::vector<std::uint8_t> EmptyName(std::int32_t length)
+{
+    std::vector<std::uint8_t> bytes;
+    ByteWriter out(bytes);
+    out.U32(1);
+    out.I32(length);
+    for (std::uint32_t value : {1u, 2u, 3u, 4u, 5u})
+        out.U32(value);
+    return bytes;
+}
+
 // One line a failed load, naming what could not be read; the level's load goes on after it.
-TEST_F(AmbianceLoad, AFailedLoadWritesItsLine)
+TEST_F(AmbianceLoad, AFailedLoadWritesItsLineAndShortLengthsGiveEmptyNames)
 {
     const std::vector<std::uint8_t> whole = Block({{"a.wav", 1, 2, 3, 4, 5}});
     std::vector<std::uint8_t> huge;
@@ -140,6 +152,9 @@ TEST_F(AmbianceLoad, AFailedLoadWritesItsLine)
         {"a count above the bytes left", huge, "nombre de sons"},
         {"a cut entry", std::vector<std::uint8_t>(whole.begin(), whole.end() - 1), "son"},
         {"a whole block", whole, nullptr},
+        // A length of 0 or below gives an empty name; the values follow it at once.
+        {"a negative length", EmptyName(-5), nullptr},
+        {"a zero length", EmptyName(0), nullptr},
     };
     for (const Case& c : cases) {
         core.logEnabled = true;
@@ -147,6 +162,10 @@ TEST_F(AmbianceLoad, AFailedLoadWritesItsLine)
         const std::uint32_t id = Open(c.bytes);
         CAmbianceSoundSet set;
         EXPECT_EQ(set.Load(id), c.line == nullptr) << c.what;
+        if (c.line == nullptr) {
+            ASSERT_EQ(set.GetEntries().size(), 1u) << c.what;
+            EXPECT_EQ(set.GetEntries().at(0).period, 5u) << c.what;
+        }
         core.files.Close(id);
         InitDebugLog(nullptr, true, true);
         core.logEnabled = false;
