@@ -43,6 +43,24 @@ public:
         }
     }
 
+    // Runs step until the scene of that name is current, ten times at most; false when it
+    // never comes.
+    template <typename Step>
+    bool PassUntilScene(const char* name, Step step)
+    {
+        for (int i = 0; i < 10; ++i) {
+            step();
+            const char* current = frameCore->GetCurSceneName();
+            if (current != nullptr && std::string(current) == name)
+                return true;
+        }
+        return false;
+    }
+    bool PassUntilScene(const char* name)
+    {
+        return PassUntilScene(name, [this] { Pass(); });
+    }
+
     // The calls that set a cursor, in order.
     static std::vector<std::string> Cursors(const std::vector<std::string>& calls)
     {

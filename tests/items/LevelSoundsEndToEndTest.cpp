@@ -122,6 +122,9 @@ protected:
     }
     ~LevelSoundsEndToEndTest() override
     {
+        // The panorama's camera is the class's: the views turned it, the next test starts ahead.
+        CWarpItem::GetCamera().GetTransform().SetRotation(CTransform::Root, CQuaternion());
+        CWarpItem::GetTargetView().SetRotation(CTransform::Root, CQuaternion());
         CWarpItem::ReleaseFaces();
         CScriptManager::SetApi(m_previousApi);
     }
@@ -184,13 +187,7 @@ protected:
     }
     bool PassUntilScene(const char* name)
     {
-        for (int i = 0; i < 10; ++i) {
-            Pass();
-            const char* current = frameCore->GetCurSceneName();
-            if (current != nullptr && std::string(current) == name)
-                return true;
-        }
-        return false;
+        return ItemEndToEndFolder::PassUntilScene(name, [this] { Pass(); });
     }
     void Click()
     {

@@ -198,17 +198,6 @@ protected:
                 return i;
         return -1;
     }
-    // Passes until the scene of that name is current; false when it never comes.
-    bool PassUntilScene(const char* name)
-    {
-        for (int i = 0; i < 10; ++i) {
-            Pass();
-            const char* current = frameCore->GetCurSceneName();
-            if (current != nullptr && std::string(current) == name)
-                return true;
-        }
-        return false;
-    }
     Strings Events() { return TakeScriptEvents(frameCore->GetScriptManager()); }
 };
 
