@@ -4,7 +4,7 @@
 #include "display/device/VertexBuffer.h"
 #include "display/device/Display.h"
 #include "support/BackBufferPixel.h"
-#include "DisplayModule.h"
+#include "support/DisplayModule.h"
 #include "display/device/Direct3DEffect.h"
 #include "display/surface/PixelFormat.h"
 #include "display/device/RenderState.h"

@@ -13,7 +13,7 @@
 
 #include "support/BackBufferPixel.h"
 #include "support/DrawStates.h"
-#include "DisplayModule.h"
+#include "support/DisplayModule.h"
 #include "SpriteFolder.h"
 
 #include <gtest/gtest.h>
