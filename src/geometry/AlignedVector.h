@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -123,6 +124,16 @@ public:
         for (std::size_t i = 0; i < size; ++i)
             ::new (static_cast<void*>(m_data + i)) T(value);
         m_size = size;
+    }
+
+    // Each element converted from the source's in order.
+    template <std::input_iterator Iterator>
+    void assign(Iterator first, Iterator last)
+    {
+        clear();
+        reserve(static_cast<std::size_t>(std::distance(first, last)));
+        for (; first != last; ++first)
+            ::new (static_cast<void*>(m_data + m_size++)) T(*first);
     }
 
     // Keeps the storage.

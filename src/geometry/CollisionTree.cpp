@@ -16,20 +16,17 @@ const C3DVector SplitAxes[9] = {{1, 0, 0}, {0, 1, 0},  {0, 0, 1}, {1, 1, 0}, {1,
 
 constexpr float OneThird = 0.33333334f;
 
-// The two halves of a node's list, as positions in that list.
-struct Split {
-    std::vector<std::size_t> sides[2];
-};
-
-// Splits at the mean of the centres along the axis whose sides differ least in size (the
-// earlier axis on a tie); a projection of 0 counts as above. When every axis leaves a side
-// empty (all centres equal) the items are dealt alternately.
-Split SplitAtMean(const std::vector<C3DVector>& centres)
+// Splits numbers in place, each side keeping list order, at the mean of their centres along
+// the axis whose sides differ least in size (the earlier axis on a tie); a projection of 0
+// counts as above. When every axis leaves a side empty (all centres equal) the numbers are
+// dealt alternately. Returns the size of the first side.
+std::size_t SplitAtMean(std::span<std::uint32_t> numbers, std::span<const C3DVector> centres,
+                        std::vector<std::uint32_t>& scratch)
 {
-    const std::size_t n = centres.size();
+    const std::size_t n = numbers.size();
     C3DVector mean;
-    for (const C3DVector& c : centres)
-        mean = mean + c;
+    for (std::uint32_t number : numbers)
+        mean = mean + centres[number];
     mean *= 1.0f / float(n);
 
     long best = 2147483647;
@@ -37,8 +34,8 @@ Split SplitAtMean(const std::vector<C3DVector>& centres)
     std::size_t bestBelow = 0;
     for (const C3DVector& candidate : SplitAxes) {
         std::size_t below = 0;
-        for (const C3DVector& c : centres)
-            if (Dot(c - mean, candidate) < 0.0f)
+        for (std::uint32_t number : numbers)
+            if (Dot(centres[number] - mean, candidate) < 0.0f)
                 ++below;
         const long score = std::labs(long(below) - long(n - below));
         if (score < best) {
@@ -48,13 +45,34 @@ Split SplitAtMean(const std::vector<C3DVector>& centres)
         }
     }
 
-    Split split;
     const bool byAxis = bestBelow != 0 && bestBelow != n;
+    const std::size_t firstSize = byAxis ? bestBelow : (n + 1) / 2;
+    scratch.resize(n);
+    std::size_t first = 0;
+    std::size_t second = firstSize;
     for (std::size_t i = 0; i < n; ++i) {
-        const bool second = byAxis ? !(Dot(centres[i] - mean, *axis) < 0.0f) : (i % 2 == 1);
-        split.sides[second ? 1 : 0].push_back(i);
+        const bool toSecond = byAxis ? !(Dot(centres[numbers[i]] - mean, *axis) < 0.0f) : (i % 2 == 1);
+        scratch[toSecond ? second++ : first++] = numbers[i];
     }
-    return split;
+    std::copy(scratch.begin(), scratch.begin() + std::ptrdiff_t(n), numbers.begin());
+    return firstSize;
+}
+
+// The shared recursion of both builders: boxOf gives the tight box of a side's numbers.
+template <typename BoxOf>
+std::unique_ptr<CCollisionTree> BuildSubtree(std::span<std::uint32_t> numbers, std::span<const C3DVector> centres,
+                                             const CAABB& box, std::uint32_t leafSize,
+                                             std::vector<std::uint32_t>& scratch, const BoxOf& boxOf)
+{
+    if (numbers.size() <= std::max<std::uint32_t>(leafSize, 1))
+        return std::make_unique<CCollisionTreeLeaf>(box, std::vector<std::uint32_t>(numbers.begin(), numbers.end()));
+    const std::size_t firstSize = SplitAtMean(numbers, centres, scratch);
+    auto node = std::make_unique<CCollisionTree>(box);
+    const std::span<std::uint32_t> first = numbers.first(firstSize);
+    const std::span<std::uint32_t> second = numbers.subspan(firstSize);
+    node->first = BuildSubtree(first, centres, boxOf(first), leafSize, scratch, boxOf);
+    node->second = BuildSubtree(second, centres, boxOf(second), leafSize, scratch, boxOf);
+    return node;
 }
 
 const C3DVector& Corner(const CDbMesh& record, std::uint32_t triangle, int k)
@@ -69,7 +87,7 @@ CAABB Union(const CAABB& a, const CAABB& b)
 }
 
 // The union of the listed boxes; the zero box for none.
-CAABB UnionOf(std::span<const CAABB> boxes, const std::vector<std::uint32_t>& numbers)
+CAABB UnionOf(std::span<const CAABB> boxes, std::span<const std::uint32_t> numbers)
 {
     if (numbers.empty())
         return CAABB();
@@ -129,44 +147,63 @@ CCollisionTree::~CCollisionTree()
 // Builders
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+// Each face's centroid: its corners summed in order from zero, times a third.
+std::vector<C3DVector> FaceCentroids(const CDbMesh& record)
+{
+    std::vector<C3DVector> centroids(record.faceCount);
+    for (std::uint32_t t = 0; t < record.faceCount; ++t) {
+        C3DVector sum;
+        for (int k = 0; k < 3; ++k)
+            sum = sum + Corner(record, t, k);
+        centroids[t] = sum * OneThird;
+    }
+    return centroids;
+}
+
+std::unique_ptr<CCollisionTree> BuildFaceSubtree(const CDbMesh& record, std::span<const C3DVector> centroids,
+                                                 const CAABB& box, std::vector<std::uint32_t> triangles,
+                                                 std::uint32_t leafSize)
+{
+    std::vector<std::uint32_t> scratch;
+    std::vector<C3DVector> points;
+    // The box of a side holds the corners of its faces, in list order.
+    const auto boxOf = [&](std::span<const std::uint32_t> side) {
+        points.clear();
+        for (std::uint32_t t : side)
+            for (int k = 0; k < 3; ++k)
+                points.push_back(Corner(record, t, k));
+        return GetPointSetBounds(points);
+    };
+    return BuildSubtree(triangles, centroids, box, leafSize, scratch, boxOf);
+}
+
+std::vector<C3DVector> BoxCentres(std::span<const CAABB> boxes)
+{
+    std::vector<C3DVector> centres;
+    centres.reserve(boxes.size());
+    for (const CAABB& box : boxes)
+        centres.push_back((box.min + box.max) * (1.0f / 2.0f));
+    return centres;
+}
+
+} // namespace
+
 void BuildCollisionTree(const CDbMesh& record, CollisionTreeSlot& slot, std::uint32_t leafSize)
 {
     slot.reset();
     if (!FindDbMeshFault(record, 0).empty())
         return;
-    slot = BuildCollisionSubtree(record, GetPointSetBounds(record.positions), Numbers(record.faceCount), leafSize);
+    slot = BuildFaceSubtree(record, FaceCentroids(record), GetPointSetBounds(record.positions),
+                            Numbers(record.faceCount), leafSize);
 }
 
 std::unique_ptr<CCollisionTree> BuildCollisionSubtree(const CDbMesh& record, const CAABB& box,
                                                       const std::vector<std::uint32_t>& triangles,
                                                       std::uint32_t leafSize)
 {
-    if (triangles.size() <= std::max<std::uint32_t>(leafSize, 1))
-        return std::make_unique<CCollisionTreeLeaf>(box, triangles);
-    std::vector<C3DVector> centroids;
-    centroids.reserve(triangles.size());
-    for (std::uint32_t t : triangles) {
-        C3DVector sum;
-        for (int k = 0; k < 3; ++k)
-            sum = sum + Corner(record, t, k);
-        centroids.push_back(sum * OneThird);
-    }
-    const Split split = SplitAtMean(centroids);
-    auto node = std::make_unique<CCollisionTree>(box);
-    std::unique_ptr<CCollisionTree>* children[2] = {&node->first, &node->second};
-    for (int side = 0; side < 2; ++side) {
-        std::vector<std::uint32_t> list;
-        std::vector<C3DVector> points;
-        list.reserve(split.sides[side].size());
-        points.reserve(3 * split.sides[side].size());
-        for (std::size_t i : split.sides[side]) {
-            list.push_back(triangles[i]);
-            for (int k = 0; k < 3; ++k)
-                points.push_back(Corner(record, triangles[i], k));
-        }
-        *children[side] = BuildCollisionSubtree(record, GetPointSetBounds(points), list, leafSize);
-    }
-    return node;
+    return BuildFaceSubtree(record, FaceCentroids(record), box, triangles, leafSize);
 }
 
 void BuildBoxTree(std::span<const CAABB> boxes, CollisionTreeSlot& slot, std::uint32_t leafSize)
@@ -179,23 +216,10 @@ void BuildBoxTree(std::span<const CAABB> boxes, CollisionTreeSlot& slot, std::ui
 std::unique_ptr<CCollisionTree> BuildBoxSubtree(std::span<const CAABB> boxes, const CAABB& box,
                                                 const std::vector<std::uint32_t>& numbers, std::uint32_t leafSize)
 {
-    if (numbers.size() <= std::max<std::uint32_t>(leafSize, 1))
-        return std::make_unique<CCollisionTreeLeaf>(box, numbers);
-    std::vector<C3DVector> centres;
-    centres.reserve(numbers.size());
-    for (std::uint32_t number : numbers)
-        centres.push_back((boxes[number].min + boxes[number].max) * (1.0f / 2.0f));
-    const Split split = SplitAtMean(centres);
-    auto node = std::make_unique<CCollisionTree>(box);
-    std::unique_ptr<CCollisionTree>* children[2] = {&node->first, &node->second};
-    for (int side = 0; side < 2; ++side) {
-        std::vector<std::uint32_t> list;
-        list.reserve(split.sides[side].size());
-        for (std::size_t i : split.sides[side])
-            list.push_back(numbers[i]);
-        *children[side] = BuildBoxSubtree(boxes, UnionOf(boxes, list), list, leafSize);
-    }
-    return node;
+    std::vector<std::uint32_t> list = numbers;
+    std::vector<std::uint32_t> scratch;
+    const auto boxOf = [boxes](std::span<const std::uint32_t> side) { return UnionOf(boxes, side); };
+    return BuildSubtree(std::span<std::uint32_t>(list), BoxCentres(boxes), box, leafSize, scratch, boxOf);
 }
 
 bool RefitBoxTree(std::span<const CAABB> boxes, CollisionTreeSlot& slot)

@@ -25,13 +25,64 @@ int CompareExactly(float a, float b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-CMeshVertexKey MakeKey(const CMesh& mesh, std::size_t c)
+// What orders the output vertices: the corner's position, render vertex and coordinates.
+struct CornerKey {
+    std::uint32_t position = 0;
+    std::int32_t renderVertex = -1;
+    float u = 0.0f;
+    float v = 0.0f;
+    std::uint32_t corner = 0;
+
+    // By position, render vertex, u, then v; the corner only identifies the entry.
+    bool operator<(const CornerKey& other) const
+    {
+        if (position != other.position)
+            return position < other.position;
+        if (renderVertex != other.renderVertex)
+            return renderVertex < other.renderVertex;
+        if (const int byU = CompareExactly(u, other.u); byU != 0)
+            return byU < 0;
+        return CompareExactly(v, other.v) < 0;
+    }
+};
+
+CornerKey MakeCornerKey(const CMesh& mesh, std::size_t c)
 {
-    CMeshVertexKey key;
-    const std::uint16_t p = mesh.faceIndices[c];
-    key.position = p;
+    CornerKey key;
+    key.position = mesh.faceIndices[c];
     if (mesh.renderVertexCount != 0)
         key.renderVertex = mesh.cornerRenderVertices[c];
+    if (!mesh.texCoords.empty()) {
+        key.u = mesh.texCoords[c].u;
+        key.v = mesh.texCoords[c].v;
+    }
+    key.corner = std::uint32_t(c);
+    return key;
+}
+
+// Every corner's key in key order: bucketed by position, then each position's few sorted.
+void SortCornerKeys(const CMesh& mesh, std::vector<CornerKey>& order)
+{
+    std::vector<std::uint32_t> next(mesh.positions.size() + 1, 0);
+    for (std::size_t c = 0; c < order.size(); ++c)
+        ++next[mesh.faceIndices[c] + 1u];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    const std::vector<std::uint32_t> starts = next;
+    for (std::size_t c = 0; c < order.size(); ++c)
+        order[next[mesh.faceIndices[c]]++] = MakeCornerKey(mesh, c);
+    for (std::size_t p = 0; p + 1 < starts.size(); ++p)
+        std::sort(order.begin() + std::ptrdiff_t(starts[p]), order.begin() + std::ptrdiff_t(starts[p + 1]));
+}
+
+// The full key of the vertex of corner: its order fields and the bones of its position.
+CMeshVertexKey MakeKey(const CMesh& mesh, const CornerKey& corner)
+{
+    CMeshVertexKey key;
+    key.position = corner.position;
+    key.renderVertex = corner.renderVertex;
+    key.u = corner.u;
+    key.v = corner.v;
+    const std::size_t p = corner.position;
     if (!mesh.skinWeights.empty()) {
         const CDbSkinWeight& weight = mesh.skinWeights[p];
         for (int k = 0; k < 4 && weight.bones[k] != -1; ++k) {
@@ -42,10 +93,6 @@ CMeshVertexKey MakeKey(const CMesh& mesh, std::size_t c)
         }
     } else if (!mesh.vertexBones.empty()) {
         key.bones[0] = mesh.vertexBones[p];
-    }
-    if (!mesh.texCoords.empty()) {
-        key.u = mesh.texCoords[c].u;
-        key.v = mesh.texCoords[c].v;
     }
     return key;
 }
@@ -104,17 +151,6 @@ CRefPtr<CVertexBuffer> MakeVertexBuffer(const std::vector<CVertex>& vertices, co
 
 } // namespace
 
-bool CMeshVertexKey::operator<(const CMeshVertexKey& other) const
-{
-    if (position != other.position)
-        return position < other.position;
-    if (renderVertex != other.renderVertex)
-        return renderVertex < other.renderVertex;
-    if (const int byU = CompareExactly(u, other.u); byU != 0)
-        return byU < 0;
-    return CompareExactly(v, other.v) < 0;
-}
-
 bool IsKnownVertexFormat(const VertexFormat& format)
 {
     constexpr DWORD Known = VfPosition | VfNormal | VfBlendMask | VfDiffuse;
@@ -134,27 +170,27 @@ void CMesh::BuildMeshBuffers()
 {
     if (!parts.empty())
         return;
-    // The corners sorted by key; equal keys are one vertex, numbered in key order.
-    std::vector<CMeshVertexKey> keys(cornerCount);
-    for (std::size_t c = 0; c < cornerCount; ++c)
-        keys[c] = MakeKey(*this, c);
-    std::vector<std::uint32_t> order(cornerCount);
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    // The corners sorted by key; equal keys are one vertex, numbered in key order. The sort
+    // moves small entries; the full key (with the bones) is made once per vertex.
+    std::vector<CornerKey> order(cornerCount);
+    SortCornerKeys(*this, order);
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        distinct += i == 0 || order[i - 1] < order[i];
 
     const bool skinned = !skinWeights.empty();
     std::vector<CVertex> vertices;
-    vertices.reserve(cornerCount);
+    vertices.reserve(distinct);
+    std::vector<WORD> cornerVertices(cornerCount);
     int highestSlot = 2;
-    const CMeshVertexKey* previous = nullptr;
-    for (std::uint32_t c : order) {
-        CMeshVertexKey& key = keys[c];
-        if (previous == nullptr || *previous < key) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || order[i - 1] < order[i]) {
+            CMeshVertexKey key = MakeKey(*this, order[i]);
+            key.vertexIndex = std::int32_t(vertices.size());
             vertices.push_back(MakeVertex(*this, key));
             highestSlot = std::max(highestSlot, SetBlending(key, skinned, vertices.back()));
-            previous = &key;
         }
-        key.vertexIndex = std::int32_t(vertices.size() - 1);
+        cornerVertices[order[i].corner] = WORD(vertices.size() - 1);
     }
 
     VertexFormat format;
@@ -178,9 +214,8 @@ void CMesh::BuildMeshBuffers()
             indexBuffers.emplace_back();
             continue;
         }
-        std::vector<WORD> indices(corners);
-        for (std::size_t i = 0; i < corners; ++i)
-            indices[i] = WORD(keys[cursor + i].vertexIndex);
+        const std::vector<WORD> indices(cornerVertices.begin() + std::ptrdiff_t(cursor),
+                                        cornerVertices.begin() + std::ptrdiff_t(cursor + corners));
         cursor += corners;
         indexBuffers.push_back(MakeIndexBuffer(indices));
     }

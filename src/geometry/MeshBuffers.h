@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
-// The identity of one output vertex of CMesh::BuildMeshBuffers, made per corner. Keys equal
-// under the order are one vertex; the bones need no place in it, since they follow from the
-// position.
+// The identity of one output vertex of CMesh::BuildMeshBuffers. The vertices are ordered by
+// position, render vertex, u, then v (floats compared exactly, a NaN above every number and
+// equal to every NaN); corners equal in these are one vertex. The bones need no place in the
+// order, since they follow from the position.
 struct CMeshVertexKey {
     std::uint32_t position = 0;
     std::int32_t renderVertex = -1; // -1: the mesh has no render vertices
@@ -15,10 +16,6 @@ struct CMeshVertexKey {
     float u = 0.0f;
     float v = 0.0f;
     std::int32_t vertexIndex = -1;
-
-    // By position, render vertex, u, then v; floats compared exactly, a NaN above every
-    // number and equal to every NaN, so that the order stays strict and weak.
-    bool operator<(const CMeshVertexKey& other) const;
 };
 
 // Whether the display can lay out vertices of format: position, normal, up to four blend

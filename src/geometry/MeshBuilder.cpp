@@ -146,13 +146,11 @@ std::string SurfaceFault(const CDbMesh& record)
 // Steps of the build
 // ---------------------------------------------------------------------------------------
 
+// Cleared, reserved to the list's length, then filled in order.
 template <typename T, typename List>
 void CopyList(AlignedVector<T>& to, const List& from)
 {
-    to.clear();
-    to.reserve(from.size());
-    for (const auto& value : from)
-        to.push_back(T(value));
+    to.assign(from.begin(), from.end());
 }
 
 CPlane ComputeFacePlane(const C3DVector& p0, const C3DVector& p1, const C3DVector& p2)
@@ -261,6 +259,20 @@ void CopyPrebuiltRenderVertices(CMesh& mesh, const CDbMesh& record)
             DebugStream << "Error" << std::endl;
 }
 
+// Orders entries by keyOf (below keyCount), entries of one key keeping their order.
+template <typename KeyOf>
+void CountingSort(std::vector<std::uint64_t>& entries, std::size_t keyCount, const KeyOf& keyOf)
+{
+    std::vector<std::uint32_t> next(keyCount + 1, 0);
+    for (std::uint64_t entry : entries)
+        ++next[keyOf(entry) + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    std::vector<std::uint64_t> sorted(entries.size());
+    for (std::uint64_t entry : entries)
+        sorted[next[keyOf(entry)]++] = entry;
+    entries.swap(sorted);
+}
+
 // One normal group of a position: the corners of that position whose normals lie within
 // SameNormalDistance of the normal of the corner that opened it.
 struct NormalGroup {
@@ -302,7 +314,8 @@ void ComputeRenderVertices(CMesh& mesh, const CDbMesh& record)
         }
     }
 
-    // (batch, group, corner) packed so that one sort gives the numbering order.
+    // (batch, group, corner) packed, put in numbering order by two stable counting sorts:
+    // by group, then by batch (the corners came in corner order).
     const std::size_t batches = mesh.batchFaceCounts.size();
     std::vector<std::uint64_t> order;
     order.reserve(corners);
@@ -311,7 +324,8 @@ void ComputeRenderVertices(CMesh& mesh, const CDbMesh& record)
         if (batch < batches)
             order.push_back(batch << 48 | std::uint64_t(cornerGroup[c]) << 16 | c);
     }
-    std::sort(order.begin(), order.end());
+    CountingSort(order, groups.size(), [](std::uint64_t entry) { return (entry >> 16) & 0xFFFF; });
+    CountingSort(order, batches, [](std::uint64_t entry) { return entry >> 48; });
 
     mesh.cornerRenderVertices.assign(corners, 0);
     mesh.batchRenderVertexCounts.assign(batches, 0);
