@@ -42,18 +42,6 @@ CVertex MakeVertex(float x, float y, DWORD diffuse = 0, float u = 0, float v = 0
     return vertex;
 }
 
-// Pixel coordinates straight through the pipeline: with identity world and view, this
-// projection and the full-target viewport give back x and y (y downwards).
-CMatrix PixelProjection()
-{
-    CMatrix m;
-    m.m[0] = 2.0f / Width;
-    m.m[5] = -2.0f / Height;
-    m.m[12] = -1.0f;
-    m.m[13] = 1.0f;
-    return m;
-}
-
 std::string Text(const D3D9Call& call)
 {
     std::string text = call.method;

@@ -342,18 +342,6 @@ TEST_F(SprTextureTest, NothingToShowDrawsNothing)
 
 namespace {
 
-// Pixel coordinates straight through the pipeline on the 64 x 48 display: with identity
-// world and view matrices, x and y come back out, y downwards.
-CMatrix PixelProjection()
-{
-    CMatrix m;
-    m.m[0] = 2.0f / 64;
-    m.m[5] = -2.0f / 48;
-    m.m[12] = -1.0f;
-    m.m[13] = 1.0f;
-    return m;
-}
-
 // Sprites drawn in hardware mode through the display into its back buffer, cleared to
 // magenta, at interface pixels equal to the display's.
 class SprScreenTest : public ::testing::Test {

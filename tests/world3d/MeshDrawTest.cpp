@@ -56,17 +56,6 @@ CDbScene PackAndLoad(const char* description)
     return scene;
 }
 
-// x and y in pixels straight through: an orthographic camera over the 64 x 48 target.
-CMatrix PixelProjection()
-{
-    CMatrix m;
-    m.m[0] = 2.0f / 64;
-    m.m[5] = -2.0f / 48;
-    m.m[12] = -1.0f;
-    m.m[13] = 1.0f;
-    return m;
-}
-
 } // namespace
 
 TEST(MeshDraw, APackedMeshDrawsEachBatchWhereItsFacesProject)
