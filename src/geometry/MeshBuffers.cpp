@@ -227,6 +227,7 @@ void CMesh::BuildMeshBuffers()
 
 void CMesh::BuildMeshParts(const CDbMesh& record)
 {
+    parts.clear();
     parts.resize(record.parts.size());
     VertexFormat format;
     format.attributes = record.partVertexFormat[0];
