@@ -11,6 +11,11 @@
 #include "geometry/MeshFaceTests.h"
 #include "geometry/TriangleTests.h"
 
+#include "geometry/CollisionTree.h"
+#include "geometry/MeshBuilder.h"
+
+#include "display/device/Display.h"
+#include "display/surface/PixelFormat.h"
 #include "foundation/Matrix3.h"
 #include "foundation/Quaternion.h"
 
@@ -22,9 +27,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -341,5 +348,189 @@ void BM_FitOrientedBox(benchmark::State& state)
     state.counters["triangles"] = double(BuildDelaunayTriangles(points).size());
 }
 BENCHMARK(BM_FitOrientedBox)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Engine meshes and collision trees
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int GridQuads = 100; // 100 x 100 quads: 20,000 faces
+constexpr int GridMaterials = 4;
+
+float GridHeight(float x, float y) { return 0.5f * std::sin(x * 0.3f) * std::cos(y * 0.2f); }
+
+// A rolling grid of 20,000 faces in four bands of materials, with smooth corner normals
+// (each slightly off its position's own, so the grouping compares) and texture coordinates.
+const CDbMesh& GridRecord()
+{
+    static const CDbMesh record = [] {
+        CDbMesh mesh;
+        mesh.name = "grid";
+        const int side = GridQuads + 1;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                mesh.positions.emplace_back(float(x), float(y), GridHeight(float(x), float(y)));
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> jitter(-0.004f, 0.004f);
+        for (int m = 0; m < GridMaterials; ++m) {
+            mesh.materialNames.push_back("m" + std::to_string(m));
+            mesh.facesPerMaterial.push_back(std::uint16_t(2 * GridQuads * GridQuads / GridMaterials));
+        }
+        const auto corner = [&](int x, int y) {
+            const std::uint16_t index = std::uint16_t(y * side + x);
+            mesh.faceIndices.push_back(index);
+            const C3DVector up(-0.15f * std::cos(x * 0.3f), 0.1f * std::sin(y * 0.2f), 1.0f);
+            mesh.cornerNormals.push_back(Normalize(up + C3DVector(jitter(random), jitter(random), 0)));
+            mesh.texCoords[0].push_back({float(x) / GridQuads, float(y) / GridQuads});
+        };
+        for (int y = 0; y < GridQuads; ++y)
+            for (int x = 0; x < GridQuads; ++x) {
+                for (const auto& [cx, cy] : {std::pair{x, y}, {x + 1, y}, {x + 1, y + 1}})
+                    corner(cx, cy);
+                for (const auto& [cx, cy] : {std::pair{x, y}, {x + 1, y + 1}, {x, y + 1}})
+                    corner(cx, cy);
+                const auto material = std::uint8_t(y * GridMaterials / GridQuads);
+                mesh.faceMaterials.insert(mesh.faceMaterials.end(), {material, material});
+            }
+        mesh.vertexCount = std::uint32_t(mesh.positions.size());
+        mesh.faceCount = std::uint32_t(mesh.faceIndices.size() / 3);
+        mesh.cornerCount = std::uint32_t(mesh.faceIndices.size());
+        return mesh;
+    }();
+    return record;
+}
+
+// The display over the headless software device, for the meshes' buffers.
+void InitializeBenchDisplay()
+{
+    if (CDisplay::GetD3DDevice() != nullptr)
+        return;
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    CDisplayMode mode;
+    mode.width = 64;
+    mode.height = 48;
+    mode.displayFormat = PF_X8R8G8B8;
+    mode.depthFormat = PF_D24S8;
+    CDisplay::Initialize(mode);
+}
+
+void BM_BuildCollisionMeshModel(benchmark::State& state)
+{
+    InitializeBenchDisplay();
+    const CDbMesh& record = GridRecord();
+    for (auto _ : state) {
+        CMesh mesh;
+        BuildCollisionMesh(record, mesh, 0x13);
+        benchmark::DoNotOptimize(mesh.vertexBuffer.Get());
+        state.counters["render vertices"] = double(mesh.renderVertexCount);
+    }
+}
+BENCHMARK(BM_BuildCollisionMeshModel)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the grid's corners sorted by position, then normal.
+void BM_SortCornersByPositionAndNormal(benchmark::State& state)
+{
+    struct Corner {
+        std::uint16_t position;
+        C3DVector normal;
+    };
+    const CDbMesh& record = GridRecord();
+    std::vector<Corner> corners;
+    for (std::size_t c = 0; c < record.cornerCount; ++c)
+        corners.push_back({record.faceIndices[c], record.cornerNormals[c]});
+    for (auto _ : state) {
+        std::vector<Corner> sorted = corners;
+        std::sort(sorted.begin(), sorted.end(), [](const Corner& a, const Corner& b) {
+            if (a.position != b.position)
+                return a.position < b.position;
+            if (a.normal.x != b.normal.x)
+                return a.normal.x < b.normal.x;
+            if (a.normal.y != b.normal.y)
+                return a.normal.y < b.normal.y;
+            return a.normal.z < b.normal.z;
+        });
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
+BENCHMARK(BM_SortCornersByPositionAndNormal)->Unit(benchmark::kMillisecond);
+
+void BM_BuildCollisionTree(benchmark::State& state)
+{
+    const CDbMesh& record = GridRecord();
+    for (auto _ : state) {
+        CollisionTreeSlot slot;
+        BuildCollisionTree(record, slot, 1);
+        benchmark::DoNotOptimize(slot.get());
+    }
+}
+BENCHMARK(BM_BuildCollisionTree)->Unit(benchmark::kMillisecond);
+
+// Short vertical pick segments through the grid at scattered points.
+const std::vector<std::pair<C3DVector, C3DVector>>& PickSegments()
+{
+    static const std::vector<std::pair<C3DVector, C3DVector>> segments = [] {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> coordinate(0.5f, GridQuads - 0.5f);
+        std::vector<std::pair<C3DVector, C3DVector>> out(100);
+        for (auto& [a, b] : out) {
+            const float x = coordinate(random);
+            const float y = coordinate(random);
+            a = C3DVector(x, y, GridHeight(x, y) + 0.5f);
+            b = C3DVector(x, y, GridHeight(x, y) - 0.5f);
+        }
+        return out;
+    }();
+    return segments;
+}
+
+CPointHit HitFace(const CDbMesh& record, std::uint32_t face, const C3DVector& a, const C3DVector& b)
+{
+    const std::uint16_t* corner = &record.faceIndices[3 * std::size_t(face)];
+    return IntersectRayTriangle(a, b, record.positions[corner[0]], record.positions[corner[1]],
+                                record.positions[corner[2]], AcceptFront | AcceptBack);
+}
+
+void BM_QueryBoxThenIntersect(benchmark::State& state)
+{
+    const CDbMesh& record = GridRecord();
+    CollisionTreeSlot slot;
+    BuildCollisionTree(record, slot, 1);
+    CCollisionQuery query;
+    std::size_t candidates = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        candidates = 0;
+        for (const auto& [a, b] : PickSegments()) {
+            CCollisionTree::QueryBox(query, slot, a, b, 0.0001f);
+            candidates += query.results.size();
+            for (std::uint32_t face : query.results)
+                hits += HitFace(record, face, a, b).flags != 0;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+    state.counters["candidates a segment"] = double(candidates) / double(PickSegments().size());
+}
+BENCHMARK(BM_QueryBoxThenIntersect)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: every segment against every face.
+void BM_IntersectEveryFace(benchmark::State& state)
+{
+    const CDbMesh& record = GridRecord();
+    int hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (const auto& [a, b] : PickSegments())
+            for (std::uint32_t face = 0; face < record.faceCount; ++face)
+                hits += HitFace(record, face, a, b).flags != 0;
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_IntersectEveryFace)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "geometry/Plane.h"
+
 #include "display/device/Vertex.h"
 #include "foundation/Camera.h"
 #include "foundation/Matrix.h"
@@ -8,15 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// A plane n . p = d: unit normal, then the distance.
-struct CDbPlane {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    float d = 0.0f;
-    bool operator==(const CDbPlane&) const = default;
-};
 
 // One texture-coordinate pair of a corner.
 struct CDbTexCoord {
@@ -81,9 +74,9 @@ struct CDbMesh {
     std::vector<std::uint16_t> renderVertexPositions;
     std::vector<std::uint16_t> renderVertexNormals;
     std::vector<C3DVector> distinctNormals;
-    std::vector<CDbPlane> facePlanes;
-    std::vector<CDbPlane> edgePlanes; // three per face
-    std::uint32_t flags = 0;          // never stored: rebuilt from the record version
+    std::vector<CPlane> facePlanes; // unit normals
+    std::vector<CPlane> edgePlanes; // three per face
+    std::uint32_t flags = 0;        // never stored: rebuilt from the record version
     std::vector<std::string> skinBoneNames;
     std::vector<CDbSkinWeight> skinWeights; // per vertex
     CMatrix matrix;

@@ -12,4 +12,5 @@ struct CPlane {
     constexpr CPlane(const C3DVector& normal_, float d_) : normal(normal_), d(d_) {}
 
     constexpr float SignedValue(const C3DVector& x) const { return Dot(normal, x) - d; }
+    constexpr bool operator==(const CPlane&) const = default;
 };

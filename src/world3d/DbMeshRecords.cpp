@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t VertexSize = 212;
 constexpr std::size_t SkinWeightSize = 32;
 // The plain elements copied as blocks have their file size in memory.
-static_assert(sizeof(C3DVector) == 12 && sizeof(CDbPlane) == 16 && sizeof(CDbTexCoord) == 8);
+static_assert(sizeof(C3DVector) == 12 && sizeof(CPlane) == 16 && sizeof(CDbTexCoord) == 8);
 
 void ReadFloats(CDbReader& in, float* values, int count)
 {
@@ -80,7 +80,7 @@ void ComputeFacePlanes(CDbMesh& mesh, const std::vector<C3DVector>& faceNormals)
                  mesh.name.c_str());
         return;
     }
-    std::vector<CDbPlane> planes(faces);
+    std::vector<CPlane> planes(faces);
     for (std::size_t i = 0; i < faces; ++i) {
         const std::size_t corner = mesh.faceIndices[3 * i];
         if (corner >= mesh.positions.size()) {
@@ -88,7 +88,7 @@ void ComputeFacePlanes(CDbMesh& mesh, const std::vector<C3DVector>& faceNormals)
             return;
         }
         const C3DVector& normal = faceNormals[i];
-        planes[i] = {normal.x, normal.y, normal.z, Dot(normal, mesh.positions[corner])};
+        planes[i] = CPlane(normal, Dot(normal, mesh.positions[corner]));
     }
     mesh.facePlanes = std::move(planes);
 }

@@ -5,7 +5,7 @@
 #include "display/device/Display.h"
 #include "DirectXThrow.h"
 #include "DisplayDevice.h"
-#include "DisplayModule.h"
+#include "support/DisplayModule.h"
 #include "PixelPicture.h"
 #include "display/surface/PixelFormat.h"
 #include "foundation/Exception.h"

@@ -4,7 +4,7 @@
 #include "display/device/VertexBuffer.h"
 #include "display/device/Display.h"
 #include "support/BackBufferPixel.h"
-#include "DisplayModule.h"
+#include "support/DisplayModule.h"
 #include "display/device/Direct3DEffect.h"
 #include "display/surface/PixelFormat.h"
 #include "display/device/RenderState.h"
@@ -40,18 +40,6 @@ CVertex MakeVertex(float x, float y, DWORD diffuse = 0, float u = 0, float v = 0
     vertex.texture[0][0] = u;
     vertex.texture[0][1] = v;
     return vertex;
-}
-
-// Pixel coordinates straight through the pipeline: with identity world and view, this
-// projection and the full-target viewport give back x and y (y downwards).
-CMatrix PixelProjection()
-{
-    CMatrix m;
-    m.m[0] = 2.0f / Width;
-    m.m[5] = -2.0f / Height;
-    m.m[12] = -1.0f;
-    m.m[13] = 1.0f;
-    return m;
 }
 
 std::string Text(const D3D9Call& call)

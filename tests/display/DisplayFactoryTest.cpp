@@ -2,7 +2,7 @@
 // and texture copies, over the real window and software device.
 
 #include "DirectXThrow.h"
-#include "DisplayModule.h"
+#include "support/DisplayModule.h"
 #include "display/device/Direct3DDynamicVertexBuffer.h"
 #include "display/device/Direct3DEffect.h"
 #include "display/device/Direct3DIndexBuffer.h"

@@ -13,7 +13,7 @@
 
 #include "support/BackBufferPixel.h"
 #include "support/DrawStates.h"
-#include "DisplayModule.h"
+#include "support/DisplayModule.h"
 #include "SpriteFolder.h"
 
 #include <gtest/gtest.h>
@@ -341,18 +341,6 @@ TEST_F(SprTextureTest, NothingToShowDrawsNothing)
 }
 
 namespace {
-
-// Pixel coordinates straight through the pipeline on the 64 x 48 display: with identity
-// world and view matrices, x and y come back out, y downwards.
-CMatrix PixelProjection()
-{
-    CMatrix m;
-    m.m[0] = 2.0f / 64;
-    m.m[5] = -2.0f / 48;
-    m.m[12] = -1.0f;
-    m.m[13] = 1.0f;
-    return m;
-}
 
 // Sprites drawn in hardware mode through the display into its back buffer, cleared to
 // magenta, at interface pixels equal to the display's.

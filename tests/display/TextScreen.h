@@ -9,7 +9,7 @@
 #include "display/text/TextTiles.h"
 #include "support/LinkDouble.h"
 
-#include "DisplayModule.h"
+#include "support/DisplayModule.h"
 
 #include <algorithm>
 #include <vector>

@@ -40,7 +40,7 @@ TEST(DbPack, ADescriptionOfEverySectionBuildsItsRecords)
     EXPECT_EQ(box.faceMaterials, (std::vector<std::uint8_t>{0, 0, 1}));
     EXPECT_EQ(box.facesPerMaterial, (std::vector<std::uint16_t>{2, 1}));
     EXPECT_EQ(box.faceIndices, (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3, 0, 3, 1}));
-    EXPECT_EQ(box.facePlanes[0], (CDbPlane{0, 0, 1, 0}));
+    EXPECT_EQ(box.facePlanes[0], CPlane({0, 0, 1}, 0));
     EXPECT_EQ(box.cornerNormals[3], C3DVector(1, 0, 0)); // flat: the face's own normal
     EXPECT_EQ(box.texCoords[0][5].v, 1.0f);
     EXPECT_EQ(box.vertexBones, (std::vector<std::uint8_t>{0, 1, 0, 1}));

@@ -63,7 +63,7 @@ TEST(DbMeshRecord, EachRecordVersionReadsTheItemsItCarries)
         EXPECT_EQ(mesh.facesPerMaterial.size(), c.renderVertices ? 1u : 0u);
         EXPECT_EQ(mesh.distinctNormals.size(), c.renderVertices ? 1u : 0u);
         ASSERT_EQ(mesh.facePlanes.size(), 1u);
-        EXPECT_EQ(mesh.facePlanes[0], (CDbPlane{0, 0, 1, c.planeDistance}));
+        EXPECT_EQ(mesh.facePlanes[0], CPlane({0, 0, 1}, c.planeDistance));
         EXPECT_EQ(mesh.edgePlanes.size(), c.edgePlanes);
         EXPECT_EQ(mesh.boneNames, c.boneNames);
         EXPECT_EQ(mesh.skinWeights.size(), c.skinWeights);

@@ -34,8 +34,8 @@ void WriteOldMesh(DbBytes& out, std::uint32_t version, const OldMeshOptions& opt
             out.Block<std::uint16_t>({26});
     }
     if (version >= 6) {
-        out.Block<CDbPlane>({{0, 0, 1, 5}});
-        out.Block<CDbPlane>({{1, 0, 0, 0}, {0, 1, 0, 0}, {-1, -1, 0, -1}});
+        out.Block<CPlane>({{{0, 0, 1}, 5}});
+        out.Block<CPlane>({{{1, 0, 0}, 0}, {{0, 1, 0}, 0}, {{-1, -1, 0}, -1}});
     }
     if (version >= 12) {
         if (options.skinBoneNames)
@@ -91,8 +91,8 @@ CDbScene EveryRecordScene()
     mesh.renderVertexPositions = {0, 1, 2};
     mesh.renderVertexNormals = {0, 0, 0};
     mesh.distinctNormals = {{0, 0, 1}};
-    mesh.facePlanes = {{0, 0, 1, 2}};
-    mesh.edgePlanes = {{1, 0, 0, 0}, {0, 1, 0, 0}, {-1, -1, 0, -1}};
+    mesh.facePlanes = {{{0, 0, 1}, 2}};
+    mesh.edgePlanes = {{{1, 0, 0}, 0}, {{0, 1, 0}, 0}, {{-1, -1, 0}, -1}};
     mesh.flags = CDbMesh::HasMatrix;
     mesh.skinBoneNames = {"s"};
     mesh.skinWeights = {CDbSkinWeight{{0, -1, -1, -1}, {1, 0, 0, 0}}, {}, {}};

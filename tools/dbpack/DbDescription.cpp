@@ -132,7 +132,7 @@ std::string AddCorners(const PendingMesh& pending, CDbMesh& mesh)
             return "texture coordinates for some faces only";
         const C3DVector& a = pending.positions[face.corners[0]];
         const C3DVector n = FaceNormal(a, pending.positions[face.corners[1]], pending.positions[face.corners[2]]);
-        mesh.facePlanes.push_back({n.x, n.y, n.z, Dot(n, a)});
+        mesh.facePlanes.emplace_back(n, Dot(n, a));
         for (int k = 0; k < 3; ++k) {
             mesh.faceIndices.push_back(std::uint16_t(face.corners[k]));
             mesh.cornerColors.push_back(0xFFFFFFFF);
