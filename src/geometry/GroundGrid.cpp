@@ -235,23 +235,42 @@ CGroundPath CGroundGrid::FindPath(const C3DVector& from, const C3DVector& to)
 
 // Each inner point moves towards the middle of its neighbours, kept on its own triangle by
 // two clamped projections, one from the corner V0 and one from V1.
+C3DVector CGroundGrid::SmoothedPoint(const C3DVector& previous, const C3DVector& point, const C3DVector& next,
+                                     std::uint32_t triangle) const
+{
+    const C3DVector& v0 = Corner(triangle, 0);
+    const C3DVector& v1 = Corner(triangle, 1);
+    const C3DVector& v2 = Corner(triangle, 2);
+    const C3DVector middle = (previous + point + next) * OneThird;
+    float u = 0.0f, v = 0.0f;
+    GetPlanarBarycentric(u, v, middle, v0, v1, v2);
+    const C3DVector inside = GetTrianglePoint(v0, v1, v2, std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f));
+    GetPlanarBarycentric(u, v, inside, v1, v0, v2);
+    return GetTrianglePoint(v1, v0, v2, std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f));
+}
+
+// The passes run in place, ascending, the ends fixed. A point whose three inputs are what
+// they were at its last update comes out the same again, so only the points beside a moved
+// one are worked out, and the passes stop once none moves: the result of all the passes,
+// exactly, for a fraction of the work once most points have settled.
 void CGroundGrid::Smooth(std::vector<C3DVector>& points, const std::vector<std::int32_t>& triangles) const
 {
     if (points.size() < 3)
         return;
-    for (int pass = 0; pass < SmoothingPasses; ++pass)
+    std::vector<bool> moved(points.size(), false);
+    for (int pass = 0; pass < SmoothingPasses; ++pass) {
+        bool any = false;
         for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-            const std::uint32_t triangle = std::uint32_t(triangles[i]);
-            const C3DVector& v0 = Corner(triangle, 0);
-            const C3DVector& v1 = Corner(triangle, 1);
-            const C3DVector& v2 = Corner(triangle, 2);
-            const C3DVector middle = (points[i - 1] + points[i] + points[i + 1]) * OneThird;
-            float u = 0.0f, v = 0.0f;
-            GetPlanarBarycentric(u, v, middle, v0, v1, v2);
-            const C3DVector inside = GetTrianglePoint(v0, v1, v2, std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f));
-            GetPlanarBarycentric(u, v, inside, v1, v0, v2);
-            points[i] = GetTrianglePoint(v1, v0, v2, std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f));
+            if (pass > 0 && !moved[i - 1] && !moved[i] && !moved[i + 1])
+                continue;
+            const C3DVector next = SmoothedPoint(points[i - 1], points[i], points[i + 1], std::uint32_t(triangles[i]));
+            moved[i] = !(next == points[i]);
+            any = any || moved[i];
+            points[i] = next;
         }
+        if (!any)
+            return;
+    }
 }
 
 //-- Following a path

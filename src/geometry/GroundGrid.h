@@ -80,6 +80,8 @@ private:
     // The chain from the start to the goal as triangle numbers, start first; empty when the
     // predecessors do not lead back within the triangle count.
     std::vector<std::uint32_t> Chain(std::uint32_t goal) const;
+    C3DVector SmoothedPoint(const C3DVector& previous, const C3DVector& point, const C3DVector& next,
+                            std::uint32_t triangle) const;
     void Smooth(std::vector<C3DVector>& points, const std::vector<std::int32_t>& triangles) const;
 
     std::vector<C3DVector> m_vertices;

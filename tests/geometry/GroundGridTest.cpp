@@ -1,7 +1,9 @@
 #include "geometry/GroundGrid.h"
+#include "geometry/TriangleTests.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -248,6 +250,49 @@ TEST(GroundGrid, PathOverAnUnevenGroundStaysOnIt)
     ASSERT_GE(path.points.size(), 3u);
     for (const C3DVector& p : path.points)
         EXPECT_TRUE(OnGround(grid, p)) << p.x << "," << p.y << "," << p.z;
+}
+
+// The smoothing of the path's inner points done plainly: 32 passes over every point.
+std::vector<C3DVector> SmoothedPlainly(const CGroundGrid& grid, std::vector<C3DVector> points,
+                                       const std::vector<std::uint32_t>& triangles)
+{
+    const std::vector<C3DVector>& v = grid.GetVertices();
+    const std::vector<std::uint16_t>& index = grid.GetIndices();
+    for (int pass = 0; pass < 32; ++pass)
+        for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+            const std::uint32_t k = triangles[i];
+            const C3DVector v0 = v[index[3 * k]], v1 = v[index[3 * k + 1]], v2 = v[index[3 * k + 2]];
+            const C3DVector middle = (points[i - 1] + points[i] + points[i + 1]) * 0.33333334f;
+            float a = 0.0f, b = 0.0f;
+            GetPlanarBarycentric(a, b, middle, v0, v1, v2);
+            const C3DVector q = GetTrianglePoint(v0, v1, v2, std::clamp(a, 0.0f, 1.0f), std::clamp(b, 0.0f, 1.0f));
+            GetPlanarBarycentric(a, b, q, v1, v0, v2);
+            points[i] = GetTrianglePoint(v1, v0, v2, std::clamp(a, 0.0f, 1.0f), std::clamp(b, 0.0f, 1.0f));
+        }
+    return points;
+}
+
+TEST(GroundGrid, SmoothingGivesExactlyThePlainPasses)
+{
+    // A wavy strip: most points settle against the triangle edges within a few passes, a
+    // few keep moving to the last pass.
+    Ground ground = Strip(60);
+    for (std::size_t i = 0; i < ground.vertices.size(); ++i)
+        ground.vertices[i].y = 0.5f * std::sin(float(i / 2) * 0.3f) + 0.1f * float(i % 2);
+    CGroundGrid grid = Build(ground);
+    for (const C3DVector& to : {C3DVector(59.7f, 0, 0.9f), C3DVector(30.5f, 2, 0.1f), C3DVector(2.2f, 0, 0.6f)}) {
+        const CGroundPoint start = grid.GetNearestPoint({0.2f, 0, 0.1f});
+        const CGroundPoint goal = grid.GetNearestPoint(to);
+        const CGroundPath path = grid.FindPath({0.2f, 0, 0.1f}, to);
+        std::vector<std::uint32_t> chain;
+        for (std::int32_t k = goal.triangle; k != -1; k = grid.GetCells()[std::size_t(k)].predecessor)
+            chain.insert(chain.begin(), std::uint32_t(k));
+        std::vector<C3DVector> plain{start.point};
+        for (std::size_t i = 1; i + 1 < chain.size(); ++i)
+            plain.push_back(grid.GetCentroid(chain[i]));
+        plain.push_back(goal.point);
+        EXPECT_EQ(path.points, SmoothedPlainly(grid, plain, chain));
+    }
 }
 
 TEST(GroundGrid, NoChainOfTrianglesGivesAnEmptyPath)
