@@ -346,7 +346,6 @@ BENCHMARK(BM_FitOrientedBox)->Unit(benchmark::kMillisecond);
 
 //-- Scene geometry: the panorama's face views and the ground's paths
 
-#include "core/world/FaceViews.h"
 #include "geometry/GroundGrid.h"
 #include "geometry/ScreenRects.h"
 #include "geometry/ViewTable.h"
@@ -392,18 +391,6 @@ void BM_ProjectedRectOverlapSixFaces(benchmark::State& state)
     state.counters["visible"] = visible;
 }
 BENCHMARK(BM_ProjectedRectOverlapSixFaces)->Unit(benchmark::kMicrosecond);
-
-// The yardstick: the face squares clipped by the screen's four edge planes.
-void BM_FillFaceViews(benchmark::State& state)
-{
-    PanoramaFrame frame;
-    std::array<CFaceView, 6> views;
-    for (auto _ : state) {
-        FillFaceViews(frame.camera, frame.table, views);
-        benchmark::DoNotOptimize(views);
-    }
-}
-BENCHMARK(BM_FillFaceViews)->Unit(benchmark::kMicrosecond);
 
 // A strip of 2,000 triangles along x, one unit wide, rising and falling gently.
 CGroundGrid StripGround()
