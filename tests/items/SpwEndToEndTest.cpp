@@ -355,16 +355,16 @@ TEST_P(SpwEndToEndTest, TheFaceViewsHoldWhatTheScreenShowsOfEachFace)
                            [&](std::uint32_t c) { return (c & 0xFFFFFF) == (pixel & 0xFFFFFF); });
     };
 
+    C3DVector position;
+    float fieldOfView = 0.0f;
+    CQuaternion ahead;
+    frameCore->GetCurScenePtr()->GetCamera(position, fieldOfView, ahead);
     std::vector<std::pair<std::string, CQuaternion>> turns;
     for (int k = 0; k < 6; ++k)
         turns.emplace_back(FaceCodes[k], table.GetFaceRotation(k));
     turns.emplace_back("a cube corner", CQuaternion(C3DVector(1, -1, 1), C3DVector(0, -1, 0)));
     for (const auto& [what, rotation] : turns) {
         SCOPED_TRACE(what);
-        C3DVector position;
-        float fieldOfView = 0.0f;
-        CQuaternion current;
-        frameCore->GetCurScenePtr()->GetCamera(position, fieldOfView, current);
         frameCore->GetCurScenePtr()->SetCamera(rotation, position, fieldOfView);
         Pass();
         const std::array<CFaceView, 6> views = panorama->GetFaceViews();
@@ -426,6 +426,8 @@ TEST_P(SpwEndToEndTest, TheFaceViewsHoldWhatTheScreenShowsOfEachFace)
             EXPECT_FALSE(panorama->GetCellMasks()[k].marked) << k;
         panorama->ClearCellMasks();
     }
+    // The panorama's camera is class-wide: the tests after this one find it looking ahead.
+    frameCore->GetCurScenePtr()->SetCamera(ahead, position, fieldOfView);
     EXPECT_EQ(Log().find("Erreur("), std::string::npos) << Log();
 }
 
