@@ -10,6 +10,9 @@
 #include "geometry/LineTests.h"
 #include "geometry/MeshFaceTests.h"
 #include "geometry/TriangleTests.h"
+#include "geometry/GroundGrid.h"
+#include "geometry/ScreenRects.h"
+#include "geometry/ViewTable.h"
 
 #include "geometry/CollisionTree.h"
 #include "geometry/MeshBuilder.h"
@@ -18,6 +21,8 @@
 #include "display/surface/PixelFormat.h"
 #include "foundation/Matrix3.h"
 #include "foundation/Quaternion.h"
+#include "foundation/Camera.h"
+#include "foundation/Transform.h"
 
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtx/intersect.hpp>
@@ -27,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cmath>
 #include <cstdint>
@@ -532,5 +538,121 @@ void BM_IntersectEveryFace(benchmark::State& state)
     state.counters["hits"] = hits;
 }
 BENCHMARK(BM_IntersectEveryFace)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+//-- Scene geometry: the panorama's face views and the ground's paths
+
+namespace {
+
+// The panorama camera of a 1024 x 768 screen turned towards a corner of the cube, where it
+// sees three faces, and the face table of 512-pixel faces.
+struct PanoramaFrame {
+    CCamera camera;
+    CViewTable table{512};
+
+    PanoramaFrame()
+    {
+        camera.SetScreenCenter(512, 384);
+        camera.SetClipRect(0, 767, 1023, 0);
+        camera.SetProjection(76.0f * 3.1415927f / 180.0f, 1024, 768, 1024, 768);
+        camera.GetTransform().SetRotation(CTransform::Root, CQuaternion(C3DVector(1, -1, 1), C3DVector(0, -1, 0)));
+        camera.GetTransform().SetPosition(CTransform::Root, C3DVector(3, -2, 5));
+    }
+};
+
+// One frame's six face views, as the panorama scene draws them.
+void BM_ProjectedRectOverlapSixFaces(benchmark::State& state)
+{
+    PanoramaFrame frame;
+    std::array<CVisibleScreenRect, 6> views;
+    for (auto _ : state) {
+        frame.table.GetCamera().GetTransform().SetPosition(CTransform::Root,
+                                                           frame.camera.GetTransform().GetPosition(CTransform::Root));
+        for (int k = 0; k < 6; ++k)
+            views[std::size_t(k)] = ProjectedRectOverlap(frame.table.Select(k), frame.camera);
+        benchmark::DoNotOptimize(views);
+    }
+    int visible = 0;
+    for (const CVisibleScreenRect& view : views)
+        visible += view.visible ? 1 : 0;
+    state.counters["visible"] = visible;
+}
+BENCHMARK(BM_ProjectedRectOverlapSixFaces)->Unit(benchmark::kMicrosecond);
+
+// A strip of 2,000 triangles along x, one unit wide, rising and falling gently.
+CGroundGrid StripGround()
+{
+    constexpr int Quads = 1000;
+    std::vector<C3DVector> vertices;
+    std::vector<std::uint16_t> indices;
+    for (int i = 0; i <= Quads; ++i) {
+        const float y = 0.5f * std::sin(float(i) * 0.05f);
+        vertices.emplace_back(float(i), y, 0.0f);
+        vertices.emplace_back(float(i), y, 1.0f);
+    }
+    for (int i = 0; i < Quads; ++i) {
+        const auto a = std::uint16_t(2 * i), b = std::uint16_t(2 * i + 1), c = std::uint16_t(2 * i + 2),
+                   d = std::uint16_t(2 * i + 3);
+        indices.insert(indices.end(), {a, c, b, b, c, d});
+    }
+    CGroundGrid grid;
+    grid.Build(vertices.data(), std::uint32_t(vertices.size()), indices.data(), std::uint32_t(indices.size()));
+    return grid;
+}
+
+const C3DVector StripFrom(0.2f, 1.0f, 0.1f);
+const C3DVector StripTo(999.7f, 1.0f, 0.9f);
+
+void BM_GroundFindPath(benchmark::State& state)
+{
+    CGroundGrid grid = StripGround();
+    std::size_t points = 0;
+    for (auto _ : state) {
+        const CGroundPath path = grid.FindPath(StripFrom, StripTo);
+        points = path.points.size();
+        benchmark::DoNotOptimize(path.points.data());
+    }
+    state.counters["points"] = double(points);
+}
+BENCHMARK(BM_GroundFindPath)->Unit(benchmark::kMicrosecond);
+
+// The search alone, between the same triangles. Only FindPath moves on to a new search
+// number: a path within one triangle moves it on without stamping any cell, and each
+// search runs on a fresh copy of that ground.
+void BM_GroundFindTrianglePath(benchmark::State& state)
+{
+    CGroundGrid ground = StripGround();
+    ground.FindPath(StripFrom, StripFrom + C3DVector(0.05f, 0.0f, 0.0f));
+    const auto start = std::uint32_t(ground.GetNearestPoint(StripFrom).triangle);
+    const auto goal = std::uint32_t(ground.GetNearestPoint(StripTo).triangle);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CGroundGrid grid = ground;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(grid.FindTrianglePath(-1, start, goal));
+    }
+}
+BENCHMARK(BM_GroundFindTrianglePath)->Unit(benchmark::kMicrosecond);
+
+// The two nearest-point scans of every FindPath, over all the triangles.
+void BM_GroundGetNearestPoint(benchmark::State& state)
+{
+    const CGroundGrid grid = StripGround();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(grid.GetNearestPoint(StripFrom));
+        benchmark::DoNotOptimize(grid.GetNearestPoint(StripTo));
+    }
+}
+BENCHMARK(BM_GroundGetNearestPoint)->Unit(benchmark::kMicrosecond);
+
+void BM_GroundBuild(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const CGroundGrid grid = StripGround();
+        benchmark::DoNotOptimize(grid.GetCells().data());
+    }
+}
+BENCHMARK(BM_GroundBuild)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 // panorama can restore the pixels under moving characters; in hardware rendering through
 // the core's pooled textures, as quads lying on the faces seen by the panorama camera.
 
+#include "core/world/FaceView.h"
 #include "display/surface/ClipRect.h"
 #include "platform/spr/Spr.h"
 
@@ -14,7 +15,6 @@
 #include <vector>
 
 struct C3DVector;
-struct CFaceView;
 class CCamera;
 class CTransform;
 class CWarpItem;

@@ -9,6 +9,7 @@
 #include "app/PanoramaServices.h"
 #include "app/SpriteServices.h"
 #include "items/SpwItem.h"
+#include "geometry/ViewTable.h"
 #include "items/WarpItem.h"
 #include "levelpack/SpwRecordWriter.h"
 #include "levelpack/WarpRecordWriter.h"
@@ -21,7 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -317,6 +321,103 @@ TEST_P(SpwEndToEndTest, TheGuardAnswersTheMouseAndTakesItsClick)
     Pass();
     EXPECT_EQ(Events(), Strings{"SPRITE guard 00"});
     EXPECT_EQ(Log().find("Erreur( CSpwItem"), std::string::npos) << Log();
+}
+
+// The scene fills the face views every frame: turned to each face and to a corner of the
+// cube, each view holds every face pixel that a screen pixel shows and stays inside its face,
+// a face that no screen pixel shows is not visible, and the guard marks cells only inside
+// his face's view and shows where the camera sees his place.
+TEST_P(SpwEndToEndTest, TheFaceViewsHoldWhatTheScreenShowsOfEachFace)
+{
+    CWarpItem* panorama = dynamic_cast<CWarpItem*>(frameCore->GetCurScenePtr()->GetViewItem());
+    ASSERT_NE(panorama, nullptr);
+    CViewTable& table = *CWarpItem::GetViewTable();
+    const int side = table.GetCamera().GetClipRight() + 1;
+    ASSERT_EQ(side, FaceSide);
+    // The guard's square on the front face, less a pixel of filtering on each side.
+    const auto onGuard = [](const CFacePoint& at) {
+        const int low = FaceSide / 2 - 32 + 1, high = FaceSide / 2 + 32 - 2;
+        return at.face == 0 && at.x >= low && at.x <= high && at.y >= low && at.y <= high;
+    };
+    const auto isGuardColour = [](DWORD pixel) {
+        return std::any_of(std::begin(FrameColors), std::end(FrameColors),
+                           [&](std::uint32_t c) { return (c & 0xFFFFFF) == (pixel & 0xFFFFFF); });
+    };
+
+    C3DVector position;
+    float fieldOfView = 0.0f;
+    CQuaternion ahead;
+    frameCore->GetCurScenePtr()->GetCamera(position, fieldOfView, ahead);
+    std::vector<std::pair<std::string, CQuaternion>> turns;
+    for (int k = 0; k < 6; ++k)
+        turns.emplace_back(FaceCodes[k], table.GetFaceRotation(k));
+    turns.emplace_back("a cube corner", CQuaternion(C3DVector(1, -1, 1), C3DVector(0, -1, 0)));
+    for (const auto& [what, rotation] : turns) {
+        SCOPED_TRACE(what);
+        frameCore->GetCurScenePtr()->SetCamera(rotation, position, fieldOfView);
+        Pass();
+        const std::array<CFaceView, 6> views = panorama->GetFaceViews();
+
+        std::array<bool, 6> reached{};
+        int guardPixels = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                CFacePoint at;
+                ScreenPointToRay(table, at, CWarpItem::GetCamera(), CScreenPoint{x, y});
+                ASSERT_GE(at.face, 0);
+                reached[std::size_t(at.face)] = true;
+                const CFaceView& view = views[std::size_t(at.face)];
+                ASSERT_TRUE(view.visible) << at.face;
+                ASSERT_TRUE(at.x >= view.left && at.x <= view.right && at.y >= view.top && at.y <= view.bottom)
+                    << "face " << at.face << " pixel " << at.x << "," << at.y << " from " << x << "," << y;
+                if (onGuard(at)) {
+                    ++guardPixels;
+                    EXPECT_TRUE(isGuardColour(BackBufferPixel(x, y))) << x << "," << y;
+                }
+            }
+        for (int k = 0; k < 6; ++k) {
+            SCOPED_TRACE(FaceCodes[k]);
+            const CFaceView& view = views[std::size_t(k)];
+            EXPECT_EQ(view.visible, reached[std::size_t(k)]);
+            if (!view.visible)
+                continue;
+            EXPECT_TRUE(view.left >= 0 && view.top >= 0 && view.right < side && view.bottom < side);
+        }
+        if (what == "ft") {
+            EXPECT_GT(guardPixels, 0);
+            EXPECT_NE(ShownFrame(), -1) << std::hex << BackBufferPixel(320, 240);
+        }
+
+        // The guard marks his cells again over this frame's views: only inside his face's.
+        if (GetParam())
+            continue;
+        Guard()->MarkDirtyCells();
+        const CFaceCellMask& mask = panorama->GetCellMasks()[0];
+        const int low = FaceSide / 2 - 32, high = FaceSide / 2 + 31;
+        const bool guardInView = views[0].visible && views[0].left <= high && views[0].right >= low &&
+                                 views[0].top <= high && views[0].bottom >= low;
+        EXPECT_EQ(mask.marked, guardInView);
+        if (guardPixels > 0) {
+            EXPECT_TRUE(guardInView);
+        }
+        if (mask.marked) {
+            EXPECT_GE(mask.firstRow, views[0].top);
+            EXPECT_LE(mask.lastRow, views[0].bottom);
+            for (int row = mask.firstRow; row <= mask.lastRow; ++row)
+                for (unsigned cell = 0; cell < mask.cellsPerRow; ++cell) {
+                    if ((mask.rowMasks[std::size_t(row)] >> (63 - cell) & 1) == 0)
+                        continue;
+                    const int left = int(cell * mask.cellWidth), right = left + int(mask.cellWidth) - 1;
+                    EXPECT_TRUE(right >= views[0].left && left <= views[0].right) << "row " << row << " cell " << cell;
+                }
+        }
+        for (std::size_t k = 1; k < 6; ++k)
+            EXPECT_FALSE(panorama->GetCellMasks()[k].marked) << k;
+        panorama->ClearCellMasks();
+    }
+    // The panorama's camera is class-wide: the tests after this one find it looking ahead.
+    frameCore->GetCurScenePtr()->SetCamera(ahead, position, fieldOfView);
+    EXPECT_EQ(Log().find("Erreur("), std::string::npos) << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rendering, SpwEndToEndTest, testing::Values(false, true),

@@ -1,6 +1,6 @@
 #include "items/SpwData.h"
 
-#include "core/world/FaceViews.h"
+#include "core/world/WarpScene.h"
 
 #include "display/sprite/Spr.h"
 #include "display/sprite/SprLib.h"
@@ -146,9 +146,10 @@ TEST_F(SpwFaceHitTest, FaceViewsHoldEveryFacePixelOnTheScreen)
         SCOPED_TRACE(c.what);
         CWarpItem::GetCamera().GetTransform().SetRotation(CTransform::Root, c.rotation);
         std::array<CFaceView, 6> views;
-        FillFaceViews(CWarpItem::GetCamera(), table, views);
-        // Each screen point's face pixel lies in its face's view, and the views are no larger
-        // than what the points reach, give or take the steps between them.
+        CWarpScene::UpdateFaceViews(CWarpItem::GetCamera(), table, views);
+        // Each screen point's face pixel lies in its face's view, and each view stays inside
+        // its face. The views bound the screen's rectangle brought onto the face, so on a
+        // face seen aslant they reach past the pixels the points reach.
         std::array<CFaceView, 6> reached;
         for (int y = 0; y < 480; y += 8)
             for (int x = 0; x < 640; x += 8)
@@ -181,10 +182,8 @@ TEST_F(SpwFaceHitTest, FaceViewsHoldEveryFacePixelOnTheScreen)
             }
             EXPECT_GE(view.left, 0);
             EXPECT_LT(view.right, side);
-            EXPECT_LE(r.left - view.left, slack);
-            EXPECT_LE(view.right - r.right, slack);
-            EXPECT_LE(r.top - view.top, slack);
-            EXPECT_LE(view.bottom - r.bottom, slack);
+            EXPECT_GE(view.top, 0);
+            EXPECT_LT(view.bottom, side);
         }
     }
 }

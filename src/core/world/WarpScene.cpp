@@ -3,7 +3,6 @@
 #include "core/Core.h"
 #include "core/CoreServices.h"
 #include "core/world/Decor.h"
-#include "core/world/FaceViews.h"
 #include "core/world/SpwItemBase.h"
 #include "core/world/ViewDescription.h"
 #include "core/world/ViewItemBase.h"
@@ -11,6 +10,9 @@
 #include "display/surface/Surface.h"
 #include "foundation/Camera.h"
 #include "foundation/DebugLog.h"
+#include "foundation/Transform.h"
+#include "geometry/ScreenRects.h"
+#include "geometry/ViewTable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -95,6 +97,13 @@ void CWarpScene::KeepFaceViewsInsideTheFaces(std::array<CFaceView, 6>& views)
     }
 }
 
+void CWarpScene::UpdateFaceViews(CCamera& camera, CViewTable& table, std::array<CFaceView, 6>& views)
+{
+    table.GetCamera().GetTransform().SetPosition(CTransform::Root, camera.GetTransform().GetPosition(CTransform::Root));
+    for (int k = 0; k < int(views.size()); ++k)
+        views[std::size_t(k)] = ProjectedRectOverlap(table.Select(k), camera);
+}
+
 CWarpItemBase* CWarpScene::Panorama() const { return dynamic_cast<CWarpItemBase*>(GetViewItem()); }
 
 //-- Drawing
@@ -114,7 +123,7 @@ void CWarpScene::Draw()
     const auto faceTable = CCoreServices::Get().warpFaceTable;
     CCamera* camera = Camera();
     if (panorama && camera && faceTable && faceTable()) {
-        FillFaceViews(*camera, *faceTable(), panorama->GetFaceViews());
+        UpdateFaceViews(*camera, *faceTable(), panorama->GetFaceViews());
         KeepFaceViewsInsideTheFaces(panorama->GetFaceViews());
     }
     const bool software = !CCore::GetInstance()->IsHardwareRendering();

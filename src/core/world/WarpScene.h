@@ -10,6 +10,8 @@
 
 #include <array>
 
+class CCamera;
+class CViewTable;
 class CWarpItemBase;
 
 class CWarpScene : public CScene {
@@ -30,6 +32,10 @@ public:
     float GetCameraFov() override;
     void GetCameraRotation(CQuaternion& rotation) override;
     void GetCamera(C3DVector& position, float& fieldOfView, CQuaternion& rotation) override;
+
+    // What the camera sees of each face: the face table placed at the camera and turned to
+    // each face in turn, and the part of that face's pixels that the camera's screen shows.
+    static void UpdateFaceViews(CCamera& camera, CViewTable& table, std::array<CFaceView, 6>& views);
 
 private:
     // The panorama camera while the scene has a view item, else null.
