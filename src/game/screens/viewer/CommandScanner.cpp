@@ -97,9 +97,9 @@ bool CCommandScanner::ReadField(char conversion, std::string_view text, std::siz
     return false;
 }
 
-int CCommandScanner::Scan(std::string_view text, std::string_view format, std::initializer_list<Field> fields)
+int CCommandScanner::Scan(std::string_view text, std::string_view format, std::span<const Field> fields)
 {
-    const Field* next = fields.begin();
+    auto next = fields.begin();
     int read = 0;
     std::size_t position = 0;
     for (std::size_t f = 0; f < format.size(); ++f) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,7 +21,11 @@ public:
 
     // The number of fields read. A conversion whose field is missing or of another type ends
     // the reading, as a mismatch does.
-    static int Scan(std::string_view text, std::string_view format, std::initializer_list<Field> fields);
+    static int Scan(std::string_view text, std::string_view format, std::span<const Field> fields);
+    static int Scan(std::string_view text, std::string_view format, std::initializer_list<Field> fields)
+    {
+        return Scan(text, format, std::span<const Field>(fields.begin(), fields.size()));
+    }
 
 private:
     // Each reads at position, moving it past what it read; false, moving nothing, when the
