@@ -13,12 +13,11 @@
 #include "sprconv/SpriteWriter.h"
 #include "support/BackBufferPixel.h"
 #include "support/JpegFixture.h"
+#include "ui/WidgetCore.h"
 #include "ui/LstBoxItem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-
-#include <lua.hpp>
 
 namespace {
 
@@ -136,22 +135,6 @@ protected:
     CMediaViewer2* viewer = nullptr;
 
 private:
-    static Strings TakeScriptList(CScriptManager& scripts, const char* list)
-    {
-        scripts.FlushNotifications();
-        lua_State* state = scripts.GetLuaState();
-        Strings texts;
-        lua_getglobal(state, list);
-        for (int i = 1; lua_istable(state, -1) && i <= static_cast<int>(lua_objlen(state, -1)); ++i) {
-            lua_rawgeti(state, -1, i);
-            texts.emplace_back(lua_tostring(state, -1));
-            lua_pop(state, 1);
-        }
-        lua_pop(state, 1);
-        scripts.ExecuteString((std::string(list) + " = {}").c_str());
-        return texts;
-    }
-
     bool m_left = false;
 };
 

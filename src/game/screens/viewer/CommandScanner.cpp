@@ -46,40 +46,43 @@ bool CCommandScanner::ReadWord(std::string_view text, std::size_t& position, std
     return true;
 }
 
-bool CCommandScanner::ReadSigned(std::string_view text, std::size_t& position, std::int32_t& value)
+bool CCommandScanner::ReadNumber(std::string_view text, std::size_t& position, bool& negative, std::uint64_t& magnitude)
 {
     std::size_t at = position;
     SkipBlanks(text, at);
-    const bool negative = at < text.size() && text[at] == '-';
+    negative = at < text.size() && text[at] == '-';
     if (at < text.size() && (text[at] == '-' || text[at] == '+'))
         ++at;
-    std::uint64_t magnitude = 0;
     if (!ReadDigits(text, at, magnitude))
+        return false;
+    position = at;
+    return true;
+}
+
+bool CCommandScanner::ReadSigned(std::string_view text, std::size_t& position, std::int32_t& value)
+{
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+    if (!ReadNumber(text, position, negative, magnitude))
         return false;
     // Out of range, the number saturates as strtol's does.
     const std::int64_t signedValue = negative ? -std::int64_t(magnitude) : std::int64_t(magnitude);
     constexpr std::int64_t Lowest = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t Highest = std::numeric_limits<std::int32_t>::max();
     value = std::int32_t(signedValue < Lowest ? Lowest : signedValue > Highest ? Highest : signedValue);
-    position = at;
     return true;
 }
 
 bool CCommandScanner::ReadUnsigned(std::string_view text, std::size_t& position, std::uint32_t& value)
 {
-    std::size_t at = position;
-    SkipBlanks(text, at);
-    // A sign is taken as strtoul takes it: a negative number wraps round.
-    const bool negative = at < text.size() && text[at] == '-';
-    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
-        ++at;
+    bool negative = false;
     std::uint64_t magnitude = 0;
-    if (!ReadDigits(text, at, magnitude))
+    if (!ReadNumber(text, position, negative, magnitude))
         return false;
+    // A sign is taken as strtoul takes it: a negative number wraps round.
     constexpr std::uint64_t Highest = std::numeric_limits<std::uint32_t>::max();
     const std::uint32_t clamped = std::uint32_t(magnitude > Highest ? Highest : magnitude);
     value = negative && magnitude <= Highest ? 0u - clamped : clamped;
-    position = at;
     return true;
 }
 

@@ -33,6 +33,8 @@ private:
     static bool ReadWord(std::string_view text, std::size_t& position, std::string& word);
     static bool ReadSigned(std::string_view text, std::size_t& position, std::int32_t& value);
     static bool ReadUnsigned(std::string_view text, std::size_t& position, std::uint32_t& value);
+    // An optional sign and digits after blanks; false, moving nothing, without a digit.
+    static bool ReadNumber(std::string_view text, std::size_t& position, bool& negative, std::uint64_t& magnitude);
     // The magnitude of the digits at position, saturated; false without a digit.
     static bool ReadDigits(std::string_view text, std::size_t& position, std::uint64_t& magnitude);
     static bool ReadField(char conversion, std::string_view text, std::size_t& position, const Field& field);

@@ -61,9 +61,7 @@ void CMVItem::ApplyActive()
 
 CMVItem::Made CMVItem::MakeText(float fx, float fy) const
 {
-    Made made{std::unique_ptr<CItem>(new (std::nothrow) CTxtItem)};
-    made.x = fx;
-    made.y = fy;
+    Made made{std::unique_ptr<CItem>(new (std::nothrow) CTxtItem), fx, fy};
     auto* text = static_cast<CTxtItem*>(made.widget.get());
     if (!text)
         return made;
@@ -81,9 +79,7 @@ CMVItem::Made CMVItem::MakeText(float fx, float fy) const
 
 CMVItem::Made CMVItem::MakePicture(float fx, float fy) const
 {
-    Made made{std::unique_ptr<CItem>(new (std::nothrow) CJpegItem)};
-    made.x = fx;
-    made.y = fy;
+    Made made{std::unique_ptr<CItem>(new (std::nothrow) CJpegItem), fx, fy};
     if (auto* picture = static_cast<CJpegItem*>(made.widget.get()))
         picture->Create(WidgetName("MV_Pic").c_str(), file.c_str(), CCore::GetInstance()->GetScreenSurface(), 0.0f,
                         0.0f);
@@ -92,9 +88,7 @@ CMVItem::Made CMVItem::MakePicture(float fx, float fy) const
 
 CMVItem::Made CMVItem::MakeSprite(float fx, float fy) const
 {
-    Made made{std::unique_ptr<CItem>(new (std::nothrow) CSprItem)};
-    made.x = fx;
-    made.y = fy;
+    Made made{std::unique_ptr<CItem>(new (std::nothrow) CSprItem), fx, fy};
     auto* sprite = static_cast<CSprItem*>(made.widget.get());
     if (!sprite)
         return made;
@@ -118,9 +112,7 @@ CMVItem::Made CMVItem::MakeSprite(float fx, float fy) const
 
 CMVItem::Made CMVItem::MakeButton(float fx, float fy) const
 {
-    Made made{std::unique_ptr<CItem>(new (std::nothrow) CButtonItem2)};
-    made.x = fx;
-    made.y = fy;
+    Made made{std::unique_ptr<CItem>(new (std::nothrow) CButtonItem2), fx, fy};
     auto* button = static_cast<CButtonItem2*>(made.widget.get());
     if (!button)
         return made;
@@ -133,9 +125,7 @@ CMVItem::Made CMVItem::MakeButton(float fx, float fy) const
 
 CMVItem::Made CMVItem::MakeSlider(float fx, float fy) const
 {
-    Made made{std::unique_ptr<CItem>(new (std::nothrow) CSprItem)};
-    made.x = fx;
-    made.y = fy;
+    Made made{std::unique_ptr<CItem>(new (std::nothrow) CSprItem), fx, fy};
     auto* knob = static_cast<CSprItem*>(made.widget.get());
     if (!knob)
         return made;
@@ -148,9 +138,7 @@ CMVItem::Made CMVItem::MakeSlider(float fx, float fy) const
 
 CMVItem::Made CMVItem::MakeListBox(float fx, float fy, std::uint32_t scriptHandle, std::uint32_t notifyTarget) const
 {
-    Made made{std::unique_ptr<CItem>(new (std::nothrow) CLstBoxItem)};
-    made.x = fx;
-    made.y = fy;
+    Made made{std::unique_ptr<CItem>(new (std::nothrow) CLstBoxItem), fx, fy};
     auto* list = static_cast<CLstBoxItem*>(made.widget.get());
     if (!list)
         return made;
@@ -175,9 +163,7 @@ CMVItem::Made CMVItem::MakeListBox(float fx, float fy, std::uint32_t scriptHandl
 
 CMVItem::Made CMVItem::MakeSaveSlot(float fx, float fy) const
 {
-    Made made{std::unique_ptr<CItem>(new (std::nothrow) CSaveItem)};
-    made.x = fx;
-    made.y = fy;
+    Made made{std::unique_ptr<CItem>(new (std::nothrow) CSaveItem), fx, fy};
     if (auto* slot = static_cast<CSaveItem*>(made.widget.get()))
         slot->Create(WidgetName("MV_SaveItem").c_str(), made.x, made.y);
     made.width = float(width) / ScreenWidth();

@@ -186,7 +186,7 @@ void CMediaViewer2Interface::AddText(const char* argument)
     item.alignment = AlignmentOf(align);
 }
 
-void CMediaViewer2Interface::AddPicture(const char* argument)
+void CMediaViewer2Interface::DeclareFileItem(const char* argument, std::int32_t kind)
 {
     if (!argument)
         return;
@@ -196,8 +196,10 @@ void CMediaViewer2Interface::AddPicture(const char* argument)
     std::int32_t caption = CMVItem::NoText;
     std::string file;
     CCommandScanner::Scan(argument, "NAME=%s X=%d Y=%d T=%d FILE=%s", {&name, &x, &y, &caption, &file});
-    Declare(CMVItem::Picture, name, x, y, caption).file = file;
+    Declare(kind, name, x, y, caption).file = file;
 }
+
+void CMediaViewer2Interface::AddPicture(const char* argument) { DeclareFileItem(argument, CMVItem::Picture); }
 
 void CMediaViewer2Interface::AddSprite(const char* argument)
 {
@@ -218,18 +220,7 @@ void CMediaViewer2Interface::AddSprite(const char* argument)
     item.frame = frame;
 }
 
-void CMediaViewer2Interface::AddButton(const char* argument)
-{
-    if (!argument)
-        return;
-    std::string name;
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t caption = CMVItem::NoText;
-    std::string file;
-    CCommandScanner::Scan(argument, "NAME=%s X=%d Y=%d T=%d FILE=%s", {&name, &x, &y, &caption, &file});
-    Declare(CMVItem::Button, name, x, y, caption).file = file;
-}
+void CMediaViewer2Interface::AddButton(const char* argument) { DeclareFileItem(argument, CMVItem::Button); }
 
 void CMediaViewer2Interface::DeclareButton(const char* argument, const char* name)
 {

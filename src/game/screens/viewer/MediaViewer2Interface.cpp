@@ -50,8 +50,9 @@ void CMediaViewer2Interface::CloseScreen()
     CCore* core = CCore::GetInstance();
     if (!core)
         return;
-    if (GetScriptHandle() != NoScript)
-        core->GetScriptManager().UnInitializeScript(GetScriptHandle());
+    // Once the interface is destroyed its script is gone, and the second run skips it.
+    if (GetScriptManager() && GetScriptHandle() != NoScript)
+        GetScriptManager()->UnInitializeScript(GetScriptHandle());
     core->GetCursorState().SetShown(true);
     core->CenterMouse();
     // The root deletes what it holds: the records own their areas.

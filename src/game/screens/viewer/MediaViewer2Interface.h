@@ -115,6 +115,8 @@ private:
     // A new record on the page being declared: the common page until the first page exists.
     CMVItem& Declare(std::int32_t kind, const std::string& name, std::int32_t x, std::int32_t y,
                      std::int32_t captionId);
+    // A picture or a button: its name, place, caption and file.
+    void DeclareFileItem(const char* argument, std::int32_t kind);
     void DeclareButton(const char* argument, const char* name);
 
     //-- The commands, in the order they are looked up
