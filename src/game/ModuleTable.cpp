@@ -1,15 +1,24 @@
 #include "game/ModuleTable.h"
 
 #include "foundation/CaseFold.h"
+#include "game/screens/viewer/MediaViewer2.h"
+
+#include <new>
 
 namespace {
 
+// The page viewer of the menus, journal, credits and avatar screens, with the row's scripts.
+CScriptObject* MakeMediaViewer2(const CModuleRow& row)
+{
+    return new (std::nothrow) CMediaViewer2(row.script, row.interfaceScript);
+}
+
 constexpr CModuleRow Rows[] = {
     {"Profiles", nullptr, nullptr, nullptr},
-    {"Menus", "SCP\\Menus2.scp", "SCP\\Menus2Interface.scp", nullptr},
-    {"Journal", "SCP\\Journal.scp", "SCP\\JournalInterface.scp", nullptr},
-    {"Credits", "SCP\\Credits2.scp", "SCP\\Credits2Interface.scp", nullptr},
-    {"Avatar", "SCP\\Avatar.scp", "SCP\\AvatarInterface.scp", nullptr},
+    {"Menus", "SCP\\Menus2.scp", "SCP\\Menus2Interface.scp", MakeMediaViewer2},
+    {"Journal", "SCP\\Journal.scp", "SCP\\JournalInterface.scp", MakeMediaViewer2},
+    {"Credits", "SCP\\Credits2.scp", "SCP\\Credits2Interface.scp", MakeMediaViewer2},
+    {"Avatar", "SCP\\Avatar.scp", "SCP\\AvatarInterface.scp", MakeMediaViewer2},
     {"Atelier", nullptr, nullptr, nullptr},
     {"Carnet", nullptr, nullptr, nullptr},
     {"Comics", nullptr, nullptr, nullptr},

@@ -1,6 +1,7 @@
 // The program's own start-up over the demo data of the run tree, headless, with the program's
-// service slots and script API: the window takes the demo's title, frames run without an error
-// line, and closing the window ends the program with code 0 after the shutdown callback.
+// service slots and script API: the window takes the demo's title, the title menu opens,
+// frames run without an error line, and closing the window ends the program with code 0 after
+// the shutdown callback.
 
 #include "SchedulerPasses.h"
 
@@ -13,12 +14,17 @@
 #include "app/ZoneServices.h"
 #include "core/CoreServices.h"
 #include "foundation/Application.h"
+#include "core/ui/LayoutArea.h"
+#include "core/ui/LayoutContainer.h"
 #include "game/Game.h"
+#include "game/screens/viewer/MediaViewer2.h"
+#include "game/screens/viewer/MediaViewer2Interface.h"
 #include "platform/dsound/SoundOutput.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/TopLevelWindows.h"
 #include "script/ScriptManager.h"
 #include "support/TempFolder.h"
+#include "ui/JpegItem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -120,9 +126,22 @@ TEST(GameDemoTest, TheDemoStartsWithItsTitleAndRunsItsFirstScreen)
     for (int i = 0; i < 30; ++i)
         run.Pass();
     EXPECT_GT(run.game->completeFrames, 20);
-    // No screen of the factory is built yet: the main interface is the first screen.
-    EXPECT_EQ(run.game->GetCurModule(), nullptr);
-    EXPECT_EQ(run.game->GetCurInterface(), run.game->GetMainInterface());
+    // The first screen is the title menu, over its picture, with its two buttons.
+    auto* menus = dynamic_cast<CMediaViewer2*>(run.game->GetCurModule());
+    ASSERT_NE(menus, nullptr);
+    CMediaViewer2Interface* screen = menus->GetInterface();
+    EXPECT_EQ(run.game->GetCurInterface(), screen);
+    EXPECT_EQ(screen->GetCurrentPage(), 1u);
+    auto* background = dynamic_cast<CJpegItem*>(screen->GetRoot()->item);
+    ASSERT_NE(background, nullptr);
+    EXPECT_TRUE(background->IsCreated());
+    for (const char* name : {"Start", "Quit"}) {
+        const CMVItem* button = screen->GetPage(1)->FindItem(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_NE(button->GetArea(), nullptr) << name;
+        EXPECT_TRUE(button->GetArea()->enabled) << name;
+        EXPECT_GT(button->GetArea()->GetWidth(), 0.2f) << name;
+    }
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }

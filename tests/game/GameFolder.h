@@ -4,8 +4,8 @@
 // "report.log" in Bin/Game/, the developer-mode data at "..\\..\\Datas" from there, with a text
 // database written by the strtab writer, the global script, the interface script and the
 // menu screen's script. The game is a subclass that records its creation info, loads a
-// cursor table when told and answers a recording module for "Menus"; the core's service
-// slots hold the recording doubles of tests/core.
+// cursor table when told and answers a recording module for "Menus" unless told to make the
+// game's own; the core's service slots hold the recording doubles of tests/core.
 
 #include "core/ServiceDoubles.h"
 
@@ -130,7 +130,7 @@ public:
     CScriptObject* CreateModule(const char* name) override
     {
         g_calls.push_back(std::string("CreateModule ") + name);
-        if (std::string(name) != "Menus")
+        if (realMenus || std::string(name) != "Menus")
             return CGame::CreateModule(name);
         auto* module = new RecordingModule(name);
         PostStartModule(module);
@@ -143,6 +143,8 @@ public:
     std::vector<FontDescriptor> fonts;
     // The loop switches of the cursor entries loaded at creation, one an entry.
     std::vector<bool> cursorLoops;
+    // The game's own "Menus" screen in place of the recording module.
+    bool realMenus = false;
 };
 
 class GameFolder {

@@ -7,6 +7,7 @@
 #include "core/ui/Interface.h"
 #include "display/device/Display.h"
 #include "game/ModuleTable.h"
+#include "game/screens/viewer/MediaViewer2.h"
 #include "game/MusicManager.h"
 #include "support/BackBufferPixel.h"
 #include "ui/ScreenFader.h"
@@ -193,9 +194,35 @@ TEST_F(GameTransitionsTest, ModuleNamesAreLookedUpWithoutRegardToCase)
 TEST_F(GameTransitionsTest, ARowWhoseScreenIsNotBuiltPostsNothing)
 {
     game->ServeCommands();
-    for (const char* name : {"Menus", "Bonus", "MediaViewer", "nothing"}) {
+    for (const char* name : {"Bonus", "MediaViewer", "nothing"}) {
         EXPECT_EQ(game->CGame::CreateModule(name), nullptr) << name;
         EXPECT_TRUE(game->GetCommands().empty()) << name;
+    }
+}
+
+// The menus, journal, credits and avatar screens are page viewers with their row's scripts.
+TEST_F(GameTransitionsTest, ThePageViewerRowsMakeAPageViewerWithTheirScripts)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* interfaceScript;
+    };
+    const Case cases[] = {
+        {"menus", "SCP\\Menus2.scp", "SCP\\Menus2Interface.scp"},
+        {"Journal", "SCP\\Journal.scp", "SCP\\JournalInterface.scp"},
+        {"CREDITS", "SCP\\Credits2.scp", "SCP\\Credits2Interface.scp"},
+        {"avatar", "SCP\\Avatar.scp", "SCP\\AvatarInterface.scp"},
+    };
+    for (const Case& c : cases) {
+        game->ServeCommands();
+        CScriptObject* module = game->CGame::CreateModule(c.name);
+        auto* viewer = dynamic_cast<CMediaViewer2*>(module);
+        ASSERT_NE(viewer, nullptr) << c.name;
+        EXPECT_EQ(viewer->GetModuleScript(), c.script);
+        EXPECT_EQ(viewer->GetInterfaceScript(), c.interfaceScript);
+        ASSERT_EQ(game->GetCommands().size(), 1u) << c.name;
+        EXPECT_EQ(game->GetCommands()[0].module.get(), module);
     }
 }
 

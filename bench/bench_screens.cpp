@@ -1,0 +1,321 @@
+// The page viewer: its command scanner over the 34 commands with typical arguments beside
+// sscanf of the same templates; showing a page of 30 items (texts, sprites, buttons) beside
+// building the same widgets in their areas directly; and one viewer frame of those items on a
+// 1024 x 768 software screen, drawing included.
+
+#include "core/CoreFolder.h"
+
+#include "core/ui/LayoutArea.h"
+#include "core/ui/LayoutContainer.h"
+#include "game/screens/viewer/CommandScanner.h"
+#include "game/screens/viewer/MediaViewer2Interface.h"
+#include "sprconv/SpriteWriter.h"
+#include "ui/ButtonItem2.h"
+#include "ui/SprItem.h"
+#include "ui/TxtItem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One command's template and a typical argument text for it.
+struct CommandCase {
+    const char* format;
+    const char* argument;
+};
+
+const CommandCase Commands[] = {
+    {"BACK=%s", "BACK=Pic\\Menu.jpg"},
+    {"BACK=%s PREV=%d NEXT=%d TIME=%d", "BACK=Pic\\Page.jpg PREV=-1 NEXT=1 TIME=5000"},
+    {"NAME=%s X=%d Y=%d T=%d ID=%d W=%d H=%d F=%u A=%s", "NAME=Title X=0 Y=120 T=-1 ID=400 W=1024 H=80 F=6 A=CENTER"},
+    {"NAME=%s X=%d Y=%d T=%d FILE=%s", "NAME=Photo X=100 Y=100 T=-1 FILE=Pic\\Photo.jpg"},
+    {"NAME=%s X=%d Y=%d T=%d FILE=%s FPS=%d FRAME=%d",
+     "NAME=Candle X=-1 Y=-1 T=-1 FILE=Spr\\Candle.spr FPS=80 FRAME=0"},
+    {"NAME=%s X=%d Y=%d T=%d FILE=%s", "NAME=Start X=392 Y=380 T=401 FILE=Spr\\M_Button.spr"},
+    {"X=%d Y=%d T=%d FILE=%s", "X=20 Y=700 T=-1 FILE=Spr\\First.spr"},
+    {"X=%d Y=%d T=%d FILE=%s", "X=100 Y=700 T=-1 FILE=Spr\\Previous.spr"},
+    {"X=%d Y=%d T=%d FILE=%s", "X=860 Y=700 T=-1 FILE=Spr\\Next.spr"},
+    {"X=%d Y=%d T=%d FILE=%s", "X=940 Y=700 T=-1 FILE=Spr\\Last.spr"},
+    {"NAME=%s X=%d Y=%d W=%d V=%d T=%d FILE=%s", "NAME=Volume X=100 Y=300 W=200 V=50 T=-1 FILE=Spr\\Knob.spr"},
+    {"NAME=%s X=%d Y=%d W=%d H=%d F=%u T=%d", "NAME=Saves X=500 Y=300 W=300 H=90 F=0 T=-1"},
+    {"NAME=%s X=%d Y=%d W=%d H=%d UP=%s SLIDER=%s DOWN=%s",
+     "NAME=Saves X=800 Y=300 W=20 H=90 UP=Spr\\Up.spr SLIDER=Spr\\Thumb.spr DOWN=Spr\\Down.spr"},
+    {"NAME=%s X=%d Y=%d W=%d H=%d T=%d", "NAME=Slot X=600 Y=200 W=160 H=120 T=-1"},
+    {"%u", "2"},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", "1"},
+    {"", "1"},
+    {"", "0"},
+    {"R=%d G=%d B=%d A=%d", "R=240 G=210 B=140 A=255"},
+    {"R=%d G=%d B=%d A=%d", "R=255 G=255 B=0 A=255"},
+    {"R=%d G=%d B=%d A=%d", "R=250 G=0 B=0 A=255"},
+    {"R=%d G=%d B=%d A=%d", "R=150 G=150 B=150 A=255"},
+    {"R=%d G=%d B=%d A=%d", "R=255 G=255 B=255 A=255"},
+    {"NAME=%s NOTIFY=%d", "NAME=Start NOTIFY=1"},
+    {"NAME=%s FRAME=%d", "NAME=Candle FRAME=3"},
+    {"NAME=%s ID=%d", "NAME=Title ID=401"},
+    {"NAME=%s", "NAME=Saves"},
+    {"NAME=%s", "NAME=Saves TEXT=Slot 1 - empty"},
+    {"NAME=%s ID=%u", "NAME=Saves ID=402"},
+    {"NAME=%s POS=%d", "NAME=Saves POS=2"},
+};
+
+// The fields of every template, in conversion order, for both readers.
+struct Fields {
+    std::string words[4];
+    char buffers[4][256];
+    std::int32_t numbers[8];
+    std::uint32_t unsignedNumber;
+};
+
+// Our scanner's fields for the template's conversions, in order.
+std::vector<CCommandScanner::Field> FieldsOf(const CommandCase& c, Fields& f)
+{
+    std::vector<CCommandScanner::Field> fields;
+    int word = 0;
+    int number = 0;
+    for (const char* p = c.format; *p; ++p) {
+        if (*p != '%')
+            continue;
+        const char conversion = *++p;
+        if (conversion == 's')
+            fields.push_back(&f.words[word++]);
+        else if (conversion == 'd')
+            fields.push_back(&f.numbers[number++]);
+        else
+            fields.push_back(&f.unsignedNumber);
+    }
+    return fields;
+}
+
+// The same template for sscanf, each word held to its 255 characters.
+std::string SscanfFormat(const char* format)
+{
+    std::string out;
+    for (const char* p = format; *p; ++p) {
+        out += *p;
+        if (*p == '%' && p[1] == 's')
+            out += "255";
+    }
+    return out;
+}
+
+void CommandScanner(benchmark::State& state)
+{
+    Fields fields{};
+    std::vector<std::vector<CCommandScanner::Field>> targets;
+    for (const CommandCase& c : Commands)
+        targets.push_back(FieldsOf(c, fields));
+    for (auto _ : state) {
+        int read = 0;
+        for (std::size_t i = 0; i < std::size(Commands); ++i)
+            read += CCommandScanner::Scan(Commands[i].argument, Commands[i].format, targets[i]);
+        benchmark::DoNotOptimize(read);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(std::size(Commands)));
+}
+
+// The yardstick: sscanf of the equivalent templates into fixed buffers.
+void CommandSscanf(benchmark::State& state)
+{
+    std::vector<std::string> formats;
+    for (const CommandCase& c : Commands)
+        formats.push_back(SscanfFormat(c.format));
+    Fields f{};
+    for (auto _ : state) {
+        int read = 0;
+        for (std::size_t i = 0; i < std::size(Commands); ++i) {
+            // Every conversion's target in the template's order; sscanf leaves the rest.
+            void* targets[9];
+            int word = 0;
+            int number = 0;
+            int n = 0;
+            for (const char* p = Commands[i].format; *p; ++p) {
+                if (*p != '%')
+                    continue;
+                const char conversion = *++p;
+                targets[n++] = conversion == 's'   ? static_cast<void*>(f.buffers[word++])
+                               : conversion == 'd' ? static_cast<void*>(&f.numbers[number++])
+                                                   : static_cast<void*>(&f.unsignedNumber);
+            }
+            for (; n < 9; ++n)
+                targets[n] = nullptr;
+            read += std::sscanf(Commands[i].argument, formats[i].c_str(), targets[0], targets[1], targets[2],
+                                targets[3], targets[4], targets[5], targets[6], targets[7], targets[8]);
+        }
+        benchmark::DoNotOptimize(read);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(std::size(Commands)));
+}
+
+// One core for the whole program, on a 32-bit 1024 x 768 screen in software rendering, and a
+// viewer for each benchmark whose page holds 10 texts, 10 sprites and 10 buttons.
+class ViewerScreen {
+public:
+    static constexpr int Items = 30;
+
+    ViewerScreen()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        m_folder.MakeCore();
+        m_folder.Set("bUse32BitsScreen", "1");
+        m_folder.Set("bScreenResolution", "2");
+        std::vector<SprConv::SpriteFrame> looks;
+        for (const std::uint32_t rgb : {0x806040u, 0xA08050u, 0x606060u, 0x403020u})
+            looks.push_back({{96, 32, std::vector<std::uint32_t>(96 * 32, 0xFF000000 | rgb)}, 0, 0});
+        const std::vector<std::uint8_t> sprite = SprConv::BuildSprite(looks);
+        m_folder.root.Write("Datas/CMN/CMN/spr/Look.spr", std::string(sprite.begin(), sprite.end()));
+        m_folder.root.Write("Datas/CMN/CMN/Scp/Bench.scp",
+                            "BENCH = {}\nfunction BENCH.Initialize() end\nfunction BENCH.UnInitialize() end\n");
+        m_ready = m_folder.Create() && !m_folder.core->IsHardwareRendering();
+    }
+    bool Ready() const { return m_ready; }
+    CCore& Core() { return *m_folder.core; }
+
+    static int X(int i) { return 20 + (i % 5) * 200; }
+    static int Y(int i) { return 100 + (i / 5) * 300; }
+
+    static ViewerScreen& Get()
+    {
+        static ViewerScreen screen;
+        return screen;
+    }
+
+private:
+    CoreFolder m_folder;
+    bool m_ready = false;
+};
+
+// The viewer with its page declared, current while it lives.
+class BenchViewer {
+public:
+    explicit BenchViewer(ViewerScreen& screen) : m_core(screen.Core())
+    {
+        m_core.SetCurInterface(&m_viewer);
+        m_ready = m_viewer.Create("Scp\\Bench.scp");
+        m_viewer.OnCommand("AddPage", "BACK=-");
+        for (int i = 0; i < ViewerScreen::Items / 3; ++i) {
+            const std::string place =
+                " X=" + std::to_string(ViewerScreen::X(i)) + " Y=" + std::to_string(ViewerScreen::Y(i)) + " T=-1";
+            const std::string id = std::to_string(i);
+            m_viewer.OnCommand("AddText", ("NAME=Text" + id + place + " ID=1").c_str());
+            m_viewer.OnCommand("AddSprite", ("NAME=Sprite" + id + place + " FILE=spr\\Look.spr").c_str());
+            m_viewer.OnCommand("AddButton", ("NAME=Button" + id + place + " FILE=spr\\Look.spr").c_str());
+        }
+    }
+    ~BenchViewer() { m_core.SetCurInterface(m_core.GetMainInterface()); }
+    BenchViewer(const BenchViewer&) = delete;
+    BenchViewer& operator=(const BenchViewer&) = delete;
+
+    bool Ready() const { return m_ready; }
+    CMediaViewer2Interface& Viewer() { return m_viewer; }
+
+private:
+    CCore& m_core;
+    CMediaViewer2Interface m_viewer;
+    bool m_ready = false;
+};
+
+// DisplayPage of the page again: its 30 areas taken out, rebuilt and added back.
+void ViewerDisplayPage(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    BenchViewer viewer(screen);
+    if (!viewer.Ready()) {
+        state.SkipWithError("no viewer");
+        return;
+    }
+    for (auto _ : state) {
+        viewer.Viewer().DisplayPage(1);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * ViewerScreen::Items);
+}
+
+// The yardstick: the same widgets made, created and put in their areas in a root directly.
+void WidgetsBuiltDirectly(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    CCore& core = screen.Core();
+    const float width = float(core.GetScreenWidth());
+    const float height = float(core.GetScreenHeight());
+    const std::uint32_t colour = 0xFF000000u;
+    CLayoutContainer root("Root", 0.0f, 0.0f, 1.0f, 1.0f, 0, CLayoutArea::NoText, true, false);
+    std::vector<std::unique_ptr<CLayoutArea>> areas;
+    for (auto _ : state) {
+        for (auto& area : areas)
+            root.RemoveChild(area.get());
+        areas.clear();
+        for (int i = 0; i < ViewerScreen::Items / 3; ++i) {
+            const float x = float(ViewerScreen::X(i)) / width;
+            const float y = float(ViewerScreen::Y(i)) / height;
+            auto* text = new CTxtItem;
+            text->Create("T", core.GetStringManager().GetString(1), 0, &colour, 0.0f, 0.0f, 4, 0, -1.0f, -1.0f);
+            auto* sprite = new CSprItem;
+            sprite->Create("S", "spr\\Look.spr", -1, 0.0f, 0.0f, int(width), int(height), true, 0);
+            auto* button = new CButtonItem2;
+            button->Create("B", x, y, "spr\\Look.spr", nullptr, 0, -1.0f, 0, 0, 0.0f, false, false, true);
+            for (CItem* item : {static_cast<CItem*>(text), static_cast<CItem*>(sprite), static_cast<CItem*>(button)}) {
+                areas.push_back(std::make_unique<CLayoutArea>("A", x, y, -1.0f, -1.0f, 0, -1, true, false));
+                areas.back()->SetItem(item);
+                root.AddChild(areas.back().get(), false);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    for (auto& area : areas)
+        root.RemoveChild(area.get());
+    state.SetItemsProcessed(state.iterations() * ViewerScreen::Items);
+}
+
+// One frame of the viewer: its update (mouse, timer, script) and its drawing into the screen.
+void ViewerFrame(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    BenchViewer viewer(screen);
+    if (!viewer.Ready()) {
+        state.SkipWithError("no viewer");
+        return;
+    }
+    viewer.Viewer().DisplayPage(1);
+    std::uint32_t now = 1000;
+    for (auto _ : state) {
+        now += 16;
+        viewer.Viewer().Update(now);
+        viewer.Viewer().Draw();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * ViewerScreen::Items);
+}
+
+} // namespace
+
+BENCHMARK(CommandScanner);
+BENCHMARK(CommandSscanf);
+BENCHMARK(ViewerDisplayPage);
+BENCHMARK(WidgetsBuiltDirectly);
+BENCHMARK(ViewerFrame)->Unit(benchmark::kMicrosecond);
