@@ -3,7 +3,8 @@
 // hardware mode (compare with bench_scenes' BM_PanoramaCube1024), and in software mode with
 // twenty 100 by 150 sprite rectangles marked, the save, the uploads of the changed rows and
 // the restore included (compare with the hardware frame). Beside them, the save and restore
-// of the masked face pixels for the same twenty rectangles, and memcpy of the same bytes twice.
+// of the masked face pixels for the same twenty rectangles, and memcpy of the same bytes twice,
+// in one piece and run by run.
 
 #include "core/CoreFolder.h"
 #include "items/PanoramaFixture.h"
@@ -211,9 +212,53 @@ void BM_MemcpySameBytesTwice(benchmark::State& bench)
     bench.SetBytesProcessed(std::int64_t(bench.iterations()) * std::int64_t(bytes) * 2);
 }
 
+// The floor of the save and restore: the same runs, listed once beforehand, each copied to
+// the store and back with its own memcpy, as the face rows lay them out.
+void BM_MemcpySameRunsTwice(benchmark::State& bench)
+{
+    MaskedFaces faces;
+    struct Run {
+        std::uint8_t* pixels;
+        std::size_t size;
+    };
+    std::vector<Run> runs;
+    for (std::size_t k = 0; k < faces.masks.size(); ++k) {
+        const CFaceCellMask& mask = faces.masks[k];
+        const CImageBuffer& face = *faces.images[k];
+        for (int y = mask.firstRow; mask.marked && y <= mask.lastRow; ++y) {
+            auto* row = static_cast<std::uint8_t*>(face.bits) + std::size_t(y) * std::size_t(face.pitch) * 4;
+            for (unsigned cell = 0; cell < mask.cellsPerRow; ++cell) {
+                if ((mask.rowMasks[std::size_t(y)] >> (63 - cell) & 1) == 0)
+                    continue;
+                std::uint8_t* at = row + std::size_t(cell) * mask.cellWidth * 4;
+                if (!runs.empty() && runs.back().pixels + runs.back().size == at)
+                    runs.back().size += mask.cellWidth * 4;
+                else
+                    runs.push_back({at, mask.cellWidth * 4});
+            }
+        }
+    }
+    std::vector<std::uint8_t> store(faces.SavedBytes());
+    for (auto _ : bench) {
+        std::uint8_t* to = store.data();
+        for (const Run& run : runs) {
+            std::memcpy(to, run.pixels, run.size);
+            to += run.size;
+        }
+        to = store.data();
+        for (const Run& run : runs) {
+            std::memcpy(run.pixels, to, run.size);
+            to += run.size;
+        }
+        benchmark::ClobberMemory();
+    }
+    bench.SetBytesProcessed(std::int64_t(bench.iterations()) * std::int64_t(store.size()) * 2);
+}
+
 } // namespace
 
 BENCHMARK(BM_PanoramaFrameHardware)->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanoramaFrameSoftware)->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRestoreMaskedFacePixels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpySameBytesTwice)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpySameRunsTwice)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
 #include "foundation/BigFileMemberStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -22,6 +23,7 @@ CBigFileMemberStream::OpenResult CBigFileMemberStream::OpenRead(std::FILE* archi
         return OpenResult::Failed;
     m_basePosition = basePosition;
     m_readPosition = basePosition;
+    m_blockFilled = 0;
     m_codec.reset(new (std::nothrow) CBigFileCodec);
     m_block.reset(new (std::nothrow) std::uint8_t[BlockSize]);
     std::int32_t created = m_codec && m_block ? m_codec->Create(CBigFileCodec::Version) : CBigFileCodec::OutOfMemory;
@@ -68,23 +70,39 @@ std::int32_t CBigFileMemberStream::Close()
     return result;
 }
 
-// Reads as many of size bytes as the file still holds; none gives no block.
+// Hands out as many of size bytes as the file still holds; none gives no block. The codec
+// asks for a few bytes at a time while it serves small reads, so the block reads ahead: one
+// positioned read fills it whole and the fetches that follow are served from it.
 std::span<std::uint8_t> CBigFileMemberStream::NextBlock(std::uint32_t size, void* context)
 {
     auto* self = static_cast<CBigFileMemberStream*>(context);
     size = std::min(size, BlockSize);
+    if (!self->BlockHolds(size))
+        self->FillBlock();
+    const std::uint64_t offset = self->m_readPosition - self->m_blockStart;
+    const auto got = std::uint32_t(std::min<std::uint64_t>(size, self->m_blockFilled - offset));
+    self->m_readPosition += got;
+    return {self->m_block.get() + offset, got};
+}
+
+bool CBigFileMemberStream::BlockHolds(std::uint32_t size) const
+{
+    return m_readPosition >= m_blockStart && m_readPosition + size <= m_blockStart + m_blockFilled;
+}
+
+void CBigFileMemberStream::FillBlock()
+{
     std::uint32_t got = 0;
-    while (got < size) {
-        ssize_t n =
-            ::pread(self->m_descriptor, self->m_block.get() + got, size - got, off_t(self->m_readPosition + got));
+    while (got < BlockSize) {
+        ssize_t n = ::pread(m_descriptor, m_block.get() + got, BlockSize - got, off_t(m_readPosition + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         got += std::uint32_t(n);
     }
-    self->m_readPosition += got;
-    return {self->m_block.get(), got};
+    m_blockStart = m_readPosition;
+    m_blockFilled = got;
 }
 
 std::span<std::uint8_t> CBigFileMemberStream::RewindBlock(std::uint32_t offset, void* context)

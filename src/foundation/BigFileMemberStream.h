@@ -35,10 +35,16 @@ public:
 private:
     static std::span<std::uint8_t> NextBlock(std::uint32_t size, void* context);
     static std::span<std::uint8_t> RewindBlock(std::uint32_t offset, void* context);
+    // Whether the block read ahead holds size bytes from the read position on.
+    bool BlockHolds(std::uint32_t size) const;
+    // Reads the block ahead from the read position, as much of it as the file holds.
+    void FillBlock();
 
     std::unique_ptr<CBigFileCodec> m_codec;
     std::unique_ptr<std::uint8_t[]> m_block;
     std::uint64_t m_basePosition = 0;
     std::uint64_t m_readPosition = 0;
+    std::uint64_t m_blockStart = 0;  // archive offset of the block's first byte
+    std::uint32_t m_blockFilled = 0; // bytes of the block read from the archive
     int m_descriptor = -1;
 };

@@ -94,8 +94,13 @@ std::FILE* OpenHostFile(const std::string& hostPath, const char* mode)
     if (!existed)
         NotePathChanged(hostPath);
     bool textRead = mode[0] == 'r' && !std::strchr(mode, '+') && !std::strchr(mode, 'b');
-    if (!textRead)
+    if (!textRead) {
+        // A stream opened for reading does not know its offset until it seeks, and asks the
+        // system for it on every ftello: level readers tell their position once a record.
+        if (mode[0] == 'r')
+            fseeko(file, 0, SEEK_CUR);
         return file;
+    }
     auto* reader = new TextReader{file};
     cookie_io_functions_t functions{ReadText, nullptr, SeekText, CloseText};
     std::FILE* text = fopencookie(reader, "r", functions);
