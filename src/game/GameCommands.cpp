@@ -10,6 +10,7 @@
 #include "game/MusicManager.h"
 #include "game/screens/older/JournalEntry.h"
 #include "items/ZoneItem.h"
+#include "platform/win32/Confine.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManager.h"
 
@@ -360,8 +361,13 @@ const char* CGame::OnCommand(const char* command, const char* arguments)
 // manager's; a file that is missing, refused or cut answers nothing and goes no further.
 const char* CGame::RunInclude(const char* command, const char* arguments)
 {
+    const std::string name = arguments ? arguments : "";
+    // The loose road is only confined to the data folder: a root, a drive or a ".." would still
+    // reach other files of it.
+    if (IsDeveloperMode() && !NormaliseDataName(name))
+        return nullptr;
     std::string shownPath;
-    const int status = GetScriptManager().RunScriptFile(arguments ? arguments : "", shownPath);
+    const int status = GetScriptManager().RunScriptFile(name, shownPath);
     if (status == CScriptManager::NotOpened || (IsDeveloperMode() && status == CScriptManager::FileMissing))
         return nullptr;
     return CCore::OnCommand(command, arguments);
