@@ -123,6 +123,12 @@ TEST(GameDemoTest, TheDemoStartsWithItsTitleAndRunsItsFirstScreen)
     // No screen of the factory is built yet: the main interface is the first screen.
     EXPECT_EQ(run.game->GetCurModule(), nullptr);
     EXPECT_EQ(run.game->GetCurInterface(), run.game->GetMainInterface());
+    // The first start made the player's profile beside the data and selected it.
+    EXPECT_TRUE(std::filesystem::exists(run.root.Path() + "/Users/Profile1/config.ini"));
+    EXPECT_EQ(run.game->GetProfileName(), "Profile1");
+    // The interface script tints the demo's dusk.
+    EXPECT_TRUE(run.game->IsColorFilterOn());
+    EXPECT_EQ(run.game->GetColorFilterColor().value, 0xFF180A00u);
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
