@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/CaseFold.h"
+
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -67,3 +69,20 @@ private:
     std::string_view m_text;
     std::size_t m_at = 0;
 };
+
+// One row of a vocabulary of command words: the word as written and what it stands for.
+template <typename Word>
+struct CCommandWord {
+    std::string_view text;
+    Word word;
+};
+
+// What the command stands for, compared in any capitals; none when no row has it.
+template <typename Word, std::size_t Count>
+Word FindCommandWord(const CCommandWord<Word> (&words)[Count], std::string_view command, Word none)
+{
+    for (const CCommandWord<Word>& entry : words)
+        if (entry.text.size() == command.size() && CaseFold::Equal(entry.text, command))
+            return entry.word;
+    return none;
+}

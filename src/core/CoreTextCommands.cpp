@@ -7,7 +7,6 @@
 #include "core/CoreServices.h"
 #include "core/dialogue/DialogManager.h"
 #include "display/device/Display.h"
-#include "foundation/CaseFold.h"
 #include "foundation/DebugLog.h"
 
 #include <string>
@@ -40,12 +39,7 @@ enum class Word {
     Unknown
 };
 
-struct WordEntry {
-    std::string_view text;
-    Word word;
-};
-
-constexpr WordEntry Words[] = {
+constexpr CCommandWord<Word> Words[] = {
     {"ClearScreen", Word::ClearScreen},
     {"ResetSubjects", Word::ResetSubjects},
     {"AddSubject", Word::AddSubject},
@@ -72,20 +66,12 @@ constexpr WordEntry Words[] = {
 constexpr const char* Done = "1";
 constexpr const char* Refused = "0";
 
-Word FindWord(std::string_view command)
-{
-    for (const WordEntry& entry : Words)
-        if (entry.text.size() == command.size() && CaseFold::Equal(entry.text, command))
-            return entry.word;
-    return Word::Unknown;
-}
-
 } // namespace
 
 const char* CCore::OnCommand(const char* command, const char* arguments)
 {
     const std::string_view word = command ? command : "";
-    const Word found = FindWord(word);
+    const Word found = FindCommandWord(Words, word, Word::Unknown);
     if (found == Word::Unknown)
         return nullptr;
     if (found == Word::ClearScreen) {

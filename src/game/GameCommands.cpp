@@ -6,7 +6,6 @@
 
 #include "core/ArgumentScanner.h"
 #include "core/ui/Interface.h"
-#include "foundation/CaseFold.h"
 #include "game/MusicManager.h"
 #include "game/screens/older/JournalEntry.h"
 #include "items/ZoneItem.h"
@@ -69,12 +68,7 @@ enum class Word {
     Unknown
 };
 
-struct WordEntry {
-    std::string_view text;
-    Word word;
-};
-
-constexpr WordEntry Words[] = {
+constexpr CCommandWord<Word> Words[] = {
     {"include", Word::Include},
     {"SetProfile", Word::SetProfile},
     {"GetProfile", Word::GetProfile},
@@ -129,14 +123,6 @@ constexpr const char* No = "0";
 // since a cut key is another key.
 constexpr std::size_t MaxProfileKey = 47;
 constexpr std::size_t MaxProfileValue = 39;
-
-Word FindWord(std::string_view command)
-{
-    for (const WordEntry& entry : Words)
-        if (entry.text.size() == command.size() && CaseFold::Equal(entry.text, command))
-            return entry.word;
-    return Word::Unknown;
-}
 
 // A number the text does not give reads as 0, and so does every one after it, as a formatted
 // scan stops at the first field it cannot read.
@@ -214,7 +200,7 @@ bool SplitProfileVar(std::string_view text, std::string& key, std::string& value
 const char* CGame::OnCommand(const char* command, const char* arguments)
 {
     const std::string_view text = arguments ? arguments : "";
-    const Word found = FindWord(command ? command : "");
+    const Word found = FindCommandWord(Words, command ? command : "", Word::Unknown);
     CMusicManager* music = m_musicManager.get();
     switch (found) {
     case Word::Include:

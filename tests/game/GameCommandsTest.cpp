@@ -211,6 +211,18 @@ TEST_F(GameCommands, SetProfileVarWritesOneWordUnderAKeyOrNothing)
     RunSteps(*game, steps);
 }
 
+TEST_F(GameCommands, AGameResetEmptiesTheJournal)
+{
+    game->OnCommand("AddNewsText", "1");
+    game->OnCommand("AddNewsComics", "2 jpg\\a.jpg Comic1");
+    JournalPageNumber() = 2;
+    JournalPageCount() = 3;
+    game->OnResetGame();
+    EXPECT_TRUE(JournalEntries().empty());
+    EXPECT_EQ(JournalPageNumber(), 1);
+    EXPECT_EQ(JournalPageCount(), 1);
+}
+
 float Global(const char* name)
 {
     float value = -1.0f;
