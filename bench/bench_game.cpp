@@ -202,21 +202,37 @@ constexpr GameWord GameWords[] = {
     {"ProposeSubjects", "", nullptr},
 };
 
-// An argument of 1: the core's handler alone, with the same words. The display resets that
-// SetProfile queues are left in the queue: no frame runs here.
+// The words that read or write a file: the included script, the profile's options, the media list.
+bool TouchesFiles(const GameWord& word)
+{
+    for (const std::string_view name : {"include", "SetProfile", "SetProfileVar", "GetProfileVar", "MediaView"})
+        if (name == word.word)
+            return true;
+    return false;
+}
+
+// Argument 0: every word through the game's handler; 1: the same words through the core's
+// handler alone; 2: the game's handler without the words that touch files. The display resets
+// that SetProfile queues are left in the queue: no frame runs here.
 void BM_CommandWords(benchmark::State& state)
 {
     TestGame* started = BenchGame::Get(state);
     if (!started)
         return;
     TestGame& game = *started;
-    const bool coreOnly = state.range(0) != 0;
+    const bool coreOnly = state.range(0) == 1;
+    const bool noFiles = state.range(0) == 2;
+    std::int64_t words = 0;
     for (auto _ : state) {
-        for (const GameWord& word : GameWords)
+        for (const GameWord& word : GameWords) {
+            if (noFiles && TouchesFiles(word))
+                continue;
             benchmark::DoNotOptimize(coreOnly ? game.CCore::OnCommand(word.word, word.arguments)
                                               : game.CGame::OnCommand(word.word, word.arguments));
+            ++words;
+        }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(GameWords)));
+    state.SetItemsProcessed(words);
 }
 
 void BM_CommandTemplatesSscanf(benchmark::State& state)
@@ -268,6 +284,6 @@ void BM_GetProfileVar(benchmark::State& state)
 BENCHMARK(BM_EndOfFrameWithFilters)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EndOfFrameYardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFrameWork)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_CommandWords)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommandWords)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CommandTemplatesSscanf)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetProfileVar)->Unit(benchmark::kMicrosecond);
