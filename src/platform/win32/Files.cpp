@@ -66,7 +66,7 @@ bool IsFile(const std::string& hostPath)
 // The names of the pattern's folder that match its last component, in an order of their own
 // (the names without regard to case, "." and ".." first when they are kept); null when the
 // folder cannot be read or nothing matches.
-Search* List(std::string_view pattern, bool keepDots)
+std::unique_ptr<Search> List(std::string_view pattern, bool keepDots)
 {
     std::size_t cut = std::string_view::npos;
     for (std::size_t at = FindPathSeparator(pattern); at != std::string_view::npos;
@@ -97,7 +97,7 @@ Search* List(std::string_view pattern, bool keepDots)
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                             [](char x, char y) { return FoldAscii(x) < FoldAscii(y); });
     });
-    auto* search = new Search;
+    auto search = std::make_unique<Search>();
     for (const std::string& name : names) {
         struct stat info;
         const std::string full = hostFolder + "/" + name;
@@ -154,12 +154,12 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
 {
     if (!pattern || !data)
         return INVALID_HANDLE_VALUE;
-    Search* search = List(pattern, false);
+    std::unique_ptr<Search> search = List(pattern, false);
     if (!search)
         return INVALID_HANDLE_VALUE;
     Fill(*search, 0, data);
     search->next = 1;
-    return search;
+    return search.release();
 }
 
 BOOL FindNextFileA(HANDLE handle, LPWIN32_FIND_DATAA data)
@@ -239,7 +239,7 @@ std::intptr_t _findfirst(const char* pattern, _finddata_t* data)
 {
     if (!pattern || !data)
         return -1;
-    std::unique_ptr<Search> search(List(pattern, true));
+    std::unique_ptr<Search> search = List(pattern, true);
     if (!search)
         return -1;
     FillFound(*search, 0, data);
