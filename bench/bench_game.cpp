@@ -2,7 +2,9 @@
 // headless display's software device, the core drawing through Direct3D: the end of a frame
 // with both filters and the version line beside what they stand for (two whole-screen
 // rectangles and one line of text), and the hooks at the start of a frame and while a video
-// plays with the music manager's update, two pieces crossing over.
+// plays with the music manager's update, two pieces crossing over; the game's command words
+// through CGame::OnCommand beside the same words through the core's handler alone and sscanf
+// of their argument templates, and one profile option read from a profile of 20 keys.
 
 #include "game/GameFolder.h"
 
@@ -17,8 +19,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -45,6 +49,7 @@ public:
         m_folder.Set("bUseHardware", "1");
         for (const char* name : {"snd\\a.ogg", "snd\\b.ogg"})
             m_folder.Store(name, TonePiece(10));
+        m_folder.Store("Scp\\Bench.lua", "BenchIncluded = 1");
         m_ready =
             m_folder.StartGame() && m_folder.game->GetScreenWidth() == 1024 && m_folder.game->IsHardwareRendering();
         if (m_ready)
@@ -139,8 +144,146 @@ void BM_GameFrameWork(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+struct GameWord {
+    const char* word;
+    const char* arguments;
+    // The argument's template as a formatted scan reads it; null for a whole text or none.
+    const char* format;
+};
+
+// The game's 46 words with their arguments, and one the core answers.
+constexpr GameWord GameWords[] = {
+    {"include", "Scp\\Bench.lua", nullptr},
+    {"SetProfile", "Profile1", nullptr},
+    {"GetProfile", "", nullptr},
+    {"SetProfileVar", "sBench 1", "%s %s"},
+    {"GetProfileVar", "sBench", nullptr},
+    {"SetSpeed", "2", nullptr},
+    {"ShowSubtitles", "1", nullptr},
+    {"SetVolume", "100", "%d"},
+    {"IsColorFilterEnabled", "", nullptr},
+    {"EnableColorFilter", "", nullptr},
+    {"DisableColorFilter", "", nullptr},
+    {"SetColorFilter", "R=24 G=10 B=0 A=255", "R=%d G=%d B=%d A=%d"},
+    {"RestaureCam", "", nullptr},
+    {"SetHandleIsolatedZone", "1", nullptr},
+    {"SetComicsName", "spr\\comic.spr", "%s"},
+    {"SetComicsFrameTime", "1 500", "%d %d"},
+    {"SetComicsFrameText", "1 40 dial", "%d %d %s"},
+    {"SetComicsSnd", "snd\\comic.ogg", "%s"},
+    {"PlayComics", "Comic1", nullptr},
+    {"SetComicsClear", "1", "%d"},
+    {"SetComicsColorTxt", "255 255 255", "%d %d %d"},
+    {"AddNewsText", "12", "%d"},
+    {"AddNewsVideo", "13 spr\\news.spr avi\\news.avi", "%d %s %s"},
+    {"AddNewsComics", "14 jpg\\news.jpg Comic1", "%d %s %s"},
+    {"JournalPrev", "", nullptr},
+    {"JournalNext", "", nullptr},
+    {"JournalEnd", "", nullptr},
+    {"JournalStart", "", nullptr},
+    {"FillJournal", "", nullptr},
+    {"MsgBox", "10 185 186 -1", "%d %d %d %d"},
+    {"MediaView", "Jpg\\news.jpg", nullptr},
+    {"PlayAmbientMusic", "100 snd\\a.ogg", "%d %s"},
+    {"PlayOverrideMusic", "100 snd\\b.ogg", "%d %s"},
+    {"StopAmbientMusic", "", nullptr},
+    {"SetMusicFadeOut", "5000", "%d"},
+    {"SetMusicFadeIn", "2000", "%d"},
+    {"ChangeMusicVolume", "80", "%d"},
+    {"SetMusicLoopDelay", "-1", "%d"},
+    {"PauseMusic", "", nullptr},
+    {"ResumeMusic", "", nullptr},
+    {"IsMusicPlaying", "", nullptr},
+    {"IsFadeFilterEnabled", "", nullptr},
+    {"EnableFadeFilter", "", nullptr},
+    {"DisableFadeFilter", "", nullptr},
+    {"SetFadeFilter", "R=0 G=0 B=0 A=128", "R=%d G=%d B=%d A=%d"},
+    {"DisplayVersion", "0", nullptr},
+    {"ProposeSubjects", "", nullptr},
+};
+
+// The words that read or write a file: the included script, the profile's options, the media list.
+bool TouchesFiles(const GameWord& word)
+{
+    for (const std::string_view name : {"include", "SetProfile", "SetProfileVar", "GetProfileVar", "MediaView"})
+        if (name == word.word)
+            return true;
+    return false;
+}
+
+// Argument 0: every word through the game's handler; 1: the same words through the core's
+// handler alone; 2: the game's handler without the words that touch files. The display resets
+// that SetProfile queues are left in the queue: no frame runs here.
+void BM_CommandWords(benchmark::State& state)
+{
+    TestGame* started = BenchGame::Get(state);
+    if (!started)
+        return;
+    TestGame& game = *started;
+    const bool coreOnly = state.range(0) == 1;
+    const bool noFiles = state.range(0) == 2;
+    std::int64_t words = 0;
+    for (auto _ : state) {
+        for (const GameWord& word : GameWords) {
+            if (noFiles && TouchesFiles(word))
+                continue;
+            benchmark::DoNotOptimize(coreOnly ? game.CCore::OnCommand(word.word, word.arguments)
+                                              : game.CGame::OnCommand(word.word, word.arguments));
+            ++words;
+        }
+    }
+    state.SetItemsProcessed(words);
+}
+
+void BM_CommandTemplatesSscanf(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const GameWord& word : GameWords) {
+            if (!word.format)
+                continue;
+            int numbers[4] = {};
+            char texts[3][260] = {};
+            const std::string_view format = word.format;
+            if (format == "%s %s")
+                std::sscanf(word.arguments, word.format, texts[0], texts[1]);
+            else if (format == "%d %s %s")
+                std::sscanf(word.arguments, word.format, &numbers[0], texts[0], texts[1]);
+            else if (format == "%d %d %s")
+                std::sscanf(word.arguments, word.format, &numbers[0], &numbers[1], texts[0]);
+            else if (format == "%d %s")
+                std::sscanf(word.arguments, word.format, &numbers[0], texts[0]);
+            else if (format == "%s")
+                std::sscanf(word.arguments, word.format, texts[0]);
+            else
+                std::sscanf(word.arguments, word.format, &numbers[0], &numbers[1], &numbers[2], &numbers[3]);
+            benchmark::DoNotOptimize(numbers);
+            benchmark::DoNotOptimize(texts);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(GameWords)));
+}
+
+// One option of a profile that holds 20.
+void BM_GetProfileVar(benchmark::State& state)
+{
+    TestGame* started = BenchGame::Get(state);
+    if (!started)
+        return;
+    TestGame& game = *started;
+    // With the six options the profile was made with.
+    for (int i = 0; i < 14; ++i)
+        game.SetProfileVar("Profile1", ("sKey" + std::to_string(i)).c_str(), std::to_string(i * 7).c_str());
+    std::string value;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(game.GetProfileVar("Profile1", "sKey13", value));
+    state.SetItemsProcessed(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_EndOfFrameWithFilters)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EndOfFrameYardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFrameWork)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_CommandWords)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommandTemplatesSscanf)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetProfileVar)->Unit(benchmark::kMicrosecond);

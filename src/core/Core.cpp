@@ -245,6 +245,16 @@ bool CCore::GetMemoVar(const char* key, std::string& value) const { return GetSe
 
 bool CCore::SetMemoVar(const char* key, const char* value) const { return SetSectionMemoVar("OPTION", key, value); }
 
+void CCore::GfxEngineUpdate(std::int32_t hardware, std::int32_t sprites32, std::int32_t screen32,
+                            std::int32_t resolution)
+{
+    SetMemoVar("bUseHardware", std::to_string(hardware).c_str());
+    SetMemoVar("bUse32BitsSprites", std::to_string(sprites32).c_str());
+    SetMemoVar("bUse32BitsScreen", std::to_string(screen32).c_str());
+    SetMemoVar("bScreenResolution", std::to_string(resolution).c_str());
+    PostResetDisplay();
+}
+
 // ---------------------------------------------------------------------------------------
 // Game time
 // ---------------------------------------------------------------------------------------

@@ -107,6 +107,10 @@ public:
     virtual void OnResetGame() {}
     // Queues a display reset for the next frame.
     virtual void PostResetDisplay();
+    // Writes the four graphics options of "config.ini" (bUseHardware, bUse32BitsSprites,
+    // bUse32BitsScreen, bScreenResolution) as decimal texts, then queues a display reset that
+    // applies them.
+    void GfxEngineUpdate(std::int32_t hardware, std::int32_t sprites32, std::int32_t screen32, std::int32_t resolution);
     // Releases every display resource in a fixed order, makes the core's surfaces again, lets
     // every owner refresh itself and brings the game state back. Returns true.
     bool ResetDisplay();

@@ -3,13 +3,12 @@
 
 #include "core/Core.h"
 
+#include "core/ArgumentScanner.h"
 #include "core/CoreServices.h"
 #include "core/dialogue/DialogManager.h"
 #include "display/device/Display.h"
-#include "foundation/CaseFold.h"
 #include "foundation/DebugLog.h"
 
-#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -40,12 +39,7 @@ enum class Word {
     Unknown
 };
 
-struct WordEntry {
-    std::string_view text;
-    Word word;
-};
-
-constexpr WordEntry Words[] = {
+constexpr CCommandWord<Word> Words[] = {
     {"ClearScreen", Word::ClearScreen},
     {"ResetSubjects", Word::ResetSubjects},
     {"AddSubject", Word::AddSubject},
@@ -72,70 +66,12 @@ constexpr WordEntry Words[] = {
 constexpr const char* Done = "1";
 constexpr const char* Refused = "0";
 
-Word FindWord(std::string_view command)
-{
-    for (const WordEntry& entry : Words)
-        if (entry.text.size() == command.size() && CaseFold::Equal(entry.text, command))
-            return entry.word;
-    return Word::Unknown;
-}
-
-// Reads an argument text field by field as a formatted scan reads "%s" and "%d": a word is
-// the run of non-blank characters after the blanks, a number an optional sign and decimal
-// digits after the blanks, ending at the first other character.
-class CArgumentScanner {
-public:
-    explicit CArgumentScanner(std::string_view text) : m_text(text) {}
-
-    // A missing word reads as the empty one.
-    std::string Word()
-    {
-        SkipBlanks();
-        std::size_t end = m_at;
-        while (end < m_text.size() && !IsBlank(m_text[end]))
-            ++end;
-        std::string word(m_text.substr(m_at, end - m_at));
-        m_at = end;
-        return word;
-    }
-
-    // False when no decimal integer of 32 bits follows.
-    bool Number(std::int32_t& value)
-    {
-        SkipBlanks();
-        std::size_t at = m_at;
-        bool negative = false;
-        if (at < m_text.size() && (m_text[at] == '+' || m_text[at] == '-'))
-            negative = m_text[at++] == '-';
-        const char* digits = m_text.data() + at;
-        const char* end = m_text.data() + m_text.size();
-        std::uint32_t magnitude = 0;
-        const auto [stop, error] = std::from_chars(digits, end, magnitude);
-        if (error != std::errc() || magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu))
-            return false;
-        value = negative ? static_cast<std::int32_t>(0u - magnitude) : static_cast<std::int32_t>(magnitude);
-        m_at = static_cast<std::size_t>(stop - m_text.data());
-        return true;
-    }
-
-private:
-    static bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    void SkipBlanks()
-    {
-        while (m_at < m_text.size() && IsBlank(m_text[m_at]))
-            ++m_at;
-    }
-
-    std::string_view m_text;
-    std::size_t m_at = 0;
-};
-
 } // namespace
 
 const char* CCore::OnCommand(const char* command, const char* arguments)
 {
     const std::string_view word = command ? command : "";
-    const Word found = FindWord(word);
+    const Word found = FindCommandWord(Words, word, Word::Unknown);
     if (found == Word::Unknown)
         return nullptr;
     if (found == Word::ClearScreen) {

@@ -6,6 +6,7 @@
 #include "core/ui/SprItemBase.h"
 #include "core/world/Level.h"
 #include "game/MusicManager.h"
+#include "game/screens/older/JournalEntry.h"
 #include "platform/win32/Window.h"
 #include "ui/KeyboardBuffer.h"
 
@@ -51,6 +52,8 @@ constexpr std::int32_t PopupLeftCaption = 185;
 constexpr std::int32_t PopupRightCaption = 186;
 
 constexpr const char* StartMenu = "Menus";
+// Made when missing and selected at every start.
+constexpr const char* FirstProfile = "Profile1";
 
 // The cursor entries whose animation loops; entries from the wait cursor's on keep their own.
 constexpr std::uint32_t LoopingCursors[] = {6, 9, 10, 12, 13};
@@ -101,6 +104,7 @@ bool CGame::Start()
         return false;
 
     // Nothing from here stops the game: what cannot be made is left out.
+    CreateProfile(FirstProfile);
     CreateFilters();
     BuildMenuScreen();
     SetMessageBoxLook();
@@ -109,6 +113,7 @@ bool CGame::Start()
     SetWindowTextA(GetWindowHandle(), GetVolumeRequestTitle().c_str());
     std::string loadAndSet;
     GetMemoVar("sLoadAndSet", loadAndSet);
+    OnCommand("SetProfile", FirstProfile);
     if (loadAndSet.empty())
         CreateModule(StartMenu);
     if (CInterface* main = GetMainInterface())
@@ -141,6 +146,7 @@ void CGame::Destroy()
     m_colorFilter.Release();
     m_fadeFilter.Release();
     m_musicManager.reset();
+    CloseProfileListing();
 }
 
 void CGame::CreateFilters()
@@ -179,6 +185,7 @@ void CGame::OnResetGame()
     if (CLevel* level = GetCurLevel())
         level->DeactivateCurDecor();
     MarkCursorLoops();
+    ResetJournalEntries();
 }
 
 void CGame::ReleaseItems()

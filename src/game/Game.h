@@ -15,6 +15,7 @@
 #include <string>
 
 class CMusicManager;
+struct _finddata_t;
 
 class CGame : public CCore {
 public:
@@ -70,6 +71,36 @@ public:
     IFader* CreateTransition(int number) override;
     // The frame rate, then the developer overlay while S is held. Returns 0.
     std::uint32_t DrawFps(CTimer& timer) override;
+    // The game's command words, compared in any capitals; every other word, and most of the
+    // game's own after they acted, goes on to the core's. A decimal or read text is valid
+    // until the next call.
+    const char* OnCommand(const char* command, const char* arguments) override;
+
+    //-- Player profiles: folders in "Users" beside the data folder, each with its options in
+    // "config.ini" (section OPTIONS) and its media list "Media.ini"
+    // Makes the profile's folder and its options from the engine's; false, changing nothing,
+    // when the folder exists already or cannot be made, or the name is no folder name.
+    bool CreateProfile(const std::string& name);
+    // Makes the profile current and applies its options at once; false, keeping the current
+    // profile, for a name that is no folder name.
+    bool SetProfile(const std::string& name);
+    const std::string& GetProfileName() const { return m_profileName; }
+    // False, value untouched, when the option is missing or empty.
+    bool GetProfileVar(const std::string& profile, const char* key, std::string& value);
+    // False when the profile-string layer refuses the key or the value.
+    bool SetProfileVar(const std::string& profile, const char* key, const char* value);
+    // The engine option nProfiles; 0 when missing.
+    int GetProfileCount() const;
+    // Appends the line to the current profile's media list unless the list holds it already
+    // (compared exactly). A line too long for the list's readers, or no current profile,
+    // adds nothing.
+    void AddMediaToProfile(const std::string& line);
+    // The names in "Users", without their extension, one at a time; false at the end, which
+    // also ends the listing.
+    bool ListProfiles(std::string& name);
+    bool NextProfile(std::string& name);
+    // Speed and mouse velocity of the panoramas by a digit '0' to '4'; any other changes nothing.
+    static void SetWarpSpeed(char digit);
 
     //-- The cursor entries 0 to 14 that loop their animation (6, 9, 10, 12, 13); the others,
     // the wait cursor among them, play once and stay on their last image
@@ -115,6 +146,12 @@ private:
     void DeleteTransition();
     void DrawVersionLine();
     void DrawDeveloperOverlay();
+    std::string UsersFolder();
+    std::string ProfileFolder(const std::string& profile);
+    // The listing's next name other than "." and ".."; false, closing it, at its end.
+    bool TakeProfileName(_finddata_t& found, std::string& name);
+    void CloseProfileListing();
+    const char* RunInclude(const char* command, const char* arguments);
 
     static bool s_versionDisplay;
 
@@ -131,6 +168,8 @@ private:
     bool m_fadeFilterOn = false;
     CColor m_fadeFilterColour{DefaultFilterColour};
     std::unique_ptr<CMusicManager> m_musicManager;
+    std::string m_profileName;
+    std::intptr_t m_profileListing = -1;
 };
 
 // True when a lies between b - 0.000001 and b + 0.000001, both included.

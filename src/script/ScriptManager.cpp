@@ -24,8 +24,7 @@
 namespace {
 
 constexpr std::uint32_t NoScript = CActionNotification::NoScript;
-// RunScriptFile's answer when the file manager cannot open the file: no line is written.
-constexpr int NotOpened = -1;
+static_assert(CScriptManager::FileMissing == LUA_ERRFILE);
 
 std::span<const ScriptApiEntry> g_api;
 std::uint32_t g_handleCounter = 0;

@@ -28,6 +28,10 @@ public:
     static constexpr int TypeText = 2;
     // One flush delivers at most this many records; the rest wait for the next frame.
     static constexpr std::size_t FlushBound = 10000;
+    // RunScriptFile's status when the file manager cannot open or read the file, and the
+    // runtime's for a loose file that cannot be opened.
+    static constexpr int NotOpened = -1;
+    static constexpr int FileMissing = 6;
 
     CScriptManager();
     virtual ~CScriptManager();
@@ -114,8 +118,8 @@ public:
     // through the file manager (shownPath is the path). False when it cannot be read.
     bool ReadScriptFile(const std::string& path, std::string& shownPath, std::string& chunk, bool& looseFile) const;
     // Loads and runs a script file as one chunk; the runtime's status (a missing file is
-    // LUA_ERRFILE, reported as the runtime reports one in developer mode; without a line
-    // through the file manager).
+    // FileMissing, reported as the runtime reports one in developer mode; NotOpened without a
+    // line through the file manager).
     int RunScriptFile(const std::string& path, std::string& shownPath);
 
 private:

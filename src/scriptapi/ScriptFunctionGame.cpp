@@ -182,12 +182,7 @@ ScriptInteger CScriptFunction::GfxEngineUpdate(ScriptInteger hardware, ScriptInt
                                                ScriptInteger resolution, ScriptInteger fifth)
 {
     (void)fifth;
-    CCore& core = Core();
-    core.SetMemoVar("bUseHardware", std::to_string(hardware).c_str());
-    core.SetMemoVar("bUse32BitsSprites", std::to_string(sprites32).c_str());
-    core.SetMemoVar("bUse32BitsScreen", std::to_string(screen32).c_str());
-    core.SetMemoVar("bScreenResolution", std::to_string(resolution).c_str());
-    core.PostResetDisplay();
+    Core().GfxEngineUpdate(hardware, sprites32, screen32, resolution);
     return 1;
 }
 

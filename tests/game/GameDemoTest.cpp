@@ -142,6 +142,12 @@ TEST(GameDemoTest, TheDemoStartsWithItsTitleAndRunsItsFirstScreen)
         EXPECT_TRUE(button->GetArea()->enabled) << name;
         EXPECT_GT(button->GetArea()->GetWidth(), 0.2f) << name;
     }
+    // The first start made the player's profile beside the data and selected it.
+    EXPECT_TRUE(std::filesystem::exists(run.root.Path() + "/Users/Profile1/config.ini"));
+    EXPECT_EQ(run.game->GetProfileName(), "Profile1");
+    // The interface script tints the demo's dusk.
+    EXPECT_TRUE(run.game->IsColorFilterOn());
+    EXPECT_EQ(run.game->GetColorFilterColor().value, 0xFF180A00u);
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }

@@ -7,10 +7,12 @@
 
 #include "app/GameCallbacks.h"
 #include "app/ScriptApiTable.h"
+#include "bfpack/BigFileWriter.h"
 #include "display/device/Direct3DWindow.h"
 #include "foundation/Application.h"
 #include "foundation/Task.h"
 #include "game/MusicManager.h"
+#include "game/screens/older/JournalEntry.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/TopLevelWindows.h"
 #include "sound/SoundFiles.h"
@@ -218,6 +220,119 @@ TEST_F(GameEndToEndTest, TheMusicIsHeardInTheMixedOutput)
     EXPECT_EQ(cleans, 1.0f);
     EXPECT_LT(Pass(), 10);
 }
+
+// On its first click the interface script sends a table of the game's words and keeps what
+// they answer.
+const char* const CommandingInterfaceScript = R"lua(
+INTERFACE = {}
+function INTERFACE.Initialize() end
+function INTERFACE.WidgetNotify(area, event, item, parameter)
+  if event ~= 'Clic' or Sent then return end
+  Sent = 1
+  SendCommand('SetProfileVar', 'sColour red')
+  ProfileColour = SendCommand('GetProfileVar', 'sColour')
+  Missing = SendCommand('GetProfileVar', 'sNothing')
+  FadeBefore = SendCommand('IsFadeFilterEnabled', '')
+  Included = SendCommand('include', 'Scp\\Inc.lua') or 'no text'
+  SendCommand('MediaView', 'Jpg\\news.jpg')
+  MediaAnswer = SendCommand('MediaView', 'Jpg\\news.jpg')
+  SendCommand('AddNewsText', '7')
+  SendCommand('AddNewsText', '7')
+  SendCommand('SetFadeFilter', 'R=255 G=0 B=0 A=128')
+  SendCommand('EnableFadeFilter', '')
+  FadeAfter = SendCommand('IsFadeFilterEnabled', '')
+  Profile = SendCommand('GetProfile', '')
+end
+)lua";
+
+std::string GlobalText(const char* name)
+{
+    std::string value = "(unset)";
+    ScriptGetGlobalString(name, value);
+    return value;
+}
+
+// The run in developer mode over loose files, or over an archive with its manifest.
+class GameCommandRun : public testing::TestWithParam<bool>, public GameRun {
+public:
+    GameCommandRun()
+    {
+        Store("Scp\\Interface.scp", CommandingInterfaceScript);
+        Store("Scp\\Inc.lua", "IncludedRan = 'yes'");
+        // Copied into the new profile, whose selection applies it: the device blends the fade
+        // filter by its alpha (software rendering adds it).
+        Set("bUseHardware", "1");
+        if (GetParam())
+            Pack();
+    }
+
+    // Every file of the data folder moves into "cd1\\cmn_cmn.bf", listed by the manifest.
+    void Pack()
+    {
+        const char* const names[] = {"Txt\\Fendral.bin", "Scp\\Global.scp", "Scp\\Interface.scp", "Scp\\BUILDMENU.scp",
+                                     "Scp\\Inc.lua"};
+        CBigFileWriter writer;
+        std::string manifest = "SetGameVersion(1.0.0)\nAddBigFile(\"cmn_cmn.bf\",0,1)\n";
+        for (const char* name : names) {
+            std::string path = std::string("Datas/CMN/CMN/") + name;
+            std::replace(path.begin(), path.end(), '\\', '/');
+            writer.AddFile(name, root.Read(path), CBigFileWriter::Storage::Compressed);
+            manifest += std::string("AddFile(\"") + name + "\",0,1)\n";
+            Remove(name);
+        }
+        root.Write("Datas/cd1/cmn_cmn.bf", "");
+        ASSERT_TRUE(writer.Save(root.Path() + "/Datas/cd1/cmn_cmn.bf"));
+        root.Write("Datas/CMN/CMN/INS/Install.ins", manifest);
+        Set("DEVMODE", "0");
+        Set("PATH", DataFolder().c_str(), "INSTALL");
+    }
+};
+
+TEST_P(GameCommandRun, TheInterfaceScriptReachesTheGamesWordsThroughSendCommand)
+{
+    ASSERT_TRUE(StartGame()) << Log();
+    EXPECT_EQ(game->IsDeveloperMode(), !GetParam());
+    // Start-up made "Profile1" beside the data folder and selected it.
+    const std::string options = root.Read("Users/Profile1/config.ini");
+    std::size_t at = 0;
+    for (const char* key : {"bSubtitle=", "bUseHardware=", "bUse32=", "nWarpSpeed=", "nResolution=", "nVolume="}) {
+        const std::size_t next = options.find(key, at);
+        ASSERT_NE(next, std::string::npos) << key << " in " << options;
+        at = next;
+    }
+    std::string count;
+    game->GetMemoVar("nProfiles", count);
+    EXPECT_EQ(count, "1");
+    ResetJournalEntries();
+
+    Pass();
+    SetLeftButton(true);
+    Pass();
+    SetLeftButton(false);
+    ClearScreen(CColor(0xFF000000));
+    Pass();
+    EXPECT_EQ(GlobalText("ProfileColour"), "red");
+    EXPECT_EQ(GlobalText("Missing"), "");
+    EXPECT_EQ(GlobalText("FadeBefore"), "0");
+    EXPECT_EQ(GlobalText("IncludedRan"), "yes");
+    EXPECT_EQ(GlobalText("Included"), "no text");
+    EXPECT_EQ(GlobalText("MediaAnswer"), "1");
+    EXPECT_EQ(root.Read("Users/Profile1/Media.ini"), "Jpg\\news.jpg\n");
+    EXPECT_EQ(JournalEntries().size(), 1u);
+    EXPECT_EQ(GlobalText("FadeAfter"), "1");
+    EXPECT_EQ(GlobalText("Profile"), "Profile1");
+
+    // Half of the fade filter's red over the black frame.
+    for (const auto& [x, y] : {std::pair{100, 100}, std::pair{600, 400}}) {
+        const std::uint32_t pixel = BackBufferPixel(x, y);
+        EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), 128, 2) << x;
+        EXPECT_EQ(pixel & 0xFFFF, 0u) << x;
+    }
+    EXPECT_EQ(Log().find("LUA ERROR"), std::string::npos) << Log();
+    ResetJournalEntries();
+}
+
+INSTANTIATE_TEST_SUITE_P(LooseAndPacked, GameCommandRun, testing::Bool());
 
 // The interface script ends the game on a click; the shutdown callback deletes the game.
 const char* const ExitingInterfaceScript = R"lua(

@@ -10,6 +10,7 @@
 #include "display/surface/PixelFormat.h"
 #include "display/surface/SoftBlit.h"
 #include "foundation/DebugLog.h"
+#include "platform/win32/Confine.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/HostFile.h"
 #include "platform/win32/Keyboard.h"
@@ -47,26 +48,6 @@ OpenedFile OpenForReading(const std::string& enginePath)
         return nullptr;
     const std::string hostPath = MapPath(enginePath);
     return OpenedFile(hostPath.empty() ? nullptr : OpenHostFile(hostPath, "rb"));
-}
-
-// A profile is one folder below "Users": nothing that climbs out or names another.
-bool IsFolderName(const std::string& name)
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    const int codePage = MbGetCodePage();
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7F || c == ':' || c == '/')
-            return false;
-        if (MbIsLeadByte(codePage, c) && i + 1 < name.size()) {
-            ++i;
-            continue;
-        }
-        if (c == '\\')
-            return false;
-    }
-    return true;
 }
 
 // At most MaxDescription bytes, never ending inside a double-byte character.

@@ -1,5 +1,6 @@
 #include "platform/win32/Confine.h"
 
+#include "platform/win32/MbCodePage.h"
 #include "platform/win32/PathMapping.h"
 
 namespace {
@@ -71,4 +72,23 @@ const char* ConfineResultText(ConfineResult result)
         return "unknown volume";
     }
     return "refused";
+}
+
+bool IsFolderName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    const int codePage = MbGetCodePage();
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F || c == ':' || c == '/')
+            return false;
+        if (MbIsLeadByte(codePage, c) && i + 1 < name.size()) {
+            ++i;
+            continue;
+        }
+        if (c == '\\')
+            return false;
+    }
+    return true;
 }

@@ -34,3 +34,8 @@ ConfinedPath NormaliseDataName(std::string_view name);
 
 // A short English description of a refusal, for log lines.
 const char* ConfineResultText(ConfineResult result);
+
+// True when name is one folder name that stays where it is put: not empty, "." or "..", and
+// no separator, drive colon or control character. In a double-byte code page (MbCodePage.h)
+// the byte after a lead byte belongs to its character, so a 0x5C there is no separator.
+bool IsFolderName(std::string_view name);
