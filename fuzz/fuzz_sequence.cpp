@@ -1,10 +1,10 @@
 // Reads arbitrary bytes as an input sequence, served from memory by the file manager of a
 // developer-mode core link, and plays it to its end on a clock that jumps far ahead each frame.
+#include "FuzzLink.h"
+
 #include "core/InputRecorder.h"
 #include "display/input/Input.h"
 #include "display/input/KeyTable.h"
-#include "foundation/CoreLink.h"
-#include "foundation/FileManager.h"
 #include "platform/win32/Time.h"
 
 #include <cstdint>
@@ -12,30 +12,17 @@
 
 namespace {
 
-class FuzzCore : public CCoreLink {
-public:
-    bool IsDeveloperMode() const override { return true; }
-    CFileManager& GetFileManager() override { return files; }
-    CFileManager files;
-};
-
-// The key table and the clock, made once for the whole run.
+// The core link, the key table and the clock, made once for the whole run.
 struct Setup {
     Setup()
     {
-        CCoreLink::Install(&core);
-        core.files.LoadManifest(nullptr);
         const auto pairs = GetDirectInputKeyPairs();
         SetKeyTranslation(pairs.data(), pairs.size(), NoKeyCharacter);
         SetTestClock(&clock);
     }
-    ~Setup()
-    {
-        SetTestClock(nullptr);
-        CCoreLink::Install(nullptr);
-    }
+    ~Setup() { SetTestClock(nullptr); }
 
-    FuzzCore core;
+    FuzzLink link;
     TestClock clock;
 };
 
@@ -44,7 +31,7 @@ struct Setup {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static Setup setup;
-    setup.core.files.AddMemoryFile("scp/fuzz.rec", std::span(data, size));
+    setup.link.files.AddMemoryFile("scp/fuzz.rec", std::span(data, size));
     CInputRecorder recorder;
     recorder.PlaySequence("scp/fuzz.rec");
     for (int frame = 0; frame < 4 && recorder.IsPlaying(); ++frame) {
