@@ -164,6 +164,7 @@ void CFileManager::Reset()
     m_volumeDrives.fill(UnknownDrive);
     m_nextId = 1;
     m_catalogue.clear();
+    m_memoryFiles.clear();
     {
         std::unique_lock lock(m_openFilesMutex);
         // Each record lets a read in progress end before it goes.

@@ -35,9 +35,9 @@ public:
     CFileManager(const CFileManager&) = delete;
     CFileManager& operator=(const CFileManager&) = delete;
 
-    // Drops the callback, the catalogue, every open file and archive; ids start again
-    // at 1. The paths, the indexes and the mode stay. A stream still open keeps its
-    // archive alive until it is closed.
+    // Drops the callback, the catalogue, the memory files, every open file and archive; ids
+    // start again at 1. The paths, the indexes and the mode stay. A stream still open keeps
+    // its archive alive until it is closed.
     void Reset();
 
     // A null callback changes nothing.
@@ -81,6 +81,12 @@ public:
     std::unique_ptr<CBigFile> OpenArchive(const std::string& path);
 
     //-- Open files by id
+
+    // Serves the name, exactly as a reader asks Open for it, from bytes the caller keeps alive,
+    // before any look-up; for tests and fuzz targets that hold a file in memory. Adding a name
+    // again replaces its bytes for the opens that follow.
+    void AddMemoryFile(const std::string& name, std::span<const std::uint8_t> bytes);
+    void RemoveMemoryFile(const std::string& name);
 
     // Accepts the read modes "r", "rb" and "rt" only. The id is written (and stays known,
     // with an empty record, until Close) also when the open fails.
@@ -148,6 +154,7 @@ private:
     std::string m_discFolder;
     std::map<std::string, CatalogueEntry> m_catalogue;
     std::array<std::map<std::string, ArchiveEntry>, 3> m_archives;
+    std::map<std::string, std::span<const std::uint8_t>> m_memoryFiles;
     std::shared_ptr<CBigFile> m_patchArchive;
     // Records are held by pointer so a record found by GetOpenFile stays put while other
     // ids come and go; the mutex guards the table against the sound timer thread.

@@ -42,6 +42,10 @@ bool CFileManager::Open(std::uint32_t& id, const char* name, const char* mode)
         return false;
     }
     COpenFile* record = GetOpenFile(id);
+    if (const auto memory = m_memoryFiles.find(name); memory != m_memoryFiles.end()) {
+        record->AttachMemory(memory->second);
+        return true;
+    }
     Lookup lookup{Caller::OpenById, id,
                   [&](const std::string& hostPath) {
                       std::FILE* file = OpenHostFile(hostPath, mode);
@@ -60,6 +64,13 @@ bool CFileManager::Open(std::uint32_t& id, const char* name, const char* mode)
                   }};
     return Find(name, lookup);
 }
+
+void CFileManager::AddMemoryFile(const std::string& name, std::span<const std::uint8_t> bytes)
+{
+    m_memoryFiles[name] = bytes;
+}
+
+void CFileManager::RemoveMemoryFile(const std::string& name) { m_memoryFiles.erase(name); }
 
 std::int32_t CFileManager::Read(std::uint32_t id, void* buffer, std::int32_t count)
 {

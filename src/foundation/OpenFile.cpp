@@ -2,6 +2,9 @@
 
 #include "foundation/BigFile.h"
 
+#include <algorithm>
+#include <cstring>
+
 COpenFile::~COpenFile() { CloseUnlocked(); }
 
 void COpenFile::AttachFile(std::FILE* file)
@@ -19,6 +22,14 @@ void COpenFile::AttachMember(std::shared_ptr<CBigFile> archive, std::int32_t han
     m_handle = handle;
 }
 
+void COpenFile::AttachMemory(std::span<const std::uint8_t> bytes)
+{
+    std::lock_guard lock(m_mutex);
+    CloseUnlocked();
+    m_inMemory = true;
+    m_memory = bytes;
+}
+
 void COpenFile::Close()
 {
     std::lock_guard lock(m_mutex);
@@ -34,12 +45,16 @@ void COpenFile::CloseUnlocked()
     m_file = nullptr;
     m_archive.reset();
     m_handle = -1;
+    m_inMemory = false;
+    m_memory = {};
+    m_memoryPosition = 0;
+    m_memoryEof = false;
 }
 
 bool COpenFile::IsEmpty() const
 {
     std::lock_guard lock(m_mutex);
-    return !m_file && !m_archive;
+    return !m_file && !m_archive && !m_inMemory;
 }
 
 bool COpenFile::IsLooseFile() const
@@ -67,10 +82,24 @@ std::uint32_t COpenFile::Read(void* buffer, std::uint32_t count)
         return 0;
     if (m_file)
         return std::uint32_t(std::fread(buffer, 1, count, m_file));
+    if (m_inMemory)
+        return ReadMemory(buffer, count);
     if (!m_archive)
         return 0;
     std::uint32_t delivered = 0;
     m_archive->ReadFile(m_handle, buffer, count, &delivered);
+    return delivered;
+}
+
+std::uint32_t COpenFile::ReadMemory(void* buffer, std::uint32_t count)
+{
+    const auto size = static_cast<std::int64_t>(m_memory.size());
+    const auto delivered = static_cast<std::uint32_t>(std::clamp<std::int64_t>(size - m_memoryPosition, 0, count));
+    if (delivered > 0)
+        std::memcpy(buffer, m_memory.data() + m_memoryPosition, delivered);
+    m_memoryPosition += delivered;
+    // As stdio: asking for more than is left marks the end.
+    m_memoryEof = delivered < count;
     return delivered;
 }
 
@@ -95,6 +124,8 @@ bool COpenFile::Seek(std::int64_t offset, int origin)
         return false;
     if (m_file)
         return fseeko(m_file, off_t(offset), origin) == 0;
+    if (m_inMemory)
+        return SeekMemory(offset, origin);
     if (!m_archive || offset < INT32_MIN || offset > INT32_MAX)
         return false;
     // The archive counts a seek from the end backwards.
@@ -103,11 +134,25 @@ bool COpenFile::Seek(std::int64_t offset, int origin)
     return m_archive->Seek(m_handle, std::int32_t(offset), origin == SEEK_SET ? 0 : 1);
 }
 
+bool COpenFile::SeekMemory(std::int64_t offset, int origin)
+{
+    const std::int64_t base = origin == SEEK_SET   ? 0
+                              : origin == SEEK_CUR ? m_memoryPosition
+                                                   : static_cast<std::int64_t>(m_memory.size());
+    if (offset < -base || offset > INT64_MAX - base)
+        return false;
+    m_memoryPosition = base + offset;
+    m_memoryEof = false;
+    return true;
+}
+
 std::int64_t COpenFile::Tell() const
 {
     std::lock_guard lock(m_mutex);
     if (m_file)
         return std::int64_t(ftello(m_file));
+    if (m_inMemory)
+        return m_memoryPosition;
     if (!m_archive)
         return -1;
     return m_archive->Tell(m_handle);
@@ -126,6 +171,8 @@ std::int64_t COpenFile::Size() const
             return -1;
         return std::int64_t(end);
     }
+    if (m_inMemory)
+        return static_cast<std::int64_t>(m_memory.size());
     if (!m_archive)
         return -1;
     return m_archive->GetFileSize(m_handle);
@@ -136,5 +183,7 @@ bool COpenFile::Eof() const
     std::lock_guard lock(m_mutex);
     if (m_file)
         return std::feof(m_file) != 0;
+    if (m_inMemory)
+        return m_memoryEof;
     return m_archive && m_archive->Eof(m_handle) != 0;
 }

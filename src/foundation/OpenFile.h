@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <span>
 
 class CBigFile;
 
-// What one file-manager id reads from: a loose file, or a member of an archive; a record
-// with neither is empty (a failed open, or a file closed for a volume change) and reads
-// nothing. Readers go through the record itself, whatever it holds. Each call holds the
-// record's own lock from start to end, so the sound timer thread may read a record while
-// the main thread empties it: the emptying waits for the read in progress.
+// What one file-manager id reads from: a loose file, a member of an archive, or bytes held in
+// memory (read-only); a record with none of them is empty (a failed open, or a file closed for a volume change) and
+// reads nothing. Readers go through the record itself, whatever it holds. Each call holds the record's own lock from
+// start to end, so the sound timer thread may read a record while the main thread empties it: the emptying waits for
+// the read in progress.
 class COpenFile {
 public:
     COpenFile() = default;
@@ -24,6 +25,8 @@ public:
     void AttachFile(std::FILE* file);
     // Takes the archive's open member; the record keeps the archive alive until emptied.
     void AttachMember(std::shared_ptr<CBigFile> archive, std::int32_t handle);
+    // Reads the bytes, which must outlive the record's use of them, as a file; writes fail.
+    void AttachMemory(std::span<const std::uint8_t> bytes);
     // Closes the file or the member; the record is empty afterwards.
     void Close();
 
@@ -49,9 +52,15 @@ public:
 
 private:
     void CloseUnlocked();
+    std::uint32_t ReadMemory(void* buffer, std::uint32_t count);
+    bool SeekMemory(std::int64_t offset, int origin);
 
     mutable std::mutex m_mutex;
     std::shared_ptr<CBigFile> m_archive;
     std::int32_t m_handle = -1; // the archive's handle of the open member
     std::FILE* m_file = nullptr;
+    bool m_inMemory = false;
+    std::span<const std::uint8_t> m_memory;
+    std::int64_t m_memoryPosition = 0; // may lie past the end, as a seek on a file may
+    bool m_memoryEof = false;
 };

@@ -264,4 +264,46 @@ TEST_F(DeveloperMode, RecordsSeekTellAndSizeWhatTheyHold)
     files.Close(id);
 }
 
+// A memory file answers every call as the loose file of the same bytes does, and is served
+// by its name before the folders are looked in.
+TEST_F(DeveloperMode, AMemoryFileReadsAsTheLooseFileOfItsBytes)
+{
+    const std::string bytes = "0123456789";
+    root.Write("Datas/CMN/CMN/a.bin", bytes);
+    root.Write("Datas/CMN/CMN/m.bin", "on disc");
+    files.AddMemoryFile("m.bin", std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    std::uint32_t looseId = 0;
+    std::uint32_t memoryId = 0;
+    ASSERT_TRUE(files.Open(looseId, "a.bin", "rb"));
+    ASSERT_TRUE(files.Open(memoryId, "m.bin", "rb"));
+    COpenFile* loose = files.GetOpenFile(looseId);
+    COpenFile* memory = files.GetOpenFile(memoryId);
+    EXPECT_FALSE(memory->IsEmpty());
+    struct Step {
+        std::int64_t offset;
+        int origin;
+        std::uint32_t count; // bytes asked for after the seek
+    };
+    const Step steps[] = {{0, SEEK_SET, 4}, {2, SEEK_CUR, 3},  {-3, SEEK_END, 8}, {-20, SEEK_END, 1},
+                          {5, SEEK_END, 2}, {-1, SEEK_SET, 1}, {0, SEEK_SET, 0},  {9, SEEK_SET, 1}};
+    for (const Step& step : steps) {
+        const std::string context = std::to_string(step.offset) + " from " + std::to_string(step.origin);
+        EXPECT_EQ(memory->Seek(step.offset, step.origin), loose->Seek(step.offset, step.origin)) << context;
+        EXPECT_EQ(memory->Tell(), loose->Tell()) << context;
+        char fromLoose[16] = {};
+        char fromMemory[16] = {};
+        EXPECT_EQ(memory->Read(fromMemory, step.count), loose->Read(fromLoose, step.count)) << context;
+        EXPECT_STREQ(fromMemory, fromLoose) << context;
+        EXPECT_EQ(memory->Eof(), loose->Eof()) << context;
+        EXPECT_EQ(memory->Size(), loose->Size()) << context;
+    }
+    EXPECT_EQ(files.Write(memoryId, "x", 1), 0);
+    EXPECT_EQ(files.GetRemainingSize(memoryId), files.GetRemainingSize(looseId));
+    files.Close(looseId);
+    files.Close(memoryId);
+
+    files.RemoveMemoryFile("m.bin");
+    EXPECT_EQ(OpenAndRead(files, "m.bin"), "on disc");
+}
+
 } // namespace
