@@ -8,9 +8,13 @@
 
 #include "platform/ijl/Ijl.h"
 #include "platform/win32/Sync.h"
+#include "platform/winmm/WaveOut.h"
 #include "sound/Adpcm.h"
 #include "sound/movie/QmvFormat.h"
+#include "sound/movie/QmvSoundRing.h"
 #include "sound/movie/QmvSource.h"
+
+#include <vorbis/vorbisfile.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -46,6 +50,8 @@ public:
     enum Mode : int { WindowMode = 1, BufferMode = 2 };
     // Initialize's flag: make and own a sound library when none is lent.
     static constexpr std::uint8_t OwnLibraryFlag = 0x1;
+    // The waveOut road queues this many buffers of one frame's sound.
+    static constexpr int WaveBufferCount = 32;
 
     // A frame's slot: the frame's chunks, owned. The reader fills it before it puts it in the
     // slot array, so a slot that can be found is complete.
@@ -125,6 +131,10 @@ public:
     std::uint32_t GetTimerPeriod() const { return m_timerPeriod; }
     // The source's offset where the reader reads next.
     std::uint64_t GetReadOffset() const;
+    // The waveOut road's device while it plays; null otherwise.
+    HWAVEOUT GetWaveOut() const { return m_waveOut; }
+    bool OwnsSoundLibrary() const { return m_ownedLibrary != nullptr; }
+    CSoundLibrary* GetSoundLibrary() const { return m_library; }
 
     // ---- frame and chunk access (QmvPlayerFrames.cpp) ----
 
@@ -146,6 +156,7 @@ public:
     static int OnStreamFormat(const char* name, DWORD* bytes, DWORD* rate, DWORD* bits, DWORD* channels, void* player);
     static int OnStreamNotify(void* buffer, DWORD bytes, void* player);
     static void OnTimer(UINT id, UINT message, DWORD_PTR player, DWORD_PTR, DWORD_PTR);
+    static void WaveOutCallback(HWAVEOUT device, UINT message, DWORD_PTR player, DWORD_PTR, DWORD_PTR);
 
 private:
     void ReleaseHandles();
@@ -157,8 +168,20 @@ private:
     bool Running() const;
     // Play's steps past the reader's start.
     int StartClock();
-    int StartSound(const QmvChunk& chunk, QmvAudioKind kind);
+    // Leaves the sound on with its road chosen, or off with the error kept (the timer then
+    // runs), or the player closed.
+    void StartSound(const QmvChunk& chunk, QmvAudioKind kind);
+    bool StartAdpcm(const QmvChunk& chunk);
+    bool StartVorbis(const QmvChunk& chunk);
+    bool OpenVorbis();
+    void CloseVorbis();
+    void OpenWaveOut();
     int StartLibraryRoad();
+    int QueueWaveBuffers();
+    static unsigned AudioThread(void* player);
+    void RunAudio();
+    void StopAudioThread();
+    void CloseWaveOut();
     bool StartTimer(std::uint32_t period);
     void StopTimer();
     void StopClock();
@@ -222,6 +245,20 @@ private:
     std::uint32_t m_pcmBytesPerFrame = 0;
     AdpcmDecodeState m_adpcm;
     std::vector<std::uint8_t> m_firstAdpcmChunk;
+    // waveOut road: the buffers are made once and never move while the device holds them.
+    struct WaveBuffer {
+        WAVEHDR header{};
+        std::vector<std::uint8_t> data;
+    };
+    HWAVEOUT m_waveOut = nullptr;
+    std::vector<WaveBuffer> m_waveBuffers;
+    int m_nextBuffer = 0;
+    HANDLE m_audioSemaphore = nullptr;
+    HANDLE m_audioThread = nullptr;
+    // Vorbis: the decoder reads the ring, which the frames' chunks fill.
+    QmvSoundRing m_ring;
+    OggVorbis_File m_vorbis{};
+    bool m_vorbisOpen = false;
     // synchronisation: unnamed events of this player's own
     HANDLE m_closeEvent = nullptr;
     HANDLE m_runEvent = nullptr;

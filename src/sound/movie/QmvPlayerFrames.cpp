@@ -178,7 +178,9 @@ int QmvPlayer::FailDecode(int code)
 int QmvPlayer::DecodeFrame(int frame, void* sound, std::uint32_t soundBytes)
 {
     std::unique_lock hold(m_lock);
-    if (m_decoding || !Running())
+    // Another clock may have decoded the frame since the caller read the current frame: its
+    // slot is gone, and waiting for it would never end.
+    if (m_decoding || !Running() || frame != m_currentFrame)
         return Ok;
     m_error = Ok;
     m_decoding = true;
