@@ -51,6 +51,13 @@ struct Seen {
     }
 };
 
+// Every sample within tolerance of value.
+bool AllNear(const std::vector<std::int16_t>& samples, int value, int tolerance)
+{
+    return std::all_of(samples.begin(), samples.end(),
+                       [&](std::int16_t sample) { return std::abs(sample - value) <= tolerance; });
+}
+
 std::vector<int> Sequence(int from, int count)
 {
     std::vector<int> out;
@@ -75,7 +82,7 @@ protected:
         SoundTestLibrary::TearDown();
     }
 
-    int Open(const MemoryMovie& movie) { return m_player.Open(movie.Name(), 3); }
+    int Open(const MemoryMovie& movie) { return m_player.Open(movie.Name(), 1); }
 
     int Play(int slots = 16) { return m_player.Play(m_pixels.data(), QmvPlayer::BufferMode, 0, slots); }
 
@@ -272,8 +279,10 @@ TEST_F(QmvPlayerTest, MovieOnTheSoundLibrarysStream)
         // At most one refill, so one frame, a frame's worth of sound.
         EXPECT_LE(now - before, 1u);
         before = now;
-        // The sound stays silent until the frame decoders fill it.
-        EXPECT_EQ(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size()));
+        // The fixture's two seconds of 1000 last 50 frames of the 72 the stream holds.
+        if (step < 40) {
+            EXPECT_TRUE(AllNear(out, 1000, 100)) << step;
+        }
     }
     WaitForTheEnd();
     EXPECT_EQ(m_seen.Frames(), Sequence(0, 40));
@@ -322,7 +331,7 @@ TEST_F(QmvPlayerTest, MovieOnWaveOut)
     for (int frame = 1; frame < 40; ++frame) {
         ASSERT_EQ(WaitForSingleObject(m_event, Patience), WAIT_OBJECT_0);
         ASSERT_EQ(m_seen.Frames(), Sequence(0, frame + 1));
-        EXPECT_EQ(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size()));
+        EXPECT_TRUE(AllNear(out, 990, 100)) << frame;
         out = Step(FrameSteps);
     }
     WaitForTheEnd();
@@ -347,7 +356,7 @@ TEST_F(QmvPlayerTest, OwnLibraryFlag)
         EXPECT_EQ(player.OwnsSoundLibrary(), c.owns);
         EXPECT_EQ(player.GetSoundLibrary() != nullptr, c.owns);
         ASSERT_TRUE(player.SetSource(2, nullptr));
-        ASSERT_EQ(player.Open(movie.Name(), 3), 0);
+        ASSERT_EQ(player.Open(movie.Name(), 1), 0);
         HANDLE event = player.GetFrameEvent();
         ASSERT_EQ(player.Play(m_pixels.data(), QmvPlayer::BufferMode, 0, 16), 0);
         EXPECT_EQ(player.IsAudioViaLibrary(), c.owns);
@@ -436,7 +445,8 @@ TEST_F(QmvPlayerTest, BadMoviesFailOpenOrEndThePlayback)
              return f;
          }(),
          0, 0, 2, QmvPlayer::ReadError},
-        {"frame 1 without a picture", patched(64 + frameSize + 4 + 4, 'X'), 0, 0, 1, QmvPlayer::NoPicture},
+        // Its picture cannot be shown, yet it moves on with the error kept.
+        {"last frame without a picture", patched(64 + 5 * frameSize + 4 + 4, 'X'), 0, 0, 6, QmvPlayer::NoPicture},
         {"no end marker", cut(good.size() - 4), 0, 0, 6, 0},
         {"end marker before the count", patched(16, 9), 0, 0, 6, QmvPlayer::EndOfFrames},
     };
@@ -526,7 +536,7 @@ TEST_F(QmvPlayerTest, ArchiveSourceEndToEnd)
     ASSERT_TRUE(file.OpenArchive(path.c_str(), 0));
     ASSERT_TRUE(m_player.SetSource(1, &file));
 
-    ASSERT_EQ(m_player.Open("Vid\\Intro.qmv", 3), 0);
+    ASSERT_EQ(m_player.Open("Vid\\Intro.qmv", 1), 0);
     ASSERT_TRUE(m_player.SetLoop(true));
     Watch();
     ASSERT_EQ(Play(), 0);
@@ -541,7 +551,7 @@ TEST_F(QmvPlayerTest, ArchiveSourceEndToEnd)
     m_player.Close();
 
     Seen seen;
-    ASSERT_EQ(m_player.Open("Vid\\Silent.qmv", 3), 0);
+    ASSERT_EQ(m_player.Open("Vid\\Silent.qmv", 1), 0);
     ASSERT_TRUE(m_player.SetLoop(false));
     m_event = m_player.GetFrameEvent();
     ASSERT_TRUE(m_player.SetDataCallback(&Seen::OnChunk, &seen));

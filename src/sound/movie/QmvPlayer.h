@@ -10,6 +10,7 @@
 #include "platform/win32/Sync.h"
 #include "platform/winmm/WaveOut.h"
 #include "sound/Adpcm.h"
+#include "sound/movie/QmvAlpha.h"
 #include "sound/movie/QmvFormat.h"
 #include "sound/movie/QmvSoundRing.h"
 #include "sound/movie/QmvSource.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -65,7 +67,19 @@ public:
     // but "IX", "AA" and "BB".
     using DataCallback = void (*)(const std::uint8_t* header, const std::uint8_t* data, std::uint32_t length,
                                   void* context);
-    using AlphaCallback = void (*)(const std::uint8_t* alpha, std::uint32_t length, void* context);
+    // Phase 0, before a frame with an alpha plane is blended: the callback points *picture at
+    // the background (the frame's size, the output format) and sets *pitch to its row pitch in
+    // pixels. Phase 1, after the blend (and the enlargement): *picture is the target and *pitch
+    // the width of what was written there.
+    using AlphaCallback = void (*)(const void** picture, int phase, int* pitch, void* context);
+
+    // The MPEG-4 decoder's output of the last decode: its planes and strides (the decoder's
+    // own Y, U and V planes when the output format is none). No Y plane: no MPEG-4 frame yet.
+    struct VideoImage {
+        int colourSpace = 0;
+        void* plane[4] = {};
+        int stride[4] = {};
+    };
 
     QmvPlayer();
     QmvPlayer(const QmvPlayer&) = delete;
@@ -145,9 +159,20 @@ public:
     // The first chunk of the frame's slot with that tag and stream; null when none.
     const std::uint8_t* FindChunk(int frame, const char* tag, std::uint32_t* length, std::uint8_t stream) const;
 
-    // One frame: waits for its slot, decodes it (picture and sound come with the frame
-    // decoders), hands its chunks to the data callback, frees or keeps the slot and moves on.
+    // One frame: waits for its slot, decodes its picture and its sound, hands its chunks to the
+    // data callback, frees or keeps the slot and moves on. A frame whose picture or sound
+    // cannot be decoded moves on too, its code (4 or 12) kept as the error.
     int DecodeFrame(int frame, void* sound, std::uint32_t soundBytes);
+
+    // ---- frame decoding (QmvPlayerDecode.cpp) ----
+
+    // Bytes used, or -1. The output colour space follows the output format's green width.
+    // type, when given, receives the kind of what was decoded (xvidcore's statistics type).
+    int DecodeVideoFrame(const std::uint8_t* bitstream, void* destination, int length, int* type = nullptr);
+    const VideoImage& GetVideoImage() const { return m_videoImage; }
+    // The whole picture as 3-byte pixels, red first when the header's colour flag is set; false
+    // for a picture that is not the movie's size.
+    bool DecodeJpegFrame(const std::uint8_t* data, void* destination, std::uint32_t length);
     // One read of the reader thread: 0, or the code that ends it (9 at the end marker).
     int ReadFrame();
 
@@ -194,8 +219,16 @@ private:
     // The reader ended or the movie stopped: no slot will come any more.
     bool StoppedLocked() const;
     void ForEachDataChunk(const Slot& slot);
-    // A failed decode: keeps the code and ends the movie through the reader.
-    int FailDecode(int code);
+    // Decoding steps of DecodeFrame; each keeps its failure with KeepError.
+    int DecodePicture(const Slot& slot);
+    int DecodeXvid(std::span<const std::uint8_t> data, void* destination);
+    void AlphaRoad(std::span<const std::uint8_t> alpha);
+    void ScaleToTarget(const std::uint8_t* picture);
+    void DecodeAdpcmSound(const Slot& slot, int frame, std::uint8_t* sound, std::uint32_t bytes);
+    void DecodeVorbisSound(const Slot& slot, int frame, std::uint8_t* sound, std::uint32_t bytes);
+    void KeepError(int code);
+    // Codes after which a frame still moves on.
+    static bool Skippable(int code) { return code == Ok || code == NoPicture || code == SoundDecoding; }
 
     // movie
     QmvHeader m_header;
@@ -289,5 +322,10 @@ private:
     JPEG_CORE_PROPERTIES m_jpeg{};
     bool m_jpegReady = false;
     void* m_videoDecoder = nullptr;
+    VideoImage m_videoImage;
+    // The size of the MPEG-4 stream's last VOL header; 0 before any.
+    int m_videoWidth = 0;
+    int m_videoHeight = 0;
+    std::unique_ptr<QmvAlphaTables> m_alphaTables;
     std::atomic<int> m_error{0};
 };

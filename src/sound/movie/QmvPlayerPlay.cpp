@@ -278,7 +278,7 @@ int QmvPlayer::OnStreamNotify(void* buffer, DWORD bytes, void* player)
     auto* self = static_cast<QmvPlayer*>(player);
     self->DecodeFrame(self->m_currentFrame, buffer, bytes);
     self->FrameDone();
-    return self->m_error == Ok;
+    return Skippable(self->m_error);
 }
 
 void QmvPlayer::OnTimer(UINT, UINT, DWORD_PTR player, DWORD_PTR, DWORD_PTR)
@@ -313,7 +313,7 @@ unsigned QmvPlayer::AudioThread(void* player)
 
 void QmvPlayer::RunAudio()
 {
-    while (Running() && m_error == Ok) {
+    while (Running() && Skippable(m_error)) {
         WaitForSingleObject(m_audioSemaphore, INFINITE);
         if (!Running())
             break;
@@ -322,7 +322,7 @@ void QmvPlayer::RunAudio()
         if (waveOutWrite(m_waveOut, &buffer.header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
             m_error = WaveOutFailure;
         m_nextBuffer = (m_nextBuffer + 1) % WaveBufferCount;
-        if (m_error == Ok)
+        if (Skippable(m_error))
             FrameDone();
     }
 }
