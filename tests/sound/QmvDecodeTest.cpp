@@ -125,6 +125,7 @@ std::vector<std::uint8_t> Movie(int frames, bool audio, Chunks chunksOf)
     header.height = Height;
     header.period = 8;
     header.audio = audio;
+    header.rgbOrder = 1;
     QmvWriter writer(header);
     for (int frame = 0; frame < frames; ++frame) {
         std::vector<QmvWriterChunk> chunks = chunksOf(frame);
