@@ -3,9 +3,11 @@
 
 #include "MovieFixture.h"
 
+#include "qmvpack/XvidEncoder.h"
 #include "sound/movie/QmvFormat.h"
 
 #include <gtest/gtest.h>
+#include <xvid.h>
 
 #include <string>
 
@@ -205,6 +207,53 @@ TEST(QmvFormatTest, TheWritersFramesWalk)
         at += size;
     }
     EXPECT_EQ(file.size(), at + 4);
+}
+
+} // namespace
+
+namespace {
+
+// The writer's MPEG-4 frames, decoded back by xvidcore into blue, green, red, alpha.
+TEST(QmvXvidEncoderTest, FramesDecodeBackToTheirPictures)
+{
+    constexpr int Width = 32;
+    constexpr int Height = 16;
+    QmvXvidEncoder encoder;
+    EXPECT_FALSE(encoder.Create(31, 16, 15));
+    ASSERT_TRUE(encoder.Create(Width, Height, 15));
+    EXPECT_TRUE(encoder.Encode(std::vector<std::uint8_t>(10)).empty());
+    xvid_dec_create_t create{};
+    create.version = XVID_VERSION;
+    ASSERT_EQ(xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr), 0);
+    const std::uint8_t colours[][3] = {{200, 40, 40}, {40, 200, 40}, {40, 40, 200}};
+    for (const auto& colour : colours) {
+        std::vector<std::uint8_t> rgb;
+        for (int i = 0; i < Width * Height; ++i)
+            rgb.insert(rgb.end(), colour, colour + 3);
+        std::vector<std::uint8_t> frame = encoder.Encode(rgb);
+        ASSERT_FALSE(frame.empty());
+        std::vector<std::uint8_t> bgra(Width * Height * 4);
+        xvid_dec_frame_t decode{};
+        decode.version = XVID_VERSION;
+        decode.bitstream = frame.data();
+        decode.length = static_cast<int>(frame.size());
+        decode.output.csp = XVID_CSP_BGRA;
+        decode.output.plane[0] = bgra.data();
+        decode.output.stride[0] = Width * 4;
+        int used = 0;
+        // The first frame's VOL header may come back on its own before the picture.
+        for (int tries = 0; tries < 2 && decode.length > 0; ++tries) {
+            used = xvid_decore(create.handle, XVID_DEC_DECODE, &decode, nullptr);
+            ASSERT_GT(used, 0);
+            decode.bitstream = static_cast<std::uint8_t*>(decode.bitstream) + used;
+            decode.length -= used;
+        }
+        const std::size_t middle = (Height / 2 * Width + Width / 2) * 4;
+        EXPECT_NEAR(bgra[middle + 2], colour[0], 8);
+        EXPECT_NEAR(bgra[middle + 1], colour[1], 8);
+        EXPECT_NEAR(bgra[middle], colour[2], 8);
+    }
+    xvid_decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
 }
 
 } // namespace

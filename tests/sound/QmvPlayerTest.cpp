@@ -51,6 +51,13 @@ struct Seen {
     }
 };
 
+// Every sample within tolerance of value.
+bool AllNear(const std::vector<std::int16_t>& samples, int value, int tolerance)
+{
+    return std::all_of(samples.begin(), samples.end(),
+                       [&](std::int16_t sample) { return std::abs(sample - value) <= tolerance; });
+}
+
 std::vector<int> Sequence(int from, int count)
 {
     std::vector<int> out;
@@ -75,7 +82,7 @@ protected:
         SoundTestLibrary::TearDown();
     }
 
-    int Open(const MemoryMovie& movie) { return m_player.Open(movie.Name(), 3); }
+    int Open(const MemoryMovie& movie) { return m_player.Open(movie.Name(), 1); }
 
     int Play(int slots = 16) { return m_player.Play(m_pixels.data(), QmvPlayer::BufferMode, 0, slots); }
 
@@ -272,12 +279,104 @@ TEST_F(QmvPlayerTest, MovieOnTheSoundLibrarysStream)
         // At most one refill, so one frame, a frame's worth of sound.
         EXPECT_LE(now - before, 1u);
         before = now;
-        // The sound stays silent until the frame decoders fill it.
-        EXPECT_EQ(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size()));
+        // The fixture's two seconds of 1000 last 50 frames of the 72 the stream holds.
+        if (step < 40) {
+            EXPECT_TRUE(AllNear(out, 1000, 100)) << step;
+        }
     }
     WaitForTheEnd();
     EXPECT_EQ(m_seen.Frames(), Sequence(0, 40));
     EXPECT_FALSE(m_player.GetAudioFormat(&stereo, &rate));
+}
+
+TEST_F(QmvPlayerTest, VorbisMovieOnTheSoundLibrarysStream)
+{
+    MemoryMovie movie(MakeMovie({.frames = 40, .sound = true, .vorbis = true}));
+    ASSERT_EQ(Open(movie), 0);
+    Watch();
+    ASSERT_EQ(Play(), 0);
+    ASSERT_TRUE(m_player.HasSound());
+    EXPECT_TRUE(m_player.IsAudioViaLibrary());
+    // trunc(22050 / 25) samples of one channel a frame.
+    EXPECT_EQ(m_player.GetPcmBytesPerFrame(), 882u * 2u);
+    EXPECT_EQ(m_player.GetTotalPcmBytes(), 40u * 1764u);
+    for (int step = 0; step < 60 && m_player.IsRunning(); ++step)
+        Step(FrameSteps);
+    WaitForTheEnd();
+    EXPECT_EQ(m_seen.Frames(), Sequence(0, 40));
+}
+
+TEST_F(QmvPlayerTest, MovieOnWaveOut)
+{
+    MemoryMovie movie(MakeMovie({.frames = 40, .sound = true}));
+    ASSERT_EQ(Open(movie), 0);
+    ASSERT_TRUE(m_player.SetUseSoundLibrary(false));
+    Watch();
+    ASSERT_EQ(Play(), 0);
+    ASSERT_TRUE(m_player.HasSound());
+    EXPECT_FALSE(m_player.IsAudioViaLibrary());
+    HWAVEOUT device = m_player.GetWaveOut();
+    ASSERT_NE(device, nullptr);
+    // Frame 0 came with its 32 frames of sound, one buffer each.
+    EXPECT_TRUE(FrameSignalled());
+    EXPECT_EQ(m_seen.Frames(), Sequence(0, 1));
+    EXPECT_TRUE(m_player.SetVolume(99));
+    DWORD volume = 0;
+    ASSERT_EQ(waveOutGetVolume(device, &volume), MMSYSERR_NOERROR);
+    EXPECT_EQ(volume & 0xFFFF, 64845u);
+    EXPECT_EQ(volume >> 16, 64845u);
+    // Each buffer played comes back with WOM_DONE: the audio thread decodes one more frame
+    // into it. The first block is done once the mixer passes its end.
+    std::vector<std::int16_t> out = Step(FrameSteps + 1);
+    for (int frame = 1; frame < 40; ++frame) {
+        ASSERT_EQ(WaitForSingleObject(m_event, Patience), WAIT_OBJECT_0);
+        ASSERT_EQ(m_seen.Frames(), Sequence(0, frame + 1));
+        EXPECT_TRUE(AllNear(out, 990, 100)) << frame;
+        out = Step(FrameSteps);
+    }
+    WaitForTheEnd();
+    EXPECT_EQ(m_seen.Frames(), Sequence(0, 40));
+    m_player.Close();
+    EXPECT_EQ(m_player.GetWaveOut(), nullptr);
+}
+
+TEST_F(QmvPlayerTest, OwnLibraryFlag)
+{
+    MemoryMovie movie(MakeMovie({.frames = 10, .sound = true}));
+    struct Case {
+        const char* name;
+        std::uint8_t flags;
+        bool owns;
+    };
+    const Case cases[] = {{"own library", QmvPlayer::OwnLibraryFlag, true}, {"none: waveOut", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QmvPlayer player;
+        ASSERT_EQ(player.Initialize(QmvPlayer::InterfaceVersion, c.flags, nullptr, nullptr), 0);
+        EXPECT_EQ(player.OwnsSoundLibrary(), c.owns);
+        EXPECT_EQ(player.GetSoundLibrary() != nullptr, c.owns);
+        ASSERT_TRUE(player.SetSource(2, nullptr));
+        ASSERT_EQ(player.Open(movie.Name(), 1), 0);
+        HANDLE event = player.GetFrameEvent();
+        ASSERT_EQ(player.Play(m_pixels.data(), QmvPlayer::BufferMode, 0, 16), 0);
+        EXPECT_EQ(player.IsAudioViaLibrary(), c.owns);
+        EXPECT_EQ(player.GetWaveOut() != nullptr, !c.owns);
+        for (int step = 0; step < 30 && player.IsRunning(); ++step) {
+            Step(FrameSteps);
+            if (player.GetCurrentFrame() < 10 && !c.owns) {
+                ASSERT_EQ(WaitForSingleObject(event, Patience), WAIT_OBJECT_0);
+            }
+        }
+        while (player.IsRunning())
+            ASSERT_EQ(WaitForSingleObject(event, Patience), WAIT_OBJECT_0);
+        EXPECT_EQ(player.GetCurrentFrame(), 10);
+        player.Close();
+    }
+    // A lent library is never owned, whatever the flag.
+    QmvPlayer lent;
+    ASSERT_EQ(lent.Initialize(QmvPlayer::InterfaceVersion, QmvPlayer::OwnLibraryFlag, &m_library, nullptr), 0);
+    EXPECT_FALSE(lent.OwnsSoundLibrary());
+    EXPECT_EQ(lent.GetSoundLibrary(), &m_library);
 }
 
 TEST_F(QmvPlayerTest, SoundFlagWithoutSoundChunksPlaysOnTheTimer)
@@ -346,7 +445,8 @@ TEST_F(QmvPlayerTest, BadMoviesFailOpenOrEndThePlayback)
              return f;
          }(),
          0, 0, 2, QmvPlayer::ReadError},
-        {"frame 1 without a picture", patched(64 + frameSize + 4 + 4, 'X'), 0, 0, 1, QmvPlayer::NoPicture},
+        // Its picture cannot be shown, yet it moves on with the error kept.
+        {"last frame without a picture", patched(64 + 5 * frameSize + 4 + 4, 'X'), 0, 0, 6, QmvPlayer::NoPicture},
         {"no end marker", cut(good.size() - 4), 0, 0, 6, 0},
         {"end marker before the count", patched(16, 9), 0, 0, 6, QmvPlayer::EndOfFrames},
     };
@@ -387,19 +487,29 @@ TEST_F(QmvPlayerTest, CloseFromEveryState)
     Step(3 * FrameSteps);
     m_player.Close();
     EXPECT_FALSE(m_player.IsRunning());
-    // Running on the timer, and paused.
+    // Running on waveOut, and paused.
     ASSERT_TRUE(m_player.SetUseSoundLibrary(false));
     ASSERT_EQ(Open(movie), 0);
-    ASSERT_EQ(Play(), QmvPlayer::WaveOutFailure);
+    ASSERT_EQ(Play(), 0);
+    EXPECT_NE(m_player.GetWaveOut(), nullptr);
+    Step(3 * FrameSteps);
+    m_player.Pause();
+    m_player.Close();
+    EXPECT_EQ(m_player.GetWaveOut(), nullptr);
+    ASSERT_TRUE(m_player.SetUseSoundLibrary(true));
+    // Running on the timer, and paused.
+    MemoryMovie silent(MakeMovie({.frames = 40}));
+    ASSERT_EQ(Open(silent), 0);
+    ASSERT_EQ(Play(), 0);
     EXPECT_TRUE(m_player.IsRunning());
     Step(3 * FrameSteps);
     m_player.Pause();
     m_player.Close();
     // Ended, with its resources still held.
-    ASSERT_EQ(Open(movie), 0);
+    ASSERT_EQ(Open(silent), 0);
     ASSERT_TRUE(m_player.SetFrameLimit(2));
     m_event = m_player.GetFrameEvent();
-    ASSERT_EQ(Play(), QmvPlayer::WaveOutFailure);
+    ASSERT_EQ(Play(), 0);
     Step(4 * FrameSteps);
     WaitForTheEnd();
     m_player.Close();
@@ -426,7 +536,7 @@ TEST_F(QmvPlayerTest, ArchiveSourceEndToEnd)
     ASSERT_TRUE(file.OpenArchive(path.c_str(), 0));
     ASSERT_TRUE(m_player.SetSource(1, &file));
 
-    ASSERT_EQ(m_player.Open("Vid\\Intro.qmv", 3), 0);
+    ASSERT_EQ(m_player.Open("Vid\\Intro.qmv", 1), 0);
     ASSERT_TRUE(m_player.SetLoop(true));
     Watch();
     ASSERT_EQ(Play(), 0);
@@ -441,7 +551,7 @@ TEST_F(QmvPlayerTest, ArchiveSourceEndToEnd)
     m_player.Close();
 
     Seen seen;
-    ASSERT_EQ(m_player.Open("Vid\\Silent.qmv", 3), 0);
+    ASSERT_EQ(m_player.Open("Vid\\Silent.qmv", 1), 0);
     ASSERT_TRUE(m_player.SetLoop(false));
     m_event = m_player.GetFrameEvent();
     ASSERT_TRUE(m_player.SetDataCallback(&Seen::OnChunk, &seen));

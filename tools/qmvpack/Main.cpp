@@ -1,12 +1,14 @@
-// qmvpack <movie.qmv> <frames folder> <frames per second> jpeg [<sound.wav> [adpcm|vorbis]]
-// Writes a ".qmv" movie of the folder's pictures in name order (JPEG as they are; TGA, raw
-// true colour, encoded to JPEG), with the WAV's sound (16-bit PCM) as ADPCM chunks or as one
-// Ogg Vorbis stream in pieces.
+// qmvpack <movie.qmv> <frames folder> <frames per second> jpeg|xvid [<sound.wav> [adpcm|vorbis]]
+// Writes a ".qmv" movie of the folder's pictures in name order, as JPEG frames (JPEG as they
+// are; TGA, raw true colour, encoded to JPEG) or as MPEG-4 frames encoded with xvidcore, with
+// the WAV's sound (16-bit PCM) as ADPCM chunks or as one Ogg Vorbis stream in pieces.
 #include "apcenc/ApcEncoder.h"
 #include "apcenc/VorbisWriter.h"
 #include "base/ByteReader.h"
+#include "platform/ijl/Ijl.h"
 #include "pictures/JpegWriter.h"
 #include "qmvpack/QmvWriter.h"
+#include "qmvpack/XvidEncoder.h"
 #include "sound/Adpcm.h"
 
 #include <algorithm>
@@ -43,8 +45,14 @@ bool JpegSize(const std::vector<std::uint8_t>& jpeg, std::uint16_t& width, std::
     return false;
 }
 
-// An uncompressed true-colour TGA (24 or 32 bits) as a JPEG; empty for any other TGA.
-std::vector<std::uint8_t> TgaToJpeg(const std::vector<std::uint8_t>& tga)
+struct Picture {
+    std::vector<std::uint8_t> rgb;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+};
+
+// An uncompressed true-colour TGA (24 or 32 bits) as red, green, blue; false for any other.
+bool ReadTga(const std::vector<std::uint8_t>& tga, Picture& picture)
 {
     ByteReader reader(tga);
     const std::uint8_t idLength = reader.U8();
@@ -59,7 +67,7 @@ std::vector<std::uint8_t> TgaToJpeg(const std::vector<std::uint8_t>& tga)
     const std::size_t bytesPerPixel = depth / 8;
     if (reader.Failed() || mapType != 0 || imageType != 2 || (depth != 24 && depth != 32) || width == 0 ||
         height == 0 || reader.Left() < std::size_t{width} * height * bytesPerPixel)
-        return {};
+        return false;
     std::span<const std::uint8_t> pixels = reader.Bytes(std::size_t{width} * height * bytesPerPixel);
     std::vector<std::uint8_t> rgb(std::size_t{width} * height * 3);
     const bool topFirst = (descriptor & 0x20) != 0;
@@ -73,7 +81,33 @@ std::vector<std::uint8_t> TgaToJpeg(const std::vector<std::uint8_t>& tga)
             out[2] = bgr[0];
         }
     }
-    return EncodeJpeg(rgb, width, height, 3);
+    picture = {std::move(rgb), width, height};
+    return true;
+}
+
+// A JPEG decoded through our JPEG layer as red, green, blue; false when it cannot be read.
+bool ReadJpeg(const std::vector<std::uint8_t>& jpeg, Picture& picture)
+{
+    JPEG_CORE_PROPERTIES properties;
+    if (ijlInit(&properties) != IJL_OK)
+        return false;
+    properties.JPGBytes = jpeg.data();
+    properties.JPGSizeBytes = static_cast<std::uint32_t>(jpeg.size());
+    bool read = ijlRead(&properties, IJL_JBUFF_READPARAMS) == IJL_OK && properties.JPGWidth > 0 &&
+                properties.JPGHeight > 0 && properties.JPGWidth <= 0xFFFF && properties.JPGHeight <= 0xFFFF;
+    if (read) {
+        picture.width = static_cast<std::uint16_t>(properties.JPGWidth);
+        picture.height = static_cast<std::uint16_t>(properties.JPGHeight);
+        picture.rgb.assign(std::size_t{picture.width} * picture.height * 3, 0);
+        properties.DIBBytes = picture.rgb.data();
+        properties.DIBWidth = picture.width;
+        properties.DIBHeight = picture.height;
+        properties.DIBChannels = 3;
+        properties.DIBColor = IJL_RGB;
+        read = ijlRead(&properties, IJL_JBUFF_READWHOLEIMAGE) == IJL_OK;
+    }
+    ijlFree(&properties);
+    return read;
 }
 
 int Fail(const char* message, const std::string& detail)
@@ -86,10 +120,10 @@ int Fail(const char* message, const std::string& detail)
 
 int main(int argc, char** argv)
 {
-    if (argc < 5 || std::string(argv[4]) != "jpeg") {
-        std::fprintf(
-            stderr,
-            "usage: qmvpack <movie.qmv> <frames folder> <frames per second> jpeg [<sound.wav> [adpcm|vorbis]]\n");
+    const std::string kind = argc >= 5 ? argv[4] : "";
+    if (kind != "jpeg" && kind != "xvid") {
+        std::fprintf(stderr, "usage: qmvpack <movie.qmv> <frames folder> <frames per second> jpeg|xvid [<sound.wav> "
+                             "[adpcm|vorbis]]\n");
         return 2;
     }
     const float fps = std::stof(argv[3]);
@@ -128,24 +162,36 @@ int main(int argc, char** argv)
             return Fail("cannot split the sound of", argv[5]);
         header.audio = true;
     }
+    QmvXvidEncoder encoder;
     std::vector<std::vector<std::uint8_t>> frames;
     for (const auto& path : pictures) {
-        frames.push_back(ReadAll(path));
-        if (path.extension() == ".tga")
-            frames.back() = TgaToJpeg(frames.back());
-        std::uint16_t width = 0, height = 0;
-        if (!JpegSize(frames.back(), width, height))
+        std::vector<std::uint8_t> bytes = ReadAll(path);
+        Picture picture;
+        const bool tga = path.extension() == ".tga";
+        if (tga ? !ReadTga(bytes, picture) : !JpegSize(bytes, picture.width, picture.height))
             return Fail("not a JPEG or raw true-colour TGA picture:", path.string());
         if (header.width == 0) {
-            header.width = width;
-            header.height = height;
+            header.width = picture.width;
+            header.height = picture.height;
+            if (kind == "xvid" && !encoder.Create(header.width, header.height, static_cast<int>(std::lround(fps))))
+                return Fail("xvidcore cannot encode pictures of the size of", path.string());
         }
-        if (width != header.width || height != header.height)
+        if (picture.width != header.width || picture.height != header.height)
             return Fail("a picture of another size:", path.string());
+        if (kind == "jpeg") {
+            frames.push_back(tga ? EncodeJpeg(picture.rgb, picture.width, picture.height, 3) : bytes);
+            continue;
+        }
+        if (!tga && !ReadJpeg(bytes, picture))
+            return Fail("cannot decode", path.string());
+        frames.push_back(encoder.Encode(picture.rgb));
+        if (frames.back().empty())
+            return Fail("xvidcore cannot encode", path.string());
     }
+    const char* pictureTag = kind == "jpeg" ? "JP" : "XV";
     QmvWriter writer(header);
     for (std::uint32_t frame = 0; frame < frameCount; ++frame) {
-        std::vector<QmvWriterChunk> chunks{{"JP", 0, frames[frame], false}};
+        std::vector<QmvWriterChunk> chunks{{pictureTag, 0, frames[frame], false}};
         if (!sound.empty() && !sound[frame].empty())
             chunks.push_back({soundTag, 0, sound[frame], false});
         writer.AddFrame(chunks);

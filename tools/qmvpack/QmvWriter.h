@@ -20,7 +20,8 @@ struct QmvWriterChunk {
 };
 
 struct QmvWriterHeader {
-    std::uint8_t rgbOrder = 1;
+    // 0: JPEG frames decode to blue, green, red, the order the movie objects present.
+    std::uint8_t rgbOrder = 0;
     std::uint8_t trackCount = 1;
     bool audio = false;
     std::uint16_t width = 0;

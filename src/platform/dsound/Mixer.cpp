@@ -137,22 +137,44 @@ void Mixer::Mix(std::int16_t* out, std::size_t frames)
 
 void Mixer::MixVoice(Voice& voice, float* sum, std::size_t frames, DWORD outputRate)
 {
-    if (voice.frames == 0 || !voice.data) {
-        voice.playing = false;
-        return;
-    }
-    std::uint64_t step = (std::uint64_t{voice.frequency} << FractionBits) / outputRate;
-    std::size_t mixed = 0;
-    bool stereo = voice.channels == 2;
-    if (voice.bits == 8)
-        mixed = stereo ? MixFrames<8, 2>(voice, sum, frames, step) : MixFrames<8, 1>(voice, sum, frames, step);
-    else
-        mixed = stereo ? MixFrames<16, 2>(voice, sum, frames, step) : MixFrames<16, 1>(voice, sum, frames, step);
-    if (mixed < frames) {
+    for (std::size_t done = 0; done < frames;) {
+        if ((voice.frames == 0 || !voice.data) && !Feed(voice)) {
+            voice.playing = false;
+            return;
+        }
+        std::uint64_t step = (std::uint64_t{voice.frequency} << FractionBits) / outputRate;
+        std::size_t mixed = 0;
+        bool stereo = voice.channels == 2;
+        float* at = sum + 2 * done;
+        const std::size_t left = frames - done;
+        if (voice.bits == 8)
+            mixed = stereo ? MixFrames<8, 2>(voice, at, left, step) : MixFrames<8, 1>(voice, at, left, step);
+        else
+            mixed = stereo ? MixFrames<16, 2>(voice, at, left, step) : MixFrames<16, 1>(voice, at, left, step);
+        done += mixed;
+        if (done == frames)
+            return;
+        const std::uint64_t end = std::uint64_t{voice.frames} << FractionBits;
+        if (voice.feed) {
+            voice.position -= std::min(voice.position, end);
+            if (Feed(voice))
+                continue;
+        }
         // A one-shot voice stops with its play cursor at the end.
         voice.playing = false;
-        voice.position = std::uint64_t{voice.frames} << FractionBits;
+        voice.position = end;
+        return;
     }
+}
+
+bool Mixer::Feed(Voice& voice)
+{
+    if (!voice.feed)
+        return false;
+    voice.data = nullptr;
+    voice.frames = 0;
+    voice.feed(voice, voice.feedContext);
+    return voice.playing && voice.data && voice.frames != 0;
 }
 
 void Mixer::SetOutputRate(DWORD rate)

@@ -54,6 +54,8 @@ private:
     static constexpr std::size_t ChunkFrames = 256;
 
     void MixVoice(Voice& voice, float* sum, std::size_t frames, DWORD outputRate);
+    // Asks a fed voice for its next block; false when it has none.
+    static bool Feed(Voice& voice);
 
     std::mutex m_lock;
     std::vector<Voice*> m_voices;

@@ -35,6 +35,13 @@ struct Voice {
     // Linear gains of the left and right output, from the controls above.
     float gainLeft = 1.0f;
     float gainRight = 1.0f;
+
+    // A voice fed block by block (waveOut): when a one-shot voice has played its data to the
+    // end, the mixer calls feed under its lock with the position already moved back by the
+    // block's length; feed may hand the next block and leave the voice playing. Null for the
+    // DirectSound buffers.
+    void (*feed)(Voice& voice, void* context) = nullptr;
+    void* feedContext = nullptr;
 };
 
 } // namespace DSoundDetail

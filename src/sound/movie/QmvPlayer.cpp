@@ -107,6 +107,8 @@ int QmvPlayer::Open(const char* name, int pixelFormat)
     m_jpeg = JPEG_CORE_PROPERTIES{};
     m_jpeg.DIBChannels = 4;
     m_jpegReady = ijlInit(&m_jpeg) == IJL_OK;
+    m_videoImage = VideoImage{};
+    m_videoWidth = m_videoHeight = 0;
     InitVideoDecoder(true);
     return m_error;
 }
@@ -306,6 +308,10 @@ void QmvPlayer::SetAlphaCallback(AlphaCallback callback, void* context)
 {
     m_alphaCallback = callback;
     m_context = context;
+    if (!callback || (m_bits[1] != 5 && m_bits[1] != 6))
+        return;
+    m_alphaTables = std::make_unique<QmvAlphaTables>();
+    BuildAlphaTables(*m_alphaTables, m_bits[1] == 6);
 }
 
 void QmvPlayer::SetRunning(bool running)

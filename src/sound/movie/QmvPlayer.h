@@ -8,15 +8,21 @@
 
 #include "platform/ijl/Ijl.h"
 #include "platform/win32/Sync.h"
+#include "platform/winmm/WaveOut.h"
 #include "sound/Adpcm.h"
+#include "sound/movie/QmvAlpha.h"
 #include "sound/movie/QmvFormat.h"
+#include "sound/movie/QmvSoundRing.h"
 #include "sound/movie/QmvSource.h"
+
+#include <vorbis/vorbisfile.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -46,6 +52,8 @@ public:
     enum Mode : int { WindowMode = 1, BufferMode = 2 };
     // Initialize's flag: make and own a sound library when none is lent.
     static constexpr std::uint8_t OwnLibraryFlag = 0x1;
+    // The waveOut road queues this many buffers of one frame's sound.
+    static constexpr int WaveBufferCount = 32;
 
     // A frame's slot: the frame's chunks, owned. The reader fills it before it puts it in the
     // slot array, so a slot that can be found is complete.
@@ -59,7 +67,19 @@ public:
     // but "IX", "AA" and "BB".
     using DataCallback = void (*)(const std::uint8_t* header, const std::uint8_t* data, std::uint32_t length,
                                   void* context);
-    using AlphaCallback = void (*)(const std::uint8_t* alpha, std::uint32_t length, void* context);
+    // Phase 0, before a frame with an alpha plane is blended: the callback points *picture at
+    // the background (the frame's size, the output format) and sets *pitch to its row pitch in
+    // pixels. Phase 1, after the blend (and the enlargement): *picture is the target and *pitch
+    // the width of what was written there.
+    using AlphaCallback = void (*)(const void** picture, int phase, int* pitch, void* context);
+
+    // The MPEG-4 decoder's output of the last decode: its planes and strides (the decoder's
+    // own Y, U and V planes when the output format is none). No Y plane: no MPEG-4 frame yet.
+    struct VideoImage {
+        int colourSpace = 0;
+        void* plane[4] = {};
+        int stride[4] = {};
+    };
 
     QmvPlayer();
     QmvPlayer(const QmvPlayer&) = delete;
@@ -125,6 +145,10 @@ public:
     std::uint32_t GetTimerPeriod() const { return m_timerPeriod; }
     // The source's offset where the reader reads next.
     std::uint64_t GetReadOffset() const;
+    // The waveOut road's device while it plays; null otherwise.
+    HWAVEOUT GetWaveOut() const { return m_waveOut; }
+    bool OwnsSoundLibrary() const { return m_ownedLibrary != nullptr; }
+    CSoundLibrary* GetSoundLibrary() const { return m_library; }
 
     // ---- frame and chunk access (QmvPlayerFrames.cpp) ----
 
@@ -135,9 +159,20 @@ public:
     // The first chunk of the frame's slot with that tag and stream; null when none.
     const std::uint8_t* FindChunk(int frame, const char* tag, std::uint32_t* length, std::uint8_t stream) const;
 
-    // One frame: waits for its slot, decodes it (picture and sound come with the frame
-    // decoders), hands its chunks to the data callback, frees or keeps the slot and moves on.
+    // One frame: waits for its slot, decodes its picture and its sound, hands its chunks to the
+    // data callback, frees or keeps the slot and moves on. A frame whose picture or sound
+    // cannot be decoded moves on too, its code (4 or 12) kept as the error.
     int DecodeFrame(int frame, void* sound, std::uint32_t soundBytes);
+
+    // ---- frame decoding (QmvPlayerDecode.cpp) ----
+
+    // Bytes used, or -1. The output colour space follows the output format's green width.
+    // type, when given, receives the kind of what was decoded (xvidcore's statistics type).
+    int DecodeVideoFrame(const std::uint8_t* bitstream, void* destination, int length, int* type = nullptr);
+    const VideoImage& GetVideoImage() const { return m_videoImage; }
+    // The whole picture as 3-byte pixels, red first when the header's colour flag is set; false
+    // for a picture that is not the movie's size.
+    bool DecodeJpegFrame(const std::uint8_t* data, void* destination, std::uint32_t length);
     // One read of the reader thread: 0, or the code that ends it (9 at the end marker).
     int ReadFrame();
 
@@ -146,6 +181,7 @@ public:
     static int OnStreamFormat(const char* name, DWORD* bytes, DWORD* rate, DWORD* bits, DWORD* channels, void* player);
     static int OnStreamNotify(void* buffer, DWORD bytes, void* player);
     static void OnTimer(UINT id, UINT message, DWORD_PTR player, DWORD_PTR, DWORD_PTR);
+    static void WaveOutCallback(HWAVEOUT device, UINT message, DWORD_PTR player, DWORD_PTR, DWORD_PTR);
 
 private:
     void ReleaseHandles();
@@ -157,8 +193,20 @@ private:
     bool Running() const;
     // Play's steps past the reader's start.
     int StartClock();
-    int StartSound(const QmvChunk& chunk, QmvAudioKind kind);
+    // Leaves the sound on with its road chosen, or off with the error kept (the timer then
+    // runs), or the player closed.
+    void StartSound(const QmvChunk& chunk, QmvAudioKind kind);
+    bool StartAdpcm(const QmvChunk& chunk);
+    bool StartVorbis(const QmvChunk& chunk);
+    bool OpenVorbis();
+    void CloseVorbis();
+    void OpenWaveOut();
     int StartLibraryRoad();
+    int QueueWaveBuffers();
+    static unsigned AudioThread(void* player);
+    void RunAudio();
+    void StopAudioThread();
+    void CloseWaveOut();
     bool StartTimer(std::uint32_t period);
     void StopTimer();
     void StopClock();
@@ -171,8 +219,16 @@ private:
     // The reader ended or the movie stopped: no slot will come any more.
     bool StoppedLocked() const;
     void ForEachDataChunk(const Slot& slot);
-    // A failed decode: keeps the code and ends the movie through the reader.
-    int FailDecode(int code);
+    // Decoding steps of DecodeFrame; each keeps its failure with KeepError.
+    int DecodePicture(const Slot& slot);
+    int DecodeXvid(std::span<const std::uint8_t> data, void* destination);
+    void AlphaRoad(std::span<const std::uint8_t> alpha);
+    void ScaleToTarget(const std::uint8_t* picture);
+    void DecodeAdpcmSound(const Slot& slot, int frame, std::uint8_t* sound, std::uint32_t bytes);
+    void DecodeVorbisSound(const Slot& slot, int frame, std::uint8_t* sound, std::uint32_t bytes);
+    void KeepError(int code);
+    // Codes after which a frame still moves on.
+    static bool Skippable(int code) { return code == Ok || code == NoPicture || code == SoundDecoding; }
 
     // movie
     QmvHeader m_header;
@@ -222,6 +278,20 @@ private:
     std::uint32_t m_pcmBytesPerFrame = 0;
     AdpcmDecodeState m_adpcm;
     std::vector<std::uint8_t> m_firstAdpcmChunk;
+    // waveOut road: the buffers are made once and never move while the device holds them.
+    struct WaveBuffer {
+        WAVEHDR header{};
+        std::vector<std::uint8_t> data;
+    };
+    HWAVEOUT m_waveOut = nullptr;
+    std::vector<WaveBuffer> m_waveBuffers;
+    int m_nextBuffer = 0;
+    HANDLE m_audioSemaphore = nullptr;
+    HANDLE m_audioThread = nullptr;
+    // Vorbis: the decoder reads the ring, which the frames' chunks fill.
+    QmvSoundRing m_ring;
+    OggVorbis_File m_vorbis{};
+    bool m_vorbisOpen = false;
     // synchronisation: unnamed events of this player's own
     HANDLE m_closeEvent = nullptr;
     HANDLE m_runEvent = nullptr;
@@ -252,5 +322,10 @@ private:
     JPEG_CORE_PROPERTIES m_jpeg{};
     bool m_jpegReady = false;
     void* m_videoDecoder = nullptr;
+    VideoImage m_videoImage;
+    // The size of the MPEG-4 stream's last VOL header; 0 before any.
+    int m_videoWidth = 0;
+    int m_videoHeight = 0;
+    std::unique_ptr<QmvAlphaTables> m_alphaTables;
     std::atomic<int> m_error{0};
 };

@@ -161,26 +161,13 @@ bool QmvPlayer::StoppedLocked() const
     return m_readerExited || !Running() || WaitForSingleObject(m_closeEvent, 0) == WAIT_OBJECT_0;
 }
 
-int QmvPlayer::FailDecode(int code)
-{
-    {
-        std::lock_guard hold(m_lock);
-        m_error = code;
-        m_decoding = false;
-    }
-    m_stopReading = true;
-    // Wakes a reader that waits for a free slot, so that it sees the failure and ends the movie.
-    ReleaseSemaphore(m_freeSlots, 1, nullptr);
-    m_changed.notify_all();
-    return code;
-}
-
 int QmvPlayer::DecodeFrame(int frame, void* sound, std::uint32_t soundBytes)
 {
     std::unique_lock hold(m_lock);
-    if (m_decoding || !Running())
+    // Another clock may have decoded the frame since the caller read the current frame: its
+    // slot is gone, and waiting for it would never end.
+    if (m_decoding || !Running() || frame != m_currentFrame)
         return Ok;
-    m_error = Ok;
     m_decoding = true;
     Slot* slot = nullptr;
     m_changed.wait(hold, [&] { return (slot = FindSlotLocked(frame)) != nullptr || StoppedLocked(); });
@@ -190,14 +177,19 @@ int QmvPlayer::DecodeFrame(int frame, void* sound, std::uint32_t soundBytes)
         m_changed.notify_all();
         return Ok;
     }
+    // The error of the frame before stays until a frame is there to decode.
+    m_error = Ok;
     hold.unlock();
     // Only the decode frees a slot while the movie runs, so this one stays while it is used.
-    QmvChunk picture;
-    if (!FindQmvChunk(slot->data, "XV", 0, picture) && !FindQmvChunk(slot->data, "JP", 0, picture))
-        return FailDecode(NoPicture);
-    // The picture and sound decoders fill these; until then the sound is silence.
-    if (m_audioOn && sound && soundBytes)
-        std::memset(sound, 0, soundBytes);
+    // A picture or sound that cannot be decoded leaves the previous picture or silence; the
+    // frame moves on all the same, so that the clock and the caller waiting for frames do.
+    KeepError(DecodePicture(*slot));
+    if (m_audioOn && sound && soundBytes) {
+        if (m_ring.Capacity() != 0)
+            DecodeVorbisSound(*slot, frame, static_cast<std::uint8_t*>(sound), soundBytes);
+        else
+            DecodeAdpcmSound(*slot, frame, static_cast<std::uint8_t*>(sound), soundBytes);
+    }
     if (m_dataCallback)
         ForEachDataChunk(*slot);
     hold.lock();

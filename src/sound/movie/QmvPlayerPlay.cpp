@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -99,34 +100,102 @@ int QmvPlayer::StartClock()
         }
         if (kind == QmvAudioKind::None)
             m_audioOn = false;
-        else if (StartSound(chunk, kind) != Ok && m_audioOn)
+        else
+            StartSound(chunk, kind);
+        if (!m_open)
             return m_error;
     }
     if (!m_audioOn) {
         StartTimer(PeriodOf(m_framesPerSecond));
         return m_error;
     }
-    return StartLibraryRoad();
+    if (m_library && m_useSoundLibrary)
+        return StartLibraryRoad();
+    return QueueWaveBuffers();
 }
 
-int QmvPlayer::StartSound(const QmvChunk& chunk, QmvAudioKind kind)
+void QmvPlayer::StartSound(const QmvChunk& chunk, QmvAudioKind kind)
+{
+    const bool started = kind == QmvAudioKind::Adpcm ? StartAdpcm(chunk) : StartVorbis(chunk);
+    if (!started) {
+        m_audioOn = false;
+        m_error = SoundDecoding;
+        return;
+    }
+    if (!(m_library && m_useSoundLibrary))
+        OpenWaveOut();
+}
+
+bool QmvPlayer::StartAdpcm(const QmvChunk& chunk)
 {
     QmvAdpcmLayout layout;
-    // Only the ADPCM sound is read here; the Vorbis decoding comes with the frame decoders.
-    if (kind != QmvAudioKind::Adpcm || !QmvAdpcmGeometry(chunk.data.size(), m_frameCount, layout) ||
-        Adpcm_DecodeBegin(chunk.data.data(), &m_adpcm) != AdpcmOk) {
-        m_audioOn = false;
-        return m_error = SoundDecoding;
-    }
+    if (!QmvAdpcmGeometry(chunk.data.size(), m_frameCount, layout) ||
+        Adpcm_DecodeBegin(chunk.data.data(), &m_adpcm) != AdpcmOk)
+        return false;
     std::uint32_t ignored = 0;
     Adpcm_ReadHeader(chunk.data.data(), &ignored, &m_sampleRate, &m_stereo);
     m_pcmBytesPerFrame = layout.pcmBytesPerFrame;
     m_totalPcmBytes = layout.totalPcmBytes;
-    if (m_library && m_useSoundLibrary)
-        return Ok;
-    // No waveOut road yet: the movie plays on silently on the frame timer.
-    m_audioOn = false;
-    return m_error = WaveOutFailure;
+    return true;
+}
+
+bool QmvPlayer::StartVorbis(const QmvChunk& chunk)
+{
+    if (!m_ring.Reset(chunk.data, 2 * chunk.data.size()) || !OpenVorbis())
+        return false;
+    const vorbis_info* info = ov_info(&m_vorbis, -1);
+    if (!info || info->rate <= 0 || info->channels < 1 || info->channels > 2) {
+        CloseVorbis();
+        return false;
+    }
+    m_sampleRate = static_cast<std::uint32_t>(info->rate);
+    m_stereo = info->channels == 2;
+    const auto samplesPerFrame = static_cast<std::uint32_t>(static_cast<float>(m_sampleRate) / m_framesPerSecond);
+    m_pcmBytesPerFrame = static_cast<std::uint32_t>(info->channels) * samplesPerFrame * 2;
+    m_totalPcmBytes = std::uint64_t{m_pcmBytesPerFrame} * static_cast<std::uint64_t>(m_frameCount);
+    return true;
+}
+
+bool QmvPlayer::OpenVorbis()
+{
+    const ov_callbacks callbacks = {&QmvSoundRing::RingRead, &QmvSoundRing::RingSeek, &QmvSoundRing::RingClose,
+                                    &QmvSoundRing::RingTell};
+    m_vorbisOpen = ov_open_callbacks(&m_ring, &m_vorbis, nullptr, 0, callbacks) == 0;
+    return m_vorbisOpen;
+}
+
+void QmvPlayer::CloseVorbis()
+{
+    if (m_vorbisOpen)
+        ov_clear(&m_vorbis);
+    m_vorbisOpen = false;
+}
+
+void QmvPlayer::OpenWaveOut()
+{
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = m_stereo ? 2 : 1;
+    format.nSamplesPerSec = m_sampleRate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = static_cast<WORD>(format.nChannels * 2);
+    format.nAvgBytesPerSec = m_sampleRate * format.nBlockAlign;
+    format.cbSize = 0;
+    if (waveOutOpen(&m_waveOut, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&WaveOutCallback),
+                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
+        // The movie plays on silently on the frame timer.
+        m_waveOut = nullptr;
+        m_audioOn = false;
+        m_error = WaveOutFailure;
+        return;
+    }
+    m_audioSemaphore = CreateSemaphoreA(nullptr, 0, WaveBufferCount, nullptr);
+    m_audioThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &AudioThread, this, 0, nullptr));
+    if (!m_audioThread) {
+        m_error = ThreadFailure;
+        Close();
+        m_error = ThreadFailure;
+    }
 }
 
 int QmvPlayer::StartLibraryRoad()
@@ -152,6 +221,46 @@ int QmvPlayer::StartLibraryRoad()
     return m_error;
 }
 
+int QmvPlayer::QueueWaveBuffers()
+{
+    const std::size_t bytes = m_pcmBytesPerFrame;
+    std::vector<std::uint8_t> scratch;
+    try {
+        scratch.assign(bytes * WaveBufferCount, 0);
+        m_waveBuffers.resize(WaveBufferCount);
+        for (WaveBuffer& buffer : m_waveBuffers)
+            buffer.data.assign(bytes, 0);
+    } catch (const std::bad_alloc&) {
+        m_error = NoMemory;
+        Close();
+        return NoMemory;
+    }
+    // Frame 0 with its 32 frames of sound, as the library road's first fill.
+    DecodeFrame(m_currentFrame, scratch.data(), static_cast<std::uint32_t>(scratch.size()));
+    const int decoded = m_error;
+    FrameDone();
+    for (int index = 0; index < WaveBufferCount; ++index) {
+        WaveBuffer& buffer = m_waveBuffers[static_cast<std::size_t>(index)];
+        buffer.header.lpData = reinterpret_cast<LPSTR>(buffer.data.data());
+        buffer.header.dwBufferLength = static_cast<DWORD>(bytes);
+        if (waveOutPrepareHeader(m_waveOut, &buffer.header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
+            m_error = NoMemory;
+            Close();
+            return NoMemory;
+        }
+        std::memcpy(buffer.data.data(), scratch.data() + std::size_t(index) * bytes, bytes);
+        if (waveOutWrite(m_waveOut, &buffer.header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
+            m_error = WaveOutFailure;
+            break;
+        }
+    }
+    m_nextBuffer = 0;
+    m_audioViaLibrary = false;
+    if (m_error == Ok)
+        m_error = decoded;
+    return m_error;
+}
+
 // ---- the clocks ----
 
 int QmvPlayer::OnStreamFormat(const char*, DWORD* bytes, DWORD* rate, DWORD* bits, DWORD* channels, void* player)
@@ -169,7 +278,7 @@ int QmvPlayer::OnStreamNotify(void* buffer, DWORD bytes, void* player)
     auto* self = static_cast<QmvPlayer*>(player);
     self->DecodeFrame(self->m_currentFrame, buffer, bytes);
     self->FrameDone();
-    return self->m_error == Ok;
+    return Skippable(self->m_error);
 }
 
 void QmvPlayer::OnTimer(UINT, UINT, DWORD_PTR player, DWORD_PTR, DWORD_PTR)
@@ -187,6 +296,35 @@ void QmvPlayer::OnTimer(UINT, UINT, DWORD_PTR player, DWORD_PTR, DWORD_PTR)
         self->FrameDone();
     }
     self->m_inCallback = false;
+}
+
+void QmvPlayer::WaveOutCallback(HWAVEOUT, UINT message, DWORD_PTR player, DWORD_PTR, DWORD_PTR)
+{
+    if (message == WOM_DONE)
+        ReleaseSemaphore(reinterpret_cast<QmvPlayer*>(player)->m_audioSemaphore, 1, nullptr);
+}
+
+unsigned QmvPlayer::AudioThread(void* player)
+{
+    auto* self = static_cast<QmvPlayer*>(player);
+    self->RunAudio();
+    return static_cast<unsigned>(self->m_error.load());
+}
+
+void QmvPlayer::RunAudio()
+{
+    while (Running() && Skippable(m_error)) {
+        WaitForSingleObject(m_audioSemaphore, INFINITE);
+        if (!Running())
+            break;
+        WaveBuffer& buffer = m_waveBuffers[static_cast<std::size_t>(m_nextBuffer)];
+        DecodeFrame(m_currentFrame, buffer.data.data(), m_pcmBytesPerFrame);
+        if (waveOutWrite(m_waveOut, &buffer.header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
+            m_error = WaveOutFailure;
+        m_nextBuffer = (m_nextBuffer + 1) % WaveBufferCount;
+        if (Skippable(m_error))
+            FrameDone();
+    }
 }
 
 void QmvPlayer::FrameDone()
@@ -236,6 +374,8 @@ void QmvPlayer::Pause()
     }
     if (m_audioViaLibrary)
         m_library->PauseHandle(m_stream);
+    else if (m_waveOut)
+        waveOutPause(m_waveOut);
 }
 
 void QmvPlayer::Resume()
@@ -246,6 +386,8 @@ void QmvPlayer::Resume()
     }
     if (m_audioViaLibrary)
         m_library->ContinueHandle(m_stream);
+    else if (m_waveOut)
+        waveOutRestart(m_waveOut);
 }
 
 bool QmvPlayer::SetVolume(int volume)
@@ -253,8 +395,11 @@ bool QmvPlayer::SetVolume(int volume)
     if (volume >= 100 || volume < 0)
         return false;
     if (m_audioOn && Running()) {
+        const DWORD channel = 655u * static_cast<DWORD>(volume);
         if (m_audioViaLibrary)
             m_library->SetHandleVolume(m_stream, volume);
+        else if (m_waveOut)
+            waveOutSetVolume(m_waveOut, channel | channel << 16);
         return true;
     }
     m_volume = volume;
@@ -272,6 +417,8 @@ void QmvPlayer::SetPlaybackRate(float rate)
     const float sampleRate = movieRate == 0.0f ? rate : static_cast<float>(m_sampleRate) * rate / movieRate;
     if (m_audioViaLibrary)
         m_library->SetHandleFrequency(m_stream, static_cast<DWORD>(sampleRate));
+    else if (m_waveOut && m_sampleRate != 0)
+        waveOutSetPlaybackRate(m_waveOut, static_cast<DWORD>(sampleRate / static_cast<float>(m_sampleRate) * 65536.0f));
 }
 
 bool QmvPlayer::GetAudioFormat(bool* stereo, int* sampleRate) const
@@ -292,9 +439,39 @@ int QmvPlayer::BufferedFrameCount() const
 
 // ---- Close: the clock first, then the reader, then the memory ----
 
+void QmvPlayer::StopAudioThread()
+{
+    if (m_waveOut && !m_waveBuffers.empty())
+        waveOutReset(m_waveOut);
+    if (!m_audioThread)
+        return;
+    ReleaseSemaphore(m_audioSemaphore, 1, nullptr);
+    WaitForSingleObject(m_audioThread, INFINITE);
+    CloseHandle(m_audioThread);
+    m_audioThread = nullptr;
+}
+
+void QmvPlayer::CloseWaveOut()
+{
+    if (m_waveOut) {
+        waveOutReset(m_waveOut);
+        for (WaveBuffer& buffer : m_waveBuffers)
+            waveOutUnprepareHeader(m_waveOut, &buffer.header, sizeof(WAVEHDR));
+        // Returns once the device's thread has sent its last WOM_DONE.
+        waveOutClose(m_waveOut);
+    }
+    m_waveOut = nullptr;
+    m_waveBuffers.clear();
+    if (m_audioSemaphore)
+        CloseHandle(m_audioSemaphore);
+    m_audioSemaphore = nullptr;
+}
+
 void QmvPlayer::StopClock()
 {
+    StopAudioThread();
     StopTimer();
+    CloseWaveOut();
     if (m_stream)
         m_library->StopStream(m_stream);
     m_stream = nullptr;
@@ -347,6 +524,8 @@ void QmvPlayer::Close()
         m_loopState = 1;
     FreeWorkBuffers();
     m_firstAdpcmChunk = {};
+    CloseVorbis();
+    m_ring.Free();
     if (m_jpegReady)
         ijlFree(&m_jpeg);
     m_jpegReady = false;
