@@ -430,7 +430,7 @@ TEST_F(SceneKindsTest, ALevelFromAnArchiveIsEnteredUpdatedAndDrawn)
             {{"wind.wav"}}},
            {CScene::TypeFixedView, "Desk", "Scp\\Room.scp", 1.0f, {Painting("view", ItemFixedView)}, {}}},
           {{"decor.wav"}},
-          "Hall.db"}}};
+          "Hall"}}};
     Put(LevelPack::WriteLevel(written), Storage::ArchiveMember);
     std::string name;
     std::unique_ptr<CLevel> loaded;
