@@ -11,6 +11,7 @@
 #include "bfpack/BigFileWriter.h"
 #include "levelpack/LevelWriter.h"
 
+#include "FrameScene.h"
 #include "WorldDoubles.h"
 
 #include <cstring>
@@ -82,11 +83,14 @@ public:
         CBigFileWriter archive;
         archive.AddFile("Lvl\\level.lvl", bytes, CBigFileWriter::Storage::Compressed);
         archive.AddFile("Scp\\Room.scp", SceneRecordingScript("ROOM"), CBigFileWriter::Storage::Compressed);
+        // The 3D data a decor "Hall" reads: a scene of no records.
+        archive.AddFile("db\\Hall.db", DescribedDbFile(""), CBigFileWriter::Storage::Compressed);
         root.Write("Datas/cd1/cmn_cmn.bf", "");
         archive.Save(root.Path() + "/Datas/cd1/cmn_cmn.bf");
         Store("INS\\Install.ins", "AddBigFile(\"cmn_cmn.bf\",0,1)\n"
                                   "AddFile(\"Lvl\\level.lvl\",0,1)\n"
-                                  "AddFile(\"Scp\\Room.scp\",0,1)\n");
+                                  "AddFile(\"Scp\\Room.scp\",0,1)\n"
+                                  "AddFile(\"db\\Hall.db\",0,1)\n");
         Files().LoadManifest("INS\\Install.ins");
     }
 };
