@@ -75,6 +75,7 @@ public:
     {
         if (storage == Storage::LooseFile) {
             Store("Lvl\\level.lvl", std::string(bytes.begin(), bytes.end()));
+            Store("db\\Hall.db", DescribedDbFile(""));
             return;
         }
         itemCore->developerMode = false;

@@ -66,7 +66,7 @@ LevelPack::Scene Scene(const std::string& name, std::uint32_t type, std::vector<
 
 LevelPack::Level OneDecor(std::vector<LevelPack::Scene> scenes, std::vector<AmbianceSound> ambiance = {})
 {
-    return {"Manor", {{"Hall", std::move(scenes), std::move(ambiance), "Hall.db"}}};
+    return {"Manor", {{"Hall", std::move(scenes), std::move(ambiance), "Hall"}}};
 }
 
 class LevelFileTest : public testing::TestWithParam<Storage>, public LevelFileFolder {
@@ -128,7 +128,7 @@ TEST_P(LevelFileTest, ReadsTheRecordsAndTheirEdgeCases)
                                         {{"Decor.WAV"}}));
          },
          true,
-         "'Manor' [Hall db 'Hall.db' amb decor.wav (Empty warp 1 vol 0 script Scp\\Room.scp: b amb) (Fixed fixed 2 "
+         "'Manor' [Hall db 'Hall' amb decor.wav (Empty warp 1 vol 0 script Scp\\Room.scp: b amb) (Fixed fixed 2 "
          "vol 0.25 script Scp\\Room.scp: amb fire.wav rain.wav) (Other warp 9 vol 1 script Scp\\Room.scp: amb) "
          "(Warp_1 warp 0 vol 1 script Scp\\Room.scp: a amb wind.wav)]",
          {},
@@ -139,7 +139,7 @@ TEST_P(LevelFileTest, ReadsTheRecordsAndTheirEdgeCases)
                  {Scene("Warp_1", 0, {FileFake("a"), {"b", "CMissingItem", {1, 2, 3, 4, 5}}, FileFake("c")})}));
          },
          true,
-         "'Manor' [Hall db 'Hall.db' amb (Warp_1 warp 0 vol 1 script Scp\\Room.scp: a c amb)]",
+         "'Manor' [Hall db 'Hall' amb (Warp_1 warp 0 vol 1 script Scp\\Room.scp: a c amb)]",
          {"CMissingItem introuvable", "Erreur( CSceneLoader \\ Create ):Erreur lecture item !\n"},
          {}},
         {"a failing Loader between two good items",
@@ -148,7 +148,7 @@ TEST_P(LevelFileTest, ReadsTheRecordsAndTheirEdgeCases)
                  {Scene("Warp_1", 0, {FileFake("a"), FileFake("b", ItemZone, false, {}, true), FileFake("c")})}));
          },
          true,
-         "'Manor' [Hall db 'Hall.db' amb (Warp_1 warp 0 vol 1 script Scp\\Room.scp: a c amb)]",
+         "'Manor' [Hall db 'Hall' amb (Warp_1 warp 0 vol 1 script Scp\\Room.scp: a c amb)]",
          {"Erreur( CSceneLoader \\ Create ):Erreur lecture item !\n"},
          {}},
         {"two scenes of one name fail the decor",
@@ -166,7 +166,7 @@ TEST_P(LevelFileTest, ReadsTheRecordsAndTheirEdgeCases)
              return WriteLevel(twice);
          },
          false,
-         "'Manor' [Hall db 'Hall.db' amb (Warp_1 warp 0 vol 1 script Scp\\Room.scp: amb)]",
+         "'Manor' [Hall db 'Hall' amb (Warp_1 warp 0 vol 1 script Scp\\Room.scp: amb)]",
          {},
          {"Erreur"}},
         {"a script name naming a folder fails the scene",

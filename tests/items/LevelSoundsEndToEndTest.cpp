@@ -12,7 +12,7 @@
 #include "app/ViewServices.h"
 #include "app/ZoneServices.h"
 #include "core/world/Decor.h"
-#include "core/world/FrameRecord.h"
+#include "core/FrameScene.h"
 #include "core/world/Level.h"
 #include "items/WarpItem.h"
 #include "levelpack/LevelDescription.h"
@@ -161,10 +161,9 @@ protected:
         frameCore->PostLoadLevel("Lvl\\manor.lvl");
         Pass();
         ASSERT_EQ(frameCore->GetLevels().count("Manor"), 1u) << Log();
-        // The guard stands 100 to the right of the panorama's centre (no ".db" frames yet).
-        const CFrameRecord guard[] = {{"gur", {100.0f, 0.0f, 0.0f}, CQuaternion(), 1.0f},
-                                      {"gurd", {100.0f, 0.0f, 0.0f}, CQuaternion(), 1.0f}};
-        frameCore->GetLevels().at("Manor")->GetDecors().at("Hall")->LoadFrames(guard, {});
+        // The guard stands 100 to the right of the panorama's centre (its decor has no ".db" scene).
+        frameCore->GetLevels().at("Manor")->GetDecors().at("Hall")->LoadFrames(
+            FrameScene({FrameNode("gur", {100.0f, 0.0f, 0.0f}), FrameNode("gurd", {100.0f, 0.0f, 0.0f})}));
         frameCore->PostSetCurLevel("Manor", "Hall", "Landing", "");
         MoveMouseTo(320, 240);
         ASSERT_TRUE(PassUntilScene("Landing")) << Log();
