@@ -189,6 +189,10 @@ void CCore::Destroy()
         m_recorder->Clear();
         m_recorder.reset();
     }
+    if (m_world) {
+        m_world->Destroy();
+        m_world.reset();
+    }
 
     ReleaseSprLib();
     // The wrappers only borrow the device's surfaces: letting go is their release.

@@ -30,6 +30,7 @@
 #include "script/ScriptLink.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundLink.h"
+#include "world3d/3DWorld.h"
 
 #include <array>
 #include <cstdint>
@@ -377,6 +378,8 @@ public:
     void UpdateDecorClock() override;
     // The developer keys' recorder, made at start-up; null before and after.
     CInputRecorder* GetInputRecorder() const { return m_recorder.get(); }
+    // The 3D world, made at start-up right after the recorder; null before and after.
+    virtual C3DWorld* Get3DWorld() const { return m_world.get(); }
 
     // The pending scene change and camera that the next frame applies.
     struct CPendingScene {
@@ -841,6 +844,7 @@ private:
     std::string m_commandResult;
     CDataBase m_dataBase;
     std::unique_ptr<CInputRecorder> m_recorder;
+    std::unique_ptr<C3DWorld> m_world;
     // In developer mode while "alt" is down: "f10" starts a recording, "f12" plays
     // "scp/sequence.rec", "f11" writes the recording into the data folder, in that order.
     void ServeRecorderKeys();

@@ -137,6 +137,8 @@ bool CCore::Create(const CCoreCreateInfo* info)
         return false;
     m_created = true;
     m_recorder = std::make_unique<CInputRecorder>();
+    m_world = std::make_unique<C3DWorld>();
+    m_world->Initialize();
 
     ConfigureCameras();
     m_processorClock = GetCPUSpeed();

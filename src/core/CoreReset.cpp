@@ -20,6 +20,8 @@ bool CCore::ResetDisplay()
     ReleaseItems();
     if (m_transition)
         m_transition->Release();
+    if (m_world)
+        m_world->ReleaseSurfaces();
 
     if (m_hardware)
         for (auto entry = m_spritePool.rbegin(); entry != m_spritePool.rend(); ++entry)
@@ -70,6 +72,8 @@ bool CCore::ResetDisplay()
     }
 
     ConfigureScreenCamera();
+    if (m_world)
+        m_world->RestoreSurfaces();
     if (m_transition)
         m_transition->Refresh();
     RefreshItems();

@@ -12,6 +12,7 @@
 #include "display/input/Input.h"
 #include "foundation/Camera.h"
 #include "foundation/DebugLog.h"
+#include "foundation/Exception.h"
 #include "foundation/FileManager.h"
 #include "core/world/Decor.h"
 #include "core/world/FixedView3DItemBase.h"
@@ -22,6 +23,8 @@
 #include "platform/win32/AsciiCase.h"
 #include "platform/win32/Time.h"
 #include "script/ScriptManager.h"
+#include "world3d/3DWorld.h"
+#include "world3d/DbScene.h"
 
 #include <array>
 #include <cstring>
@@ -428,7 +431,13 @@ void CSpwItem::SetPosition(float x, float y)
     m_hasScreenPos = !(x == -1.0f && y == -1.0f);
 }
 
-void CSpwItem::UpdatePlace() { m_position = m_transform.GetPosition(CTransform::Root); }
+void CSpwItem::UpdatePlace()
+{
+    if (m_hasCurrent)
+        CKeyTrack::EvaluatePose(m_keyTrack, static_cast<float>(m_current->second.frame), m_transform,
+                                CKeyTrack::PoseItems);
+    m_position = m_transform.GetPosition(CTransform::Root);
+}
 
 Sound3DParams* CSpwItem::FindStateSound(const std::string& animation) const
 {
@@ -504,6 +513,7 @@ std::string CSpwItem::GetLongSpriteKey() const
 bool CSpwItem::AnchorInScene()
 {
     m_transform = CTransform();
+    m_keyTrack = CKeyTrack();
     const std::string longKey = GetLongSpriteKey();
     const std::string shortKey = GetSpriteKey();
     auto* view = m_scene && m_scene->GetSceneType() == CScene::TypeFixedView
@@ -520,8 +530,31 @@ bool CSpwItem::AnchorInScene()
     }
     if (m_decor == nullptr)
         return false;
-    return m_decor->FindFrameTransform(longKey.c_str(), m_transform) ||
-           m_decor->FindFrameTransform(shortKey.c_str(), m_transform);
+    if (m_decor->FindFrameTransform(longKey.c_str(), m_transform) ||
+        m_decor->FindFrameTransform(shortKey.c_str(), m_transform))
+        return true;
+    return AnchorOnKeyTrack(shortKey);
+}
+
+bool CSpwItem::AnchorOnKeyTrack(const std::string& shortKey)
+{
+    const C3DWorld* world = CCore::GetInstance()->Get3DWorld();
+    if (world == nullptr)
+        return false;
+    const std::string name = shortKey + m_decor->GetDbName();
+    CDbScene scene;
+    // An unreadable file costs the item its place, not the level.
+    try {
+        if (!world->LoadDb(name, scene))
+            return false;
+    } catch (const Tarnwel::CException&) {
+        DebugLog("Erreur( CSpwItem \\ AnchorInScene ) : fichier db invalide %s !\n", name.c_str());
+        return false;
+    }
+    if (scene.animations.empty())
+        return false;
+    CKeyTrack::Build(scene.animations.begin()->second, m_keyTrack, 0);
+    return true;
 }
 
 void CSpwItem::SetBackground(CItem* background)

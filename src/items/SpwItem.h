@@ -7,6 +7,7 @@
 #include "items/SpwData.h"
 #include "items/SpwItemParams.h"
 #include "display/sprite/Spr.h"
+#include "world3d/KeyTrack.h"
 
 #include <cstdint>
 #include <string>
@@ -111,11 +112,15 @@ public:
     CTransform& GetTransform() override { return m_transform; }
     // The entity's place relative to the world root, as last evaluated.
     const C3DVector& GetPosition() const { return m_position; }
-    // Evaluates the place at the current frame: the anchored transform's position.
+    // Evaluates the place at the current frame: the key track's pose at that frame (an
+    // empty track keeps the transform), then the transform's position.
     void UpdatePlace();
-    // The place from the decor's frame of the long key, else of the short key; false, at
-    // the identity, when neither is found.
+    // The place, from the first of: the fixed view's model node of the long key, else of
+    // the short key; the decor's frame of the long key, else of the short key; the first
+    // animation (in name order) of the ".db" scene named by the short key and the decor's db
+    // name, as the key track. False, at the identity with no track, when none is found.
     bool AnchorInScene();
+    const CKeyTrack& GetKeyTrack() const { return m_keyTrack; }
     // A panorama background takes the sprite world's frames.
     void SetBackground(CItem* background);
     // Whether the item answers the mouse, and the cursor and click switch over it.
@@ -205,6 +210,8 @@ protected:
     std::int32_t m_countdown = -1;
 
 private:
+    // The third road of the place: the key track of the decor's ".db" scene for the item.
+    bool AnchorOnKeyTrack(const std::string& shortKey);
     // The frame steps due, the place and the sounds; false when the update ends there.
     bool RunClock(std::uint32_t now, DWORD wallStart);
     void UpdateMouse();
@@ -235,6 +242,8 @@ private:
     CSpr m_spr;
     std::int32_t m_framePeriod = 0;
     CTransform m_transform;
+    // The animated place; empty when the place is fixed.
+    CKeyTrack m_keyTrack;
     C3DVector m_position{0.0f, 0.0f, 0.0f};
     bool m_hasScreenPos = false;
     CDecor* m_decor = nullptr;

@@ -79,6 +79,18 @@ TEST(CoreCreateTest, RunsItsStepsInOrderAndStartsTheEngine)
     EXPECT_TRUE(core.IsDisplayInitialised());
     EXPECT_STREQ(SDL_GetWindowTitle(GetSDLWindow(core.GetWindowHandle())), "Orbel");
     EXPECT_TRUE(core.GetTextSurface() != nullptr);
+    // The 3D world's two images at the display size, the colour image restored by the
+    // display reset that ends start-up.
+    ASSERT_NE(core.Get3DWorld(), nullptr);
+    const CImageBuffer& target = core.Get3DWorld()->GetTargetImage();
+    const CImageBuffer& colour = core.Get3DWorld()->GetColorImage();
+    EXPECT_EQ(target.width, 640u);
+    EXPECT_EQ(target.height, 480u);
+    EXPECT_EQ(target.format, unsigned(PF_UNKNOWN));
+    EXPECT_EQ(colour.width, 640u);
+    EXPECT_EQ(colour.height, 480u);
+    EXPECT_EQ(colour.format, unsigned(PF_R5G6B5));
+    EXPECT_FALSE(colour.IsEmpty());
 
     // The interface camera takes the interface's size, the screen camera the display's.
     const CCamera& screen = core.GetCamera(0);

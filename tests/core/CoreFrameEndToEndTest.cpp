@@ -2,6 +2,7 @@
 // data folder, the level posted, and scheduler passes running the window task and the frame
 // task; SDL events for the mouse, the device's call log and its back buffer read back.
 
+#include "FrameScene.h"
 #include "SchedulerFrameFolder.h"
 
 #include "core/ui/LayoutArea.h"
@@ -109,9 +110,11 @@ protected:
                                          {PaintedRectRecord(0xFF00FF00, 100, 100, 200, 150)},
                                          {}}},
                                        {},
-                                       "Hall.db"}}};
+                                       "Hall"}}};
         const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel(level);
         Store("Lvl\\manor.lvl", std::string(bytes.begin(), bytes.end()));
+        // The decor's 3D data: a scene of no records.
+        Store("db\\Hall.db", DescribedDbFile(""));
 
         ui = new CInterface(640, 480);
         CCoreCreateInfo info = MakeInfo(ui);

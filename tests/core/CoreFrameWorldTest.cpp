@@ -3,11 +3,11 @@
 // the transitions the frame runs and ends.
 
 #include "FrameDoubles.h"
+#include "FrameScene.h"
 #include "InertScriptObject.h"
 
 #include "core/ui/MsgBox.h"
 #include "core/world/Decor.h"
-#include "core/world/FrameRecord.h"
 #include "core/world/Level.h"
 #include "core/world/Scene.h"
 #include "foundation/DbCamera.h"
@@ -198,8 +198,7 @@ TEST_F(CoreFrameWorldTest, ThePanoramasCameraStandsAtItsWarpFrame)
     EnterManor();
     CDecor* hall = Core().GetCurDecorPtr();
     ASSERT_NE(hall, nullptr);
-    const CFrameRecord frames[] = {{"warp003", C3DVector(4, 5, 6), CQuaternion(), 1.0f}};
-    hall->LoadFrames(frames, std::span<const CDbCamera>());
+    hall->LoadFrames(FrameScene({FrameNode("warp003", C3DVector(4, 5, 6))}));
     auto panorama = std::make_unique<PlacedScene>();
     PlacedScene* placed = panorama.get();
     panorama->Create(hall, "Warp_3", "", 1.0f);

@@ -31,6 +31,8 @@ void NoteShutdownAtInterface()
     g_calls.push_back(std::string("pool ") +
                       (core->GetSpriteTexturePoolEntry(256).surface.GetTexture() ? "kept" : "released"));
     g_calls.push_back(std::string("recorder ") + (core->GetInputRecorder() ? "kept" : "deleted"));
+    const C3DWorld* world = core->Get3DWorld();
+    g_calls.push_back(std::string("world ") + (world && !world->GetColorImage().IsEmpty() ? "kept" : "deleted"));
 }
 
 TEST(CoreDestroyTest, ShutsDownInOrderAndKeepsTheDisplayState)
@@ -44,9 +46,10 @@ TEST(CoreDestroyTest, ShutsDownInOrderAndKeepsTheDisplayState)
     g_calls.clear();
     core.Destroy();
     EXPECT_EQ(g_calls, (Strings{"~Interface", "cursors 0", "strings cleared", "scripts open", "fonts 1",
-                                "text surface kept", "pool kept", "recorder kept"}));
+                                "text surface kept", "pool kept", "recorder kept", "world kept"}));
     EXPECT_FALSE(core.IsCreated());
     EXPECT_EQ(core.GetInputRecorder(), nullptr);
+    EXPECT_EQ(core.Get3DWorld(), nullptr);
     EXPECT_EQ(core.GetMainInterface(), nullptr);
     EXPECT_EQ(core.GetCurInterface(), nullptr);
     EXPECT_EQ(core.GetTextSurface(), nullptr);

@@ -22,6 +22,14 @@ namespace {
 
 void Note(const std::string& call) { g_calls.push_back(call); }
 
+// The call and whether the 3D world's colour image has its storage at that moment.
+void NoteWithColourImage(const std::string& call)
+{
+    const C3DWorld* world = CCore::GetInstance()->Get3DWorld();
+    const bool stored = world && !world->GetColorImage().IsEmpty();
+    Note(call + (stored ? " (colour image)" : " (no colour image)"));
+}
+
 class ResetInterface : public CInterface {
 public:
     explicit ResetInterface(std::string tag) : CInterface(640, 480), m_tag(std::move(tag)) {}
@@ -67,8 +75,8 @@ public:
     bool Create(const char*, const char*, const char*, float) override { return true; }
     void PauseSound(const char*) override {}
     void ResumeSound(const char*) override {}
-    void Release() override { Note("Release Menu"); }
-    void Refresh() override { Note("Refresh Menu"); }
+    void Release() override { NoteWithColourImage("Release Menu"); }
+    void Refresh() override { NoteWithColourImage("Refresh Menu"); }
 };
 
 class ResetFader : public IFader {
@@ -79,8 +87,8 @@ public:
     bool Draw() override { return false; }
     void SetEnabled(std::uint8_t) override {}
     void SetDuration(const CFaderDuration&) override {}
-    void Release() override { Note("Release Fader"); }
-    void Refresh() override { Note("Refresh Fader"); }
+    void Release() override { NoteWithColourImage("Release Fader"); }
+    void Refresh() override { NoteWithColourImage("Refresh Fader"); }
 };
 
 class ResetCore : public TestCore {
@@ -161,19 +169,21 @@ TEST(CoreResetTest, OwnersReleaseAndRefreshInTheirOrder)
         {"no level, no module",
          nullptr,
          false,
-         {"ClearSpriteCache", "Release Lamp", "Release Fader", "Release Menu", "Refresh Menu", "Refresh Fader",
-          "Refresh Lamp"}},
+         {"ClearSpriteCache", "Release Lamp", "Release Fader (colour image)", "Release Menu (no colour image)",
+          "Refresh Menu (no colour image)", "Refresh Fader (colour image)", "Refresh Lamp"}},
         {"a panorama scene and a module over a module",
          "Door",
          true,
-         {"ClearSpriteCache", "Release Lamp", "Release Fader", "ReleaseFaces", "UnInitialize", "Release B", "Release A",
-          "Release IA", "Release Menu", "Release IB", "Refresh IB", "Refresh B", "Refresh A", "Refresh IA",
-          "Refresh Menu", "Initialize", "Refresh Fader", "Refresh Lamp"}},
+         {"ClearSpriteCache", "Release Lamp", "Release Fader (colour image)", "ReleaseFaces", "UnInitialize",
+          "Release B", "Release A", "Release IA", "Release Menu (no colour image)", "Release IB", "Refresh IB",
+          "Refresh B", "Refresh A", "Refresh IA", "Refresh Menu (no colour image)", "Initialize",
+          "Refresh Fader (colour image)", "Refresh Lamp"}},
         {"a fixed-view scene keeps the panorama's faces",
          "Desk",
          false,
-         {"ClearSpriteCache", "Release Lamp", "Release Fader", "UnInitialize", "Release Menu", "Refresh Menu",
-          "Initialize", "Refresh Fader", "Refresh Lamp"}},
+         {"ClearSpriteCache", "Release Lamp", "Release Fader (colour image)", "UnInitialize",
+          "Release Menu (no colour image)", "Refresh Menu (no colour image)", "Initialize",
+          "Refresh Fader (colour image)", "Refresh Lamp"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

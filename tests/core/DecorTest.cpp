@@ -3,11 +3,13 @@
 #include "foundation/Camera.h"
 #include "levelpack/LevelWriter.h"
 
+#include "FrameScene.h"
 #include "WorldDoubles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -87,11 +89,8 @@ TEST_F(DecorTest, TheEdgeCasesOfSelectionUpdateFramesAndKeptItems)
          }},
         {"warp frames",
          [](DecorTest& t) {
-             const CFrameRecord frames[] = {{"warp003", {1, 0, 0}, {}, 1.0f},
-                                            {"warp007", {7, 0, 0}, {}, 1.0f},
-                                            {"warp1234", {1234, 0, 0}, {}, 1.0f},
-                                            {"warp12", {12, 0, 0}, {}, 1.0f}};
-             t.decor->LoadFrames(frames, {});
+             t.decor->LoadFrames(FrameScene({FrameNode("warp003", {1, 0, 0}), FrameNode("warp007", {7, 0, 0}),
+                                             FrameNode("warp1234", {1234, 0, 0}), FrameNode("warp12", {12, 0, 0})}));
              struct Warp {
                  const char* scene;
                  float x; // 0: the identity
@@ -108,9 +107,8 @@ TEST_F(DecorTest, TheEdgeCasesOfSelectionUpdateFramesAndKeptItems)
          }},
         {"two cameras at 50 and 50000",
          [](DecorTest& t) {
-             const CDbCamera cameras[] = {{"B", "", {}, {0, 0, 2}, 0.5f, 3.0f, 90.0f},
-                                          {"A", "", {}, {0, 0, 1}, 0.7f, 1.0f, 80.0f}};
-             t.decor->LoadFrames({}, cameras);
+             t.decor->LoadFrames(FrameScene(
+                 {}, {{"B", "", {}, {0, 0, 2}, 0.5f, 3.0f, 90.0f}, {"A", "", {}, {0, 0, 1}, 0.7f, 1.0f, 80.0f}}));
              ASSERT_EQ(t.decor->GetCameras().size(), 2u);
              // In name order.
              EXPECT_EQ(t.decor->GetCameras()[0].GetName(), "A");
@@ -146,14 +144,74 @@ TEST_F(DecorTest, TheEdgeCasesOfSelectionUpdateFramesAndKeptItems)
     }
 }
 
+TEST_F(DecorTest, LoadFramesReadsTheScenesOfItsDbNameThroughTheWorld)
+{
+    const std::string file = DescribedDbFile("node door \"\" \"\" \"\" 0 1 2 3 0 0 0.6 0.8 2\n"
+                                             "node alcove door \"\" \"\" 0 4 5 6 0 0 0 1 1\n"
+                                             "camera Room 0 0 -5 0 0 0 1 0.8 1 1000\n"
+                                             "camera Attic 7 8 9 0 0 0 1 0.5 2 300\n");
+    const char* const line = "Erreur( CDecor \\ LoadFrames ) : probleme de chargement de db !\n";
+    struct Case {
+        const char* what;
+        const char* dbName;
+        std::string stored; // "db\\mn.db"; none when empty
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"the scene", "mn", file, true},
+        {"a missing file", "mn", "", false},
+        {"a cut file", "mn", file.substr(0, file.size() / 2), false},
+        {"a name leaving the data folder", "..\\..\\..\\mn", file, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root.Path() + "/Datas/CMN/CMN/db");
+        if (!c.stored.empty())
+            Store("db\\mn.db", c.stored);
+        decor->LoadFrames(FrameScene({FrameNode("before", {1, 1, 1})}, {{"Before", "", {}, {}, 1.0f, 1.0f, 10.0f}}));
+        decor->SetDbName(c.dbName);
+        TakeLog();
+        decor->LoadFrames();
+        const std::string log = TakeLog();
+        EXPECT_EQ(log.find(line) != std::string::npos, !c.loaded) << log;
+        if (!c.loaded) {
+            EXPECT_TRUE(decor->GetFrames().empty());
+            EXPECT_TRUE(decor->GetCameras().empty());
+            continue;
+        }
+        // Nodes and cameras in name order; each frame under the root with its node's own
+        // values, the parent's name not followed.
+        ASSERT_EQ(decor->GetFrames().size(), 2u);
+        EXPECT_EQ(decor->GetFrames().begin()->first, "alcove");
+        CTransform door;
+        ASSERT_TRUE(decor->FindFrameTransform("door", door));
+        EXPECT_EQ(door.GetPosition(CTransform::Root), C3DVector(1, 2, 3));
+        EXPECT_EQ(door.GetRotation(CTransform::Root), CQuaternion(0, 0, 0.6f, 0.8f));
+        EXPECT_EQ(door.GetScale(CTransform::Root), 2.0f);
+        CTransform alcove;
+        ASSERT_TRUE(decor->FindFrameTransform("alcove", alcove));
+        EXPECT_EQ(alcove.GetPosition(CTransform::Root), C3DVector(4, 5, 6));
+        ASSERT_EQ(decor->GetCameras().size(), 2u);
+        EXPECT_EQ(decor->GetCameras()[0].GetName(), "Attic");
+        EXPECT_EQ(decor->GetCameras()[1].GetName(), "Room");
+        CCamera* attic = decor->FindCamera("Attic");
+        ASSERT_EQ(attic, &decor->GetCameras()[0]);
+        EXPECT_EQ(attic->GetFieldOfView(), 0.5f);
+        EXPECT_EQ(attic->GetNear(), CDecor::CameraNear);
+        EXPECT_EQ(attic->GetFar(), CDecor::CameraFar);
+        EXPECT_EQ(attic->GetTransform().GetPosition(CTransform::Root), C3DVector(7, 8, 9));
+    }
+}
+
 TEST_F(DecorTest, LoadFramesMakesFramesAndCamerasForTheScreenOfTheMoment)
 {
-    const CFrameRecord frames[] = {{"door", {1, 2, 3}, CQuaternion(0, 0, std::sin(0.5f), std::cos(0.5f)), 2.0f},
-                                   {"alcove", {4, 5, 6}, {}, 0.5f}};
-    const CDbCamera cameras[] = {{"Room", "", {}, {0, 0, 0}, 1.0f, 1.0f, 10.0f}};
+    const CDbScene scene =
+        FrameScene({FrameNode("door", {1, 2, 3}, CQuaternion(0, 0, std::sin(0.5f), std::cos(0.5f)), 2.0f),
+                    FrameNode("alcove", {4, 5, 6}, {}, 0.5f)},
+                   {{"Room", "", {}, {0, 0, 0}, 1.0f, 1.0f, 10.0f}});
     itemCore->screenWidth = 800;
     itemCore->screenHeight = 600;
-    decor->LoadFrames(frames, cameras);
+    decor->LoadFrames(scene);
     itemCore->screenWidth = 1024;
     itemCore->screenHeight = 768;
 
@@ -179,7 +237,7 @@ TEST_F(DecorTest, LoadFramesMakesFramesAndCamerasForTheScreenOfTheMoment)
     EXPECT_EQ(camera->GetHeight(), 600);
 
     // A decor whose data has no records is still usable: every lookup the default.
-    decor->LoadFrames({}, {});
+    decor->LoadFrames(CDbScene());
     EXPECT_TRUE(decor->GetFrames().empty());
     EXPECT_TRUE(decor->GetCameras().empty());
     EXPECT_FALSE(decor->FindFrameTransform("door", door));

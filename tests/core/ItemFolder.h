@@ -27,6 +27,8 @@ public:
     bool IsDeveloperMode() const override { return developerMode; }
     // The core reads its log key only in Create.
     bool IsLogEnabled() const override { return true; }
+    // The core is not created: its world is the folder's own.
+    C3DWorld* Get3DWorld() const override { return &world; }
     // Every delivered action notification, as "handle name action a b".
     void SetCursor(std::uint32_t handle, const char* name, const char* action, std::uint32_t valueA,
                    std::uint32_t valueB) override
@@ -43,6 +45,7 @@ public:
     Tarnwel::CSurface* screenSurface = nullptr;
     bool hardware = false;
     std::vector<std::string> actions;
+    mutable C3DWorld world;
 };
 
 class ItemFolder : public CoreFolder {

@@ -8,6 +8,7 @@
 #include "display/surface/Surface.h"
 #include "foundation/Camera.h"
 
+#include "FrameScene.h"
 #include "LevelFileFolder.h"
 
 #include <gtest/gtest.h>
@@ -322,7 +323,7 @@ TEST_F(SceneKindsTest, AFixedViewDrawsItsLayersAndSortsToItsCamera)
 
 TEST_F(SceneKindsTest, AViewTurnsThePanoramaAndPlacesTheCameraAtTheWarpFrame)
 {
-    const CFrameRecord frames[] = {{"warp012", {7, 8, 9}, {}, 1.0f}, {"warp3", {4, 4, 4}, {}, 1.0f}};
+    const CDbScene frames = FrameScene({FrameNode("warp012", {7, 8, 9}), FrameNode("warp3", {4, 4, 4})});
     struct Case {
         const char* scene;
         const char* view;
@@ -352,7 +353,7 @@ TEST_F(SceneKindsTest, AViewTurnsThePanoramaAndPlacesTheCameraAtTheWarpFrame)
         const std::string decorName = "Decor" + std::to_string(++number);
         decor = AddDecor(level, decorName.c_str());
         level.SetCurDecor(decorName.c_str());
-        decor->LoadFrames(frames, {});
+        decor->LoadFrames(frames);
         CWarpScene* scene =
             Enter<CWarpScene>(c.scene, CScene::TypeWarp, {Load("pano", ItemWarp), Load("North", ItemView)});
         g_camera.GetTransform().SetPosition(CTransform::Root, {-1, -1, -1});

@@ -3,6 +3,7 @@
 #include "core/CoreServices.h"
 #include "foundation/Camera.h"
 
+#include "FrameScene.h"
 #include "WorldDoubles.h"
 
 #include <gtest/gtest.h>
@@ -290,7 +291,8 @@ TEST_F(SceneTest, FindSpwEntityAsksTheFirstSpriteOfTheKey)
 
 TEST_F(SceneTest, GetFrameLooksTheCameraUpOnceAnActivation)
 {
-    const CDbCamera records[] = {{"Room", "", {}, {}, 1.0f, 1.0f, 10.0f}, {"Study", "", {}, {}, 1.0f, 1.0f, 10.0f}};
+    const CDbScene records =
+        FrameScene({}, {{"Room", "", {}, {}, 1.0f, 1.0f, 10.0f}, {"Study", "", {}, {}, 1.0f, 1.0f, 10.0f}});
     struct Case {
         const char* scene;
         std::uint32_t type;
@@ -311,7 +313,7 @@ TEST_F(SceneTest, GetFrameLooksTheCameraUpOnceAnActivation)
     for (const Case& c : cases) {
         CLevel caseLevel;
         CDecor* caseDecor = AddDecor(caseLevel, "Manor", "mn");
-        caseDecor->LoadFrames({}, records);
+        caseDecor->LoadFrames(records);
         caseLevel.SetCurDecor("Manor");
         std::vector<FakeLoad> loads;
         if (!c.viewCameras.empty()) {
@@ -338,8 +340,7 @@ TEST_F(SceneTest, TheCameraLookedUpIsKeptUntilTheSceneIsLeft)
     CScene* scene = AddScene(*decor, "Attic", "");
     Enter("Attic");
     EXPECT_EQ(scene->GetFrame(), nullptr);
-    const CDbCamera records[] = {{"Attic", "", {}, {}, 1.0f, 1.0f, 10.0f}};
-    decor->LoadFrames({}, records);
+    decor->LoadFrames(FrameScene({}, {{"Attic", "", {}, {}, 1.0f, 1.0f, 10.0f}}));
     EXPECT_EQ(scene->GetFrame(), nullptr);
     Enter("Attic");
     EXPECT_EQ(scene->GetFrame(), decor->FindCamera("Attic"));

@@ -4,6 +4,8 @@
 // the core started over an interface with the cursors the level asks for, and the cursor
 // calls of a frame.
 
+#include "app/PanoramaServices.h"
+#include "app/SpriteServices.h"
 #include "core/CoreServices.h"
 #include "core/Item.h"
 #include "core/ui/Interface.h"
@@ -25,6 +27,16 @@ public:
     {
         if (CItem::FindLoader(className))
             services.loaders[slot] = nullptr;
+    }
+
+    // The panorama's and the sprite characters' services, as the program fills them.
+    static void UsePanoramasAndSprites()
+    {
+        CCoreServices& services = CCoreServices::Get();
+        RegisterPanoramaServices(services);
+        RegisterSpriteServices(services);
+        SkipRegisteredLoader(services, "CWarpItem", CCoreServices::WarpLoader);
+        SkipRegisteredLoader(services, "CSpwItem", CCoreServices::SpwLoader);
     }
 
     // Starts the core over a 640 by 480 interface and gives it the cursors of those numbers.

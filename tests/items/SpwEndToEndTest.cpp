@@ -6,8 +6,6 @@
 // it answers the mouse with its cursor and takes its click, and the characters go on where
 // they were across the decor's scenes.
 
-#include "app/PanoramaServices.h"
-#include "app/SpriteServices.h"
 #include "items/SpwItem.h"
 #include "items/WarpItem.h"
 #include "levelpack/SpwRecordWriter.h"
@@ -123,14 +121,7 @@ LevelPack::Item LampRecord()
 
 class SpwEndToEndTest : public testing::TestWithParam<bool>, public ItemEndToEndFolder {
 protected:
-    SpwEndToEndTest()
-    {
-        CCoreServices& services = CCoreServices::Get();
-        RegisterPanoramaServices(services);
-        RegisterSpriteServices(services);
-        SkipRegisteredLoader(services, "CWarpItem", CCoreServices::WarpLoader);
-        SkipRegisteredLoader(services, "CSpwItem", CCoreServices::SpwLoader);
-    }
+    SpwEndToEndTest() { UsePanoramasAndSprites(); }
     ~SpwEndToEndTest() override { CWarpItem::ReleaseFaces(); }
 
     void SetUp() override

@@ -10,6 +10,7 @@
 #include "foundation/DbCamera.h"
 #include "sprconv/SpriteWriter.h"
 
+#include "core/FrameScene.h"
 #include "core/ItemFolder.h"
 
 #include <gtest/gtest.h>
@@ -121,8 +122,7 @@ TEST_F(SpwPaintTest, TheDepthAndPlaceComeFromTheScenesFrameAndTheDecorsFrame)
     CDbCamera camera;
     camera.name = "Warp_1";
     camera.position = {0.0f, 0.0f, 0.0f};
-    const CFrameRecord frame{"gur", {10.0f, -5.0f, 1000.0f}, CQuaternion(), 1.0f};
-    decor.LoadFrames(std::span(&frame, 1), std::span(&camera, 1));
+    decor.LoadFrames(FrameScene({FrameNode("gur", {10.0f, -5.0f, 1000.0f})}, {camera}));
     CScene framed;
     ASSERT_TRUE(framed.Create(&decor, "Warp_1", nullptr, 1.0f));
     item.SetScene(&framed);

@@ -9,12 +9,14 @@
 #include "foundation/CoreLink.h"
 #include "sprconv/SpriteWriter.h"
 
+#include "core/FrameScene.h"
 #include "core/ItemFolder.h"
 #include "core/RecordingSoundSet.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,8 +59,7 @@ protected:
             anim.loopLast = 0;
             anim.loopCount = -1;
         }
-        const CFrameRecord frame{"gur", {10.0f, -5.0f, 1000.0f}, CQuaternion(), 1.0f};
-        decor.LoadFrames(std::span(&frame, 1), {});
+        decor.LoadFrames(FrameScene({FrameNode("gur", {10.0f, -5.0f, 1000.0f})}));
         EXPECT_TRUE(scene.Create(&decor, "Warp_1", nullptr, 1.0f));
     }
     ~SpwSceneTest() override
@@ -144,6 +145,69 @@ TEST_F(SpwSceneTest, InAFixedViewSceneTheModelsNodeOfTheKeyPlacesTheCharacter)
     EXPECT_FALSE(other.AnchorInScene());
     other.UpdatePlace();
     EXPECT_FLOAT_EQ(other.GetPosition().z, 0.0f);
+}
+
+TEST_F(SpwSceneTest, WithoutANodeOrFrameTheDecorsDbSceneGivesTheCharacterItsKeyTrack)
+{
+    // "Spw\\gu_x.spr": short key "gux", read as "db\\guxroom.db" with the decor's db name.
+    // The first animation in name order moves along z from frame 0 to 10, then holds.
+    const std::string track = DescribedDbFile("anim Alpha 10\npos 0 0 0 100\npos 10 10 0 200\n"
+                                              "anim Zulu 10\npos 0 5 5 5\n");
+    const char* const invalid = "Erreur( CSpwItem \\ AnchorInScene ) : fichier db invalide guxroom !\n";
+    struct Case {
+        const char* what;
+        std::string stored; // "db\\guxroom.db"; none when empty
+        bool frame;         // the decor has a frame "gux"
+        bool anchored;
+        bool tracked;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the decor's frame comes first", track, true, true, false, nullptr},
+        {"the key track", track, false, true, true, nullptr},
+        {"a scene without animation", DescribedDbFile("node gux \"\" \"\" \"\" 0 9 9 9 0 0 0 1 1\n"), false, false,
+         false, nullptr},
+        {"no scene", "", false, false, false, nullptr},
+        {"a cut scene", track.substr(0, track.size() - 6), false, false, false, invalid},
+    };
+    block.anims["walk"].loopLast = 20;
+    decor.SetDbName("room");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root.Path() + "/Datas/CMN/CMN/db");
+        if (!c.stored.empty())
+            Store("db\\guxroom.db", c.stored);
+        decor.LoadFrames(c.frame ? FrameScene({FrameNode("gux", {-1, -1, -1})}) : CDbScene());
+        CSpwItem item;
+        item.SetSpriteFile("Spw\\gu_x.spr");
+        item.SetScene(&scene);
+        item.SetDecor(&decor);
+        item.SetAnimations(&block.anims);
+        TakeLog();
+        EXPECT_EQ(item.AnchorInScene(), c.anchored);
+        const std::string log = TakeLog();
+        EXPECT_EQ(log.find("Erreur( CSpwItem"), c.line ? log.find(c.line) : std::string::npos) << log;
+        EXPECT_EQ(item.GetKeyTrack().IsEmpty(), !c.tracked);
+        if (!c.tracked) {
+            // The place the road left holds at every frame.
+            const C3DVector place = c.frame ? C3DVector(-1, -1, -1) : C3DVector();
+            for (int frame : {0, 5}) {
+                ASSERT_TRUE(item.PlayAnim("walk", frame, true));
+                EXPECT_EQ(item.GetPosition(), place) << frame;
+            }
+            continue;
+        }
+        EXPECT_EQ(item.GetKeyTrack().name, "Alpha");
+        struct Place {
+            int frame;
+            C3DVector position;
+        };
+        for (const Place& p :
+             {Place{0, {0, 0, 100}}, Place{5, {5, 0, 150}}, Place{10, {10, 0, 200}}, Place{20, {10, 0, 200}}}) {
+            ASSERT_TRUE(item.PlayAnim("walk", p.frame, true));
+            EXPECT_EQ(item.GetPosition(), p.position) << p.frame;
+        }
+    }
 }
 
 TEST_F(SpwSceneTest, SpriteAndAutomatonNamesThatLeaveTheDataFolderFailAsMissingFiles)

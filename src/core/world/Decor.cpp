@@ -5,6 +5,8 @@
 #include "core/ui/Interface.h"
 #include "core/world/Scene.h"
 #include "foundation/DebugLog.h"
+#include "foundation/Exception.h"
+#include "world3d/DbScene.h"
 #include "sound/SoundManagerEx.h"
 
 #include <algorithm>
@@ -137,31 +139,44 @@ void CDecor::ActivateAmbiance()
 
 //-- Frames and cameras
 
-void CDecor::LoadFrames(std::span<const CFrameRecord> nodes, std::span<const CDbCamera> cameras)
+void CDecor::LoadFrames()
 {
     m_frames.clear();
     m_cameras.clear();
-    for (const CFrameRecord& node : nodes)
-        m_frames.try_emplace(node.name, CTransform::Root, node.position, node.rotation, node.scale);
+    CDbScene scene;
+    bool loaded = false;
+    // One bad data file must not end the game: an unreadable scene is a failed load.
+    try {
+        const C3DWorld* world = CCore::GetInstance()->Get3DWorld();
+        loaded = world && world->LoadDb(m_dbName, scene);
+    } catch (const Tarnwel::CException&) {
+        loaded = false;
+    }
+    if (!loaded) {
+        DebugLog("Erreur( CDecor \\ LoadFrames ) : probleme de chargement de db !\n");
+        return;
+    }
+    LoadFrames(scene);
+}
 
-    std::vector<const CDbCamera*> byName;
-    byName.reserve(cameras.size());
-    for (const CDbCamera& camera : cameras)
-        byName.push_back(&camera);
-    std::stable_sort(byName.begin(), byName.end(),
-                     [](const CDbCamera* a, const CDbCamera* b) { return a->name < b->name; });
+void CDecor::LoadFrames(const CDbScene& scene)
+{
+    m_frames.clear();
+    m_cameras.clear();
+    for (const auto& [name, node] : scene.hierarchy)
+        m_frames.try_emplace(name, CTransform::Root, node.position, node.rotation, node.scale);
 
     CCore& core = *CCore::GetInstance();
     const int width = static_cast<int>(core.GetScreenWidth());
     const int height = static_cast<int>(core.GetScreenHeight());
     // The cameras never move in the vector once made: the scenes keep pointers to them.
-    m_cameras.reserve(byName.size());
-    for (const CDbCamera* record : byName) {
+    m_cameras.reserve(scene.cameras.size());
+    for (const auto& [name, record] : scene.cameras) {
         CCamera& camera = m_cameras.emplace_back();
         camera.SetScreenCenter(width * 0.5f, height * 0.5f);
         camera.SetClipRect(0, height - 1, width - 1, 0);
         camera.SetProjection(camera.GetFieldOfView(), width, height, width, height);
-        ConvertDbCamera(*record, camera);
+        ConvertDbCamera(record, camera);
         camera.SetNear(CameraNear);
         camera.SetFar(CameraFar);
     }

@@ -5,19 +5,17 @@
 // item sounds loaded into it, the sprite characters' animation states, the 3D items handed
 // from one scene to the next, and the frames and cameras of the decor's ".db" data.
 
-#include "core/world/FrameRecord.h"
 #include "core/world/SpwSavedState.h"
 #include "foundation/Camera.h"
-#include "foundation/DbCamera.h"
 #include "foundation/Transform.h"
 #include "sound/AmbianceSoundSet.h"
 
 #include <map>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
+class CDbScene;
 class CItem;
 class CLevel;
 class CScene;
@@ -67,9 +65,13 @@ public:
     //-- Frames and cameras
     void SetDbName(const std::string& name) { m_dbName = name; }
     const std::string& GetDbName() const { return m_dbName; }
-    // Replaces the frames and cameras by those of the data's nodes and cameras, each in name
+    // Empties the frames and cameras, then makes them from the ".db" scene of the db name,
+    // read through the core's 3D world. A scene not found or not readable gives its line
+    // and leaves the decor without frames and cameras.
+    void LoadFrames();
+    // Replaces the frames and cameras by those of the scene's nodes and cameras, each in name
     // order; the cameras are set up for the screen size at this call.
-    void LoadFrames(std::span<const CFrameRecord> nodes, std::span<const CDbCamera> cameras);
+    void LoadFrames(const CDbScene& scene);
     // A copy of the frame's transform and true, else the identity under the root and false.
     bool FindFrameTransform(const char* name, CTransform& transform) const;
     // The frame of the current panorama scene "Warp_n", named "warp" and n in at least three

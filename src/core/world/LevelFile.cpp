@@ -152,9 +152,8 @@ bool CDecor::Create(std::uint32_t fileId, std::string& name, std::unique_ptr<CDe
         return false;
     }
     decor->SetDbName(dbName);
-    // The ".db" data comes through the 3D world; until it is read the decor has no frames,
-    // and a decor without them still loads.
-    decor->LoadFrames({}, {});
+    // A decor whose ".db" data cannot be read has no frames and cameras, and still loads.
+    decor->LoadFrames();
     return true;
 }
 

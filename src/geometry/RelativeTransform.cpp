@@ -1,0 +1,31 @@
+#include "geometry/RelativeTransform.h"
+
+#include "foundation/Matrix3.h"
+#include "foundation/Quaternion.h"
+
+CRelativeTransform& ComputeRelativeTransform(CRelativeTransform& out, CTransform& a, CTransform& b, int mode)
+{
+    out = CRelativeTransform();
+    if (mode != RelativeRotationOnly && mode != RelativeFull)
+        return out;
+    // The world queries bring stale world values up to date.
+    const CQuaternion aRotation = a.GetRotation(CTransform::Root);
+    const CQuaternion bRotation = b.GetRotation(CTransform::Root);
+    const CMatrix3 rotation(aRotation.ConjugateMultiply(bRotation));
+    if (mode == RelativeRotationOnly) {
+        out.rotation = rotation;
+        return out;
+    }
+
+    const float inverse = 1.0f / a.GetScale(CTransform::Root);
+    const float bScale = b.GetScale(CTransform::Root);
+    const C3DVector d = (b.GetPosition(CTransform::Root) - a.GetPosition(CTransform::Root)) * inverse;
+    out.position = InverseRotateVector(aRotation, d);
+    const float factor = bScale * inverse;
+    out.rotation = rotation;
+    for (float& entry : out.rotation.m)
+        entry *= factor;
+    const float scale = (bScale == 0.0f ? 1.0f : bScale) * inverse;
+    out.scale = scale == 0.0f ? 1.0f : scale;
+    return out;
+}
