@@ -158,16 +158,18 @@ void CKeyTrack::EvaluateBlend(const CKeyTrack& track, float time, float weight, 
     }
 }
 
-std::string CKeyTrack::GetEventAt(const CKeyTrack& track, float time)
+std::string CKeyTrack::GetEventAt(const CKeyTrack& track, float time) { return GetEventAt(track.events, time); }
+
+std::string CKeyTrack::GetEventAt(const std::map<float, std::string>& events, float time)
 {
-    if (track.events.empty())
+    if (events.empty())
         return {};
-    const auto found = track.events.lower_bound(time);
-    if (found == track.events.end())
-        return track.events.rbegin()->second;
+    const auto found = events.lower_bound(time);
+    if (found == events.end())
+        return events.rbegin()->second;
     if (found->first == time)
         return found->second;
-    if (found == track.events.begin())
+    if (found == events.begin())
         return {};
     return std::prev(found)->second;
 }

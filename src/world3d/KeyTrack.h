@@ -57,6 +57,8 @@ public:
                               std::uint32_t flags);
     // The text of the event of the greatest time not after time; empty when there is none.
     static std::string GetEventAt(const CKeyTrack& track, float time);
+    // The same rule over any track's event map (the spline tracks keep one of their own).
+    static std::string GetEventAt(const std::map<float, std::string>& events, float time);
 
     // The index of the first key whose time is not less than t: a halving search; the key
     // count when every key is earlier.
