@@ -244,7 +244,8 @@ void BM_TestBoxesSeparatingAxes(benchmark::State& state)
 }
 BENCHMARK(BM_TestBoxesSeparatingAxes)->Unit(benchmark::kMicrosecond);
 
-void BM_GetClosestPointsOfSegments(benchmark::State& state)
+// The ends of 1,000,000 segment pairs, four points a pair.
+std::vector<C3DVector> SegmentPairEnds()
 {
     std::mt19937 random(8104);
     std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
@@ -252,6 +253,12 @@ void BM_GetClosestPointsOfSegments(benchmark::State& state)
     std::vector<C3DVector> ends(4000000);
     for (C3DVector& end : ends)
         end = point();
+    return ends;
+}
+
+void BM_GetClosestPointsOfSegments(benchmark::State& state)
+{
+    const std::vector<C3DVector> ends = SegmentPairEnds();
     for (auto _ : state) {
         C3DVector sum;
         for (std::size_t i = 0; i < ends.size(); i += 4) {
@@ -268,12 +275,7 @@ BENCHMARK(BM_GetClosestPointsOfSegments)->Unit(benchmark::kMillisecond);
 // The same pairs as BM_GetClosestPointsOfSegments, through the exact distance routine.
 void BM_DistanceSegmentSegment(benchmark::State& state)
 {
-    std::mt19937 random(8104);
-    std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
-    const auto point = [&] { return C3DVector(coordinate(random), coordinate(random), coordinate(random)); };
-    std::vector<C3DVector> ends(4000000);
-    for (C3DVector& end : ends)
-        end = point();
+    const std::vector<C3DVector> ends = SegmentPairEnds();
     for (auto _ : state) {
         double sum = 0.0;
         for (std::size_t i = 0; i < ends.size(); i += 4) {

@@ -80,6 +80,29 @@ public:
         return first;
     }
 
+    // Where t falls in a non-empty key array: on one key whose value holds, or between the key
+    // before `key` and `key`, offset into a span of the given length.
+    struct KeySpan {
+        std::size_t key = 0;
+        bool between = false;
+        float offset = 0.0f;
+        float span = 0.0f;
+    };
+    template <typename Key>
+    static KeySpan LocateKey(const std::vector<Key>& keys, float t)
+    {
+        const std::size_t k = FindKeyAtOrAfter(keys, t);
+        if (k == keys.size())
+            return {k - 1};
+        if (keys[k].time == t || k == 0)
+            return {k};
+        const float span = keys[k].time - keys[k - 1].time;
+        // Keys out of time order would divide by zero or less: the key found holds.
+        if (!(span > 0.0f))
+            return {k};
+        return {k, true, t - keys[k - 1].time, span};
+    }
+
     // The channel values at t, interpolated between the keys around it; before the first
     // key and after the last the pose holds. Each expects a non-empty array.
     C3DVector PositionAt(float t) const;

@@ -14,8 +14,7 @@ std::uint32_t WithChannels(std::uint32_t flags)
     return (flags & CKeyTrack::PoseChannels) == 0 ? flags | CKeyTrack::PoseChannels : flags;
 }
 
-// Where t falls in a non-empty key array: on one key whose value holds, or at u between the
-// key before `key` and `key`.
+// The key found for t and the parameter between the key before it and it.
 struct KeyPlace {
     std::size_t key = 0;
     bool between = false;
@@ -25,16 +24,8 @@ struct KeyPlace {
 template <typename Key>
 KeyPlace Locate(const std::vector<Key>& keys, float t)
 {
-    const std::size_t k = CKeyTrack::FindKeyAtOrAfter(keys, t);
-    if (k == keys.size())
-        return {k - 1};
-    if (keys[k].time == t || k == 0)
-        return {k};
-    const float span = keys[k].time - keys[k - 1].time;
-    // Keys out of time order would divide by zero or less: the key found holds.
-    if (!(span > 0.0f))
-        return {k};
-    return {k, true, (t - keys[k - 1].time) / span};
+    const CKeyTrack::KeySpan at = CKeyTrack::LocateKey(keys, t);
+    return {at.key, at.between, at.between ? at.offset / at.span : 0.0f};
 }
 
 template <typename Key>
