@@ -7,6 +7,7 @@
 #include "geometry/BoxFitting.h"
 #include "geometry/BoxTests.h"
 #include "geometry/DistanceQueries.h"
+#include "geometry/DistanceRoutines.h"
 #include "geometry/LineTests.h"
 #include "geometry/MeshFaceTests.h"
 #include "geometry/TriangleTests.h"
@@ -249,7 +250,8 @@ void BM_TestBoxesSeparatingAxes(benchmark::State& state)
 }
 BENCHMARK(BM_TestBoxesSeparatingAxes)->Unit(benchmark::kMicrosecond);
 
-void BM_GetClosestPointsOfSegments(benchmark::State& state)
+// The ends of 1,000,000 segment pairs, four points a pair.
+std::vector<C3DVector> SegmentPairEnds()
 {
     std::mt19937 random(8104);
     std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
@@ -257,6 +259,12 @@ void BM_GetClosestPointsOfSegments(benchmark::State& state)
     std::vector<C3DVector> ends(4000000);
     for (C3DVector& end : ends)
         end = point();
+    return ends;
+}
+
+void BM_GetClosestPointsOfSegments(benchmark::State& state)
+{
+    const std::vector<C3DVector> ends = SegmentPairEnds();
     for (auto _ : state) {
         C3DVector sum;
         for (std::size_t i = 0; i < ends.size(); i += 4) {
@@ -269,6 +277,24 @@ void BM_GetClosestPointsOfSegments(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * std::int64_t(ends.size() / 4));
 }
 BENCHMARK(BM_GetClosestPointsOfSegments)->Unit(benchmark::kMillisecond);
+
+// The same pairs as BM_GetClosestPointsOfSegments, through the exact distance routine.
+void BM_DistanceSegmentSegment(benchmark::State& state)
+{
+    const std::vector<C3DVector> ends = SegmentPairEnds();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < ends.size(); i += 4) {
+            float u0 = 0.0f, u1 = 0.0f;
+            sum += DistanceSegmentSegment({ends[i], ends[i + 1] - ends[i]}, {ends[i + 2], ends[i + 3] - ends[i + 2]},
+                                          &u0, &u1) +
+                   u0 + u1;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(ends.size() / 4));
+}
+BENCHMARK(BM_DistanceSegmentSegment)->Unit(benchmark::kMillisecond);
 
 struct SegmentTriangle {
     C3DVector origin, direction;
@@ -309,6 +335,21 @@ void BM_GetSquaredDistanceSegmentTriangle(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * std::int64_t(pairs.size()));
 }
 BENCHMARK(BM_GetSquaredDistanceSegmentTriangle)->Unit(benchmark::kMillisecond);
+
+void BM_DistanceSegmentTriangle(benchmark::State& state)
+{
+    const std::vector<SegmentTriangle>& pairs = SegmentTriangles();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const SegmentTriangle& pair : pairs) {
+            float r = 0.0f, s = 0.0f, t = 0.0f;
+            sum += DistanceSegmentTriangle({pair.origin, pair.direction}, pair.triangle, &r, &s, &t) + r + s + t;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(pairs.size()));
+}
+BENCHMARK(BM_DistanceSegmentTriangle)->Unit(benchmark::kMillisecond);
 
 // The yardstick: the landed closest points of two segments, the segment against each of the
 // triangle's three edges.

@@ -1,5 +1,6 @@
 #include "geometry/DistanceQueries.h"
 
+#include "geometry/DistanceRoutines.h"
 #include "geometry/TriangleTests.h"
 
 #include <cmath>
@@ -436,13 +437,13 @@ double GetSquaredDistanceTriangleTriangle(const CTriangle& triangle0, const CTri
 void GetClosestPointsSegmentTriangle(C3DVector& onSegment, C3DVector& onTriangle, const C3DVector& p0,
                                      const C3DVector& p1, const C3DVector& a, const C3DVector& b, const C3DVector& c)
 {
-    const C3DVector direction = p1 - p0;
+    const CLinearComponent segment{p0, p1 - p0};
     const CTriangle triangle(a, b - a, c - a);
     float r = 0.0f;
     float s = 0.0f;
     float t = 0.0f;
-    GetSquaredDistanceSegmentTriangle(p0, direction, triangle, r, s, t);
-    onSegment = p0 + direction * r;
+    DistanceSegmentTriangle(segment, triangle, &r, &s, &t);
+    onSegment = p0 + segment.direction * r;
     onTriangle = a + triangle.edge0 * s + triangle.edge1 * t;
 }
 

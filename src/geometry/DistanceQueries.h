@@ -49,7 +49,8 @@ double GetSquaredDistanceSegmentTriangle(const C3DVector& origin, const C3DVecto
 // (s0, t0) on the first triangle, (s1, t1) on the second.
 double GetSquaredDistanceTriangleTriangle(const CTriangle& triangle0, const CTriangle& triangle1, float& s0, float& t0,
                                           float& s1, float& t1);
-// The closest points of the segment p0-p1 and the triangle a, b, c.
+// The closest points of the segment p0-p1 and the triangle a, b, c, by DistanceSegmentTriangle
+// (geometry/DistanceRoutines.h).
 void GetClosestPointsSegmentTriangle(C3DVector& onSegment, C3DVector& onTriangle, const C3DVector& p0,
                                      const C3DVector& p1, const C3DVector& a, const C3DVector& b, const C3DVector& c);
 

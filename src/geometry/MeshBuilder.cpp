@@ -1,19 +1,18 @@
 #include "geometry/MeshBuilder.h"
 
 #include "foundation/DebugLog.h"
+#include "geometry/RenderVertexGrouping.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <ostream>
+#include <span>
 
 namespace {
 
 // Squared lengths of face normals at or below this give the face the plane z = z0.
 constexpr float DegenerateNormalLength = 1.1920929e-07f;
-// Corner normals of one position closer than this (squared) share a render vertex.
-constexpr float SameNormalDistance = 0.001f;
-constexpr std::uint16_t Unnumbered = 0xFFFF;
 // The computed render vertices number corners, positions and normals in 16 bits.
 constexpr std::size_t Limit16 = 65536;
 
@@ -259,95 +258,19 @@ void CopyPrebuiltRenderVertices(CMesh& mesh, const CDbMesh& record)
             DebugStream << "Error" << std::endl;
 }
 
-// Orders entries by keyOf (below keyCount), entries of one key keeping their order.
-template <typename KeyOf>
-void CountingSort(std::vector<std::uint64_t>& entries, std::size_t keyCount, const KeyOf& keyOf)
-{
-    std::vector<std::uint32_t> next(keyCount + 1, 0);
-    for (std::uint64_t entry : entries)
-        ++next[keyOf(entry) + 1];
-    std::partial_sum(next.begin(), next.end(), next.begin());
-    std::vector<std::uint64_t> sorted(entries.size());
-    for (std::uint64_t entry : entries)
-        sorted[next[keyOf(entry)]++] = entry;
-    entries.swap(sorted);
-}
-
-// One normal group of a position: the corners of that position whose normals lie within
-// SameNormalDistance of the normal of the corner that opened it.
-struct NormalGroup {
-    std::uint16_t position = 0;
-    std::uint16_t distinctNormal = Unnumbered;
-    C3DVector normal;
-};
-
-// Render vertices are (batch, position, normal group) combinations, numbered batch by
-// batch, then by position, then by group in creation order; groups are created position by
-// position, so a group's number orders the last two. Distinct normals are numbered in the
-// order their groups are first reached.
 void ComputeRenderVertices(CMesh& mesh, const CDbMesh& record)
 {
-    const std::size_t corners = mesh.cornerCount;
-    // The corners of each position, in corner order.
-    std::vector<std::uint32_t> firstCorner(mesh.vertexCount + 1, 0);
-    for (std::size_t c = 0; c < corners; ++c)
-        ++firstCorner[mesh.faceIndices[c] + 1];
-    std::partial_sum(firstCorner.begin(), firstCorner.end(), firstCorner.begin());
-    std::vector<std::uint16_t> cornersByPosition(corners);
-    std::vector<std::uint32_t> fill(firstCorner.begin(), firstCorner.end() - 1);
-    for (std::size_t c = 0; c < corners; ++c)
-        cornersByPosition[fill[mesh.faceIndices[c]]++] = std::uint16_t(c);
-
-    std::vector<NormalGroup> groups;
-    std::vector<std::uint16_t> cornerGroup(corners);
-    for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
-        const std::size_t firstGroup = groups.size();
-        for (std::uint32_t i = firstCorner[v]; i < firstCorner[v + 1]; ++i) {
-            const std::uint16_t c = cornersByPosition[i];
-            const C3DVector& n = record.cornerNormals[c];
-            std::size_t g = firstGroup;
-            while (g < groups.size() && (groups[g].normal - n).LengthSquared() > SameNormalDistance)
-                ++g;
-            if (g == groups.size())
-                groups.push_back({std::uint16_t(v), Unnumbered, n});
-            cornerGroup[c] = std::uint16_t(g);
-        }
-    }
-
-    // (batch, group, corner) packed, put in numbering order by two stable counting sorts:
-    // by group, then by batch (the corners came in corner order).
-    const std::size_t batches = mesh.batchFaceCounts.size();
-    std::vector<std::uint64_t> order;
-    order.reserve(corners);
-    for (std::size_t c = 0; c < corners; ++c) {
-        const std::uint64_t batch = mesh.faceBatches[c / 3];
-        if (batch < batches)
-            order.push_back(batch << 48 | std::uint64_t(cornerGroup[c]) << 16 | c);
-    }
-    CountingSort(order, groups.size(), [](std::uint64_t entry) { return (entry >> 16) & 0xFFFF; });
-    CountingSort(order, batches, [](std::uint64_t entry) { return entry >> 48; });
-
-    mesh.cornerRenderVertices.assign(corners, 0);
-    mesh.batchRenderVertexCounts.assign(batches, 0);
-    mesh.renderVertexPositions.reserve(order.size());
-    mesh.renderVertexNormals.reserve(order.size());
-    std::uint16_t distinctNormals = 0;
-    std::uint64_t previous = ~std::uint64_t(0);
-    for (std::uint64_t entry : order) {
-        const std::uint64_t key = entry >> 16;
-        if (key != previous) {
-            previous = key;
-            NormalGroup& group = groups[key & 0xFFFF];
-            if (group.distinctNormal == Unnumbered) {
-                group.distinctNormal = distinctNormals++;
-                mesh.normals.push_back(CVector4(group.normal.x, group.normal.y, group.normal.z, 0.0f));
-            }
-            mesh.renderVertexPositions.push_back(group.position);
-            mesh.renderVertexNormals.push_back(group.distinctNormal);
-            ++mesh.batchRenderVertexCounts[key >> 32];
-        }
-        mesh.cornerRenderVertices[entry & 0xFFFF] = std::uint16_t(mesh.renderVertexPositions.size() - 1);
-    }
+    const CRenderVertexGrouping grouping =
+        GroupRenderVertices(std::span(mesh.faceIndices.data(), mesh.cornerCount), mesh.vertexCount,
+                            std::span(record.cornerNormals.data(), mesh.cornerCount),
+                            std::span(mesh.faceBatches.data(), mesh.faceBatches.size()), mesh.batchFaceCounts.size());
+    CopyList(mesh.cornerRenderVertices, grouping.cornerRenderVertices);
+    CopyList(mesh.batchRenderVertexCounts, grouping.batchRenderVertexCounts);
+    CopyList(mesh.renderVertexPositions, grouping.renderVertexPositions);
+    CopyList(mesh.renderVertexNormals, grouping.renderVertexNormals);
+    mesh.normals.reserve(grouping.distinctNormals.size());
+    for (const C3DVector& n : grouping.distinctNormals)
+        mesh.normals.push_back(CVector4(n.x, n.y, n.z, 0.0f));
     mesh.renderVertexCount = std::uint32_t(mesh.renderVertexPositions.size());
 }
 

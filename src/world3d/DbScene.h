@@ -29,6 +29,8 @@ public:
     // Clear, then LoadDbFile.
     void LoadDbScene(std::istream& stream);
     void Save(std::ostream& stream) const;
+    // Brings a scene read from an older file into the version-18 form (world3d/DbUpgrade.h).
+    void UpgradeDbScene(std::uint8_t flags);
 
     bool operator==(const CDbScene&) const = default;
 

@@ -9,30 +9,6 @@ namespace {
 
 float OneForZero(float scale) { return scale == 0.0f ? 1.0f : scale; }
 
-// Where t falls in a non-empty key array: on one key whose value holds, or between the key
-// before `key` and `key`, offset into a span of the given length.
-struct KeySpan {
-    std::size_t key = 0;
-    bool between = false;
-    float offset = 0.0f;
-    float span = 0.0f;
-};
-
-template <typename Key>
-KeySpan Locate(const std::vector<Key>& keys, float t)
-{
-    const std::size_t k = CKeyTrack::FindKeyAtOrAfter(keys, t);
-    if (k == keys.size())
-        return {k - 1};
-    if (keys[k].time == t || k == 0)
-        return {k};
-    const float span = keys[k].time - keys[k - 1].time;
-    // Keys out of time order would divide by zero or less: the key found holds.
-    if (!(span > 0.0f))
-        return {k};
-    return {k, true, t - keys[k - 1].time, span};
-}
-
 // The inverse as the relative road forms it, by the norm; a first key of norm 0 has none,
 // and the identity stands in for it.
 CQuaternion InverseByNorm(const CQuaternion& q)
@@ -88,7 +64,7 @@ void CKeyTrack::Build(const CDbAnimation& animation, CKeyTrack& track, std::uint
 
 C3DVector CKeyTrack::PositionAt(float t) const
 {
-    const KeySpan at = Locate(positionKeys, t);
+    const KeySpan at = LocateKey(positionKeys, t);
     const C3DVector& p1 = positionKeys[at.key].value;
     if (!at.between)
         return p1;
@@ -98,7 +74,7 @@ C3DVector CKeyTrack::PositionAt(float t) const
 
 CQuaternion CKeyTrack::RotationAt(float t) const
 {
-    const KeySpan at = Locate(rotationKeys, t);
+    const KeySpan at = LocateKey(rotationKeys, t);
     if (!at.between)
         return rotationKeys[at.key].value;
     return Slerp(rotationKeys[at.key - 1].value, rotationKeys[at.key].value, at.offset * (1.0f / at.span));
@@ -106,7 +82,7 @@ CQuaternion CKeyTrack::RotationAt(float t) const
 
 float CKeyTrack::ScaleAt(float t) const
 {
-    const KeySpan at = Locate(scaleKeys, t);
+    const KeySpan at = LocateKey(scaleKeys, t);
     const float s1 = scaleKeys[at.key].value;
     if (!at.between)
         return s1;
@@ -158,16 +134,18 @@ void CKeyTrack::EvaluateBlend(const CKeyTrack& track, float time, float weight, 
     }
 }
 
-std::string CKeyTrack::GetEventAt(const CKeyTrack& track, float time)
+std::string CKeyTrack::GetEventAt(const CKeyTrack& track, float time) { return GetEventAt(track.events, time); }
+
+std::string CKeyTrack::GetEventAt(const std::map<float, std::string>& events, float time)
 {
-    if (track.events.empty())
+    if (events.empty())
         return {};
-    const auto found = track.events.lower_bound(time);
-    if (found == track.events.end())
-        return track.events.rbegin()->second;
+    const auto found = events.lower_bound(time);
+    if (found == events.end())
+        return events.rbegin()->second;
     if (found->first == time)
         return found->second;
-    if (found == track.events.begin())
+    if (found == events.begin())
         return {};
     return std::prev(found)->second;
 }

@@ -57,6 +57,8 @@ public:
                               std::uint32_t flags);
     // The text of the event of the greatest time not after time; empty when there is none.
     static std::string GetEventAt(const CKeyTrack& track, float time);
+    // The same rule over any track's event map (the spline tracks keep one of their own).
+    static std::string GetEventAt(const std::map<float, std::string>& events, float time);
 
     // The index of the first key whose time is not less than t: a halving search; the key
     // count when every key is earlier.
@@ -76,6 +78,29 @@ public:
             }
         }
         return first;
+    }
+
+    // Where t falls in a non-empty key array: on one key whose value holds, or between the key
+    // before `key` and `key`, offset into a span of the given length.
+    struct KeySpan {
+        std::size_t key = 0;
+        bool between = false;
+        float offset = 0.0f;
+        float span = 0.0f;
+    };
+    template <typename Key>
+    static KeySpan LocateKey(const std::vector<Key>& keys, float t)
+    {
+        const std::size_t k = FindKeyAtOrAfter(keys, t);
+        if (k == keys.size())
+            return {k - 1};
+        if (keys[k].time == t || k == 0)
+            return {k};
+        const float span = keys[k].time - keys[k - 1].time;
+        // Keys out of time order would divide by zero or less: the key found holds.
+        if (!(span > 0.0f))
+            return {k};
+        return {k, true, t - keys[k - 1].time, span};
     }
 
     // The channel values at t, interpolated between the keys around it; before the first
