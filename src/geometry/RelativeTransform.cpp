@@ -1,5 +1,7 @@
 #include "geometry/RelativeTransform.h"
 
+#include "geometry/NodeScale.h"
+
 #include "foundation/Matrix3.h"
 #include "foundation/Quaternion.h"
 
@@ -17,15 +19,16 @@ CRelativeTransform& ComputeRelativeTransform(CRelativeTransform& out, CTransform
         return out;
     }
 
-    const float inverse = 1.0f / a.GetScale(CTransform::Root);
-    const float bScale = b.GetScale(CTransform::Root);
+    // Scales as the hierarchy caches them: the root's children answer with a local 0 as 0.
+    const float inverse = 1.0f / WorldScale(a);
+    const float bScale = WorldScale(b);
     const C3DVector d = (b.GetPosition(CTransform::Root) - a.GetPosition(CTransform::Root)) * inverse;
     out.position = InverseRotateVector(aRotation, d);
     const float factor = bScale * inverse;
     out.rotation = rotation;
     for (float& entry : out.rotation.m)
         entry *= factor;
-    const float scale = (bScale == 0.0f ? 1.0f : bScale) * inverse;
+    const float scale = bScale * inverse;
     out.scale = scale == 0.0f ? 1.0f : scale;
     return out;
 }

@@ -1,6 +1,6 @@
 #include "geometry/ScreenRects.h"
 
-#include "geometry/NodeScale.h"
+#include "geometry/RelativeTransform.h"
 
 #include "foundation/Matrix3.h"
 #include "foundation/Quaternion.h"
@@ -19,27 +19,8 @@ constexpr float CornerInverseDepth = 0.0001f;
 // far beyond any screen.
 constexpr float PixelLimit = 1.0e9f;
 
-// b's frame seen from a's: a point v of b lies at rotation v + position in a, the rotation
-// scaled by b's scale over a's.
-CBoxToCamera RelativePlacement(CTransform& a, CTransform& b)
-{
-    CBoxToCamera out;
-    const float aScale = WorldScale(a);
-    const float bScale = WorldScale(b);
-    const float inverse = 1.0f / aScale;
-    const CQuaternion q = a.GetRotation(CTransform::Root);
-    out.position =
-        InverseRotateVector(q, (b.GetPosition(CTransform::Root) - a.GetPosition(CTransform::Root)) * inverse);
-    out.rotation = CMatrix3(q.ConjugateMultiply(b.GetRotation(CTransform::Root)));
-    for (float& entry : out.rotation.m)
-        entry *= bScale * inverse;
-    out.scale = (bScale == 0.0f ? 1.0f : bScale) * inverse;
-    if (out.scale == 0.0f)
-        out.scale = 1.0f;
-    return out;
-}
-
-C3DVector Place(const CBoxToCamera& placement, const C3DVector& v)
+// A point of b's frame in a's: the rotation carries b's scale over a's.
+C3DVector Place(const CRelativeTransform& placement, const C3DVector& v)
 {
     C3DVector out;
     placement.rotation.TransformVector(out, v);
@@ -102,7 +83,7 @@ CVisibleScreenRect Seen(const CScreenRect& rect) { return {rect, true}; }
 
 // The box's corners in camera space, corner i at centre +- each axis by the bits of i, so
 // that the corners along an edge differ in one bit.
-std::array<C3DVector, 8> BoxCorners(const CBoxToCamera& placement, const COrientedBox& box)
+std::array<C3DVector, 8> BoxCorners(const CRelativeTransform& placement, const COrientedBox& box)
 {
     const C3DVector centre = Place(placement, box.centre);
     std::array<C3DVector, 3> axes;
@@ -122,7 +103,8 @@ std::array<C3DVector, 8> BoxCorners(const CBoxToCamera& placement, const COrient
 
 CVisibleScreenRect ProjectScreenRect(CCamera& target, CCamera& source, const CScreenRect& rect)
 {
-    const CBoxToCamera placement = RelativePlacement(target.GetTransform(), source.GetTransform());
+    CRelativeTransform placement;
+    ComputeRelativeTransform(placement, target.GetTransform(), source.GetTransform(), RelativeFull);
     const float xs[4] = {float(rect.left), float(rect.right), float(rect.right), float(rect.left)};
     const float ys[4] = {float(rect.top), float(rect.top), float(rect.bottom), float(rect.bottom)};
     std::array<C3DVector, 4> points;
@@ -175,7 +157,8 @@ void ExtendRectByNearCrossing(const CCamera& camera, CFloatScreenRect& rect, con
 
 CScreenBounds GetOrientedBoxScreenBounds(CCamera& camera, CTransform& node, const COrientedBox& box)
 {
-    const CBoxToCamera placement = RelativePlacement(camera.GetTransform(), node);
+    CRelativeTransform placement;
+    ComputeRelativeTransform(placement, camera.GetTransform(), node, RelativeFull);
     const unsigned code = camera.ClassifyBox(placement, box);
     if ((code & CCamera::Outside) != 0)
         return {};

@@ -14,6 +14,7 @@
 #include "sprconv/SpriteWriter.h"
 
 #include "ItemEndToEndFolder.h"
+#include "core/FrameScene.h"
 #include "PanoramaFixture.h"
 #include "support/BackBufferPixel.h"
 
@@ -160,9 +161,11 @@ protected:
                                          {WarpRecord("Warp\\e1zz0000.tga"), GuardRecord(), ClockRecord()},
                                          {}}},
                                        {},
-                                       "Hall.db"}}};
+                                       "Hall"}}};
         const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel(level);
         Store("Lvl\\manor.lvl", Bytes(bytes));
+        // The decor's ".db" scene: no frames, so the characters keep their own places.
+        Store("db\\Hall.db", DescribedDbFile(""));
 
         // The cursors the panorama and the guard ask for.
         ASSERT_NO_FATAL_FAILURE(StartCore({8, 11}));

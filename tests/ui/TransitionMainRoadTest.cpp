@@ -12,6 +12,8 @@
 #include "PixelMix.h"
 #include "WidgetCore.h"
 
+#include "core/FrameScene.h"
+
 #include "base/ByteReader.h"
 #include "base/ByteWriter.h"
 #include "core/save/SaveManager.h"
@@ -171,7 +173,8 @@ TEST_P(TransitionMainRoad, ScenesFadeScriptsHearTheirFaderFiltersLieOverTheFrame
 {
     ASSERT_TRUE(folder->created) << folder->Log();
     folder->Store("Scp\\Room.scp", RoomScript);
-    const LevelPack::Level level{"Manor", {{"Hall", {Panorama("North", North), Panorama("South", South)}, {}, ""}}};
+    folder->Store("db\\Hall.db", DescribedDbFile(""));
+    const LevelPack::Level level{"Manor", {{"Hall", {Panorama("North", North), Panorama("South", South)}, {}, "Hall"}}};
     const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel(level);
     folder->Store("Lvl\\manor.lvl", bytes);
     core->PostLoadLevel("Lvl\\manor.lvl");
