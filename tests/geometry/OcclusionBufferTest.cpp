@@ -77,6 +77,28 @@ TEST(OcclusionBuffer, SizesAndLevels)
     }
 }
 
+TEST(OcclusionBuffer, ThePyramidKeepsTheFarthestAndTheNearest)
+{
+    COcclusionBuffer buffer(8);
+    buffer.Clear();
+    SetDepth(buffer, 0, 0, 100);
+    SetDepth(buffer, 1, 0, 400);
+    SetDepth(buffer, 0, 1, 300);
+    SetDepth(buffer, 1, 1, 200);
+    SetDepth(buffer, 7, 7, 50);
+    buffer.BuildMips();
+    const auto texel = [&buffer](int level, std::uint32_t x, std::uint32_t y) {
+        return static_cast<const std::uint32_t*>(buffer.GetLevelData(level))[y * buffer.GetLevelPitch(level) + x];
+    };
+    // Level 1: the complement of the farthest (smallest) depth above the nearest.
+    EXPECT_EQ(texel(1, 0, 0), (std::uint32_t(0xffff - 100) << 16) | 400);
+    EXPECT_EQ(texel(1, 1, 0), 0xffff0000u);
+    EXPECT_EQ(texel(1, 3, 3), 0xffff0032u); // three depths 0 beside the 50
+    // Above, the largest of each half: the farthest depth of all is 0.
+    EXPECT_EQ(texel(2, 0, 0), 0xffff0190u);
+    EXPECT_EQ(texel(3, 0, 0), 0xffff0190u);
+}
+
 TEST(OcclusionBuffer, ASingleTexelDecidesAlone)
 {
     struct Case {
@@ -220,6 +242,38 @@ TEST(OcclusionBuffer, TheMeshBoxTest)
         const COrientedBox box(c.centre, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1.0f, 1.0f, 1.0f);
         EXPECT_EQ(pipeline.IsOccluded(camera, CRelativeTransform(), box), c.occluded);
     }
+}
+
+TEST(OcclusionBuffer, FacesBehindTheDepthsAreCulled)
+{
+    CCamera camera;
+    camera.SetScreenCenter(128.0f, 128.0f);
+    camera.SetClipRect(0, 255, 255, 0);
+    camera.SetFocal(100.0f, 100.0f);
+    CTransform node;
+    auto buffer = ScreenBuffer();
+    FillDepth(*buffer, std::uint16_t(32768 / 10)); // a wall at depth 10
+    buffer->BuildMips();
+    // Face 0 before the wall, face 1 behind it; face 2 inside the view volume (whose sides
+    // lie a pixel outside the clip rectangle) but right of the clip rectangle; vertex 9,
+    // outside, used by no face.
+    CMesh mesh;
+    mesh.positions = {{0, 0, 5},  {0, 1, 5},     {1, 0, 5},     {0, 0, 20},    {0, 1, 20},
+                      {1, 0, 20}, {6.38f, 0, 5}, {6.38f, 1, 5}, {6.39f, 0, 5}, {100, 0, 5}};
+    mesh.faceIndices = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    mesh.vertexCount = 10;
+    mesh.faceCount = 3;
+    const CPlane facing({0, 0, -1}, -5);
+    mesh.facePlanes = {facing, CPlane({0, 0, -1}, -20), facing};
+    CMeshPipeline pipeline(16, 16, 1);
+    pipeline.occlusionBuffer = buffer.get();
+    pipeline.Process(camera, node, mesh, DrawKeyGeometry | DrawKeyDeformed);
+    ASSERT_NE(pipeline.clipOr, 0u);
+    ASSERT_EQ(pipeline.faceCodes[2], 0);
+    pipeline.OccludeFaces(camera, mesh);
+    EXPECT_EQ(pipeline.faceCodes[0], 0);
+    EXPECT_EQ(pipeline.faceCodes[1], FaceCode::Culled);
+    EXPECT_EQ(pipeline.faceCodes[2], FaceCode::Culled);
 }
 
 //-- The memory surface under the buffer's surfaces
