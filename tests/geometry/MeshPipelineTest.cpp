@@ -375,7 +375,8 @@ TEST(MeshPipelineGeometry, ClippedFacesCarryTheirCornersCodes)
     CCamera camera = TestCamera();
     CTransform node;
     // Face 0 lies wholly left of the volume, facing the camera; face 1 crosses the right
-    // side; face 2 is inside; face 3 has a corner before near.
+    // side; face 2 is inside; face 3 has a corner before near; face 4 reuses corners that
+    // earlier faces marked used.
     const CMesh mesh = TestMesh({{-60, 0, 10},
                                  {-60, 1, 10},
                                  {-59, 0, 10},
@@ -388,7 +389,7 @@ TEST(MeshPipelineGeometry, ClippedFacesCarryTheirCornersCodes)
                                  {0, 0, 0.5f},
                                  {0, 1, 10},
                                  {1, 0, 10}},
-                                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+                                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 6, 7, 5});
     CMeshPipeline pipeline(16, 16, 1);
     for (CScreenVertex& s : pipeline.screenVertices)
         s = {-1.0f, -1.0f, -1.0f, -1.0f};
@@ -398,6 +399,7 @@ TEST(MeshPipelineGeometry, ClippedFacesCarryTheirCornersCodes)
     EXPECT_EQ(pipeline.faceCodes[1], ClipCode::Right);
     EXPECT_EQ(pipeline.faceCodes[2], 0);
     EXPECT_EQ(pipeline.faceCodes[3], ClipCode::Near);
+    EXPECT_EQ(pipeline.faceCodes[4], ClipCode::Right | ClipCode::Used);
     EXPECT_EQ(pipeline.clipCodes[0], ClipCode::Left); // no visible face uses it
     EXPECT_EQ(pipeline.clipCodes[5], ClipCode::Right | ClipCode::Used);
     EXPECT_EQ(pipeline.clipCodes[9], ClipCode::Near | ClipCode::Used);
