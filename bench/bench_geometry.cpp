@@ -3,7 +3,9 @@
 // moving spheres against prepared mesh faces (beside the ray test on the same triangles),
 // oriented boxes against each other, the closest points of two segments, the
 // segment-triangle distance (beside the three segment queries it falls back to) and the
-// fitting of a box to a point set.
+// fitting of a box to a point set; and the software geometry pipeline's pass over a mesh
+// across the view volume (box test, transform and clip codes, face stage, perspective
+// projection) beside the software device's unlit vertex stage over the same vertices.
 #include "geometry/BoxFitting.h"
 #include "geometry/BoxTests.h"
 #include "geometry/DistanceQueries.h"
@@ -17,6 +19,7 @@
 
 #include "geometry/CollisionTree.h"
 #include "geometry/MeshBuilder.h"
+#include "geometry/MeshPipeline.h"
 
 #include "display/device/Display.h"
 #include "display/surface/PixelFormat.h"
@@ -24,6 +27,7 @@
 #include "foundation/Quaternion.h"
 #include "foundation/Camera.h"
 #include "foundation/Transform.h"
+#include "platform/raster/VertexProcessor.h"
 
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtx/intersect.hpp>
@@ -695,5 +699,99 @@ void BM_GroundBuild(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GroundBuild)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The vertex stage benchmark's 5,000 triangles, unindexed: 15,000 vertices within 10 of the
+// origin.
+constexpr int PipelineTriangles = 5000;
+
+C3DVector PipelinePoint(std::size_t i)
+{
+    const float a = static_cast<float>(i) * 0.01f;
+    return {std::cos(a) * 10, std::sin(a * 0.7f) * 10, std::sin(a) * 10};
+}
+
+CMesh PipelineMesh()
+{
+    CMesh mesh;
+    mesh.vertexCount = 3 * PipelineTriangles;
+    mesh.faceCount = PipelineTriangles;
+    C3DVector low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+    for (std::uint32_t i = 0; i < mesh.vertexCount; ++i) {
+        const C3DVector p = PipelinePoint(i);
+        mesh.positions.push_back(p);
+        mesh.faceIndices.push_back(static_cast<std::uint16_t>(i));
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const C3DVector& a = mesh.positions[3 * f];
+        const C3DVector n = Cross(mesh.positions[3 * f + 1] - a, mesh.positions[3 * f + 2] - a);
+        mesh.facePlanes.push_back(CPlane(n, Dot(n, a)));
+    }
+    const C3DVector half = (high - low) * 0.5f;
+    mesh.box = COrientedBox((low + high) * 0.5f, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, half.x, half.y, half.z);
+    return mesh;
+}
+
+void BM_MeshPipelineProcess(benchmark::State& state)
+{
+    const CMesh mesh = PipelineMesh();
+    CCamera camera;
+    camera.SetScreenCenter(320.0f, 240.0f);
+    camera.SetClipRect(0, 479, 639, 0);
+    // Close enough that the mesh crosses the sides and the near plane.
+    camera.GetTransform().SetPosition(CTransform::Root, {0.0f, 0.0f, -14.0f});
+    CTransform node;
+    CMeshPipeline pipeline(2048, 2048, 16);
+    const std::uint32_t key = DrawKeyGeometry | DrawKeyBoxTest;
+    pipeline.Process(camera, node, mesh, key);
+    const void* positions = pipeline.positions.data();
+    const void* faces = pipeline.faceCodes.data();
+    pipeline.Process(camera, node, mesh, key);
+    if (pipeline.positions.data() != positions || pipeline.faceCodes.data() != faces) {
+        state.SkipWithError("a second pass replaced an array");
+        return;
+    }
+    if (pipeline.clipOr == 0 || (pipeline.clipAnd & 63) != 0) {
+        state.SkipWithError("the mesh does not cross the view volume");
+        return;
+    }
+    for (auto _ : state) {
+        pipeline.Process(camera, node, mesh, key);
+        benchmark::DoNotOptimize(pipeline.screenVertices.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mvertex/s"] =
+        benchmark::Counter(double(mesh.vertexCount) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MeshPipelineProcess)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: the device's vertex stage with the vertex benchmark's set-up, lighting and
+// fog off, on one thread.
+void BM_DeviceVertexStageUnlit(benchmark::State& state)
+{
+    std::vector<Raster::Vertex> vertices(3 * PipelineTriangles);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const C3DVector p = PipelinePoint(i);
+        vertices[i].x = p.x, vertices[i].y = p.y, vertices[i].z = p.z;
+    }
+    Raster::DrawState s;
+    s.options.view.m[3][2] = 40;
+    s.options.projection.m[2][3] = 1, s.options.projection.m[3][3] = 0;
+    std::vector<Raster::ClipVertex> out;
+    Raster::VertexProcessor processor;
+    for (auto _ : state) {
+        processor.Process(s, vertices, out, nullptr);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mvertex/s"] =
+        benchmark::Counter(double(vertices.size()) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DeviceVertexStageUnlit)->Unit(benchmark::kMicrosecond);
 
 } // namespace
