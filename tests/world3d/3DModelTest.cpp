@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -213,4 +214,40 @@ TEST_F(ModelTest, ACyclicOrEmptyNamedHierarchyEnds)
     EXPECT_EQ(model.visibleTracks.size(), model.visibleTree.nodes.size());
     model.BuildMeshes({});
     EXPECT_EQ(Names(model.collisionTree), Names(model.visibleTree));
+}
+
+TEST(ModelBounds, TheBoxOfTheMeshesIsTakenIntoTheReferenceFrame)
+{
+    struct Case {
+        const char* what;
+        float nodeScale;
+        C3DVector centre;
+        float half;
+    };
+    const Case cases[] = {
+        {"equal scales", 2.0f, {2, 0, 0}, 1.0f},
+        // A scale of 0 counts as 1 against the reference's 2.
+        {"a node of scale 0", 0.0f, {1.5f, 0, 0}, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTransform reference(CTransform::Root, {10, 0, 0}, CQuaternion(), 2.0f);
+        CMesh mesh;
+        mesh.box = COrientedBox({1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, 1);
+        CModelNodeTree tree;
+        tree.nodes.emplace_back(&tree.root, C3DVector(12, 0, 0), CQuaternion(), c.nodeScale, "N", 0, &mesh);
+        tree.nodes.emplace_back(&tree.root, C3DVector(50, 0, 0), CQuaternion(), 1.0f, "Empty", 0, nullptr);
+        COrientedBox box;
+        ComputeNodeBounds(box, reference, tree);
+        EXPECT_NEAR((box.centre - c.centre).Length(), 0.0f, 1e-5f);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(box.halfLengths[i], c.half, 1e-5f);
+        EXPECT_EQ(box.axes[0], C3DVector(1, 0, 0));
+        EXPECT_NEAR(box.radius, c.half * std::sqrt(3.0f), 1e-5f);
+    }
+    CModelNodeTree empty;
+    COrientedBox box;
+    box.radius = 4;
+    ComputeNodeBounds(box, empty.root, empty);
+    EXPECT_EQ(box, COrientedBox());
 }
