@@ -179,4 +179,14 @@ TEST_F(ModelTextureTest, WithoutALoaderTexturesOpenThroughTheFileManagerInsideTh
         EXPECT_EQ(texture.surface.width, c.read ? 4u : 32u);
         EXPECT_EQ(lines.Lines().size(), c.read ? 0u : 1u);
     }
+    // The model's own file takes the same road.
+    root.Write("Datas/CMN/CMN/rooms/hall.db", SceneFile("material Brick 0 FFFFFFFF 0 0 0 0 0 tex\\wall.tga\n"));
+    root.Write("hall.db", SceneFile("material Outside 0 FFFFFFFF 0 0 0 0 0 \"\"\n"));
+    C3DModel model;
+    model.Load("rooms\\hall.db", nullptr);
+    ASSERT_EQ(model.materials.count("Brick"), 1u);
+    EXPECT_EQ(model.materials.at("Brick").texture->surface.width, 4u);
+    C3DModel outside;
+    outside.Load("..\\..\\..\\hall.db", nullptr);
+    EXPECT_TRUE(outside.materials.empty());
 }
