@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+struct CModelNodeTree;
+
 // The bits of CMesh::flags.
 namespace MeshFlag {
 constexpr std::uint32_t EdgePlanes = 0x1;     // edgePlanes is filled
@@ -62,6 +64,12 @@ public:
     void BuildMeshBuffers();
     // One vertex buffer per prebuilt part and an index buffer per triangle list.
     void BuildMeshParts(const CDbMesh& record);
+    // Once, after the build: bone names become the numbers of skeleton nodes (by their
+    // order in the tree's list), each bone gets the matrix from the bind pose into its node's
+    // frame, the matrix becomes the identity and the buffers are made. Nothing for an empty
+    // skeleton; a mesh already bound keeps its blending data. Vertices can name nodes 0 to
+    // 255 only: a later node binds them to node 0, with one log line.
+    void BindMeshToSkeleton(CModelNodeTree* skeleton);
 
     // The collision arrays for the mesh-face queries, borrowed from this mesh.
     CMeshFaceView GetFaceView() const;
