@@ -82,8 +82,10 @@ int QmvPlayer::DecodeXvid(std::span<const std::uint8_t> data, void* destination)
     if (!m_videoDecoder || (!destination && m_bits[1] != 0))
         return NoPicture;
     if (m_bits[1] == 0) {
-        const std::size_t bytes =
-            std::size_t(m_width) * std::size_t(m_height) + 2 * std::size_t(m_width / 2) * std::size_t(m_height / 2);
+        // With odd sides the decoder's chroma rows are one sample longer than the halved
+        // stride, and there is one row more: the slack keeps the last of them inside.
+        const std::size_t bytes = std::size_t(m_width) * std::size_t(m_height) +
+                                  2 * std::size_t(m_width / 2) * std::size_t(m_height / 2) + std::size_t(m_width) + 2;
         try {
             if (m_planes.size() != bytes)
                 m_planes.assign(bytes, 0);
