@@ -1,5 +1,5 @@
 // 100 frames of a 640 x 480 movie through the player's DecodeFrame and the movie object's
-// PresentFrame: MPEG-4 frames kept in the decoder's own planes and converted into a 5-6-5 and
+// PresentFrame: MPEG-4 frames kept in the player's YV12 planes and converted into a 5-6-5 and
 // a 32-bit surface, beside xvidcore decoding the same frames straight into RGB565 and BGRA
 // (the yardstick); JPEG frames as 3-byte pixels through the 24-bit row converters, beside our
 // JPEG layer's decode of the same pictures alone. The frame clock is driven by the benchmark:
