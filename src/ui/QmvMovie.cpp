@@ -177,21 +177,19 @@ void CQmvMovie::PresentFrame(Tarnwel::CSurface* target, const CClipRect& rectang
 
 namespace {
 
-// xvidcore's colour-space conversion of the decoder's planes into pixels of a green width.
+// xvidcore's public colour-space conversion of the player's YV12 planes into pixels of a green
+// width.
 bool ConvertPlanes(const QmvPlayer::VideoImage& planes, void* destination, int strideBytes, unsigned greenBits,
                    int width, int height)
 {
-    const int csp = greenBits == 5 ? XVID_CSP_RGB555 : greenBits == 6 ? XVID_CSP_RGB565 : XVID_CSP_BGRA;
     if (greenBits != 5 && greenBits != 6 && greenBits != 8)
         return false;
     xvid_gbl_convert_t convert{};
     convert.version = XVID_VERSION;
-    convert.input.csp = XVID_CSP_PLANAR;
-    for (int plane = 0; plane < 3; ++plane) {
-        convert.input.plane[plane] = planes.plane[plane];
-        convert.input.stride[plane] = planes.stride[plane];
-    }
-    convert.output.csp = csp;
+    convert.input.csp = XVID_CSP_YV12;
+    convert.input.plane[0] = planes.plane[0];
+    convert.input.stride[0] = planes.stride[0];
+    convert.output.csp = greenBits == 5 ? XVID_CSP_RGB555 : greenBits == 6 ? XVID_CSP_RGB565 : XVID_CSP_BGRA;
     convert.output.plane[0] = destination;
     convert.output.stride[0] = strideBytes;
     convert.width = width;

@@ -2,8 +2,8 @@
 
 // A ".qmv" movie over the movie player: the player decodes into the movie's image on its own
 // threads, and the main thread waits once a frame for the next decoded frame (Update) and
-// converts it onto the screen surface (PresentFrame). The player keeps MPEG-4 pictures in the
-// decoder's own planes and JPEG pictures as 3-byte pixels; both are converted at presentation.
+// converts it onto the screen surface (PresentFrame). The player keeps MPEG-4 pictures in its
+// own YV12 planes and JPEG pictures as 3-byte pixels; both are converted at presentation.
 
 #include "sound/movie/QmvPlayer.h"
 #include "ui/Movie.h"
@@ -65,7 +65,7 @@ public:
     void SetSource(int kind, CBigFile* archive);
 
 private:
-    // The MPEG-4 decoder's planes into the target, through a work picture when clipped.
+    // The player's YV12 planes of an MPEG-4 frame into the target, through a work picture when clipped.
     void PresentPlanes(Tarnwel::CSurface& target, const CClipRect& rectangle, const QmvPlayer::VideoImage& planes);
 
     CSoundLibrary* m_library;

@@ -171,6 +171,39 @@ TEST_F(QmvDecodeTest, PicturesFromMpeg4BeforeJpegAndOfTheirOwnSize)
     EXPECT_NEAR(m_pixels[2], 30, 3);
 }
 
+TEST_F(QmvDecodeTest, Mpeg4PicturesOfAnotherSizeAreRefusedAndTheMovieGoesOn)
+{
+    // Frames twice the movie's size, decoded into the player's planes (format 0) or into the
+    // 32-bit target (format 1): either would be written past its buffer.
+    QmvXvidEncoder encoder;
+    ASSERT_TRUE(encoder.Create(2 * Width, 2 * Height, 25));
+    std::vector<std::uint8_t> rgb;
+    for (int i = 0; i < 4 * Width * Height; ++i)
+        rgb.insert(rgb.end(), {40, 200, 40});
+    std::vector<std::vector<std::uint8_t>> mpeg4;
+    for (int frame = 0; frame < 3; ++frame)
+        mpeg4.push_back(encoder.Encode(rgb));
+    MemoryMovie movie(Movie(3, false, [&](int frame) {
+        return std::vector<QmvWriterChunk>{{"XV", 0, mpeg4[std::size_t(frame)], false}};
+    }));
+    for (const int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        m_decoded.frames.clear();
+        m_decoded.errors.clear();
+        std::fill(m_pixels.begin(), m_pixels.end(), std::uint8_t(0x11));
+        ASSERT_EQ(m_player.Open(movie.Name(), format), 0);
+        m_event = m_player.GetFrameEvent();
+        ASSERT_TRUE(m_player.SetDataCallback(&Decoded::OnChunk, &m_decoded));
+        m_player.Play(m_pixels.data(), QmvPlayer::BufferMode, 0, 16);
+        RunToTheEnd();
+        EXPECT_EQ(m_decoded.frames, (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(m_decoded.errors, std::vector<int>(3, QmvPlayer::NoPicture));
+        EXPECT_EQ(m_player.GetVideoImage().plane[0], nullptr);
+        EXPECT_EQ(m_pixels, std::vector<std::uint8_t>(m_pixels.size(), 0x11));
+        m_player.Close();
+    }
+}
+
 TEST_F(QmvDecodeTest, AdpcmSoundRunsAheadAndAMissingChunkIsSilence)
 {
     Adpcm_Init(AdpcmLibraryVersion);

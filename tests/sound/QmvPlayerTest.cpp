@@ -299,7 +299,8 @@ TEST_F(QmvPlayerTest, VorbisMovieOnTheSoundLibrarysStream)
     EXPECT_TRUE(m_player.IsAudioViaLibrary());
     // trunc(22050 / 25) samples of one channel a frame.
     EXPECT_EQ(m_player.GetPcmBytesPerFrame(), 882u * 2u);
-    EXPECT_EQ(m_player.GetTotalPcmBytes(), 40u * 1764u);
+    // The frames' sound and the 32 frames it runs ahead, as for ADPCM.
+    EXPECT_EQ(m_player.GetTotalPcmBytes(), 72u * 1764u);
     for (int step = 0; step < 60 && m_player.IsRunning(); ++step)
         Step(FrameSteps);
     WaitForTheEnd();

@@ -80,6 +80,74 @@ TEST(QmvScalersTest, SixteenBitChannelsStayApart)
     EXPECT_EQ(out1024[1], std::uint16_t(19 << 10 | 11 << 5));
 }
 
+TEST(QmvScalersTest, FixedVariantsEnlargeAWhole640By480Picture)
+{
+    const std::vector<std::uint16_t> source =
+        Picture<std::uint16_t>(QmvScalerFixedRows, [](int x, int y) { return std::uint16_t((x + y) & 0xFFFF); });
+    struct Case {
+        const char* name;
+        void (*fixed)(const std::uint16_t*, std::uint16_t*, int);
+        void (*scale)(const std::uint16_t*, std::uint16_t*, int, int);
+        int width;
+        int rows;
+    };
+    const Case cases[] = {
+        {"555To800", ScaleMovie555To800Fixed, ScaleMovie555To800, 800, 600},
+        {"565To800", ScaleMovie565To800Fixed, ScaleMovie565To800, 800, 600},
+        {"555To1024", ScaleMovie555To1024Fixed, ScaleMovie555To1024, 1024, 768},
+        {"565To1024", ScaleMovie565To1024Fixed, ScaleMovie565To1024, 1024, 768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One row more than the enlargement: it stays as it was.
+        std::vector<std::uint16_t> fixed(std::size_t(c.width) * std::size_t(c.rows + 1), 0xBEEF);
+        std::vector<std::uint16_t> scaled = fixed;
+        c.fixed(source.data(), fixed.data(), c.width);
+        c.scale(source.data(), scaled.data(), QmvScalerFixedRows, c.width);
+        EXPECT_EQ(fixed, scaled);
+        EXPECT_NE(fixed[std::size_t(c.width) * std::size_t(c.rows - 1) + 1], 0xBEEF);
+        EXPECT_EQ(fixed[std::size_t(c.width) * std::size_t(c.rows)], 0xBEEF);
+    }
+}
+
+TEST(QmvScalersTest, ClippedCopiesCutToThePictureAndTheClip)
+{
+    // A 4 x 3 picture whose pixel is 10 y + x + 1 into an 6 x 5 destination of zeros.
+    std::vector<std::uint32_t> picture;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture.push_back(std::uint32_t(10 * y + x + 1));
+    struct Case {
+        const char* name;
+        QmvCopyRect rectangle;
+        int x, y;
+        QmvCopyRect clip;
+        std::vector<std::uint32_t> rows; // the destination's 6 x 5 pixels
+    };
+    const QmvCopyRect all{0, 0, 6, 5};
+    const std::vector<Case> cases = {
+        {"inside", {1, 0, 3, 2}, 2, 1, all, {0,  0, 0, 0, 0, 0, 0, 0, 2, 3, 0, 0, 0, 0, 12,
+                                             13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"past the picture", {-1, 2, 9, 9}, 0, 0, all, {0, 21, 22, 23, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                        0, 0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"cut by the clip", {0, 0, 4, 3}, -1, 3, {0, 0, 2, 4}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                0, 0, 0, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"nothing left", {0, 0, 4, 3}, 6, 0, all, std::vector<std::uint32_t>(30, 0)},
+        {"empty rectangle", {2, 1, 2, 3}, 0, 0, all, std::vector<std::uint32_t>(30, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> destination(30, 0);
+        CopyRectClipped32(picture.data(), 4, 3, c.rectangle, destination.data(), 6, c.x, c.y, c.clip);
+        EXPECT_EQ(destination, c.rows);
+        // The 16-bit copy moves the same pixels.
+        const std::vector<std::uint16_t> picture16(picture.begin(), picture.end());
+        std::vector<std::uint16_t> destination16(30, 0);
+        CopyRectClipped16(picture16.data(), 4, 3, c.rectangle, destination16.data(), 6, c.x, c.y, c.clip);
+        EXPECT_EQ(destination16, std::vector<std::uint16_t>(c.rows.begin(), c.rows.end()));
+    }
+}
+
 TEST(QmvAlphaTest, BlendTablesAndBlenders)
 {
     QmvAlphaTables tables565;

@@ -164,6 +164,8 @@ void QmvPlayer::FreeWorkBuffers()
 {
     m_fullScreenBuffer = {};
     m_ownBuffer = {};
+    m_planes = {};
+    m_videoImage = VideoImage{};
 }
 
 int QmvPlayer::SetPixelFormat(int format)

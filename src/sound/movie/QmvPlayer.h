@@ -73,8 +73,9 @@ public:
     // the width of what was written there.
     using AlphaCallback = void (*)(const void** picture, int phase, int* pitch, void* context);
 
-    // The MPEG-4 decoder's output of the last decode: its planes and strides (the decoder's
-    // own Y, U and V planes when the output format is none). No Y plane: no MPEG-4 frame yet.
+    // The MPEG-4 decoder's output of the last decode: its planes and strides. With no output
+    // format, the player's own Y, U and V planes: one YV12 picture of rows without gaps that
+    // plane 0 starts (Y, then V, then U). No Y plane: no MPEG-4 frame yet.
     struct VideoImage {
         int colourSpace = 0;
         void* plane[4] = {};
@@ -222,6 +223,8 @@ private:
     // Decoding steps of DecodeFrame; each keeps its failure with KeepError.
     int DecodePicture(const Slot& slot);
     int DecodeXvid(std::span<const std::uint8_t> data, void* destination);
+    // Where the MPEG-4 decoder writes the planes of a frame with no output format.
+    void PlanesLayout(void* (&plane)[4], int (&stride)[4]);
     void AlphaRoad(std::span<const std::uint8_t> alpha);
     void ScaleToTarget(const std::uint8_t* picture);
     void DecodeAdpcmSound(const Slot& slot, int frame, std::uint8_t* sound, std::uint32_t bytes);
@@ -323,6 +326,8 @@ private:
     bool m_jpegReady = false;
     void* m_videoDecoder = nullptr;
     VideoImage m_videoImage;
+    // The planes of the last MPEG-4 frame with no output format (see VideoImage).
+    std::vector<std::uint8_t> m_planes;
     // The size of the MPEG-4 stream's last VOL header; 0 before any.
     int m_videoWidth = 0;
     int m_videoHeight = 0;

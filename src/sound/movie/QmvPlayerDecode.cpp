@@ -36,10 +36,13 @@ int QmvPlayer::DecodeVideoFrame(const std::uint8_t* bitstream, void* destination
         frame.output.stride[0] = m_width * 4;
         break;
     default:
-        frame.output.csp = XVID_CSP_INTERNAL;
+        // xvidcore 1.3 hands out no pointers to its own planes, so they are copied into ours:
+        // one YV12 picture of rows without gaps, as its colour-space conversion reads them.
+        frame.output.csp = XVID_CSP_PLANAR;
+        PlanesLayout(frame.output.plane, frame.output.stride);
         break;
     }
-    if (frame.output.csp != XVID_CSP_INTERNAL)
+    if (frame.output.csp != XVID_CSP_PLANAR)
         frame.output.plane[0] = destination;
     xvid_dec_stats_t stats{};
     stats.version = XVID_VERSION;
@@ -61,10 +64,35 @@ int QmvPlayer::DecodeVideoFrame(const std::uint8_t* bitstream, void* destination
     return used;
 }
 
+void QmvPlayer::PlanesLayout(void* (&plane)[4], int (&stride)[4])
+{
+    std::uint8_t* y = m_planes.data();
+    const std::size_t luma = std::size_t(m_width) * std::size_t(m_height);
+    const std::size_t chroma = std::size_t(m_width / 2) * std::size_t(m_height / 2);
+    plane[0] = y;
+    plane[1] = y + luma + chroma;
+    plane[2] = y + luma;
+    stride[0] = m_width;
+    stride[1] = m_width / 2;
+    stride[2] = m_width / 2;
+}
+
 int QmvPlayer::DecodeXvid(std::span<const std::uint8_t> data, void* destination)
 {
     if (!m_videoDecoder || (!destination && m_bits[1] != 0))
         return NoPicture;
+    if (m_bits[1] == 0) {
+        // With odd sides the decoder's chroma rows are one sample longer than the halved
+        // stride, and there is one row more: the slack keeps the last of them inside.
+        const std::size_t bytes = std::size_t(m_width) * std::size_t(m_height) +
+                                  2 * std::size_t(m_width / 2) * std::size_t(m_height / 2) + std::size_t(m_width) + 2;
+        try {
+            if (m_planes.size() != bytes)
+                m_planes.assign(bytes, 0);
+        } catch (const std::bad_alloc&) {
+            return NoMemory;
+        }
+    }
     std::size_t at = 0;
     // A VOL header comes back on its own; the picture follows in the next call.
     for (int call = 0; call < 4 && at < data.size(); ++call) {

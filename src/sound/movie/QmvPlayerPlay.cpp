@@ -152,7 +152,9 @@ bool QmvPlayer::StartVorbis(const QmvChunk& chunk)
     m_stereo = info->channels == 2;
     const auto samplesPerFrame = static_cast<std::uint32_t>(static_cast<float>(m_sampleRate) / m_framesPerSecond);
     m_pcmBytesPerFrame = static_cast<std::uint32_t>(info->channels) * samplesPerFrame * 2;
-    m_totalPcmBytes = std::uint64_t{m_pcmBytesPerFrame} * static_cast<std::uint64_t>(m_frameCount);
+    // The sound runs 32 frames ahead, as with ADPCM: a stream of only the frames' own sound
+    // would end 32 frames early, and under 32 frames it would play whole, without a clock.
+    m_totalPcmBytes = std::uint64_t{m_pcmBytesPerFrame} * (static_cast<std::uint64_t>(m_frameCount) + QmvSoundLead);
     return true;
 }
 

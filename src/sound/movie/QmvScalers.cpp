@@ -1,5 +1,7 @@
 #include "sound/movie/QmvScalers.h"
 
+#include <algorithm>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -57,6 +59,34 @@ void Scale(const Pixel* source, Pixel* destination, int rows, int pitch, const Q
     }
 }
 
+template <typename Pixel>
+void CopyClipped(const Pixel* source, int width, int height, QmvCopyRect rectangle, Pixel* destination, int pitch,
+                 int x, int y, QmvCopyRect clip)
+{
+    // Cut to the picture; the destination position moves with the rectangle's corner.
+    const int left = std::max(rectangle.left, 0);
+    const int top = std::max(rectangle.top, 0);
+    x += left - rectangle.left;
+    y += top - rectangle.top;
+    int right = std::min(rectangle.right, width);
+    int bottom = std::min(rectangle.bottom, height);
+    // Then to the destination's clip, on both sides.
+    const int skipX = std::max(clip.left - x, 0);
+    const int skipY = std::max(clip.top - y, 0);
+    x += skipX;
+    y += skipY;
+    right = std::min(right, left + skipX + (clip.right - x));
+    bottom = std::min(bottom, top + skipY + (clip.bottom - y));
+    const int columns = right - (left + skipX);
+    const int rows = bottom - (top + skipY);
+    if (columns <= 0 || rows <= 0)
+        return;
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(destination + std::size_t(y + row) * std::size_t(pitch) + std::size_t(x),
+                    source + std::size_t(top + skipY + row) * std::size_t(width) + std::size_t(left + skipX),
+                    std::size_t(columns) * sizeof(Pixel));
+}
+
 } // namespace
 
 void ScaleMovie555To800(const std::uint16_t* source, std::uint16_t* destination, int rows, int pitch)
@@ -87,4 +117,36 @@ void ScaleMovie565To1024(const std::uint16_t* source, std::uint16_t* destination
 void ScaleMovie32To1024(const std::uint32_t* source, std::uint32_t* destination, int rows, int pitch)
 {
     Scale<std::uint32_t, 5, 8>(source, destination, rows, pitch, QmvWeights1024, 3, Masks32);
+}
+
+void ScaleMovie555To800Fixed(const std::uint16_t* source, std::uint16_t* destination, int pitch)
+{
+    ScaleMovie555To800(source, destination, QmvScalerFixedRows, pitch);
+}
+
+void ScaleMovie565To800Fixed(const std::uint16_t* source, std::uint16_t* destination, int pitch)
+{
+    ScaleMovie565To800(source, destination, QmvScalerFixedRows, pitch);
+}
+
+void ScaleMovie555To1024Fixed(const std::uint16_t* source, std::uint16_t* destination, int pitch)
+{
+    ScaleMovie555To1024(source, destination, QmvScalerFixedRows, pitch);
+}
+
+void ScaleMovie565To1024Fixed(const std::uint16_t* source, std::uint16_t* destination, int pitch)
+{
+    ScaleMovie565To1024(source, destination, QmvScalerFixedRows, pitch);
+}
+
+void CopyRectClipped32(const std::uint32_t* source, int width, int height, QmvCopyRect rectangle,
+                       std::uint32_t* destination, int pitch, int x, int y, QmvCopyRect clip)
+{
+    CopyClipped(source, width, height, rectangle, destination, pitch, x, y, clip);
+}
+
+void CopyRectClipped16(const std::uint16_t* source, int width, int height, QmvCopyRect rectangle,
+                       std::uint16_t* destination, int pitch, int x, int y, QmvCopyRect clip)
+{
+    CopyClipped(source, width, height, rectangle, destination, pitch, x, y, clip);
 }

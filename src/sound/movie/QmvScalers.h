@@ -8,6 +8,7 @@
 #include <cstdint>
 
 constexpr int QmvScalerSourceWidth = 640;
+constexpr int QmvScalerFixedRows = 480;
 
 void ScaleMovie555To800(const std::uint16_t* source, std::uint16_t* destination, int rows, int pitch);
 void ScaleMovie565To800(const std::uint16_t* source, std::uint16_t* destination, int rows, int pitch);
@@ -15,6 +16,27 @@ void ScaleMovie32To800(const std::uint32_t* source, std::uint32_t* destination, 
 void ScaleMovie555To1024(const std::uint16_t* source, std::uint16_t* destination, int rows, int pitch);
 void ScaleMovie565To1024(const std::uint16_t* source, std::uint16_t* destination, int rows, int pitch);
 void ScaleMovie32To1024(const std::uint32_t* source, std::uint32_t* destination, int rows, int pitch);
+// The same enlargers for a whole 640 x 480 picture.
+void ScaleMovie555To800Fixed(const std::uint16_t* source, std::uint16_t* destination, int pitch);
+void ScaleMovie565To800Fixed(const std::uint16_t* source, std::uint16_t* destination, int pitch);
+void ScaleMovie555To1024Fixed(const std::uint16_t* source, std::uint16_t* destination, int pitch);
+void ScaleMovie565To1024Fixed(const std::uint16_t* source, std::uint16_t* destination, int pitch);
+
+// A rectangle from its lower corner (left, top) to its upper corner (right, bottom), the upper
+// corner outside it.
+struct QmvCopyRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+// Copies the rectangle of a picture of width x height (rows without gaps) to (x, y) of the
+// destination (pitch in pixels), cut to the picture and to the destination's clip; nothing
+// when nothing is left.
+void CopyRectClipped32(const std::uint32_t* source, int width, int height, QmvCopyRect rectangle,
+                       std::uint32_t* destination, int pitch, int x, int y, QmvCopyRect clip);
+void CopyRectClipped16(const std::uint16_t* source, int width, int height, QmvCopyRect rectangle,
+                       std::uint16_t* destination, int pitch, int x, int y, QmvCopyRect clip);
 
 // One output pixel (or row) of a group: (first x wa + next x wb) >> shift, with wa + wb = 1 << shift.
 struct QmvScalerWeight {
