@@ -124,6 +124,9 @@ struct Context {
     TextureSampler levelPicker;
     const PixelView* levelViews = nullptr; // the sampler's levels, which its picks point into
     std::vector<KernelLevel> levels;       // never grown once set up: the textures point at the samplers
+    // The planes the kernels read, which a segment of a row in perspective starts them with.
+    int kernelPlanes[PlaneCount] = {};
+    int kernelPlaneCount = 0;
     // The planes a triangle interpolates, those the pixels read; the others stay zero.
     int planes[PlaneCount] = {};
     int planeCount = 0;
@@ -560,6 +563,23 @@ void SetupLevels(const DrawState& s, Context& c)
         SetupSpanTexture(level, c.levels.back().sampler, c.levels.back().texture);
     }
     c.levelled = true;
+    const SpanContext& f = c.fast;
+    const auto use = [&](int plane, int count) {
+        for (int i = 0; i < count; ++i)
+            c.kernelPlanes[c.kernelPlaneCount++] = plane + i;
+    };
+    use(f.invW, 1);
+    use(f.depth, 1);
+    use(f.diffuse, 4);
+    use(f.u, 1);
+    use(f.v, 1);
+    if (f.fog != SpanFog::None)
+        use(f.fogPlane, 1);
+    if (f.twoStages) {
+        use(f.u1, 1);
+        use(f.v1, 1);
+        use(f.q1, 1);
+    }
 }
 
 void SetupPlanes(bool textured, bool depth, Context& c)
@@ -953,14 +973,16 @@ void PerspectiveRow(const Context& c, SpanContext& kernel, int y, int x0, int x1
             end = PickAt(c, start, g, endAt(length));
             distance = PickDistance(c, first, end);
         }
-        planesAt(x, segment);
         const FastSpanFn fast = distance <= PickSteps
                                     ? PickedKernel(c, MiddlePick(c, first, end, start, g, endAt(length / 2)), kernel)
                                     : nullptr;
-        if (fast)
+        if (fast) {
+            planesAt(x, segment, c.kernelPlanes, c.kernelPlaneCount);
             fast(kernel, y, x, x + length - 1, segment, g.dx);
-        else
+        } else {
+            planesAt(x, segment, c.planes, c.planeCount);
             GeneralSpan(c, y, x, x + length - 1, segment, g, backFacing);
+        }
         // The next segment as long as this one's distance says the picks allow.
         const int allowed = distance == 0 ? 2 * length : length * PickSteps / std::max(distance, 1);
         trial = std::clamp(std::min(allowed, 2 * length) & ~(SegmentMin - 1), SegmentMin, SegmentMax);
@@ -1035,14 +1057,14 @@ void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first,
             e.Limit(py, lo, hi);
         if (lo > hi)
             continue;
-        const auto planesAt = [&](std::int64_t px, float* out) {
+        const auto planesAt = [&](std::int64_t px, float* out, const int* planes, int count) {
             const double ox = static_cast<double>(px) - x0, oy = static_cast<double>(py) - y0;
-            for (int k = 0; k < c.planeCount; ++k) {
-                const int i = c.planes[k];
+            for (int k = 0; k < count; ++k) {
+                const int i = planes[k];
                 out[i] = static_cast<float>(v[0]->attributes[i] + g.dx[i] * ox + g.dy[i] * oy);
             }
         };
-        planesAt(lo, start);
+        planesAt(lo, start, c.planes, c.planeCount);
         if (perspective && hi - lo + 1 >= PerspectiveRowMin)
             PerspectiveRow(c, *perspective, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g,
                            area < 0, planesAt);
