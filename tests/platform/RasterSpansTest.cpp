@@ -883,7 +883,7 @@ struct PerspectiveCase {
 // The quad of a case drawn over a 200 by 120 target, trilinear (or by the nearest level) over
 // a 64 by 64 chain of noise, depth tested, through the roads a draw takes by default or
 // through the general pipeline pixel by pixel.
-Result DrawPerspective(const PerspectiveCase& k, Roads roads)
+Result DrawPerspective(const PerspectiveCase& k, Roads roads, int threads = 1)
 {
     Targets t(200, 120, 4);
     std::vector<Texture> textures;
@@ -909,7 +909,7 @@ Result DrawPerspective(const PerspectiveCase& k, Roads roads)
     const std::vector<Vertex> vertices = {vertex(0), vertex(1), vertex(2), vertex(0), vertex(2), vertex(3)};
     Rasterizer r;
     r.SetGeneralPipeline(roads == Roads::OneByOne);
-    r.SetThreads(1);
+    r.SetThreads(threads);
     r.Draw(s, Primitive::TriangleList, 2, vertices);
     return {t.color, t.depth};
 }
@@ -919,7 +919,7 @@ Result DrawPerspective(const PerspectiveCase& k, Roads roads)
 // Rows of mip-mapped triangles in perspective go to the kernels in segments, each filtering
 // the levels its middle pixel picks, where the picks at its ends lie within 2/256 of a level:
 // every channel stays within 2 of what the general pipeline gives picking pixel by pixel,
-// every depth within 1 of its 24-bit value.
+// every depth within 1 of its 24-bit value. Rows shared by threads give one thread's pixels.
 TEST(RasterSpans, PerspectiveLevelsStayWithinTwoOfThePipelinesPixels)
 {
     const PerspectiveCase cases[] = {
@@ -974,5 +974,8 @@ TEST(RasterSpans, PerspectiveLevelsStayWithinTwoOfThePipelinesPixels)
         EXPECT_LE(worstDepth, 1) << k.name;
         // The quad draws over most of the target.
         EXPECT_NE(fast.color, Targets(200, 120, 4).color) << k.name;
+        const Result shared = DrawPerspective(k, Roads::Default, 3);
+        EXPECT_EQ(shared.color, fast.color) << k.name << ", three threads";
+        EXPECT_EQ(shared.depth, fast.depth) << k.name << ", three threads";
     }
 }
