@@ -112,7 +112,8 @@ void BM_TrilinearQuad(benchmark::State& bench)
 }
 
 // The same quad as a floor going away: its top edge four times as far as its bottom one, so
-// that the level of detail changes from pixel to pixel (the general pipeline).
+// that the level of detail changes from pixel to pixel: the span kernels draw its rows in
+// segments, each on the levels picked at its middle.
 void BM_TrilinearPerspectiveQuad(benchmark::State& bench)
 {
     const ScreenVertex quad[4] = {{Left, Top, 0.5f, 0.25f, 0xFFFFE0C0, 0, 0},

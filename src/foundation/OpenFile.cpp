@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
+
 COpenFile::~COpenFile() { CloseUnlocked(); }
 
 void COpenFile::AttachFile(std::FILE* file)
@@ -161,8 +163,13 @@ std::int64_t COpenFile::Tell() const
 std::int64_t COpenFile::Size() const
 {
     std::lock_guard lock(m_mutex);
-    // A text-mode file has no descriptor of its own: its length is where its end lies.
     if (m_file) {
+        // A regular file's length is the system's: seeking to the end and back would throw the
+        // read buffer away, and the next read would ask the system again.
+        struct stat info {};
+        if (fstat(fileno(m_file), &info) == 0 && S_ISREG(info.st_mode))
+            return std::int64_t(info.st_size);
+        // Other files' length is where their end lies.
         off_t position = ftello(m_file);
         if (position < 0 || fseeko(m_file, 0, SEEK_END) != 0)
             return -1;

@@ -264,6 +264,25 @@ TEST_F(DeveloperMode, RecordsSeekTellAndSizeWhatTheyHold)
     files.Close(id);
 }
 
+// Sizing a loose file in the middle of reading it leaves the reading where it was, and a
+// read past its end still shows until the next seek.
+TEST_F(DeveloperMode, SizingALooseFileLeavesItsReadingAlone)
+{
+    root.Write("Datas/CMN/CMN/a.bin", "0123456789");
+    std::uint32_t id = 0;
+    ASSERT_TRUE(files.Open(id, "a.bin", "rb"));
+    COpenFile* record = files.GetOpenFile(id);
+    char bytes[8] = {};
+    EXPECT_EQ(record->Read(bytes, 3), 3u);
+    EXPECT_EQ(record->Size(), 10);
+    EXPECT_EQ(files.GetRemainingSize(id), 7);
+    EXPECT_EQ(record->Read(bytes, 8), 7u);
+    EXPECT_EQ(std::string(bytes, 7), "3456789");
+    EXPECT_EQ(record->Size(), 10);
+    EXPECT_TRUE(record->Eof());
+    files.Close(id);
+}
+
 // A memory file answers every call as the loose file of the same bytes does, and is served
 // by its name before the folders are looked in.
 TEST_F(DeveloperMode, AMemoryFileReadsAsTheLooseFileOfItsBytes)

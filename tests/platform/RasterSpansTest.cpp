@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -855,5 +857,125 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
             EXPECT_EQ(fast.color, general.color) << road.name << ", isa " << static_cast<int>(isa);
             EXPECT_EQ(fast.depth, general.depth) << road.name << ", isa " << static_cast<int>(isa);
         }
+    }
+}
+
+// ----------------------------------------------------------------------------------------
+// Mip-mapped textures in perspective on the kernels
+// ----------------------------------------------------------------------------------------
+
+namespace {
+
+// A corner of a quad in perspective: its position, 1/w and texture coordinates.
+struct Corner {
+    float x, y, rhw, u, v;
+};
+
+struct PerspectiveCase {
+    const char* name;
+    Corner corners[4]; // clockwise from the top left
+    Filter mip = Filter::Linear;
+    bool blend = false;
+    bool fog = false;
+    D3DFORMAT target = D3DFMT_X8R8G8B8;
+};
+
+// The quad of a case drawn over a 200 by 120 target, trilinear (or by the nearest level) over
+// a 64 by 64 chain of noise, depth tested, through the roads a draw takes by default or
+// through the general pipeline pixel by pixel.
+Result DrawPerspective(const PerspectiveCase& k, Roads roads, int threads = 1)
+{
+    Targets t(200, 120, 4);
+    std::vector<Texture> textures;
+    std::vector<PixelView> levels;
+    for (int size = 64; size >= 1; size /= 2)
+        textures.emplace_back(size, size, D3DFMT_A8R8G8B8);
+    for (const Texture& texture : textures)
+        levels.push_back(texture.view);
+    DrawState s = MakeState({Filter::Linear, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse,
+                             TextureOp::Disable, k.blend, BlendFactor::SrcAlpha, true, k.target, D3DFMT_A8R8G8B8},
+                            t, textures.front());
+    s.samplers[0].levels = levels.data();
+    s.samplers[0].levelCount = static_cast<int>(levels.size());
+    s.samplers[0].mipFilter = k.mip;
+    if (k.fog)
+        Fog(s, FogMode::Linear);
+    const Color colors[4] = {
+        {1.0f, 0.9f, 0.7f, 1.0f}, {0.7f, 0.9f, 1.0f, 0.8f}, {1.0f, 1.0f, 1.0f, 0.6f}, {0.5f, 0.5f, 0.5f, 1.0f}};
+    const auto vertex = [&](int i) {
+        const Corner& c = k.corners[i];
+        return Screen(c.x, c.y, colors[i], c.u, c.v, 0.2f + 0.15f * static_cast<float>(i), c.rhw);
+    };
+    const std::vector<Vertex> vertices = {vertex(0), vertex(1), vertex(2), vertex(0), vertex(2), vertex(3)};
+    Rasterizer r;
+    r.SetGeneralPipeline(roads == Roads::OneByOne);
+    r.SetThreads(threads);
+    r.Draw(s, Primitive::TriangleList, 2, vertices);
+    return {t.color, t.depth};
+}
+
+} // namespace
+
+// Rows of mip-mapped triangles in perspective go to the kernels in segments, each filtering
+// the levels its middle pixel picks, where the picks at its ends lie within 2/256 of a level:
+// every channel stays within 2 of what the general pipeline gives picking pixel by pixel,
+// every depth within 1 of its 24-bit value. Rows shared by threads give one thread's pixels.
+TEST(RasterSpans, PerspectiveLevelsStayWithinTwoOfThePipelinesPixels)
+{
+    const PerspectiveCase cases[] = {
+        {"a floor going away, its far edge four times as far",
+         {{-0.5f, -0.5f, 0.25f, 0, 0},
+          {199.5f, -0.5f, 0.25f, 6, 0},
+          {199.5f, 119.5f, 1, 6, 6},
+          {-0.5f, 119.5f, 1, 0, 6}}},
+        {"a wall seen at an angle, its right edge five times as far",
+         {{-0.5f, -10.5f, 1, 0, 0},
+          {199.5f, 40.5f, 0.2f, 8, 0},
+          {199.5f, 80.5f, 0.2f, 8, 3},
+          {-0.5f, 130.5f, 1, 0, 3}}},
+        {"a floor turned, every corner at its own distance",
+         {{10.5f, 5.5f, 0.3f, 0, 0},
+          {190.5f, 0.5f, 0.5f, 5, 0},
+          {195.5f, 115.5f, 1.1f, 5, 4},
+          {0.5f, 110.5f, 0.7f, 0, 4}}},
+        {"the floor by the nearest level, blended over into A8R8G8B8",
+         {{-0.5f, -0.5f, 0.25f, 0, 0},
+          {199.5f, -0.5f, 0.25f, 6, 0},
+          {199.5f, 119.5f, 1, 6, 6},
+          {-0.5f, 119.5f, 1, 0, 6}},
+         Filter::Point,
+         true,
+         false,
+         D3DFMT_A8R8G8B8},
+        {"the turned floor fogged, magnified near its bottom",
+         {{10.5f, 5.5f, 0.3f, 0, 0},
+          {190.5f, 0.5f, 0.5f, 2, 0},
+          {195.5f, 115.5f, 1.1f, 2, 1.5f},
+          {0.5f, 110.5f, 0.7f, 0, 1.5f}},
+         Filter::Linear,
+         false,
+         true},
+    };
+    for (const PerspectiveCase& k : cases) {
+        const Result general = DrawPerspective(k, Roads::OneByOne);
+        const Result fast = DrawPerspective(k, Roads::Default);
+        ASSERT_EQ(fast.color.size(), general.color.size());
+        int worstColor = 0;
+        for (std::size_t i = 0; i < fast.color.size(); ++i)
+            worstColor = std::max(worstColor, std::abs(fast.color[i] - general.color[i]));
+        std::int64_t worstDepth = 0;
+        for (std::size_t i = 0; i + 4 <= fast.depth.size(); i += 4) {
+            const auto depth = [](const std::vector<std::uint8_t>& d, std::size_t at) {
+                return static_cast<std::int64_t>(d[at + 1] | d[at + 2] << 8 | d[at + 3] << 16);
+            };
+            worstDepth = std::max(worstDepth, std::abs(depth(fast.depth, i) - depth(general.depth, i)));
+        }
+        EXPECT_LE(worstColor, 2) << k.name;
+        EXPECT_LE(worstDepth, 1) << k.name;
+        // The quad draws over most of the target.
+        EXPECT_NE(fast.color, Targets(200, 120, 4).color) << k.name;
+        const Result shared = DrawPerspective(k, Roads::Default, 3);
+        EXPECT_EQ(shared.color, fast.color) << k.name << ", three threads";
+        EXPECT_EQ(shared.depth, fast.depth) << k.name << ", three threads";
     }
 }

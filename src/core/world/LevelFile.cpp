@@ -16,7 +16,9 @@
 #include "foundation/FileManager.h"
 #include "foundation/OpenFile.h"
 
+#include <climits>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,22 @@ bool ReadCount(std::uint32_t fileId, std::int64_t smallest, std::uint32_t& count
     return left >= 0 && static_cast<std::int64_t>(count) <= left / smallest;
 }
 
+// Takes the opened level file into memory in one read and has its record read from there:
+// the records read field by field, and a field from memory is a copy rather than a call into
+// the host file or the archive. The record reads the bytes as it read the file, so a short or
+// lying file fails as it did; a file whose length is unknown is read where it is.
+void TakeIntoMemory(std::uint32_t fileId, std::vector<std::uint8_t>& bytes)
+{
+    COpenFile* file = Files().GetOpenFile(fileId);
+    const std::int64_t size = Files().GetRemainingSize(fileId);
+    if (!file || size < 0 || size > INT32_MAX)
+        return;
+    bytes.resize(static_cast<std::size_t>(size));
+    bytes.resize(static_cast<std::size_t>(Files().Read(fileId, bytes.data(), static_cast<std::int32_t>(size))));
+    file->Close();
+    file->AttachMemory(bytes);
+}
+
 // Closes the level file however the reading ends.
 class FileCloser {
 public:
@@ -89,10 +107,13 @@ bool CLevel::Load(const char* fileName, std::string& levelName, std::unique_ptr<
 {
     level = std::make_unique<CLevel>();
     levelName.clear();
+    // The bytes outlive the record reading them: the closer empties it first.
+    std::vector<std::uint8_t> bytes;
     std::uint32_t id = FileCloser::Unopened;
     const FileCloser closer(id);
     if (!Files().Open(id, fileName, "rb"))
         return false;
+    TakeIntoMemory(id, bytes);
     std::uint32_t decorCount = 0;
     if (!ReadText(id, levelName)) {
         DebugLog("Erreur( CLevel \\ Load ) : Erreur lecture nom du niveau !\n");

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -122,6 +124,9 @@ struct Context {
     TextureSampler levelPicker;
     const PixelView* levelViews = nullptr; // the sampler's levels, which its picks point into
     std::vector<KernelLevel> levels;       // never grown once set up: the textures point at the samplers
+    // The planes the kernels read, which a segment of a row in perspective starts them with.
+    int kernelPlanes[PlaneCount] = {};
+    int kernelPlaneCount = 0;
     // The planes a triangle interpolates, those the pixels read; the others stay zero.
     int planes[PlaneCount] = {};
     int planeCount = 0;
@@ -558,6 +563,23 @@ void SetupLevels(const DrawState& s, Context& c)
         SetupSpanTexture(level, c.levels.back().sampler, c.levels.back().texture);
     }
     c.levelled = true;
+    const SpanContext& f = c.fast;
+    const auto use = [&](int plane, int count) {
+        for (int i = 0; i < count; ++i)
+            c.kernelPlanes[c.kernelPlaneCount++] = plane + i;
+    };
+    use(f.invW, 1);
+    use(f.depth, 1);
+    use(f.diffuse, 4);
+    use(f.u, 1);
+    use(f.v, 1);
+    if (f.fog != SpanFog::None)
+        use(f.fogPlane, 1);
+    if (f.twoStages) {
+        use(f.u1, 1);
+        use(f.v1, 1);
+        use(f.q1, 1);
+    }
 }
 
 void SetupPlanes(bool textured, bool depth, Context& c)
@@ -814,6 +836,23 @@ bool PlanesBounded(const ScreenVertex* const* v, const Gradients& g, float w, in
     return true;
 }
 
+// The kernel that filters the levels of pick, with out (the draw's context) reading them, or
+// null where the general pipeline must.
+FastSpanFn PickedKernel(const Context& c, const TextureSampler::LevelPick& pick, SpanContext& out)
+{
+    const FastSpanFn kernel = pick.filter == c.state->samplers[0].magFilter ? c.fastMag : c.fastMin;
+    if (!kernel || (pick.b && pick.fraction != 0 && !SpanBlendsLevels(*c.state, pick.filter)))
+        return nullptr;
+    static_cast<SpanTexture&>(out) = c.levels[static_cast<std::size_t>(pick.a - c.levelViews)].texture;
+    out.nextLevel = nullptr;
+    out.levelWeight = 0;
+    if (pick.b && pick.fraction != 0) {
+        out.nextLevel = &c.levels[static_cast<std::size_t>(pick.b - c.levelViews)].texture;
+        out.levelWeight = pick.fraction;
+    }
+    return kernel;
+}
+
 // The kernel of a triangle of a levelled draw, with its context reading the levels the
 // general pipeline filters there, or null where that pipeline must draw the triangle. Where
 // 1/w does not change over the triangle (its texture coordinates affine), the pipeline's
@@ -833,17 +872,123 @@ FastSpanFn LevelledKernel(const Context& c, const ScreenVertex* const* v, const 
             dy[k] = g.dy[Coordinates + k] * w;
         }
     }
-    const TextureSampler::LevelPick pick = c.levelPicker.FlatLevels(dx, dy);
-    const FastSpanFn kernel = pick.filter == c.state->samplers[0].magFilter ? c.fastMag : c.fastMin;
-    if (!kernel || (pick.b && pick.fraction != 0 && !SpanBlendsLevels(*c.state, pick.filter)))
-        return nullptr;
     out.emplace(c.fast);
-    static_cast<SpanTexture&>(*out) = c.levels[static_cast<std::size_t>(pick.a - c.levelViews)].texture;
-    if (pick.b && pick.fraction != 0) {
-        out->nextLevel = &c.levels[static_cast<std::size_t>(pick.b - c.levelViews)].texture;
-        out->levelWeight = pick.fraction;
-    }
+    const FastSpanFn kernel = PickedKernel(c, c.levelPicker.FlatLevels(dx, dy), *out);
+    if (!kernel)
+        out.reset();
     return kernel;
+}
+
+// Levelled triangles in perspective whose rows are at least this long go to the kernels in
+// segments (PerspectiveRow); on shorter rows the picks would cost about what the pixels do,
+// and the general pipeline keeps its level of detail pixel by pixel.
+constexpr int PerspectiveRowMin = 32;
+
+// Whether a levelled triangle in perspective may take the kernels row by row: the level of
+// detail matters, a kernel exists, and every value the derivatives take stays finite (w is
+// largest at a vertex, 1/w being linear over the triangle).
+bool PerspectiveLevels(const Context& c, const ScreenVertex* const* v, const Gradients& g)
+{
+    if ((g.dx[InvW] == 0 && g.dy[InvW] == 0) || !c.levelPicker.NeedsDerivatives() || (!c.fastMag && !c.fastMin))
+        return false;
+    float w = 0;
+    for (int j = 0; j < 3; ++j) {
+        const float q = v[j]->attributes[InvW];
+        if (!(q > 0))
+            return false;
+        w = std::max(w, 1.0f / q);
+    }
+    return PlanesBounded(v, g, w, Varyings + TexU, 4);
+}
+
+// The levels the general pipeline filters at pixel k of a row starting with the planes
+// start: its derivatives there, (da - (a / q) dq) / q, in its own float operations.
+TextureSampler::LevelPick PickAt(const Context& c, const float* start, const Gradients& g, int k)
+{
+    constexpr int Coordinates = Varyings + TexU;
+    const float at = static_cast<float>(k);
+    const float w = 1.0f / (start[InvW] + g.dx[InvW] * at);
+    float dx[4], dy[4];
+    for (int i = 0; i < 4; ++i) {
+        const float a = (start[Coordinates + i] + g.dx[Coordinates + i] * at) * w;
+        dx[i] = (g.dx[Coordinates + i] - a * g.dx[InvW]) * w;
+        dy[i] = (g.dy[Coordinates + i] - a * g.dy[InvW]) * w;
+    }
+    return c.levelPicker.FlatLevels(dx, dy);
+}
+
+// A pick's level of detail in 256ths of a level from the most detailed one.
+int PickPosition(const Context& c, const TextureSampler::LevelPick& p)
+{
+    return static_cast<int>(p.a - c.levelViews) * 256 + static_cast<int>(p.b ? p.fraction : 0);
+}
+
+// How far apart two picks are, in 256ths of a level; a change of filter is as far as can be.
+int PickDistance(const Context& c, const TextureSampler::LevelPick& a, const TextureSampler::LevelPick& b)
+{
+    return a.filter != b.filter ? INT_MAX : std::abs(PickPosition(c, a) - PickPosition(c, b));
+}
+
+// The pick halfway between two at most PickSteps apart: their mean where both filter the
+// same first level, else the pipeline's own at the middle pixel.
+TextureSampler::LevelPick MiddlePick(const Context& c, const TextureSampler::LevelPick& first,
+                                     const TextureSampler::LevelPick& end, const float* start, const Gradients& g,
+                                     int middle)
+{
+    if (first.a != end.a)
+        return PickAt(c, start, g, middle);
+    const int mean = (PickPosition(c, first) + PickPosition(c, end)) / 2 - PickPosition(c, {first.a, nullptr, {}, 0});
+    return {first.a, first.b ? first.b : end.b, first.filter, static_cast<std::uint32_t>(mean)};
+}
+
+// Segments are drawn where the picks at their two ends lie at most PickSteps 256ths of a
+// level apart: their pixels between (the level of detail running one way along a segment)
+// are within PickSteps of its middle pick, which moves a filtered channel by at most that.
+constexpr int PickSteps = 2;
+
+// The longest segment and the shortest one the kernels draw; a shorter one goes to the
+// general pipeline. Lengths stay whole groups of the widest kernels' eight pixels.
+constexpr int SegmentMax = 256, SegmentMin = 8;
+
+// One row of a levelled triangle in perspective: pixels x0..x1 of row y, the planes at x
+// given by planesAt. A segment ends at the pick of the pixel after it (the row's last pixel
+// for the last one), which starts the next; its length is what the last one's distance
+// allows (at most twice the last), shortened in proportion to how far its end's pick lies
+// until it lies within PickSteps.
+template <class PlanesAt>
+void PerspectiveRow(const Context& c, SpanContext& kernel, int y, int x0, int x1, const float* start,
+                    const Gradients& g, bool backFacing, PlanesAt&& planesAt)
+{
+    float segment[PlaneCount] = {};
+    int trial = SegmentMax;
+    TextureSampler::LevelPick first = PickAt(c, start, g, 0);
+    for (int x = x0; x <= x1;) {
+        int length = std::min(trial, x1 - x + 1);
+        const auto endAt = [&](int n) { return std::min(x + n, x1) - x0; };
+        TextureSampler::LevelPick end = PickAt(c, start, g, endAt(length));
+        int distance = PickDistance(c, first, end);
+        while (distance > PickSteps && length > SegmentMin) {
+            const int scaled = distance == INT_MAX ? length / 2 : length * PickSteps / distance;
+            length = std::max(SegmentMin, scaled & ~(SegmentMin - 1));
+            end = PickAt(c, start, g, endAt(length));
+            distance = PickDistance(c, first, end);
+        }
+        const FastSpanFn fast = distance <= PickSteps
+                                    ? PickedKernel(c, MiddlePick(c, first, end, start, g, endAt(length / 2)), kernel)
+                                    : nullptr;
+        if (fast) {
+            planesAt(x, segment, c.kernelPlanes, c.kernelPlaneCount);
+            fast(kernel, y, x, x + length - 1, segment, g.dx);
+        } else {
+            planesAt(x, segment, c.planes, c.planeCount);
+            GeneralSpan(c, y, x, x + length - 1, segment, g, backFacing);
+        }
+        // The next segment as long as this one's distance says the picks allow.
+        const int allowed = distance == 0 ? 2 * length : length * PickSteps / std::max(distance, 1);
+        trial = std::clamp(std::min(allowed, 2 * length) & ~(SegmentMin - 1), SegmentMin, SegmentMax);
+        first = end;
+        x += length;
+    }
 }
 
 // Draws the pixels of rows first..last (the scissor's, or a band of them) the triangle covers.
@@ -895,6 +1040,10 @@ void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first,
     std::optional<SpanContext> levelled;
     if (c.levelled)
         fast = LevelledKernel(c, v, g, levelled);
+    // A levelled triangle in perspective: its long rows go to the kernels segment by segment.
+    std::optional<SpanContext> perspective;
+    if (c.levelled && !fast && PerspectiveLevels(c, v, g))
+        perspective.emplace(c.fast);
     const SpanContext& kernel = levelled ? *levelled : c.fast;
 
     const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
@@ -908,12 +1057,18 @@ void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first,
             e.Limit(py, lo, hi);
         if (lo > hi)
             continue;
-        const double ox = static_cast<double>(lo) - x0, oy = static_cast<double>(py) - y0;
-        for (int k = 0; k < c.planeCount; ++k) {
-            const int i = c.planes[k];
-            start[i] = static_cast<float>(v[0]->attributes[i] + g.dx[i] * ox + g.dy[i] * oy);
-        }
-        if (fast)
+        const auto planesAt = [&](std::int64_t px, float* out, const int* planes, int count) {
+            const double ox = static_cast<double>(px) - x0, oy = static_cast<double>(py) - y0;
+            for (int k = 0; k < count; ++k) {
+                const int i = planes[k];
+                out[i] = static_cast<float>(v[0]->attributes[i] + g.dx[i] * ox + g.dy[i] * oy);
+            }
+        };
+        planesAt(lo, start, c.planes, c.planeCount);
+        if (perspective && hi - lo + 1 >= PerspectiveRowMin)
+            PerspectiveRow(c, *perspective, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g,
+                           area < 0, planesAt);
+        else if (fast)
             fast(kernel, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
         else if (c.general)
             GeneralSpan(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g, area < 0);
