@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -385,4 +386,157 @@ TEST(MeshPipelineLighting, VertexNormalsSumTheFacesThatUseTheirCorners)
     pipeline.ComputeVertexNormals(mesh);
     EXPECT_NEAR(pipeline.vertexNormals[1].z, 1.0f, 1e-3f);
     EXPECT_EQ(pipeline.vertexNormals[1].used, 1u);
+}
+
+//-- Specular highlights
+
+namespace {
+
+struct SpecularCase {
+    const char* what;
+    std::uint32_t flags;
+    C3DVector light, eye;
+    float power = 1.0f;
+    float a0 = 1.0f, a1 = 0.0f, a2 = 0.0f;
+    std::uint32_t red = 0;
+};
+
+} // namespace
+
+TEST(MeshPipelineLighting, SpecularHighlightAtOneVertex)
+{
+    const SpecularCase cases[] = {
+        {"head-on", 0x108, {0, 0, 10}, {0, 0, 10}, 1, 1, 0, 0, 255},
+        {"mirror direction", 0x108, {0, 6, 8}, {0, -6, 8}, 1, 1, 0, 0, 255},
+        {"half-way vector off the normal, power 2", 0x108, {0, 6, 8}, {0, 0, 10}, 2, 1, 0, 0, 229},
+        {"normal facing away from the light", 0x108, {0, 0, -10}, {0, 0, 10}, 1, 1, 0, 0, 0},
+        {"half-way vector below the surface", 0x108, {0, 10, 0.1f}, {0, -10, -5}, 1, 1, 0, 0, 0},
+        {"attenuation constants all 0", 0x1108, {0, 0, 10}, {0, 0, 10}, 1, 0, 0, 0, 255},
+        {"constant and linear attenuation", 0x3108, {0, 0, 10}, {0, 0, 10}, 1, 1, 0.1f, 0, 127},
+        {"no specular bit", 0x8, {0, 0, 10}, {0, 0, 10}, 1, 1, 0, 0, 0},
+    };
+    for (const SpecularCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneVertex scene;
+        CLight light;
+        light.flags = c.flags;
+        light.transform.SetPosition(CTransform::Root, c.light);
+        light.specular = {1.0f, 1.0f, 1.0f, 1.0f};
+        light.a0 = c.a0;
+        light.a1 = c.a1;
+        light.a2 = c.a2;
+        scene.material.specular = CVector4(1.0f, 0.5f, 0.0f, 1.0f);
+        scene.material.power = c.power;
+        scene.pipeline.AddLight(&light);
+        scene.pipeline.eyePosition = c.eye;
+        const std::uint32_t key = DrawKeyLighting | DrawKeySpecularLighting;
+        scene.pipeline.SetupLights(scene.camera, scene.node, scene.mesh, key);
+        const std::uint32_t word = scene.pipeline.LightSpecular(scene.camera, scene.node, scene.mesh, key)[0];
+        EXPECT_NEAR(int(Red(word)), int(c.red), 1);
+        EXPECT_NEAR(int((word >> 8) & 255), int(c.red / 2), 1);
+        EXPECT_EQ(word & 255, 0u);
+        EXPECT_NEAR(int(word >> 24), std::min(255, int(c.red) + 1), 1); // 1 + the term's alpha
+    }
+}
+
+TEST(MeshPipelineLighting, SpecularOfADeformedMeshFromTheCameraOrigin)
+{
+    OneVertex scene;
+    scene.pipeline.positions[0] = CVector4(0.0f, 0.0f, 10.0f, 0.0f);
+    scene.pipeline.faceNormals[0] = CVector4(0.0f, 0.0f, -1.0f, 0.0f);
+    scene.pipeline.eyePosition = C3DVector(0.0f, 0.0f, 50.0f); // read only for static meshes
+    CLight light;
+    light.flags = 0x108;
+    light.specular = {1.0f, 1.0f, 1.0f, 1.0f};
+    scene.material.specular = CVector4(1.0f, 1.0f, 1.0f, 1.0f);
+    scene.material.power = 4.0f;
+    scene.pipeline.AddLight(&light);
+    const std::uint32_t key = DrawKeyLighting | DrawKeySpecularLighting | DrawKeyDeformed;
+    scene.pipeline.SetupLights(scene.camera, scene.node, scene.mesh, key);
+    EXPECT_NEAR(int(Red(scene.pipeline.LightSpecular(scene.camera, scene.node, scene.mesh, key)[0])), 255, 1);
+}
+
+TEST(MeshPipelineLighting, SpecularProductsWithoutHighlightsAndTheRangeSpotFalloff)
+{
+    OneVertex scene;
+    CLight light;
+    light.flags = 0x20000110; // a range-limited spot with a specular term
+    light.transform.SetPosition(CTransform::Root, C3DVector(0.0f, 0.0f, 10.0f));
+    light.transform.SetRotation(CTransform::Root, CQuaternion(C3DVector(1.0f, 0.0f, 0.0f), Pi));
+    light.diffuse = light.specular = {1.0f, 1.0f, 1.0f, 1.0f};
+    light.a0 = 0.0f;
+    light.a1 = 20.0f;
+    light.a2 = 0.9f;
+    light.coneCosine = 0.5f;
+    scene.material.specular = CVector4(0.5f, 0.5f, 0.5f, 1.0f);
+    scene.material.power = 8.0f;
+    scene.pipeline.AddLight(&light);
+    scene.pipeline.specularColours[0] = 0x12345678;
+    scene.pipeline.SetupLights(scene.camera, scene.node, scene.mesh, DrawKeyLighting);
+    scene.pipeline.LightSpecular(scene.camera, scene.node, scene.mesh, DrawKeyLighting);
+    EXPECT_EQ(scene.pipeline.specularColours[0], 0x12345678u); // no highlights asked for
+    const CPipelineLight& record = scene.pipeline.pipelineLights[0];
+    EXPECT_EQ(record.specularProduct, CVector4(127.5f, 127.5f, 127.5f, 255.0f));
+    EXPECT_FLOAT_EQ(record.power, 8.0f);
+    // The diffuse falloff still reads 1 / range: (1 - 10 / 20) of the Lambert term.
+    const std::uint32_t word = scene.pipeline.LightVertices(scene.camera, scene.node, scene.mesh, DrawKeyLighting)[0];
+    EXPECT_NEAR(int(Red(word)), 127, 1);
+}
+
+//-- Fog
+
+TEST(MeshPipelineLighting, DepthFogInTheSpecularAlpha)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t code;
+        float rhw;
+        float scale;
+        std::uint32_t word;
+    };
+    const float scale = 255.0f / 0.4f;
+    const Case cases[] = {
+        {"exactly at fog start", ClipCode::Used, 0.5f, scale, 0xff000000},
+        {"nearer than fog start", ClipCode::Used, 0.9f, scale, 0xff000000},
+        {"half-way", ClipCode::Used, 0.3f, scale, 0x80000000},
+        {"exactly at fog end", ClipCode::Used, 0.1f, scale, 0x00000000},
+        {"just below fog end", ClipCode::Used, std::nextafter(0.1f, 0.0f), scale, 0},
+        {"nearer than near", ClipCode::Near, 0.0f, scale, 0xff000000},
+        {"nearer than near and beyond far", ClipCode::Near | ClipCode::Far, 0.0f, scale, 0xff000000},
+        {"beyond far", ClipCode::Far, 0.9f, scale, 0},
+        {"a ramp steeper than the range", ClipCode::Used, 0.3f, 10000.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneVertex scene;
+        scene.pipeline.fogMode = FogDepth;
+        scene.pipeline.fogStart = 0.5f;
+        scene.pipeline.fogEnd = 0.1f;
+        scene.pipeline.fogScale = c.scale;
+        scene.pipeline.clipCodes[0] = c.code;
+        scene.pipeline.screenVertices[0].rhw = c.rhw;
+        scene.pipeline.specularColours[0] = 0x00123456;
+        EXPECT_EQ(scene.pipeline.ApplyFogMode(scene.camera, scene.node, scene.mesh, 0), std::uint32_t(DrawKeySpecular));
+        EXPECT_EQ(scene.pipeline.specularColours[0], c.word);
+        EXPECT_EQ(scene.pipeline.effectiveSpecular, scene.pipeline.specularColours.data());
+    }
+}
+
+TEST(MeshPipelineLighting, FogOffAndNoFogMode)
+{
+    OneVertex scene;
+    scene.mesh.renderVertexCount = 2;
+    for (std::uint32_t& word : scene.pipeline.specularColours)
+        word = 0x00abcdef;
+    scene.pipeline.fogMode = FogNone;
+    EXPECT_EQ(scene.pipeline.ApplyFogMode(scene.camera, scene.node, scene.mesh, 0), 0u);
+    EXPECT_EQ(scene.pipeline.specularColours[0], 0x00abcdefu);
+    EXPECT_EQ(scene.pipeline.effectiveSpecular, nullptr);
+
+    scene.pipeline.fogMode = FogOff;
+    EXPECT_EQ(scene.pipeline.ApplyFogMode(scene.camera, scene.node, scene.mesh, 0), std::uint32_t(DrawKeySpecular));
+    EXPECT_EQ(scene.pipeline.specularColours[0], 0xffffffffu);
+    EXPECT_EQ(scene.pipeline.specularColours[1], 0xffffffffu);
+    EXPECT_EQ(scene.pipeline.specularColours[2], 0x00abcdefu);
+    EXPECT_EQ(scene.pipeline.effectiveSpecular, scene.pipeline.specularColours.data());
 }
