@@ -2,6 +2,7 @@
 #include "geometry/MeshPipeline.h"
 
 #include "MeshRecords.h"
+#include "PipelineCamera.h"
 #include "foundation/Camera.h"
 #include "foundation/Quaternion.h"
 #include "foundation/Transform.h"
@@ -23,13 +24,7 @@ TEST(MeshPipelineStages, ABuiltSquareRunsThroughEveryStage)
     BuildCollisionMesh(record, mesh, 0x13);
     ASSERT_EQ(mesh.renderVertexCount, 4u);
 
-    CCamera camera;
-    camera.SetMode(CCamera::ModePerspective);
-    camera.SetScreenCenter(320.0f, 240.0f);
-    camera.SetClipRect(0, 479, 639, 0);
-    camera.SetNear(1.0f);
-    camera.SetFar(100.0f);
-    camera.SetFocal(100.0f, 200.0f);
+    CCamera camera = TestCamera();
     CTransform node;
     node.SetPosition(CTransform::Root, C3DVector(-0.5f, 0.5f, 5.0f));
     node.SetRotation(CTransform::Root, CQuaternion(C3DVector(1.0f, 0.0f, 0.0f), std::numbers::pi_v<float>));
