@@ -72,8 +72,13 @@ C3DVector DirectionIn(CTransform& reference, CTransform& light)
 
 bool IsDirected(std::uint32_t flags) { return (flags & (CLight::Directional | CLight::Spot)) != 0; }
 
-// The spot cone's factor for c, the cosine of the angle off its axis.
-float SpotCone(const CPipelineLight& light, float c) { return std::pow(c, light.falloff); }
+// The spot cone's factor for c, the cosine of the angle off its axis. A cone wider than a
+// half turn lets c be negative, whose fractional powers are no number: no light there.
+float SpotCone(const CPipelineLight& light, float c)
+{
+    const float factor = std::pow(c, light.falloff);
+    return std::isnan(factor) ? 0.0f : factor;
+}
 
 } // namespace
 

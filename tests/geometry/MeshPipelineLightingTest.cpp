@@ -179,6 +179,23 @@ TEST(MeshPipelineLighting, RangeSpotFalloffBetweenTheCones)
     EXPECT_NEAR(int(Red(scene.Light())), int(expected), 1);
 }
 
+TEST(MeshPipelineLighting, ASpotConeWiderThanAHalfTurnAddsNoNumberlessTerm)
+{
+    CPipelineLight spot;
+    spot.flags = CLight::Spot;
+    spot.position = C3DVector(0.0f, 6.0f, 8.0f);
+    spot.direction = C3DVector(0.0f, -1.0f, 0.0f); // c = -0.6, inside the outer cosine -0.7
+    spot.outerCosine = -0.7f;
+    spot.falloff = 2.5f;
+    spot.diffuseProduct = CVector4(255.0f, 255.0f, 255.0f, 255.0f);
+    CVector4 colour(10.0f, 10.0f, 10.0f, 10.0f);
+    CMeshPipeline::AccumulateDiffuse(colour, spot, C3DVector(), C3DVector(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(colour, CVector4(10.0f, 10.0f, 10.0f, 10.0f));
+    spot.falloff = 2.0f; // an even power of a negative cosine is a number
+    CMeshPipeline::AccumulateDiffuse(colour, spot, C3DVector(), C3DVector(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(colour.x, 10.0f + 0.8f * 0.36f * 255.0f, 0.5f);
+}
+
 TEST(MeshPipelineLighting, FoldedConstantAttenuationMatchesTheCameraSpaceCase)
 {
     for (const bool deformed : {false, true}) {
