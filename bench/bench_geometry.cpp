@@ -5,7 +5,9 @@
 // segment-triangle distance (beside the three segment queries it falls back to) and the
 // fitting of a box to a point set; and the software geometry pipeline's pass over a mesh
 // across the view volume (box test, transform and clip codes, face stage, perspective
-// projection) beside the software device's unlit vertex stage over the same vertices.
+// projection) beside the software device's unlit vertex stage over the same vertices, and its
+// lighting stages (two point lights with specular, depth fog; the yardstick is the vertex
+// benchmark's lit and fogged mesh on one thread) and its texture-coordinate generation.
 #include "geometry/BoxFitting.h"
 #include "geometry/BoxTests.h"
 #include "geometry/DistanceQueries.h"
@@ -793,5 +795,112 @@ void BM_DeviceVertexStageUnlit(benchmark::State& state)
         benchmark::Counter(double(vertices.size()) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DeviceVertexStageUnlit)->Unit(benchmark::kMicrosecond);
+
+// The normal of vertex i, as the vertex benchmark gives it.
+C3DVector PipelineNormal(std::size_t i)
+{
+    const float a = static_cast<float>(i) * 0.01f;
+    return {std::cos(a), 0.0f, std::sin(a)};
+}
+
+// The vertex benchmark's two point lights with specular.
+constexpr float PipelineLightX[2] = {20.0f, -20.0f};
+
+// The pipeline's mesh with one render vertex per vertex in one batch, after a geometry pass
+// from the camera of BM_MeshPipelineProcess, lit by the vertex benchmark's two point lights
+// with specular and material, depth fog between 10 and 80.
+struct LitPipeline {
+    CMesh mesh = PipelineMesh();
+    CCamera camera;
+    CTransform node;
+    CMeshPipeline pipeline{2048, 2048, 16};
+    CMaterial material;
+    CLight lights[2];
+    static constexpr std::uint32_t Key = DrawKeyGeometry | DrawKeyBoxTest | DrawKeyLighting | DrawKeySpecularLighting;
+
+    LitPipeline()
+    {
+        const std::uint32_t count = mesh.vertexCount;
+        mesh.flags |= MeshFlag::RenderVertices;
+        mesh.renderVertexCount = mesh.normalCount = count;
+        mesh.batchCount = 1;
+        mesh.batchRenderVertexCounts.push_back(static_cast<std::uint16_t>(count));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const C3DVector n = PipelineNormal(i);
+            mesh.normals.push_back(CVector4(n.x, n.y, n.z, 0.0f));
+            mesh.renderVertexPositions.push_back(static_cast<std::uint16_t>(i));
+            mesh.renderVertexNormals.push_back(static_cast<std::uint16_t>(i));
+            mesh.cornerRenderVertices.push_back(static_cast<std::uint16_t>(i));
+            mesh.cornerNormals.push_back(static_cast<std::uint16_t>(i));
+        }
+        camera.SetScreenCenter(320.0f, 240.0f);
+        camera.SetClipRect(0, 479, 639, 0);
+        camera.GetTransform().SetPosition(CTransform::Root, {0.0f, 0.0f, -14.0f});
+        material.diffuse = CVector4(0.8f, 0.7f, 0.6f, 1.0f);
+        material.ambient = CVector4(0.5f, 0.5f, 0.5f, 1.0f);
+        material.specular = CVector4(1.0f, 1.0f, 1.0f, 1.0f);
+        material.power = 8.0f;
+        for (int i = 0; i < 2; ++i) {
+            CLight& l = lights[i];
+            l.flags = CLight::Point | CLight::Specular | 0x3000;
+            l.diffuse = l.specular = {1.0f, 0.9f, 0.8f, 1.0f};
+            l.a0 = 1.0f, l.a1 = 0.01f;
+            l.transform.SetPosition(CTransform::Root, {PipelineLightX[i], 0.0f, -10.0f});
+            pipeline.AddLight(&l);
+        }
+        pipeline.fogStart = 1.0f / 10.0f;
+        pipeline.fogEnd = 1.0f / 80.0f;
+        pipeline.fogScale = 255.0f / (pipeline.fogStart - pipeline.fogEnd);
+        pipeline.Process(camera, node, mesh, Key);
+        pipeline.batchMaterials = {&material};
+    }
+
+    void Light()
+    {
+        pipeline.SetupLights(camera, node, mesh, Key);
+        pipeline.effectiveSpecular = pipeline.LightSpecular(camera, node, mesh, Key);
+        pipeline.effectiveDiffuse = pipeline.LightVertices(camera, node, mesh, Key);
+        pipeline.fogMode = FogDepth;
+        pipeline.ApplyFogMode(camera, node, mesh, Key);
+        pipeline.ResetFrame();
+    }
+};
+
+void SetVertexRate(benchmark::State& state, const CMesh& mesh)
+{
+    state.counters["Mvertex/s"] =
+        benchmark::Counter(double(mesh.vertexCount) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_MeshPipelineLitFogged(benchmark::State& state)
+{
+    LitPipeline lit;
+    std::uint32_t used = 0;
+    for (std::uint32_t i = 0; i < lit.mesh.vertexCount; ++i)
+        used += (lit.pipeline.clipCodes[i] & ClipCode::Used) != 0;
+    for (auto _ : state) {
+        lit.Light();
+        benchmark::DoNotOptimize(lit.pipeline.diffuseColours.data());
+        benchmark::DoNotOptimize(lit.pipeline.specularColours.data());
+        benchmark::ClobberMemory();
+    }
+    SetVertexRate(state, lit.mesh);
+    state.counters["lit share"] = double(used) / double(lit.mesh.vertexCount);
+}
+BENCHMARK(BM_MeshPipelineLitFogged)->Unit(benchmark::kMicrosecond);
+
+void BM_MeshPipelineTexCoords(benchmark::State& state)
+{
+    LitPipeline lit;
+    const auto mode = static_cast<TexGenMode>(state.range(0));
+    for (auto _ : state) {
+        lit.pipeline.texGenModes[0] = mode;
+        lit.pipeline.GenerateTexCoords(lit.camera, lit.node, lit.mesh, LitPipeline::Key);
+        benchmark::DoNotOptimize(lit.pipeline.texCoords[0].data());
+        benchmark::ClobberMemory();
+    }
+    SetVertexRate(state, lit.mesh);
+}
+BENCHMARK(BM_MeshPipelineTexCoords)->Arg(TexGenSphereMap)->Arg(TexGenPlanar)->Unit(benchmark::kMicrosecond);
 
 } // namespace

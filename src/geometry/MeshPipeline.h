@@ -99,6 +99,8 @@ struct CPipelineLight {
     CVector4 specular{0.0f, 0.0f, 0.0f, 1.0f};
     float power = 0.0f;
     float outerCosine = 0.0f;
+    // 1 / range of a range-limited spot, apart from the power the specular stage writes.
+    float inverseRange = 0.0f;
 };
 
 // A projected vertex: pixels, the screen depth and 1 / z.
@@ -116,6 +118,9 @@ struct CPipelineNormal {
     float z = 0.0f;
     std::uint32_t used = 0;
 };
+
+// The unit vector of v by the reciprocal-root table (the zero vector stays zero); returns out.
+C3DVector& NormalizeFast(const C3DVector& v, C3DVector& out);
 
 // The software geometry pipeline of the 3D world: for one mesh, one instance transform and
 // one camera it writes camera-space positions, clip codes, face codes and screen vertices
@@ -166,12 +171,33 @@ public:
     // After the projection: culls the faces of the current mesh that the occlusion buffer hides.
     void OccludeFaces(const CCamera& camera, const CMesh& mesh);
 
+    // The lights of the list, in the mesh's object space (camera space for a deformed mesh).
+    void SetupLights(CCamera& camera, CTransform& node, const CMesh& mesh, std::uint32_t key);
+    // Packed diffuse colours of the lit render vertices; the array the render passes read.
+    const std::uint32_t* LightVertices(CCamera& camera, CTransform& node, const CMesh& mesh, std::uint32_t key);
+    // DrawKeyDiffuse when the owner preset the diffuse array, else 0.
+    std::uint32_t ApplyDiffuseMode(CCamera& camera, CTransform& node, const CMesh& mesh, std::uint32_t key) const;
+    // Camera-space normals of a deformed mesh from its face normals.
+    void ComputeVertexNormals(const CMesh& mesh);
+    // Adds one light's diffuse term at position with normal to colour (RGBA on 0..255).
+    static void AccumulateDiffuse(CVector4& colour, const CPipelineLight& light, const C3DVector& position,
+                                  const C3DVector& normal);
+    // Packed Blinn highlights of the lit render vertices.
+    const std::uint32_t* LightSpecular(CCamera& camera, CTransform& node, const CMesh& mesh, std::uint32_t key);
+    static void AccumulateSpecular(CVector4& colour, const CPipelineLight& light, const C3DVector& eye,
+                                   const C3DVector& position, const C3DVector& normal);
+    // Vertex fog into the specular alpha (or all ones); DrawKeySpecular, or 0 for no fog mode.
+    std::uint32_t ApplyFogMode(CCamera& camera, CTransform& node, const CMesh& mesh, std::uint32_t key);
+    // Each texture stage's per-corner coordinates by its mode; DrawKeyTexStage0 and
+    // DrawKeyTexStage1 for the stages left with a stream. May reject the mesh (clip AND 63).
+    std::uint32_t GenerateTexCoords(CCamera& camera, CTransform& node, const CMesh& mesh, std::uint32_t key);
+
     AlignedVector<CVector4> positions; // x, y, z in camera space
     AlignedVector<CScreenVertex> screenVertices;
     AlignedVector<std::uint8_t> clipCodes;
     AlignedVector<std::uint8_t> faceCodes;
     AlignedVector<std::uint8_t> maskedFaceCodes;
-    const std::uint8_t* effectiveFaceCodes = nullptr;
+    std::uint8_t* effectiveFaceCodes = nullptr;
     AlignedVector<CVector4> faceNormals; // camera space, written by the camera-space face stages
     C3DVector eyePosition;               // the camera's place in the mesh's object space
     C3DVector viewDirection;             // its forward axis there (parallel face stage)
@@ -179,6 +205,7 @@ public:
     BatchMaterialList batchMaterials;
     std::vector<CLight*> lights;
     AlignedVector<CPipelineLight> pipelineLights;
+    std::uint32_t pipelineLightCount = 0; // records of pipelineLights prepared for the mesh
     AlignedVector<std::uint32_t> diffuseColours;
     const std::uint32_t* effectiveDiffuse = nullptr;
     AlignedVector<std::uint32_t> specularColours; // alpha carries the fog factor
@@ -207,6 +234,7 @@ public:
     std::uint32_t meshesProcessed = 0;
     std::uint32_t meshesVisible = 0;
     std::uint32_t batchesWalked = 0;
+    std::vector<C3DVector> sphereNormals; // scratch of the sphere map: camera-space normals
 
 protected:
     void StartTimer(int slot);
@@ -232,4 +260,22 @@ private:
     void ProjectParallel(const CCamera& camera, const CMesh& mesh);
     void ProjectOffCentre(const CCamera& camera, const CMesh& mesh);
     void ApplyFaceMask(const CMesh& mesh);
+    // One pipeline light from light; the positions and directions are left to the caller.
+    static CPipelineLight PrepareLight(const CLight& light, bool foldAttenuation);
+    // Render vertex k at position p: object space for a static mesh, camera space for a deformed one.
+    template <bool Deformed>
+    void LitVertex(const CMesh& mesh, std::uint32_t k, std::uint16_t p, C3DVector& position, C3DVector& normal) const;
+    // Diffuse colours of batch b's lit render vertices [first, end).
+    template <bool Deformed>
+    void LightBatch(const CMesh& mesh, const CMaterial& material, const CVector4& ambientSum, std::uint32_t first,
+                    std::uint32_t end);
+    template <bool Deformed>
+    void LightBatchSpecular(const CMesh& mesh, std::uint32_t first, std::uint32_t end);
+    // One stage's coordinates; the stream the render passes read, or null.
+    const CDbTexCoord* GenerateStage(int stage, CCamera& camera, CTransform& node, const CMesh& mesh,
+                                     std::uint32_t key);
+    const CDbTexCoord* GenerateSphereMap(int stage, CCamera& camera, CTransform& node, const CMesh& mesh,
+                                         std::uint32_t key);
+    const CDbTexCoord* GenerateLightProjection(int stage, CTransform& node, const CMesh& mesh);
+    const CDbTexCoord* GeneratePlanar(int stage, const CMesh& mesh);
 };

@@ -80,15 +80,6 @@ std::uint8_t ScreenCode(const CCamera& camera, const C3DVector& p)
     return code;
 }
 
-C3DVector Divided(const C3DVector& v, float s) { return {v.x / s, v.y / s, v.z / s}; }
-
-// A world point in the object space of node.
-C3DVector ToObjectSpace(CTransform& node, const C3DVector& world)
-{
-    const CQuaternion rotation = node.GetRotation(CTransform::Root);
-    return Divided(InverseRotateVector(rotation, world - node.GetPosition(CTransform::Root)), WorldScale(node));
-}
-
 void SetXyz(CVector4& out, const C3DVector& p)
 {
     out.x = p.x;

@@ -1,5 +1,7 @@
 #include "geometry/MeshPipeline.h"
 
+#include "PipelineCamera.h"
+
 #include "foundation/Camera.h"
 #include "foundation/Quaternion.h"
 #include "foundation/Transform.h"
@@ -16,20 +18,6 @@ namespace {
 constexpr std::uint32_t Geometry = DrawKeyGeometry | DrawKeyBoxTest;
 
 bool IsAligned(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 64 == 0; }
-
-// A perspective camera at the origin looking along +z: focal 100 by 200, centre (320, 240),
-// clip rectangle 0..639 by 0..479, near 1, far 100.
-CCamera TestCamera(unsigned kind = CCamera::ModePerspective)
-{
-    CCamera camera;
-    camera.SetMode(kind);
-    camera.SetScreenCenter(320.0f, 240.0f);
-    camera.SetClipRect(0, 479, 639, 0);
-    camera.SetNear(1.0f);
-    camera.SetFar(100.0f);
-    camera.SetFocal(100.0f, 200.0f);
-    return camera;
-}
 
 // A mesh of the given points and triangles: face planes from the corners' cross product,
 // the box around the points.
