@@ -136,6 +136,42 @@ public:
     static void CenterView(ScriptInteger flag);
     static ScriptInteger IsSmoothChangingView();
 
+    //-- Sound, video and sequences (ScriptFunctionSound.cpp, Sound.pkg)
+    static ScriptInteger CreateSnd(ScriptText name, ScriptText file, ScriptInteger autoDestroy, ScriptInteger category);
+    static ScriptInteger CreateStream(ScriptText name, ScriptText file, ScriptInteger autoDestroy,
+                                      ScriptInteger category);
+    static ScriptInteger DestroySnd(ScriptText name);
+    static ScriptInteger PlaySnd(ScriptText name, ScriptInteger count);
+    static ScriptInteger PlaySnd3dEntity(ScriptText name, ScriptInteger count, ScriptText spriteKey, ScriptText anim);
+    static ScriptInteger StopSnd(ScriptText name);
+    static ScriptInteger PauseSound(ScriptText name);
+    static ScriptInteger ResumeSnd(ScriptText name);
+    static ScriptInteger FadeInSnd(ScriptText name, ScriptInteger duration, ScriptInteger from, ScriptInteger to,
+                                   ScriptInteger count);
+    static ScriptInteger FadeOutSnd(ScriptText name, ScriptInteger duration, ScriptInteger from, ScriptInteger to);
+    static ScriptInteger SetVolumeSnd(ScriptText name, ScriptInteger volume);
+    static ScriptInteger SetFrequencySnd(ScriptText name, ScriptInteger frequency);
+    static ScriptInteger SetPanSnd(ScriptText name, ScriptInteger pan);
+    static ScriptInteger GetVolumeSnd(ScriptText name);
+    static ScriptInteger GetPanSnd(ScriptText name);
+    static ScriptInteger SetVolumeSfx(ScriptInteger volume);
+    static ScriptInteger SetVolumeVoice(ScriptInteger volume);
+    static ScriptInteger SetVolumeAmbient(ScriptInteger volume);
+    static ScriptInteger SetVolumeSfx3d(ScriptInteger volume);
+    static ScriptNumber GetVolumeSfx();
+    static ScriptNumber GetVolumeVoice();
+    static ScriptNumber GetVolumeAmbient();
+    static ScriptNumber GetVolumeSfx3d();
+    static ScriptInteger PauseSoundMenu(ScriptText name);
+    static ScriptInteger ResumeSoundMenu(ScriptText name);
+    static ScriptInteger StartVideo(ScriptText movie, ScriptText subtitle);
+    static void SubTitleBaseTime(ScriptNumber time);
+    static void EnableAmbianceDuringVideo();
+    static void DisableAmbianceDuringVideo();
+    static ScriptInteger IsVideoPlaying();
+    static void PlaySequence(ScriptText file);
+    static ScriptInteger IsSequenceRunning();
+
     //-- Cursor, sprite animation and behaviours (ScriptFunctionCursor.cpp, Cursor.pkg)
     static ScriptInteger SetCursor(ScriptInteger number, ScriptText file);
     static void ReleaseCursor();
