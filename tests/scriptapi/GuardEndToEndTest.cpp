@@ -266,3 +266,32 @@ TEST_F(GuardEndToEndTest, TheGuardWavesAndGreetsWhenClicked)
 }
 
 } // namespace
+
+namespace {
+
+// The movie that a script starts plays from the next frame on, the menu screen's music
+// paused, until it ends.
+TEST_F(GuardEndToEndTest, AScriptsMovieTakesTheFramesUntilItEnds)
+{
+    Store("Scp\\BUILDMENU.scp", "BUILDMENU = {}\nfunction BUILDMENU.Initialize() end\n"
+                                "function BUILDMENU.UnInitialize() end\n");
+    ASSERT_TRUE(frameCore->BuildMenuScreen()) << Log();
+    g_video.frames = 3;
+    Store("Vid\\intro.qmv", "movie");
+    TakeCalls();
+    EXPECT_EQ(Lua("StartVideo('Vid\\\\intro.qmv', '')"), "0");
+    EXPECT_EQ(Lua("IsVideoPlaying()"), "0") << "queued for the next frame";
+    std::vector<std::string> playing;
+    for (int pass = 0; pass < 8; ++pass) {
+        Pass();
+        playing.push_back(Lua("IsVideoPlaying()"));
+    }
+    EXPECT_EQ(playing.front(), "1");
+    EXPECT_EQ(playing.back(), "0") << "the movie ended";
+    const Strings calls = TakeCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Menu::PauseSound Music"), calls.end())
+        << testing::PrintToString(calls);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Video::OnPaint"), calls.end());
+}
+
+} // namespace
