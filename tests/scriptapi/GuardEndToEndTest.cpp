@@ -7,11 +7,13 @@
 
 #include "app/WidgetServices.h"
 #include "core/CoreServices.h"
+#include "core/InputRecorder.h"
 #include "items/SpwItem.h"
 #include "items/WarpItem.h"
 #include "levelpack/SpwRecordWriter.h"
 #include "levelpack/WarpRecordWriter.h"
 #include "platform/dsound/SoundOutput.h"
+#include "platform/win32/Time.h"
 #include "script/ScriptApiEntry.h"
 #include "script/ScriptManager.h"
 #include "scriptapi/ScriptFunction.h"
@@ -146,6 +148,7 @@ protected:
     {
         CWarpItem::ReleaseFaces();
         CScriptManager::SetApi({});
+        SetTimeSource(nullptr, nullptr);
     }
 
     void SetUp() override
@@ -292,6 +295,47 @@ TEST_F(GuardEndToEndTest, AScriptsMovieTakesTheFramesUntilItEnds)
     EXPECT_NE(std::find(calls.begin(), calls.end(), "Menu::PauseSound Music"), calls.end())
         << testing::PrintToString(calls);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "Video::OnPaint"), calls.end());
+}
+
+} // namespace
+
+namespace {
+
+// The mouse recorded by the core's recorder comes back when a script plays the recording: it
+// passes over the guard and off him again, the sequence running meanwhile.
+TEST_F(GuardEndToEndTest, ARecordedMouseIsPlayedAgain)
+{
+    // The recorder's clock goes on with the frames, 20 ms each.
+    static DWORD s_now = 50000;
+    SetTimeSource([](void*) { return s_now; }, nullptr);
+    auto pass = [this] {
+        s_now += 20;
+        Pass();
+    };
+    CInputRecorder& recorder = *frameCore->GetInputRecorder();
+    recorder.BeginRecording(true);
+    MoveMouseTo(320, 240);
+    pass();
+    SetLeftButton(true);
+    pass();
+    SetLeftButton(false);
+    pass();
+    MoveMouseTo(320, 100);
+    pass();
+    recorder.SaveSequence((frameCore->GetFileManager().GetDataPath() + "CMN/CMN/Scp/click.rec").c_str());
+    ASSERT_NE(Events(), Strings{}) << "the click was taken as it was made";
+    EXPECT_EQ(Lua("IsSequenceRunning()"), "0");
+
+    EXPECT_EQ(Lua("PlaySequence('Scp\\\\click.rec')"), "nil");
+    EXPECT_EQ(Lua("IsSequenceRunning()"), "1");
+    Strings events;
+    for (int i = 0; i < 20 && Lua("IsSequenceRunning()") == "1"; ++i) {
+        pass();
+        const Strings more = Events();
+        events.insert(events.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(Lua("IsSequenceRunning()"), "0");
+    EXPECT_EQ(events, (Strings{"SPRITE guard 10", "SPRITE guard 00"}));
 }
 
 } // namespace
