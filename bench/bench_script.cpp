@@ -1,9 +1,11 @@
 // The script host's hot paths beside the bare Lua C API: a script's per-frame Update, vector
 // arithmetic through the binding, the binding's number conversions, and the once-a-frame
-// delivery of action notifications; and the saved view's round trip through the camera
-// functions in a panorama scene.
+// delivery of action notifications; and, in a panorama scene, the saved view's round trip
+// through the camera functions, a named sound played and stopped and a sprite character's
+// animation played, each from Lua beside the same call from C++.
 #include "core/CoreFolder.h"
 #include "support/GreyFace.h"
+#include "scriptapi/MonoWave.h"
 
 #include "app/PanoramaServices.h"
 #include "core/Core.h"
@@ -11,8 +13,10 @@
 #include "core/world/Scene.h"
 #include "foundation/CoreLink.h"
 #include "foundation/FileManager.h"
+#include "items/SpwItem.h"
 #include "items/WarpItem.h"
 #include "levelpack/LevelWriter.h"
+#include "levelpack/SpwRecordWriter.h"
 #include "levelpack/WarpRecordWriter.h"
 #include "platform/win32/Window.h"
 #include "script/LuaDebugServer.h"
@@ -20,6 +24,8 @@
 #include "script/ScriptManager.h"
 #include "scriptapi/ScriptFunction.h"
 #include "scriptapi/ValueTypes.h"
+#include "sound/SoundManagerEx.h"
+#include "sprconv/SpriteWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -304,8 +310,30 @@ BENCHMARK(BM_LineLoopDebuggerConnected)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 
 namespace {
 
-// A created core whose current scene is a panorama over six small faces, made once for the
-// program.
+// The guard: a plain sprite of 24 small images with a loop of frames 10 to 20.
+std::string GuardSprite()
+{
+    std::vector<SprConv::SpriteFrame> frames(24,
+                                             SprConv::SpriteFrame{{4, 4, std::vector<std::uint32_t>(16, 0xFF808080u)}});
+    const std::vector<std::uint8_t> bytes = SprConv::BuildSprite(frames);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+LevelPack::Item GuardRecord()
+{
+    LevelPack::SpwAnimEntry walk;
+    walk.name = "Walk";
+    walk.isDefault = true;
+    walk.hasLoop = true;
+    walk.frames = {0, 0, 10, 20, -1, 0, 0};
+    LevelPack::Item item{"guard", "CSpwItem", {}};
+    ByteWriter out(item.classRecord);
+    LevelPack::WriteSpwRecordBody(out, {"guard", "Spr\\guard.spr", true, 0, {walk}, "Walk"});
+    return item;
+}
+
+// A created core whose current scene is a panorama over six small faces with a sprite
+// character, and a sound in the core's bank, made once for the program.
 class BenchWarpScene {
 public:
     BenchWarpScene()
@@ -324,7 +352,9 @@ public:
         LevelPack::Item panorama{"pano", "CWarpItem", {}};
         ByteWriter out(panorama.classRecord);
         LevelPack::WriteWarpRecordBody(out, "pano", "Warp\\c0zz0000.tga");
-        const LevelPack::Scene scene{CScene::TypeWarp, "Landing", "Scp\\Pano.scp", 1.0f, {panorama}, {}};
+        m_folder.root.Write("Datas/CMN/CMN/Spr/guard.spr", GuardSprite());
+        m_folder.root.Write("Datas/CMN/CMN/Snd/beep.wav", MonoWave(22050, 2205, 4000));
+        const LevelPack::Scene scene{CScene::TypeWarp, "Landing", "Scp\\Pano.scp", 1.0f, {panorama, GuardRecord()}, {}};
         const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel({"Manor", {{"Hall", {scene}, {}, ""}}});
         m_folder.root.Write("Datas/CMN/CMN/Lvl/manor.lvl", std::string(bytes.begin(), bytes.end()));
 
@@ -334,10 +364,17 @@ public:
         RegisterPanoramaServices(CCoreServices::Get());
         if (!CItem::FindLoader("CWarpItem") && !CWarpItem::Register())
             return;
+        if (!CItem::FindLoader("CSpwItem") && !CSpwItem::Register())
+            return;
         m_ready = core.LoadLevel("Lvl\\manor.lvl") && core.SetCurLevel("Manor") && core.SetCurDecor("Hall") &&
                   core.SetCurScene("Landing") && core.GetCurScenePtr()->GetViewItem();
         m_ready = m_ready && core.GetScriptManager().ExecuteString(
-                                 "function Pair() SaveWarpState() RestaureOrientation() end") == 0;
+                                 "function Pair() SaveWarpState() RestaureOrientation() end\n"
+                                 "function SoundPairs() for i = 1, 1000 do PlaySnd('beep', 1) StopSnd('beep') end end\n"
+                                 "function Waves() local this = PANO.this\n"
+                                 "  for i = 1, 1000 do PlayAnimSprite(this, 'guard', 'Walk', 2) end end\n"
+                                 "CreateSnd('beep', 'Snd\\\\beep.wav', 0, 0)") == 0;
+        m_ready = m_ready && core.GetSoundBank()->HasSound("beep");
     }
 
     static BenchWarpScene& Get()
@@ -347,15 +384,15 @@ public:
     }
     bool Ready() const { return m_ready; }
     lua_State* Lua() const { return m_folder.core->GetScriptManager().GetLuaState(); }
+    CCore& Core() const { return *m_folder.core; }
 
 private:
     CoreFolder m_folder;
     bool m_ready = false;
 };
 
-// One script call that saves the view into the twelve globals and reads it back as the
-// pending camera.
-void BM_SaveWarpStateAndRestaureOrientation(benchmark::State& state)
+// Runs the Lua function of that name once an iteration; each run makes calls calls.
+void RunLuaPair(benchmark::State& state, const char* function, int calls = 1)
 {
     BenchWarpScene& bench = BenchWarpScene::Get();
     if (!bench.Ready()) {
@@ -364,14 +401,58 @@ void BM_SaveWarpStateAndRestaureOrientation(benchmark::State& state)
     }
     lua_State* lua = bench.Lua();
     for (auto _ : state) {
-        lua_getglobal(lua, "Pair");
+        lua_getglobal(lua, function);
         if (lua_pcall(lua, 0, 0, 0) != 0) {
-            state.SkipWithError("the pair failed");
+            state.SkipWithError("the call failed");
             break;
         }
     }
+    state.SetItemsProcessed(state.iterations() * calls);
+}
+
+// One script call that saves the view into the twelve globals and reads it back as the
+// pending camera.
+void BM_SaveWarpStateAndRestaureOrientation(benchmark::State& state) { RunLuaPair(state, "Pair"); }
+BENCHMARK(BM_SaveWarpStateAndRestaureOrientation)->Unit(benchmark::kMicrosecond);
+
+// PlaySnd then StopSnd of a loaded sound, in a Lua loop of 1,000.
+void BM_PlaySndStopSndLua(benchmark::State& state) { RunLuaPair(state, "SoundPairs", 1000); }
+BENCHMARK(BM_PlaySndStopSndLua)->Unit(benchmark::kMicrosecond);
+
+// The same on the same bank from C++.
+void BM_PlaySoundStopSoundCpp(benchmark::State& state)
+{
+    BenchWarpScene& bench = BenchWarpScene::Get();
+    if (!bench.Ready()) {
+        state.SkipWithError("the panorama scene did not become current");
+        return;
+    }
+    CSoundManagerEx& bank = *bench.Core().GetSoundBank();
+    for (auto _ : state) {
+        bank.PlaySound("beep", 1, false);
+        bank.StopSound("beep");
+    }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SaveWarpStateAndRestaureOrientation)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaySoundStopSoundCpp)->Unit(benchmark::kMicrosecond);
+
+// PlayAnimSprite of the guard through the scene's script, in a Lua loop of 1,000.
+void BM_PlayAnimSpriteLua(benchmark::State& state) { RunLuaPair(state, "Waves", 1000); }
+BENCHMARK(BM_PlayAnimSpriteLua)->Unit(benchmark::kMicrosecond);
+
+// The scene's own play of the same frame from C++.
+void BM_PlayAnimSpriteCpp(benchmark::State& state)
+{
+    BenchWarpScene& bench = BenchWarpScene::Get();
+    if (!bench.Ready()) {
+        state.SkipWithError("the panorama scene did not become current");
+        return;
+    }
+    CScene& scene = *bench.Core().GetCurScenePtr();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.PlayAnimSprite("guard", "Walk", 12));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlayAnimSpriteCpp)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -191,6 +191,14 @@ public:
     void SetTics(std::vector<SpwTicEntry>* tics) { m_tics = tics; }
     std::vector<SpwTicEntry>* GetTics() const { return m_tics; }
     bool HasAnim(const std::string& name) const { return m_anims && m_anims->contains(name); }
+    // The named animation's record; null for an unknown name.
+    const SpwAnimRecord* FindAnim(const std::string& name) const
+    {
+        if (!m_anims)
+            return nullptr;
+        const auto record = m_anims->find(name);
+        return record == m_anims->end() ? nullptr : &record->second;
+    }
     // The decor's sound bank, in which the animations' sounds play. Not owned.
     void SetSoundBank(CSoundManagerEx* bank) { m_soundBank = bank; }
 

@@ -8,6 +8,7 @@
 class C3DVector;
 class CQuaternion;
 class CScript;
+class CSpwItem;
 struct lua_State;
 
 // The script API binding: the user types, then the registrations of every family file of
@@ -134,4 +135,76 @@ public:
     static ScriptInteger CenterMouse();
     static void CenterView(ScriptInteger flag);
     static ScriptInteger IsSmoothChangingView();
+
+    //-- Sound, video and sequences (ScriptFunctionSound.cpp, Sound.pkg)
+    static ScriptInteger CreateSnd(ScriptText name, ScriptText file, ScriptInteger autoDestroy, ScriptInteger category);
+    static ScriptInteger CreateStream(ScriptText name, ScriptText file, ScriptInteger autoDestroy,
+                                      ScriptInteger category);
+    static ScriptInteger DestroySnd(ScriptText name);
+    static ScriptInteger PlaySnd(ScriptText name, ScriptInteger count);
+    static ScriptInteger PlaySnd3dEntity(ScriptText name, ScriptInteger count, ScriptText spriteKey, ScriptText anim);
+    static ScriptInteger StopSnd(ScriptText name);
+    static ScriptInteger PauseSound(ScriptText name);
+    static ScriptInteger ResumeSnd(ScriptText name);
+    static ScriptInteger FadeInSnd(ScriptText name, ScriptInteger duration, ScriptInteger from, ScriptInteger to,
+                                   ScriptInteger count);
+    static ScriptInteger FadeOutSnd(ScriptText name, ScriptInteger duration, ScriptInteger from, ScriptInteger to);
+    static ScriptInteger SetVolumeSnd(ScriptText name, ScriptInteger volume);
+    static ScriptInteger SetFrequencySnd(ScriptText name, ScriptInteger frequency);
+    static ScriptInteger SetPanSnd(ScriptText name, ScriptInteger pan);
+    static ScriptInteger GetVolumeSnd(ScriptText name);
+    static ScriptInteger GetPanSnd(ScriptText name);
+    static ScriptInteger SetVolumeSfx(ScriptInteger volume);
+    static ScriptInteger SetVolumeVoice(ScriptInteger volume);
+    static ScriptInteger SetVolumeAmbient(ScriptInteger volume);
+    static ScriptInteger SetVolumeSfx3d(ScriptInteger volume);
+    static ScriptNumber GetVolumeSfx();
+    static ScriptNumber GetVolumeVoice();
+    static ScriptNumber GetVolumeAmbient();
+    static ScriptNumber GetVolumeSfx3d();
+    static ScriptInteger PauseSoundMenu(ScriptText name);
+    static ScriptInteger ResumeSoundMenu(ScriptText name);
+    static ScriptInteger StartVideo(ScriptText movie, ScriptText subtitle);
+    static void SubTitleBaseTime(ScriptNumber time);
+    static void EnableAmbianceDuringVideo();
+    static void DisableAmbianceDuringVideo();
+    static ScriptInteger IsVideoPlaying();
+    static void PlaySequence(ScriptText file);
+    static ScriptInteger IsSequenceRunning();
+
+    //-- Cursor, sprite animation and behaviours (ScriptFunctionCursor.cpp, Cursor.pkg)
+    static ScriptInteger SetCursor(ScriptInteger number, ScriptText file);
+    static void ReleaseCursor();
+    static ScriptInteger ChangeCursor(ScriptInteger number);
+    static ScriptInteger ShowCursor(ScriptInteger flag);
+    // The first frame of the animation's only sequence; -1 for no character, no such
+    // animation, none or several sequences (the last with its line).
+    static ScriptInteger GetAnimStartIndex(const CSpwItem* sprite, ScriptText anim);
+    static ScriptInteger PlayAnimSprite(CScript* script, ScriptText item, ScriptText anim, ScriptInteger offset);
+    static ScriptInteger PlayAnimSpriteNoTimeReset(CScript* script, ScriptText item, ScriptText anim,
+                                                   ScriptInteger offset);
+    static ScriptInteger PlayAnimStart(CScript* script, ScriptText item, ScriptText anim);
+    static ScriptInteger PlayAnimLoop(CScript* script, ScriptText item, ScriptText anim);
+    static ScriptInteger PlayAnimEnd(CScript* script, ScriptText item, ScriptText anim);
+    static ScriptInteger StopAnimSprite(CScript* script, ScriptText item);
+    static ScriptInteger PauseAnimSprite(CScript* script, ScriptText item, ScriptInteger flag);
+    static ScriptString GetEntityCurrentAnim(ScriptText item);
+    static ScriptInteger GetEntityCurrentAnimFrame(ScriptText item);
+    static ScriptInteger IsMouseCollision(ScriptText item);
+    static ScriptInteger IsSpwInScene(ScriptText item);
+    static void SetAnimEvent(ScriptText item, ScriptText event);
+    static void SetTransparence(ScriptText item, ScriptInteger level);
+    static ScriptInteger GetTransparence(ScriptText item);
+    static void SetSpwFPS(ScriptInteger rate);
+    static ScriptInteger SetNoBehaviour(ScriptText item);
+    static ScriptInteger SetExaminable(ScriptText item);
+    static ScriptInteger SetActionable(ScriptText item);
+    static ScriptInteger TakableBehaviour(ScriptText item, ScriptInteger on);
+    static ScriptInteger ExaminableBehaviour(ScriptText item, ScriptInteger on);
+    static ScriptInteger ActionableBehaviour(ScriptText item, ScriptInteger on);
+    static ScriptInteger TalkableBehaviour(ScriptText item, ScriptInteger on);
+    static ScriptInteger AnimSprite(ScriptText item, ScriptInteger on);
+    static ScriptInteger AnimPos(ScriptText item, ScriptInteger image);
+    static ScriptInteger GetAnimPos(ScriptText item);
+    static ScriptInteger GetAnimNbFrames(ScriptText item);
 };

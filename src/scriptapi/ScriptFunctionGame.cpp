@@ -18,6 +18,7 @@
 #include "platform/win32/Time.h"
 #include "script/Script.h"
 #include "script/ScriptManager.h"
+#include "scriptapi/ScriptOwner.h"
 
 #include <lua.hpp>
 #include <unistd.h>
@@ -369,8 +370,8 @@ ScriptInteger CScriptFunction::SetFPS(CScript* script, ScriptText item, ScriptIn
 {
     if (!script || !script->GetOwner())
         return -1;
-    // Script owners are the engine's scripted objects; only a scene holds items.
-    auto* scene = dynamic_cast<CScene*>(static_cast<CScriptObject*>(script->GetOwner()));
+    // Only a scene holds items.
+    CScene* scene = ScriptOwnerScene(script);
     if (!scene || !item)
         return 0;
     if (auto* sprite = dynamic_cast<CSpwItem*>(scene->FindItem(item)))

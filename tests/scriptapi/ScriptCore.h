@@ -24,8 +24,9 @@
 
 inline std::string CallText(const char* text) { return text ? text : "(null)"; }
 
-// A transition of the game's factory, which records what the core asks of it.
-class RecordingFader : public IFader {
+// A transition of the game's factory, which records what the core asks of it (named apart
+// from the frame tests' recording fader, which the same program links).
+class ScriptTestFader : public IFader {
 public:
     void Reset() override { g_calls.push_back("Fader::Reset"); }
     void Finish() override { g_calls.push_back("Fader::Finish"); }
@@ -62,7 +63,7 @@ public:
 
     const char* commandReply = nullptr;
     int knownTransition = 1;
-    RecordingFader fader;
+    ScriptTestFader fader;
 };
 
 // The game's main interface: its commands, its drag and its reload.
