@@ -159,6 +159,7 @@ protected:
     void TearDown() override
     {
         CRenderState::ResetAll();
+        CRenderState::SetViewport(CClipRect{0, 0, 63, 47});
         CRenderState::SetDrawHandler(CDisplay::Draw);
     }
 
