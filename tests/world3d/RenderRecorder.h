@@ -6,6 +6,7 @@
 
 #include "display/device/Direct3DVertexBuffer.h"
 #include "display/device/Display.h"
+#include "display/device/IndexBuffer.h"
 #include "display/device/RenderState.h"
 #include "display/device/VertexBuffer.h"
 #include "support/DrawStates.h"
@@ -141,5 +142,5 @@ public:
 
     const std::vector<RecordedDraw>& Draws() const { return RecordedDraws(); }
 
-    MemoryVertexBuffer immediate{1024};
+    MemoryVertexBuffer immediate{16384}; // no primitive of the tests is split
 };
