@@ -5,7 +5,9 @@
 // all 10,000 faces in world space. CModelRenderer::DrawNodes of a 3D layer of 300 nodes,
 // 600 batches and 20,400 triangles and DrawSkinnedNodes of a 40-bone character of 3,200
 // triangles into the display's small target, each beside a plain loop that makes the same
-// render-state calls and draws for the same batches.
+// render-state calls and draws for the same batches. A lit, fogged, textured sheet of 5,000
+// triangles filling a 1024 by 768 target on one core, drawn with DrawNodes under an
+// alpha-tested material, to set beside bench_scenes' BM_LitFoggedMesh.
 
 #include "support/BackBufferPixel.h"
 #include "support/CoreLinkDouble.h"
@@ -26,15 +28,18 @@
 #include "foundation/BFLoader.h"
 #include "geometry/GeometryResults.h"
 #include "geometry/TriangleTests.h"
+#include "platform/d3d9/SoftDevice.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -519,5 +524,115 @@ void DrawCharacterWithAPlainLoop(benchmark::State& state)
     state.counters["triangles"] = double(Triangles(s.character));
 }
 BENCHMARK(DrawCharacterWithAPlainLoop)->Unit(benchmark::kMillisecond);
+
+// BM_LitFoggedMesh's rippled sheet of 50 by 50 quads, leaning away from the eye and covering
+// the whole view, under one alpha-tested material of a 256 by 256 texture with alpha.
+std::string SheetDescription()
+{
+    constexpr int N = 50;
+    std::string text = "material Sheet 0 FFFFFFFF 0 0 0 0 1 sheet.tga\nmesh Sheet\n";
+    for (int j = 0; j <= N; ++j)
+        for (int i = 0; i <= N; ++i) {
+            const float x = (float(i) / N - 0.5f) * 6.0f;
+            const float y = (float(j) / N - 0.5f) * 4.6f;
+            const float z = 2.75f + y / 4.6f * 1.5f + 0.1f * std::sin(x * 4.0f) * std::cos(y * 3.0f);
+            text += "vertex " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+        }
+    const auto uv = [](int k) {
+        return std::to_string(float(k % (N + 1)) / 8) + " " + std::to_string(float(k / (N + 1)) / 8);
+    };
+    for (int j = 0; j < N; ++j)
+        for (int i = 0; i < N; ++i) {
+            const int k = j * (N + 1) + i;
+            const int below = k + N + 1;
+            for (const auto& [a, b, c] : {std::tuple{k, below, k + 1}, {k + 1, below, below + 1}}) {
+                text += "face " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
+                        " Sheet 0 0 -1 0 0 -1 0 0 -1\n";
+                text += "uv " + uv(a) + " " + uv(b) + " " + uv(c) + "\n";
+            }
+        }
+    return text + "node Sheet \"\" Sheet \"\" 0 0 0 0 0 0 0 1 1\n";
+}
+
+CDisplayMode ModeOf(DWORD width, DWORD height)
+{
+    CDisplayMode mode;
+    mode.width = width;
+    mode.height = height;
+    mode.displayFormat = PF_X8R8G8B8;
+    mode.depthFormat = PF_D24S8;
+    return mode;
+}
+
+// Runs last: the display takes the large mode for it and the small one back after.
+void DrawLitFoggedSheetWithTheRenderer(benchmark::State& state)
+{
+    RenderSetup::Get();
+    CDisplay::Reset(ModeOf(1024, 768));
+    static_cast<SoftDevice*>(CDisplay::GetD3DDevice())->SetRasterThreads(1);
+    {
+        MemoryLoader loader;
+        CTgaPicture picture;
+        picture.width = picture.height = 256;
+        picture.pixelDepth = 32;
+        for (std::uint32_t y = 0; y < 256; ++y)
+            for (std::uint32_t x = 0; x < 256; ++x)
+                picture.pixels.push_back(0xFF000000u | ((x ^ y) * 0x010203u + 7 * 0x404040u));
+        loader.files["sheet.tga"] = Bytes(WriteTgaFile(picture));
+        CDbScene scene;
+        std::string error;
+        DbPack::ParseDescription(SheetDescription(), scene, error);
+        loader.files["sheet.db"] = Bytes(SaveDbFile(scene));
+        C3DModel sheet;
+        sheet.Load("sheet.db", &loader);
+        CCamera camera;
+        camera.SetProjection(1.2600466f, 1024, 768, 4, 3);
+        camera.SetScreenCenter(512.0f, 384.0f);
+        camera.SetClipRect(0, 767, 1023, 0);
+        camera.SetNear(1.0f);
+        camera.SetFar(20.0f);
+        CLight light;
+        light.flags = CLight::Directional;
+        light.diffuse = {1.0f, 0.9f, 0.8f, 1.0f};
+        CModelRenderer renderer;
+        // A colour neither the texture nor the fog gives.
+        constexpr DWORD Unreached = 0x123456;
+        const auto frame = [&] {
+            CDisplay::BeginScene();
+            CDisplay::Clear(3, CColor(0xFF000000 | Unreached), 1.0f, 0);
+            CRenderState::Push(false);
+            CRenderState::SetViewport(CClipRect{0, 0, 1023, 767});
+            CRenderState::SetCullMode(0);
+            CRenderState::EnableFog(true);
+            CRenderState::SetFogColor(CVector4(0.5f, 0.56f, 0.63f, 1.0f));
+            CRenderState::SetFog(2, 2.0f, 6.0f, 0.66f);
+            renderer.SetCamera(&camera);
+            renderer.AddLight(&light);
+            renderer.ResetDrawList();
+            renderer.DrawNodes(sheet.visibleTree, true);
+            renderer.FlushDrawList();
+            renderer.ClearLights();
+            CRenderState::Pop();
+            CDisplay::EndScene();
+        };
+        frame();
+        for (const auto& [x, y] : {std::pair{0, 0}, {1023, 0}, {0, 767}, {1023, 767}, {512, 384}})
+            if ((BackBufferPixel(x, y) & 0xFFFFFF) == Unreached)
+                state.SkipWithError("the sheet does not fill the view");
+        double covered = 0;
+        for (int y = 0; y < 768; y += 8)
+            for (int x = 0; x < 1024; x += 8)
+                covered += (BackBufferPixel(x, y) & 0xFFFFFF) != Unreached ? 1.0 : 0.0;
+        state.counters["covered"] = covered / (128.0 * 96.0);
+        for (auto _ : state)
+            frame();
+        state.counters["Mtriangle/s"] =
+            benchmark::Counter(5000.0 * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    }
+    static_cast<SoftDevice*>(CDisplay::GetD3DDevice())->SetRasterThreads(0);
+    CDisplay::Reset(ModeOf(64, 48));
+    CRenderState::SetViewport(CClipRect{0, 0, 63, 47});
+}
+BENCHMARK(DrawLitFoggedSheetWithTheRenderer)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
