@@ -89,6 +89,23 @@ std::vector<CModelNode*> NodeList(CModelNodeTree* tree)
     return nodes;
 }
 
+// One corner of a face in immediate mode: its texture coordinates and normal when the mesh has
+// them, and with bones its vertex's node at full weight.
+void EmitCorner(const CMesh& mesh, std::size_t c, bool bones)
+{
+    const std::uint16_t vertex = mesh.faceIndices[c];
+    if (c < mesh.texCoords.size())
+        CRenderState::TexCoord2(0, mesh.texCoords[c].u, mesh.texCoords[c].v);
+    if (c < mesh.cornerNormalVectors.size())
+        CRenderState::Normal3(mesh.cornerNormalVectors[c]);
+    if (bones) {
+        const std::uint8_t bone = vertex < mesh.vertexBones.size() ? mesh.vertexBones[vertex] : 0;
+        CRenderState::BlendWeight(0, 1.0f, bone);
+        CRenderState::BlendWeight(1, 0.0f, 0);
+    }
+    CRenderState::Vertex3(mesh.positions[vertex]);
+}
+
 } // namespace
 
 CMaterialMeshEntry* MaterialMeshEntryOf(CMesh* mesh) { return reinterpret_cast<CMaterialMeshEntry*>(mesh); }
@@ -328,25 +345,18 @@ void CModelRenderer::DrawParts(CMesh& mesh, std::uint32_t batch, CModelNodeTree*
 
 void CModelRenderer::DrawImmediate(CMesh& mesh, std::uint32_t faceCount, std::uint32_t firstFace)
 {
-    const std::size_t end = std::min<std::size_t>(3 * (std::size_t(firstFace) + faceCount), mesh.faceIndices.size());
+    const std::size_t end = std::min<std::size_t>(std::size_t(firstFace) + faceCount, mesh.faceIndices.size() / 3);
     const bool bones = !mesh.vertexBones.empty();
     if (bones)
         CRenderState::SelectImmediateBuffer(m_vertexBuffer.Get());
     CRenderState::Begin(TriangleListMode);
-    for (std::size_t c = 3 * std::size_t(firstFace); c < end; ++c) {
-        const std::uint16_t vertex = mesh.faceIndices[c];
-        if (vertex >= mesh.positions.size())
+    for (std::size_t f = firstFace; f < end; ++f) {
+        // A face naming a position the mesh lacks is left out whole, so the rest keep their corners.
+        const std::uint16_t* corners = &mesh.faceIndices[3 * f];
+        if (std::max({corners[0], corners[1], corners[2]}) >= mesh.positions.size())
             continue;
-        if (c < mesh.texCoords.size())
-            CRenderState::TexCoord2(0, mesh.texCoords[c].u, mesh.texCoords[c].v);
-        if (c < mesh.cornerNormalVectors.size())
-            CRenderState::Normal3(mesh.cornerNormalVectors[c]);
-        if (bones) {
-            const std::uint8_t bone = vertex < mesh.vertexBones.size() ? mesh.vertexBones[vertex] : 0;
-            CRenderState::BlendWeight(0, 1.0f, bone);
-            CRenderState::BlendWeight(1, 0.0f, 0);
-        }
-        CRenderState::Vertex3(mesh.positions[vertex]);
+        for (std::size_t c = 3 * f; c < 3 * f + 3; ++c)
+            EmitCorner(mesh, c, bones);
     }
     CRenderState::End();
     if (bones)

@@ -466,3 +466,24 @@ TEST(ModelRendererBatches, NothingIsDeferredSoFlushingDrawsNothingMoreAndAnEmpty
     EXPECT_EQ(drawn, 2u);
     EXPECT_EQ(recorder.Draws().size(), drawn);
 }
+
+TEST(ModelRendererBatches, AFaceNamingAMissingPositionIsLeftOutWholeAndTheNextKeepsItsCorners)
+{
+    RenderRecorder recorder;
+    CMaterialMeshEntry entry;
+    FillSquare(entry, {nullptr});
+    entry.mesh.faceIndices = {0, 1, 9, 0, 2, 3};
+    entry.mesh.batchCount = 1;
+    entry.mesh.batchFaceCounts = {2};
+    CModelNodeTree tree;
+    tree.nodes.emplace_back(&tree.root, C3DVector(), CQuaternion(), 1.0f, "", 0u, &entry.mesh);
+    CModelRenderer renderer;
+    renderer.DrawNodes(tree, true);
+
+    ASSERT_EQ(recorder.Draws().size(), 1u);
+    const RecordedDraw& d = recorder.Draws()[0];
+    ASSERT_EQ(d.vertices.size(), 3u);
+    EXPECT_EQ(d.vertices[1].position[0], 1.0f); // (1, 1, 10), the second face's second corner
+    EXPECT_EQ(d.vertices[1].position[1], 1.0f);
+    EXPECT_EQ(d.vertices[1].texture[0][1], 1.0f); // with that corner's coordinates (1, 1)
+}
