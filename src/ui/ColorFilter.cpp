@@ -84,7 +84,7 @@ void CColorFilter::DrawDirect3D() const
     else
         CRenderState::SetBlendFunc(BlendSourceAlpha, BlendAdd, BlendInverseSourceAlpha);
     const CDisplayMode& mode = CDisplay::GetMode();
-    const CClipRect screen(0, 0, LONG(mode.width) - 1, LONG(mode.height) - 1);
+    const CClipRect screen(0, 0, LONG(mode.width), LONG(mode.height));
     DrawDebugRect(&screen, 0.0f, true);
     CRenderState::Pop();
 }

@@ -224,10 +224,10 @@ TEST_F(CompositeTextTest, TheDebugKeyDrawsUnblendedWithARedOutlineInDeveloperMod
         EXPECT_EQ(g_draws[0].blend.enable, c.blended);
         if (c.blended)
             continue;
-        // A line loop of the clip moved by (4, 2), closed on its first corner.
+        // A line loop of the clip moved by (4, 2), down, across and up, closed on its first corner.
         const RecordedDraw& outline = g_draws[1];
         EXPECT_EQ(outline.primitive, 3u);
-        const float corners[5][2] = {{14, 7}, {44, 7}, {44, 22}, {14, 22}, {14, 7}};
+        const float corners[5][2] = {{14, 7}, {14, 22}, {44, 22}, {44, 7}, {14, 7}};
         ASSERT_EQ(outline.vertices.size(), 5u);
         for (int i = 0; i < 5; ++i) {
             EXPECT_FLOAT_EQ(outline.vertices[i].position[0], corners[i][0]);

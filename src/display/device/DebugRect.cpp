@@ -13,17 +13,18 @@ void DrawDebugRect(const CClipRect* rect, float depth, bool filled)
 {
     if (rect == nullptr)
         return;
-    // Pixel centres lie on whole coordinates: an outline runs through them, a quad covers
-    // whole pixels from half a pixel outside them.
-    const float inset = filled ? 0.5f : 0.0f;
-    const float left = float(rect->left) - inset;
-    const float top = float(rect->top) - inset;
-    const float right = float(rect->right) + inset;
-    const float bottom = float(rect->bottom) + inset;
+    const float left = float(rect->left);
+    const float top = float(rect->top);
+    const float right = float(rect->right);
+    const float bottom = float(rect->bottom);
     CRenderState::Begin(filled ? TriangleFan : LineLoop);
+    CRenderState::TexCoord2(0, 0.0f, 0.0f);
     CRenderState::Vertex3(C3DVector(left, top, depth));
-    CRenderState::Vertex3(C3DVector(right, top, depth));
-    CRenderState::Vertex3(C3DVector(right, bottom, depth));
+    CRenderState::TexCoord2(0, 0.0f, 1.0f);
     CRenderState::Vertex3(C3DVector(left, bottom, depth));
+    CRenderState::TexCoord2(0, 1.0f, 1.0f);
+    CRenderState::Vertex3(C3DVector(right, bottom, depth));
+    CRenderState::TexCoord2(0, 1.0f, 0.0f);
+    CRenderState::Vertex3(C3DVector(right, top, depth));
     CRenderState::End();
 }

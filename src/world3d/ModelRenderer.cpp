@@ -1,0 +1,382 @@
+#include "world3d/ModelRenderer.h"
+
+#include "geometry/RelativeTransform.h"
+#include "world3d/WorldFrame.h"
+
+#include "display/device/Direct3DTexture.h"
+#include "display/device/Direct3DVertexBuffer.h"
+#include "display/device/Display.h"
+#include "display/device/RenderState.h"
+#include "display/surface/PixelFormat.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <type_traits>
+
+namespace {
+
+constexpr std::size_t ReservedEntries = 128;
+constexpr DWORD ImmediateVertices = 1024;
+constexpr DWORD DynamicBuffer = 0x100;
+constexpr std::uint32_t TriangleListMode = 5;
+constexpr float LightRange = 10000000.0f;
+
+// Render-state codes: light kinds, texture arguments and operations, blend factors.
+constexpr std::uint32_t KindDirectional = 2;
+constexpr std::uint32_t KindPoint = 1;
+constexpr std::uint32_t KindSpot = 4;
+constexpr std::uint32_t KindAttenuated = 0x10;
+constexpr std::uint32_t ArgCurrent = 0;
+constexpr std::uint32_t ArgTexture = 3;
+constexpr std::uint32_t OpSelectArg2 = 2;
+constexpr std::uint32_t OpModulate = 3;
+constexpr std::uint32_t BlendOne = 1;
+constexpr std::uint32_t BlendSourceAlpha = 7;
+constexpr std::uint32_t BlendInverseSourceAlpha = 9;
+constexpr std::uint32_t BlendAdd = 0;
+constexpr std::uint32_t BlendSubtract = 1;
+constexpr std::uint32_t CullNone = 0;
+constexpr std::uint32_t AlphaGreaterEqual = 4;
+
+static_assert(std::is_standard_layout_v<CMaterialMeshEntry> && offsetof(CMaterialMeshEntry, mesh) == 0);
+
+CMatrix WorldMatrix(CTransform& transform)
+{
+    const WorldFrame world(transform);
+    return CMatrix(CMatrix3(world.rotation), world.position, world.scale);
+}
+
+CVector4 Vector(const CLight::Colour& c) { return {c[0], c[1], c[2], c[3]}; }
+
+std::uint32_t LightKind(std::uint32_t flags)
+{
+    std::uint32_t kind = 0;
+    if ((flags & CLight::Directional) != 0)
+        kind = KindDirectional;
+    if ((flags & CLight::Point) != 0)
+        kind += KindPoint;
+    if ((flags & CLight::Spot) != 0)
+        kind += KindSpot;
+    if ((flags & CLight::AttenuationModel) != 0)
+        kind += KindAttenuated;
+    return kind;
+}
+
+bool IsAsciiAlphanumeric(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Names beginning with a mark ("_", "#", any byte past ASCII) belong to helpers, not to
+// what the scene shows.
+bool IsHiddenName(const std::string& name) { return !name.empty() && !IsAsciiAlphanumeric(name.front()); }
+
+std::uint32_t ColourByte(float c)
+{
+    const float scaled = c * 255.0f;
+    if (!(scaled > 0.0f))
+        return 0;
+    return std::min(std::uint32_t(scaled), 255u);
+}
+
+std::vector<CModelNode*> NodeList(CModelNodeTree* tree)
+{
+    std::vector<CModelNode*> nodes;
+    if (tree == nullptr)
+        return nodes;
+    for (CModelNode& node : tree->nodes)
+        nodes.push_back(&node);
+    return nodes;
+}
+
+// One corner of a face in immediate mode: its texture coordinates and normal when the mesh has
+// them, and with bones its vertex's node at full weight.
+void EmitCorner(const CMesh& mesh, std::size_t c, bool bones)
+{
+    const std::uint16_t vertex = mesh.faceIndices[c];
+    if (c < mesh.texCoords.size())
+        CRenderState::TexCoord2(0, mesh.texCoords[c].u, mesh.texCoords[c].v);
+    if (c < mesh.cornerNormalVectors.size())
+        CRenderState::Normal3(mesh.cornerNormalVectors[c]);
+    if (bones) {
+        const std::uint8_t bone = vertex < mesh.vertexBones.size() ? mesh.vertexBones[vertex] : 0;
+        CRenderState::BlendWeight(0, 1.0f, bone);
+        CRenderState::BlendWeight(1, 0.0f, 0);
+    }
+    CRenderState::Vertex3(mesh.positions[vertex]);
+}
+
+} // namespace
+
+CMaterialMeshEntry* MaterialMeshEntryOf(CMesh* mesh) { return reinterpret_cast<CMaterialMeshEntry*>(mesh); }
+
+CModelRenderer::CModelRenderer()
+{
+    m_deferred.reserve(ReservedEntries);
+    m_drawOrder.reserve(ReservedEntries);
+}
+
+void CModelRenderer::CreateVertexBuffer()
+{
+    const VertexFormat format{0x2211, 2, 0, 0};
+    m_vertexBuffer.Reset(CDisplay::CreateVertexBuffer(ImmediateVertices, format, DynamicBuffer));
+}
+
+void CModelRenderer::ReleaseVertexBuffer() { m_vertexBuffer.Reset(); }
+
+void CModelRenderer::SetCamera(CCamera* camera)
+{
+    m_camera = camera;
+    if (camera == nullptr)
+        return;
+    CRenderState::SetTransform(CRenderState::MatrixView, WorldMatrix(camera->GetTransform()).GetInverse());
+    CRenderState::SetTransform(CRenderState::MatrixProjection, camera->GetProjectionMatrix());
+}
+
+void CModelRenderer::AddLight(CLight* light) { m_lights.push_back(light); }
+
+void CModelRenderer::ClearLights() { m_lights.clear(); }
+
+void CModelRenderer::RemoveLight(CLight* light)
+{
+    const auto found = std::find(m_lights.begin(), m_lights.end(), light);
+    if (found != m_lights.end())
+        m_lights.erase(found);
+}
+
+void CModelRenderer::SetupLights()
+{
+    if (m_lights.empty()) {
+        CRenderState::EnableLighting(false);
+        return;
+    }
+    const std::size_t count = std::min(m_lights.size(), MaxLights);
+    for (std::size_t i = 0; i < count; ++i) {
+        CLight& light = *m_lights[i];
+        const int slot = int(i);
+        CRenderState::EnableLight(slot, true);
+        CRenderState::SetLight(slot, LightKind(light.flags), Vector(light.ambient), Vector(light.diffuse),
+                               Vector(light.specular), light.a0, light.a1, light.a2, LightRange, 0.0f, 0.0f, 0.0f);
+        const WorldFrame world(light.transform);
+        CRenderState::SetLightPosition(slot, world.position);
+        CRenderState::SetLightDirection(slot, RotateVector(world.rotation, C3DVector(0.0f, 0.0f, 1.0f)));
+    }
+    for (std::size_t j = count; j < MaxLights; ++j)
+        CRenderState::EnableLight(int(j), false);
+    CRenderState::EnableLighting(true);
+}
+
+void CModelRenderer::DrawNodes(CModelNodeTree& root, bool hideNames)
+{
+    CRenderState::Push(false);
+    SetupLights();
+    for (CModelNode& node : root.nodes) {
+        if (node.mesh == nullptr)
+            continue;
+        if (hideNames && IsHiddenName(node.name))
+            continue;
+        if (m_camera != nullptr) {
+            CRelativeTransform toCamera;
+            ComputeRelativeTransform(toCamera, m_camera->GetTransform(), node.transform, RelativeFull);
+            if ((m_camera->ClassifyBox(toCamera, node.mesh->box) & CCamera::Outside) != 0)
+                continue;
+        }
+        DrawNodeMesh(node.transform, MaterialMeshEntryOf(node.mesh), nullptr);
+    }
+    CRenderState::Pop();
+}
+
+void CModelRenderer::DrawSkinnedNodes(CModelNodeTree* skeleton, CModelNodeTree& root)
+{
+    CRenderState::Push(false);
+    SetupLights();
+    for (CModelNode& node : root.nodes) {
+        if (node.mesh == nullptr || IsHiddenName(node.name))
+            continue;
+        CMaterialMeshEntry* entry = MaterialMeshEntryOf(node.mesh);
+        if ((node.mesh->flags & MeshFlag::Bound) != 0)
+            DrawSkinnedNodeMesh(node.transform, skeleton, entry);
+        else
+            DrawNodeMesh(node.transform, entry, skeleton);
+    }
+    CRenderState::Pop();
+}
+
+void CModelRenderer::DrawSkinnedNodeMesh(CTransform& transform, CModelNodeTree* skeleton, CMaterialMeshEntry* entry)
+{
+    CMesh& mesh = entry->mesh;
+    if (mesh.parts.empty()) {
+        CRenderState::SetVertexBlendCount(std::uint32_t(mesh.boneMatrices.size()));
+        const std::vector<CModelNode*> nodes = NodeList(skeleton);
+        const std::size_t count = std::min({nodes.size(), mesh.boneMatrices.size(), MaxBlendMatrices});
+        for (std::size_t k = 0; k < count; ++k)
+            CRenderState::SetTransform(CRenderState::MatrixBone + int(k),
+                                       WorldMatrix(nodes[k]->transform) * mesh.boneMatrices[k]);
+    }
+    DrawNodeMesh(transform, entry, skeleton);
+}
+
+float CModelRenderer::DepthKey(CTransform& transform, const CMesh& mesh)
+{
+    if (m_camera == nullptr)
+        return 0.0f;
+    const C3DVector centre = WorldFrame(transform).ToWorld(mesh.box.centre);
+    return WorldFrame(m_camera->GetTransform()).FromWorld(centre).z;
+}
+
+void CModelRenderer::DrawNodeMesh(CTransform& transform, CMaterialMeshEntry* entry, CModelNodeTree* skeleton)
+{
+    if (entry == nullptr)
+        return;
+    const CMatrix world = WorldMatrix(transform);
+    CRenderState::SetTransform(CRenderState::MatrixModel, world);
+    const CMesh& mesh = entry->mesh;
+    const std::uint32_t batches = std::min<std::uint32_t>(mesh.batchCount, std::uint32_t(mesh.batchFaceCounts.size()));
+    std::uint32_t first = 0;
+    for (std::uint32_t b = 0; b < batches; ++b) {
+        CMaterial* material = b < entry->materials.size() ? entry->materials[b] : nullptr;
+        const std::uint32_t n = mesh.batchFaceCounts[b];
+        if (IsTransparent(material)) {
+            m_deferred.push_back({DepthKey(transform, mesh), b, n, first, entry, skeleton, material, world});
+        } else {
+            CRenderState::Push(false);
+            ApplyMaterial(material);
+            DrawBatch(*entry, b, n, first, skeleton);
+            CRenderState::Pop();
+        }
+        first += n;
+    }
+}
+
+void CModelRenderer::ApplyMaterial(const CMaterial* m)
+{
+    if (m == nullptr || !materialsOn)
+        return;
+    CRenderState::EnableColor(false);
+    CRenderState::SetColor(m->diffuse);
+    CRenderState::Color(
+        CColor(ColourByte(m->diffuse.x), ColourByte(m->diffuse.y), ColourByte(m->diffuse.z), ColourByte(m->diffuse.w)));
+    CRenderState::SetMaterial(m->ambient, m->diffuse, m->specular, m->emissive, m->power);
+    CRenderState::SetTextureCombine(0, ArgTexture, OpSelectArg2, ArgCurrent, ArgTexture, OpSelectArg2, ArgCurrent);
+    if ((m->flags & CMaterial::ConstantColour) != 0)
+        CRenderState::EnableColor(true);
+    if ((m->flags & CMaterial::TwoSided) != 0)
+        CRenderState::SetCullMode(CullNone);
+    if (m->texture == nullptr && m_lights.empty())
+        CRenderState::EnableColor(true);
+    if (m->diffuse.w < 1.0f) {
+        CRenderState::EnableBlending(true);
+        CRenderState::SetBlendFunc(BlendSourceAlpha, BlendAdd, BlendInverseSourceAlpha);
+    }
+    if ((m->flags & CMaterial::Additive) != 0) {
+        CRenderState::EnableBlending(true);
+        CRenderState::SetBlendFunc(BlendOne, BlendAdd, BlendOne);
+    } else if ((m->flags & CMaterial::Subtractive) != 0) {
+        CRenderState::EnableBlending(true);
+        CRenderState::SetBlendFunc(BlendOne, BlendSubtract, BlendOne);
+    }
+    if ((m->flags & CMaterial::AlphaTest) != 0) {
+        CRenderState::EnableAlphaTest(true);
+        CRenderState::SetAlphaFunc(AlphaGreaterEqual, 0.5f);
+    }
+    if (m->texture == nullptr)
+        return;
+    if (GetPixelFormat(m->texture->surface.format).Has(PffAlpha) && (m->flags & CMaterial::NoTextureAlphaBlend) == 0) {
+        if ((m->flags & CMaterial::AlphaTest) == 0)
+            CRenderState::SetDepthWrite(false);
+        CRenderState::EnableBlending(true);
+        CRenderState::SetBlendFunc(BlendSourceAlpha, BlendAdd, BlendInverseSourceAlpha);
+    }
+    CRenderState::SetTextureCombine(0, ArgTexture, OpModulate, ArgCurrent, ArgTexture, OpModulate, ArgCurrent);
+    CRenderState::SetTexture(0, m->texture->surface.GetTexture());
+    CRenderState::SetMaterial(m->ambient, m->diffuse, m->specular, m->emissive, m->power);
+}
+
+void CModelRenderer::DrawBatch(CMaterialMeshEntry& entry, std::uint32_t batch, std::uint32_t faceCount,
+                               std::uint32_t firstFace, CModelNodeTree* skeleton)
+{
+    CMesh& mesh = entry.mesh;
+    if (!mesh.parts.empty()) {
+        DrawParts(mesh, batch, skeleton);
+        return;
+    }
+    if (mesh.vertexBuffer) {
+        if (batch >= mesh.indexBuffers.size() || !mesh.indexBuffers[batch])
+            return;
+        CRenderState::SetStreamSource(0, mesh.vertexBuffer.Get());
+        CRenderState::SetIndices(mesh.indexBuffers[batch].Get(), 0);
+        CRenderState::SetPrimitive(TriangleListMode, 3 * faceCount);
+        CRenderState::Draw();
+        return;
+    }
+    DrawImmediate(mesh, faceCount, firstFace);
+}
+
+void CModelRenderer::DrawParts(CMesh& mesh, std::uint32_t batch, CModelNodeTree* skeleton)
+{
+    if (batch >= mesh.parts.size())
+        return;
+    const std::vector<CModelNode*> nodes = NodeList(skeleton);
+    for (MeshPart& part : mesh.parts[batch]) {
+        if (!part.vertexBuffer)
+            continue;
+        CRenderState::SetStreamSource(0, part.vertexBuffer.Get());
+        if (!part.boneNames.empty() && skeleton != nullptr) {
+            CRenderState::SetVertexBlendCount(std::uint32_t(part.boneRemap.size()));
+            const std::size_t count = std::min({part.boneRemap.size(), part.boneMatrices.size(), MaxBlendMatrices});
+            for (std::size_t j = 0; j < count; ++j) {
+                if (part.boneRemap[j] >= nodes.size())
+                    continue;
+                CRenderState::SetTransform(CRenderState::MatrixBone + int(j),
+                                           WorldMatrix(nodes[part.boneRemap[j]]->transform) * part.boneMatrices[j]);
+            }
+        } else {
+            CRenderState::SetVertexBlendCount(0);
+        }
+        for (MeshTriangleList& list : part.triangleLists) {
+            if (!list.indexBuffer)
+                continue;
+            CRenderState::SetIndices(list.indexBuffer.Get(), 0);
+            CRenderState::SetPrimitive(list.primitiveType, list.indexBuffer->GetIndexCount());
+            CRenderState::Draw();
+        }
+    }
+}
+
+void CModelRenderer::DrawImmediate(CMesh& mesh, std::uint32_t faceCount, std::uint32_t firstFace)
+{
+    const std::size_t end = std::min<std::size_t>(std::size_t(firstFace) + faceCount, mesh.faceIndices.size() / 3);
+    const bool bones = !mesh.vertexBones.empty();
+    if (bones)
+        CRenderState::SelectImmediateBuffer(m_vertexBuffer.Get());
+    CRenderState::Begin(TriangleListMode);
+    for (std::size_t f = firstFace; f < end; ++f) {
+        // A face naming a position the mesh lacks is left out whole, so the rest keep their corners.
+        const std::uint16_t* corners = &mesh.faceIndices[3 * f];
+        if (std::max({corners[0], corners[1], corners[2]}) >= mesh.positions.size())
+            continue;
+        for (std::size_t c = 3 * f; c < 3 * f + 3; ++c)
+            EmitCorner(mesh, c, bones);
+    }
+    CRenderState::End();
+    if (bones)
+        CRenderState::SelectImmediateBuffer(nullptr);
+}
+
+void CModelRenderer::ResetDrawList() { m_deferred.clear(); }
+
+void CModelRenderer::FlushDrawList()
+{
+    m_drawOrder.clear();
+    for (DeferredEntry& entry : m_deferred)
+        m_drawOrder.push_back(&entry);
+    std::stable_sort(m_drawOrder.begin(), m_drawOrder.end(),
+                     [](const DeferredEntry* a, const DeferredEntry* b) { return a->depthKey > b->depthKey; });
+    for (DeferredEntry* entry : m_drawOrder) {
+        CRenderState::Push(false);
+        ApplyMaterial(entry->material);
+        CRenderState::SetTransform(CRenderState::MatrixModel, entry->world);
+        DrawBatch(*entry->mesh, entry->batch, entry->faceCount, entry->firstFace, entry->skeleton);
+        CRenderState::Pop();
+    }
+}
