@@ -295,3 +295,83 @@ TEST_F(AnimationAutomataStateTest, AnUnboundRunningStateStaysInert)
         ExpectNear(World("LegL"), C3DVector(1, 0, 0));
     }
 }
+
+TEST_F(AnimationAutomataStateTest, KeysReachTheNodesTheFlagsAndTheWeightSelect)
+{
+    // From a pose away from every key, which nodes move and to where.
+    struct Case {
+        const char* name;
+        float weight;
+        std::uint32_t flags;
+        bool current; // ApplyCurrentKeys, else ApplyKeys
+        bool hipPosed;
+        float legY; // LegL's local y afterwards (its key y at frame 5 is 2.5, the start 9)
+    } cases[] = {
+        {"a full pose", 1.0f, 31, false, true, 2.5f},
+        {"top nodes alone", 1.0f, 8 | 7, false, true, 9.0f},
+        {"lower nodes alone", 1.0f, 16 | 7, false, false, 2.5f},
+        {"neither bit", 1.0f, 7, false, false, 9.0f},
+        {"a blend of lower nodes", 0.5f, 16 | 7, false, false, 5.75f},
+        {"current keys pose the top at any weight", 0.99f, 0, true, true, 9.0f + 0.99f * (2.5f - 9.0f)},
+        {"current keys at full weight", 1.0f, 0, true, true, 2.5f},
+    };
+    Start("a walk.db { }");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node("Hip").transform.SetPosition(&skeleton.root, C3DVector(7, 7, 7));
+        Node("LegL").transform.SetPosition(&Node("Hip").transform, C3DVector(1, 9, 0));
+        Node("LegR").transform.SetPosition(&Node("Hip").transform, C3DVector(-1, 9, 0));
+        if (c.current)
+            state.ApplyCurrentKeys(5, c.weight, c.flags);
+        else
+            state.ApplyKeys("a", 5, c.weight, c.flags);
+        ExpectNear(Local("Hip"), c.hipPosed ? C3DVector(0, 0, 5) : C3DVector(7, 7, 7));
+        EXPECT_NEAR(Local("LegL").y, c.legY, 1e-4f);
+        ExpectNear(Local("LegR"), C3DVector(-1, 9, 0)); // a null track
+    }
+    Node("LegL").transform.SetPosition(&Node("Hip").transform, C3DVector(1, 9, 0));
+    state.ApplyKeys("nowhere", 5, 1.0f, 31);
+    ExpectNear(Local("LegL"), C3DVector(1, 9, 0));
+}
+
+TEST_F(AnimationAutomataStateTest, ATrackListLongerThanTheTreeIsUsedUpToItsNodes)
+{
+    Start("a walk.db { } a short.db { }");
+    ASSERT_GT(automaton.skeletonTrackLists.at("a").size(), skeleton.nodes.size());
+    state.ApplyKeys("a", 5, 1.0f, 31);
+    ExpectNear(Local("LegL"), C3DVector(1, 2.5f, 0));
+}
+
+TEST_F(AnimationAutomataStateTest, ThePivotCarriesTheWholeCharacter)
+{
+    Start("a walk.db { }");
+    Step("", 3);
+    std::vector<C3DVector> before;
+    for (CModelNode& node : skeleton.nodes)
+        before.push_back(node.transform.GetPosition(CTransform::Root));
+    const CQuaternion legRotation = Node("LegL").transform.GetRotation(CTransform::Root);
+
+    state.DetachRootFromPivot(); // nothing attached: nothing happens
+    EXPECT_EQ(Node("Hip").transform.GetParent(), &skeleton.root);
+
+    state.AttachRootToPivot();
+    EXPECT_EQ(skeleton.root.GetParent(), &Node("Hip").transform);
+    state.DetachRootFromPivot();
+    EXPECT_EQ(Node("Hip").transform.GetParent(), &skeleton.root);
+    EXPECT_EQ(state.savedRootParent, nullptr);
+    std::size_t i = 0;
+    for (CModelNode& node : skeleton.nodes)
+        ExpectNear(node.transform.GetPosition(CTransform::Root), before[i++], 1e-5f);
+    const CQuaternion after = Node("LegL").transform.GetRotation(CTransform::Root);
+    EXPECT_NEAR(after.y, legRotation.y, 1e-5f);
+    EXPECT_NEAR(after.w, legRotation.w, 1e-5f);
+
+    state.AttachRootToPivot();
+    const C3DVector hip = Node("Hip").transform.GetPosition(CTransform::Root);
+    Node("Hip").transform.SetPosition(CTransform::Root, hip + C3DVector(2, 0, 0));
+    state.DetachRootFromPivot();
+    i = 0;
+    for (CModelNode& node : skeleton.nodes)
+        ExpectNear(node.transform.GetPosition(CTransform::Root), before[i++] + C3DVector(2, 0, 0), 1e-5f);
+    ExpectNear(skeleton.root.GetPosition(CTransform::Root), C3DVector(2, 0, 0), 1e-5f);
+}
