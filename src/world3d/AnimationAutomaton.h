@@ -30,6 +30,14 @@ public:
     using TrackMap = std::map<std::string, CKeyTrack>;
     using TrackList = std::vector<CKeyTrack*>;
 
+    CAnimationAutomaton() = default;
+    // The track lists and the initial state point into the maps: a copy would point into
+    // the source, while a move takes the maps' entries along.
+    CAnimationAutomaton(const CAnimationAutomaton&) = delete;
+    CAnimationAutomaton& operator=(const CAnimationAutomaton&) = delete;
+    CAnimationAutomaton(CAnimationAutomaton&&) = default;
+    CAnimationAutomaton& operator=(CAnimationAutomaton&&) = default;
+
     // Reads the ".aut" file named fileName into this empty automaton, opening it and the
     // states' animations through loader (or, without one, the file manager). With strict, a
     // missing or empty animation or a transition to no state is shown in a message box and
