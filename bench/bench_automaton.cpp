@@ -1,15 +1,22 @@
 // The ".aut" reader over a generated text of about 1 MB, beside splitting the same text into
 // words with operator>>; and the frame step of 1,000 sprite characters in their loop
-// sequences with an automaton loaded.
+// sequences with an automaton loaded. For the 3D characters: one frame of a 40-bone
+// character in a looping state beside the 40 key poses alone, and the parse of 100 states
+// over 100 small animations beside reading the animations alone.
 
 #include "core/Core.h"
 #include "foundation/Loader.h"
 #include "items/SpwItem.h"
 #include "support/TempFolder.h"
+#include "world3d/AnimationAutomataState.h"
+#include "world3d/DbScene.h"
+#include "world3d/ModelNodes.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -116,5 +123,140 @@ void BM_FrameStep(benchmark::State& state)
     CCore::SetInstance(nullptr);
 }
 BENCHMARK(BM_FrameStep)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// The 3D characters' automata.
+namespace {
+
+// Files by name in memory, each open a fresh stream.
+class FileMapLoader : public CLoader {
+public:
+    std::istream* Open(const char* name, std::ios::openmode) override
+    {
+        const auto found = files.find(name);
+        return found == files.end() ? nullptr : new std::istringstream(found->second);
+    }
+    void Close(std::istream* stream) override { delete stream; }
+
+    std::map<std::string, std::string> files;
+};
+
+// A skeleton of bones in a binary tree, each with position and rotation keys every 3
+// frames over 30 frames; as ".db" bytes.
+std::string SkeletonAnimation(int bones)
+{
+    CDbScene scene;
+    for (int i = 0; i < bones; ++i) {
+        const std::string name = "Bone" + std::to_string(100 + i);
+        CDbNode& node = scene.hierarchy[name];
+        node.name = name;
+        node.parentName = i == 0 ? "" : "Bone" + std::to_string(100 + (i - 1) / 2);
+        node.kindWord = CDbNode::SkeletonKind;
+        node.position = C3DVector(0, 1, 0);
+        CDbAnimation& animation = scene.animations[name];
+        animation.name = name;
+        animation.frameCount = 30;
+        for (int key = 0; key <= 30; key += 3) {
+            const float angle = 0.05f * static_cast<float>(key + i);
+            animation.plainPositionKeys.push_back({key, C3DVector(0, 1, 0.01f * static_cast<float>(key))});
+            animation.plainRotationKeys.push_back({key, CQuaternion(std::sin(angle), 0, 0, std::cos(angle))});
+        }
+    }
+    const std::vector<std::uint8_t> bytes = SaveDbFile(scene);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct Character {
+    Character()
+    {
+        loader.files["\\walk.db"] = SkeletonAnimation(40);
+        loader.files["hero.aut"] = "walk walk.db { default walk }\n";
+        automaton.ParseAnimationAutomata("hero.aut", &loader, true);
+        CDbScene scene;
+        std::istringstream in(loader.files["\\walk.db"]);
+        LoadDbFile(in, scene);
+        BuildModelNodeTree(scene.hierarchy, IsSkeletonNode, nullptr, skeleton);
+        running.Bind(&automaton, &visible, &skeleton);
+    }
+
+    FileMapLoader loader;
+    CAnimationAutomaton automaton;
+    CModelNodeTree visible;
+    CModelNodeTree skeleton;
+    CAnimationAutomataState running;
+};
+
+void BM_CharacterFrame(benchmark::State& state)
+{
+    Character character;
+    for (auto _ : state) {
+        character.running.SelectEvent("");
+        character.running.time += 0.7f;
+        character.running.Advance(1.0f, CKeyTrack::PoseItems);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_CharacterFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_CharacterEvaluatePoses(benchmark::State& state)
+{
+    Character character;
+    const CAnimationAutomaton::TrackList& tracks = character.automaton.skeletonTrackLists.at("walk");
+    float time = 0.0f;
+    for (auto _ : state) {
+        time += 0.7f;
+        if (time > 30.0f)
+            time -= 30.0f;
+        auto track = tracks.begin();
+        for (CModelNode& node : character.skeleton.nodes)
+            CKeyTrack::EvaluatePose(**track++, time, node.transform, CKeyTrack::PoseItems);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_CharacterEvaluatePoses)->Unit(benchmark::kMicrosecond);
+
+// 100 states, each over its own small animation, with three transitions.
+FileMapLoader& HundredStates()
+{
+    static FileMapLoader loader = [] {
+        FileMapLoader files;
+        std::string aut;
+        for (int i = 0; i < 100; ++i) {
+            const std::string name = "s" + std::to_string(i);
+            files.files["\\" + name + ".db"] = SkeletonAnimation(3);
+            aut += name + " " + name + ".db relative { go s" + std::to_string((i + 1) % 100) + " stop s0 default " +
+                   name + " }\n";
+        }
+        files.files["bench.aut"] = aut + "end\n";
+        return files;
+    }();
+    return loader;
+}
+
+void BM_ParseHundredStates(benchmark::State& state)
+{
+    FileMapLoader& loader = HundredStates();
+    for (auto _ : state) {
+        CAnimationAutomaton automaton;
+        benchmark::DoNotOptimize(automaton.ParseAnimationAutomata("bench.aut", &loader, true));
+    }
+}
+BENCHMARK(BM_ParseHundredStates)->Unit(benchmark::kMillisecond);
+
+void BM_LoadHundredAnimations(benchmark::State& state)
+{
+    FileMapLoader& loader = HundredStates();
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            std::istream* in = loader.Open(("\\s" + std::to_string(i) + ".db").c_str(), std::ios::in);
+            CDbScene scene;
+            LoadDbFile(*in, scene);
+            loader.Close(in);
+            benchmark::DoNotOptimize(scene.animations.size());
+        }
+    }
+}
+BENCHMARK(BM_LoadHundredAnimations)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "items/SpwAnimationAutomaton.h"
 
-#include "items/AutToken.h"
+#include "world3d/AutToken.h"
 
 #include "foundation/DebugLog.h"
 #include "foundation/Loader.h"

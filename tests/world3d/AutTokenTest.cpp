@@ -1,4 +1,4 @@
-#include "items/AutToken.h"
+#include "world3d/AutToken.h"
 
 #include <gtest/gtest.h>
 
