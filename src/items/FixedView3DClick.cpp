@@ -26,7 +26,11 @@ C3DVector ToWorldSpace(CTransform& frame, const C3DVector& point)
 void CFixedView3DItem::UpdateTime(std::int32_t now)
 {
     CFixedViewItem::UpdateTime(now);
-    const CPickResult pick = PickPoint();
+    TakePick(PickPoint());
+}
+
+void CFixedView3DItem::TakePick(const CPickResult& pick)
+{
     m_hoverPoint = pick.hit ? pick.point : m_clickPoint;
     CCore& core = *CCore::GetInstance();
     const bool press = core.GetMouseButtons().left && !core.GetPreviousMouseButtons().left;
@@ -34,12 +38,7 @@ void CFixedView3DItem::UpdateTime(std::int32_t now)
         return;
     // The press stays in the button flags for the items after the view.
     m_clickPoint = pick.point;
-    Notify3DClick();
-}
-
-void CFixedView3DItem::Notify3DClick()
-{
-    CScriptManager& scripts = CCore::GetInstance()->GetScriptManager();
+    CScriptManager& scripts = core.GetScriptManager();
     if (GetScriptItem() != NoScript && scripts.Notify(GetScriptItem(), "FixedViewClicNotify", ""))
         return;
     scripts.Notify("DefaultFixedViewClicNotify", "");

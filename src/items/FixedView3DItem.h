@@ -63,6 +63,9 @@ public:
     CPickResult PickPoint();
     // The model point under the screen pixel (mx, my) seen through camera (null: none).
     CPickResult PickPoint(CCamera* camera, float mx, float my);
+    // One frame's pick: the hover point, and a new left press on the model (with the click
+    // switch on) as the click point, told to the scene's script or else the default handler.
+    void TakePick(const CPickResult& pick);
     // The switch shared by every fixed 3D view: while off, presses are lost.
     static void EnableNotify(bool on) { s_notify = on; }
     static bool IsNotifyEnabled() { return s_notify; }
@@ -99,7 +102,6 @@ private:
     void SortLights(const std::string& decor);
     void MakeCameras(const std::string& projectorName);
     void ReadFog(const std::string& cameraName);
-    void Notify3DClick();
 
     // The model keeps the loader it was read through.
     std::unique_ptr<CLoader> m_loader;

@@ -3,8 +3,10 @@
 #include "base/ByteWriter.h"
 #include "core/world/Scene.h"
 #include "dbpack/DbDescription.h"
+#include "script/ScriptManager.h"
 #include "world3d/DbScene.h"
 
+#include "core/InterfaceDoubles.h"
 #include "core/ItemFolder.h"
 #include "support/DisplayModule.h"
 
@@ -268,6 +270,88 @@ TEST_F(FixedViewItemTest, WithoutASceneCameraTheHoverPointIsTheClickPointAndNoth
     // No script: the default cursor is set directly; the press is not consumed.
     EXPECT_EQ(itemCore->GetCurCursor(), 8);
     EXPECT_TRUE(itemCore->GetMouseButtons().left);
+    CFixedView3DItem::EnableNotify(false);
+}
+
+// The scene's handler answers Answer, or is missing when Answer is nil; both note their
+// calls.
+constexpr const char* ClickScript = "Events = {}\n"
+                                    "function Note(text) Events[#Events + 1] = text end\n"
+                                    "function DefaultFixedViewClicNotify() Note('default') end\n"
+                                    "SCENE = {}\n"
+                                    "function SCENE.FixedViewClicNotify()\n"
+                                    "  Note('scene')\n"
+                                    "  return Answer\n"
+                                    "end\n";
+
+TEST_F(FixedViewItemTest, ANewPressOnTheModelIsToldToTheScriptOrTheDefaultHandler)
+{
+    Store("Scp\\Scene.scp", ClickScript);
+    const std::uint32_t handle = CScriptManager::NewHandle();
+    ASSERT_TRUE(Scripts().CreateScript(nullptr, handle, "Scp\\Scene.scp"));
+    CFixedView3DItem room;
+    const struct {
+        const char* what;
+        const char* answer; // Lua text; "missing" drops the scene's handler
+        bool scripted;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"the scene answers 1", "1", true, {"scene"}},
+        {"the scene answers 0", "0", true, {"scene", "default"}},
+        {"no script", "1", false, {"default"}},
+        // Last: the handler stays dropped.
+        {"no scene handler", "missing", true, {"default"}},
+    };
+    const CPickResult floor{{1, 2, 0}, 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scripts().ExecuteString(
+            (std::string("Answer = ") + (std::string(c.answer) == "missing" ? "nil" : c.answer)).c_str());
+        if (std::string(c.answer) == "missing")
+            Scripts().ExecuteString("SCENE.FixedViewClicNotify = nil");
+        room.SetScriptItem(c.scripted ? handle : CItem::NoScript);
+        CFixedView3DItem::EnableNotify(true);
+        itemCore->GetMouseButtons().left = true;
+        itemCore->GetPreviousMouseButtons().left = false;
+        room.TakePick(floor);
+        EXPECT_EQ(TakeScriptEvents(Scripts()), c.events);
+        EXPECT_TRUE(Near(room.GetClickPoint(), {1, 2, 0}));
+        EXPECT_TRUE(itemCore->GetMouseButtons().left);
+    }
+    CFixedView3DItem::EnableNotify(false);
+}
+
+TEST_F(FixedViewItemTest, OnlyANewPressOnTheModelWithTheSwitchOnCounts)
+{
+    Scripts().ExecuteString(ClickScript);
+    CFixedView3DItem room;
+    room.SetScriptItem(CItem::NoScript);
+    const CPickResult floor{{1, 2, 0}, 1};
+    const CPickResult background{};
+    const struct {
+        const char* what;
+        bool notify;
+        bool previous;
+        CPickResult pick;
+        bool told;
+        C3DVector hover;
+    } cases[] = {
+        {"the switch off loses the press", false, false, floor, false, {1, 2, 0}},
+        {"a held button counts once", true, true, floor, false, {1, 2, 0}},
+        {"a miss goes back to the click point", true, false, background, false, {0, 0, 0}},
+        {"a new press on the floor", true, false, floor, true, {1, 2, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFixedView3DItem::EnableNotify(c.notify);
+        itemCore->GetMouseButtons().left = true;
+        itemCore->GetPreviousMouseButtons().left = c.previous;
+        room.TakePick(c.pick);
+        EXPECT_EQ(TakeScriptEvents(Scripts()),
+                  c.told ? std::vector<std::string>{"default"} : std::vector<std::string>{});
+        EXPECT_TRUE(Near(room.GetHoverPoint(), c.hover));
+        EXPECT_TRUE(Near(room.GetClickPoint(), c.told ? C3DVector{1, 2, 0} : C3DVector{0, 0, 0}));
+    }
     CFixedView3DItem::EnableNotify(false);
 }
 
