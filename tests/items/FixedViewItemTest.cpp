@@ -8,6 +8,7 @@
 
 #include "core/InterfaceDoubles.h"
 #include "core/ItemFolder.h"
+#include "MouseFrames.h"
 #include "support/DisplayModule.h"
 
 #include <gtest/gtest.h>
@@ -353,6 +354,21 @@ TEST_F(FixedViewItemTest, OnlyANewPressOnTheModelWithTheSwitchOnCounts)
         EXPECT_TRUE(Near(room.GetClickPoint(), c.told ? C3DVector{1, 2, 0} : C3DVector{0, 0, 0}));
     }
     CFixedView3DItem::EnableNotify(false);
+}
+
+// Without a script the cursor is the core's business alone (the core has no cursor table
+// here); with one the view only asks it.
+TEST_F(FixedViewItemTest, TheDefaultCursorIsAskedOfTheScriptOnlyWhenThereIsOne)
+{
+    CFixedView3DItem room;
+    ASSERT_TRUE(room.Create("view", "", "none.db", 0, 0, 640, 480));
+    room.SetNotifyItem(true, 0);
+    room.UpdateTime(10);
+    EXPECT_TRUE(TakeCursors(*itemCore).empty());
+
+    room.SetScriptItem(CScriptManager::NewHandle());
+    room.UpdateTime(20);
+    EXPECT_EQ(TakeCursors(*itemCore), (std::vector<std::string>{"'view' SetCursor 0 8"}));
 }
 
 TEST_F(FixedViewItemTest, GroundsAreBuiltInWorldSpaceAndQueriedByName)
