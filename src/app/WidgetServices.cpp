@@ -2,6 +2,7 @@
 
 #include "core/CoreServices.h"
 #include "ui/ButtonItem.h"
+#include "ui/JpegItem.h"
 #include "ui/Menu.h"
 #include "ui/PrintManager.h"
 #include "ui/SprItem.h"
@@ -15,6 +16,7 @@ namespace {
 
 // Null when the widget cannot be allocated; the core then says so in its own line.
 CTgaItemBase* NewTgaItem() { return new (std::nothrow) CTgaItem; }
+CJpegItemBase* NewJpegItem() { return new (std::nothrow) CJpegItem; }
 CSprItemBase* NewSprItem() { return new (std::nothrow) CSprItem; }
 CTxtItemBase* NewTxtItem() { return new (std::nothrow) CTxtItem; }
 CButtonItemBase* NewButtonItem() { return new (std::nothrow) CButtonItem; }
@@ -27,6 +29,7 @@ CVideoItemBase* NewVideoItem() { return new (std::nothrow) CVideoItem; }
 void RegisterWidgetServices(CCoreServices& services)
 {
     services.newTgaItem = NewTgaItem;
+    services.newJpegItem = NewJpegItem;
     services.newSprItem = NewSprItem;
     services.newTxtItem = NewTxtItem;
     services.newButtonItem = NewButtonItem;

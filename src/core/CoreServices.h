@@ -8,6 +8,7 @@ class CMenuBase;
 class CPrintManagerBase;
 class CSprItemBase;
 class CTgaItemBase;
+class CJpegItemBase;
 class CTxtItemBase;
 class CVideoItemBase;
 class CButtonItemBase;
@@ -50,6 +51,8 @@ struct CCoreServices {
     // New objects the caller owns: the mask's TGA picture, the menu screen, the print manager
     // and the cursors' sprite widget.
     CTgaItemBase* (*newTgaItem)() = nullptr;
+    // The fixed view's background picture.
+    CJpegItemBase* (*newJpegItem)() = nullptr;
     CMenuBase* (*newMenu)() = nullptr;
     CPrintManagerBase* (*newPrintManager)() = nullptr;
     CSprItemBase* (*newSprItem)() = nullptr;

@@ -58,7 +58,7 @@ void DesignSize(const CCore& core, LONG& width, LONG& height)
 
 } // namespace
 
-CJpegItem::CJpegItem() : CItem(ItemJpeg) {}
+CJpegItem::CJpegItem() = default;
 
 CJpegItem::~CJpegItem()
 {

@@ -5,7 +5,7 @@
 // screen over the main interface's size. It tells its script when the mouse first comes over
 // it ("Focus") and on every update while the left button is held over it ("Clic").
 
-#include "core/Item.h"
+#include "core/ui/JpegItemBase.h"
 #include "display/surface/ClipRect.h"
 #include "platform/win32/Types.h"
 
@@ -17,7 +17,7 @@ namespace Tarnwel {
 class CSurface;
 } // namespace Tarnwel
 
-class CJpegItem : public CItem {
+class CJpegItem : public CJpegItemBase {
 public:
     CJpegItem();
     ~CJpegItem() override;
@@ -38,7 +38,7 @@ public:
     // cannot be loaded. The target surface gives only its pixel format.
     virtual bool Create(const char* name, const char* file, Tarnwel::CSurface* target, float x, float y, float width,
                         float height);
-    virtual bool Create(const char* name, const char* file, Tarnwel::CSurface* target, float x, float y);
+    bool Create(const char* name, const char* file, Tarnwel::CSurface* target, float x, float y) override;
 
     // The pixel rectangle OnPaint draws into, cut to the target surface; false when the
     // picture lies wholly off it or there is nothing to draw.

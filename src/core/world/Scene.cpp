@@ -233,9 +233,14 @@ void CScene::Forget(CItem* item)
     if (m_viewItem == item) {
         m_viewItem = nullptr;
         // The fixed view owns the camera it may have given.
-        m_camera = nullptr;
-        m_cameraLookedUp = false;
+        DropCamera();
     }
+}
+
+void CScene::DropCamera()
+{
+    m_camera = nullptr;
+    m_cameraLookedUp = false;
 }
 
 bool CScene::DestroyItems(bool keep3DItems)

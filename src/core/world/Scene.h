@@ -98,6 +98,9 @@ public:
     Sound3DParams* FindSpwEntity(const char* key, const char* entity) const;
     // The camera the scene is seen through, looked up once an activation; null for none.
     CCamera* GetFrame();
+    // Forgets the camera found, so that the next request looks again (a view that loads
+    // its cameras asks it).
+    void DropCamera();
 
     //-- State
     void SetSceneType(std::uint32_t type) { m_sceneType = type; }
