@@ -4,6 +4,7 @@
 // channel at 1,000 random times, beside the interpolation alone (Slerp and the two linear
 // steps of the same key pairs, found by index beforehand).
 
+#include "support/ArchiveInstall.h"
 #include "support/CoreLinkDouble.h"
 #include "support/TempFolder.h"
 
@@ -53,13 +54,8 @@ struct Setup {
         file = SaveDbFile(scene);
         CBigFileWriter writer;
         writer.AddFile("db\\scene.db", file, CBigFileWriter::Storage::Compressed);
-        folder.Write("Install/cd1/cmn_cmn.bf", "");
-        writer.Save(folder.Path() + "/Install/cd1/cmn_cmn.bf");
-        folder.Write("Install/CMN/CMN/INS/Install.ins", "AddBigFile(\"cmn_cmn.bf\",0,1)\n"
-                                                        "AddFile(\"db\\scene.db\",0,1)\n");
-        link.files.SetVolumeCallback([](std::uint8_t, void*) { return false; }, nullptr);
-        link.files.SetDataPath((folder.Path() + "/Install").c_str());
-        link.files.LoadManifest("INS\\Install.ins");
+        WriteArchiveInstall(folder, writer, {"db\\scene.db"});
+        OpenArchiveInstall(folder, link.files);
     }
     static Setup& Get()
     {

@@ -9,6 +9,7 @@
 // triangles filling a 1024 by 768 target on one core, drawn with DrawNodes under an
 // alpha-tested material, to set beside bench_scenes' BM_LitFoggedMesh.
 
+#include "support/ArchiveInstall.h"
 #include "support/BackBufferPixel.h"
 #include "support/CoreLinkDouble.h"
 #include "support/DisplayModule.h"
@@ -90,7 +91,6 @@ struct Setup {
         std::string error;
         DbPack::ParseDescription(Description(), scene, error);
         CBigFileWriter writer;
-        std::string manifest = "AddBigFile(\"cmn_cmn.bf\",0,1)\nAddFile(\"rooms\\hall\\hall.db\",0,1)\n";
         const std::vector<std::uint8_t> db = SaveDbFile(scene);
         writer.AddFile("rooms\\hall\\hall.db", db, CBigFileWriter::Storage::Compressed);
         members.push_back({"rooms\\hall\\hall.db", db.size()});
@@ -104,14 +104,12 @@ struct Setup {
             const std::vector<std::uint8_t> tga = WriteTgaFile(picture);
             writer.AddFile(TexturePath(t), tga, CBigFileWriter::Storage::Compressed);
             members.push_back({TexturePath(t), tga.size()});
-            manifest += "AddFile(\"" + TexturePath(t) + "\",0,1)\n";
         }
-        folder.Write("Install/cd1/cmn_cmn.bf", "");
-        writer.Save(folder.Path() + "/Install/cd1/cmn_cmn.bf");
-        folder.Write("Install/CMN/CMN/INS/Install.ins", manifest);
-        link.files.SetVolumeCallback([](std::uint8_t, void*) { return false; }, nullptr);
-        link.files.SetDataPath((folder.Path() + "/Install").c_str());
-        link.files.LoadManifest("INS\\Install.ins");
+        std::vector<std::string> names;
+        for (const Member& member : members)
+            names.push_back(member.name);
+        WriteArchiveInstall(folder, writer, names);
+        OpenArchiveInstall(folder, link.files);
     }
     static Setup& Get()
     {

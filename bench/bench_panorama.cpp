@@ -78,19 +78,23 @@ public:
 
     static BenchPanorama* Get(bool hardware)
     {
-        static std::unique_ptr<BenchPanorama> current;
-        static bool currentHardware = false;
-        if (!current || currentHardware != hardware) {
-            current.reset();
-            current = std::make_unique<BenchPanorama>(hardware);
-            currentHardware = hardware;
+        if (!s_current || s_currentHardware != hardware) {
+            s_current.reset();
+            s_current = std::make_unique<BenchPanorama>(hardware);
+            s_currentHardware = hardware;
         }
-        return current->m_item ? current.get() : nullptr;
+        return s_current->m_item ? s_current.get() : nullptr;
     }
+    // The core and its items are registered in tables that static destruction may already have
+    // taken down, so they go before main returns.
+    static void Release() { s_current.reset(); }
 
     CWarpItem& Item() { return *m_item; }
 
 private:
+    static inline std::unique_ptr<BenchPanorama> s_current;
+    static inline bool s_currentHardware = false;
+
     CoreFolder m_folder;
     std::unique_ptr<CWarpItem> m_item;
 };
@@ -262,3 +266,16 @@ BENCHMARK(BM_PanoramaFrameSoftware)->Arg(1)->Arg(0)->ArgName("threads")->UseReal
 BENCHMARK(BM_SaveRestoreMaskedFacePixels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpySameBytesTwice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpySameRunsTwice)->Unit(benchmark::kMicrosecond);
+
+// In place of the benchmark library's own main, which would leave the panorama to static
+// destruction.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    BenchPanorama::Release();
+    benchmark::Shutdown();
+    return 0;
+}

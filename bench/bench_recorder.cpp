@@ -2,6 +2,7 @@
 // codes), a playback frame that plays 1,000 due events, and PlaySequence of a 100,000-event
 // file in a manifest-mode archive beside CFileManager::Read of the same member in one call.
 
+#include "support/ArchiveInstall.h"
 #include "support/LinkDouble.h"
 #include "support/TempFolder.h"
 
@@ -48,10 +49,7 @@ struct Setup {
         CBigFileWriter writer;
         archived = Sequence(ArchiveEvents);
         writer.AddFile("Scp\\sequence.rec", archived, CBigFileWriter::Storage::Compressed);
-        folder.Write("Install/cd1/cmn_cmn.bf", "");
-        writer.Save(folder.Path() + "/Install/cd1/cmn_cmn.bf");
-        folder.Write("Install/CMN/CMN/INS/Install.ins", "AddBigFile(\"cmn_cmn.bf\",0,1)\n"
-                                                        "AddFile(\"Scp\\sequence.rec\",0,1)\n");
+        WriteArchiveInstall(folder, writer, {"Scp\\sequence.rec"});
     }
     void DeveloperFiles()
     {
@@ -64,9 +62,7 @@ struct Setup {
     {
         link.developerMode = false;
         link.files.Reset();
-        link.files.SetVolumeCallback([](std::uint8_t, void*) { return false; }, nullptr);
-        link.files.SetDataPath((folder.Path() + "/Install").c_str());
-        link.files.LoadManifest("INS\\Install.ins");
+        OpenArchiveInstall(folder, link.files);
     }
     static Setup& Get()
     {

@@ -42,6 +42,7 @@
 #include "sound/movie/QmvPlayer.h"
 #include "qmvpack/QmvWriter.h"
 #include "foundation/BigFile.h"
+#include "support/ArchiveInstall.h"
 #include "support/CoreLinkDouble.h"
 #include "support/SoundLinkDouble.h"
 #include "support/TempFolder.h"
@@ -437,13 +438,8 @@ public:
     {
         CBigFileWriter writer;
         writer.AddFile(name, bytes, CBigFileWriter::Storage::Stored);
-        m_root.Write("Install/cd1/cmn_cmn.bf", "");
-        m_ready = writer.Save(m_root.Path() + "/Install/cd1/cmn_cmn.bf");
-        m_root.Write("Install/CMN/CMN/INS/Install.ins",
-                     "SetGameVersion(1.0.0)\nAddBigFile(\"cmn_cmn.bf\",0,1)\nAddFile(\"" + name + "\",0,1)\n");
-        m_core.files.SetVolumeCallback([](std::uint8_t, void*) { return false; }, nullptr);
-        m_core.files.SetDataPath((m_root.Path() + "/Install").c_str());
-        m_ready = m_ready && m_core.files.LoadManifest("INS\\Install.ins");
+        m_ready = WriteArchiveInstall(m_root, writer, {name}, "SetGameVersion(1.0.0)\n") &&
+                  OpenArchiveInstall(m_root, m_core.files);
     }
     bool Ready() const { return m_ready; }
     CFileManager& Files() { return m_core.files; }

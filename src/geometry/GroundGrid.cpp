@@ -1,5 +1,6 @@
 #include "geometry/GroundGrid.h"
 
+#include "geometry/LineTests.h"
 #include "geometry/TriangleTests.h"
 
 #include "foundation/DebugLog.h"
@@ -316,14 +317,4 @@ CPointResult CGroundPath::Advance(const C3DVector& position, float distance) con
 C3DVector GetTrianglePoint(const C3DVector& a, const C3DVector& b, const C3DVector& c, float u, float v)
 {
     return a + (b - a) * u + (c - a) * v;
-}
-
-CSegmentPoint ClosestPointOnSegment(const C3DVector& p, const C3DVector& a, const C3DVector& b)
-{
-    const float length = (b - a).Length();
-    if (length == 0.0f)
-        return {a, 0.0f};
-    const C3DVector unit = (b - a) * (1.0f / length);
-    const float d = Dot(p - a, unit);
-    return {a + unit * std::clamp(d, 0.0f, length), d / length};
 }

@@ -92,12 +92,3 @@ private:
 
 // a + u (b - a) + v (c - a).
 C3DVector GetTrianglePoint(const C3DVector& a, const C3DVector& b, const C3DVector& c, float u, float v);
-
-struct CSegmentPoint {
-    C3DVector point;
-    // Along the segment, a at 0 and b at 1; not clamped.
-    float t = 0.0f;
-};
-
-// The point of the segment from a to b nearest to p.
-CSegmentPoint ClosestPointOnSegment(const C3DVector& p, const C3DVector& a, const C3DVector& b);

@@ -2,6 +2,7 @@
 
 #include "geometry/Clamp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -117,19 +118,20 @@ C3DVector GetClosestPointOnLineDir(const C3DVector& l, const C3DVector& n, const
     return l + n * (Dot(p - l, n) / squaredLength);
 }
 
-C3DVector GetClosestPointOnSegment(const C3DVector& p, const C3DVector& a, const C3DVector& b)
+CSegmentPoint ClosestPointOnSegment(const C3DVector& p, const C3DVector& a, const C3DVector& b)
 {
     const C3DVector direction = b - a;
     const float length = direction.Length();
     if (length == 0.0f)
-        return a;
+        return {a, 0.0f};
     const C3DVector unit = C3DVector::DivideByScalar(length, direction);
-    float t = Dot(p - a, unit);
-    if (t < 0.0f)
-        t = 0.0f;
-    else if (t > length)
-        t = length;
-    return a + unit * t;
+    const float along = Dot(p - a, unit);
+    return {a + unit * std::clamp(along, 0.0f, length), along / length};
+}
+
+C3DVector GetClosestPointOnSegment(const C3DVector& p, const C3DVector& a, const C3DVector& b)
+{
+    return ClosestPointOnSegment(p, a, b).point;
 }
 
 C3DVector GetClosestPointOnPlane(const C3DVector& p, const C3DVector& n, float d)

@@ -14,6 +14,14 @@
 C3DVector GetClosestPointOnLine(const C3DVector& p, const C3DVector& a, const C3DVector& b);
 // The foot of p on the line through l along n; l when n is zero.
 C3DVector GetClosestPointOnLineDir(const C3DVector& l, const C3DVector& n, const C3DVector& p);
+struct CSegmentPoint {
+    C3DVector point;
+    // Along the segment, a at 0 and b at 1; not clamped, so a follower knows how far past an end p lies.
+    float t = 0.0f;
+};
+
+// The point of the segment a-b nearest p, with its parameter; a and 0 for a zero-length segment.
+CSegmentPoint ClosestPointOnSegment(const C3DVector& p, const C3DVector& a, const C3DVector& b);
 // The point of the segment a-b nearest p; a for a zero-length segment.
 C3DVector GetClosestPointOnSegment(const C3DVector& p, const C3DVector& a, const C3DVector& b);
 // The foot of p on the plane n . x = d; p when n is zero.

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-struct C3DVector;
+class C3DVector;
 class CCamera;
 class CTransform;
 class CWarpItem;

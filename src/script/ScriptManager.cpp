@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr std::uint32_t NoScript = CActionNotification::NoScript;
 static_assert(CScriptManager::FileMissing == LUA_ERRFILE);
 
 std::span<const ScriptApiEntry> g_api;

@@ -150,6 +150,7 @@ TEST_F(DecorTest, LoadFramesReadsTheScenesOfItsDbNameThroughTheWorld)
                                              "node alcove door \"\" \"\" 0 4 5 6 0 0 0 1 1\n"
                                              "camera Room 0 0 -5 0 0 0 1 0.8 1 1000\n"
                                              "camera Attic 7 8 9 0 0 0 1 0.5 2 300\n");
+    ASSERT_FALSE(file.empty());
     const char* const line = "Erreur( CDecor \\ LoadFrames ) : probleme de chargement de db !\n";
     struct Case {
         const char* what;

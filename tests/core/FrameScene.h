@@ -6,8 +6,6 @@
 #include "dbpack/DbDescription.h"
 #include "world3d/DbScene.h"
 
-#include <gtest/gtest.h>
-
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -35,12 +33,14 @@ inline CDbScene FrameScene(std::initializer_list<CDbNode> nodes, std::initialize
     return scene;
 }
 
-// The bytes of the ".db" file of that description.
+// The bytes of the ".db" file of that description; empty when the description does not read (a
+// written file never is), so a caller can tell its fixture from a broken one.
 inline std::string DescribedDbFile(const char* description)
 {
     CDbScene scene;
     std::string error;
-    EXPECT_TRUE(DbPack::ParseDescription(description, scene, error)) << error;
+    if (!DbPack::ParseDescription(description, scene, error))
+        return {};
     const std::vector<std::uint8_t> bytes = SaveDbFile(scene);
     return std::string(bytes.begin(), bytes.end());
 }

@@ -1,4 +1,5 @@
 #include "geometry/GroundGrid.h"
+#include "geometry/LineTests.h"
 #include "geometry/TriangleTests.h"
 
 #include <gtest/gtest.h>

@@ -153,6 +153,9 @@ TEST_F(SpwSceneTest, WithoutANodeOrFrameTheDecorsDbSceneGivesTheCharacterItsKeyT
     // The first animation in name order moves along z from frame 0 to 10, then holds.
     const std::string track = DescribedDbFile("anim Alpha 10\npos 0 0 0 100\npos 10 10 0 200\n"
                                               "anim Zulu 10\npos 0 5 5 5\n");
+    const std::string still = DescribedDbFile("node gux \"\" \"\" \"\" 0 9 9 9 0 0 0 1 1\n");
+    ASSERT_FALSE(track.empty());
+    ASSERT_FALSE(still.empty());
     const char* const invalid = "Erreur( CSpwItem \\ AnchorInScene ) : fichier db invalide guxroom !\n";
     struct Case {
         const char* what;
@@ -165,8 +168,7 @@ TEST_F(SpwSceneTest, WithoutANodeOrFrameTheDecorsDbSceneGivesTheCharacterItsKeyT
     const Case cases[] = {
         {"the decor's frame comes first", track, true, true, false, nullptr},
         {"the key track", track, false, true, true, nullptr},
-        {"a scene without animation", DescribedDbFile("node gux \"\" \"\" \"\" 0 9 9 9 0 0 0 1 1\n"), false, false,
-         false, nullptr},
+        {"a scene without animation", still, false, false, false, nullptr},
         {"no scene", "", false, false, false, nullptr},
         {"a cut scene", track.substr(0, track.size() - 6), false, false, false, invalid},
     };

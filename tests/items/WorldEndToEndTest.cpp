@@ -136,9 +136,13 @@ protected:
                  FlatTga(FaceSide, FaceSide, FaceColors[std::size_t(k)]));
         Keep("Spw\\mage.spw", SquareWorld(MageColor, 1));
         Keep("Spw\\guard.spw", SquareWorld(GuardColor, GuardFrames));
-        Pack("db\\room.db", DescribedDbFile(RoomScene));
-        Pack("db\\gurroom.db", DescribedDbFile(GuardScene));
-        const std::string cellar = DescribedDbFile(RoomScene);
+        const std::string room = DescribedDbFile(RoomScene);
+        const std::string guardRoom = DescribedDbFile(GuardScene);
+        ASSERT_FALSE(room.empty());
+        ASSERT_FALSE(guardRoom.empty());
+        Pack("db\\room.db", room);
+        Pack("db\\gurroom.db", guardRoom);
+        const std::string& cellar = room;
         Pack("db\\cellar.db", cellar.substr(0, cellar.size() / 2));
         // The mage ("mae") has a frame in the room, the guard ("gur", "gurd") none.
         const LevelPack::Level level{
