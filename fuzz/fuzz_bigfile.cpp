@@ -1,11 +1,12 @@
 // Opens the input as a ".bf" archive and reads every member it lists.
+#include "ScratchFolder.h"
+
 #include "foundation/BigFile.h"
 
-#include <cstdio>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -40,18 +41,12 @@ void ReadFolder(CBigFile& file, const std::string& prefix, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    char name[] = "/tmp/fuzz-bigfile-XXXXXX";
-    int fd = ::mkstemp(name);
-    if (fd < 0)
-        return 0;
-    ::write(fd, data, size);
-    ::close(fd);
-    {
-        CBigFile file;
-        file.Init(CBigFile::LibraryVersion);
-        if (file.OpenArchive(name, 0))
-            ReadFolder(file, "", 0);
-    }
-    ::unlink(name);
+    // The archive is opened by name: in memory where the host allows, not on the disk.
+    static const ScratchFolder folder;
+    const std::string name = folder.Write("Fuzz.bf", std::span(data, size));
+    CBigFile file;
+    file.Init(CBigFile::LibraryVersion);
+    if (file.OpenArchive(name.c_str(), 0))
+        ReadFolder(file, "", 0);
     return 0;
 }

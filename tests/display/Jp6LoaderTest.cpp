@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -198,6 +199,47 @@ TEST_F(Jp6LoaderTest, AlphaChunks)
     EXPECT_TRUE(loader.ReadExtra(&alpha, Jp6FlagAlpha));
     EXPECT_EQ(static_cast<const std::uint8_t*>(alpha.bits)[3], 0x80);
     EXPECT_EQ(static_cast<const std::uint8_t*>(alpha.bits)[63 * 4 + 3], 0x80);
+}
+
+TEST_F(Jp6LoaderTest, AFaceWithoutAlphaMakesEveryPixelOpaqueAndKeepsItsColourAndPadding)
+{
+    struct Case {
+        const char* name;
+        DWORD width;
+        DWORD height;
+        LONG pitch;
+    };
+    const Case cases[] = {
+        {"rows of whole groups of four", 8, 3, 0},
+        {"a row end inside a group", 7, 3, 0},
+        {"padded rows", 5, 4, 9},
+        {"rows upwards", 6, 2, -6},
+        {"one pixel", 1, 1, 0},
+    };
+    Put("pano.jp6", ChunkFile());
+    for (const Case& c : cases) {
+        CJP6Loader loader;
+        loader.CheckVersion("v2.00.00");
+        ASSERT_TRUE(loader.Open("pano.jp6"));
+        CImageBuffer face(8, 8, PF_R8G8B8, 0, 1);
+        face.flags |= Tarnwel::SurfaceLockWrite;
+        ASSERT_TRUE(loader.ReadFace(&face)); // "ft": no alpha
+        CImageBuffer alpha(c.width, c.height, PF_A8R8G8B8, c.pitch, 1);
+        ASSERT_NE(alpha.bits, nullptr) << c.name;
+        const DWORD rowPixels = static_cast<DWORD>(std::labs(alpha.pitch));
+        auto* bits = static_cast<std::uint8_t*>(alpha.bits);
+        const auto row = [&](DWORD y) { return bits + std::ptrdiff_t(y) * alpha.pitch * 4; };
+        for (DWORD y = 0; y < c.height; ++y)
+            std::memset(row(y), 0x11, rowPixels * 4);
+        EXPECT_FALSE(loader.ReadExtra(&alpha, Jp6FlagAlpha)) << c.name;
+        for (DWORD y = 0; y < c.height; ++y)
+            for (DWORD x = 0; x < rowPixels; ++x)
+                for (DWORD byte = 0; byte < 4; ++byte) {
+                    const std::uint8_t expected = x < c.width && byte == 3 ? 0xFF : 0x11;
+                    ASSERT_EQ(row(y)[x * 4 + byte], expected) << c.name << " at " << x << "," << y;
+                }
+        loader.Close();
+    }
 }
 
 TEST(Jp6Alpha, RunsAcrossRowsStopAtThePayloadAndTheSurface)

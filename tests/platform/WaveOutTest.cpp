@@ -116,12 +116,15 @@ TEST_F(WaveOutTest, BlocksPlayInOrderAndComeBackDone)
     EXPECT_EQ(m_done.messages, (std::vector<UINT>{WOM_DONE, WOM_DONE}));
     for (const Block* block : {&first, &second})
         EXPECT_EQ(block->header.dwFlags, WHDR_PREPARED | WHDR_DONE);
-    // A block written after the queue ran dry plays at once.
+    // A block written after the queue ran dry plays at once. Mixing past its end hands it
+    // back: a block still queued when the test ends would be written to after it is gone.
     Block third(10, 500);
     Queue(third);
-    out = Mix(10);
+    out = Mix(11);
     EXPECT_EQ(out[0], 500);
     EXPECT_EQ(out[19], 500);
+    EXPECT_EQ(out[20], 0);
+    EXPECT_EQ(m_done.WaitFor(3).size(), 3u);
 }
 
 TEST_F(WaveOutTest, VolumeRateAndMasterGainShapeTheMix)

@@ -7,6 +7,7 @@
 #include "foundation/FileManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -48,14 +49,35 @@ constexpr ErrorText ErrorTexts[] = {
 
 CFileManager& Files() { return CCoreLink::Get().GetFileManager(); }
 
+// Sixteen pixels a step, four to a vector: a face may be 8192 pixels a side, and byte by byte
+// the fill of six such faces took seconds (in the fuzz build, every loop test is traced too).
+using PixelQuad = std::uint32_t __attribute__((vector_size(16)));
+static_assert(std::endian::native == std::endian::little, "the alpha byte is the high byte of a pixel");
+
+void MakeQuadOpaque(std::uint8_t* pixels)
+{
+    PixelQuad quad;
+    std::memcpy(&quad, pixels, sizeof quad);
+    quad |= 0xFF000000u;
+    std::memcpy(pixels, &quad, sizeof quad);
+}
+
 void MakeOpaque(Tarnwel::CSurface* surface)
 {
     if (surface == nullptr || surface->bits == nullptr || GetPixelFormat(surface->format).BytesPerPixel() != 4)
         return;
     auto* bits = static_cast<std::uint8_t*>(surface->bits);
-    for (DWORD y = 0; y < surface->height; ++y)
-        for (DWORD x = 0; x < surface->width; ++x)
-            bits[(std::ptrdiff_t(y) * surface->pitch + x) * 4 + 3] = 0xFF;
+    for (DWORD y = 0; y < surface->height; ++y) {
+        std::uint8_t* row = bits + std::ptrdiff_t(y) * surface->pitch * 4;
+        DWORD x = 0;
+        for (; x + 16 <= surface->width; x += 16)
+            for (DWORD quad = 0; quad < 4; ++quad)
+                MakeQuadOpaque(row + (x + quad * 4) * 4);
+        for (; x + 4 <= surface->width; x += 4)
+            MakeQuadOpaque(row + x * 4);
+        for (; x < surface->width; ++x)
+            row[x * 4 + 3] = 0xFF;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/win32/Kernel32.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,8 @@ namespace PeerSocket {
 namespace {
 
 std::string g_folder;
-PeerUserSource g_userSource = nullptr;
+// Tests set it while a listener of theirs accepts on another thread.
+std::atomic<PeerUserSource> g_userSource{nullptr};
 
 bool KernelPeerUser(int socket, uid_t& user)
 {
@@ -72,12 +74,13 @@ bool EnsureFolder(const std::string& folder)
     return status.st_uid == getuid() && (status.st_mode & 0777) == 0700;
 }
 
-void SetPeerUserSource(PeerUserSource source) { g_userSource = source; }
+void SetPeerUserSource(PeerUserSource source) { g_userSource.store(source); }
 
 bool IsOwnUser(int socket)
 {
     uid_t user = 0;
-    const bool known = g_userSource ? g_userSource(socket, user) : KernelPeerUser(socket, user);
+    const PeerUserSource source = g_userSource.load();
+    const bool known = source ? source(socket, user) : KernelPeerUser(socket, user);
     return known && user == getuid();
 }
 
