@@ -54,6 +54,18 @@ struct Decoded {
         self->frames.push_back(data[0]);
         self->errors.push_back(self->player->GetError());
     }
+
+    // Copies taken under the lock: a looping movie's threads go on pushing while a test reads.
+    std::vector<int> Frames()
+    {
+        std::lock_guard hold(lock);
+        return frames;
+    }
+    std::vector<int> Errors()
+    {
+        std::lock_guard hold(lock);
+        return errors;
+    }
 };
 
 class QmvDecodeTest : public SoundTestLibrary {
@@ -162,9 +174,9 @@ TEST_F(QmvDecodeTest, PicturesFromMpeg4BeforeJpegAndOfTheirOwnSize)
     EXPECT_NEAR(Pixel(5, 5, 2), 40, 8);
     EXPECT_NE(m_player.GetVideoImage().plane[0], nullptr);
     RunToTheEnd();
-    EXPECT_EQ(m_decoded.frames, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(m_decoded.Frames(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
     // Frame 4's picture is not the movie's size: refused, and the movie went on.
-    EXPECT_EQ(m_decoded.errors, (std::vector<int>{0, 0, 0, 0, QmvPlayer::NoPicture, 0}));
+    EXPECT_EQ(m_decoded.Errors(), (std::vector<int>{0, 0, 0, 0, QmvPlayer::NoPicture, 0}));
     // The JPEG picture of frame 5 as 3-byte pixels, red first by the header's colour flag.
     EXPECT_NEAR(m_pixels[0], 220, 3);
     EXPECT_NEAR(m_pixels[1], 30, 3);
@@ -196,8 +208,8 @@ TEST_F(QmvDecodeTest, Mpeg4PicturesOfAnotherSizeAreRefusedAndTheMovieGoesOn)
         ASSERT_TRUE(m_player.SetDataCallback(&Decoded::OnChunk, &m_decoded));
         m_player.Play(m_pixels.data(), QmvPlayer::BufferMode, 0, 16);
         RunToTheEnd();
-        EXPECT_EQ(m_decoded.frames, (std::vector<int>{0, 1, 2}));
-        EXPECT_EQ(m_decoded.errors, std::vector<int>(3, QmvPlayer::NoPicture));
+        EXPECT_EQ(m_decoded.Frames(), (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(m_decoded.Errors(), std::vector<int>(3, QmvPlayer::NoPicture));
         EXPECT_EQ(m_player.GetVideoImage().plane[0], nullptr);
         EXPECT_EQ(m_pixels, std::vector<std::uint8_t>(m_pixels.size(), 0x11));
         m_player.Close();
@@ -229,7 +241,8 @@ TEST_F(QmvDecodeTest, AdpcmSoundRunsAheadAndAMissingChunkIsSilence)
         else
             EXPECT_NEAR(middles[std::size_t(buffer)], Level(buffer) - (buffer > 36 ? 50 : 0), 40);
     }
-    EXPECT_EQ(m_decoded.errors, std::vector<int>(m_decoded.errors.size(), 0));
+    const std::vector<int> errors = m_decoded.Errors();
+    EXPECT_EQ(errors, std::vector<int>(errors.size(), 0));
 }
 
 TEST_F(QmvDecodeTest, LoopingAdpcmReplaysThePreRollAtTheEndOfEachPass)
@@ -280,7 +293,8 @@ TEST_F(QmvDecodeTest, LoopingVorbisReplaysItsSoundFromTheStart)
     // Frame 0 of the second pass (buffer 32 + 39) starts the stream again.
     EXPECT_EQ(buffers[71], buffers[0]);
     EXPECT_EQ(buffers[72], buffers[1]);
-    EXPECT_EQ(m_decoded.errors, std::vector<int>(m_decoded.errors.size(), 0));
+    const std::vector<int> errors = m_decoded.Errors();
+    EXPECT_EQ(errors, std::vector<int>(errors.size(), 0));
 }
 
 } // namespace
