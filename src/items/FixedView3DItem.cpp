@@ -47,6 +47,7 @@ CFixedView3DItem::CFixedView3DItem() : m_model(std::make_unique<C3DModel>())
 
 CFixedView3DItem::~CFixedView3DItem()
 {
+    m_renderer.ReleaseVertexBuffer();
     if (!m_shadowTexture)
         return;
     m_shadowTexture->Release();
@@ -60,6 +61,7 @@ bool CFixedView3DItem::Create(const char* name, const char* background, const ch
         DebugLog("Erreur( CFixedView3DItem \\ Create ) : Erreur creation class de base !\n");
         return false;
     }
+    m_renderer.CreateVertexBuffer();
     const std::string sceneName = Text(scene);
     LoadScene(sceneName.empty() ? m_scenePath + ".db" : sceneName);
     if (CDecor* decor = CCore::GetInstance()->GetCurDecorPtr())

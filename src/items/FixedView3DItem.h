@@ -13,6 +13,7 @@
 #include "geometry/Material.h"
 #include "items/FixedViewItem.h"
 #include "world3d/3DModel.h"
+#include "world3d/ModelRenderer.h"
 
 #include <cstdint>
 #include <deque>
@@ -22,6 +23,23 @@
 #include <vector>
 
 class CDirect3D2DTexture;
+
+// The intensity factor of a point or spot light at distance d: its attenuation there times its
+// lightness (the mean of its largest and smallest colour channel). 3D items weigh their lights
+// with the same value.
+float GetLightIntensity(const CLight& light, float d);
+// The attenuation alone; degenerate ranges and coefficient sums give finite values.
+float LightAttenuation(const CLight& light, float d);
+// A shadow light's darkening, 0 to 255, of an item at v in the light's own frame: by distance
+// for a point light, by distance and the angle to the light's axis (0, 0, 1) for a spot, 0 for
+// any other light.
+int ShadowIntensity(const CLight& light, const C3DVector& v);
+// 2 atan(radius / d), d the distance from the camera's world position to point.
+float ComputeViewAngle(CCamera& camera, const C3DVector& point, float radius);
+// The reflection across a·x + b·y + c·z + d = 0, (a, b, c) a unit normal.
+CMatrix ReflectionMatrix(float a, float b, float c, float d);
+// Reflects a camera's place and its forward and up axes across the plane (a, b, c, d).
+void ReflectCameraTransform(const CVector4& plane, CTransform& transform);
 
 // The model point under the mouse, and whether there is one.
 struct CPickResult {
@@ -51,6 +69,18 @@ public:
     // Loads the 3D layer from path (a folder and a file) and gives its nodes, lights, cameras
     // and pictures their roles. A missing, refused or invalid file leaves no layer.
     void LoadScene(const std::string& path);
+    // The renderer's dynamic buffer is made again after a display reset.
+    void Reset() override;
+
+    //-- Drawing
+    // Grey when hidden; else the background, then the 3D layer written into depth only so that
+    // 3D items drawn later pass behind the scenery.
+    void OnPaint() override;
+    // The 3D layer over the background seen through camera (null: none, the background
+    // alone): depth and stencil cleared, the depth pass, and the final clear, kept in
+    // developer mode unless the "z" toggle is on.
+    void DrawLayer(CCamera* camera);
+    CModelRenderer& GetRenderer() { return m_renderer; }
 
     //-- The item protocol
     // The cursor, the hover point, and a new left press on the model told to the script.
@@ -95,6 +125,14 @@ public:
     CDirect3D2DTexture* GetShadowTexture() const { return m_shadowTexture; }
 
 private:
+    // The depth pass of the paint, colour writes off (wireframe lines with the developer's
+    // "c" toggle).
+    void DrawDepth(CCamera& camera, bool developer);
+    // The developer's overlay of the "d" toggle: the point under the mouse, the lights, the
+    // grounds, the marker nodes and their names, and the trigger boxes.
+    void DrawDebug(CCamera& camera);
+    void DrawNodeNames(CCamera& camera);
+
     // Steps of the load: the model with its retry, the roles of the nodes, lights and cameras,
     // the fog of the D + S camera.
     void LoadModel(const std::string& folder, const std::string& file);
@@ -121,6 +159,7 @@ private:
     float m_fogEnd = 0.0f;
     std::uint32_t m_fogColor = 0;
     std::vector<CLight> m_shadowLights;
+    CModelRenderer m_renderer;
 
     static bool s_notify;
 };

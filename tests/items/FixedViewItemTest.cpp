@@ -3,12 +3,18 @@
 #include "base/ByteWriter.h"
 #include "core/world/Scene.h"
 #include "dbpack/DbDescription.h"
+#include "display/device/Display.h"
+#include "display/device/RenderState.h"
+#include "display/input/Input.h"
+#include "display/input/KeyTable.h"
+#include "foundation/BFLoader.h"
 #include "script/ScriptManager.h"
 #include "world3d/DbScene.h"
 
 #include "core/InterfaceDoubles.h"
 #include "core/ItemFolder.h"
 #include "MouseFrames.h"
+#include "support/BackBufferPixel.h"
 #include "support/DisplayModule.h"
 
 #include <gtest/gtest.h>
@@ -408,3 +414,153 @@ TEST_F(FixedViewItemTest, UserInfoIsTheNodesTextOrEmpty)
 }
 
 } // namespace
+
+namespace {
+
+// A wall behind the floor, wider than the screen, seen from both sides.
+constexpr const char* WallScene = R"(
+mesh Wall
+vertex -50 -50 5
+vertex 50 -50 5
+vertex 50 50 5
+vertex -50 50 5
+face 0 1 2 Paint
+face 0 2 3 Paint
+face 0 2 1 Paint
+face 0 3 2 Paint
+material Paint 0 FFFFFFFF FFFFFFFF 0 0 0 0 ""
+node Wall "" Wall "" 0 0 0 0 0 0 0 1 1
+)";
+
+constexpr DWORD Picture = 0x3060A0;
+
+} // namespace
+
+// The room seen by its "Eye" camera on the 64 by 48 display: the floor covers the centre and
+// leaves the corners to the background.
+class FixedViewDrawTest : public FixedViewItemTest {
+public:
+    FixedViewDrawTest()
+    {
+        itemCore->screenWidth = 64;
+        itemCore->screenHeight = 48;
+        CRenderState::ResetAll();
+        CRenderState::SetViewport(CClipRect{0, 0, 63, 47});
+        StoreRoom("room.db");
+        Store("wall.db", Bytes(ParseScene(WallScene)));
+    }
+    ~FixedViewDrawTest() override
+    {
+        g_keyboard.deviceCode = savedCodes;
+        g_keyboard.toggleState = savedToggles;
+        CRenderState::ResetAll();
+        itemCore->developerMode = true;
+    }
+
+    // The picture, then the view's layer through camera, then the wall drawn in colour.
+    void Frame(CFixedView3DItem& room, CCamera* camera, C3DModel& wall)
+    {
+        CDisplay::BeginScene();
+        CDisplay::Clear(3, CColor(0xFF000000 | Picture), 1.0f, 0);
+        room.DrawLayer(camera);
+        afterLayer = {BackBufferPixel(32, 24), BackBufferPixel(1, 1)};
+        if (camera) {
+            CRenderState::Push(false);
+            CRenderState::SetCullMode(0);
+            room.GetRenderer().SetCamera(camera);
+            room.GetRenderer().ResetDrawList();
+            room.GetRenderer().DrawNodes(wall.visibleTree, true);
+            room.GetRenderer().FlushDrawList();
+            CRenderState::Pop();
+        }
+        CDisplay::EndScene();
+    }
+
+    // Only key toggled on (null: none), under a device code of its own.
+    static void Toggle(const char* key)
+    {
+        g_keyboard.toggleState.fill(0);
+        g_keyboard.deviceCode.fill(0);
+        if (!key)
+            return;
+        g_keyboard.deviceCode[GetKeyCode(key)] = ToggledDevice;
+        g_keyboard.toggleState[ToggledDevice] = 1;
+    }
+
+    static constexpr DWORD ToggledDevice = 300;
+    const decltype(g_keyboard.deviceCode) savedCodes = g_keyboard.deviceCode;
+    const decltype(g_keyboard.toggleState) savedToggles = g_keyboard.toggleState;
+    std::vector<DWORD> afterLayer;
+};
+
+TEST_F(FixedViewDrawTest, TheLayerWritesDepthOnlyAndHidesLaterDrawsBehindTheScenery)
+{
+    CFixedView3DItem& room = View("room.db");
+    CCamera* eye = room.FindCamera("Eye");
+    ASSERT_NE(eye, nullptr);
+    CBFLoader loader("");
+    C3DModel wall;
+    wall.Load("wall.db", &loader);
+    ASSERT_FALSE(wall.visibleTree.nodes.empty());
+
+    const struct {
+        const char* what;
+        bool developer;
+        const char* toggle; // a developer key toggled on, or null
+        bool withCamera;
+        bool centreHidden; // the wall behind the floor stays unseen at the centre
+    } cases[] = {
+        // In developer mode with "z" off the depth of the layer survives the view's drawing.
+        {"developer, depth kept", true, nullptr, true, true},
+        {"developer with z on, depth cleared", true, "z", true, false},
+        {"game, depth cleared at the end", false, nullptr, true, false},
+        {"game ignores the toggles", false, "c", true, false},
+        {"no camera: the background alone", true, nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        itemCore->developerMode = c.developer;
+        Toggle(c.toggle);
+        Frame(room, c.withCamera ? eye : nullptr, wall);
+        Toggle(nullptr);
+        EXPECT_EQ(afterLayer[0] & 0xFFFFFF, Picture) << std::hex << afterLayer[0];
+        EXPECT_EQ(afterLayer[1] & 0xFFFFFF, Picture) << std::hex << afterLayer[1];
+        if (!c.withCamera)
+            continue;
+        EXPECT_NE(BackBufferPixel(1, 1) & 0xFFFFFF, Picture) << "the wall shows where no scenery stands";
+        EXPECT_EQ((BackBufferPixel(32, 24) & 0xFFFFFF) == Picture, c.centreHidden)
+            << std::hex << BackBufferPixel(32, 24);
+    }
+}
+
+TEST_F(FixedViewDrawTest, TheDevelopersWireframeAndOverlayShowOnlyWithTheirToggles)
+{
+    CFixedView3DItem& room = View("room.db");
+    CCamera* eye = room.FindCamera("Eye");
+    ASSERT_NE(eye, nullptr);
+    C3DModel nothing;
+    const struct {
+        const char* what;
+        bool developer;
+        const char* toggle;
+        bool pictureChanged;
+    } cases[] = {
+        {"no toggle", true, nullptr, false},
+        {"wireframe depth pass", true, "c", true},
+        // The scene light's circles pass through the floor's centre.
+        {"overlay", true, "d", true},
+        {"the game shows no overlay", false, "d", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        itemCore->developerMode = c.developer;
+        Toggle(c.toggle);
+        Frame(room, eye, nothing);
+        Toggle(nullptr);
+        bool changed = false;
+        for (int y = 0; y < 48 && !changed; ++y)
+            for (int x = 0; x < 64 && !changed; ++x)
+                changed = (BackBufferPixel(x, y) & 0xFFFFFF) != Picture;
+        EXPECT_EQ(changed, c.pictureChanged);
+    }
+}
