@@ -1,11 +1,12 @@
 #include "game/Game.h"
 
 #include "core/save/SaveManager.h"
-#include "core/ui/Interface.h"
 #include "core/ui/MsgBox.h"
 #include "core/ui/SprItemBase.h"
 #include "core/world/Level.h"
+#include "game/GameDialogManager.h"
 #include "game/MusicManager.h"
+#include "game/interface/GameInterface.h"
 #include "game/screens/older/JournalEntry.h"
 #include "platform/win32/Window.h"
 #include "ui/KeyboardBuffer.h"
@@ -82,7 +83,7 @@ bool CGame::Init()
 
 bool CGame::Start()
 {
-    std::unique_ptr<CInterface> mainInterface(new (std::nothrow) CInterface(InterfaceWidth, InterfaceHeight));
+    std::unique_ptr<CGameInterface> mainInterface(new (std::nothrow) CGameInterface(InterfaceWidth, InterfaceHeight));
     if (!mainInterface)
         return false;
     std::unique_ptr<CSaveManager> saveManager(new (std::nothrow) CSaveManager);
@@ -122,8 +123,13 @@ bool CGame::Start()
     SetClampCursor(false);
     SetCursorAboveItem(true);
     CreateMusicManager();
-    SetDialogManager(new (std::nothrow) CDialogManager);
+    SetDialogManager(new (std::nothrow) CGameDialogManager);
     return true;
+}
+
+CGameDialogManager* CGame::GetDialogManager() const
+{
+    return dynamic_cast<CGameDialogManager*>(CCore::GetDialogManager());
 }
 
 std::string CGame::DevelopmentDataPath() const { return GetProgramFolder() + DevelopmentData; }

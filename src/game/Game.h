@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class CGameDialogManager;
 class CMusicManager;
 struct _finddata_t;
 
@@ -46,6 +47,8 @@ public:
     void CreateFilters();
     void CreateMusicManager();
     CMusicManager* GetMusicManager() const { return m_musicManager.get(); }
+    // The game's dialogue manager; null while the core holds another.
+    CGameDialogManager* GetDialogManager() const;
 
     //-- The hooks of the core
     void OnBeginFrame() override;

@@ -251,6 +251,10 @@ void CInterface::StartDrag(CItem* item)
     m_dragSource = nullptr;
 }
 
+std::unique_ptr<CLayoutArea> CInterface::TakeDragArea() { return std::move(m_dragArea); }
+
+void CInterface::PutBackDragArea(std::unique_ptr<CLayoutArea> area) { m_dragArea = std::move(area); }
+
 CItem* CInterface::GetDraggedItem() { return m_dragArea ? m_dragArea->item : nullptr; }
 
 void CInterface::UndoDrag()

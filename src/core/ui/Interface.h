@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CItem;
@@ -183,6 +184,14 @@ protected:
     void SetItemCapacity(std::uint32_t capacity) { m_itemCapacity = capacity; }
     void SetHintForHiddenItems(bool on) { m_hintForHiddenItems = on; }
     void SetHintAbove(bool above) { m_hintAbove = above; }
+    // For the game's interface, which holds the screen while a line or a subject list shows.
+    void SetModal(bool modal) { m_dialogueMode = modal; }
+    void SetDialogSoundName(std::string name) { m_dialogSoundName = std::move(name); }
+    // Appends without the base's name and capacity checks: the list grows as needed.
+    void AppendItem(CItem* item) { m_items.push_back(item); }
+    // Sets the drag area aside for one draw, and gives it back.
+    std::unique_ptr<CLayoutArea> TakeDragArea();
+    void PutBackDragArea(std::unique_ptr<CLayoutArea> area);
 
 private:
     // The script that hears the events first; the interface's own hears them next when it

@@ -1,0 +1,45 @@
+#pragma once
+
+// The game's dialogue manager: the engine's, which also remembers for the whole game which
+// questions were asked and which retorts were heard (the told map, kept in saved games), tells
+// the current scene's script when a subject starts and when a retort ends, and hides the
+// cursor while a retort plays.
+
+#include "core/dialogue/DialogManager.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class CGameDialogManager : public CDialogManager {
+public:
+    CGameDialogManager() = default;
+    ~CGameDialogManager() override = default;
+
+    // Marks the subject told, runs the engine's part and tells the scene "StartSubject".
+    bool StartSubject(const std::string& name) override;
+    // Only a request to show does anything.
+    bool ProposeSubjects(bool show) override;
+    // The engine's part; when it ends the retort, marks the number told and tells the scene
+    // "EndRetort".
+    bool EndRetort(std::int32_t number) override;
+    bool EndSubject() override;
+    // The engine's part, then the cursor hidden.
+    bool StartRetort() override;
+    // PlaySubjectId over the subjects whose flag 2 is clear.
+    virtual bool PlaySubjectId2(std::int32_t number);
+
+    void SetRetortTold(const std::string& key);
+    bool HasRetortBeenTold(const std::string& key) const;
+    // The key under which a text is told: a question or retort name ("Q_", "R_") is kept per
+    // dialogue, after the script global sDialName.
+    static std::string ToldKey(const std::string& text);
+
+    const std::map<std::string, bool>& GetToldMap() const { return m_told; }
+
+private:
+    void NotifyScene(const char* action, std::uint32_t number);
+
+    // Ordered byte by byte, as std::string compares.
+    std::map<std::string, bool> m_told;
+};
