@@ -2,6 +2,7 @@
 // walkers step, the per-instance material copies and the deferred end-of-frame scan.
 
 #include "ModelFixtures.h"
+#include "geometry/PipelineCamera.h"
 #include "support/DisplayModule.h"
 #include "world3d/WorldRenderContext.h"
 #include "world3d/WorldScene.h"
@@ -11,19 +12,6 @@
 #include <array>
 
 namespace {
-
-// A camera at the origin looking along +z, clipping to 640 by 480.
-CCamera ViewCamera(unsigned mode = CCamera::ModePerspective)
-{
-    CCamera camera;
-    camera.SetMode(mode);
-    camera.SetScreenCenter(320.0f, 240.0f);
-    camera.SetClipRect(0, 479, 639, 0);
-    camera.SetNear(1.0f);
-    camera.SetFar(100.0f);
-    camera.SetFocal(100.0f, 200.0f);
-    return camera;
-}
 
 // Three batches of 2, 0 and 3 faces, without geometry: only what the walkers read.
 CMesh BatchedMesh()
@@ -59,7 +47,7 @@ struct SquareFixture {
 
     std::map<std::string, CMaterial> materials;
     CMaterialMeshEntry entry;
-    CCamera camera = ViewCamera();
+    CCamera camera = TestCamera();
     CTransform placed;
     CTransform behind;
     CWorldRenderContext context{2048, 2048, 16, 2048};
@@ -137,7 +125,7 @@ TEST(WorldRenderPass, WalkersStepTheirCursorsAndCountOnlyNonEmptyBatchesOfAnOver
         {BatchWalker::Stages01, false, 2}, {BatchWalker::RenderVerticesStages01, true, 2},
     };
     const CMesh mesh = BatchedMesh();
-    const CCamera camera = ViewCamera();
+    const CCamera camera = TestCamera();
     std::array<std::uint8_t, 5> codes{};
     std::array<CDbTexCoord, 15> stage0{};
     std::array<CDbTexCoord, 15> stage1{};
