@@ -1,14 +1,20 @@
 #pragma once
 
 #include "geometry/CollisionTree.h"
+#include "geometry/Light.h"
 #include "geometry/DbMesh.h"
 #include "geometry/Material.h"
 #include "geometry/ModelNode.h"
 #include "world3d/DbNode.h"
 
+#include "foundation/Camera.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
+
+class C3DWorld;
 
 // Builds the entry's mesh from record and binds, per material name of the record in its
 // order, the material of that name, or null when the map has none.
@@ -23,3 +29,34 @@ void AddChildNodes(const std::map<std::string, CDbNode>& hierarchy, const std::s
                    std::map<std::string, CMaterialMeshEntry>& meshes, CModelNodeTree& tree);
 void AddChildNodes(const std::map<std::string, CDbNode>& hierarchy, const std::string& parentName,
                    std::map<std::string, CMeshEntry>& meshes, CModelNodeTree& tree);
+
+// A scene of the world's own: its node trees over the world's shared meshes, the camera it
+// is drawn with, and its cameras and lights. The world owns it.
+class CWorldScene {
+public:
+    // The view of a scene without cameras of its own.
+    static constexpr float DefaultNear = 5.0f;
+    static constexpr float DefaultFar = 50000.0f;
+
+    CWorldScene(std::string fileName, C3DWorld* owner);
+    CWorldScene(const CWorldScene&) = delete;
+    CWorldScene& operator=(const CWorldScene&) = delete;
+
+    // Reads the file named by the scene's name through the core's file manager into the
+    // world's maps and the scene. False, with the maps unchanged, when there is no such file;
+    // a file that cannot be read throws after its stream is closed.
+    bool BuildFromDb();
+
+    C3DWorld* world;
+    CModelNodeTree renderTree;
+    CModelNodeTree collisionTree;
+    CCamera camera;
+    std::string name;
+    std::vector<CCamera> cameras;
+    std::vector<CLight> lights;
+};
+
+// The camera of a scene without cameras: the screen's centre and size, near 5, far 50000.
+CCamera DefaultSceneCamera(unsigned width, unsigned height);
+// The light a scene's light records are converted over, one after the other.
+CLight WorkingSceneLight();
