@@ -206,3 +206,22 @@ bool C3DWorld::LoadDb(const std::string& name, CDbScene& scene) const
     CFileManager& files = CCoreLink::Get().GetFileManager();
     return LoadDbFrom(files, "db\\" + name + ".db", scene) || LoadDbFrom(files, name, scene);
 }
+
+CWorldRenderContext& C3DWorld::GetActiveContext()
+{
+    return CDisplayLink::Get().IsHardwareRendering() ? m_hardwareContext : m_softwareContext;
+}
+
+void C3DWorld::ClearLights() { GetActiveContext().ClearLights(); }
+
+Tarnwel::CSurface* C3DWorld::GetRenderTarget()
+{
+    CDisplayLink& core = CDisplayLink::Get();
+    return core.IsHardwareRendering() ? core.GetScreenSurface() : &m_targetImage;
+}
+
+CDisplayLink& C3DWorld::GetCore(std::uint32_t unused) const
+{
+    (void)unused;
+    return CDisplayLink::Get();
+}

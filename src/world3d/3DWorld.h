@@ -18,7 +18,8 @@ struct CDbMaterial;
 
 namespace Tarnwel {
 class CDirectDrawSurface;
-}
+class CSurface;
+} // namespace Tarnwel
 
 // The engine core's 3D world: the core makes it at start-up and destroys it at shutdown,
 // and everything that reads a ".db" scene by name goes through it. It keeps two
@@ -89,6 +90,15 @@ public:
     TextureMap& GetTextures() { return m_textures; }
     MaterialMap& GetMaterials() { return m_materials; }
     const SceneMap& GetScenes() const { return m_scenes; }
+    // The first context when the core renders in hardware, else the second.
+    CWorldRenderContext& GetActiveContext();
+    // Takes back the lights a scene handed to the active context.
+    void ClearLights();
+    // The surface a frame is drawn into: the core's back buffer in hardware, else the
+    // target image.
+    Tarnwel::CSurface* GetRenderTarget();
+    // The world's view of the core; the argument is not read.
+    CDisplayLink& GetCore(std::uint32_t unused) const;
     CWorldRenderContext& GetHardwareContext() { return m_hardwareContext; }
     CWorldRenderContext& GetSoftwareContext() { return m_softwareContext; }
 

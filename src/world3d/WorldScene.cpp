@@ -11,7 +11,9 @@
 #include "display/DisplayLink.h"
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
+#include <type_traits>
 
 namespace {
 
@@ -39,6 +41,9 @@ void BuildSceneTree(const std::map<std::string, CDbNode>& hierarchy, std::map<st
         AddChildNodes(hierarchy, name, meshes, tree);
     }
 }
+
+// Render nodes point at the mesh that heads its draw-mesh entry.
+static_assert(std::is_standard_layout_v<CMaterialMeshEntry> && offsetof(CMaterialMeshEntry, mesh) == 0);
 
 constexpr float DefaultFieldOfView = std::numbers::pi_v<float> * 0.42222223f;
 
@@ -145,4 +150,56 @@ bool CWorldScene::BuildFromDb()
         lights.push_back(light);
     }
     return true;
+}
+
+void CWorldScene::SubmitLights()
+{
+    CWorldRenderContext& context = world->GetActiveContext();
+    for (CLight& light : lights)
+        context.AddLight(&light);
+}
+
+void CWorldScene::RenderItems(std::uint32_t deformed)
+{
+    for (CModelNode& node : renderTree.nodes)
+        RenderItem(node, deformed);
+}
+
+void CWorldScene::RenderItem(CModelNode& node, std::uint32_t deformed)
+{
+    if (!node.mesh)
+        return;
+    // A render node's mesh is the head of its draw-mesh entry.
+    const auto& entry = *reinterpret_cast<const CMaterialMeshEntry*>(node.mesh);
+    const std::uint32_t key = RenderKey | (deformed ? std::uint32_t(DrawKeyDeformed) : 0u);
+    world->GetActiveContext().DrawPass(camera, node.transform, entry, key);
+}
+
+CModelNode* CWorldScene::FindMeshNode(const std::string& nodeName)
+{
+    for (CModelNode& node : renderTree.nodes)
+        if (node.mesh && node.name == nodeName)
+            return &node;
+    return nullptr;
+}
+
+CModelNode* CWorldScene::FindTransformNode(const std::string& nodeName)
+{
+    for (CModelNode& node : renderTree.nodes)
+        if (!node.mesh && node.name == nodeName)
+            return &node;
+    return nullptr;
+}
+
+void CWorldScene::RenderNodeByName(const std::string& nodeName, std::uint32_t deformed)
+{
+    if (CModelNode* node = FindMeshNode(nodeName))
+        RenderItem(*node, deformed);
+}
+
+void CWorldScene::RenderLinkedNodes(std::uint32_t deformed)
+{
+    for (const CModelNode& node : collisionTree.nodes)
+        if (node.mesh)
+            RenderNodeByName(node.mesh->name, deformed);
 }

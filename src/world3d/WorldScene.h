@@ -37,6 +37,8 @@ public:
     // The view of a scene without cameras of its own.
     static constexpr float DefaultNear = 5.0f;
     static constexpr float DefaultFar = 50000.0f;
+    // The stages every node is drawn with: geometry, box test and lighting.
+    static constexpr std::uint32_t RenderKey = 0x700000;
 
     CWorldScene(std::string fileName, C3DWorld* owner);
     CWorldScene(const CWorldScene&) = delete;
@@ -46,6 +48,20 @@ public:
     // world's maps and the scene. False, with the maps unchanged, when there is no such file;
     // a file that cannot be read throws after its stream is closed.
     bool BuildFromDb();
+
+    // Hands the scene's lights to the world's active render context, in order.
+    void SubmitLights();
+    // Every node of the render tree through the active context, in list order.
+    void RenderItems(std::uint32_t deformed);
+    // One node through the active context: the geometry stages and the batch walker, with
+    // the deformed bit when deformed is not 0. A node without a mesh draws nothing.
+    void RenderItem(CModelNode& node, std::uint32_t deformed);
+    // The first render node with a mesh (or, for the second, without one) named name.
+    CModelNode* FindMeshNode(const std::string& nodeName);
+    CModelNode* FindTransformNode(const std::string& nodeName);
+    void RenderNodeByName(const std::string& nodeName, std::uint32_t deformed);
+    // Each render node named as the mesh of a collision node, in the collision tree's order.
+    void RenderLinkedNodes(std::uint32_t deformed);
 
     C3DWorld* world;
     CModelNodeTree renderTree;

@@ -235,3 +235,36 @@ TEST_F(WorldLoad, ADisplayResetReloadsTheTexturesInTheNewRoadsFormat)
     EXPECT_EQ(stone.surface.width, 4u);
     EXPECT_EQ(&world.GetTextures().at("stone.tga"), &stone);
 }
+
+TEST_F(WorldLoad, AFrameOfTheSceneRunsItsMeshNodesThroughTheActiveContext)
+{
+    CWorldScene* scene = world.Load("first", "first.db");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->FindMeshNode("Room"), &scene->renderTree.nodes.front());
+    EXPECT_EQ(scene->FindMeshNode("room"), nullptr);
+    EXPECT_EQ(scene->FindTransformNode("Room"), nullptr);
+
+    for (const bool hardware : {false, true}) {
+        SCOPED_TRACE(hardware);
+        folder.link.hardwareRendering = hardware;
+        CWorldRenderContext& active = hardware ? world.GetHardwareContext() : world.GetSoftwareContext();
+        CWorldRenderContext& idle = hardware ? world.GetSoftwareContext() : world.GetHardwareContext();
+        const std::uint32_t idleMeshes = idle.meshesProcessed;
+        EXPECT_EQ(&world.GetActiveContext(), &active);
+        scene->SubmitLights();
+        ASSERT_EQ(active.lights.size(), 2u);
+        EXPECT_EQ(active.lights[1], &scene->lights[1]);
+        scene->RenderItems(0);
+        EXPECT_EQ(active.meshesProcessed, 2u); // Room and Top, both with a mesh
+        scene->RenderNodeByName("Nothing", 0);
+        scene->RenderNodeByName("Top", 1);
+        EXPECT_EQ(active.meshesProcessed, 3u);
+        EXPECT_EQ(idle.meshesProcessed, idleMeshes);
+        world.ClearLights();
+        EXPECT_TRUE(active.lights.empty());
+    }
+    EXPECT_EQ(world.GetRenderTarget(), folder.link.screenSurface);
+    folder.link.hardwareRendering = false;
+    EXPECT_EQ(world.GetRenderTarget(), &world.GetTargetImage());
+    EXPECT_EQ(&world.GetCore(0), &CDisplayLink::Get());
+}
