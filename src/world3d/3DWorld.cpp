@@ -1,10 +1,18 @@
 #include "world3d/3DWorld.h"
 
 #include "display/DisplayLink.h"
+#include "display/surface/DirectDrawSurface.h"
+#include "display/surface/PixelConvert.h"
+#include "display/surface/PixelFormat.h"
 #include "display/surface/Surface.h"
+#include "display/surface/SurfaceDraw.h"
 #include "foundation/CoreLink.h"
+#include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
+#include "geometry/MeshBuilder.h"
+#include "world3d/DbMaterial.h"
 #include "world3d/DbScene.h"
+#include "world3d/ModelTexture.h"
 
 #include <memory>
 
@@ -30,7 +38,63 @@ bool LoadDbFrom(CFileManager& files, const std::string& path, CDbScene& scene)
     return true;
 }
 
+constexpr DWORD HardwareTextureFlags = 0x11;
+constexpr DWORD SoftwareTextureFlags = 0x2;
+constexpr DWORD AlphaTextureFormat = PF_A8R8G8B8;
+constexpr DWORD SoftwareTextureFormat = PF_R5G6B5;
+constexpr DWORD PlaceholderSide = 32;
+constexpr DWORD PlaceholderCell = 2;
+
+void MakePlaceholder(Tarnwel::CDirectDrawSurface& surface, DWORD format)
+{
+    if (!surface.Create(PlaceholderSide, PlaceholderSide, format, HardwareTextureFlags))
+        return;
+    Tarnwel::CSurfaceLocks locks;
+    locks.Lock(&surface, Tarnwel::SurfaceLockWrite);
+    SurfaceFillCheckerboard(surface, PlaceholderCell);
+}
+
+// The format a picture of the given format becomes a texture in, and its creation flags.
+void TextureFormatOf(DWORD pictureFormat, DWORD& format, DWORD& flags)
+{
+    CDisplayLink& core = CDisplayLink::Get();
+    if (!core.IsHardwareRendering()) {
+        format = SoftwareTextureFormat;
+        flags = SoftwareTextureFlags;
+        return;
+    }
+    const Tarnwel::CSurface* frame = core.GetScreenSurface();
+    const bool alpha = CountMaskBits(GetPixelFormat(pictureFormat).c3) > 1;
+    format = alpha || !frame ? AlphaTextureFormat : frame->format;
+    flags = HardwareTextureFlags;
+}
+
+// The picture into the surface; false when there is no file or the reader refuses it.
+bool ReadTexture(const std::string& fileName, Tarnwel::CDirectDrawSurface& surface)
+{
+    CImageBuffer image;
+    CImageBuffer palette;
+    if (!ReadTexturePicture("tga\\" + fileName, surface, nullptr, image, palette))
+        return false;
+    DWORD format = 0;
+    DWORD flags = 0;
+    TextureFormatOf(image.format, format, flags);
+    if (!surface.Create(image.width, image.height, format, flags))
+        return false;
+    if (GetPixelFormat(image.format).Has(PffPalette))
+        ConvertSurfacePalette(&surface, &image, &palette);
+    else
+        ConvertSurface(&surface, &image);
+    return true;
+}
+
 } // namespace
+
+C3DWorld::C3DWorld()
+    : m_hardwareContext(ContextVertices, ContextFaces, ContextLights, ContextListRoom),
+      m_softwareContext(ContextVertices, ContextFaces, ContextLights, ContextListRoom)
+{
+}
 
 void C3DWorld::RecreateAtDisplaySize(CImageBuffer& image, EPixelFormat format)
 {
@@ -48,16 +112,116 @@ void C3DWorld::Initialize()
 
 void C3DWorld::Destroy()
 {
+    m_scenes.clear();
     m_colorImage.Release();
     m_targetImage.Release();
+    m_materials.clear();
+    m_textures.clear();
+    m_collisionMeshes.clear();
+    m_renderMeshes.clear();
+    for (CWorldRenderContext* context : {&m_softwareContext, &m_hardwareContext}) {
+        context->deferred.clear();
+        context->sortedDeferred.clear();
+        context->materialCopies.clear();
+        context->ClearLights();
+    }
 }
 
-void C3DWorld::ReleaseSurfaces() { m_colorImage.Release(); }
+void C3DWorld::ReleaseSurfaces()
+{
+    for (auto& [name, texture] : m_textures)
+        texture.surface.Release();
+    m_colorImage.Release();
+}
 
-void C3DWorld::RestoreSurfaces() { RecreateAtDisplaySize(m_colorImage, ColorImageFormat); }
+void C3DWorld::RestoreSurfaces()
+{
+    for (auto& [name, texture] : m_textures)
+        LoadTexture(name, texture.surface);
+    RecreateAtDisplaySize(m_colorImage, ColorImageFormat);
+}
+
+CWorldScene* C3DWorld::Load(const std::string& key, const std::string& fileName)
+{
+    auto scene = std::make_unique<CWorldScene>(fileName, this);
+    if (!scene->BuildFromDb())
+        return nullptr;
+    // A key already held keeps its scene; the new one goes with the holder.
+    const auto [entry, added] = m_scenes.try_emplace(key, std::move(scene));
+    return entry->second.get();
+}
+
+void C3DWorld::BuildCollisionMeshes(const CDbScene& scene, CollisionMeshMap& meshes) const
+{
+    for (const auto& [name, record] : scene.meshes) {
+        const auto [entry, added] = meshes.try_emplace(name);
+        if (!added)
+            continue;
+        DebugLog("Building collision mesh: %s", name.c_str());
+        BuildCollisionMesh(record, entry->second.mesh, 3);
+        BuildCollisionTree(record, entry->second.tree, 1);
+    }
+}
+
+void C3DWorld::LoadMaterialTexture(const CDbMaterial& record, CWorldTexture& texture) const
+{
+    texture.name = record.textureFile;
+    LoadTexture(record.textureFile, texture.surface);
+}
+
+void C3DWorld::LoadTexture(const std::string& fileName, Tarnwel::CDirectDrawSurface& surface) const
+{
+    const DWORD placeholderFormat = CDisplayLink::Get().GetSpriteTextureFormat();
+    if (!fileName.empty() && ReadTexture(fileName, surface))
+        return;
+    MakePlaceholder(surface, placeholderFormat);
+}
+
+CWorldScene* C3DWorld::FindScene(const std::string& name) const
+{
+    const auto found = m_scenes.find(name);
+    return found == m_scenes.end() ? nullptr : found->second.get();
+}
+
+std::unique_ptr<CWorldScene> C3DWorld::RemoveScene(const std::string& name)
+{
+    const auto found = m_scenes.find(name);
+    if (found == m_scenes.end())
+        return nullptr;
+    std::unique_ptr<CWorldScene> scene = std::move(found->second);
+    m_scenes.erase(found);
+    return scene;
+}
+
+CMaterial* C3DWorld::FindMaterial(const std::string& name)
+{
+    for (auto& [key, material] : m_materials)
+        if (material.name == name)
+            return &material;
+    return nullptr;
+}
 
 bool C3DWorld::LoadDb(const std::string& name, CDbScene& scene) const
 {
     CFileManager& files = CCoreLink::Get().GetFileManager();
     return LoadDbFrom(files, "db\\" + name + ".db", scene) || LoadDbFrom(files, name, scene);
+}
+
+CWorldRenderContext& C3DWorld::GetActiveContext()
+{
+    return CDisplayLink::Get().IsHardwareRendering() ? m_hardwareContext : m_softwareContext;
+}
+
+void C3DWorld::ClearLights() { GetActiveContext().ClearLights(); }
+
+Tarnwel::CSurface* C3DWorld::GetRenderTarget()
+{
+    CDisplayLink& core = CDisplayLink::Get();
+    return core.IsHardwareRendering() ? core.GetScreenSurface() : &m_targetImage;
+}
+
+CDisplayLink& C3DWorld::GetCore(std::uint32_t unused) const
+{
+    (void)unused;
+    return CDisplayLink::Get();
 }

@@ -1,10 +1,25 @@
 #pragma once
 
+#include "geometry/CollisionTree.h"
+#include "geometry/Material.h"
+#include "world3d/WorldRenderContext.h"
+#include "world3d/WorldScene.h"
+#include "world3d/WorldTexture.h"
+
 #include "display/image/ImageBuffer.h"
 
+#include <map>
+#include <memory>
 #include <string>
 
 class CDbScene;
+class CDisplayLink;
+struct CDbMaterial;
+
+namespace Tarnwel {
+class CDirectDrawSurface;
+class CSurface;
+} // namespace Tarnwel
 
 // The engine core's 3D world: the core makes it at start-up and destroys it at shutdown,
 // and everything that reads a ".db" scene by name goes through it. It keeps two
@@ -16,18 +31,33 @@ public:
     static constexpr EPixelFormat TargetImageFormat = PF_UNKNOWN;
     static constexpr EPixelFormat ColorImageFormat = PF_R5G6B5;
 
-    // Both images empty.
-    C3DWorld() = default;
+    // The render contexts' capacities and the room reserved in their lists.
+    static constexpr std::uint32_t ContextVertices = 2048;
+    static constexpr std::uint32_t ContextFaces = 2048;
+    static constexpr std::uint32_t ContextLights = 16;
+    static constexpr std::size_t ContextListRoom = 2048;
+
+    using RenderMeshMap = std::map<std::string, CMaterialMeshEntry>;
+    using CollisionMeshMap = std::map<std::string, CMeshEntry>;
+    using TextureMap = std::map<std::string, CWorldTexture>;
+    using MaterialMap = std::map<std::string, CMaterial>;
+    using SceneMap = std::map<std::string, std::unique_ptr<CWorldScene>>;
+
+    // Both images empty, the maps empty, the two render contexts made.
+    C3DWorld();
     C3DWorld(const C3DWorld&) = delete;
     C3DWorld& operator=(const C3DWorld&) = delete;
 
     // Gives both images the display size: the target image first, then the colour image.
     void Initialize();
-    // Lets the colour image, then the target image go; the world is not used afterwards.
+    // Frees the scenes, lets the colour image, then the target image go, empties the maps
+    // and the render contexts' lists; the world is not used afterwards.
     void Destroy();
-    // Before the display is reset: the colour image's storage goes, the target image stays.
+    // Before the display is reset: the texture surfaces and the colour image's storage go,
+    // the target image stays.
     void ReleaseSurfaces();
-    // After the display is made again: the colour image at the display size read anew.
+    // After the display is made again: every texture loaded again in the new display's
+    // format, then the colour image at the display size read anew.
     void RestoreSurfaces();
 
     // Reads "db\" + name + ".db", else the plain name, through the core's file manager
@@ -37,12 +67,54 @@ public:
     // its stream is closed.
     bool LoadDb(const std::string& name, CDbScene& scene) const;
 
+    // Builds a scene from the file (opened as named, through the core's file manager) into
+    // the shared maps and files it under key. Null when the file is missing; a key the map
+    // already holds keeps its scene, which is returned, the new one being dropped. An invalid
+    // file throws after its stream is closed, with no scene left.
+    CWorldScene* Load(const std::string& key, const std::string& fileName);
+    // Adds the scene's meshes that the map lacks as collision meshes with a tree each.
+    void BuildCollisionMeshes(const CDbScene& scene, CollisionMeshMap& meshes) const;
+    // Names the texture after the record's texture file and loads its picture.
+    void LoadMaterialTexture(const CDbMaterial& record, CWorldTexture& texture) const;
+    // Fills surface with the picture of "tga\" + fileName, or a 32 by 32 checkerboard in the
+    // core's texture format when there is none or the reader refuses it.
+    void LoadTexture(const std::string& fileName, Tarnwel::CDirectDrawSurface& surface) const;
+    CWorldScene* FindScene(const std::string& name) const;
+    // Takes the scene out of the map and hands it to the caller; null when absent.
+    std::unique_ptr<CWorldScene> RemoveScene(const std::string& name);
+    // The first material of the map, in key order, whose own name is name.
+    CMaterial* FindMaterial(const std::string& name);
+
+    RenderMeshMap& GetRenderMeshes() { return m_renderMeshes; }
+    CollisionMeshMap& GetCollisionMeshes() { return m_collisionMeshes; }
+    TextureMap& GetTextures() { return m_textures; }
+    MaterialMap& GetMaterials() { return m_materials; }
+    const SceneMap& GetScenes() const { return m_scenes; }
+    // The first context when the core renders in hardware, else the second.
+    CWorldRenderContext& GetActiveContext();
+    // Takes back the lights a scene handed to the active context.
+    void ClearLights();
+    // The surface a frame is drawn into: the core's back buffer in hardware, else the
+    // target image.
+    Tarnwel::CSurface* GetRenderTarget();
+    // The world's view of the core; the argument is not read.
+    CDisplayLink& GetCore(std::uint32_t unused) const;
+    CWorldRenderContext& GetHardwareContext() { return m_hardwareContext; }
+    CWorldRenderContext& GetSoftwareContext() { return m_softwareContext; }
+
     const CImageBuffer& GetTargetImage() const { return m_targetImage; }
     const CImageBuffer& GetColorImage() const { return m_colorImage; }
 
 private:
     void RecreateAtDisplaySize(CImageBuffer& image, EPixelFormat format);
 
+    CWorldRenderContext m_hardwareContext;
+    CWorldRenderContext m_softwareContext;
+    RenderMeshMap m_renderMeshes;
+    CollisionMeshMap m_collisionMeshes;
+    TextureMap m_textures;
+    MaterialMap m_materials;
+    SceneMap m_scenes;
     CImageBuffer m_targetImage;
     CImageBuffer m_colorImage;
 };

@@ -25,6 +25,15 @@ public:
             Visit(*it->second, &m_tree.root);
     }
 
+    // The records below parentName, which counts as on the path.
+    void RunBelow(const std::string& parentName)
+    {
+        m_path.insert(parentName);
+        const auto [first, last] = m_children.equal_range(parentName);
+        for (auto it = first; it != last; ++it)
+            Visit(*it->second, ParentOf(*it->second));
+    }
+
 private:
     void Visit(const CDbNode& record, CTransform* parent)
     {
@@ -54,6 +63,8 @@ private:
     // The first node of the list named as the record's parent, else the root.
     CTransform* ParentOf(const CDbNode& record)
     {
+        if (record.parentName.empty())
+            return &m_tree.root;
         for (CModelNode& node : m_tree.nodes)
             if (node.name == record.parentName)
                 return &node.transform;
@@ -95,4 +106,10 @@ void BuildModelNodeTree(const std::map<std::string, CDbNode>& hierarchy, NodeFil
                         std::vector<CKeyTrack*>* trackList)
 {
     NodeTreeWalk(hierarchy, filter, meshOf, tree, tracks, trackList).Run();
+}
+
+void AddNodesBelow(const std::map<std::string, CDbNode>& hierarchy, const std::string& parentName,
+                   const NodeMeshLookup& meshOf, CModelNodeTree& tree)
+{
+    NodeTreeWalk(hierarchy, AcceptAnyNode, meshOf, tree, nullptr, nullptr).RunBelow(parentName);
 }

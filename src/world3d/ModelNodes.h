@@ -36,3 +36,8 @@ void BuildModelNodeTree(const std::map<std::string, CDbNode>& hierarchy, NodeFil
                         const NodeMeshLookup& meshOf, CModelNodeTree& tree,
                         std::map<std::string, CKeyTrack>* tracks = nullptr,
                         std::vector<CKeyTrack*>* trackList = nullptr);
+
+// Appends every record below parentName, depth first in name order, as BuildModelNodeTree
+// walks a subtree; parentName itself counts as on the path.
+void AddNodesBelow(const std::map<std::string, CDbNode>& hierarchy, const std::string& parentName,
+                   const NodeMeshLookup& meshOf, CModelNodeTree& tree);

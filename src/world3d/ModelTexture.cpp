@@ -39,15 +39,9 @@ std::string LowerExtension(const std::string& name)
 // The picture read into the surface in the format its kind and name ask for.
 bool ReadPicture(const std::string& name, Tarnwel::CDirectDrawSurface& surface, CLoader* loader)
 {
-    CModelFileStream stream(loader, name.c_str());
-    if (!stream.Get())
-        return false;
-    surface.Release();
     CImageBuffer image;
     CImageBuffer palette;
-    const bool read = ReadTgaImage(*stream.Get(), image, palette);
-    stream.Close();
-    if (!read)
+    if (!ReadTexturePicture(name, surface, loader, image, palette))
         return false;
     const PixelFormatInfo& format = GetPixelFormat(image.format);
     if (format.Has(PffPalette)) {
@@ -79,6 +73,18 @@ void MakePlaceholder(Tarnwel::CDirectDrawSurface& surface)
 }
 
 } // namespace
+
+bool ReadTexturePicture(const std::string& name, Tarnwel::CDirectDrawSurface& surface, CLoader* loader,
+                        CImageBuffer& image, CImageBuffer& palette)
+{
+    CModelFileStream stream(loader, name.c_str());
+    if (!stream.Get())
+        return false;
+    surface.Release();
+    const bool read = ReadTgaImage(*stream.Get(), image, palette);
+    stream.Close();
+    return read;
+}
 
 void SetModelTextureFormats(const ModelTextureFormats& formats) { currentFormats = formats; }
 

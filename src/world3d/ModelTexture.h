@@ -7,6 +7,7 @@
 
 #include <string>
 
+class CImageBuffer;
 class CLoader;
 
 // The pixel formats of the textures that LoadModelTexture makes: opaque pictures (and the
@@ -20,6 +21,10 @@ struct ModelTextureFormats {
 void SetModelTextureFormats(const ModelTextureFormats& formats);
 const ModelTextureFormats& GetModelTextureFormats();
 
+// Opens name through loader (or the core's file manager), releases surface and reads the
+// TGA into image and palette; false when there is no file or the reader refuses it.
+bool ReadTexturePicture(const std::string& name, Tarnwel::CDirectDrawSurface& surface, CLoader* loader,
+                        CImageBuffer& image, CImageBuffer& palette);
 // Loads the ".tga" file name (the extension compared in lower case) into texture's surface,
 // through loader or, without one, the core's file manager. True when the file was read; a
 // missing file, another extension or a picture the reader refuses writes "Missing : " and

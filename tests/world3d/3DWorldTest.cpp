@@ -5,8 +5,7 @@
 
 #include "display/surface/Surface.h"
 #include "foundation/Exception.h"
-#include "support/LinkDouble.h"
-#include "support/TempFolder.h"
+#include "WorldFolder.h"
 #include "world3d/DbScene.h"
 
 #include <gtest/gtest.h>
@@ -24,24 +23,6 @@ std::string SceneBytes(const char* nodeName)
     const std::vector<std::uint8_t> bytes = SaveDbFile(scene);
     return std::string(bytes.begin(), bytes.end());
 }
-
-// A developer-mode data folder whose files the world finds through the link's file manager.
-class WorldFolder {
-public:
-    WorldFolder()
-    {
-        link.developerMode = true;
-        link.files.SetDataPath((root.Path() + "/Datas").c_str());
-        link.files.LoadManifest(nullptr);
-    }
-    void Store(const std::string& relative, const std::string& bytes) const
-    {
-        root.Write("Datas/CMN/CMN/" + relative, bytes);
-    }
-
-    TempFolder root;
-    LinkDouble link;
-};
 
 TEST(C3DWorldTest, LoadDbReadsTheFolderedNameFirstThenThePlainNameAndTellsOfNeither)
 {
