@@ -22,11 +22,13 @@
 #include "platform/win32/ProfileStrings.h"
 #include "platform/win32/Volumes.h"
 #include "script/ScriptGlobals.h"
+#include "sprconv/SpriteWriter.h"
 #include "strtab/StringTableWriter.h"
 #include "support/BackBufferPixel.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -147,6 +149,21 @@ public:
     bool realMenus = false;
 };
 
+// A picture of one colour.
+inline SprConv::SpriteFrame BandImage(int width, int height, std::uint32_t colour)
+{
+    return {{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height), colour)}, 0, 0};
+}
+
+// count images of one size, image i in colour 0xFF000000 + i + 1.
+inline std::vector<SprConv::SpriteFrame> NumberedImages(int count, int width = 8, int height = 8)
+{
+    std::vector<SprConv::SpriteFrame> images;
+    for (int i = 0; i < count; ++i)
+        images.push_back(BandImage(width, height, 0xFF000000u + static_cast<std::uint32_t>(i + 1) * 0x101010u));
+    return images;
+}
+
 class GameFolder {
 public:
     static constexpr DWORD SoundRate = 22050;
@@ -166,6 +183,7 @@ public:
         Store("Scp\\Interface.scp", GameInterfaceScript);
         // Looked up as "scp\\BUILDMENU.scp": one folder holds every script, whatever its spelling.
         Store("Scp\\BUILDMENU.scp", GameMenuScript);
+        StoreBandSprites();
         g_mouse = MouseBlock{};
         g_keyboard.keyState = {};
         g_gameSeconds = 1.0;
@@ -210,6 +228,21 @@ public:
             if (c == '\\')
                 c = '/';
         root.Write("Datas/CMN/CMN/" + name, bytes);
+    }
+    void StoreSprite(const std::string& name, const std::vector<SprConv::SpriteFrame>& images) const
+    {
+        const std::vector<std::uint8_t> bytes = SprConv::BuildSprite(images);
+        Store(name, std::string(bytes.begin(), bytes.end()));
+    }
+    // The in-game band's sprites, which the game's main interface loads at start-up; each image
+    // in a colour of its own.
+    void StoreBandSprites() const
+    {
+        StoreSprite("Spr\\quitter.SPR", NumberedImages(10, 20, 20));
+        for (const char* name : {"Spr\\i_texte_debut.SPR", "Spr\\i_texte_up.SPR", "Spr\\i_texte_down.SPR",
+                                 "Spr\\i_texte_fin.SPR", "Spr\\I_zone_texte.SPR", "Spr\\D_Appeau_S.SPR",
+                                 "Spr\\D_Masque_S.SPR", "spr\\A_Cadre_objet_tenu.SPR", "spr\\A_prise_objet.SPR"})
+            StoreSprite(name, NumberedImages(3));
     }
     void Remove(std::string name) const
     {
