@@ -2,10 +2,12 @@
 
 #include "core/CoreServices.h"
 #include "ui/ButtonItem.h"
+#include "ui/Menu.h"
 #include "ui/PrintManager.h"
 #include "ui/SprItem.h"
 #include "ui/TgaItem.h"
 #include "ui/TxtItem.h"
+#include "ui/VideoItem.h"
 
 #include <new>
 
@@ -17,6 +19,8 @@ CSprItemBase* NewSprItem() { return new (std::nothrow) CSprItem; }
 CTxtItemBase* NewTxtItem() { return new (std::nothrow) CTxtItem; }
 CButtonItemBase* NewButtonItem() { return new (std::nothrow) CButtonItem; }
 CPrintManagerBase* NewPrintManager() { return new (std::nothrow) CPrintManager; }
+CMenuBase* NewMenu() { return new (std::nothrow) CMenu; }
+CVideoItemBase* NewVideoItem() { return new (std::nothrow) CVideoItem; }
 
 } // namespace
 
@@ -27,6 +31,8 @@ void RegisterWidgetServices(CCoreServices& services)
     services.newTxtItem = NewTxtItem;
     services.newButtonItem = NewButtonItem;
     services.newPrintManager = NewPrintManager;
+    services.newMenu = NewMenu;
+    services.newVideoItem = NewVideoItem;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/Item.h"
 #include "core/ui/Interface.h"
+#include "core/ui/MenuBase.h"
 #include "core/ui/SprItemBase.h"
 #include "core/world/Scene.h"
 #include "foundation/CaseFold.h"
@@ -83,6 +84,8 @@ void CCore::ForgetItem(const CItem* item)
     for (const CWaitingModule& waiting : m_moduleStack)
         if (waiting.interface)
             waiting.interface->ForgetItem(item);
+    if (m_menuScreen)
+        m_menuScreen->ForgetItem(item);
 }
 
 CItem* CCore::FindCoreItem(const char* name) const

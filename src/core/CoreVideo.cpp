@@ -22,6 +22,8 @@ namespace {
 // A width or height of the record that stands for the screen's.
 constexpr int ScreenSize = -1;
 constexpr const char* MenuMusic = "Music";
+// The font of the subtitles in the core's font table.
+constexpr std::uint8_t SubTitleFont = 1;
 
 } // namespace
 
@@ -100,7 +102,7 @@ bool CCore::PlayVideo(std::size_t index)
     }
     if (!subtitle.empty() && m_mainInterface && m_mainInterface->HasSubtitles()) {
         m_videoItem->SetSubTitleBaseTime(m_subTitleBaseTime);
-        m_videoItem->SetSubTitle(subtitle.c_str(), true, false);
+        m_videoItem->SetSubTitle(subtitle.c_str(), SubTitleFont);
     }
     m_menuMusicPaused = m_menuScreen != nullptr;
     if (m_menuScreen)

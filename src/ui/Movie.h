@@ -62,6 +62,8 @@ public:
 
     // The power-of-two texture rectangle of a picture: (0, 0, width / w2, height / h2).
     static CVector4 TextureRectangle(int width, int height);
+    // The owner releases it when the movie stops on a screen that needed it.
+    CImageBuffer& GetScalingImage() { return m_scalingImage; }
 
 protected:
     // The opaque black bands around the rectangle, each only when it is not empty; lastRow

@@ -51,7 +51,7 @@ TEST_F(CoreVideoTest, AVideoPlaysInOneFrameAndTheLevelBehindItLoadsInTheNext)
     Frame();
     EXPECT_EQ(Only(TakeCalls(), VideoCalls),
               (Strings{"OnPlayVideo", "Video::Create VID\\INTRO.AVI window VID\\INTRO.AVI -1 -1 " + Size() + " 1 1",
-                       "Video::SetSubTitle intro.srt 1 0 100", "Video::Play", "IsVideoSkipRequested VID\\INTRO.AVI 1",
+                       "Video::SetSubTitle intro.srt 1 100", "Video::Play", "IsVideoSkipRequested VID\\INTRO.AVI 1",
                        "Video::OnPaint"}));
     EXPECT_TRUE(Core().GetLevels().empty());
     EXPECT_EQ(Core().GetServingPosition(), 1u);

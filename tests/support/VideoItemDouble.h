@@ -42,12 +42,13 @@ public:
         return true;
     }
     void Stop() override { Note("Video::Stop"); }
-    void SetSubTitle(const char* name, bool flagA, bool flagB) override
+    bool SetSubTitle(const char* file, std::uint8_t font) override
     {
         char line[256];
-        std::snprintf(line, sizeof line, "Video::SetSubTitle %s %d %d %g", name, flagA ? 1 : 0, flagB ? 1 : 0,
+        std::snprintf(line, sizeof line, "Video::SetSubTitle %s %d %g", file, font,
                       static_cast<double>(GetSubTitleBaseTime()));
         Note(line);
+        return true;
     }
     void OnPaint() override
     {

@@ -99,9 +99,10 @@ public:
 class WidgetCore : public CoreFolder {
 public:
     // makeCore, when given, makes the game's core in place of a plain WidgetTestCore; saves,
-    // when given, is the save manager the core is created with.
+    // when given, is the save manager the core is created with; the core's font table holds
+    // fontCount copies of the test's font.
     explicit WidgetCore(const Screen& screen, WidgetTestCore* (*makeCore)(const std::string& programFolder) = nullptr,
-                        CSaveManager* saves = nullptr)
+                        CSaveManager* saves = nullptr, std::uint32_t fontCount = 1)
     {
         Set("bScreenResolution", std::to_string(screen.resolution).c_str());
         Set("bUse32BitsScreen", screen.bits32 ? "1" : "0");
@@ -114,6 +115,11 @@ public:
         ui = new CInterface(1024, 768);
         CCoreCreateInfo info = MakeInfo(ui);
         info.saveManager = saves;
+        if (fontCount > 1) {
+            m_fonts.assign(fontCount, font);
+            info.fontCount = fontCount;
+            info.fonts = m_fonts.data();
+        }
         created = core->Create(&info);
         // A display reset keeps the render-state stack's viewport, which the display sets only
         // when it is first made: the screen of an earlier test's core would clip this one's.
@@ -148,6 +154,7 @@ public:
 
 private:
     DebugOutputFunction m_previousOutput = nullptr;
+    std::vector<FontDescriptor> m_fonts;
 };
 
 // The back buffer's raw pixel values, row by row: 16 or 32 bits each as the screen's format

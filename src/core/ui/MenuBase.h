@@ -2,6 +2,8 @@
 
 #include "core/ScriptObject.h"
 
+class CItem;
+
 // What the core uses of the menu screen, which lives above it.
 class CMenuBase : public CScriptObject {
 public:
@@ -12,4 +14,6 @@ public:
     // video plays.
     virtual void PauseSound(const char* name) = 0;
     virtual void ResumeSound(const char* name) = 0;
+    // The core destroys item: no page may keep it.
+    virtual void ForgetItem(const CItem* item) { (void)item; }
 };

@@ -23,8 +23,9 @@ public:
     // Whether the movie now plays.
     virtual bool Play() = 0;
     virtual void Stop() = 0;
-    // Shows the subtitle file's lines over the movie, timed from the subtitle base time.
-    virtual void SetSubTitle(const char* name, bool flagA, bool flagB) = 0;
+    // Shows the subtitle file's lines over the movie in the font of that index, timed from the
+    // subtitle base time; false when the subtitle text cannot be made.
+    virtual bool SetSubTitle(const char* file, std::uint8_t font) = 0;
 
     void SetSubTitleBaseTime(float time) { m_subTitleBaseTime = time; }
     float GetSubTitleBaseTime() const { return m_subTitleBaseTime; }
