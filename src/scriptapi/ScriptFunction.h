@@ -6,6 +6,8 @@
 #include <vector>
 
 class C3DVector;
+class CMenu;
+class CPage;
 class CQuaternion;
 class CScript;
 class CSpwItem;
@@ -207,4 +209,30 @@ public:
     static ScriptInteger AnimPos(ScriptText item, ScriptInteger image);
     static ScriptInteger GetAnimPos(ScriptText item);
     static ScriptInteger GetAnimNbFrames(ScriptText item);
+
+    //-- Menus, pages and widgets (ScriptFunctionMenu.cpp, Menu.pkg). A menu object is any
+    // user value; only the core's own menu screen counts, anything else is no menu.
+    static CMenu* GetMenuPtr();
+    static ScriptInteger DisplayMenu(ScriptInteger show);
+    static ScriptInteger ActivatePage(void* menu, ScriptText page);
+    // Null for no menu, a page name the menu has, or a page that cannot be created.
+    static CPage* CreatePageMenu(void* menu, ScriptText page, ScriptText background, ScriptText buildScript,
+                                 ScriptText pageScript);
+    static ScriptInteger RefreshPage(void* menu, ScriptText page);
+    static ScriptInteger ChangeScriptPage(void* menu, ScriptText page, ScriptText script);
+    // The page's handle as an unsigned value; -1 when refused.
+    static double GetScriptPage(void* menu, ScriptText page);
+    static ScriptInteger AddItemMenu(CMenu* menu, ScriptText page, ScriptText item);
+    static ScriptInteger GetCurScript();
+    static ScriptString GetPuzzle();
+    // The items of pages: the menu by its exact name, or by the menu object.
+    static ScriptInteger SetTxtTxtItem(ScriptText menu, ScriptText page, ScriptText item, ScriptText text);
+    static ScriptInteger SetLinkTxtItem(ScriptText menu, ScriptText page, ScriptText item, ScriptText text);
+    static ScriptInteger EnableItemMenu(ScriptText menu, ScriptText page, ScriptText item, ScriptInteger enable);
+    static ScriptInteger ShowItemMenu(ScriptText menu, ScriptText page, ScriptText item, ScriptInteger show);
+    static ScriptInteger ChangeImageItem(ScriptText menu, ScriptText page, ScriptText item, ScriptText picture,
+                                         ScriptInteger small);
+    static ScriptInteger SetLinkTextLevel(void* menu, ScriptText page, ScriptText item, ScriptInteger level);
+    static ScriptNumber GetSliderLevel(void* menu, ScriptText page, ScriptText item);
+    static ScriptInteger SetSliderLevel(void* menu, ScriptText page, ScriptText item, ScriptNumber level);
 };
