@@ -6,6 +6,7 @@
 #include <vector>
 
 class C3DVector;
+class CItem;
 class CMenu;
 class CPage;
 class CQuaternion;
@@ -235,4 +236,44 @@ public:
     static ScriptInteger SetLinkTextLevel(void* menu, ScriptText page, ScriptText item, ScriptInteger level);
     static ScriptNumber GetSliderLevel(void* menu, ScriptText page, ScriptText item);
     static ScriptInteger SetSliderLevel(void* menu, ScriptText page, ScriptText item, ScriptNumber level);
+    // The items of the core and of the current scene. An item value that is no longer among
+    // them counts as no item.
+    static ScriptInteger DestroyItem(CItem* item);
+    static ScriptInteger DestroyItemByName(ScriptText name);
+    static ScriptInteger AddLstLine(ScriptText name, ScriptText line);
+    static ScriptInteger ClearLstLines(ScriptText name);
+    static ScriptInteger GetLstPos(ScriptText name);
+    static ScriptInteger SetLstPos(ScriptText name, ScriptInteger line);
+    static ScriptInteger SetColorTxtButtonItem(ScriptText name, ScriptInteger red1, ScriptInteger green1,
+                                               ScriptInteger blue1, ScriptInteger red2, ScriptInteger green2,
+                                               ScriptInteger blue2, ScriptInteger red3, ScriptInteger green3,
+                                               ScriptInteger blue3);
+    static ScriptInteger SetColorLinkTextItem(ScriptText name, ScriptInteger red1, ScriptInteger green1,
+                                              ScriptInteger blue1, ScriptInteger red2, ScriptInteger green2,
+                                              ScriptInteger blue2, ScriptInteger red3, ScriptInteger green3,
+                                              ScriptInteger blue3);
+    static ScriptInteger SetMemoSelectionLinkTextItem(ScriptText name, ScriptInteger keep);
+    static ScriptInteger SetScriptItem(ScriptText name, ScriptInteger handle);
+    static ScriptInteger SetVisibleItem(ScriptText name, ScriptInteger show);
+    static ScriptInteger SetVisibleItemCond(ScriptText name, ScriptInteger show);
+    static ScriptInteger IsVisibleItem(ScriptText name);
+    static ScriptInteger EnableItem(ScriptText name, ScriptInteger enable);
+    static void ShowItemGame();
+    // Nil for no item.
+    static ScriptOptionalString GetItemName(CItem* item);
+    static ScriptString GetWidgetItem(ScriptText area);
+
+    //-- Message boxes, masks and colour filters (ScriptFunctionMessageBox.cpp, MessageBox.pkg)
+    // -1, opening nothing, for a handle of -1 or no current interface; 0 is the interface's
+    // own script.
+    static ScriptInteger ShowMessageHBox(ScriptInteger handle, ScriptText sprite, ScriptInteger textId,
+                                         ScriptInteger flagOne, ScriptInteger flagTwo);
+    static ScriptInteger ShowMessageTBox(ScriptInteger handle, ScriptText sprite, ScriptText text,
+                                         ScriptInteger flagOne, ScriptInteger flagTwo);
+    static ScriptInteger CloseMessageBox();
+    static void CreateMask(ScriptText picture);
+    static void DestroyMask();
+    // Accepted and ignored: the game's own commands draw the filters.
+    static void CreateColorFilter(ScriptInteger red, ScriptInteger green, ScriptInteger blue);
+    static void DestroyColorFilter();
 };

@@ -5,6 +5,11 @@
 
 #include "core/Core.h"
 #include "core/ui/Interface.h"
+#include "core/ui/LayoutContainer.h"
+#include "core/world/Scene.h"
+#include "core/world/SpwItemBase.h"
+#include "ui/ButtonItem.h"
+#include "ui/LstBoxItem.h"
 #include "ui/JpegItem.h"
 #include "ui/LinkTextItem.h"
 #include "ui/Menu.h"
@@ -12,6 +17,7 @@
 #include "ui/TxtItem.h"
 #include "ui/VerticalSliderItem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -62,6 +68,54 @@ std::string SmallPicture(const char* picture)
     if (length < 4)
         return {};
     return std::string(picture, length - 4) + "_S.jpg";
+}
+
+// An ARGB colour of alpha 255 from the low eight bits of each component.
+std::uint32_t Colour(ScriptInteger red, ScriptInteger green, ScriptInteger blue)
+{
+    const auto low = [](ScriptInteger value) { return static_cast<std::uint32_t>(value) & 0xFFu; };
+    return 0xFF000000u | low(red) << 16 | low(green) << 8 | low(blue);
+}
+
+// The core item of that name in any capitals, when it is of class T.
+template <typename T>
+T* CoreItem(const char* name)
+{
+    return name ? dynamic_cast<T*>(Core().FindCoreItem(name)) : nullptr;
+}
+
+// The core's item of that name, else the current scene's.
+CItem* AnyItem(const char* name)
+{
+    if (!name)
+        return nullptr;
+    if (CItem* item = Core().FindCoreItem(name))
+        return item;
+    CScene* scene = Core().GetCurScenePtr();
+    return scene ? scene->FindItem(name) : nullptr;
+}
+
+template <typename List>
+bool Holds(const List& items, const CItem* item)
+{
+    return std::any_of(items.begin(), items.end(),
+                       [item](const auto& held) { return static_cast<const CItem*>(&*held) == item; });
+}
+
+// The item when it is still one of the core's or of the current scene's; a value whose item
+// was destroyed is none.
+CItem* LiveItem(CItem* item)
+{
+    if (!item)
+        return nullptr;
+    if (Holds(Core().GetCoreItems(), item))
+        return item;
+    const CScene* scene = Core().GetCurScenePtr();
+    if (!scene)
+        return nullptr;
+    const bool held = Holds(scene->Get3DItems(), item) || Holds(scene->GetSprites(), item) ||
+                      Holds(scene->GetOtherItems(), item) || scene->GetViewItem() == item;
+    return held ? item : nullptr;
 }
 
 } // namespace
@@ -229,4 +283,157 @@ ScriptInteger CScriptFunction::SetSliderLevel(void* menu, ScriptText page, Scrip
     if (found->IsNotifying())
         found->Notify("Scroll", found->GetNotifyTarget(), 0);
     return 0;
+}
+
+//------------------------------------------------------------------------------------------
+// The items of the core and of the current scene
+
+ScriptInteger CScriptFunction::DestroyItem(CItem* item)
+{
+    CItem* live = LiveItem(item);
+    return live && Core().DestroyItem(live) ? 0 : -1;
+}
+
+ScriptInteger CScriptFunction::DestroyItemByName(ScriptText name)
+{
+    return name && Core().DestroyItemByName(name) ? 0 : -1;
+}
+
+ScriptInteger CScriptFunction::AddLstLine(ScriptText name, ScriptText line)
+{
+    auto* list = CoreItem<CLstBoxItem>(name);
+    return list ? list->AddString(line) : -1;
+}
+
+ScriptInteger CScriptFunction::ClearLstLines(ScriptText name)
+{
+    auto* list = CoreItem<CLstBoxItem>(name);
+    if (!list)
+        return -1;
+    list->Clear();
+    return 0;
+}
+
+ScriptInteger CScriptFunction::GetLstPos(ScriptText name)
+{
+    auto* list = CoreItem<CLstBoxItem>(name);
+    return list ? list->GetSelection() : -1;
+}
+
+ScriptInteger CScriptFunction::SetLstPos(ScriptText name, ScriptInteger line)
+{
+    auto* list = CoreItem<CLstBoxItem>(name);
+    if (!list)
+        return -1;
+    list->SetLstPos(line);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SetColorTxtButtonItem(ScriptText name, ScriptInteger red1, ScriptInteger green1,
+                                                     ScriptInteger blue1, ScriptInteger red2, ScriptInteger green2,
+                                                     ScriptInteger blue2, ScriptInteger red3, ScriptInteger green3,
+                                                     ScriptInteger blue3)
+{
+    auto* button = CoreItem<CButtonItem>(name);
+    if (!button)
+        return -1;
+    const std::uint32_t normal = Colour(red1, green1, blue1);
+    const std::uint32_t over = Colour(red2, green2, blue2);
+    const std::uint32_t disabled = Colour(red3, green3, blue3);
+    button->SetColor(&normal, &over, &disabled);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SetColorLinkTextItem(ScriptText name, ScriptInteger red1, ScriptInteger green1,
+                                                    ScriptInteger blue1, ScriptInteger red2, ScriptInteger green2,
+                                                    ScriptInteger blue2, ScriptInteger red3, ScriptInteger green3,
+                                                    ScriptInteger blue3)
+{
+    auto* text = CoreItem<CLinkTextItem>(name);
+    if (!text)
+        return -1;
+    const std::uint32_t plain = Colour(red1, green1, blue1);
+    const std::uint32_t link = Colour(red2, green2, blue2);
+    const std::uint32_t hover = Colour(red3, green3, blue3);
+    text->SetColor(&plain, &link, &hover, 0);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SetMemoSelectionLinkTextItem(ScriptText name, ScriptInteger keep)
+{
+    auto* text = CoreItem<CLinkTextItem>(name);
+    if (!text)
+        return -1;
+    text->SetMemoSelection(keep != 0);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SetScriptItem(ScriptText name, ScriptInteger handle)
+{
+    auto* item = CoreItem<CItem>(name);
+    if (!item)
+        return -1;
+    item->SetScriptItem(static_cast<std::uint32_t>(handle));
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SetVisibleItem(ScriptText name, ScriptInteger show)
+{
+    CItem* item = AnyItem(name);
+    if (!item)
+        return -1;
+    item->SetVisible(show != 0);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SetVisibleItemCond(ScriptText name, ScriptInteger show)
+{
+    CItem* item = AnyItem(name);
+    if (!item)
+        return -1;
+    if (item->IsVisible() != (show != 0))
+        item->SetVisible(show != 0);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::IsVisibleItem(ScriptText name)
+{
+    CItem* item = AnyItem(name);
+    if (!item)
+        return -1;
+    return item->IsVisible() ? 1 : 0;
+}
+
+ScriptInteger CScriptFunction::EnableItem(ScriptText name, ScriptInteger enable)
+{
+    CItem* item = AnyItem(name);
+    if (!item)
+        return -1;
+    item->SetEnabled(enable == 1);
+    return 0;
+}
+
+void CScriptFunction::ShowItemGame() {}
+
+ScriptOptionalString CScriptFunction::GetItemName(CItem* item)
+{
+    CItem* live = LiveItem(item);
+    if (!live)
+        return std::nullopt;
+    return live->GetName();
+}
+
+ScriptString CScriptFunction::GetWidgetItem(ScriptText area)
+{
+    CInterface* ui = Core().GetCurInterface();
+    CLayoutContainer* root = ui ? ui->GetRoot() : nullptr;
+    if (!root || !area)
+        return {};
+    // Only the root's own children, by their exact name.
+    for (std::size_t i = 0; i < root->GetChildCount(); ++i) {
+        const CLayoutArea* child = root->GetChild(i);
+        if (child->GetName() == area)
+            return child->item ? child->item->GetName() : std::string();
+    }
+    return {};
 }
