@@ -15,6 +15,8 @@
 #include "ui/VerticalSliderItem.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
+#include <tolua++.h>
 
 #include <string>
 #include <utility>
@@ -48,6 +50,10 @@ protected:
                          "'Scp\\\\Page1.scp'))"),
                   "userdata")
             << TakeLog();
+        // A user value of another type, where a menu is expected.
+        lua_State* state = Host().GetLuaState();
+        tolua_pushusertype(state, &Page(), "CPage");
+        lua_setglobal(state, "Foreign");
         g_calls.clear();
     }
 
@@ -75,11 +81,11 @@ TEST_F(MenuFunctions, OnlyTheCoresOwnMenuScreenCountsAsAMenu)
 {
     Check({{"return Show(GetMenuPtr())", "userdata"},
            // Another user value is no menu.
-           {"return ActivatePage(Vector3D:new(1, 2, 3), 'One')", "-1"},
-           {"return Show(CreatePageMenu(Vector3D:new(1, 2, 3), 'Two', 'Pic\\\\Title.jpg', '', ''))", "nil"},
-           {"return RefreshPage(Vector3D:new(1, 2, 3), 'One')", "-1"},
+           {"return ActivatePage(Foreign, 'One')", "-1"},
+           {"return Show(CreatePageMenu(Foreign, 'Two', 'Pic\\\\Title.jpg', '', ''))", "nil"},
+           {"return RefreshPage(Foreign, 'One')", "-1"},
            {"return ChangeScriptPage(nil, 'One', 'Scp\\\\Page1.scp')", "-1"},
-           {"return GetScriptPage(Vector3D:new(1, 2, 3), 'One')", "-1"},
+           {"return GetScriptPage(Foreign, 'One')", "-1"},
            {"return AddItemMenu(nil, 'One', 'x')", "-1"},
            {"return GetSliderLevel(nil, 'One', 'x')", "-1"},
            // A name the menu has already: nothing is made.
@@ -151,7 +157,7 @@ TEST_F(MenuFunctions, SliderLevelIsClampedAndScrollIsPostedOnlyWhenNotifying)
            {"return GetSliderLevel(GetMenuPtr(), 'One', 'Volume')", "10"},
            {"return SetSliderLevel(GetMenuPtr(), 'One', 'Volume', 1000)", "0"},
            {"return GetSliderLevel(GetMenuPtr(), 'One', 'Volume')", "90"},
-           {"return SetSliderLevel(Vector3D:new(1, 2, 3), 'One', 'Volume', 20)", "-1"}});
+           {"return SetSliderLevel(Foreign, 'One', 'Volume', 20)", "-1"}});
     Host().FlushNotifications();
     EXPECT_EQ(g_calls, Calls{});
     slider.SetNotifyItem(true, 7);
