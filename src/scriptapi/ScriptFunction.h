@@ -236,6 +236,16 @@ public:
     static ScriptInteger SetLinkTextLevel(void* menu, ScriptText page, ScriptText item, ScriptInteger level);
     static ScriptNumber GetSliderLevel(void* menu, ScriptText page, ScriptText item);
     static ScriptInteger SetSliderLevel(void* menu, ScriptText page, ScriptText item, ScriptNumber level);
+    // The creators: a widget that fails its creation is deleted and nil returned; a made one
+    // joins the end of the core's items.
+    static CItem* CreateVerticalSliderItem(ScriptText name, ScriptText sprite, ScriptNumber x, ScriptNumber y,
+                                           ScriptNumber width, ScriptNumber height);
+    static CItem* CreateSaveItem(ScriptText name, ScriptNumber x, ScriptNumber y);
+    // At the picture's natural size when width or height is 0.
+    static CItem* CreateJpegItem(ScriptText name, ScriptText picture, ScriptNumber x, ScriptNumber y,
+                                 ScriptNumber width, ScriptNumber height);
+    static CItem* CreateTgaItem(ScriptText name, ScriptText picture, ScriptNumber x, ScriptNumber y, ScriptInteger red,
+                                ScriptInteger green, ScriptInteger blue);
     // The items of the core and of the current scene. An item value that is no longer among
     // them counts as no item.
     static ScriptInteger DestroyItem(CItem* item);

@@ -14,11 +14,14 @@
 #include "ui/LinkTextItem.h"
 #include "ui/Menu.h"
 #include "ui/Page.h"
+#include "ui/SaveItem.h"
+#include "ui/TgaItem.h"
 #include "ui/TxtItem.h"
 #include "ui/VerticalSliderItem.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -116,6 +119,15 @@ CItem* LiveItem(CItem* item)
     const bool held = Holds(scene->Get3DItems(), item) || Holds(scene->GetSprites(), item) ||
                       Holds(scene->GetOtherItems(), item) || scene->GetViewItem() == item;
     return held ? item : nullptr;
+}
+
+// The made widget joins the core's items; one that failed its creation is deleted.
+template <typename T>
+CItem* Joined(std::unique_ptr<T> widget, bool created)
+{
+    if (!created || !Core().CreateItem(widget.get()))
+        return nullptr;
+    return widget.release();
 }
 
 } // namespace
@@ -283,6 +295,45 @@ ScriptInteger CScriptFunction::SetSliderLevel(void* menu, ScriptText page, Scrip
     if (found->IsNotifying())
         found->Notify("Scroll", found->GetNotifyTarget(), 0);
     return 0;
+}
+
+//------------------------------------------------------------------------------------------
+// The creators
+
+CItem* CScriptFunction::CreateVerticalSliderItem(ScriptText name, ScriptText sprite, ScriptNumber x, ScriptNumber y,
+                                                 ScriptNumber width, ScriptNumber height)
+{
+    auto slider = std::make_unique<CVerticalSliderItem>();
+    const bool created = name && sprite && slider->Create(name, sprite, x, y, width, height);
+    return Joined(std::move(slider), created);
+}
+
+CItem* CScriptFunction::CreateSaveItem(ScriptText name, ScriptNumber x, ScriptNumber y)
+{
+    auto slot = std::make_unique<CSaveItem>();
+    const bool created = name && slot->Create(name, x, y);
+    return Joined(std::move(slot), created);
+}
+
+CItem* CScriptFunction::CreateJpegItem(ScriptText name, ScriptText picture, ScriptNumber x, ScriptNumber y,
+                                       ScriptNumber width, ScriptNumber height)
+{
+    auto jpeg = std::make_unique<CJpegItem>();
+    Tarnwel::CSurface* surface = Core().GetScreenSurface();
+    bool created = false;
+    if (name && picture)
+        created = width == 0.0f || height == 0.0f ? jpeg->Create(name, picture, surface, x, y)
+                                                  : jpeg->Create(name, picture, surface, x, y, width, height);
+    return Joined(std::move(jpeg), created);
+}
+
+CItem* CScriptFunction::CreateTgaItem(ScriptText name, ScriptText picture, ScriptNumber x, ScriptNumber y,
+                                      ScriptInteger red, ScriptInteger green, ScriptInteger blue)
+{
+    auto tga = std::make_unique<CTgaItem>();
+    const std::uint32_t colour = Colour(red, green, blue);
+    const bool created = name && picture && tga->Create(name, picture, Core().GetScreenSurface(), x, y, &colour);
+    return Joined(std::move(tga), created);
 }
 
 //------------------------------------------------------------------------------------------

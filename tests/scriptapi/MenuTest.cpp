@@ -191,3 +191,26 @@ TEST_F(MenuFunctions, ChangeImageItemLoadsTheNewPictureBeforeLettingTheOldGo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MenuFunctions, CreatorsJoinTheCoreListOrGiveNilHavingMadeNothing)
+{
+    const std::size_t before = core->GetCoreItems().size();
+    Check({{"return GetItemName(CreateJpegItem('Natural', 'Pic\\\\Title.jpg', 0.1, 0.2, 0.0, 0.5))", "Natural"},
+           {"return GetItemName(CreateJpegItem('Sized', 'Pic\\\\Title.jpg', 0.1, 0.2, 0.5, 0.5))", "Sized"},
+           {"return Show(CreateJpegItem('Absent', 'Pic\\\\Absent.jpg', 0.1, 0.2, 0.0, 0.0))", "nil"},
+           {"return Show(CreateJpegItem(nil, 'Pic\\\\Title.jpg', 0.1, 0.2, 0.0, 0.0))", "nil"},
+           {"return Show(CreateVerticalSliderItem('Bar', 'Spr\\\\Absent.spr', 0, 0, 0.1, 0.5))", "nil"},
+           {"return GetItemName(CreateSaveItem('Slot', 0.1, 0.1))", "Slot"}});
+    const auto& items = core->GetCoreItems();
+    ASSERT_EQ(items.size(), before + 3);
+    EXPECT_EQ(items[before + 1]->GetName(), "Sized");
+    EXPECT_EQ(items[before + 2]->GetName(), "Slot");
+    // Width 0 gives the picture's own size over the screen.
+    auto& natural = static_cast<CJpegItem&>(*items[before]);
+    EXPECT_FLOAT_EQ(natural.GetWidth(), 32.0f / static_cast<float>(core->GetScreenWidth()));
+    TakeLog();
+}
+
+} // namespace
