@@ -6,6 +6,9 @@
 #include <vector>
 
 class C3DVector;
+class CItem;
+class CMenu;
+class CPage;
 class CQuaternion;
 class CScript;
 class CSpwItem;
@@ -207,4 +210,80 @@ public:
     static ScriptInteger AnimPos(ScriptText item, ScriptInteger image);
     static ScriptInteger GetAnimPos(ScriptText item);
     static ScriptInteger GetAnimNbFrames(ScriptText item);
+
+    //-- Menus, pages and widgets (ScriptFunctionMenu.cpp, Menu.pkg). A menu object is any
+    // user value; only the core's own menu screen counts, anything else is no menu.
+    static CMenu* GetMenuPtr();
+    static ScriptInteger DisplayMenu(ScriptInteger show);
+    static ScriptInteger ActivatePage(void* menu, ScriptText page);
+    // Null for no menu, a page name the menu has, or a page that cannot be created.
+    static CPage* CreatePageMenu(void* menu, ScriptText page, ScriptText background, ScriptText buildScript,
+                                 ScriptText pageScript);
+    static ScriptInteger RefreshPage(void* menu, ScriptText page);
+    static ScriptInteger ChangeScriptPage(void* menu, ScriptText page, ScriptText script);
+    // The page's handle as an unsigned value; -1 when refused.
+    static double GetScriptPage(void* menu, ScriptText page);
+    static ScriptInteger AddItemMenu(CMenu* menu, ScriptText page, ScriptText item);
+    static ScriptInteger GetCurScript();
+    static ScriptString GetPuzzle();
+    // The items of pages: the menu by its exact name, or by the menu object.
+    static ScriptInteger SetTxtTxtItem(ScriptText menu, ScriptText page, ScriptText item, ScriptText text);
+    static ScriptInteger SetLinkTxtItem(ScriptText menu, ScriptText page, ScriptText item, ScriptText text);
+    static ScriptInteger EnableItemMenu(ScriptText menu, ScriptText page, ScriptText item, ScriptInteger enable);
+    static ScriptInteger ShowItemMenu(ScriptText menu, ScriptText page, ScriptText item, ScriptInteger show);
+    static ScriptInteger ChangeImageItem(ScriptText menu, ScriptText page, ScriptText item, ScriptText picture,
+                                         ScriptInteger small);
+    static ScriptInteger SetLinkTextLevel(void* menu, ScriptText page, ScriptText item, ScriptInteger level);
+    static ScriptNumber GetSliderLevel(void* menu, ScriptText page, ScriptText item);
+    static ScriptInteger SetSliderLevel(void* menu, ScriptText page, ScriptText item, ScriptNumber level);
+    // The creators: a widget that fails its creation is deleted and nil returned; a made one
+    // joins the end of the core's items.
+    static CItem* CreateVerticalSliderItem(ScriptText name, ScriptText sprite, ScriptNumber x, ScriptNumber y,
+                                           ScriptNumber width, ScriptNumber height);
+    static CItem* CreateSaveItem(ScriptText name, ScriptNumber x, ScriptNumber y);
+    // At the picture's natural size when width or height is 0.
+    static CItem* CreateJpegItem(ScriptText name, ScriptText picture, ScriptNumber x, ScriptNumber y,
+                                 ScriptNumber width, ScriptNumber height);
+    static CItem* CreateTgaItem(ScriptText name, ScriptText picture, ScriptNumber x, ScriptNumber y, ScriptInteger red,
+                                ScriptInteger green, ScriptInteger blue);
+    // The items of the core and of the current scene. An item value that is no longer among
+    // them counts as no item.
+    static ScriptInteger DestroyItem(CItem* item);
+    static ScriptInteger DestroyItemByName(ScriptText name);
+    static ScriptInteger AddLstLine(ScriptText name, ScriptText line);
+    static ScriptInteger ClearLstLines(ScriptText name);
+    static ScriptInteger GetLstPos(ScriptText name);
+    static ScriptInteger SetLstPos(ScriptText name, ScriptInteger line);
+    static ScriptInteger SetColorTxtButtonItem(ScriptText name, ScriptInteger red1, ScriptInteger green1,
+                                               ScriptInteger blue1, ScriptInteger red2, ScriptInteger green2,
+                                               ScriptInteger blue2, ScriptInteger red3, ScriptInteger green3,
+                                               ScriptInteger blue3);
+    static ScriptInteger SetColorLinkTextItem(ScriptText name, ScriptInteger red1, ScriptInteger green1,
+                                              ScriptInteger blue1, ScriptInteger red2, ScriptInteger green2,
+                                              ScriptInteger blue2, ScriptInteger red3, ScriptInteger green3,
+                                              ScriptInteger blue3);
+    static ScriptInteger SetMemoSelectionLinkTextItem(ScriptText name, ScriptInteger keep);
+    static ScriptInteger SetScriptItem(ScriptText name, ScriptInteger handle);
+    static ScriptInteger SetVisibleItem(ScriptText name, ScriptInteger show);
+    static ScriptInteger SetVisibleItemCond(ScriptText name, ScriptInteger show);
+    static ScriptInteger IsVisibleItem(ScriptText name);
+    static ScriptInteger EnableItem(ScriptText name, ScriptInteger enable);
+    static void ShowItemGame();
+    // Nil for no item.
+    static ScriptOptionalString GetItemName(CItem* item);
+    static ScriptString GetWidgetItem(ScriptText area);
+
+    //-- Message boxes, masks and colour filters (ScriptFunctionMessageBox.cpp, MessageBox.pkg)
+    // -1, opening nothing, for a handle of -1 or no current interface; 0 is the interface's
+    // own script.
+    static ScriptInteger ShowMessageHBox(ScriptInteger handle, ScriptText sprite, ScriptInteger textId,
+                                         ScriptInteger flagOne, ScriptInteger flagTwo);
+    static ScriptInteger ShowMessageTBox(ScriptInteger handle, ScriptText sprite, ScriptText text,
+                                         ScriptInteger flagOne, ScriptInteger flagTwo);
+    static ScriptInteger CloseMessageBox();
+    static void CreateMask(ScriptText picture);
+    static void DestroyMask();
+    // Accepted and ignored: the game's own commands draw the filters.
+    static void CreateColorFilter(ScriptInteger red, ScriptInteger green, ScriptInteger blue);
+    static void DestroyColorFilter();
 };

@@ -1,0 +1,490 @@
+// The menus, pages and widgets family: the core's menu screen and its pages, and the items of
+// those pages, found through the menu's name or the menu object and then by page and name.
+
+#include "scriptapi/ScriptFunction.h"
+
+#include "core/Core.h"
+#include "core/ui/Interface.h"
+#include "core/ui/LayoutContainer.h"
+#include "core/world/Scene.h"
+#include "core/world/SpwItemBase.h"
+#include "ui/ButtonItem.h"
+#include "ui/LstBoxItem.h"
+#include "ui/JpegItem.h"
+#include "ui/LinkTextItem.h"
+#include "ui/Menu.h"
+#include "ui/Page.h"
+#include "ui/SaveItem.h"
+#include "ui/TgaItem.h"
+#include "ui/TxtItem.h"
+#include "ui/VerticalSliderItem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+CCore& Core() { return *CCore::GetInstance(); }
+
+// The core's own menu screen when menu is it; any other value is no menu.
+CMenu* OwnMenu(const void* menu)
+{
+    auto* own = dynamic_cast<CMenu*>(Core().GetMenuScreen());
+    return own && menu == own ? own : nullptr;
+}
+
+// The core's menu screen when its name is exactly name.
+CMenu* NamedMenu(const char* name)
+{
+    auto* own = dynamic_cast<CMenu*>(Core().GetMenuScreen());
+    return own && name && own->GetName() == name ? own : nullptr;
+}
+
+CPage* FindPage(CMenu* menu, const char* page) { return menu && page ? menu->FindPagePtr(page) : nullptr; }
+
+CItem* FindPageItem(CMenu* menu, const char* page, const char* item)
+{
+    CPage* found = FindPage(menu, page);
+    return found && item ? found->FindItemPtr(item) : nullptr;
+}
+
+// The item of a page of the named menu, when it is of class T.
+template <typename T>
+T* NamedMenuItem(const char* menu, const char* page, const char* item)
+{
+    return dynamic_cast<T*>(FindPageItem(NamedMenu(menu), page, item));
+}
+
+template <typename T>
+T* OwnMenuItem(const void* menu, const char* page, const char* item)
+{
+    return dynamic_cast<T*>(FindPageItem(OwnMenu(menu), page, item));
+}
+
+// The file of a small picture: the name without its last four characters, then "_S.jpg"; empty
+// for a name too short to have them.
+std::string SmallPicture(const char* picture)
+{
+    const std::size_t length = std::strlen(picture);
+    if (length < 4)
+        return {};
+    return std::string(picture, length - 4) + "_S.jpg";
+}
+
+// An ARGB colour of alpha 255 from the low eight bits of each component.
+std::uint32_t Colour(ScriptInteger red, ScriptInteger green, ScriptInteger blue)
+{
+    const auto low = [](ScriptInteger value) { return static_cast<std::uint32_t>(value) & 0xFFu; };
+    return 0xFF000000u | low(red) << 16 | low(green) << 8 | low(blue);
+}
+
+// The core item of that name in any capitals, when it is of class T.
+template <typename T>
+T* CoreItem(const char* name)
+{
+    return name ? dynamic_cast<T*>(Core().FindCoreItem(name)) : nullptr;
+}
+
+// The core's item of that name, else the current scene's.
+CItem* AnyItem(const char* name)
+{
+    if (!name)
+        return nullptr;
+    if (CItem* item = Core().FindCoreItem(name))
+        return item;
+    CScene* scene = Core().GetCurScenePtr();
+    return scene ? scene->FindItem(name) : nullptr;
+}
+
+template <typename List>
+bool Holds(const List& items, const CItem* item)
+{
+    return std::any_of(items.begin(), items.end(),
+                       [item](const auto& held) { return static_cast<const CItem*>(&*held) == item; });
+}
+
+// The item when it is still one of the core's or of the current scene's; a value whose item
+// was destroyed is none.
+CItem* LiveItem(CItem* item)
+{
+    if (!item)
+        return nullptr;
+    if (Holds(Core().GetCoreItems(), item))
+        return item;
+    const CScene* scene = Core().GetCurScenePtr();
+    if (!scene)
+        return nullptr;
+    const bool held = Holds(scene->Get3DItems(), item) || Holds(scene->GetSprites(), item) ||
+                      Holds(scene->GetOtherItems(), item) || scene->GetViewItem() == item;
+    return held ? item : nullptr;
+}
+
+// The made widget joins the core's items; one that failed its creation is deleted.
+template <typename T>
+CItem* Joined(std::unique_ptr<T> widget, bool created)
+{
+    if (!created || !Core().CreateItem(widget.get()))
+        return nullptr;
+    return widget.release();
+}
+
+} // namespace
+
+//------------------------------------------------------------------------------------------
+// The menu screen and its pages
+
+CMenu* CScriptFunction::GetMenuPtr() { return dynamic_cast<CMenu*>(Core().GetMenuScreen()); }
+
+ScriptInteger CScriptFunction::DisplayMenu(ScriptInteger show)
+{
+    Core().SetMenuScreenMode(show == 1);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::ActivatePage(void* menu, ScriptText page)
+{
+    CMenu* own = OwnMenu(menu);
+    return own && page && own->ActivePage(page) ? 0 : -1;
+}
+
+CPage* CScriptFunction::CreatePageMenu(void* menu, ScriptText page, ScriptText background, ScriptText buildScript,
+                                       ScriptText pageScript)
+{
+    CMenu* own = OwnMenu(menu);
+    // The menu refuses a name it has before it makes anything.
+    return own ? own->CreatePage(page, background, buildScript, pageScript) : nullptr;
+}
+
+ScriptInteger CScriptFunction::RefreshPage(void* menu, ScriptText page)
+{
+    CPage* found = FindPage(OwnMenu(menu), page);
+    if (!found)
+        return -1;
+    found->ReCreate();
+    return 0;
+}
+
+ScriptInteger CScriptFunction::ChangeScriptPage(void* menu, ScriptText page, ScriptText script)
+{
+    CMenu* own = OwnMenu(menu);
+    if (!own)
+        return -1;
+    if (page)
+        own->ChangeScriptPage(page, script);
+    return 0;
+}
+
+double CScriptFunction::GetScriptPage(void* menu, ScriptText page)
+{
+    CPage* found = FindPage(OwnMenu(menu), page);
+    return found ? static_cast<double>(found->GetScriptHandle()) : -1.0;
+}
+
+ScriptInteger CScriptFunction::AddItemMenu(CMenu* menu, ScriptText page, ScriptText item)
+{
+    CPage* found = FindPage(OwnMenu(menu), page);
+    if (!found || !item)
+        return -1;
+    return found->AddItem(item, Core().FindCoreItem(item)) ? 0 : -1;
+}
+
+ScriptInteger CScriptFunction::GetCurScript()
+{
+    CCore& core = Core();
+    if (core.GetCurModule() && core.GetCurInterface())
+        return static_cast<ScriptInteger>(core.GetCurInterface()->GetScriptHandle());
+    if (CMenuBase* menu = core.GetMenuScreen())
+        return static_cast<ScriptInteger>(menu->GetScriptHandle());
+    return -1;
+}
+
+ScriptString CScriptFunction::GetPuzzle()
+{
+    const CScriptObject* module = Core().GetCurModule();
+    return module ? module->GetName() : std::string();
+}
+
+//------------------------------------------------------------------------------------------
+// The items of pages
+
+ScriptInteger CScriptFunction::SetTxtTxtItem(ScriptText menu, ScriptText page, ScriptText item, ScriptText text)
+{
+    auto* found = NamedMenuItem<CTxtItem>(menu, page, item);
+    if (!found)
+        return -1;
+    found->SetText(text);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SetLinkTxtItem(ScriptText menu, ScriptText page, ScriptText item, ScriptText text)
+{
+    auto* found = NamedMenuItem<CLinkTextItem>(menu, page, item);
+    return found && found->SetLinkTxt(text, 3, 0) ? 0 : -1;
+}
+
+ScriptInteger CScriptFunction::EnableItemMenu(ScriptText menu, ScriptText page, ScriptText item, ScriptInteger enable)
+{
+    auto* found = NamedMenuItem<CItem>(menu, page, item);
+    if (!found)
+        return -1;
+    found->SetEnabled(enable == 1);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::ShowItemMenu(ScriptText menu, ScriptText page, ScriptText item, ScriptInteger show)
+{
+    auto* found = NamedMenuItem<CItem>(menu, page, item);
+    if (!found)
+        return -1;
+    found->SetVisible(show == 1);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::ChangeImageItem(ScriptText menu, ScriptText page, ScriptText item, ScriptText picture,
+                                               ScriptInteger small)
+{
+    auto* found = NamedMenuItem<CJpegItem>(menu, page, item);
+    if (!found || !picture)
+        return -1;
+    const std::string file = small == 1 ? SmallPicture(picture) : std::string(picture);
+    if (file.empty())
+        return -1;
+    const std::string name = found->GetName();
+    const float x = found->GetX();
+    const float y = found->GetY();
+    const float width = found->GetWidth();
+    const float height = found->GetHeight();
+    Tarnwel::CSurface* surface = Core().GetScreenSurface();
+    // The new picture must load before the shown one is let go.
+    CJpegItem trial;
+    if (!trial.Create(name.c_str(), file.c_str(), surface, x, y, width, height))
+        return -1;
+    trial.Reset();
+    found->Reset();
+    return found->Create(name.c_str(), file.c_str(), surface, x, y, width, height) ? 0 : -1;
+}
+
+ScriptInteger CScriptFunction::SetLinkTextLevel(void* menu, ScriptText page, ScriptText item, ScriptInteger level)
+{
+    auto* found = OwnMenuItem<CLinkTextItem>(menu, page, item);
+    if (!found)
+        return -1;
+    found->SetLevel(static_cast<float>(level));
+    return 0;
+}
+
+ScriptNumber CScriptFunction::GetSliderLevel(void* menu, ScriptText page, ScriptText item)
+{
+    auto* found = OwnMenuItem<CVerticalSliderItem>(menu, page, item);
+    return found ? found->GetLevel() : -1.0f;
+}
+
+ScriptInteger CScriptFunction::SetSliderLevel(void* menu, ScriptText page, ScriptText item, ScriptNumber level)
+{
+    auto* found = OwnMenuItem<CVerticalSliderItem>(menu, page, item);
+    if (!found)
+        return -1;
+    float clamped = level;
+    if (clamped < found->GetMinimum())
+        clamped = found->GetMinimum();
+    if (clamped > found->GetMaximum())
+        clamped = found->GetMaximum();
+    found->SetLevel(clamped);
+    if (found->IsNotifying())
+        found->Notify("Scroll", found->GetNotifyTarget(), 0);
+    return 0;
+}
+
+//------------------------------------------------------------------------------------------
+// The creators
+
+CItem* CScriptFunction::CreateVerticalSliderItem(ScriptText name, ScriptText sprite, ScriptNumber x, ScriptNumber y,
+                                                 ScriptNumber width, ScriptNumber height)
+{
+    auto slider = std::make_unique<CVerticalSliderItem>();
+    const bool created = name && sprite && slider->Create(name, sprite, x, y, width, height);
+    return Joined(std::move(slider), created);
+}
+
+CItem* CScriptFunction::CreateSaveItem(ScriptText name, ScriptNumber x, ScriptNumber y)
+{
+    auto slot = std::make_unique<CSaveItem>();
+    const bool created = name && slot->Create(name, x, y);
+    return Joined(std::move(slot), created);
+}
+
+CItem* CScriptFunction::CreateJpegItem(ScriptText name, ScriptText picture, ScriptNumber x, ScriptNumber y,
+                                       ScriptNumber width, ScriptNumber height)
+{
+    auto jpeg = std::make_unique<CJpegItem>();
+    Tarnwel::CSurface* surface = Core().GetScreenSurface();
+    bool created = false;
+    if (name && picture)
+        created = width == 0.0f || height == 0.0f ? jpeg->Create(name, picture, surface, x, y)
+                                                  : jpeg->Create(name, picture, surface, x, y, width, height);
+    return Joined(std::move(jpeg), created);
+}
+
+CItem* CScriptFunction::CreateTgaItem(ScriptText name, ScriptText picture, ScriptNumber x, ScriptNumber y,
+                                      ScriptInteger red, ScriptInteger green, ScriptInteger blue)
+{
+    auto tga = std::make_unique<CTgaItem>();
+    const std::uint32_t colour = Colour(red, green, blue);
+    const bool created = name && picture && tga->Create(name, picture, Core().GetScreenSurface(), x, y, &colour);
+    return Joined(std::move(tga), created);
+}
+
+//------------------------------------------------------------------------------------------
+// The items of the core and of the current scene
+
+ScriptInteger CScriptFunction::DestroyItem(CItem* item)
+{
+    CItem* live = LiveItem(item);
+    return live && Core().DestroyItem(live) ? 0 : -1;
+}
+
+ScriptInteger CScriptFunction::DestroyItemByName(ScriptText name)
+{
+    return name && Core().DestroyItemByName(name) ? 0 : -1;
+}
+
+ScriptInteger CScriptFunction::AddLstLine(ScriptText name, ScriptText line)
+{
+    auto* list = CoreItem<CLstBoxItem>(name);
+    return list ? list->AddString(line) : -1;
+}
+
+ScriptInteger CScriptFunction::ClearLstLines(ScriptText name)
+{
+    auto* list = CoreItem<CLstBoxItem>(name);
+    if (!list)
+        return -1;
+    list->Clear();
+    return 0;
+}
+
+ScriptInteger CScriptFunction::GetLstPos(ScriptText name)
+{
+    auto* list = CoreItem<CLstBoxItem>(name);
+    return list ? list->GetSelection() : -1;
+}
+
+ScriptInteger CScriptFunction::SetLstPos(ScriptText name, ScriptInteger line)
+{
+    auto* list = CoreItem<CLstBoxItem>(name);
+    if (!list)
+        return -1;
+    list->SetLstPos(line);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SetColorTxtButtonItem(ScriptText name, ScriptInteger red1, ScriptInteger green1,
+                                                     ScriptInteger blue1, ScriptInteger red2, ScriptInteger green2,
+                                                     ScriptInteger blue2, ScriptInteger red3, ScriptInteger green3,
+                                                     ScriptInteger blue3)
+{
+    auto* button = CoreItem<CButtonItem>(name);
+    if (!button)
+        return -1;
+    const std::uint32_t normal = Colour(red1, green1, blue1);
+    const std::uint32_t over = Colour(red2, green2, blue2);
+    const std::uint32_t disabled = Colour(red3, green3, blue3);
+    button->SetColor(&normal, &over, &disabled);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SetColorLinkTextItem(ScriptText name, ScriptInteger red1, ScriptInteger green1,
+                                                    ScriptInteger blue1, ScriptInteger red2, ScriptInteger green2,
+                                                    ScriptInteger blue2, ScriptInteger red3, ScriptInteger green3,
+                                                    ScriptInteger blue3)
+{
+    auto* text = CoreItem<CLinkTextItem>(name);
+    if (!text)
+        return -1;
+    const std::uint32_t plain = Colour(red1, green1, blue1);
+    const std::uint32_t link = Colour(red2, green2, blue2);
+    const std::uint32_t hover = Colour(red3, green3, blue3);
+    text->SetColor(&plain, &link, &hover, 0);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SetMemoSelectionLinkTextItem(ScriptText name, ScriptInteger keep)
+{
+    auto* text = CoreItem<CLinkTextItem>(name);
+    if (!text)
+        return -1;
+    text->SetMemoSelection(keep != 0);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SetScriptItem(ScriptText name, ScriptInteger handle)
+{
+    auto* item = CoreItem<CItem>(name);
+    if (!item)
+        return -1;
+    item->SetScriptItem(static_cast<std::uint32_t>(handle));
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SetVisibleItem(ScriptText name, ScriptInteger show)
+{
+    CItem* item = AnyItem(name);
+    if (!item)
+        return -1;
+    item->SetVisible(show != 0);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SetVisibleItemCond(ScriptText name, ScriptInteger show)
+{
+    CItem* item = AnyItem(name);
+    if (!item)
+        return -1;
+    if (item->IsVisible() != (show != 0))
+        item->SetVisible(show != 0);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::IsVisibleItem(ScriptText name)
+{
+    CItem* item = AnyItem(name);
+    if (!item)
+        return -1;
+    return item->IsVisible() ? 1 : 0;
+}
+
+ScriptInteger CScriptFunction::EnableItem(ScriptText name, ScriptInteger enable)
+{
+    CItem* item = AnyItem(name);
+    if (!item)
+        return -1;
+    item->SetEnabled(enable == 1);
+    return 0;
+}
+
+void CScriptFunction::ShowItemGame() {}
+
+ScriptOptionalString CScriptFunction::GetItemName(CItem* item)
+{
+    CItem* live = LiveItem(item);
+    if (!live)
+        return std::nullopt;
+    return live->GetName();
+}
+
+ScriptString CScriptFunction::GetWidgetItem(ScriptText area)
+{
+    CInterface* ui = Core().GetCurInterface();
+    CLayoutContainer* root = ui ? ui->GetRoot() : nullptr;
+    if (!root || !area)
+        return {};
+    // Only the root's own children, by their exact name.
+    for (std::size_t i = 0; i < root->GetChildCount(); ++i) {
+        const CLayoutArea* child = root->GetChild(i);
+        if (child->GetName() == area)
+            return child->item ? child->item->GetName() : std::string();
+    }
+    return {};
+}
