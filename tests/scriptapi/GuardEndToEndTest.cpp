@@ -141,7 +141,14 @@ protected:
     GuardEndToEndTest()
     {
         UsePanoramasAndSprites();
-        RegisterWidgetServices(CCoreServices::Get());
+        // The program's widgets, but the frame tests' recording menu screen and video item,
+        // which the movie test reads.
+        CCoreServices& services = CCoreServices::Get();
+        const auto newMenu = services.newMenu;
+        const auto newVideoItem = services.newVideoItem;
+        RegisterWidgetServices(services);
+        services.newMenu = newMenu;
+        services.newVideoItem = newVideoItem;
         CScriptManager::SetApi(Api);
     }
     ~GuardEndToEndTest() override

@@ -2,6 +2,7 @@
 // trees grown from a scene's hierarchy.
 
 #include "ModelFixtures.h"
+#include "support/DisplayModule.h"
 #include "world3d/WorldScene.h"
 #include "world3d/WorldTexture.h"
 
@@ -62,6 +63,8 @@ TEST(WorldTexture, ACopyKeepsNameAndWordButNoPicture)
 
 TEST(WorldScene, ADrawMeshBindsOneMaterialPointerPerNameNullWhenMissing)
 {
+    // Building the draw mesh makes its vertex buffers.
+    InitializeDisplayOnce();
     const CDbScene scene = ParsedScene("mesh M\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 1 1 0\n"
                                        "face 0 1 2 Wood\nface 1 3 2 Glass\nface 0 2 3 Wood\n");
     std::map<std::string, CMaterial> materials;
