@@ -85,6 +85,13 @@ protected:
         SoundTestLibrary::TearDown();
     }
 
+    // The player's reader thread reads its movie from memory: a test's closer, made right after
+    // the movie, stops the player before the movie goes, even when an assertion ends the test.
+    struct PlayerCloser {
+        QmvPlayer& player;
+        ~PlayerCloser() { player.Close(); }
+    };
+
     // Opens in BGRA, watches the frames, and plays with sound through waveOut.
     void Play(const MemoryMovie& movie, bool loop = false)
     {
@@ -163,6 +170,7 @@ TEST_F(QmvDecodeTest, PicturesFromMpeg4BeforeJpegAndOfTheirOwnSize)
         chunks.push_back({"JP", 0, frame == 4 ? small : red, false});
         return chunks;
     }));
+    const PlayerCloser closer{m_player};
     ASSERT_EQ(m_player.Open(movie.Name(), 1), 0);
     m_event = m_player.GetFrameEvent();
     ASSERT_TRUE(m_player.SetDataCallback(&Decoded::OnChunk, &m_decoded));
@@ -198,6 +206,7 @@ TEST_F(QmvDecodeTest, Mpeg4PicturesOfAnotherSizeAreRefusedAndTheMovieGoesOn)
     MemoryMovie movie(Movie(3, false, [&](int frame) {
         return std::vector<QmvWriterChunk>{{"XV", 0, mpeg4[std::size_t(frame)], false}};
     }));
+    const PlayerCloser closer{m_player};
     for (const int format : {0, 1}) {
         SCOPED_TRACE(format);
         m_decoded.frames.clear();
@@ -228,6 +237,7 @@ TEST_F(QmvDecodeTest, AdpcmSoundRunsAheadAndAMissingChunkIsSilence)
             chunks.push_back({"AA", 0, sound[std::size_t(frame)], false});
         return chunks;
     }));
+    const PlayerCloser closer{m_player};
     Play(movie);
     ASSERT_NE(m_player.GetWaveOut(), nullptr);
     const std::vector<int> middles = MixBuffers(50);
@@ -253,6 +263,7 @@ TEST_F(QmvDecodeTest, LoopingAdpcmReplaysThePreRollAtTheEndOfEachPass)
     MemoryMovie movie(Movie(100, true, [&](int frame) {
         return std::vector<QmvWriterChunk>{{"JP", 0, picture, false}, {"AA", 0, sound[std::size_t(frame)], false}};
     }));
+    const PlayerCloser closer{m_player};
     Play(movie, true);
     // Frames 69 to 99 replay the saved frames 0 to 30 (buffers 100 to 130), frame 0 of the
     // next pass the saved frame 31, then frame 1's chunk frame 32 again: the sound loops.
@@ -279,6 +290,7 @@ TEST_F(QmvDecodeTest, LoopingVorbisReplaysItsSoundFromTheStart)
             chunks.push_back({"OG", 0, sound[std::size_t(frame)], false});
         return chunks;
     }));
+    const PlayerCloser closer{m_player};
     Play(movie, true);
     std::vector<std::vector<std::int16_t>> buffers;
     for (int step = 0; step < 80; ++step) {
