@@ -386,6 +386,18 @@ void Frame(Draw draw)
     CDisplay::EndScene();
 }
 
+// The renderer's share of a frame around its draws: the camera and the one light set, the draw
+// list emptied before and drawn after.
+void RenderWith(CModelRenderer& renderer, auto& camera, auto& light, auto draw)
+{
+    renderer.SetCamera(&camera);
+    renderer.AddLight(&light);
+    renderer.ResetDrawList();
+    draw();
+    renderer.FlushDrawList();
+    renderer.ClearLights();
+}
+
 CMatrix WorldOf(CTransform& t)
 {
     t.UpdateWorld();
@@ -435,12 +447,7 @@ void DrawLayerWithTheRenderer(benchmark::State& state)
     RenderSetup& s = RenderSetup::Get();
     for (auto _ : state)
         Frame([&] {
-            s.renderer.SetCamera(&s.camera);
-            s.renderer.AddLight(&s.light);
-            s.renderer.ResetDrawList();
-            s.renderer.DrawNodes(s.layer.visibleTree, true);
-            s.renderer.FlushDrawList();
-            s.renderer.ClearLights();
+            RenderWith(s.renderer, s.camera, s.light, [&] { s.renderer.DrawNodes(s.layer.visibleTree, true); });
         });
     if ((BackBufferPixel(32, 24) & 0xFFFFFF) == 0)
         state.SkipWithError("the layer was not drawn");
@@ -481,12 +488,8 @@ void DrawCharacterWithTheRenderer(benchmark::State& state)
     RenderSetup& s = RenderSetup::Get();
     for (auto _ : state)
         Frame([&] {
-            s.renderer.SetCamera(&s.camera);
-            s.renderer.AddLight(&s.light);
-            s.renderer.ResetDrawList();
-            s.renderer.DrawSkinnedNodes(&s.character.skeletonTree, s.character.visibleTree);
-            s.renderer.FlushDrawList();
-            s.renderer.ClearLights();
+            RenderWith(s.renderer, s.camera, s.light,
+                       [&] { s.renderer.DrawSkinnedNodes(&s.character.skeletonTree, s.character.visibleTree); });
         });
     if ((BackBufferPixel(32, 24) & 0xFFFFFF) == 0)
         state.SkipWithError("the character was not drawn");
@@ -604,12 +607,7 @@ void DrawLitFoggedSheetWithTheRenderer(benchmark::State& state)
             CRenderState::EnableFog(true);
             CRenderState::SetFogColor(CVector4(0.5f, 0.56f, 0.63f, 1.0f));
             CRenderState::SetFog(2, 2.0f, 6.0f, 0.66f);
-            renderer.SetCamera(&camera);
-            renderer.AddLight(&light);
-            renderer.ResetDrawList();
-            renderer.DrawNodes(sheet.visibleTree, true);
-            renderer.FlushDrawList();
-            renderer.ClearLights();
+            RenderWith(renderer, camera, light, [&] { renderer.DrawNodes(sheet.visibleTree, true); });
             CRenderState::Pop();
             CDisplay::EndScene();
         };

@@ -19,13 +19,6 @@ namespace {
 
 CCore& Core() { return *CCore::GetInstance(); }
 
-// The current scene's item of that name; null for nil, no current scene or no such item.
-CItem* CurrentSceneItem(const char* name)
-{
-    CScene* scene = Core().GetCurScenePtr();
-    return scene && name ? scene->FindItem(name) : nullptr;
-}
-
 // The current scene's sprite character of that name; an item of another kind is none.
 CSpwItem* CurrentSprite(const char* name) { return dynamic_cast<CSpwItem*>(CurrentSceneItem(name)); }
 

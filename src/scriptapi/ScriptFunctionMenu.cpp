@@ -8,6 +8,7 @@
 #include "core/ui/LayoutContainer.h"
 #include "core/world/Scene.h"
 #include "core/world/SpwItemBase.h"
+#include "scriptapi/ScriptOwner.h"
 #include "ui/ButtonItem.h"
 #include "ui/LstBoxItem.h"
 #include "ui/JpegItem.h"
@@ -94,8 +95,7 @@ CItem* AnyItem(const char* name)
         return nullptr;
     if (CItem* item = Core().FindCoreItem(name))
         return item;
-    CScene* scene = Core().GetCurScenePtr();
-    return scene ? scene->FindItem(name) : nullptr;
+    return CurrentSceneItem(name);
 }
 
 template <typename List>
