@@ -5,6 +5,8 @@
 // the virtual protocol through which interfaces and scenes drive items of any class. Beside
 // it: the item loaders by class name, which read the scene items of level files.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -132,6 +134,13 @@ public:
     bool IsEnabled() const { return m_enabled; }
     bool IsNotifying() const { return m_notify; }
     std::uint32_t GetNotifyTarget() const { return m_notifyTarget; }
+    // The localized description ids that scripts give an object: 0 its name, 1 its
+    // description, 2 a third text; -1 for none.
+    std::int32_t GetDescriptionId(std::size_t which) const { return which < 3 ? m_descriptionIds[which] : -1; }
+    void SetDescriptionIds(std::int32_t name, std::int32_t description, std::int32_t third)
+    {
+        m_descriptionIds = {name, description, third};
+    }
     // Left, right, top, bottom.
     float GetLeft() const { return m_left; }
     float GetRight() const { return m_right; }
@@ -193,5 +202,6 @@ private:
     bool m_notify = false;
     std::uint32_t m_scriptHandle = NoScript;
     std::uint32_t m_notifyTarget = 0;
+    std::array<std::int32_t, 3> m_descriptionIds{-1, -1, -1};
     std::uint32_t m_kind;
 };
