@@ -4,15 +4,27 @@
 
 #include "game/interface/BandFolder.h"
 
+#include "app/PanoramaServices.h"
+#include "app/SpriteServices.h"
+#include "base/ByteWriter.h"
+#include "core/CoreServices.h"
+#include "core/world/Decor.h"
 #include "core/world/Scene.h"
+#include "foundation/Transform.h"
 #include "game/interface/DialogArea.h"
 #include "game/interface/InfoObjArea.h"
 #include "game/inventory/Inventory.h"
+#include "items/SpwItem.h"
+#include "items/WarpItem.h"
+#include "levelpack/SpwRecordWriter.h"
+#include "levelpack/WarpRecordWriter.h"
+#include "support/GreyFace.h"
 #include "ui/SprItem.h"
 #include "ui/TxtItem.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -367,6 +379,95 @@ TEST_F(GameInterfaceActionsTest, AFullInventorySaysSoAndKeepsTheHand)
     EXPECT_EQ(Band().GetDraggedItem(), CInventory::GetCursorSprite());
     // The scene hears only the interface's own notice: nothing came back.
     EXPECT_EQ(Events(), (Strings{"UndoDrag Lampe 0"}));
+}
+
+} // namespace
+
+namespace {
+
+// The game over a panorama scene "Landing" with the guard, a sprite character, whose place
+// the test sets.
+class GameLookAtTest : public GameInterfaceActionsTest {
+protected:
+    void Start()
+    {
+        CCoreServices& services = CCoreServices::Get();
+        RegisterPanoramaServices(services);
+        RegisterSpriteServices(services);
+        for (auto [name, slot] :
+             {std::pair{"CWarpItem", CCoreServices::WarpLoader}, std::pair{"CSpwItem", CCoreServices::SpwLoader}})
+            if (CItem::FindLoader(name))
+                services.loaders[slot] = nullptr;
+        GameInterfaceActionsTest::Start();
+        for (const char* code : {"ft", "bk", "up", "dn", "lf", "rt"})
+            Store(std::string("Warp\\c0") + code + "0000.tga", GreyFace());
+        StoreSprite("Spr\\guard.spr", NumberedImages(4));
+        Store("Scp\\Landing.scp", "LANDING = {}\nfunction LANDING.Initialize() end\n"
+                                  "function LANDING.UnInitialize() end\n");
+        LevelPack::Item pano{"pano", "CWarpItem", {}};
+        ByteWriter panoOut(pano.classRecord);
+        LevelPack::WriteWarpRecordBody(panoOut, "pano", "Warp\\c0zz0000.tga");
+        LevelPack::SpwAnimEntry idle;
+        idle.name = "Idle";
+        idle.isDefault = true;
+        idle.hasLoop = true;
+        idle.frames = {0, 0, 0, 3, -1, 0, 0};
+        const LevelPack::SpwRecord sprite{"guard", "Spr\\guard.spr", true, 8, {idle}, "Idle"};
+        LevelPack::Item guardItem{"guard", "CSpwItem", {}};
+        ByteWriter guardOut(guardItem.classRecord);
+        LevelPack::WriteSpwRecordBody(guardOut, sprite);
+        const LevelPack::Level level{
+            "Manor",
+            {{"Hall", {{CScene::TypeWarp, "Landing", "Scp\\Landing.scp", 1.0f, {pano, guardItem}, {}}}, {}, ""}}};
+        const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel(level);
+        Store("Lvl\\manor.lvl", std::string(bytes.begin(), bytes.end()));
+        game->PostLoadLevel("Lvl\\manor.lvl");
+        game->PostSetCurLevel("Manor", "Hall", "Landing", "");
+        Frame();
+        Frame();
+        scene = game->GetCurScenePtr();
+        ASSERT_NE(scene, nullptr);
+        guard = dynamic_cast<CSpwItem*>(scene->FindItem("guard"));
+        ASSERT_NE(guard, nullptr) << Log();
+    }
+    ~GameLookAtTest() override { CWarpItem::ReleaseFaces(); }
+
+    CScene* scene = nullptr;
+    CSpwItem* guard = nullptr;
+};
+
+TEST_F(GameLookAtTest, TheCameraTurnsToFaceTheCharacter)
+{
+    Start();
+    const C3DVector place(3.0f, -1.0f, 4.0f);
+    guard->GetTransform().SetPosition(CTransform::Root, place);
+    const CQuaternion own = guard->GetTransform().GetRotation(CTransform::Root);
+
+    Band().OnCommand("ImmediateLookAt", "guard");
+    const CViewDescription& target = Band().GetCameraTarget();
+    // The camera stays where the panorama's view is and looks along the way to the guard.
+    const C3DVector camera = scene->GetDecor()->SetWarpView().GetPosition(CTransform::Root);
+    EXPECT_NEAR(target.position.x, camera.x, 1e-5);
+    EXPECT_NEAR(target.position.z, camera.z, 1e-5);
+    EXPECT_NEAR(target.fieldOfView, 76.0f * 3.14159265f / 180.0f, 1e-5);
+    const CQuaternion facing(place - camera, C3DVector(0.0f, -1.0f, 0.0f));
+    const float dot = facing.x * target.rotation.x + facing.y * target.rotation.y + facing.z * target.rotation.z +
+                      facing.w * target.rotation.w;
+    EXPECT_NEAR(std::abs(dot), 1.0f, 1e-4);
+    CQuaternion shown;
+    scene->GetCameraRotation(shown);
+    const float shownDot = shown.x * facing.x + shown.y * facing.y + shown.z * facing.z + shown.w * facing.w;
+    EXPECT_NEAR(std::abs(shownDot), 1.0f, 1e-4);
+    // The guard himself does not turn.
+    const CQuaternion after = guard->GetTransform().GetRotation(CTransform::Root);
+    EXPECT_FLOAT_EQ(after.w, own.w);
+    EXPECT_FLOAT_EQ(after.y, own.y);
+
+    // Another name, and no name at all, change nothing.
+    for (const char* name : {"pano", "nobody", ""}) {
+        Band().OnCommand("LookAt", name);
+        EXPECT_FLOAT_EQ(Band().GetCameraTarget().rotation.w, target.rotation.w) << name;
+    }
 }
 
 } // namespace
