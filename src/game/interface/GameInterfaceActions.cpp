@@ -104,6 +104,7 @@ constexpr const char* ProgressSprite = "SprSablier";
 constexpr int ProgressCursor = 9;
 constexpr std::uint32_t LineColour = CGameInterface::White;
 constexpr std::uint32_t CentredLine = 2;
+constexpr float MinimumDistance = 1e-4f;
 constexpr float LookAtFieldOfView = std::numbers::pi_v<float> * 76.0f / 180.0f;
 
 // Outfit bits of nPortraitValdo.
@@ -349,6 +350,9 @@ void CGameInterface::LookAt(const char* name, bool smooth)
     // A copy: the character itself does not turn.
     CTransform frame(static_cast<CSpwItemBase*>(item)->GetTransform());
     const C3DVector direction = frame.GetPosition(CTransform::Root) - camera.GetPosition(CTransform::Root);
+    // A character where the camera stands gives no direction to turn to.
+    if (direction.LengthSquared() < MinimumDistance * MinimumDistance)
+        return;
     frame.SetRotation(CTransform::Root, CQuaternion(direction, C3DVector(0.0f, -1.0f, 0.0f)));
     m_cameraTarget.rotation = frame.GetRotation(CTransform::Root);
     m_cameraTarget.position = camera.GetPosition(CTransform::Root);

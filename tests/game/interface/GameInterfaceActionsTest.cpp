@@ -463,10 +463,13 @@ TEST_F(GameLookAtTest, TheCameraTurnsToFaceTheCharacter)
     EXPECT_FLOAT_EQ(after.w, own.w);
     EXPECT_FLOAT_EQ(after.y, own.y);
 
-    // Another name, and no name at all, change nothing.
-    for (const char* name : {"pano", "nobody", ""}) {
+    // Another name, no name at all, and a character where the camera stands change nothing.
+    const CQuaternion before = target.rotation;
+    guard->GetTransform().SetPosition(CTransform::Root, camera);
+    for (const char* name : {"pano", "nobody", "", "guard"}) {
         Band().OnCommand("LookAt", name);
-        EXPECT_FLOAT_EQ(Band().GetCameraTarget().rotation.w, target.rotation.w) << name;
+        EXPECT_FLOAT_EQ(Band().GetCameraTarget().rotation.w, before.w) << name;
+        EXPECT_FLOAT_EQ(Band().GetCameraTarget().rotation.y, before.y) << name;
     }
 }
 
