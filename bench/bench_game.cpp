@@ -342,41 +342,42 @@ struct ActionWord {
     const char* word;
     const char* arguments;
     const char* format; // the argument template, null for a word that reads none or a whole text
+    bool acts;          // lays out a text, changes the inventory or the band, or tells a script
 };
 
 // In the table's order, with arguments that leave the inventory as they found it.
 constexpr ActionWord ActionWords[] = {
-    {"DisplayTakenObject", "", nullptr},
-    {"LookAt", "guard", nullptr},
-    {"ImmediateLookAt", "guard", nullptr},
-    {"IsInQCM", "", nullptr},
-    {"SetProgressBarRange", "0 10", nullptr},
-    {"UpdateProgressBar", "", nullptr},
-    {"IsVoiceSilent", "", nullptr},
-    {"GetVoiceLevel", "", nullptr},
-    {"CloseProgressBar", "", nullptr},
-    {"DisplayDialog", "0", nullptr},
-    {"DisplayBackToGame", "0", nullptr},
-    {"DisplayText", "57 255 255 255 255", "%d %d %d %d %d"},
-    {"DisplayTextLua", "Une lanterne", nullptr},
-    {"ClearText", "", nullptr},
-    {"AddItemToInventoryNoDisplay", "Lampe", "%s"},
-    {"AddItemToInventory", "Or3", "%s"},
-    {"LeaveDraggedItem", "", nullptr},
-    {"RemItemFromInventory", "Lampe", "%s"},
-    {"SetObjInvInHand", "Pomme", "%s"},
-    {"SetObjInHand", "Pomme", "%s"},
-    {"CountInventoryItem", "Lampe", nullptr},
-    {"LinkItemToCursor", "-- x Nowhere", "%s %s %s"},
-    {"SetRetortTold", "R_Bench", nullptr},
-    {"HasRetortBeenTold", "R_Bench", nullptr},
-    {"IsValdoWearing", "MasqueApiculteur", "%s"},
-    {"DisplayAppeau", "0", nullptr},
-    {"WarpQuitButton", "0", nullptr},
-    {"IsCursorVisible", "", nullptr},
-    {"IsSoundPlaying", "MI_SndBack", nullptr},
-    {"SubtitleOn", "1", nullptr},
-    {"GetMouseVelocity", "", nullptr},
+    {"DisplayTakenObject", "", nullptr, true},
+    {"LookAt", "guard", nullptr, false},
+    {"ImmediateLookAt", "guard", nullptr, false},
+    {"IsInQCM", "", nullptr, false},
+    {"SetProgressBarRange", "0 10", nullptr, false},
+    {"UpdateProgressBar", "", nullptr, false},
+    {"IsVoiceSilent", "", nullptr, false},
+    {"GetVoiceLevel", "", nullptr, false},
+    {"CloseProgressBar", "", nullptr, false},
+    {"DisplayDialog", "0", nullptr, true},
+    {"DisplayBackToGame", "0", nullptr, true},
+    {"DisplayText", "57 255 255 255 255", "%d %d %d %d %d", true},
+    {"DisplayTextLua", "Une lanterne", nullptr, true},
+    {"ClearText", "", nullptr, true},
+    {"AddItemToInventoryNoDisplay", "Lampe", "%s", true},
+    {"AddItemToInventory", "Or3", "%s", true},
+    {"LeaveDraggedItem", "", nullptr, true},
+    {"RemItemFromInventory", "Lampe", "%s", true},
+    {"SetObjInvInHand", "Pomme", "%s", true},
+    {"SetObjInHand", "Pomme", "%s", true},
+    {"CountInventoryItem", "Lampe", nullptr, false},
+    {"LinkItemToCursor", "-- x Nowhere", "%s %s %s", false},
+    {"SetRetortTold", "R_Bench", nullptr, false},
+    {"HasRetortBeenTold", "R_Bench", nullptr, false},
+    {"IsValdoWearing", "MasqueApiculteur", "%s", false},
+    {"DisplayAppeau", "0", nullptr, false},
+    {"WarpQuitButton", "0", nullptr, false},
+    {"IsCursorVisible", "", nullptr, false},
+    {"IsSoundPlaying", "MI_SndBack", nullptr, true},
+    {"SubtitleOn", "1", nullptr, false},
+    {"GetMouseVelocity", "", nullptr, false},
 };
 
 void BM_ActionWords(benchmark::State& state)
@@ -385,10 +386,17 @@ void BM_ActionWords(benchmark::State& state)
     auto* band = started ? dynamic_cast<CGameInterface*>(started->GetMainInterface()) : nullptr;
     if (!band)
         return;
+    // Argument 1: only the words that answer or read without acting on the band or a script.
+    const bool answersOnly = state.range(0) == 1;
+    std::int64_t words = 0;
     for (auto _ : state)
-        for (const ActionWord& word : ActionWords)
+        for (const ActionWord& word : ActionWords) {
+            if (answersOnly && word.acts)
+                continue;
             benchmark::DoNotOptimize(band->OnCommand(word.word, word.arguments));
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(ActionWords)));
+            ++words;
+        }
+    state.SetItemsProcessed(words);
 }
 
 void BM_ActionTemplatesSscanf(benchmark::State& state)
@@ -425,5 +433,5 @@ BENCHMARK(BM_GetProfileVar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InventoryAddWorstWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InventoryCountFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapFind105)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ActionWords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActionWords)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ActionTemplatesSscanf)->Unit(benchmark::kMicrosecond);
