@@ -5,8 +5,6 @@
 // the virtual protocol through which interfaces and scenes drive items of any class. Beside
 // it: the item loaders by class name, which read the scene items of level files.
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -113,6 +111,16 @@ public:
     virtual void SetEnabled(bool enabled) { m_enabled = enabled; }
 
     void SetScriptItem(std::uint32_t handle) { m_scriptHandle = handle; }
+    // The localized description ids (short, long, third); -1 is none.
+    void SetTextIds(std::int32_t shortId, std::int32_t longId, std::int32_t thirdId)
+    {
+        m_shortTextId = shortId;
+        m_longTextId = longId;
+        m_thirdTextId = thirdId;
+    }
+    std::int32_t GetShortTextId() const { return m_shortTextId; }
+    std::int32_t GetLongTextId() const { return m_longTextId; }
+    std::int32_t GetThirdTextId() const { return m_thirdTextId; }
     std::uint32_t GetScriptItem() const { return m_scriptHandle; }
     void SetNotifyItem(bool on, std::uint32_t target)
     {
@@ -134,13 +142,6 @@ public:
     bool IsEnabled() const { return m_enabled; }
     bool IsNotifying() const { return m_notify; }
     std::uint32_t GetNotifyTarget() const { return m_notifyTarget; }
-    // The localized description ids that scripts give an object: 0 its name, 1 its
-    // description, 2 a third text; -1 for none.
-    std::int32_t GetDescriptionId(std::size_t which) const { return which < 3 ? m_descriptionIds[which] : -1; }
-    void SetDescriptionIds(std::int32_t name, std::int32_t description, std::int32_t third)
-    {
-        m_descriptionIds = {name, description, third};
-    }
     // Left, right, top, bottom.
     float GetLeft() const { return m_left; }
     float GetRight() const { return m_right; }
@@ -202,6 +203,8 @@ private:
     bool m_notify = false;
     std::uint32_t m_scriptHandle = NoScript;
     std::uint32_t m_notifyTarget = 0;
-    std::array<std::int32_t, 3> m_descriptionIds{-1, -1, -1};
+    std::int32_t m_shortTextId = -1;
+    std::int32_t m_longTextId = -1;
+    std::int32_t m_thirdTextId = -1;
     std::uint32_t m_kind;
 };

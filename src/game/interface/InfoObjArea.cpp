@@ -136,7 +136,7 @@ void CInfoObjArea::UpdateCaption()
     m_caption->SetVisible(false);
     if (!item || m_held)
         return;
-    const std::int32_t name = item->GetDescriptionId(0);
+    const std::int32_t name = item->GetShortTextId();
     const char* text = name == -1 ? "" : CCore::GetInstance()->GetStringManager().GetString(name);
     const std::string caption = std::string(text ? text : "") + " ";
     // Laid out again only when the object changes.

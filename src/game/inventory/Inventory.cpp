@@ -462,19 +462,19 @@ CItem* CInventory::ObjectItem(const char* name)
 std::int32_t CInventory::FindSlotChild(const char* name)
 {
     CItem* item = ObjectItem(name);
-    return item ? item->GetDescriptionId(0) : -1;
+    return item ? item->GetShortTextId() : -1;
 }
 
 std::int32_t CInventory::GetDescriptionTextId(const char* name)
 {
     CItem* item = ObjectItem(name);
-    return item ? item->GetDescriptionId(1) : -1;
+    return item ? item->GetLongTextId() : -1;
 }
 
 std::int32_t CInventory::GetThirdTextId(const char* name)
 {
     CItem* item = ObjectItem(name);
-    return item ? item->GetDescriptionId(2) : -1;
+    return item ? item->GetThirdTextId() : -1;
 }
 
 int CInventory::GetBonus()

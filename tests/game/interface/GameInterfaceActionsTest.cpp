@@ -310,7 +310,7 @@ TEST_F(GameInterfaceActionsTest, TheInventorysCallsReachTheScripts)
 {
     Start();
     CSprItem* lamp = CoreSprite("Lampe", "Spr\\five.spr");
-    lamp->SetDescriptionIds(501, 502, 503);
+    lamp->SetTextIds(501, 502, 503);
     ASSERT_TRUE(Band().AddItem(lamp));
     // The interface answers for its item only while the player carries it.
     EXPECT_EQ(Band().FindItem("Lampe"), nullptr);

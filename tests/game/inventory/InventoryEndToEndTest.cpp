@@ -155,7 +155,7 @@ protected:
     {
         auto sprite = std::make_unique<CSprItem>();
         ASSERT_TRUE(sprite->Create(name, file, -1, 0.0f, 0.0f, 1024, 768, false, 0)) << Log();
-        sprite->SetDescriptionIds(textId, -1, -1);
+        sprite->SetTextIds(textId, -1, -1);
         ASSERT_TRUE(game->CreateItem(sprite.release()));
     }
     CGameInterface& Band() const { return *dynamic_cast<CGameInterface*>(game->GetMainInterface()); }
