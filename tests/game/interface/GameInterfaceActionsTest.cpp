@@ -10,6 +10,8 @@
 #include "core/CoreServices.h"
 #include "core/world/Decor.h"
 #include "core/world/Scene.h"
+#include "display/surface/DirectDrawSurface.h"
+#include "display/surface/PixelFormat.h"
 #include "foundation/Transform.h"
 #include "game/interface/DialogArea.h"
 #include "game/interface/InfoObjArea.h"
@@ -355,6 +357,25 @@ TEST_F(GameInterfaceActionsTest, TheInventorysCallsReachTheScripts)
 
     EXPECT_EQ(Answer("RemItemFromInventory", "Lampe"), "1");
     EXPECT_EQ(Answer("CountInventoryItem", "Lampe"), "0");
+}
+
+TEST_F(GameInterfaceActionsTest, TheNotebookThumbnailIsGreyWholeUntilTheNotebookDraws)
+{
+    Start();
+    Tarnwel::CDirectDrawSurface* thumbnail = *CInventory::GetCarnetThumbnail();
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_EQ(thumbnail->width, 421u);
+    EXPECT_EQ(thumbnail->height, 293u);
+    EXPECT_EQ(thumbnail->format, game->GetScreenSurface()->format);
+    Tarnwel::CSurfaceLocks locks;
+    locks.Lock(thumbnail, Tarnwel::SurfaceLockRead);
+    ASSERT_NE(thumbnail->bits, nullptr);
+    const std::size_t bytes = GetPixelFormat(thumbnail->format).BytesPerPixel();
+    const auto* pixels = static_cast<const std::uint8_t*>(thumbnail->bits);
+    const std::size_t pitch = static_cast<std::size_t>(thumbnail->pitch) * bytes;
+    // The first bytes, and the last pixel of the last row.
+    for (const std::size_t at : {std::size_t{0}, std::size_t{254}, 292 * pitch + 420 * bytes})
+        EXPECT_EQ(pixels[at], 100) << at;
 }
 
 TEST_F(GameInterfaceActionsTest, AFullInventorySaysSoAndKeepsTheHand)
