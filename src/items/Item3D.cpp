@@ -120,6 +120,7 @@ CItem* C3DItem::Creater(void* params, CScene* scene)
         sounds->CreateSounds(bank);
         sounds->Set3DParams(bank);
     }
+    item->m_soundsCreated = true;
     return item.release();
 }
 
@@ -154,11 +155,11 @@ void C3DItem::Reinit()
 
 void C3DItem::Reset()
 {
-    if (!m_stateSounds)
-        return;
-    CSoundManagerEx* bank = SoundBank();
-    for (auto& [state, sounds] : *m_stateSounds)
-        sounds->DestroySounds(bank);
+    // Once: the scene resets its items before it deletes them, and deleting resets again.
+    if (m_stateSounds && m_soundsCreated)
+        for (auto& [state, sounds] : *m_stateSounds)
+            sounds->DestroySounds(SoundBank());
+    m_soundsCreated = false;
 }
 
 void C3DItem::SetStateSounds(C3DItemParams::StateSounds* sounds, CScene* scene)

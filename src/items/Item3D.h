@@ -18,14 +18,20 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CCamera;
 class CFixedView3DItem;
 class CItemSoundSet;
+struct CLight;
 class CLoader;
 class CModelRenderer;
 class CScene;
 class CSoundManagerEx;
+
+// The count strongest of lights at centre whose weight (their intensity there) is above 0.01,
+// strongest first, equal weights in the lights' order.
+std::vector<CLight*> StrongestLights(std::vector<CLight>& lights, const C3DVector& centre, std::size_t count);
 
 // A centre in world space and a radius.
 struct CBoundingSphere {
@@ -128,5 +134,6 @@ private:
     std::uint32_t m_shadowFlags = CastsShadow;
     CItemSoundSet* m_currentSoundSet = nullptr;
     C3DItemParams::StateSounds* m_stateSounds = nullptr;
+    bool m_soundsCreated = false;
     CScene* m_scene = nullptr;
 };

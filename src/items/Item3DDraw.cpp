@@ -81,14 +81,14 @@ void C3DItem::SetProjector(CCamera& frame)
     CRenderState::SetTexCoordGen(1, CameraSpacePosition);
 }
 
-void C3DItem::AddLights(CModelRenderer& renderer, const C3DVector& centre)
+std::vector<CLight*> StrongestLights(std::vector<CLight>& lights, const C3DVector& centre, std::size_t count)
 {
     struct Candidate {
         float weight;
         CLight* light;
     };
     std::vector<Candidate> candidates;
-    for (CLight& light : m_view->GetLights()) {
+    for (CLight& light : lights) {
         const float d = (WorldFrame(light.transform).position - centre).Length();
         const float weight = GetLightIntensity(light, d);
         if (weight > LeastLightWeight)
@@ -96,8 +96,16 @@ void C3DItem::AddLights(CModelRenderer& renderer, const C3DVector& centre)
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; });
-    for (std::size_t i = 0; i < std::min(ItemLights, candidates.size()); ++i)
-        renderer.AddLight(candidates[i].light);
+    std::vector<CLight*> strongest;
+    for (std::size_t i = 0; i < std::min(count, candidates.size()); ++i)
+        strongest.push_back(candidates[i].light);
+    return strongest;
+}
+
+void C3DItem::AddLights(CModelRenderer& renderer, const C3DVector& centre)
+{
+    for (CLight* light : StrongestLights(m_view->GetLights(), centre, ItemLights))
+        renderer.AddLight(light);
 }
 
 void C3DItem::SetFog()
