@@ -189,9 +189,11 @@ void CFixedView3DItem::RenderShadowMap(CCamera& shadow, C3DItem& item)
 {
     if (!m_shadowTexture)
         return;
+    CRenderState::Push(false);
+    // The texture's own viewport: the screen's would cover only its corner.
+    CRenderState::SetViewport(CClipRect{0, 0, ShadowSize - 1, ShadowSize - 1});
     SetTarget(m_shadowTexture);
     CDisplay::Clear(ClearColour, CColor(0u), 1.0f, 0);
-    CRenderState::Push(false);
     CRenderState::SetDepthTest(DepthOff);
     CRenderState::SetDepthWrite(false);
     CRenderState::EnableColor(true);
@@ -201,8 +203,8 @@ void CFixedView3DItem::RenderShadowMap(CCamera& shadow, C3DItem& item)
     m_renderer.SetCamera(&shadow);
     item.AddToDrawList(m_renderer);
     m_renderer.materialsOn = true;
-    CRenderState::Pop();
     SetTarget(nullptr);
+    CRenderState::Pop();
 }
 
 void CFixedView3DItem::ProjectShadow(CCamera& camera, CCamera& shadow, int intensity)
