@@ -11,6 +11,7 @@
 #include "support/BackBufferPixel.h"
 #include "support/DisplayModule.h"
 #include "world3d/ModelFixtures.h"
+#include "world3d/ModelRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,20 @@ TEST_F(FixedViewPassesTest, TheMirrorShowsReflectionsOnlyInsideItselfAndNotOfIte
         EXPECT_EQ(Pixel(c.x, 24) != Picture, c.reflected) << std::hex << Pixel(c.x, 24);
         EXPECT_EQ(Pixel(1, 1), Picture) << "the picture stays where nothing is reflected";
     }
+}
+
+TEST_F(FixedViewPassesTest, AnItemWithoutAViewDrawsWithoutLightsProjectorOrFog)
+{
+    View(SceneFile(Room("0").c_str()));
+    CCamera* eye = view->FindCamera("Eye");
+    ASSERT_NE(eye, nullptr);
+    Item("3 0 0").SetView(nullptr);
+    CModelRenderer renderer;
+    CDisplay::BeginScene();
+    CDisplay::Clear(3, CColor(0xFF000000 | Picture), 1.0f, 0);
+    item->Draw(renderer, *eye);
+    CDisplay::EndScene();
+    // 10 from the eye, 3 to the right.
+    EXPECT_NE(Pixel(49, 24), Picture);
+    EXPECT_EQ(Pixel(20, 24), Picture);
 }
