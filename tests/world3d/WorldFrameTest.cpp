@@ -4,9 +4,10 @@
 #include "support/LinkDouble.h"
 #include "world3d/3DWorld.h"
 
-#include "display/surface/BlitRows.h"
 #include "display/surface/PixelFormat.h"
 #include "display/surface/Surface.h"
+
+#include "support/ReducedTo565.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +50,6 @@ public:
     std::size_t bytes;
     std::vector<std::uint8_t> pixels;
 };
-
-// What a 32-bit picture looks like after the way into a 5-6-5 image and back.
-std::vector<std::uint8_t> ReducedTo565(const std::vector<std::uint8_t>& rows, DWORD width, DWORD height)
-{
-    std::vector<std::uint16_t> reduced(std::size_t(width) * height);
-    std::vector<std::uint8_t> back(rows.size());
-    BlitRows32To565Dither(rows.data(), reduced.data(), width, height, LONG(width));
-    BlitRows16To32(reduced.data(), back.data(), width, height, LONG(width));
-    return back;
-}
 
 struct WorldFrame : testing::Test {
     LinkDouble link;
