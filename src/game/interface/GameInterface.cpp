@@ -11,6 +11,7 @@
 #include "game/interface/FadeHelpers.h"
 #include "game/interface/InfoObjArea.h"
 #include "game/inventory/Inventory.h"
+#include "items/FixedView3DItem.h"
 #include "items/SpwItem.h"
 #include "items/WarpItem.h"
 #include "items/ZoneItem.h"
@@ -424,6 +425,9 @@ bool CGameInterface::AddItem(CItem* item)
 
 void CGameInterface::LockWorld()
 {
+    // The fixed views' clicks follow every lock and unlock, also a repeated one: they start
+    // off until the interface first unlocks the world.
+    CFixedView3DItem::EnableNotify(false);
     if (m_worldLocked)
         return;
     CWarpItem::LockWarp();
@@ -434,6 +438,7 @@ void CGameInterface::LockWorld()
 
 void CGameInterface::UnlockWorld()
 {
+    CFixedView3DItem::EnableNotify(true);
     if (!m_worldLocked)
         return;
     CWarpItem::UnlockWarp();
