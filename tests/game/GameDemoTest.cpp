@@ -28,6 +28,8 @@
 
 #include <SDL.h>
 #include "core/ui/LayoutContainer.h"
+#include "game/screens/comics/Comics.h"
+#include "game/screens/comics/ComicsInterface.h"
 #include "game/screens/msgbox/MsgBoxInterface.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
 #include "ui/ButtonItem2.h"
@@ -182,6 +184,23 @@ TEST(GameDemoTest, TheTitleMenusQuitButtonAsksThroughTheMessageBox)
         auto* button = static_cast<CButtonItem2*>(popup.GetButtonArea(i)->item);
         EXPECT_EQ(button->GetSprite()->GetFrameCount(), 16) << i;
     }
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// The comic of the stairs, described by its own script over the panels drawn for the demo.
+TEST(GameDemoTest, TheComicOfTheStairsHasItsThreePanelsTrackAndCaption)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    run.Pass();
+    run.game->OnCommand("PlayComics", "Scp\\StairsComic.scp");
+    run.Pass();
+    auto* comic = dynamic_cast<CComics*>(run.game->GetCurModule());
+    ASSERT_NE(comic, nullptr);
+    EXPECT_EQ(comic->GetSoundName(), "Snd\\Wind.wav");
+    EXPECT_EQ(comic->GetLine(2).kind, CComics::Caption);
+    ASSERT_NE(comic->GetInterface()->GetSprite(), nullptr);
+    EXPECT_EQ(comic->GetInterface()->GetSprite()->GetFrameCount(), 3);
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
