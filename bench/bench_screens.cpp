@@ -229,9 +229,9 @@ private:
         const std::vector<SprConv::SpriteFrame> button(16, Flat(96, 32, 0xFF604020u, true));
         StoreSprite("Spr/I_popup_oui.SPR", button);
         StoreSprite("Spr/I_popup_non.SPR", button);
-        for (const char* table : {"MSGBOX", "MSGBOXINTERFACE"})
-            m_folder.root.Write(std::string("Datas/CMN/CMN/Scp/") + (table[6] ? "MsgboxInterface" : "MsgBox") + ".scp",
-                                std::string(table) + " = {}\nfunction " + table + ".Initialize() return 1 end\n");
+        m_folder.root.Write("Datas/CMN/CMN/Scp/MsgBox.scp", "MSGBOX = {}\nfunction MSGBOX.Initialize() return 1 end\n");
+        m_folder.root.Write("Datas/CMN/CMN/Scp/MsgboxInterface.scp",
+                            "MSGBOXINTERFACE = {}\nfunction MSGBOXINTERFACE.Initialize() return 1 end\n");
     }
 
     CoreFolder m_folder;

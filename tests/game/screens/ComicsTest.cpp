@@ -5,6 +5,7 @@
 #include "ScreensFolder.h"
 
 #include "core/CoreCommand.h"
+#include "ui/Fader.h"
 #include "game/screens/comics/Comics.h"
 #include "game/screens/comics/ComicsInterface.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
@@ -214,6 +215,28 @@ TEST_F(ComicsTest, TheNewestPanelFadesInStepByStep)
     EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end()));
     EXPECT_LT(levels.front(), 5);
     EXPECT_EQ(levels.back(), CComicsInterface::Opaque);
+}
+
+// Made again in place (a reload), the interface starts with transition 32000 when the comic
+// clears the screen; its end starts transition 25.
+TEST_F(ComicsTest, AReloadedComicStartsWithItsTransitionAndItsEndWithAnother)
+{
+    Play(ComicScript(""));
+    ASSERT_FALSE(game->IsTransitionRunning());
+    Strip().Reload();
+    Frame();
+    ASSERT_TRUE(game->IsTransitionRunning());
+    EXPECT_EQ(dynamic_cast<CFader&>(*game->GetTransition()).GetDuration(), 700);
+    EXPECT_FALSE(Strip().IsPlaying());
+    for (int i = 0; i < 100 && game->IsTransitionRunning(); ++i)
+        Frame();
+    Frame();
+    EXPECT_TRUE(Strip().IsPlaying());
+    game->PostEndModule();
+    Frame();
+    ASSERT_TRUE(game->IsTransitionRunning());
+    EXPECT_EQ(dynamic_cast<CFader&>(*game->GetTransition()).GetDuration(), 350);
+    EXPECT_TRUE(game->GetCursorState().IsShown());
 }
 
 TEST_F(ComicsTest, TheComicsWordsDescribeTheCurrentComic)
