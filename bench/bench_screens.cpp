@@ -1,13 +1,24 @@
 // The page viewer: its command scanner over the 34 commands with typical arguments beside
 // sscanf of the same templates; showing a page of 30 items (texts, sprites, buttons) beside
 // building the same widgets in their areas directly; and one viewer frame of those items on a
-// 1024 x 768 software screen, drawing included.
+// 1024 x 768 software screen, drawing included. The comics screen's frame while a panel fades
+// in over three built-up panels beside painting the same panels directly; the message box's
+// frame with its veil beside one whole-screen rectangle and the popup's sprites painted
+// directly.
 
 #include "core/CoreFolder.h"
 
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
+#include "display/device/Display.h"
+#include "display/surface/ClipRect.h"
+#include "foundation/Color.h"
+#include "game/screens/comics/Comics.h"
+#include "game/screens/comics/ComicsInterface.h"
+#include "game/screens/msgbox/MsgBoxInterface.h"
+#include "game/screens/msgbox/MsgBoxModule.h"
 #include "game/screens/viewer/CommandScanner.h"
+#include "platform/win32/Time.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
 #include "sprconv/SpriteWriter.h"
 #include "ui/ButtonItem2.h"
@@ -179,6 +190,7 @@ public:
         m_folder.root.Write("Datas/CMN/CMN/spr/Look.spr", std::string(sprite.begin(), sprite.end()));
         m_folder.root.Write("Datas/CMN/CMN/Scp/Bench.scp",
                             "BENCH = {}\nfunction BENCH.Initialize() end\nfunction BENCH.UnInitialize() end\n");
+        StoreScreenFiles();
         m_ready = m_folder.Create() && !m_folder.core->IsHardwareRendering();
     }
     bool Ready() const { return m_ready; }
@@ -194,6 +206,34 @@ public:
     }
 
 private:
+    void StoreSprite(const std::string& name, const std::vector<SprConv::SpriteFrame>& images)
+    {
+        const std::vector<std::uint8_t> bytes = SprConv::BuildSprite(images);
+        m_folder.root.Write("Datas/CMN/CMN/" + name, std::string(bytes.begin(), bytes.end()));
+    }
+    static SprConv::SpriteFrame Flat(int width, int height, std::uint32_t colour, bool centred)
+    {
+        return {{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height), colour)},
+                centred ? -width / 2 : 0,
+                centred ? -height / 2 : 0};
+    }
+    // Four quarter-screen panels; the message box's background and its two 16-image buttons,
+    // centred on their points; the two screens' scripts.
+    void StoreScreenFiles()
+    {
+        std::vector<SprConv::SpriteFrame> panels;
+        for (const std::uint32_t colour : {0xFF804020u, 0xFF208040u, 0xFF402080u, 0xFF808020u})
+            panels.push_back(Flat(512, 384, colour, false));
+        StoreSprite("Spr/Panels.spr", panels);
+        StoreSprite("Spr/I_popup_fond.SPR", {Flat(320, 160, 0xFFC0A080u, true)});
+        const std::vector<SprConv::SpriteFrame> button(16, Flat(96, 32, 0xFF604020u, true));
+        StoreSprite("Spr/I_popup_oui.SPR", button);
+        StoreSprite("Spr/I_popup_non.SPR", button);
+        m_folder.root.Write("Datas/CMN/CMN/Scp/MsgBox.scp", "MSGBOX = {}\nfunction MSGBOX.Initialize() return 1 end\n");
+        m_folder.root.Write("Datas/CMN/CMN/Scp/MsgboxInterface.scp",
+                            "MSGBOXINTERFACE = {}\nfunction MSGBOXINTERFACE.Initialize() return 1 end\n");
+    }
+
     CoreFolder m_folder;
     bool m_ready = false;
 };
@@ -312,6 +352,147 @@ void ViewerFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ViewerScreen::Items);
 }
 
+// The test clock behind timeGetTime and Sleep while it lives.
+class FrozenClock {
+public:
+    FrozenClock()
+    {
+        m_clock.now = 1000;
+        SetTestClock(&m_clock);
+    }
+    ~FrozenClock() { SetTestClock(nullptr); }
+    FrozenClock(const FrozenClock&) = delete;
+    FrozenClock& operator=(const FrozenClock&) = delete;
+    void Advance(DWORD ms) { m_clock.now += ms; }
+
+private:
+    TestClock m_clock;
+};
+
+constexpr int ComicPanels = 4;
+constexpr LONG HalfFade = 16;
+
+// The comics frame: panels 0 to 2 built up, panel 3 half faded in, the screen cleared first.
+void ComicsFrame(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    CCore& core = screen.Core();
+    FrozenClock clock;
+    CComics comic;
+    comic.SetSpriteName("Spr\\Panels.spr");
+    {
+        CComicsInterface strip;
+        strip.SetOwner(&comic, nullptr);
+        core.SetCurInterface(&strip);
+        strip.Create("Scp\\Bench.scp");
+        strip.OnEndFrame(true);
+        strip.Update(0);
+        for (int click = 0; click < ComicPanels; ++click) {
+            core.GetPreviousMouseButtons() = CMouseButtons{};
+            core.GetMouseButtons() = CMouseButtons{true, false, false};
+            strip.Update(0);
+            core.GetMouseButtons() = CMouseButtons{};
+        }
+        // Ten steps of 100 ms: half way in.
+        for (int step = 0; step < 10; ++step) {
+            clock.Advance(100);
+            strip.Update(0);
+        }
+        if (strip.GetCurrentFrame() != ComicPanels - 1 || strip.GetFadeLevel() != HalfFade) {
+            state.SkipWithError("the comic is not where the benchmark wants it");
+        } else {
+            for (auto _ : state) {
+                strip.Draw();
+                benchmark::ClobberMemory();
+            }
+        }
+        core.SetCurInterface(core.GetMainInterface());
+    }
+    state.SetItemsProcessed(state.iterations() * ComicPanels);
+}
+
+// The yardstick: the screen cleared and the same four images painted through one sprite widget.
+void ComicPanelsPaintedDirectly(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    CCore& core = screen.Core();
+    CSprItem sprite;
+    sprite.Create("Panels", "Spr\\Panels.spr", 0, 0.5f, 0.5f, int(core.GetScreenWidth()), int(core.GetScreenHeight()),
+                  true, 0);
+    sprite.UseExportCoordinate(false);
+    for (auto _ : state) {
+        ClearScreen(CColor(0xFF000000u));
+        for (int i = 0; i < ComicPanels; ++i) {
+            sprite.SetTransparence(i == ComicPanels - 1 ? HalfFade : 31);
+            sprite.SetCurFrame(i);
+            sprite.OnPaint();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * ComicPanels);
+}
+
+// The message box's frame once it is open: the root, the veil, the popup again.
+void MsgBoxFrame(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    CCore& core = screen.Core();
+    FrozenClock clock;
+    {
+        CMsgBoxModule box;
+        box.SetParams(1, 1, -1, 1);
+        if (!box.Start()) {
+            state.SkipWithError("no message box");
+            return;
+        }
+        box.GetInterface()->Update(core.GetGameTime() + 600);
+        for (auto _ : state) {
+            box.GetInterface()->Draw();
+            benchmark::ClobberMemory();
+        }
+    }
+    core.SetCurInterface(core.GetMainInterface());
+}
+
+// The yardstick: one whole-screen rectangle of the veil's colour and the popup's three sprites.
+void VeilAndPopupSpritesDirectly(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    CCore& core = screen.Core();
+    const int width = int(core.GetScreenWidth());
+    const int height = int(core.GetScreenHeight());
+    CSprItem background;
+    background.Create("B", "Spr\\I_popup_fond.SPR", -1, 0.5f, 0.5f, width, height, true, 0);
+    CSprItem yes;
+    yes.Create("Y", "Spr\\I_popup_oui.SPR", -1, 0.4f, 0.58f, width, height, true, 0);
+    CSprItem no;
+    no.Create("N", "Spr\\I_popup_non.SPR", -1, 0.6f, 0.58f, width, height, true, 0);
+    const CClipRect whole(0, 0, width, height);
+    for (auto _ : state) {
+        core.DrawRect(core.GetScreenSurface(), whole, CMsgBoxInterface::VeilColour);
+        background.OnPaint();
+        yes.OnPaint();
+        no.OnPaint();
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
 BENCHMARK(CommandScanner);
@@ -319,3 +500,7 @@ BENCHMARK(CommandSscanf);
 BENCHMARK(ViewerDisplayPage);
 BENCHMARK(WidgetsBuiltDirectly);
 BENCHMARK(ViewerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ComicsFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ComicPanelsPaintedDirectly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MsgBoxFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VeilAndPopupSpritesDirectly)->Unit(benchmark::kMicrosecond);

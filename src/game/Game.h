@@ -14,7 +14,9 @@
 #include <memory>
 #include <string>
 
+class CComics;
 class CGameDialogManager;
+class CMsgBoxModule;
 class CMusicManager;
 struct _finddata_t;
 
@@ -69,6 +71,11 @@ public:
     // The module of the game's table for the name, posted to start at the next frame; null,
     // posting nothing, for a name outside the table or a module that cannot be made.
     CScriptObject* CreateModule(const char* name) override;
+    // The factory's "MsgBox" given the four text ids (-1 leaves a part out); null when the
+    // factory makes no message box.
+    CMsgBoxModule* ShowMsgBox(std::int32_t message, std::int32_t button1, std::int32_t button2, std::int32_t button3);
+    // The factory's "Comics" given the comic's name; null when the factory makes no comic.
+    CComics* PlayComics(const std::string& name);
     // The fader of the game's table for the number, in place of the one made before; null,
     // changing nothing, for a number outside the table and while the fade filter is on.
     IFader* CreateTransition(int number) override;

@@ -7,6 +7,7 @@
 #include "core/ArgumentScanner.h"
 #include "core/ui/Interface.h"
 #include "game/MusicManager.h"
+#include "game/screens/comics/Comics.h"
 #include "game/screens/older/JournalEntry.h"
 #include "items/ZoneItem.h"
 #include "platform/win32/Confine.h"
@@ -195,6 +196,42 @@ bool SplitProfileVar(std::string_view text, std::string& key, std::string& value
     return !value.empty() && key.size() <= MaxProfileKey && value.size() <= MaxProfileValue;
 }
 
+// One of the words that describe a comic, on the comic being started.
+void DescribeComic(CComics& comic, Word word, std::string_view text)
+{
+    CTemplateReader read(text);
+    switch (word) {
+    case Word::SetComicsName:
+        comic.SetSpriteName(read.Word());
+        break;
+    case Word::SetComicsSnd:
+        comic.SetSoundName(read.Word());
+        break;
+    case Word::SetComicsFrameTime: {
+        const std::int32_t frame = read.Number();
+        comic.SetFrameTime(frame, read.Number());
+        break;
+    }
+    case Word::SetComicsFrameText: {
+        const std::int32_t frame = read.Number();
+        const std::int32_t textId = read.Number();
+        comic.SetFrameDialog(frame, textId, CComics::KindOfWord(read.Word()));
+        break;
+    }
+    case Word::SetComicsClear:
+        comic.SetClear(read.Number() == 1);
+        break;
+    case Word::SetComicsColorTxt: {
+        const std::uint32_t red = read.Component();
+        const std::uint32_t green = read.Component();
+        comic.SetTextColour(0xFF000000u | red << 16 | green << 8 | read.Component());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 const char* CGame::OnCommand(const char* command, const char* arguments)
@@ -262,9 +299,14 @@ const char* CGame::OnCommand(const char* command, const char* arguments)
     case Word::FillJournal:
         ResetJournalEntries();
         break;
-    case Word::MsgBox:
-        // The message-box screen is not in the factory yet: the box is not shown.
+    case Word::MsgBox: {
+        CTemplateReader read(text);
+        const std::int32_t message = read.Number();
+        const std::int32_t button1 = read.Number();
+        const std::int32_t button2 = read.Number();
+        ShowMsgBox(message, button1, button2, read.Number());
         return Yes;
+    }
     case Word::MediaView:
         AddMediaToProfile(std::string(text));
         return Yes;
@@ -324,15 +366,21 @@ const char* CGame::OnCommand(const char* command, const char* arguments)
         // An empty text switches it on: only a '0' says off.
         s_versionDisplay = FirstOf(text) != '0';
         break;
-    // The comics and journal screens act on these when they are current; with no such
-    // screen in the program the words only go on.
+    case Word::PlayComics:
+        PlayComics(std::string(text));
+        break;
+    // The comics screen takes these while it is the current module; otherwise they only go on.
     case Word::SetComicsName:
     case Word::SetComicsFrameTime:
     case Word::SetComicsFrameText:
     case Word::SetComicsSnd:
-    case Word::PlayComics:
     case Word::SetComicsClear:
     case Word::SetComicsColorTxt:
+        if (auto* comic = dynamic_cast<CComics*>(GetCurModule()))
+            DescribeComic(*comic, found, text);
+        break;
+    // The journal screens act on these when they are current; with no such screen in the
+    // program the words only go on.
     case Word::JournalPrev:
     case Word::JournalNext:
     case Word::JournalEnd:

@@ -4,6 +4,8 @@
 #include "game/Game.h"
 
 #include "game/ModuleTable.h"
+#include "game/screens/comics/Comics.h"
+#include "game/screens/msgbox/MsgBoxModule.h"
 
 CScriptObject* CGame::CreateModule(const char* name)
 {
@@ -15,4 +17,20 @@ CScriptObject* CGame::CreateModule(const char* name)
         return nullptr;
     PostStartModule(module);
     return module;
+}
+
+CMsgBoxModule* CGame::ShowMsgBox(std::int32_t message, std::int32_t button1, std::int32_t button2, std::int32_t button3)
+{
+    auto* box = dynamic_cast<CMsgBoxModule*>(CreateModule("MsgBox"));
+    if (box)
+        box->SetParams(message, button1, button2, button3);
+    return box;
+}
+
+CComics* CGame::PlayComics(const std::string& name)
+{
+    auto* comic = dynamic_cast<CComics*>(CreateModule("Comics"));
+    if (comic)
+        comic->SetName(name);
+    return comic;
 }

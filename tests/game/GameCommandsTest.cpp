@@ -4,8 +4,11 @@
 
 #include "GameFolder.h"
 
+#include "core/CoreCommand.h"
 #include "core/ui/Interface.h"
 #include "game/MusicManager.h"
+#include "game/screens/comics/Comics.h"
+#include "game/screens/msgbox/MsgBoxModule.h"
 #include "game/screens/older/JournalEntry.h"
 #include "items/WarpItem.h"
 #include "sound/SoundFiles.h"
@@ -80,6 +83,20 @@ auto JournalSize(std::size_t size)
 auto MusicState(CMusicManager::State state)
 {
     return [state](TestGame& game) { EXPECT_EQ(game.GetMusicManager()->GetState(), state); };
+}
+
+// The last record of the core's queue starts a module of that class.
+auto PostedModule(std::string name)
+{
+    return [name](TestGame& game) {
+        ASSERT_FALSE(game.GetCommands().empty());
+        const CCoreCommand& posted = game.GetCommands().back();
+        EXPECT_EQ(posted.type, CCoreCommand::StartModule);
+        if (name == "Comics")
+            EXPECT_NE(dynamic_cast<CComics*>(posted.module.get()), nullptr);
+        else
+            EXPECT_NE(dynamic_cast<CMsgBoxModule*>(posted.module.get()), nullptr);
+    };
 }
 
 class GameCommands : public testing::Test, public GameFolder {
@@ -159,8 +176,9 @@ TEST_F(GameCommands, EachWordActsAndAnswersAsItsRowSays)
         // The screens the words act on are not current: they only go on.
         {"JournalNext", "", nullptr, nullptr},
         {"SetComicsFrameTime", "1 500", nullptr, nullptr},
-        {"PlayComics", "Comic1", nullptr, nullptr},
-        {"MsgBox", "10 185 186 -1", "1", nullptr},
+        // The comic and the box are posted to start at the next frame.
+        {"PlayComics", "Comic1", nullptr, PostedModule("Comics")},
+        {"MsgBox", "10 185 186 -1", "1", PostedModule("MsgBox")},
 
         // The music.
         {"SetMusicFadeOut", "1500", nullptr,

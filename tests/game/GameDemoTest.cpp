@@ -27,6 +27,14 @@
 #include "ui/JpegItem.h"
 
 #include <SDL.h>
+#include "core/ui/LayoutContainer.h"
+#include "game/screens/comics/Comics.h"
+#include "game/screens/comics/ComicsInterface.h"
+#include "game/screens/msgbox/MsgBoxInterface.h"
+#include "game/screens/msgbox/MsgBoxModule.h"
+#include "ui/ButtonItem2.h"
+#include "ui/SprItem.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -149,6 +157,50 @@ TEST(GameDemoTest, TheDemoStartsWithItsTitleAndRunsItsFirstScreen)
     EXPECT_TRUE(run.game->IsColorFilterOn());
     EXPECT_EQ(run.game->GetColorFilterColor().value, 0xFF180A00u);
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// The title menu's quit button asks its question through the message box, drawn for the demo.
+TEST(GameDemoTest, TheTitleMenusQuitButtonAsksThroughTheMessageBox)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    for (int i = 0; i < 5; ++i)
+        run.Pass();
+    run.game->GetScriptManager().ExecuteString("MENUS2INTERFACE.WidgetNotify('Quit', 'Clic', nil, '1')");
+    run.Pass();
+    run.Pass();
+    auto* box = dynamic_cast<CMsgBoxModule*>(run.game->GetCurModule());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetMessageId(), 403);
+    EXPECT_EQ(box->GetButtonId(0), 185);
+    EXPECT_EQ(box->GetButtonId(1), -1);
+    EXPECT_EQ(box->GetButtonId(2), 186);
+    CMsgBoxInterface& popup = *box->GetInterface();
+    EXPECT_EQ(run.game->GetCurInterface(), &popup);
+    auto* background = static_cast<CSprItem*>(popup.GetPopup()->item);
+    EXPECT_EQ(background->GetFrameCount(), 1);
+    for (int i : {0, 2}) {
+        auto* button = static_cast<CButtonItem2*>(popup.GetButtonArea(i)->item);
+        EXPECT_EQ(button->GetSprite()->GetFrameCount(), 16) << i;
+    }
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// The comic of the stairs, described by its own script over the panels drawn for the demo.
+TEST(GameDemoTest, TheComicOfTheStairsHasItsThreePanelsTrackAndCaption)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    run.Pass();
+    run.game->OnCommand("PlayComics", "Scp\\StairsComic.scp");
+    run.Pass();
+    auto* comic = dynamic_cast<CComics*>(run.game->GetCurModule());
+    ASSERT_NE(comic, nullptr);
+    EXPECT_EQ(comic->GetSoundName(), "Snd\\Wind.wav");
+    EXPECT_EQ(comic->GetLine(2).kind, CComics::Caption);
+    ASSERT_NE(comic->GetInterface()->GetSprite(), nullptr);
+    EXPECT_EQ(comic->GetInterface()->GetSprite()->GetFrameCount(), 3);
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+// What the game's small screen modules share: the interface that was current when the module
+// started, kept to be made current again when the module goes, and the hooks a module answers
+// with nothing. Passing a display reset on to the kept interface lets the screen below keep
+// being drawn under the module's own.
+
+#include "core/ui/Interface.h"
+
+#include <memory>
+
+class CScreenModule : public CScriptObject {
+public:
+    static constexpr float Depth = 100.0f;
+
+    CScreenModule() = default;
+    // Runs Destroy.
+    ~CScreenModule() override;
+
+    using CScriptObject::Create;
+    // The own interface goes, and the kept one is current again.
+    void Destroy() override;
+    void Update(std::uint32_t time) override { (void)time; }
+    void Draw() override {}
+    // Passed to the kept interface.
+    void Release() override;
+    void Refresh() override;
+    void ReCreate() override {}
+    bool PlayAnimSprite(const char* sprite, const char* animation, std::int32_t startFrame) override
+    {
+        (void)sprite;
+        (void)animation;
+        (void)startFrame;
+        return false;
+    }
+    std::int32_t StopAnimSprite(const char* sprite) override
+    {
+        (void)sprite;
+        return 0;
+    }
+    bool PauseAnimSprite(const char* sprite, bool pause) override
+    {
+        (void)sprite;
+        (void)pause;
+        return false;
+    }
+
+    CInterface* GetKeptInterface() const { return m_keptInterface; }
+
+protected:
+    // Keeps the core's current interface.
+    void KeepCurrentInterface();
+    // Takes the interface over and makes it the core's current one.
+    void MakeCurrent(std::unique_ptr<CInterface> interface);
+    CInterface* OwnInterface() const { return m_interface.get(); }
+
+private:
+    CInterface* m_keptInterface = nullptr;
+    std::unique_ptr<CInterface> m_interface;
+};
