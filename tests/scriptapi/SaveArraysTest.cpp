@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -64,6 +65,31 @@ TEST_F(SaveArrays, ACutSaveFailsItsRestore)
     EXPECT_EQ(RunLua("Keep = {} return QuickLoadSav()"), "-1");
     EXPECT_NE(TakeLog().find("Erreur ( CSaveManager \\ RestoreGame ) : Erreur lecture sauvegarde"), std::string::npos);
     EXPECT_EQ(RunLua("return next(Keep) == nil"), "true");
+}
+
+TEST_F(SaveArrays, ASavedTableTakesNoLibraryScriptTableOrFunction)
+{
+    // An entry named after the string library, then one after a function, each an empty table.
+    for (const std::string name : {"string", "Same", "SHOWN"}) {
+        ASSERT_EQ(RunLua("SHOWN = {Initialize = function() end}"), "nil");
+        const std::string length(1, char(name.size()));
+        const std::string bytes = "s" + length + std::string(3, '\0') + name + "tn" + std::string(4, '\0');
+        std::FILE* file = std::tmpfile();
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::rewind(file);
+        EXPECT_FALSE(Host().LoadGlobalArray(file)) << name;
+        std::fclose(file);
+    }
+    EXPECT_EQ(RunLua("return string.format('%d', 7) .. type(Same) .. type(SHOWN.Initialize)"), "7functionfunction");
+    // A data table is taken.
+    ASSERT_EQ(RunLua("Data = {old = 1}"), "nil");
+    const std::string bytes = "s" + std::string("\4\0\0\0", 4) + "Data" + "tn" + std::string(4, '\0');
+    std::FILE* file = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    EXPECT_TRUE(Host().LoadGlobalArray(file));
+    std::fclose(file);
+    EXPECT_EQ(RunLua("return next(Data) == nil"), "true");
 }
 
 } // namespace

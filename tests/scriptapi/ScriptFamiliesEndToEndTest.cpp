@@ -57,6 +57,7 @@ function LANDING.Initialize()
   Saved = QuickSaveSav()
 end
 function LANDING.UnInitialize() end
+function LANDING.SoundNotify(name) table.insert(Events, 'LANDING ' .. name) end
 function LANDING.ActionNotify(name, action, value, number)
   table.insert(Events, name .. ' ' .. action .. ' ' .. number)
   return 1
@@ -75,14 +76,24 @@ function BASE.Initialize()
 end
 )lua";
 
+// Ends its module from its update once told to.
 const char* const NotebookScript = R"lua(
 NOTEBOOK = {}
 function NOTEBOOK.Initialize() end
 function NOTEBOOK.Update(time)
-  StopPuzzleIm()
-  Ended = GetPuzzle()
+  if CloseNow then
+    StopPuzzleIm()
+    Ended = GetPuzzle()
+  end
   return 1
 end
+)lua";
+
+const char* const InterfaceScript = R"lua(
+INTERFACE = {}
+Events = Events or {}
+function INTERFACE.Initialize() end
+function INTERFACE.SoundNotify(name) table.insert(Events, 'INTERFACE ' .. name) end
 )lua";
 
 // The frame core with a module factory of one name.
@@ -121,7 +132,7 @@ protected:
         Set("bUseHardware", "0");
         Set("bUse32BitsScreen", "1");
         std::filesystem::create_directories(root.Path() + "/Users/Profile1");
-        Store("Scp\\Interface.scp", "INTERFACE = {}\nfunction INTERFACE.Initialize() end\n");
+        Store("Scp\\Interface.scp", InterfaceScript);
         Store("Scp\\Landing.scp", SavingSceneScript);
         Store("Scp\\Base.scp", BaseScript);
         Store("Scp\\Notebook.scp", NotebookScript);
@@ -235,6 +246,7 @@ TEST_F(ScriptFamiliesEndToEnd, AModuleOpensAtTheNextFrameAndItsScriptEndsItAtOnc
     ASSERT_NO_FATAL_FAILURE(StartFresh(false));
     EXPECT_EQ(Lua("StartPuzzle('Notebook')"), "0");
     EXPECT_EQ(frameCore->GetCurModule(), nullptr);
+    frameCore->GetScriptManager().ExecuteString("CloseNow = 1");
     g_calls.clear();
     Pass();
     // Opened at the start of the frame, updated in it: its script ended it there.
@@ -243,6 +255,24 @@ TEST_F(ScriptFamiliesEndToEnd, AModuleOpensAtTheNextFrameAndItsScriptEndsItAtOnc
     EXPECT_EQ(frameCore->GetCurModule(), nullptr);
     Pass();
     EXPECT_EQ(frameCore->GetCurScenePtr() != nullptr, true);
+}
+
+TEST_F(ScriptFamiliesEndToEnd, ADialogueLineGoesToTheSceneOnceTheOpenModuleIsEnding)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFresh(false));
+    ASSERT_EQ(Lua("StartPuzzle('Notebook')"), "0");
+    Pass();
+    ASSERT_NE(frameCore->GetCurModule(), nullptr);
+    // With the module open the interface's bank, which no script hears, so the interface's.
+    frameCore->GetScriptManager().ExecuteString("Events = {}");
+    EXPECT_EQ(Lua("PlayDialog('Guard', 0, -1, 255, 255, 255)"), "0");
+    EXPECT_EQ(Lua("table.concat(Events, ',')"), "INTERFACE -1");
+    // Once its end is posted, in the same frame, the active scene's, heard by its script.
+    frameCore->GetScriptManager().ExecuteString("Events = {} StopPuzzle()");
+    EXPECT_EQ(Lua("PlayDialog('Guard', 0, -1, 255, 255, 255)"), "0");
+    EXPECT_EQ(Lua("table.concat(Events, ',')"), "LANDING -1,INTERFACE -1");
+    Pass();
+    EXPECT_EQ(frameCore->GetCurModule(), nullptr);
 }
 
 } // namespace
