@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +47,12 @@ function All(...)
 end
 )lua";
 
+// The texts of the database script, with the one every test core loads first.
+const std::vector<StringTableEntry> BaseTexts = {
+    {1, "Bonjour", ""},      {100, "Manor", ""},  {101, "Hall", ""},    {102, "Garden", ""}, {103, "Stairs", ""},
+    {104, "Oak steps.", ""}, {105, "Carved", ""}, {106, "In 1820", ""}, {107, "Clock", ""},  {108, "It ticks.", ""},
+    {109, "Porch", ""},      {110, "Stone.", ""}, {111, "Attic", ""}};
+
 CPrintManagerBase* NewPrintManager() { return new CPrintManager; }
 
 class Database : public ScriptCore, public testing::Test {
@@ -51,19 +60,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(created) << TakeLog();
-        const std::vector<std::uint8_t> texts = WriteStringTable({{1, "Bonjour", ""},
-                                                                  {100, "Manor", ""},
-                                                                  {101, "Hall", ""},
-                                                                  {102, "Garden", ""},
-                                                                  {103, "Stairs", ""},
-                                                                  {104, "Oak steps.", ""},
-                                                                  {105, "Carved", ""},
-                                                                  {106, "In 1820", ""},
-                                                                  {107, "Clock", ""},
-                                                                  {108, "It ticks.", ""},
-                                                                  {109, "Porch", ""},
-                                                                  {110, "Stone.", ""},
-                                                                  {111, "Attic", ""}});
+        const std::vector<std::uint8_t> texts = WriteStringTable(BaseTexts);
         root.Write("Datas/CMN/CMN/Txt/Fendral.bin", std::string(texts.begin(), texts.end()));
         ASSERT_TRUE(core->GetStringManager().Load("Txt\\Fendral.bin"));
         root.Write("Datas/CMN/CMN/Scp/Base.scp", BaseScript);
@@ -170,6 +167,30 @@ TEST_F(Database, ThePrintManagerPrintsTheCardsPartsAndKeepsItsSettings)
            {"return GetQuality()", "-1"}});
     ASSERT_FALSE(spooler.documents.empty());
     EXPECT_EQ(spooler.documents.back().name, "PrintChapter");
+}
+
+// The demo's encyclopedia script over the demo's text database, both read from the source tree.
+TEST_F(Database, TheDemosEncyclopediaHoldsTheHallAndItsTwoCards)
+{
+    const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path() / "../../data";
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::vector<StringTableEntry> entries;
+    int badLine = 0;
+    ASSERT_TRUE(ParseStringTableSource(read(data / "Fendral.txt"), entries, badLine)) << badLine;
+    // The texts already loaded stay in the table.
+    entries.insert(entries.end(), BaseTexts.begin(), BaseTexts.end());
+    const std::vector<std::uint8_t> texts = WriteStringTable(entries);
+    root.Write("Datas/CMN/CMN/Txt/Fendral.bin", std::string(texts.begin(), texts.end()));
+    ASSERT_TRUE(core->GetStringManager().Load("Txt\\Fendral.bin"));
+    root.Write("Datas/CMN/CMN/Scp/Encyclopedia.scp", read(data / "CMN/CMN/Scp/Encyclopedia.scp"));
+    Check({{"return CreateDatabase('Scp\\\\Encyclopedia.scp')", "0"},
+           {"return All(SetCurChapter(0))", "1|@10[The hall]/|10"},
+           {"return All(SetCurSubChapter(1, 10))", "0|@100[The great stairs]/@101[The long-case clock]/"},
+           {"return select(3, GetCard(101))", "The long-case clock"},
+           {"return All(SetCurChapter(1))", "-1"}});
 }
 
 } // namespace
