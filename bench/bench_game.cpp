@@ -4,7 +4,9 @@
 // rectangles and one line of text), and the hooks at the start of a frame and while a video
 // plays with the music manager's update, two pieces crossing over; the game's command words
 // through CGame::OnCommand beside the same words through the core's handler alone and sscanf
-// of their argument templates, and one profile option read from a profile of 20 keys.
+// of their argument templates, and one profile option read from a profile of 20 keys; the
+// inventory's worst placement walk and a count over all its slots beside a map lookup among as
+// many names, and the in-game interface's action words beside sscanf of their templates.
 
 #include "game/GameFolder.h"
 
@@ -14,6 +16,8 @@
 #include "display/surface/Surface.h"
 #include "display/surface/SurfaceDraw.h"
 #include "game/MusicManager.h"
+#include "game/interface/GameInterface.h"
+#include "game/inventory/Inventory.h"
 #include "platform/d3d9/SoftDevice.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -279,6 +284,144 @@ void BM_GetProfileVar(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+//-- The inventory, alone: no interface to tell, no engine drag, no core items
+
+bool NoDrag() { return false; }
+CItem* NoItem(const char*) { return nullptr; }
+
+// Every slot but the last of tab 4 holds an object of its own name.
+void FillInventory(int filled)
+{
+    CInventory::SetLinks({&NoDrag, &NoItem});
+    CInventory::InitTools();
+    int index = 0;
+    for (int tab = 0; tab < CInventory::TabCount; ++tab)
+        for (int row = 0; row < CInventory::RowCount; ++row)
+            for (int column = 0; column < CInventory::ColumnCount; ++column)
+                if (index < filled)
+                    CInventory::GetTab(tab)[{column, row}] = CSlotEntry{"Obj" + std::to_string(index++), -1, 0, true};
+}
+
+// The walk from slot 0 that finds only the last slot free; the slot is emptied again in place.
+void BM_InventoryAddWorstWalk(benchmark::State& state)
+{
+    FillInventory(CInventory::SlotCount - 1);
+    CInventory::Tab& last = CInventory::GetTab(CInventory::TabCount - 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CInventory::AddItem("Lampe", -1));
+        last.erase({CInventory::ColumnCount - 1, CInventory::RowCount - 1});
+    }
+    state.SetItemsProcessed(state.iterations());
+    CInventory::SetLinks(CInventory::CoreLinks());
+}
+
+void BM_InventoryCountFull(benchmark::State& state)
+{
+    FillInventory(CInventory::SlotCount);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CInventory::Count("Obj104"));
+    state.SetItemsProcessed(state.iterations());
+    CInventory::SetLinks(CInventory::CoreLinks());
+}
+
+// What a name lookup among 105 names costs in a sorted map.
+void BM_MapFind105(benchmark::State& state)
+{
+    std::map<std::string, int> names;
+    for (int i = 0; i < CInventory::SlotCount; ++i)
+        names["Obj" + std::to_string(i)] = i;
+    const std::string wanted = "Obj104";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(names.find(wanted));
+    state.SetItemsProcessed(state.iterations());
+}
+
+//-- The in-game interface's action words
+
+struct ActionWord {
+    const char* word;
+    const char* arguments;
+    const char* format; // the argument template, null for a word that reads none or a whole text
+    bool acts;          // lays out a text, changes the inventory or the band, or tells a script
+};
+
+// In the table's order, with arguments that leave the inventory as they found it.
+constexpr ActionWord ActionWords[] = {
+    {"DisplayTakenObject", "", nullptr, true},
+    {"LookAt", "guard", nullptr, false},
+    {"ImmediateLookAt", "guard", nullptr, false},
+    {"IsInQCM", "", nullptr, false},
+    {"SetProgressBarRange", "0 10", nullptr, false},
+    {"UpdateProgressBar", "", nullptr, false},
+    {"IsVoiceSilent", "", nullptr, false},
+    {"GetVoiceLevel", "", nullptr, false},
+    {"CloseProgressBar", "", nullptr, false},
+    {"DisplayDialog", "0", nullptr, true},
+    {"DisplayBackToGame", "0", nullptr, true},
+    {"DisplayText", "57 255 255 255 255", "%d %d %d %d %d", true},
+    {"DisplayTextLua", "Une lanterne", nullptr, true},
+    {"ClearText", "", nullptr, true},
+    {"AddItemToInventoryNoDisplay", "Lampe", "%s", true},
+    {"AddItemToInventory", "Or3", "%s", true},
+    {"LeaveDraggedItem", "", nullptr, true},
+    {"RemItemFromInventory", "Lampe", "%s", true},
+    {"SetObjInvInHand", "Pomme", "%s", true},
+    {"SetObjInHand", "Pomme", "%s", true},
+    {"CountInventoryItem", "Lampe", nullptr, false},
+    {"LinkItemToCursor", "-- x Nowhere", "%s %s %s", false},
+    {"SetRetortTold", "R_Bench", nullptr, false},
+    {"HasRetortBeenTold", "R_Bench", nullptr, false},
+    {"IsValdoWearing", "MasqueApiculteur", "%s", false},
+    {"DisplayAppeau", "0", nullptr, false},
+    {"WarpQuitButton", "0", nullptr, false},
+    {"IsCursorVisible", "", nullptr, false},
+    {"IsSoundPlaying", "MI_SndBack", nullptr, true},
+    {"SubtitleOn", "1", nullptr, false},
+    {"GetMouseVelocity", "", nullptr, false},
+};
+
+void BM_ActionWords(benchmark::State& state)
+{
+    TestGame* started = BenchGame::Get(state);
+    auto* band = started ? dynamic_cast<CGameInterface*>(started->GetMainInterface()) : nullptr;
+    if (!band)
+        return;
+    // Argument 1: only the words that answer or read without acting on the band or a script.
+    const bool answersOnly = state.range(0) == 1;
+    std::int64_t words = 0;
+    for (auto _ : state)
+        for (const ActionWord& word : ActionWords) {
+            if (answersOnly && word.acts)
+                continue;
+            benchmark::DoNotOptimize(band->OnCommand(word.word, word.arguments));
+            ++words;
+        }
+    state.SetItemsProcessed(words);
+}
+
+void BM_ActionTemplatesSscanf(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const ActionWord& word : ActionWords) {
+            if (!word.format)
+                continue;
+            int numbers[5] = {};
+            char texts[3][260] = {};
+            const std::string_view format = word.format;
+            if (format == "%s")
+                std::sscanf(word.arguments, word.format, texts[0]);
+            else if (format == "%s %s %s")
+                std::sscanf(word.arguments, word.format, texts[0], texts[1], texts[2]);
+            else
+                std::sscanf(word.arguments, word.format, &numbers[0], &numbers[1], &numbers[2], &numbers[3],
+                            &numbers[4]);
+            benchmark::DoNotOptimize(numbers);
+            benchmark::DoNotOptimize(texts);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(ActionWords)));
+}
+
 } // namespace
 
 BENCHMARK(BM_EndOfFrameWithFilters)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
@@ -287,3 +430,8 @@ BENCHMARK(BM_GameFrameWork)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_CommandWords)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CommandTemplatesSscanf)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetProfileVar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InventoryAddWorstWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InventoryCountFull)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapFind105)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActionWords)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActionTemplatesSscanf)->Unit(benchmark::kMicrosecond);

@@ -3,8 +3,10 @@
 // registry; the click zones of a panorama scene missing the mouse, against their geometry
 // alone; one frame of the panorama's camera with its effects running; a sprite world's
 // frames drawn into the panorama's software faces, against the sprite library drawing
-// images of the same size into memory; and the hit test of a sprite-world character under
-// the mouse.
+// images of the same size into memory; the hit test of a sprite-world character under
+// the mouse; a fixed view's frame pick over a room of 5,000 triangles with the mouse moving,
+// against C3DModel::RayCast of the same segments alone; and the fixed view's LoadScene of
+// that room from a compressed archive member, against LoadDbScene of the same member alone.
 
 #include "base/ByteReader.h"
 #include "base/ByteWriter.h"
@@ -17,6 +19,9 @@
 #include "display/surface/PixelFormat.h"
 #include "foundation/Matrix3.h"
 #include "geometry/TriangleTests.h"
+#include "dbpack/DbDescription.h"
+#include "foundation/BFLoader.h"
+#include "items/FixedView3DItem.h"
 #include "items/SpwData.h"
 #include "items/SpwItem.h"
 #include "items/WarpItem.h"
@@ -24,6 +29,8 @@
 #include "levelpack/LevelWriter.h"
 #include "platform/spr/Spr.h"
 #include "sprconv/SpriteWriter.h"
+#include "support/DisplayModule.h"
+#include "world3d/DbScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -496,6 +503,136 @@ void BM_SprAffSameImagesYardstick(benchmark::State& state)
     CharacterPixels(state);
 }
 
+// A study of 50 by 50 squares (5,000 triangles) facing the eye 100 in front of it, wider
+// than its view, in a compressed member of an archive; the view made over it with its camera.
+class FixedViewRoom {
+public:
+    static constexpr int Cells = 50;
+    static constexpr const char* SceneFile = "rooms\\study.db";
+
+    FixedViewRoom()
+    {
+        InitializeDisplayOnce();
+        std::string pattern = (std::filesystem::temp_directory_path() / "fendral-bench-XXXXXX").string();
+        m_folder = ::mkdtemp(pattern.data());
+        const std::string data = m_folder + "/Datas/";
+        std::filesystem::create_directories(data + "CMN/CMN/INS");
+        std::filesystem::create_directories(data + "cd1");
+        CBigFileWriter writer;
+        writer.AddFile(SceneFile, RoomBytes(), CBigFileWriter::Storage::Compressed);
+        writer.Save(data + "cd1/cmn_cmn.bf");
+        std::ofstream(data + "CMN/CMN/INS/Install.ins") << "AddBigFile(\"cmn_cmn.bf\",0,1)\n"
+                                                           "AddFile(\"rooms\\study.db\",0,1)\n";
+        auto* core = new BenchCore(m_folder, false);
+        CCore::SetInstance(core);
+        CFileManager& files = core->GetFileManager();
+        files.SetVolumeCallback([](std::uint8_t, void*) { return false; }, nullptr);
+        files.SetDataPath(data.c_str());
+        files.LoadManifest("INS\\Install.ins");
+        view.LoadScene(SceneFile);
+        camera = view.FindCamera("Study");
+    }
+    ~FixedViewRoom()
+    {
+        CCore::SetInstance(nullptr);
+        std::filesystem::remove_all(m_folder);
+    }
+
+    // The mouse of frame i: sweeping the middle rows from left to right.
+    static std::pair<float, float> Mouse(std::int64_t i) { return {float(i % 640), float(200 + i % 80)}; }
+
+    CFixedView3DItem view;
+    CCamera* camera = nullptr;
+
+private:
+    static std::vector<std::uint8_t> RoomBytes()
+    {
+        std::string text = "mesh Wall\n";
+        for (int v = 0; v <= Cells; ++v)
+            for (int u = 0; u <= Cells; ++u)
+                text += "vertex " + std::to_string(6 * u - 150) + " " + std::to_string(4 * v - 100) + " 100\n";
+        for (int v = 0; v < Cells; ++v)
+            for (int u = 0; u < Cells; ++u) {
+                const int a = v * (Cells + 1) + u;
+                // Wound so that their fronts face the eye.
+                text += "face " + std::to_string(a) + " " + std::to_string(a + Cells + 2) + " " +
+                        std::to_string(a + 1) + " Plaster\n";
+                text += "face " + std::to_string(a) + " " + std::to_string(a + Cells + 1) + " " +
+                        std::to_string(a + Cells + 2) + " Plaster\n";
+            }
+        text += "material Plaster 0 FFFFFFFF 0 0 0 0 0 \"\"\n"
+                "node Wall \"\" Wall \"\" 0 0 0 0 0 0 0 1 1\n"
+                "camera Study 0 0 0 0 0 0 1 1.3264502 10 10000\n";
+        CDbScene scene;
+        std::string error;
+        DbPack::ParseDescription(text, scene, error);
+        return SaveDbFile(scene);
+    }
+
+    std::string m_folder;
+};
+
+void BM_FixedViewFramePick(benchmark::State& state)
+{
+    FixedViewRoom room;
+    std::int64_t frame = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const auto [x, y] = FixedViewRoom::Mouse(frame++);
+        const CPickResult pick = room.view.PickPoint(room.camera, x, y);
+        room.view.TakePick(pick);
+        hits += pick.hit;
+    }
+    if (hits != frame)
+        state.SkipWithError("a pick missed the wall");
+}
+
+// The same segments as the picks, cast over the view's model alone.
+void BM_FixedViewRayCastYardstick(benchmark::State& state)
+{
+    FixedViewRoom room;
+    CCamera& camera = *room.camera;
+    CTransform& frame = camera.GetTransform();
+    const auto toWorld = [&](const C3DVector& p) {
+        return frame.GetPosition(CTransform::Root) +
+               RotateVector(frame.GetRotation(CTransform::Root), p * frame.GetScale(CTransform::Root));
+    };
+    std::int64_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const auto [x, y] = FixedViewRoom::Mouse(i++);
+        const C3DVector a = toWorld(camera.Unproject({x, y, 1.0f / camera.GetNear()}));
+        const C3DVector b = toWorld(camera.Unproject({x, y, 1.0f / camera.GetFar()}));
+        CRayCastResult hit;
+        room.view.GetModel()->RayCast(hit, a, b, CFixedView3DItem::PickMargin);
+        hits += hit.node != nullptr;
+    }
+    if (hits != i)
+        state.SkipWithError("a segment missed the wall");
+}
+
+void BM_FixedViewLoadScene(benchmark::State& state)
+{
+    FixedViewRoom room;
+    for (auto _ : state)
+        room.view.LoadScene(FixedViewRoom::SceneFile);
+    if (!room.view.FindCamera("Study"))
+        state.SkipWithError("the room was not loaded");
+}
+
+void BM_FixedViewLoadDbSceneYardstick(benchmark::State& state)
+{
+    FixedViewRoom room;
+    CFileManager& files = CCore::GetInstance()->GetFileManager();
+    for (auto _ : state) {
+        std::istream* stream = files.OpenStream(FixedViewRoom::SceneFile, std::ios::in | std::ios::binary);
+        CDbScene scene;
+        scene.LoadDbScene(*stream);
+        files.CloseStream(stream);
+        benchmark::DoNotOptimize(scene.meshes.size());
+    }
+}
+
 BENCHMARK(BM_DispatchLooseFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardstickLooseFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DispatchArchiveMember)->Unit(benchmark::kMillisecond);
@@ -507,5 +644,10 @@ BENCHMARK(BM_WarpCameraFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpwDataDrawSoftware)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SprAffSameImagesYardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpwItemHitTest)->Unit(benchmark::kNanosecond);
+
+BENCHMARK(BM_FixedViewFramePick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FixedViewRayCastYardstick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FixedViewLoadScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedViewLoadDbSceneYardstick)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,11 +7,15 @@
 // triangles into the display's small target, each beside a plain loop that makes the same
 // render-state calls and draws for the same batches. A lit, fogged, textured sheet of 5,000
 // triangles filling a 1024 by 768 target on one core, drawn with DrawNodes under an
-// alpha-tested material, to set beside bench_scenes' BM_LitFoggedMesh.
+// alpha-tested material, to set beside bench_scenes' BM_LitFoggedMesh. A world frame's
+// BeginFrame and EndFrame on the software road at 1024 by 768 "x8r8g8b8" with no item,
+// beside BlitRows32To565Dither and BlitRows16To32 of the same frame alone; C3DWorld::Load of
+// the room with its textures from the same kind of archive.
 
 #include "support/ArchiveInstall.h"
 #include "support/BackBufferPixel.h"
 #include "support/CoreLinkDouble.h"
+#include "support/LinkDouble.h"
 #include "support/DisplayModule.h"
 #include "support/TempFolder.h"
 
@@ -19,6 +23,7 @@
 #include "dbpack/DbDescription.h"
 #include "pictures/TgaWriter.h"
 #include "world3d/3DModel.h"
+#include "world3d/3DWorld.h"
 #include "world3d/ModelRenderer.h"
 
 #include "display/device/Direct3DTexture.h"
@@ -26,6 +31,9 @@
 #include "display/device/RenderState.h"
 #include "display/image/ImageBuffer.h"
 #include "display/image/Tga.h"
+#include "display/surface/BlitRows.h"
+#include "display/surface/MemorySurface.h"
+#include "display/surface/PixelFormat.h"
 #include "foundation/BFLoader.h"
 #include "geometry/GeometryResults.h"
 #include "geometry/TriangleTests.h"
@@ -81,6 +89,17 @@ std::string Description()
     return text;
 }
 
+// A TGA of TextureSide by TextureSide random opaque pixels.
+std::vector<std::uint8_t> RandomTexture(std::mt19937& random)
+{
+    CTgaPicture picture;
+    picture.width = picture.height = TextureSide;
+    picture.pixelDepth = 24;
+    for (int i = 0; i < TextureSide * TextureSide; ++i)
+        picture.pixels.push_back(0xFF000000u | (random() & 0xFFFFFFu));
+    return WriteTgaFile(picture);
+}
+
 std::string TexturePath(int t) { return "rooms\\hall\\tex" + std::to_string(t) + ".tga"; }
 
 struct Setup {
@@ -96,12 +115,7 @@ struct Setup {
         members.push_back({"rooms\\hall\\hall.db", db.size()});
         std::mt19937 random(5);
         for (int t = 0; t < Textures; ++t) {
-            CTgaPicture picture;
-            picture.width = picture.height = TextureSide;
-            picture.pixelDepth = 24;
-            for (int i = 0; i < TextureSide * TextureSide; ++i)
-                picture.pixels.push_back(0xFF000000u | (random() & 0xFFFFFFu));
-            const std::vector<std::uint8_t> tga = WriteTgaFile(picture);
+            const std::vector<std::uint8_t> tga = RandomTexture(random);
             writer.AddFile(TexturePath(t), tga, CBigFileWriter::Storage::Compressed);
             members.push_back({TexturePath(t), tga.size()});
         }
@@ -630,5 +644,91 @@ void DrawLitFoggedSheetWithTheRenderer(benchmark::State& state)
     CRenderState::SetViewport(CClipRect{0, 0, 63, 47});
 }
 BENCHMARK(DrawLitFoggedSheetWithTheRenderer)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The world over a 1024 by 768 "x8r8g8b8" frame surface in memory, on the software road, its
+// files an archive of the room and its textures under "tga\\". Made after the model rows,
+// whose link it then replaces.
+struct WorldSetup {
+    static constexpr DWORD Width = 1024;
+    static constexpr DWORD Height = 768;
+
+    WorldSetup() : frame(Width, Height, PF_X8R8G8B8)
+    {
+        InitializeDisplayOnce();
+        CDbScene scene;
+        std::string error;
+        DbPack::ParseDescription(Description(), scene, error);
+        CBigFileWriter writer;
+        std::vector<std::string> names = {"rooms\\hall.db"};
+        writer.AddFile(names[0], SaveDbFile(scene), CBigFileWriter::Storage::Compressed);
+        std::mt19937 random(5);
+        for (int t = 0; t < Textures; ++t) {
+            names.push_back("tga\\tex" + std::to_string(t) + ".tga");
+            writer.AddFile(names.back(), RandomTexture(random), CBigFileWriter::Storage::Compressed);
+        }
+        WriteArchiveInstall(folder, writer, names);
+        OpenArchiveInstall(folder, link.files);
+        link.hardwareRendering = false;
+        link.screenSurface = &frame;
+        auto* pixels = static_cast<std::uint32_t*>(frame.bits);
+        for (std::size_t i = 0; i < std::size_t(Width) * Height; ++i)
+            pixels[i] = std::uint32_t(i * 2654435761u) & 0xFFFFFFu;
+        world.Initialize();
+    }
+    static WorldSetup& Get()
+    {
+        static WorldSetup setup;
+        return setup;
+    }
+
+    TempFolder folder;
+    LinkDouble link;
+    CMemorySurface frame;
+    C3DWorld world;
+};
+
+void WorldFrameOnTheSoftwareRoad(benchmark::State& state)
+{
+    C3DWorld& world = WorldSetup::Get().world;
+    for (auto _ : state) {
+        world.BeginFrame();
+        world.EndFrame();
+    }
+    benchmark::DoNotOptimize(WorldSetup::Get().frame.bits);
+}
+BENCHMARK(WorldFrameOnTheSoftwareRoad)->Unit(benchmark::kMillisecond);
+
+void FrameCopyConvertersAlone(benchmark::State& state)
+{
+    WorldSetup& setup = WorldSetup::Get();
+    std::vector<std::uint16_t> colour(std::size_t(WorldSetup::Width) * WorldSetup::Height);
+    for (auto _ : state) {
+        BlitRows32To565Dither(setup.frame.bits, colour.data(), WorldSetup::Width, WorldSetup::Height,
+                              LONG(WorldSetup::Width));
+        BlitRows16To32(colour.data(), setup.frame.bits, WorldSetup::Width, WorldSetup::Height, LONG(WorldSetup::Width));
+    }
+    benchmark::DoNotOptimize(colour.data());
+}
+BENCHMARK(FrameCopyConvertersAlone)->Unit(benchmark::kMillisecond);
+
+void LoadWorldSceneFromArchive(benchmark::State& state)
+{
+    WorldSetup::Get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<C3DWorld>();
+        state.ResumeTiming();
+        if (!world->Load("hall", "rooms\\hall.db"))
+            state.SkipWithError("the scene was not read");
+        state.PauseTiming();
+        if (world->GetTextures().size() != Textures || world->GetRenderMeshes().size() != Meshes ||
+            world->GetTextures().begin()->second.surface.width != TextureSide)
+            state.SkipWithError("the textures or meshes were not built");
+        world->Destroy();
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(LoadWorldSceneFromArchive)->Unit(benchmark::kMillisecond);
 
 } // namespace

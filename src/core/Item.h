@@ -111,6 +111,16 @@ public:
     virtual void SetEnabled(bool enabled) { m_enabled = enabled; }
 
     void SetScriptItem(std::uint32_t handle) { m_scriptHandle = handle; }
+    // The localized description ids (short, long, third); -1 is none.
+    void SetTextIds(std::int32_t shortId, std::int32_t longId, std::int32_t thirdId)
+    {
+        m_shortTextId = shortId;
+        m_longTextId = longId;
+        m_thirdTextId = thirdId;
+    }
+    std::int32_t GetShortTextId() const { return m_shortTextId; }
+    std::int32_t GetLongTextId() const { return m_longTextId; }
+    std::int32_t GetThirdTextId() const { return m_thirdTextId; }
     std::uint32_t GetScriptItem() const { return m_scriptHandle; }
     void SetNotifyItem(bool on, std::uint32_t target)
     {
@@ -193,5 +203,8 @@ private:
     bool m_notify = false;
     std::uint32_t m_scriptHandle = NoScript;
     std::uint32_t m_notifyTarget = 0;
+    std::int32_t m_shortTextId = -1;
+    std::int32_t m_longTextId = -1;
+    std::int32_t m_thirdTextId = -1;
     std::uint32_t m_kind;
 };

@@ -1,6 +1,7 @@
 #include "foundation/FileManager.h"
 
 #include "foundation/BigFile.h"
+#include "foundation/CatalogueKey.h"
 #include "foundation/CoreLink.h"
 #include "foundation/Path.h"
 #include "platform/win32/Confine.h"
@@ -283,7 +284,7 @@ bool CFileManager::AddFile(const char* name, unsigned volume, unsigned inArchive
     if (volume > 2 && volume != PatchVolume && volume != HardDiskVolume)
         return false;
     auto value = static_cast<std::uint8_t>(volume);
-    auto [found, added] = m_catalogue.try_emplace(ToLower(std::string(name)));
+    auto [found, added] = m_catalogue.try_emplace(CatalogueKey(name, false));
     CatalogueEntry& entry = found->second;
     if (added) {
         entry.volumes = {value};
@@ -304,7 +305,7 @@ std::vector<std::uint8_t> CFileManager::GetVolumeList(const char* name) const
 {
     if (!name)
         return {};
-    auto found = m_catalogue.find(ToLower(std::string(name)));
+    auto found = m_catalogue.find(CatalogueKey(name, false));
     return found == m_catalogue.end() ? std::vector<std::uint8_t>() : found->second.volumes;
 }
 

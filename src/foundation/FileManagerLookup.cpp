@@ -4,11 +4,10 @@
 #include "foundation/FileManager.h"
 
 #include "foundation/BigFile.h"
+#include "foundation/CatalogueKey.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Path.h"
 #include "platform/win32/Confine.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -16,12 +15,6 @@ constexpr const char* CopiedVolumeFolders[] = {"cd1\\", "cd2\\", "cd3\\"};
 constexpr const char* QualityStems[] = {"cmn", "low", "med", "hig"};
 constexpr const char* LanguageStems[] = {"loc_FR", "loc_UK", "loc_US", "loc_RU", "loc_JP", "loc_GE",
                                          "loc_IT", "loc_SP", "loc_HU", "loc_TW", "loc_GK"};
-
-std::string WithSlashesTurned(std::string name)
-{
-    std::replace(name.begin(), name.end(), '/', '\\');
-    return name;
-}
 
 } // namespace
 
@@ -75,17 +68,16 @@ bool CFileManager::FindInManifest(const std::string& name, const Lookup& lookup)
 {
     if (!m_volumeCallback && lookup.caller != Caller::Locate)
         return false;
-    std::string key = ToLower(std::string(name));
-    if (lookup.caller == Caller::OpenById)
-        key = WithSlashesTurned(key);
+    // Every caller asks in the catalogue's form, and the archive member is that same name;
+    // only the opening by id takes '/' for a separator.
+    const std::string key = CatalogueKey(name, lookup.caller == Caller::OpenById);
     auto found = m_catalogue.find(key);
     if (found == m_catalogue.end() || found->second.volumes.empty())
         return false;
     const CatalogueEntry& entry = found->second;
     std::uint8_t volume = ChooseVolume(entry, lookup.caller);
-    std::string member = ToLower(std::string(name));
     if (volume == PatchVolume)
-        return lookup.caller != Caller::Locate && TryPatch(member, lookup);
+        return lookup.caller != Caller::Locate && TryPatch(key, lookup);
     if (!entry.inArchive) {
         if (volume == HardDiskVolume)
             return TryFolders(m_dataPath, name, lookup);
@@ -93,7 +85,7 @@ bool CFileManager::FindInManifest(const std::string& name, const Lookup& lookup)
     }
     if (volume == HardDiskVolume || lookup.caller == Caller::Locate)
         return false;
-    return TryArchives(volume, member, lookup);
+    return TryArchives(volume, key, lookup);
 }
 
 std::uint8_t CFileManager::ChooseVolume(const CatalogueEntry& entry, Caller caller) const

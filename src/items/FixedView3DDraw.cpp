@@ -13,6 +13,7 @@
 #include "display/input/KeyTable.h"
 #include "display/surface/SurfaceDraw.h"
 #include "display/surface/SurfaceDraw3D.h"
+#include "items/Item3D.h"
 #include "foundation/Color.h"
 #include "foundation/Matrix3.h"
 #include "world3d/DebugDraw.h"
@@ -65,26 +66,46 @@ float CoefficientAttenuation(const CLight& light, float d)
     return sum > 0.0f ? 1.0f / sum : 1.0f;
 }
 
-// The engine key of that name toggled on by its releases.
-bool IsToggled(const char* key)
+CVector4 Rgba(int red, int green, int blue) { return {red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f}; }
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// first, then second, for row vectors.
+CMatrix Then(const CMatrix& first, const CMatrix& second) { return second * first; }
+
+// Clip space to texture space: x and y from -1..1 to 0..1, y downwards.
+CMatrix ClipToTexture()
+{
+    CMatrix m;
+    m.m[0] = 0.5f;
+    m.m[5] = -0.5f;
+    m.m[12] = 0.5f;
+    m.m[13] = 0.5f;
+    return m;
+}
+
+} // namespace
+
+bool IsKeyToggled(const char* key)
 {
     const DWORD device = g_keyboard.deviceCode[GetKeyCode(key)];
     return device < KeyboardBlock::CodeCount && g_keyboard.toggleState[device] != 0;
 }
 
-CMatrix WorldMatrix(CTransform& transform)
+CMatrix WorldMatrixOf(CTransform& transform)
 {
     return CMatrix(CMatrix3(transform.GetRotation(CTransform::Root)), transform.GetPosition(CTransform::Root),
                    transform.GetScale(CTransform::Root));
 }
 
-CVector4 Rgba(int red, int green, int blue) { return {red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f}; }
+CMatrix ProjectionToTexture(CCamera& seen, CCamera& projector)
+{
+    const CMatrix toProjector =
+        Then(WorldMatrixOf(seen.GetTransform()), WorldMatrixOf(projector.GetTransform()).GetInverse());
+    return Then(Then(toProjector, projector.GetProjectionMatrix()), ClipToTexture());
+}
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-} // namespace
-
-float LightAttenuation(const CLight& light, float d)
+float GetLightAttenuation(const CLight& light, float d)
 {
     const float value =
         (light.flags & CLight::RangeLimited) ? RangeAttenuation(light, d) : CoefficientAttenuation(light, d);
@@ -95,7 +116,7 @@ float GetLightIntensity(const CLight& light, float d)
 {
     const auto& [red, green, blue, alpha] = light.diffuse;
     const float lightness = (std::max({red, green, blue}) + std::min({red, green, blue})) * 0.5f;
-    return Finite(LightAttenuation(light, d) * lightness);
+    return Finite(GetLightAttenuation(light, d) * lightness);
 }
 
 int ShadowIntensity(const CLight& light, const C3DVector& v)
@@ -165,29 +186,39 @@ void CFixedView3DItem::OnPaint()
     if (!IsVisible())
         return;
     CScene* scene = CCore::GetInstance()->GetCurScenePtr();
-    DrawLayer(scene ? scene->GetFrame() : nullptr);
+    if (!scene) {
+        DrawLayer(nullptr, {});
+        return;
+    }
+    std::vector<C3DItem*> items;
+    for (CItem* item : scene->Get3DItems())
+        if (auto* item3d = dynamic_cast<C3DItem*>(item))
+            items.push_back(item3d);
+    DrawLayer(scene->GetFrame(), items);
 }
 
-void CFixedView3DItem::DrawLayer(CCamera* camera)
+void CFixedView3DItem::DrawLayer(CCamera* camera, const std::vector<C3DItem*>& items)
 {
     CDisplay::Clear(ClearDepthAndStencil, CColor(0u), 1.0f, 0);
     const bool developer = CCore::GetInstance()->IsDeveloperMode();
     if (camera) {
         CRenderState::Push(false);
+        DrawMirror(*camera, items);
         DrawDepth(*camera, developer);
+        DrawShadows(*camera, items);
         CRenderState::Pop();
     }
-    if (camera && developer && IsToggled("d"))
+    if (camera && developer && IsKeyToggled("d"))
         DrawDebug(*camera);
     // The developer keeps the depth with "z" off, to see what the depth pass wrote.
-    if (!developer || IsToggled("z"))
+    if (!developer || IsKeyToggled("z"))
         CDisplay::Clear(ClearDepthAndStencil, CColor(0u), 1.0f, 0);
 }
 
 void CFixedView3DItem::DrawDepth(CCamera& camera, bool developer)
 {
     m_renderer.SetCamera(&camera);
-    if (developer && IsToggled("c"))
+    if (developer && IsKeyToggled("c"))
         CRenderState::SetFillMode(FillWireframe);
     else
         CRenderState::SetColorMask(false, false, false, false);
@@ -203,7 +234,7 @@ void CFixedView3DItem::DrawDebug(CCamera& camera)
 {
     using namespace RenderStateValues;
     CRenderState::Push(false);
-    CRenderState::SetTransform(CRenderState::MatrixView, WorldMatrix(camera.GetTransform()).GetInverse());
+    CRenderState::SetTransform(CRenderState::MatrixView, WorldMatrixOf(camera.GetTransform()).GetInverse());
     CRenderState::SetTransform(CRenderState::MatrixProjection, camera.GetProjectionMatrix());
     CRenderState::EnableColor(true);
     CRenderState::SetColor(Rgba(128, 128, 128));
@@ -218,7 +249,7 @@ void CFixedView3DItem::DrawDebug(CCamera& camera)
         DrawDebugCircle(pick.point, PickRadius, CircleSegments);
     }
     for (CLight& light : m_lights) {
-        CRenderState::SetTransform(CRenderState::MatrixModel, WorldMatrix(light.transform));
+        CRenderState::SetTransform(CRenderState::MatrixModel, WorldMatrixOf(light.transform));
         CRenderState::SetColor({light.diffuse[0], light.diffuse[1], light.diffuse[2], light.diffuse[3]});
         DrawDebugCircle({}, 10.0f, CircleSegments);
         DrawDebugCircle({}, 12.0f, CircleSegments);
@@ -236,7 +267,7 @@ void CFixedView3DItem::DrawDebug(CCamera& camera)
     for (CModelNode& node : nodes.nodes) {
         if (!StartsWith(node.name, "#"))
             continue;
-        CRenderState::SetTransform(CRenderState::MatrixModel, WorldMatrix(node.transform));
+        CRenderState::SetTransform(CRenderState::MatrixModel, WorldMatrixOf(node.transform));
         CRenderState::EnableColor(false);
         CRenderState::SetTextureCombine(0, ArgCurrent, OpSelectArg1, ArgCurrent, ArgCurrent, OpSelectArg1, ArgCurrent);
         DrawDebugAxes(20.0f);
@@ -250,7 +281,7 @@ void CFixedView3DItem::DrawDebug(CCamera& camera)
     for (CModelNode& node : nodes.nodes) {
         if (!node.mesh || !StartsWith(node.name, "#Trigger"))
             continue;
-        CRenderState::SetTransform(CRenderState::MatrixModel, WorldMatrix(node.transform));
+        CRenderState::SetTransform(CRenderState::MatrixModel, WorldMatrixOf(node.transform));
         DrawDebugBox(node.mesh->box, false);
         DrawDebugBox(node.mesh->box, true);
     }

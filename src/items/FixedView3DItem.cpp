@@ -35,8 +35,8 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 CFixedView3DItem::CFixedView3DItem() : m_model(std::make_unique<C3DModel>())
 {
     try {
-        m_shadowTexture =
-            CDisplay::Create2DTexture(ShadowTextureSize, ShadowTextureSize, D3DFMT_A8R8G8B8, 1, 0, nullptr);
+        m_shadowTexture = CDisplay::Create2DTexture(ShadowTextureSize, ShadowTextureSize, D3DFMT_A8R8G8B8, 1,
+                                                    TextureRenderTarget, nullptr);
     } catch (const std::exception& error) {
         DebugLog("%s", error.what());
         m_shadowTexture = nullptr;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class C3DItem;
 class CDirect3D2DTexture;
 
 // The intensity factor of a point or spot light at distance d: its attenuation there times its
@@ -29,13 +30,20 @@ class CDirect3D2DTexture;
 // with the same value.
 float GetLightIntensity(const CLight& light, float d);
 // The attenuation alone; degenerate ranges and coefficient sums give finite values.
-float LightAttenuation(const CLight& light, float d);
+float GetLightAttenuation(const CLight& light, float d);
 // A shadow light's darkening, 0 to 255, of an item at v in the light's own frame: by distance
 // for a point light, by distance and the angle to the light's axis (0, 0, 1) for a spot, 0 for
 // any other light.
 int ShadowIntensity(const CLight& light, const C3DVector& v);
 // 2 atan(radius / d), d the distance from the camera's world position to point.
 float ComputeViewAngle(CCamera& camera, const C3DVector& point, float radius);
+// The world matrix of a transform: its rotation, position and scale relative to the root.
+CMatrix WorldMatrixOf(CTransform& transform);
+// From the camera space of seen to the texture space of what projector sees: seen's world
+// matrix, projector's view and projection, then x and y from -1..1 to 0..1 with y downwards.
+CMatrix ProjectionToTexture(CCamera& seen, CCamera& projector);
+// Whether the engine key of that name is toggled on by its releases.
+bool IsKeyToggled(const char* key);
 // The reflection across a·x + b·y + c·z + d = 0, (a, b, c) a unit normal.
 CMatrix ReflectionMatrix(float a, float b, float c, float d);
 // Reflects a camera's place and its forward and up axes across the plane (a, b, c, d).
@@ -77,9 +85,10 @@ public:
     // 3D items drawn later pass behind the scenery.
     void OnPaint() override;
     // The 3D layer over the background seen through camera (null: none, the background
-    // alone): depth and stencil cleared, the depth pass, and the final clear, kept in
-    // developer mode unless the "z" toggle is on.
-    void DrawLayer(CCamera* camera);
+    // alone): depth and stencil cleared, the items reflected in the mirror, the depth pass,
+    // the items' shadows, and the final clear, kept in developer mode unless the "z" toggle
+    // is on.
+    void DrawLayer(CCamera* camera, const std::vector<C3DItem*>& items);
     CModelRenderer& GetRenderer() { return m_renderer; }
 
     //-- The item protocol
@@ -112,6 +121,7 @@ public:
     const C3DVector& GetClickPoint() const { return m_clickPoint; }
     const std::map<std::string, CGroundGrid>& GetGrounds() const { return m_grounds; }
     const std::vector<CLight>& GetLights() const { return m_lights; }
+    std::vector<CLight>& GetLights() { return m_lights; }
     const std::vector<CLight>& GetShadowLights() const { return m_shadowLights; }
     const std::map<std::string, CCamera>& GetCameras() const { return m_cameras; }
     CCamera* GetProjectorCamera() const { return m_projectorCamera; }
@@ -128,6 +138,18 @@ private:
     // The depth pass of the paint, colour writes off (wireframe lines with the developer's
     // "c" toggle).
     void DrawDepth(CCamera& camera, bool developer);
+    // The visible items reflected in the mirror node's mesh, within its stencil: those
+    // wholly behind the mirror left out, those across it clipped by its plane.
+    void DrawMirror(CCamera& camera, const std::vector<C3DItem*>& items);
+    // Each shadow light's shadows of the visible items that cast one, darkening the picture.
+    void DrawShadows(CCamera& camera, const std::vector<C3DItem*>& items);
+    void DrawLightShadows(CLight& light, CCamera& camera, const std::vector<C3DItem*>& items);
+    // The item's silhouette seen from shadow, opaque white on transparent black, into the
+    // shadow texture.
+    void RenderShadowMap(CCamera& shadow, C3DItem& item);
+    // The shadow texture laid from shadow over the model's collision meshes as camera sees
+    // them, darkening by intensity (0 to 255) except where the shadow mask is opaque.
+    void ProjectShadow(CCamera& camera, CCamera& shadow, int intensity);
     // The developer's overlay of the "d" toggle: the point under the mouse, the lights, the
     // grounds, the marker nodes and their names, and the trigger boxes.
     void DrawDebug(CCamera& camera);

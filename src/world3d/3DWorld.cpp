@@ -1,6 +1,7 @@
 #include "world3d/3DWorld.h"
 
 #include "display/DisplayLink.h"
+#include "display/surface/BlitRows.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "display/surface/PixelConvert.h"
 #include "display/surface/PixelFormat.h"
@@ -14,6 +15,7 @@
 #include "world3d/DbScene.h"
 #include "world3d/ModelTexture.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -88,6 +90,23 @@ bool ReadTexture(const std::string& fileName, Tarnwel::CDirectDrawSurface& surfa
     return true;
 }
 
+using PitchedRows = void (*)(const void*, LONG, void*, DWORD, DWORD, LONG);
+
+// One way of the software road's frame copy, chosen by the frame surface's green width:
+// copied at 5 or 6 bits, through wide at 8, not at all otherwise. It covers the colour
+// image's size within the frame surface, at each side's own pitch; a side that is not
+// locked has nothing to copy.
+void CopyFrame(const Tarnwel::CSurface& frame, const Tarnwel::CSurface& from, Tarnwel::CSurface& to, PitchedRows wide)
+{
+    if (!from.bits || !to.bits)
+        return;
+    const unsigned green = CountMaskBits(GetPixelFormat(frame.format).c1);
+    const PitchedRows convert = green == 5 || green == 6 ? BlitRows16Pitched : green == 8 ? wide : nullptr;
+    if (!convert)
+        return;
+    convert(from.bits, from.pitch, to.bits, std::min(from.width, to.width), std::min(from.height, to.height), to.pitch);
+}
+
 } // namespace
 
 C3DWorld::C3DWorld()
@@ -120,9 +139,7 @@ void C3DWorld::Destroy()
     m_collisionMeshes.clear();
     m_renderMeshes.clear();
     for (CWorldRenderContext* context : {&m_softwareContext, &m_hardwareContext}) {
-        context->deferred.clear();
-        context->sortedDeferred.clear();
-        context->materialCopies.clear();
+        EmptyFrameLists(*context);
         context->ClearLights();
     }
 }
@@ -205,6 +222,43 @@ bool C3DWorld::LoadDb(const std::string& name, CDbScene& scene) const
 {
     CFileManager& files = CCoreLink::Get().GetFileManager();
     return LoadDbFrom(files, "db\\" + name + ".db", scene) || LoadDbFrom(files, name, scene);
+}
+
+void C3DWorld::EmptyFrameLists(CWorldRenderContext& context)
+{
+    context.deferred.clear();
+    context.sortedDeferred.clear();
+    context.materialCopies.clear();
+}
+
+void C3DWorld::BeginFrame()
+{
+    CDisplayLink& core = CDisplayLink::Get();
+    if (core.IsHardwareRendering()) {
+        EmptyFrameLists(m_hardwareContext);
+        return;
+    }
+    SurfaceClear(m_targetImage, CColor());
+    Tarnwel::CSurface* frame = core.GetScreenSurface();
+    m_frameLocks.Lock(frame, Tarnwel::SurfaceLockRead | Tarnwel::SurfaceLockWrite);
+    m_frameLocks.Lock(&m_colorImage, Tarnwel::SurfaceLockRead | Tarnwel::SurfaceLockWrite);
+    m_frameLocks.Lock(&m_targetImage, Tarnwel::SurfaceLockWrite);
+    if (frame)
+        CopyFrame(*frame, *frame, m_colorImage, BlitRows32To565DitherPitched);
+    EmptyFrameLists(m_softwareContext);
+}
+
+void C3DWorld::EndFrame()
+{
+    CDisplayLink& core = CDisplayLink::Get();
+    if (core.IsHardwareRendering()) {
+        m_hardwareContext.FlushDeferred();
+        return;
+    }
+    m_softwareContext.FlushDeferred();
+    if (Tarnwel::CSurface* frame = core.GetScreenSurface())
+        CopyFrame(*frame, m_colorImage, *frame, BlitRows16To32Pitched);
+    m_frameLocks.Release();
 }
 
 CWorldRenderContext& C3DWorld::GetActiveContext()

@@ -7,6 +7,7 @@
 #include "world3d/WorldTexture.h"
 
 #include "display/image/ImageBuffer.h"
+#include "display/surface/Surface.h"
 
 #include <map>
 #include <memory>
@@ -90,6 +91,15 @@ public:
     TextureMap& GetTextures() { return m_textures; }
     MaterialMap& GetMaterials() { return m_materials; }
     const SceneMap& GetScenes() const { return m_scenes; }
+    // Opens a world frame. In hardware the first context's frame lists are emptied; in
+    // software the target image is cleared, the frame surface, the colour image and the
+    // target image are locked until EndFrame, and the frame goes into the colour image
+    // (copied from a 16-bit screen, dithered from a 32-bit one, not at all from any other).
+    void BeginFrame();
+    // Closes it: the active context's deferred records are flushed; in software the colour
+    // image goes back to the frame surface and the three surfaces are unlocked.
+    void EndFrame();
+
     // The first context when the core renders in hardware, else the second.
     CWorldRenderContext& GetActiveContext();
     // Takes back the lights a scene handed to the active context.
@@ -107,6 +117,7 @@ public:
 
 private:
     void RecreateAtDisplaySize(CImageBuffer& image, EPixelFormat format);
+    static void EmptyFrameLists(CWorldRenderContext& context);
 
     CWorldRenderContext m_hardwareContext;
     CWorldRenderContext m_softwareContext;
@@ -117,4 +128,6 @@ private:
     SceneMap m_scenes;
     CImageBuffer m_targetImage;
     CImageBuffer m_colorImage;
+    // The software road's locks, from BeginFrame to EndFrame.
+    Tarnwel::CSurfaceLocks m_frameLocks;
 };

@@ -22,12 +22,18 @@ namespace {
 
 void Note(const std::string& call) { g_calls.push_back(call); }
 
-// The call and whether the 3D world's colour image has its storage at that moment.
+// The call, and whether the 3D world's colour image and its texture "stone.tga" (when it
+// has one) have their storage at that moment.
 void NoteWithColourImage(const std::string& call)
 {
-    const C3DWorld* world = CCore::GetInstance()->Get3DWorld();
+    C3DWorld* world = CCore::GetInstance()->Get3DWorld();
     const bool stored = world && !world->GetColorImage().IsEmpty();
-    Note(call + (stored ? " (colour image)" : " (no colour image)"));
+    std::string note = call + (stored ? " (colour image" : " (no colour image");
+    if (world && world->GetTextures().count("stone.tga")) {
+        const Tarnwel::CDirectDrawSurface& texture = world->GetTextures().at("stone.tga").surface;
+        note += texture.GetSurface() || texture.GetTexture() ? ", texture" : ", no texture";
+    }
+    Note(note + ")");
 }
 
 class ResetInterface : public CInterface {
@@ -169,21 +175,22 @@ TEST(CoreResetTest, OwnersReleaseAndRefreshInTheirOrder)
         {"no level, no module",
          nullptr,
          false,
-         {"ClearSpriteCache", "Release Lamp", "Release Fader (colour image)", "Release Menu (no colour image)",
-          "Refresh Menu (no colour image)", "Refresh Fader (colour image)", "Refresh Lamp"}},
+         {"ClearSpriteCache", "Release Lamp", "Release Fader (colour image, texture)",
+          "Release Menu (no colour image, no texture)", "Refresh Menu (no colour image, no texture)",
+          "Refresh Fader (colour image, texture)", "Refresh Lamp"}},
         {"a panorama scene and a module over a module",
          "Door",
          true,
-         {"ClearSpriteCache", "Release Lamp", "Release Fader (colour image)", "ReleaseFaces", "UnInitialize",
-          "Release B", "Release A", "Release IA", "Release Menu (no colour image)", "Release IB", "Refresh IB",
-          "Refresh B", "Refresh A", "Refresh IA", "Refresh Menu (no colour image)", "Initialize",
-          "Refresh Fader (colour image)", "Refresh Lamp"}},
+         {"ClearSpriteCache", "Release Lamp", "Release Fader (colour image, texture)", "ReleaseFaces", "UnInitialize",
+          "Release B", "Release A", "Release IA", "Release Menu (no colour image, no texture)", "Release IB",
+          "Refresh IB", "Refresh B", "Refresh A", "Refresh IA", "Refresh Menu (no colour image, no texture)",
+          "Initialize", "Refresh Fader (colour image, texture)", "Refresh Lamp"}},
         {"a fixed-view scene keeps the panorama's faces",
          "Desk",
          false,
-         {"ClearSpriteCache", "Release Lamp", "Release Fader (colour image)", "UnInitialize",
-          "Release Menu (no colour image)", "Refresh Menu (no colour image)", "Initialize",
-          "Refresh Fader (colour image)", "Refresh Lamp"}},
+         {"ClearSpriteCache", "Release Lamp", "Release Fader (colour image, texture)", "UnInitialize",
+          "Release Menu (no colour image, no texture)", "Refresh Menu (no colour image, no texture)", "Initialize",
+          "Refresh Fader (colour image, texture)", "Refresh Lamp"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,6 +199,9 @@ TEST(CoreResetTest, OwnersReleaseAndRefreshInTheirOrder)
         folder.core->CreateItem(new InventoryItem("Lamp"));
         folder.core->SetMenuScreen(new ResetMenu);
         folder.core->StartTransition(1);
+        // A world texture, the checkerboard of a missing picture, goes and comes back too.
+        C3DWorld& world = *folder.core->Get3DWorld();
+        world.LoadTexture("stone.tga", world.GetTextures()["stone.tga"].surface);
         if (c.scene)
             folder.EnterScene(c.scene);
         if (c.modules)

@@ -58,6 +58,8 @@ TEST(LevelDescriptionTest, NamesTheLineItCannotRead)
          "line 4: anim wants a name and its letters (d s l e S L E, or -)"},
         {"decor D d\nscene 0 S s 1\nsprite G g.spw 2 Idle\nanim Idle l 0 0 0 3\n",
          "line 4: anim wants seven frame numbers"},
+        {"decor D d\nscene 2 S s 1\nfixedview View room.jpg\n",
+         "line 3: fixedview wants a name, a background and a .db name"},
         {"decor D d\nscene 0 S s 1\nsprite G g.spw\n",
          "line 3: sprite wants a name, a sprite file, a cursor kind and a default animation"},
     };
@@ -100,6 +102,38 @@ TEST(LevelDescriptionTest, DescribesASpriteCharacterWithItsAnimationsAndTics)
     EXPECT_EQ(item.name, "Guard");
     EXPECT_EQ(item.className, "CSpwItem");
     EXPECT_EQ(item.classRecord, record);
+}
+
+TEST(LevelDescriptionTest, DescribesAFixedViewAsItsThreeTexts)
+{
+    struct Case {
+        const char* line;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"fixedview View Pics\\room.jpg Pics\\room.db\n", {"View", "Pics\\room.jpg", "Pics\\room.db"}},
+        // An empty scene name: the view names its scene after the background.
+        {"fixedview View room.jpg \"\"\n", {"View", "room.jpg", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Level level;
+        std::string error;
+        ASSERT_TRUE(
+            ParseDescription(std::string("decor Room Room.db\nscene 2 View Scp\\Room.scp 1\n") + c.line, level, error))
+            << error;
+        std::vector<std::uint8_t> record;
+        ByteWriter out(record);
+        for (const std::string& text : c.texts) {
+            out.I32(static_cast<std::int32_t>(text.size()));
+            out.Bytes(text.data(), text.size());
+        }
+        ASSERT_EQ(level.decors.at(0).scenes.at(0).items.size(), 1u);
+        const Item& item = level.decors[0].scenes[0].items[0];
+        EXPECT_EQ(item.name, "View");
+        EXPECT_EQ(item.className, "CFixedViewItem");
+        EXPECT_EQ(item.classRecord, record);
+    }
 }
 
 } // namespace

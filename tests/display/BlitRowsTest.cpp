@@ -240,3 +240,42 @@ TEST(BlitRows, TheOthersWriteNothingForANegativePitch)
         EXPECT_EQ(out.pixels, before);
     }
 }
+
+TEST(BlitRows, TheSourcePitchFormsReadRowsAtTheirPitch)
+{
+    using Pitched = void (*)(const void*, LONG, void*, DWORD, DWORD, LONG);
+    struct Case {
+        const char* name;
+        Pitched pitched;
+        BlitRows landed;
+        int sourceBytes;
+        int destinationBytes;
+    };
+    const Case cases[] = {
+        {"16", BlitRows16Pitched, BlitRows16, 2, 2},
+        {"32 to 565", BlitRows32To565DitherPitched, BlitRows32To565Dither, 4, 2},
+        {"16 to 32", BlitRows16To32Pitched, BlitRows16To32, 2, 4},
+    };
+    // Five rows of seven pixels, all different, so a row read at the wrong place shows; the
+    // padded source carries a value in its gaps that no row holds.
+    constexpr DWORD width = 7;
+    constexpr DWORD height = 5;
+    for (const Case& c : cases) {
+        for (LONG sourcePitch : {LONG(width), LONG(width) + 3}) {
+            SCOPED_TRACE(testing::Message() << c.name << " source pitch " << sourcePitch);
+            std::vector<std::uint8_t> rows(std::size_t(width) * height * c.sourceBytes);
+            std::vector<std::uint8_t> padded(std::size_t(sourcePitch) * height * c.sourceBytes, 0x5A);
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const std::size_t y = i / (width * c.sourceBytes);
+                const std::size_t x = i % (width * c.sourceBytes);
+                rows[i] = static_cast<std::uint8_t>(i * 37 + 11);
+                padded[y * sourcePitch * c.sourceBytes + x] = rows[i];
+            }
+            Destination expected(LONG(width) + 1, height, c.destinationBytes);
+            Destination out(LONG(width) + 1, height, c.destinationBytes);
+            c.landed(rows.data(), expected.pixels.data(), width, height, LONG(width) + 1);
+            c.pitched(padded.data(), sourcePitch, out.pixels.data(), width, height, LONG(width) + 1);
+            EXPECT_EQ(out.pixels, expected.pixels);
+        }
+    }
+}

@@ -1,3 +1,4 @@
+#include "foundation/BFLoader.h"
 #include "foundation/BigFile.h"
 #include "foundation/FileManager.h"
 
@@ -97,6 +98,35 @@ TEST_F(ArchiveLookup, FindsMembersInTheDocumentedOrder)
         EXPECT_EQ(Content(c.name), c.expected) << c.name;
         EXPECT_EQ(requests.asked, c.asked) << c.name;
     }
+}
+
+// Names the engine composes (a loader's folder, a separator, then a name that begins with one)
+// find the entry and the member with every caller: a run of backslashes counts as one and "."
+// parts go. '/' stays a separator of the opening by id alone.
+TEST_F(ArchiveLookup, ARunOfSeparatorsFindsTheMemberOfItsSingleForm)
+{
+    struct Case {
+        const char* name;
+        std::string byId;
+        std::string byStream;
+    };
+    const std::string loc = "loc_FR_med.bf:Img\\Loc.jpg";
+    const std::string shared = "cmn_cmn.bf:Img/Shared.jpg";
+    const Case cases[] = {
+        {"Img\\\\Loc.jpg", loc, loc},   {"img\\.\\LOC.JPG", loc, loc},   {"Img\\\\\\Shared.jpg", shared, shared},
+        {"Img/Shared.jpg", shared, ""}, {"Img//Shared.jpg", shared, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Content(c.name), c.byId) << c.name;
+        EXPECT_EQ(StreamContent(c.name), c.byStream) << c.name;
+    }
+    EXPECT_EQ(files.GetVolumeList("IMG\\\\loc.jpg"), std::vector<std::uint8_t>{0});
+    // A model's loader puts its folder, separator included, before such a name.
+    CBFLoader loader("Img\\");
+    std::istream* stream = loader.Open("\\Loc.jpg", std::ios::in);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(*stream), {}), loc);
+    loader.Close(stream);
 }
 
 TEST_F(ArchiveLookup, StreamsReadMembersWithStandardSeeks)

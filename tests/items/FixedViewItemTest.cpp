@@ -462,7 +462,7 @@ public:
     {
         CDisplay::BeginScene();
         CDisplay::Clear(3, CColor(0xFF000000 | Picture), 1.0f, 0);
-        room.DrawLayer(camera);
+        room.DrawLayer(camera, {});
         afterLayer = {BackBufferPixel(32, 24), BackBufferPixel(1, 1)};
         if (camera) {
             CRenderState::Push(false);

@@ -2,6 +2,7 @@
 
 #include "levelpack/SpwRecordWriter.h"
 #include "levelpack/ViewRecordWriter.h"
+#include "levelpack/FixedViewRecordWriter.h"
 #include "levelpack/WarpRecordWriter.h"
 #include "levelpack/ZoneRecordWriter.h"
 
@@ -155,9 +156,9 @@ std::string ReadLine(const std::string& line, Level& level, PendingSprite& sprit
     std::string keyword;
     if (!(in >> keyword) || keyword.starts_with("#"))
         return {};
-    static const std::set<std::string> Keywords = {"level", "decor",     "decorsound", "scene", "scenesound",
-                                                   "item",  "warp",      "zone",       "view",  "sprite",
-                                                   "anim",  "animsound", "tic"};
+    static const std::set<std::string> Keywords = {"level", "decor",     "decorsound", "scene",    "scenesound",
+                                                   "item",  "warp",      "zone",       "view",     "sprite",
+                                                   "anim",  "animsound", "tic",        "fixedview"};
     if (!Keywords.contains(keyword))
         return "unknown record " + keyword;
     std::string name;
@@ -214,6 +215,15 @@ std::string ReadLine(const std::string& line, Level& level, PendingSprite& sprit
         item.name = Name(name);
         ByteWriter out(item.classRecord);
         WriteWarpRecordBody(out, item.name, Name(extra));
+        level.decors.back().scenes.back().items.push_back(item);
+    } else if (keyword == "fixedview") {
+        Item item{"", "CFixedViewItem", {}};
+        std::string sceneFile;
+        if (!(in >> name >> extra >> sceneFile))
+            return "fixedview wants a name, a background and a .db name";
+        item.name = Name(name);
+        ByteWriter out(item.classRecord);
+        WriteFixedViewRecordBody(out, item.name, Name(extra), Name(sceneFile));
         level.decors.back().scenes.back().items.push_back(item);
     } else if (keyword == "zone") {
         ZoneRecord zone;

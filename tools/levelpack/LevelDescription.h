@@ -8,6 +8,7 @@
 //   scenesound <name> <volume> <pan> <pitch> <probability> <period>
 //   item <name> <class name> <hex bytes of the class record, or - for none>
 //   warp <name> <panorama file>
+//   fixedview <name> <background picture> <.db name>
 //   zone <name> <twelve corner numbers> <three texts, or five for a view sequence>
 //   view <name> <rotation x y z w> <position x y z> <field of view>
 //   sprite <name> <sprite file> <cursor kind> <default animation>

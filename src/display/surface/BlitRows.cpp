@@ -89,13 +89,13 @@ void DitherRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, 
 }
 
 template <int SourceBytes, typename Destination, std::size_t Columns>
-void DitherRows(const void* source, void* destination, DWORD width, DWORD height, LONG pitch)
+void DitherRows(const void* source, LONG sourcePitch, void* destination, DWORD width, DWORD height, LONG pitch)
 {
     if (pitch < 0)
         return;
     const auto* in = static_cast<const std::uint8_t*>(source);
     auto* out = static_cast<std::uint8_t*>(destination);
-    const std::ptrdiff_t inStep = std::ptrdiff_t(width) * SourceBytes;
+    const std::ptrdiff_t inStep = std::ptrdiff_t(sourcePitch) * SourceBytes;
     const std::ptrdiff_t outStep = std::ptrdiff_t(pitch) * 2;
     for (std::size_t y = 0; y < height; ++y) {
         const BlockOffsets<SourceBytes> offsets = OffsetsForRow<SourceBytes, Columns>(height - y);
@@ -159,29 +159,22 @@ void BlitRows32To32(const void* source, void* destination, DWORD width, DWORD he
 
 void BlitRows16(const void* source, void* destination, DWORD width, DWORD height, LONG pitch)
 {
-    const auto* in = static_cast<const std::uint8_t*>(source);
-    for (std::size_t y = 0; y < height; ++y)
-        std::memcpy(FlippedRow(destination, 2, height, pitch, y), in + y * width * 2, std::size_t(width) * 2);
+    BlitRows16Pitched(source, LONG(width), destination, width, height, pitch);
 }
 
 void BlitRows32To555Dither(const void* source, void* destination, DWORD width, DWORD height, LONG pitch)
 {
-    DitherRows<4, To555, 4>(source, destination, width, height, pitch);
+    DitherRows<4, To555, 4>(source, LONG(width), destination, width, height, pitch);
 }
 
 void BlitRows32To565Dither(const void* source, void* destination, DWORD width, DWORD height, LONG pitch)
 {
-    DitherRows<4, To565, 4>(source, destination, width, height, pitch);
+    DitherRows<4, To565, 4>(source, LONG(width), destination, width, height, pitch);
 }
 
 void BlitRows16To32(const void* source, void* destination, DWORD width, DWORD height, LONG pitch)
 {
-    if (pitch < 0)
-        return;
-    const auto* in = static_cast<const std::uint8_t*>(source);
-    auto* out = static_cast<std::uint8_t*>(destination);
-    for (std::size_t y = 0; y < height; ++y)
-        Widen565Row(in + y * width * 2, out + std::ptrdiff_t(y) * pitch * 4, width);
+    BlitRows16To32Pitched(source, LONG(width), destination, width, height, pitch);
 }
 
 void BlitRows24To32(const void* source, void* destination, DWORD width, DWORD height, LONG pitch)
@@ -194,10 +187,35 @@ void BlitRows24To32(const void* source, void* destination, DWORD width, DWORD he
 
 void BlitRows24To555Dither(const void* source, void* destination, DWORD width, DWORD height, LONG pitch)
 {
-    DitherRows<3, To555, 4>(source, destination, width, height, pitch);
+    DitherRows<3, To555, 4>(source, LONG(width), destination, width, height, pitch);
 }
 
 void BlitRows24To565Dither(const void* source, void* destination, DWORD width, DWORD height, LONG pitch)
 {
-    DitherRows<3, To565, 2>(source, destination, width, height, pitch);
+    DitherRows<3, To565, 2>(source, LONG(width), destination, width, height, pitch);
+}
+
+void BlitRows16Pitched(const void* source, LONG sourcePitch, void* destination, DWORD width, DWORD height, LONG pitch)
+{
+    const auto* in = static_cast<const std::uint8_t*>(source);
+    const std::size_t inStep = std::size_t(sourcePitch) * 2;
+    for (std::size_t y = 0; y < height; ++y)
+        std::memcpy(FlippedRow(destination, 2, height, pitch, y), in + y * inStep, std::size_t(width) * 2);
+}
+
+void BlitRows32To565DitherPitched(const void* source, LONG sourcePitch, void* destination, DWORD width, DWORD height,
+                                  LONG pitch)
+{
+    DitherRows<4, To565, 4>(source, sourcePitch, destination, width, height, pitch);
+}
+
+void BlitRows16To32Pitched(const void* source, LONG sourcePitch, void* destination, DWORD width, DWORD height,
+                           LONG pitch)
+{
+    if (pitch < 0)
+        return;
+    const auto* in = static_cast<const std::uint8_t*>(source);
+    auto* out = static_cast<std::uint8_t*>(destination);
+    for (std::size_t y = 0; y < height; ++y)
+        Widen565Row(in + y * std::size_t(sourcePitch) * 2, out + std::ptrdiff_t(y) * pitch * 4, width);
 }

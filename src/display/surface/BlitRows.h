@@ -14,6 +14,10 @@
 // column the pixel's position modulo 4 (modulo 2 for 24 to 5-6-5); each 8-bit channel gets
 // its offset added with saturation at 255, then 3 taken off with saturation at 0, and keeps
 // its top bits. Any width converts every pixel of the row.
+//
+// The source-pitch forms read source rows sourcePitch pixels apart (a positive pitch), for
+// a locked surface whose rows are wider than its picture; the forms above are the case
+// where the source pitch is the width.
 
 #include "platform/win32/Types.h"
 
@@ -33,3 +37,10 @@ void BlitRows24To32(const void* source, void* destination, DWORD width, DWORD he
 void BlitRows24To555Dither(const void* source, void* destination, DWORD width, DWORD height, LONG pitch);
 // 24-bit to r5g6b5, dithered with the first two columns of the table only.
 void BlitRows24To565Dither(const void* source, void* destination, DWORD width, DWORD height, LONG pitch);
+
+// The source-pitch forms of the converters a 16-bit colour image is copied through.
+void BlitRows16Pitched(const void* source, LONG sourcePitch, void* destination, DWORD width, DWORD height, LONG pitch);
+void BlitRows32To565DitherPitched(const void* source, LONG sourcePitch, void* destination, DWORD width, DWORD height,
+                                  LONG pitch);
+void BlitRows16To32Pitched(const void* source, LONG sourcePitch, void* destination, DWORD width, DWORD height,
+                           LONG pitch);

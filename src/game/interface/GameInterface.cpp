@@ -10,6 +10,8 @@
 #include "game/interface/DialogArea.h"
 #include "game/interface/FadeHelpers.h"
 #include "game/interface/InfoObjArea.h"
+#include "game/inventory/Inventory.h"
+#include "items/FixedView3DItem.h"
 #include "items/SpwItem.h"
 #include "items/WarpItem.h"
 #include "items/ZoneItem.h"
@@ -127,6 +129,7 @@ bool CGameInterface::Create(const char* script)
     m_backToGameFrame = 0;
     BuildBand();
     BuildOverlays();
+    CInventory::InitTools();
     return true;
 }
 
@@ -246,6 +249,8 @@ void CGameInterface::BuildOverlays()
 
 void CGameInterface::Destroy()
 {
+    CInventory::Release();
+    m_heldSource.clear();
     CCore* core = CCore::GetInstance();
     if (core && core->GetCursorItem()) {
         delete core->GetCursorItem();
@@ -269,7 +274,12 @@ void CGameInterface::Destroy()
     m_textBackground = nullptr;
     m_birdCallZones = {};
     m_warpQuit = nullptr;
+    m_lastAdded = nullptr;
     CInterface::Destroy();
+    // The base's drag went with it.
+    m_draggedObject = nullptr;
+    m_heldObject.reset();
+    m_heldRecord.Clear();
 }
 
 bool CGameInterface::Reload()
@@ -288,6 +298,7 @@ void CGameInterface::Update(std::uint32_t time)
     CallFadeUpdateHelper(time);
     UpdateTextTimeout(time);
     UpdateBackToGame(time);
+    CInventory::Update(time, false);
     CheckVoiceSkip();
     m_previousSkipInput = SkipInputHeld();
     UpdateRightClick();
@@ -311,7 +322,8 @@ void CGameInterface::UpdateRightClick()
     const CDialogManager* dialogs = core.GetDialogManager();
     const bool inDialogue = dialogs && !dialogs->GetScriptName().empty();
     if (!IsModal() && !m_multipleChoice && m_cursorVisible && !inDialogue) {
-        if (core.GetCurInterface() && core.GetCurInterface()->GetDraggedItem())
+        CInterface* current = core.GetCurInterface();
+        if (!current || current->GetDraggedItem() || m_heldObject)
             UndoDrag();
         else
             OpenInventory();
@@ -333,6 +345,7 @@ void CGameInterface::OpenInventory()
     core.GetMouseButtons() = CMouseButtons{};
     if (CSaveManager* saves = core.GetSaveManager())
         saves->UpdateGameSav();
+    DropHeldObject(nullptr, false);
     if (m_taken)
         m_taken->ShowObject(nullptr, false);
     ShowCurrentArea(false);
@@ -412,6 +425,9 @@ bool CGameInterface::AddItem(CItem* item)
 
 void CGameInterface::LockWorld()
 {
+    // The fixed views' clicks follow every lock and unlock, also a repeated one: they start
+    // off until the interface first unlocks the world.
+    CFixedView3DItem::EnableNotify(false);
     if (m_worldLocked)
         return;
     CWarpItem::LockWarp();
@@ -422,6 +438,7 @@ void CGameInterface::LockWorld()
 
 void CGameInterface::UnlockWorld()
 {
+    CFixedView3DItem::EnableNotify(true);
     if (!m_worldLocked)
         return;
     CWarpItem::UnlockWarp();

@@ -8,10 +8,13 @@
 // links; the world is deaf to the mouse while a line holds the screen.
 
 #include "core/ui/Interface.h"
+#include "core/world/ViewDescription.h"
 #include "game/interface/GameDisplayState.h"
+#include "game/inventory/SlotEntry.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CButtonItem;
@@ -51,6 +54,55 @@ public:
     void OnItemNotify(CLayoutArea* area, std::uint32_t event, std::uintptr_t parameter) override;
     // Any item, at the end of the list, which grows as needed; false for null.
     bool AddItem(CItem* item) override;
+    // The interface's item of that name while the player carries the object, else null.
+    CItem* FindItem(const char* name) override;
+    // The interface's item of that name, carried or not.
+    CItem* FindOwnItem(const char* name) { return CInterface::FindItem(name); }
+
+    //-- What the cursor carries
+    // object becomes the dragged object (null ends the drag), shown in the "InHand" frame
+    // unless silent.
+    void DropHeldObject(CItem* object, bool silent);
+    // A copy of the core's sprite of that name carried on the cursor; source names the scene
+    // item that comes back into view when it is given back. What was carried goes back first
+    // unless keep. A name without a core sprite links nothing.
+    void LinkItemToCursor(const char* sprite, const char* source, bool keep);
+    // A copy of sprite named "MouseLink" becomes the core's cursor item.
+    void MouseLink(CSprItem* sprite);
+    // What the cursor carries goes back, and the scene's script hears which object it was
+    // ("noundodrag" for none).
+    void UndoDrag() override;
+    // What the cursor carries is used up. Returns true.
+    bool LeaveDraggedItem();
+
+    //-- The action words of the scripts, compared in any capitals; null for any other word
+    const char* OnCommand(const char* command, const char* argument) override;
+    // Turns the panorama's camera toward the scene's sprite character of that name.
+    void LookAt(const char* name, bool smooth);
+    bool AddItemToInventory(const char* name, bool display);
+    bool RemItemFromInventory(const char* name);
+    void SetObjInvInHand(const char* name);
+    void SetObjInHand(const char* name);
+    int CountInventoryItem(const char* name);
+    void SoundEvent(const char* name, std::uint32_t value);
+
+    //-- The player's state, kept by the scripts in their globals
+    void SetPortraitValdo(int n);
+    int GetPortraitValdo() const;
+    // 0 leather jacket, 1 doublet, 2 guard's coat.
+    int GetValdoOutfit() const;
+    int GetBabouLevel() const;
+    bool HasMetBabouB() const;
+    int GetMoney() const;
+    // Money and the angel level change only through the interface script, told here.
+    void ChangeMoney(int delta);
+    int GetAngeLevel() const;
+    void ChangeAngeLevel(int delta);
+    void ChangeAngeLevelReversed(int delta);
+    int GetAngeLevelNegated() const { return -GetAngeLevel(); }
+    int GetAngeStage() const;
+    // Notifies the interface script ("Interface", add with n) for n above 0, else (sub, -n).
+    void NotifyChange(const char* add, const char* sub, int n);
 
     //-- Dialogue display
     void SetDialogMode(int mode);
@@ -120,6 +172,12 @@ public:
     CSoundManagerEx* GetVoiceBank() const { return m_voiceBank; }
     std::int64_t GetTextTimeoutStart() const { return m_timeoutStart; }
     std::int64_t GetTextTimeoutDuration() const { return m_timeoutDuration; }
+    CItem* GetDraggedObject() const { return m_draggedObject; }
+    CSprItem* GetHeldObject() const { return m_heldObject.get(); }
+    const CSlotEntry& GetHeldRecord() const { return m_heldRecord; }
+    const std::string& GetHeldSource() const { return m_heldSource; }
+    CItem* GetLastAddedObject() const { return m_lastAdded; }
+    const CViewDescription& GetCameraTarget() const { return m_cameraTarget; }
 
 private:
     void BuildBand();
@@ -140,6 +198,14 @@ private:
     bool SkipInputHeld() const;
     void CancelTimeout() { m_timeoutStart = -1; }
     CButtonItem* BackToGameButton() const;
+    // The linked object and the cursor's copy of it deleted, the record emptied.
+    void DropLinkedObject();
+    const char* IsValdoWearing(const std::string& garment) const;
+    const char* Number(long long value);
+    void DisplayAppeau(bool shown);
+    void WarpQuitButton(std::int32_t value);
+    void UpdateProgressBar();
+    const char* VoiceAnswer(bool level);
 
     CLayoutContainer* m_band = nullptr;
     CDialogArea* m_currentTextArea = nullptr;
@@ -174,4 +240,12 @@ private:
     CSoundManagerEx* m_voiceBank = nullptr;
     std::int64_t m_timeoutStart = -1;
     std::int64_t m_timeoutDuration = -1;
+    CItem* m_draggedObject = nullptr;
+    std::unique_ptr<CSprItem> m_heldObject;
+    CSlotEntry m_heldRecord;
+    std::string m_heldSource;
+    CItem* m_lastAdded = nullptr;
+    CViewDescription m_cameraTarget;
+    // Every numeric answer is written here, over the one before.
+    std::string m_result;
 };

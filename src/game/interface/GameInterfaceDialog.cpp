@@ -12,6 +12,7 @@
 #include "game/GameDialogManager.h"
 #include "game/interface/ChoiceLinkText.h"
 #include "game/interface/DialogArea.h"
+#include "items/FixedView3DItem.h"
 #include "items/SpwItem.h"
 #include "items/ZoneItem.h"
 #include "platform/win32/Time.h"
@@ -275,6 +276,7 @@ void CGameInterface::ShowSubjects()
     OpenChoiceList();
     CSpwItem::EnableNotify(false);
     CZoneItem::EnableNotify(false);
+    CFixedView3DItem::EnableNotify(false);
     CCore::GetInstance()->ShowCursor(true);
     const std::string text = BuildSubjectText(m_toldSubjectOffered);
     ShowChoiceLinks(&text);

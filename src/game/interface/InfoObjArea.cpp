@@ -136,6 +136,12 @@ void CInfoObjArea::UpdateCaption()
     m_caption->SetVisible(false);
     if (!item || m_held)
         return;
+    const std::int32_t name = item->GetShortTextId();
+    const char* text = name == -1 ? "" : CCore::GetInstance()->GetStringManager().GetString(name);
+    const std::string caption = std::string(text ? text : "") + " ";
+    // Laid out again only when the object changes.
+    if (!m_caption->GetText() || caption != m_caption->GetText())
+        m_caption->SetText(caption.c_str());
     m_caption->SetVisible(true);
 }
 

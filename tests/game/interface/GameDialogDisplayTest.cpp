@@ -10,6 +10,7 @@
 #include "game/interface/ChoiceLinkText.h"
 #include "game/interface/DialogArea.h"
 #include "game/interface/FadeHelpers.h"
+#include "items/FixedView3DItem.h"
 #include "items/SpwItem.h"
 #include "items/ZoneItem.h"
 #include "sound/Sound.h"
@@ -127,16 +128,22 @@ TEST_F(GameDialogDisplayTest, ALineLeavesTheWorldDeafUntilItEnds)
 {
     Start();
     const std::uint32_t colour = 0xFFFFFFFF;
+    // The fixed views' clicks start off; a refresh of the free world turns them on.
+    CFixedView3DItem::EnableNotify(false);
+    Band().Refresh();
+    EXPECT_TRUE(CFixedView3DItem::IsNotifyEnabled());
     g_mouse.x = 300;
     g_mouse.y = 200;
     ASSERT_TRUE(Band().PlayDialog("Guard", 0, 300, &colour, bank));
     EXPECT_FALSE(CSpwItem::IsNotifyEnabled());
     EXPECT_FALSE(CZoneItem::IsNotifyEnabled());
+    EXPECT_FALSE(CFixedView3DItem::IsNotifyEnabled());
     g_mouse.x = 10;
     g_mouse.y = 10;
     Band().EnableWorldItems();
     EXPECT_TRUE(CSpwItem::IsNotifyEnabled());
     EXPECT_TRUE(CZoneItem::IsNotifyEnabled());
+    EXPECT_TRUE(CFixedView3DItem::IsNotifyEnabled());
     EXPECT_EQ(g_mouse.x, 300);
     EXPECT_EQ(g_mouse.y, 200);
 }
@@ -179,6 +186,7 @@ TEST_F(GameDialogDisplayTest, TheSubjectListIsOneLinkLineASubject)
     EXPECT_TRUE(toldOffered);
 
     Band().ShowSubjects();
+    EXPECT_FALSE(CFixedView3DItem::IsNotifyEnabled());
     EXPECT_EQ(Band().GetDialogMode(), 2);
     EXPECT_TRUE(Band().GetTextArea(2)->visible);
     EXPECT_TRUE(Band().IsModal());

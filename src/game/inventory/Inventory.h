@@ -1,0 +1,165 @@
+#pragma once
+
+// What the player carries, for the whole run: five tabs of 7 columns by 3 rows, the object
+// in hand with the sprite that shows it, the coins taken out of the purse, the slot an object
+// in hand came from, and the notebook's values that live beside the inventory (found sheets,
+// the spread position, the tool pages and the thumbnail). The in-game interface resets it when
+// it is created; its script actions, the inventory screen and the notebook change it.
+//
+// Objects are known by name; each is also a core item (a sprite the scripts make) that the
+// inventory finds by name when it must show it.
+
+#include "game/inventory/SlotEntry.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+
+class CAtelierInterface;
+class CGameInterface;
+class CItem;
+class CLayoutArea;
+class CSprItem;
+namespace Tarnwel {
+class CDirectDrawSurface;
+} // namespace Tarnwel
+
+class CInventory {
+public:
+    static constexpr int TabCount = 5;
+    static constexpr int ColumnCount = 7;
+    static constexpr int RowCount = 3;
+    static constexpr int SlotCount = TabCount * ColumnCount * RowCount;
+    static constexpr int SheetCount = 10;
+    static constexpr int ToolPageCount = 8;
+    static constexpr std::int32_t FullText = 1299;
+    static constexpr std::uint32_t FullTextDuration = 4000;
+    static constexpr std::uint32_t FullTextColour = 0xFFFFFFFFu;
+    static constexpr int ThumbnailWidth = 421;
+    static constexpr int ThumbnailHeight = 293;
+    static constexpr std::uint8_t ThumbnailFill = 100;
+
+    // (column, row) of a tab.
+    using SlotKey = std::pair<int, int>;
+    using Tab = std::map<SlotKey, CSlotEntry>;
+    // (row, column) of a notebook tool page.
+    using ToolPage = std::map<std::pair<int, int>, CSlotEntry>;
+    // (column, row, 0): the slot areas the inventory screen shows.
+    using SlotAreaMap = std::map<std::tuple<int, int, int>, CLayoutArea*>;
+    // (row, column): the slot areas of the notebook's tool strip.
+    using CarnetMap = std::map<std::pair<int, int>, CLayoutArea*>;
+
+    // A slot anywhere in the inventory; all -1 is none.
+    struct Place {
+        int column = -1;
+        int row = -1;
+        int tab = -1;
+        bool IsSet() const { return column != -1 && row != -1 && tab != -1; }
+        friend bool operator==(const Place&, const Place&) = default;
+    };
+
+    // What the inventory asks of the engine: whether the current interface drags an item, and
+    // the core's item of a name. The game's own answer through the core; tests give theirs.
+    struct Links {
+        bool (*hasDraggedItem)() = nullptr;
+        CItem* (*findCoreItem)(const char* name) = nullptr;
+    };
+    static void SetLinks(const Links& links);
+    static Links CoreLinks();
+
+    //-- Life
+    // Back to a new game's state; keeps the core's in-game interface for what follows.
+    static void InitTools();
+    // The hand given up and its sprite deleted, the core's cursor item deleted, the thumbnail
+    // released; the interface is forgotten.
+    static void Release();
+    // Called every frame; nothing to do.
+    static void Update(std::uint32_t time, bool flag);
+
+    //-- Objects
+    // Stores the object in the first free slot and returns its core item (null without one);
+    // a bundle is handed out instead of stored. A full inventory shows text 1299 and stores
+    // nothing.
+    static CItem* AddItem(const char* name, std::int32_t value);
+    // The bundles' own effect and item; false for a name that is no bundle.
+    static bool ExpandBundle(const char* name, CItem*& item);
+    // One copy: the object in hand first, else the first in removal order.
+    static bool RemoveItem(const char* name);
+    // The entry becomes the object name, made now, of value -1.
+    static void RenameEntry(CSlotEntry& entry, const char* name);
+    // Copies in the hand and in the tabs, names compared exactly.
+    static int Count(const char* name);
+    static bool FindItem(const char* name) { return Count(name) > 0; }
+    // A new object into the hand, shown by a sprite of the object's own file; what was held
+    // goes back first.
+    static void SetObjInHand(const char* name);
+    // The first copy in removal order goes into the hand.
+    static void SetObjInvInHand(const char* name);
+    // The object in hand goes back to the inventory, or its coins to the purse; an object that
+    // finds no room stays in the hand.
+    static void UndoDrag();
+    // The object in hand is used up.
+    static void LeaveDraggedItem();
+    // Every slot of the tabs holding old that is older than age ms is renamed new (with search
+    // tabs); then the object in hand the same way, with its sprite and the cursor's copy.
+    static void TransformAgedObjects(const char* oldName, const char* newName, std::uint32_t age, bool searchTabs);
+
+    //-- Object tables
+    static bool IsGarment(const CSlotEntry& entry);
+    static bool IsAccessory(const CSlotEntry& entry);
+    // The notebook sheet an object is (index 0 to 9) and its side (3 both, 2 recto, 1 verso,
+    // 4 the rolled map); -1 and 0 for any other object.
+    static std::pair<int, int> GetSheetOfObject(const CSlotEntry& entry);
+    // The object's name, description and third text ids, from its item; -1 when none.
+    static std::int32_t FindSlotChild(const char* name);
+    static std::int32_t GetDescriptionTextId(const char* name);
+    static std::int32_t GetThirdTextId(const char* name);
+    // The script global nBonus, and its change told to the interface script.
+    static int GetBonus();
+    static void ChangeBonus(int n);
+
+    //-- The inventory's values, read and written in place
+    static Tab& GetTab(int tab);
+    static int& GetCurrentTab();
+    static CSlotEntry& GetObjectInHand();
+    static CSprItem* GetCursorSprite();
+    // Takes ownership of sprite, deleting the one held before.
+    static void SetCursorSprite(std::unique_ptr<CSprItem> sprite);
+    static int& GetCoinsInHand();
+    static Place& GetReturnSlot();
+    static std::string& GetPointedObject();
+    static std::string& GetNameAtOpening();
+    static std::string& GetObjectText();
+    static SlotAreaMap& GetSlotAreaMap();
+    static CAtelierInterface*& GetOpenScreen();
+    static bool& IsSnapshotPending();
+    static CGameInterface* GetInterface();
+
+    //-- The notebook's values
+    static int GetSheetCount() { return SheetCount; }
+    // Index 0 to 10; the eleventh stays 0. Null outside.
+    static std::int32_t* GetSheetState(int index);
+    static std::int32_t* GetCurrentSheet();
+    static std::int32_t* GetCarnetToolPage();
+    // The first of the eight tool pages; page i follows at position i.
+    static ToolPage* GetPageEntries();
+    static CarnetMap* GetCarnetMap();
+    static Tarnwel::CDirectDrawSurface** GetCarnetThumbnail();
+
+private:
+    // The first free slot from the start in placement order, round to the start again;
+    // false when there is none.
+    static bool FindFreeSlot(int start, int& found);
+    // Stores the entry as AddItem does; false when the inventory is full.
+    static bool Store(const CSlotEntry& entry);
+    static void NotifyInterface(const char* add, const char* sub, int n);
+    static void NotifyScene(const char* name, const char* action);
+    static void DropHeld(CItem* object);
+    static void EmptyHand();
+    static CItem* ObjectItem(const char* name);
+    static void MakeThumbnail();
+};

@@ -1,0 +1,139 @@
+#pragma once
+
+// A 3D character or object of a fixed-view scene (kind "3D"): a model read from a ".db" file
+// and, when one stands beside it, the animation automaton of its ".aut" file, with the sounds
+// of each automaton state. It draws through its view's renderer with the view's projector,
+// its two strongest lights and its fog, and tells the scene's script when states end and
+// start. A decor keeps its 3D items from one scene to the next.
+
+#include "core/Item.h"
+#include "items/Item3DAnimationAutomataState.h"
+#include "items/Item3DParams.h"
+#include "world3d/3DModel.h"
+#include "world3d/AnimationAutomaton.h"
+
+#include "foundation/Vector.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCamera;
+class CFixedView3DItem;
+class CItemSoundSet;
+struct CLight;
+class CLoader;
+class CModelRenderer;
+class CScene;
+class CSoundManagerEx;
+
+// The count strongest of lights at centre whose weight (their intensity there) is above 0.01,
+// strongest first, equal weights in the lights' order.
+std::vector<CLight*> StrongestLights(std::vector<CLight>& lights, const C3DVector& centre, std::size_t count);
+
+// A centre in world space and a radius.
+struct CBoundingSphere {
+    C3DVector centre;
+    float radius = 0.0f;
+};
+
+class C3DItem : public CItem {
+public:
+    // The size of the loader's parameter block as the registry records it.
+    static constexpr std::uint32_t ParamsSize = 64;
+    // Bit 0 of the shadow flags: the item casts a shadow in its view.
+    static constexpr std::uint32_t CastsShadow = 1;
+
+    C3DItem();
+    // Runs Reset.
+    ~C3DItem() override;
+
+    //-- The level-file road
+    // Registers the loader, creater and deleter under "C3DItem".
+    static bool Register();
+    // Reads the item name, the model path, a third text and the state sound sets.
+    static bool Loader(std::uint32_t fileId, void** params);
+    // Takes the item of the block's name back from the decor's kept items, else makes it;
+    // either way with the scene's script, view and state sounds. Null when it cannot be made.
+    static CItem* Creater(void* params, CScene* scene);
+    static void Deleter(void* params, CScene* scene);
+
+    // The model from modelPath and the automaton from its file name + ".aut", both read
+    // through a loader on the model's folder; a missing model leaves an empty model and a
+    // missing or invalid ".aut" no automaton. False, after its line, when a reader throws.
+    virtual bool Create(const char* name, const char* modelPath);
+    // A kept item made ready for its new scene: a fresh clock, no path, no movement.
+    void Reinit();
+    // Destroys the state sounds' sounds in the bank of the scene's decor.
+    void Reset() override;
+
+    //-- Drawing
+    // Through a renderer of its own and the current scene's camera, while visible; the
+    // developer's overlay with the "d" toggle.
+    void OnPaint() override;
+    // The item's meshes seen through frame, with the view's projector, lights and fog.
+    void Draw(CModelRenderer& renderer, CCamera& frame);
+    // The meshes alone, with the states the caller set.
+    void AddToDrawList(CModelRenderer& renderer);
+    // A 3D item is never under the 2D mouse.
+    bool IsInside(float, float) override { return false; }
+
+    //-- Where it stands
+    // The world position of the automaton's moved node, or of the model's active root.
+    C3DVector GetPosition3D();
+    // The model's bounding sphere in world space; the radius unscaled.
+    CBoundingSphere GetBoundingSphere();
+
+    //-- Its automaton and its scripts
+    // "Anim3DNotify" of the item's script, else "DefaultAnim3DNotify"; the last answer.
+    bool NotifyAnim3D(const char* event, const std::string& name);
+    // The old state's sounds stop (unless one-shot), the new state's set becomes current,
+    // then "End" and "Start" are told.
+    void OnStateChanged(const std::string& oldName, const std::string& newName);
+
+    CFixedView3DItem* GetView() const { return m_view; }
+    void SetView(CFixedView3DItem* view) { m_view = view; }
+    // The state sound sets of the block that made (or last took) the item.
+    void SetStateSounds(C3DItemParams::StateSounds* sounds, CScene* scene);
+    C3DModel& GetModel() { return m_model; }
+    bool HasAutomaton() const { return m_hasAutomaton; }
+    CAnimationAutomaton& GetAutomaton() { return m_automaton; }
+    C3DItemAnimationAutomataState& GetAutomataState() { return m_state; }
+    CItemSoundSet* GetCurrentSoundSet() const { return m_currentSoundSet; }
+    std::uint32_t GetShadowFlags() const { return m_shadowFlags; }
+    std::int32_t GetLastUpdate() const { return m_lastUpdate; }
+    const std::deque<C3DVector>& GetPath() const { return m_path; }
+    bool IsMoving() const { return m_moving; }
+    bool IsTurning() const { return m_turning; }
+    CScene* GetScene() const { return m_scene; }
+
+private:
+    CTransform& ItemNode();
+    // The state's sound set in the current block, or null.
+    CItemSoundSet* SoundSetOf(const std::string& state) const;
+    CSoundManagerEx* SoundBank() const;
+    // The view's lights above 0.01 at centre, the two strongest in the view's order.
+    void AddLights(CModelRenderer& renderer, const C3DVector& centre);
+    void SetProjector(CCamera& frame);
+    void SetFog();
+    void DrawOverlay(CCamera& frame);
+
+    CFixedView3DItem* m_view = nullptr;
+    // The model reads its textures through the loader it was read through.
+    std::unique_ptr<CLoader> m_loader;
+    C3DModel m_model;
+    std::deque<C3DVector> m_path;
+    std::int32_t m_lastUpdate = -1;
+    bool m_hasAutomaton = false;
+    CAnimationAutomaton m_automaton;
+    C3DItemAnimationAutomataState m_state;
+    bool m_moving = false;
+    bool m_turning = false;
+    std::uint32_t m_shadowFlags = CastsShadow;
+    CItemSoundSet* m_currentSoundSet = nullptr;
+    C3DItemParams::StateSounds* m_stateSounds = nullptr;
+    bool m_soundsCreated = false;
+    CScene* m_scene = nullptr;
+};
