@@ -1,17 +1,27 @@
 // Saved games over the headless display at 1024 by 768: SaveGame of 1,000 marked variables
 // (numbers, texts and flags) with a 256 by 192 thumbnail into a profile folder, and its
 // RestoreGame, beside the same bytes written whole with one fwrite, flushed to the disc and
-// renamed into place, and read whole with one fread; UpdateGameSav from the back buffer.
+// renamed into place, and read whole with one fread; UpdateGameSav from the back buffer. And
+// the save arrays: the demo global script's SaveGlobalArray of a table of 1,000 numbers and
+// strings in ten subtables through the six primitives, and its LoadGlobalArray, beside the
+// same fields written and read with SaveStream from C++.
 
 #include "core/SaveFolder.h"
 
+#include "core/save/SaveStream.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "platform/win32/ReplaceFile.h"
+#include "scriptapi/ScriptFunction.h"
+
+#include <lua.hpp>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -145,5 +155,165 @@ void BM_UpdateGameSav(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1024 * 768);
 }
 BENCHMARK(BM_UpdateGameSav)->Unit(benchmark::kMicrosecond);
+
+//-- The save arrays
+
+constexpr int SubTables = 10;
+constexpr int PerSubTable = 100;
+
+int OpenBinding(lua_State* state)
+{
+    tolua_ScriptFunction_open(state);
+    return 0;
+}
+
+std::string DemoGlobalScript()
+{
+    const std::filesystem::path source(__FILE__);
+    std::ifstream in(source.parent_path() / "../data/CMN/CMN/Scp/Global.scp", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The table Big: ten subtables of fifty numbers and fifty strings under number keys, and its
+// entry written once into a file that the load reads.
+class BenchArrays {
+public:
+    BenchArrays()
+    {
+        BenchSaves& saves = BenchSaves::Get();
+        CScriptManager& host = saves.Folder().Scripts();
+        m_ready = saves.Ready() && lua_cpcall(host.GetLuaState(), OpenBinding, nullptr) == 0 &&
+                  saves.Folder().Run(DemoGlobalScript()) &&
+                  saves.Folder().Run("Big = {} for t = 1, 10 do local sub = {} Big[t] = sub\n"
+                                     "  for i = 1, 100, 2 do sub[i] = i / 7 sub[i + 1] = 'texte numero ' .. i end\n"
+                                     "end");
+        m_file = std::tmpfile();
+        m_ready = m_ready && m_file && host.SaveGlobalArray(m_file, "Big");
+    }
+    ~BenchArrays()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    bool Ready() const { return m_ready; }
+    std::FILE* File() const { return m_file; }
+    CScriptManager& Host() { return BenchSaves::Get().Folder().Scripts(); }
+
+    static BenchArrays& Get()
+    {
+        static BenchArrays arrays;
+        return arrays;
+    }
+
+private:
+    bool m_ready = false;
+    std::FILE* m_file = nullptr;
+};
+
+// The fields SaveGlobalArray writes for Big, from C++.
+bool WriteBigFields(std::FILE* file)
+{
+    bool written = SaveStream::WriteU8(file, 's') && SaveStream::WriteText(file, "Big") &&
+                   SaveStream::WriteU8(file, 't') && SaveStream::WriteU8(file, 'n') &&
+                   SaveStream::WriteF32(file, SubTables);
+    for (int t = 1; written && t <= SubTables; ++t) {
+        written = SaveStream::WriteU8(file, 'n') && SaveStream::WriteF32(file, float(t)) &&
+                  SaveStream::WriteU8(file, 't') && SaveStream::WriteU8(file, 'n') &&
+                  SaveStream::WriteF32(file, PerSubTable);
+        for (int i = 1; written && i <= PerSubTable; i += 2) {
+            const std::string text = "texte numero " + std::to_string(i);
+            written = SaveStream::WriteU8(file, 'n') && SaveStream::WriteF32(file, float(i)) &&
+                      SaveStream::WriteU8(file, 'n') && SaveStream::WriteF32(file, float(i) / 7.0f) &&
+                      SaveStream::WriteU8(file, 'n') && SaveStream::WriteF32(file, float(i + 1)) &&
+                      SaveStream::WriteU8(file, 's') && SaveStream::WriteText(file, text);
+        }
+    }
+    return written;
+}
+
+// Reads entries as LoadGlobalArray does, type byte first, until the end of the file.
+bool ReadFields(std::FILE* file)
+{
+    std::uint8_t type = 0;
+    std::size_t count = 0;
+    std::string text;
+    float number = 0;
+    while (SaveStream::ReadU8(file, type)) {
+        const bool read = type == 'n'   ? SaveStream::ReadF32(file, number)
+                          : type == 's' ? SaveStream::ReadText(file, text)
+                                        : type == 't';
+        if (!read)
+            return false;
+        ++count;
+    }
+    benchmark::DoNotOptimize(count);
+    return true;
+}
+
+void BM_SaveGlobalArray(benchmark::State& state)
+{
+    BenchArrays& arrays = BenchArrays::Get();
+    if (!arrays.Ready()) {
+        state.SkipWithError("no host");
+        return;
+    }
+    for (auto _ : state) {
+        std::rewind(arrays.File());
+        benchmark::DoNotOptimize(arrays.Host().SaveGlobalArray(arrays.File(), "Big"));
+    }
+    state.SetItemsProcessed(state.iterations() * SubTables * PerSubTable);
+}
+BENCHMARK(BM_SaveGlobalArray)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveArrayYardstick(benchmark::State& state)
+{
+    BenchArrays& arrays = BenchArrays::Get();
+    if (!arrays.Ready()) {
+        state.SkipWithError("no host");
+        return;
+    }
+    for (auto _ : state) {
+        std::rewind(arrays.File());
+        benchmark::DoNotOptimize(WriteBigFields(arrays.File()));
+    }
+    state.SetItemsProcessed(state.iterations() * SubTables * PerSubTable);
+}
+BENCHMARK(BM_SaveArrayYardstick)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadGlobalArray(benchmark::State& state)
+{
+    BenchArrays& arrays = BenchArrays::Get();
+    if (!arrays.Ready()) {
+        state.SkipWithError("no host");
+        return;
+    }
+    std::rewind(arrays.File());
+    arrays.Host().SaveGlobalArray(arrays.File(), "Big");
+    std::fflush(arrays.File());
+    for (auto _ : state) {
+        std::rewind(arrays.File());
+        benchmark::DoNotOptimize(arrays.Host().LoadGlobalArray(arrays.File()));
+    }
+    state.SetItemsProcessed(state.iterations() * SubTables * PerSubTable);
+}
+BENCHMARK(BM_LoadGlobalArray)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadArrayYardstick(benchmark::State& state)
+{
+    BenchArrays& arrays = BenchArrays::Get();
+    if (!arrays.Ready()) {
+        state.SkipWithError("no host");
+        return;
+    }
+    std::rewind(arrays.File());
+    arrays.Host().SaveGlobalArray(arrays.File(), "Big");
+    std::fflush(arrays.File());
+    for (auto _ : state) {
+        std::rewind(arrays.File());
+        benchmark::DoNotOptimize(ReadFields(arrays.File()));
+    }
+    state.SetItemsProcessed(state.iterations() * SubTables * PerSubTable);
+}
+BENCHMARK(BM_LoadArrayYardstick)->Unit(benchmark::kMicrosecond);
 
 } // namespace

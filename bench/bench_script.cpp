@@ -2,7 +2,8 @@
 // arithmetic through the binding, the binding's number conversions, and the once-a-frame
 // delivery of action notifications; and, in a panorama scene, the saved view's round trip
 // through the camera functions, a named sound played and stopped and a sprite character's
-// animation played, each from Lua beside the same call from C++.
+// animation played and an encyclopedia card read by the raw GetCard, each from Lua beside
+// the same call from C++.
 #include "core/CoreFolder.h"
 #include "support/GreyFace.h"
 #include "scriptapi/MonoWave.h"
@@ -69,7 +70,8 @@ private:
     CFileManager m_files;
 };
 
-constexpr ScriptApiEntry Api[] = {{3, tolua_ScriptFunction_open, tolua_ScriptFunction_close}};
+constexpr ScriptApiEntry Api[] = {{3, tolua_ScriptFunction_open, tolua_ScriptFunction_close},
+                                  {5, RegisterDatabaseCallbacks, UnregisterDatabaseCallbacks}};
 
 // The host with one loaded script under handle; every benchmark builds its own.
 struct BenchHost {
@@ -375,6 +377,12 @@ public:
                                  "  for i = 1, 1000 do PlayAnimSprite(this, 'guard', 'Walk', 2) end end\n"
                                  "CreateSnd('beep', 'Snd\\\\beep.wav', 0, 0)") == 0;
         m_ready = m_ready && core.GetSoundBank()->HasSound("beep");
+        // A card whose four texts are the string table's one entry.
+        CDataBase& base = core.GetDataBase();
+        const CCard card{true, 1, 10, 1, 1, 1, 1, "Pic\\card.jpg"};
+        m_ready =
+            m_ready && base.AddChapter(1, 1) && base.AddSubChapter(1, 10, 1) && base.AddCard(100, &card) &&
+            core.GetScriptManager().ExecuteString("function Cards() for i = 1, 1000 do GetCard(100) end end") == 0;
     }
 
     static BenchWarpScene& Get()
@@ -454,5 +462,31 @@ void BM_PlayAnimSpriteCpp(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PlayAnimSpriteCpp)->Unit(benchmark::kMicrosecond);
+
+// The raw GetCard of a card, its six results pushed, in a Lua loop of 1,000.
+void BM_GetCardLua(benchmark::State& state) { RunLuaPair(state, "Cards", 1000); }
+BENCHMARK(BM_GetCardLua)->Unit(benchmark::kMicrosecond);
+
+// The database's lookup of the same card and its five texts from C++.
+void BM_GetCardCpp(benchmark::State& state)
+{
+    BenchWarpScene& bench = BenchWarpScene::Get();
+    if (!bench.Ready()) {
+        state.SkipWithError("the panorama scene did not become current");
+        return;
+    }
+    CDataBase& base = bench.Core().GetDataBase();
+    const CStringManager& strings = bench.Core().GetStringManager();
+    for (auto _ : state) {
+        const CCard* card = base.GetCardByHandle(100);
+        benchmark::DoNotOptimize(strings.GetString(card->textId));
+        benchmark::DoNotOptimize(strings.GetString(card->titleId));
+        benchmark::DoNotOptimize(card->picture.c_str());
+        benchmark::DoNotOptimize(strings.GetString(card->pictureTextId1));
+        benchmark::DoNotOptimize(strings.GetString(card->pictureTextId2));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetCardCpp)->Unit(benchmark::kMicrosecond);
 
 } // namespace

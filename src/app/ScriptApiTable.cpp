@@ -6,9 +6,11 @@
 
 namespace {
 
-// Step 3: the binding, right after tolua. The raw functions join as a step-5 entry.
+// Step 3: the binding, right after tolua; step 5, after the debugger link, the raw functions
+// of the encyclopedia, which are closed before the binding.
 constexpr ScriptApiEntry Entries[] = {
     {3, tolua_ScriptFunction_open, tolua_ScriptFunction_close},
+    {5, RegisterDatabaseCallbacks, UnregisterDatabaseCallbacks},
 };
 
 const bool g_registered = (CScriptManager::SetApi(Entries), true);

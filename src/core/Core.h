@@ -380,6 +380,9 @@ public:
     HWND GetWindowHandle() const override { return m_window; }
     bool IsDebuggerEnabled() const override { return m_debugger; }
     void UpdateDecorClock() override;
+    // Hold the retired objects across the host's calls into Lua.
+    void OnLuaCallBegin() override { m_retired.Enter(); }
+    void OnLuaCallEnd() override { m_retired.Leave(); }
     // The developer keys' recorder, made at start-up; null before and after.
     CInputRecorder* GetInputRecorder() const { return m_recorder.get(); }
     // The 3D world, made at start-up right after the recorder; null before and after.

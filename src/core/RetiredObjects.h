@@ -18,12 +18,8 @@ public:
     // Held around a call that may end objects its caller still holds.
     class CScope {
     public:
-        explicit CScope(CRetiredObjects& retired) : m_retired(retired) { ++m_retired.m_depth; }
-        ~CScope()
-        {
-            if (--m_retired.m_depth == 0)
-                m_retired.DeleteAll();
-        }
+        explicit CScope(CRetiredObjects& retired) : m_retired(retired) { m_retired.Enter(); }
+        ~CScope() { m_retired.Leave(); }
         CScope(const CScope&) = delete;
         CScope& operator=(const CScope&) = delete;
 
@@ -52,6 +48,15 @@ public:
     // Deletes every retired object, and what their deletion retires in turn, whatever scope
     // is held: shutdown calls it before the services those objects need go.
     void DeleteAll();
+
+    // A scope held across calls that cannot keep an object for it (the script host's calls
+    // into Lua): every Enter is followed by one Leave, the outermost of which deletes.
+    void Enter() { ++m_depth; }
+    void Leave()
+    {
+        if (--m_depth == 0)
+            DeleteAll();
+    }
 
     bool IsHeld() const { return m_depth != 0; }
     std::size_t GetCount() const { return m_objects.size(); }

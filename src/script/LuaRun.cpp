@@ -1,6 +1,7 @@
 #include "script/LuaRun.h"
 
 #include "foundation/DebugLog.h"
+#include "script/ScriptLink.h"
 
 #include <lua.hpp>
 
@@ -66,8 +67,13 @@ int Call(lua_State* state, int nargs, int nresults)
     const int base = lua_gettop(state) - nargs;
     PushReporter(state);
     lua_insert(state, base);
+    CScriptLink& core = CScriptLink::Get();
+    core.OnLuaCallBegin();
     const int status = lua_pcall(state, nargs, nresults, base);
     lua_remove(state, base);
+    // After the stack work: what the call ended may be deleted now, and its deletion may call
+    // into Lua again.
+    core.OnLuaCallEnd();
     if (status == 0)
         return 0;
     // A memory error skips the handler.

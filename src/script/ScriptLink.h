@@ -32,6 +32,11 @@ public:
         (void)valueB;
     }
 
+    // Told around every call into Lua, nested ones included: what a script ends while a call
+    // runs (a module and its interface) is kept until the outermost call has returned.
+    virtual void OnLuaCallBegin() {}
+    virtual void OnLuaCallEnd() {}
+
     // Returns the installed core, or the plain one when none is installed.
     static CScriptLink& Get();
     // Installs a core (or, with null, goes back to the plain one). Not owned.

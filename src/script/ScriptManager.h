@@ -110,6 +110,11 @@ public:
     // false when the function is missing or its call fails.
     bool LoadGlobalArray(std::FILE* file);
     bool SaveGlobalArray(std::FILE* file, const char* name);
+    // The save file of the save-array call under way, which its primitives read and write;
+    // null outside one.
+    std::FILE* GetSaveArrayStream() const { return m_saveArrayStream; }
+    // A primitive that could not write or read its field fails the call under way.
+    void FailSaveArray() { m_saveArrayFailed = true; }
 
     //-- For the scripts
 
@@ -128,6 +133,8 @@ private:
     bool OpenApiStep(int step);
     void CloseApi();
     bool CallNamed(const char* function, const char* format, std::va_list values);
+    // Calls the global save-array function with the file and, when name is not null, the name.
+    bool CallSaveArray(const char* function, std::FILE* file, const char* name, const char* failure);
     void ReleaseRetired();
     CScript* FindForward(std::uint32_t handle, const char* operation, bool checkPointer) const;
 
@@ -138,6 +145,8 @@ private:
     std::string m_globalScriptPath;
     lua_State* m_state = nullptr;
     bool m_flushing = false;
+    std::FILE* m_saveArrayStream = nullptr;
+    bool m_saveArrayFailed = false;
     // Scripts destroyed while a call into them was under way, with their handles.
     std::vector<std::pair<std::uint32_t, std::unique_ptr<CScript>>> m_retired;
 };

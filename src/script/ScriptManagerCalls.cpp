@@ -7,6 +7,8 @@
 
 #include <lua.hpp>
 
+#include <utility>
+
 namespace {
 
 // Puts the stack back as the operation found it, whatever road it leaves by.
@@ -142,34 +144,42 @@ int CScriptManager::ExecuteString(const char* text)
 
 bool CScriptManager::LoadGlobalArray(std::FILE* file)
 {
-    if (!m_state)
-        return false;
-    StackScope scope(m_state);
-    LuaRun::GetGlobal(m_state, "LoadGlobalArray");
-    if (!lua_isfunction(m_state, -1))
-        return false;
-    lua_pushlightuserdata(m_state, file);
-    CLuaDebugRun run(SaveArraysPath);
-    if (LuaRun::Call(m_state, 1, 0) == 0)
-        return true;
-    // A restore that failed half-way must not pass for a whole one.
-    DebugLog("Erreur lors de l'execution de LoadGlobalArray");
-    return false;
+    return CallSaveArray("LoadGlobalArray", file, nullptr, "Erreur lors de l'execution de LoadGlobalArray");
 }
 
 bool CScriptManager::SaveGlobalArray(std::FILE* file, const char* name)
 {
+    return CallSaveArray("SaveGlobalArray", file, name, "Erreur lors de l'execution de SaveGlobalArray");
+}
+
+bool CScriptManager::CallSaveArray(const char* function, std::FILE* file, const char* name, const char* failure)
+{
     if (!m_state)
         return false;
     StackScope scope(m_state);
-    LuaRun::GetGlobal(m_state, "SaveGlobalArray");
+    LuaRun::GetGlobal(m_state, function);
     if (!lua_isfunction(m_state, -1))
         return false;
     lua_pushlightuserdata(m_state, file);
-    LuaRun::PushText(m_state, name);
-    CLuaDebugRun run(SaveArraysPath);
-    if (LuaRun::Call(m_state, 2, 0) == 0)
-        return true;
-    DebugLog("Erreur lors de l'execution de SaveGlobalArray");
-    return false;
+    if (name)
+        LuaRun::PushText(m_state, name);
+    // The primitives take this stream alone, and only while the call runs; a call made from
+    // inside it keeps the outer one's afterwards.
+    std::FILE* const outerStream = std::exchange(m_saveArrayStream, file);
+    const bool outerFailed = std::exchange(m_saveArrayFailed, false);
+    int status = 0;
+    {
+        CLuaDebugRun run(SaveArraysPath);
+        status = LuaRun::Call(m_state, name ? 2 : 1, 0);
+    }
+    const bool failed = m_saveArrayFailed;
+    m_saveArrayStream = outerStream;
+    m_saveArrayFailed = outerFailed;
+    if (status != 0) {
+        // A call that failed half-way must not pass for a whole one.
+        DebugLog("%s", failure);
+        return false;
+    }
+    // A field that did not go through leaves the entry incomplete.
+    return !failed;
 }

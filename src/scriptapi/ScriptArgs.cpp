@@ -85,6 +85,14 @@ void tolua_pushscriptoptionalstring(lua_State* state, const ScriptOptionalString
         lua_pushnil(state);
 }
 
+void tolua_pushscriptoptionalnumber(lua_State* state, const ScriptOptionalNumber& value)
+{
+    if (value)
+        lua_pushnumber(state, *value);
+    else
+        lua_pushnil(state);
+}
+
 int tolua_isscripttext(lua_State* state, int index, int def, tolua_Error* error)
 {
     if (MissingWithDefault(state, index, def) || IsNilValue(state, index) || lua_isstring(state, index) ||

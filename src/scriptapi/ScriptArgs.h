@@ -24,8 +24,9 @@ struct ScriptNumberText {
     bool isNumber = false;
 };
 // Results that a body builds: pushed at once, so no buffer is shared between calls.
-using ScriptString = std::string;                        // pushed as a string
-using ScriptOptionalString = std::optional<std::string>; // a string, or nil when empty
+using ScriptString = std::string;                         // pushed as a string
+using ScriptOptionalString = std::optional<std::string>;  // a string, or nil when empty
+using ScriptOptionalNumber = std::optional<ScriptNumber>; // a number, or nil when empty
 
 // The one conversion of script numbers to integers: truncation toward zero to 64 bits, of
 // which the low 32 are taken (4294967295 gives -1). NaN, infinities and numbers outside the
@@ -37,6 +38,13 @@ constexpr ScriptInteger ScriptToInteger(double value)
         return 0;
     const auto wide = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
     return static_cast<ScriptInteger>(static_cast<std::uint32_t>(wide));
+}
+
+// A colour given as three integers: ARGB with alpha 255 and the low eight bits of each.
+constexpr std::uint32_t ScriptColour(ScriptInteger red, ScriptInteger green, ScriptInteger blue)
+{
+    const auto low = [](ScriptInteger value) { return static_cast<std::uint32_t>(value) & 0xFFu; };
+    return 0xFF000000u | low(red) << 16 | low(green) << 8 | low(blue);
 }
 
 int tolua_isscriptnumber(lua_State* state, int index, int def, tolua_Error* error);
@@ -53,6 +61,7 @@ void tolua_pushscriptunsigned(lua_State* state, ScriptUnsigned value);
 
 void tolua_pushscriptstring(lua_State* state, const ScriptString& value);
 void tolua_pushscriptoptionalstring(lua_State* state, const ScriptOptionalString& value);
+void tolua_pushscriptoptionalnumber(lua_State* state, const ScriptOptionalNumber& value);
 
 int tolua_isscripttext(lua_State* state, int index, int def, tolua_Error* error);
 ScriptText tolua_toscripttext(lua_State* state, int index, ScriptText def);

@@ -286,4 +286,95 @@ public:
     // Accepted and ignored: the game's own commands draw the filters.
     static void CreateColorFilter(ScriptInteger red, ScriptInteger green, ScriptInteger blue);
     static void DestroyColorFilter();
+
+    //-- Screen modules, dialogues, inventory and drag (ScriptFunctionModules.cpp, Modules.pkg)
+    // 0 whether or not the game knows the module.
+    static ScriptInteger StartPuzzle(ScriptText module);
+    static ScriptInteger StopPuzzle();
+    static ScriptInteger StopPuzzleIm();
+    static void PausePuzzle();
+    static void ResumePuzzle();
+    // -1 without a current interface or a bank; a negative text id plays nothing and is told
+    // to the bank's and the interface's scripts as a sound notification.
+    static ScriptInteger PlayDialog(ScriptText voice, ScriptInteger line, ScriptInteger textId, ScriptInteger red,
+                                    ScriptInteger green, ScriptInteger blue);
+    static ScriptInteger PlayMultipleChoiceDialog(ScriptText text, ScriptInteger first, ScriptInteger second,
+                                                  ScriptInteger third, ScriptInteger fourth, ScriptInteger fifth,
+                                                  ScriptInteger red1, ScriptInteger green1, ScriptInteger blue1,
+                                                  ScriptInteger red2, ScriptInteger green2, ScriptInteger blue2);
+    static ScriptInteger StopDialog();
+    // -1, asking nothing of the interface, when no core item has the name.
+    static ScriptInteger AddInventoryItem(ScriptText object);
+    static ScriptInteger SupInventoryItem(ScriptText object);
+    static ScriptInteger IsItemInInventory(ScriptText object);
+    static ScriptInteger SetDraggedItem(ScriptText object);
+    static ScriptInteger RemDraggedItem(ScriptText object);
+    static ScriptInteger IsDraggedItem(ScriptText object);
+    static ScriptInteger HasDraggedItem();
+    static ScriptOptionalString GetDraggedItemName();
+    static void UndoDrag();
+    static void ResetIgnoredItemsList();
+    static void AddIgnoredItem(ScriptText name);
+    static void RemoveIgnoredItem(ScriptText name);
+    static ScriptInteger IsIgnoredItem(ScriptText name);
+    static void ResetFocus();
+
+    //-- Saved games and save arrays (ScriptFunctionSaves.cpp, Saves.pkg)
+    static ScriptInteger SaveGameSav(ScriptInteger slot, ScriptText text);
+    static ScriptInteger SaveGameSavUserdata(ScriptInteger slot, ScriptText text, ScriptInteger value);
+    static ScriptInteger RestaureGameSav(ScriptInteger slot);
+    static ScriptInteger RestaureGameSavUserdata(ScriptInteger slot, ScriptInteger value);
+    static ScriptInteger SelectGameSav(ScriptInteger slot);
+    static ScriptOptionalString GetTextSav(ScriptInteger slot);
+    static ScriptInteger GetUserdataSav(ScriptInteger slot);
+    static ScriptOptionalString GetSaveTime();
+    static ScriptInteger UpdateGameSav();
+    static ScriptInteger AddVariableSav(ScriptText name);
+    static ScriptInteger UpdateTextSav(ScriptText text);
+    static ScriptInteger QuickLoadSav();
+    static ScriptInteger QuickSaveSav();
+    static ScriptInteger IsEmptySav(ScriptInteger slot);
+    // The primitives take only the save file of the save-array call that the host runs; any
+    // other value gives "", nil or nothing, with a line. A field that cannot be written or
+    // read whole fails that call; the end of the file reads as the type "".
+    static ScriptString ReadType(void* file);
+    static ScriptOptionalNumber ReadNumber(void* file);
+    static void WriteNumber(void* file, ScriptNumber value);
+    // The whole stored length is read; the text ends at its first zero byte.
+    static ScriptString ReadString(void* file);
+    static void WriteString(void* file, ScriptText text);
+    static void WriteTableHeader(void* file);
+
+    //-- Encyclopedia database and printing (ScriptFunctionDatabase.cpp, Database.pkg)
+    static ScriptInteger CreateDatabase(ScriptText file);
+    static ScriptInteger DestroyDatabase();
+    static ScriptInteger AddChapter(ScriptInteger chapter, ScriptInteger nameId);
+    static ScriptInteger AddSubChapter(ScriptInteger chapter, ScriptInteger subChapter, ScriptInteger nameId);
+    static ScriptInteger AddCard(ScriptInteger chapter, ScriptInteger subChapter, ScriptInteger card,
+                                 ScriptInteger titleId, ScriptInteger textId, ScriptText picture,
+                                 ScriptInteger secondId, ScriptInteger thirdId);
+    static ScriptInteger SetCard(ScriptInteger card);
+    // 4294967295 when there is none.
+    static ScriptUnsigned GetNextCard();
+    static ScriptUnsigned GetPrevCard();
+    static ScriptInteger ShowBaseDoc(ScriptText kind, ScriptInteger handle);
+    static ScriptInteger CloseBaseDoc();
+    static ScriptString GetString(ScriptInteger id);
+    static ScriptInteger PrintScreenshot();
+    static ScriptInteger PrintDatabase(ScriptInteger option);
+    static ScriptInteger PrintChapter(ScriptInteger chapter, ScriptInteger option);
+    // Part 0 prints the card's first page, 1 its second, any other both.
+    static ScriptInteger PrintCard(ScriptInteger card, ScriptInteger part);
+    static ScriptInteger CreatePrintManager();
+    static ScriptInteger DestroyPrintManager();
+    static ScriptInteger SetGreyscale(ScriptInteger on);
+    static ScriptInteger GetGreyscale();
+    static ScriptInteger SetQuality(ScriptInteger quality);
+    static ScriptInteger GetQuality();
 };
+
+// The raw functions of the encyclopedia, which read their numbers from the Lua stack and push
+// several results: SetCurChapter, SetCurSubChapter and GetCard as plain Lua C functions, a
+// table the host opens after the debugger link; and their removal.
+int RegisterDatabaseCallbacks(lua_State* state);
+void UnregisterDatabaseCallbacks(lua_State* state);

@@ -61,9 +61,20 @@ public:
         CCore::PostResetDisplay();
     }
 
+    // The game's module factory: the module that makeModule makes of the name, if any, is
+    // queued to start.
+    CScriptObject* CreateModule(const char* name) override
+    {
+        CScriptObject* module = makeModule ? makeModule(name) : nullptr;
+        if (module)
+            PostStartModule(module);
+        return module;
+    }
+
     const char* commandReply = nullptr;
     int knownTransition = 1;
     ScriptTestFader fader;
+    CScriptObject* (*makeModule)(const char* name) = nullptr;
 };
 
 // The game's main interface: its commands, its drag and its reload.
@@ -103,6 +114,7 @@ inline void CloseNote(lua_State* state)
 }
 
 inline constexpr ScriptApiEntry ScriptCoreApi[] = {{3, tolua_ScriptFunction_open, tolua_ScriptFunction_close},
+                                                   {5, RegisterDatabaseCallbacks, UnregisterDatabaseCallbacks},
                                                    {5, OpenNote, CloseNote}};
 
 // The global script, which the core is given with Show after it: a rerun notes itself, and

@@ -166,6 +166,12 @@ bool CInterface::DisableWorldItems()
     return true;
 }
 
+bool CInterface::DisableWorldItems(const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                   std::uint32_t, std::uint32_t)
+{
+    return DisableWorldItems();
+}
+
 void CInterface::EnableWorldItems()
 {
     m_dialogueMode = false;

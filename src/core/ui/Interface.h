@@ -75,6 +75,10 @@ public:
     //-- Dialogues
     // Leaves the world's zones and characters deaf to the mouse and shows the cursor.
     virtual bool DisableWorldItems();
+    // The same for a multiple-choice dialogue, whose text, five numbers and two colours the
+    // interfaces leave alone.
+    bool DisableWorldItems(const char* text, std::int32_t first, std::int32_t second, std::int32_t third,
+                           std::int32_t fourth, std::int32_t fifth, std::uint32_t colour1, std::uint32_t colour2);
     // Ends the dialogue mode and gives the world's zones and characters the mouse back.
     virtual void EnableWorldItems();
     virtual bool IsModal() { return m_dialogueMode; }
