@@ -20,6 +20,7 @@
 #include "script/ScriptManager.h"
 #include "scriptapi/ScriptFunction.h"
 #include "sprconv/SpriteWriter.h"
+#include "strtab/StringTableWriter.h"
 #include "ui/LstBoxItem.h"
 #include "ui/Menu.h"
 #include "ui/Page.h"
@@ -35,7 +36,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -168,7 +171,8 @@ protected:
         CScriptManager::SetApi({});
     }
 
-    void Start()
+    // fonts copies of the test's font in the core's table.
+    void Start(std::uint32_t fonts = 1)
     {
         Set("bUseHardware", "0");
         Set("bUse32BitsScreen", "1");
@@ -182,6 +186,9 @@ protected:
         ui = new CInterface(640, 480);
         CCoreCreateInfo info = MakeInfo(ui);
         info.saveManager = new CSaveManager;
+        m_fonts.assign(fonts, font);
+        info.fontCount = fonts;
+        info.fonts = m_fonts.data();
         ASSERT_TRUE(frameCore->Create(&info)) << Log();
         for (RecordingFader& fader : frameCore->faders)
             fader.finished = true;
@@ -256,6 +263,7 @@ protected:
 private:
     std::vector<CMsgBox::ButtonSetting> m_buttons;
     std::string m_background;
+    std::vector<FontDescriptor> m_fonts;
 };
 
 TEST_F(MenuEndToEndTest, TheMenuScriptBuildsAPageOfWidgetsThatAnswerThePlayer)
@@ -378,6 +386,75 @@ TEST_F(MenuEndToEndTest, AZoneOpensAMessageBoxOverThePanoramaAndAMaskIsLaidOverT
     EXPECT_EQ(Lua("DestroyMask()"), "nil");
     Pass();
     EXPECT_EQ(frameCore->GetMask(), nullptr);
+    TakeCalls();
+}
+
+} // namespace
+
+namespace {
+
+std::string DemoFile(const std::string& name)
+{
+    std::ifstream in(std::string(FENDRAL_DEMO_SOURCE) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The demo's own menu scripts over its menu picture and its sprites: the title page leads to
+// the options page and back, the options' slider sets the effects' volume, "Play" leaves.
+TEST_F(MenuEndToEndTest, TheDemosMenuScreenGoesFromItsTitleToItsOptionsAndBack)
+{
+    root.Write("Datas/CMN/CMN/Txt/Fendral.bin", Text(WriteStringTable({{400, "Fendral", ""},
+                                                                       {401, "New game", ""},
+                                                                       {403, "Options", ""},
+                                                                       {404, "Back", ""},
+                                                                       {405, "Volume", ""}})));
+    ASSERT_NO_FATAL_FAILURE(Start(7));
+    for (const char* script : {"BUILDMENU", "MenuTitle", "MenuTitlePage", "MenuOptions", "MenuOptionsPage"})
+        Store(std::string("Scp\\") + script + ".scp", DemoFile(std::string("CMN/CMN/Scp/") + script + ".scp"));
+    Store("Pic\\Menu.jpg", DemoFile("CMN/CMN/Pic/Menu.jpg"));
+    for (const char* sprite : {"M_Button", "Test_LstBox", "Test_Slider", "Test_ButtonUp", "Test_ButtonDown"}) {
+        std::string error;
+        const auto bytes =
+            SprConv::BuildFromDescription(std::string(FENDRAL_DEMO_SOURCE) + "/sprites/spr/" + sprite + ".txt", error);
+        ASSERT_TRUE(bytes) << sprite << ": " << error;
+        Store(std::string("Spr\\") + sprite + ".spr", Text(*bytes));
+    }
+    ASSERT_TRUE(frameCore->BuildMenuScreen()) << Log();
+    auto* menu = dynamic_cast<CMenu*>(frameCore->GetMenuScreen());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(frameCore->IsMenuScreenMode());
+    const auto centre = [this](CItem& item) {
+        return std::pair{int((item.GetX() + item.GetWidth() / 2) * float(width)),
+                         int((item.GetY() + item.GetHeight() / 2) * float(height))};
+    };
+    const auto press = [&](const char* page, const char* name) {
+        ASSERT_EQ(menu->GetActivePage(), menu->FindPagePtr(page)) << Log();
+        CItem* button = menu->GetActivePage()->FindItemPtr(name);
+        ASSERT_NE(button, nullptr) << name << Log();
+        const auto [x, y] = centre(*button);
+        Click(x, y);
+        MoveMouseTo(2, 2);
+        Pass();
+    };
+    MoveMouseTo(2, 2);
+    Pass();
+    ASSERT_NE(menu->GetActivePage(), nullptr);
+    EXPECT_NE(menu->GetActivePage()->FindItemPtr("Caption"), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(press("Title", "Options"));
+    CPage* options = menu->FindPagePtr("Options");
+    ASSERT_EQ(menu->GetActivePage(), options) << Log();
+    auto* saves = dynamic_cast<CLstBoxItem*>(options->FindItemPtr("Saves"));
+    ASSERT_NE(saves, nullptr);
+    EXPECT_EQ(saves->GetCount(), 3);
+    EXPECT_NE(options->FindItemPtr("Volume"), nullptr) << Log();
+    EXPECT_EQ(Lua("SetSliderLevel(GetMenuPtr(), 'Options', 'Volume', 40)"), "nil");
+    Pass();
+    EXPECT_EQ(Lua("LuaResult = math.floor(GetVolumeSfx() + 0.5)"), "40");
+
+    ASSERT_NO_FATAL_FAILURE(press("Options", "Back"));
+    ASSERT_NO_FATAL_FAILURE(press("Title", "Play"));
+    EXPECT_FALSE(frameCore->IsMenuScreenMode());
     TakeCalls();
 }
 
