@@ -1,10 +1,12 @@
 // The core's services over the headless display at 1024 by 768 in x8r8g8b8: DrawRect of the
 // whole screen beside the same blended, untextured fan sent straight to the device; an
 // interface's update over 100 areas beside the root's hit test alone; the scene's update and
-// activation over fake items.
+// activation over fake items; the menu screen's update and drawing of a page of 30 widgets
+// beside the same widgets updated and painted in a loop.
 
 #include "core/CoreFolder.h"
 #include "support/BackBufferPixel.h"
+#include "support/JpegFixture.h"
 
 #include "core/Item.h"
 #include "core/ui/Interface.h"
@@ -19,6 +21,10 @@
 #include "display/device/RenderState.h"
 #include "display/surface/ClipRect.h"
 #include "platform/d3d9/SoftDevice.h"
+#include "ui/JpegItem.h"
+#include "ui/Menu.h"
+#include "ui/Page.h"
+#include "ui/TxtItem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -435,3 +441,99 @@ BENCHMARK(BM_RootHitTest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneUpdateYardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneReActivation)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The menu screen with one page shown: its picture and 30 text widgets of the core, a column
+// of short lines over the screen.
+class BenchMenu {
+public:
+    static constexpr int WidgetCount = 30;
+
+    BenchMenu()
+    {
+        BenchScreen& screen = BenchScreen::Get();
+        CoreFolder& folder = screen.Folder();
+        folder.root.Write("Datas/CMN/CMN/Scp/BenchMenu.scp", "BENCHMENU = {}\nfunction BENCHMENU.Initialize() end\n"
+                                                             "function BENCHMENU.UnInitialize() end\n");
+        const std::vector<std::uint8_t> picture = FlatJpeg(screen.Width(), screen.Height(), 40, 90, 40);
+        folder.root.Write("Datas/CMN/CMN/Pic/BenchMenu.jpg", std::string(picture.begin(), picture.end()));
+        m_ready = screen.Ready() && m_menu.Create("Menu", "Scp\\BenchMenu.scp", "", 1.0f) &&
+                  m_menu.CreatePage("Bench", "Pic\\BenchMenu.jpg", "", "") && m_menu.ActivePage("Bench");
+        CPage* page = m_menu.GetActivePage();
+        m_ready = m_ready && page && page->GetBackground();
+        if (!m_ready)
+            return;
+        const std::uint32_t white = 0xFFFFFFFF;
+        for (int i = 0; i < WidgetCount; ++i) {
+            auto* text = new CTxtItem;
+            const std::string name = "Line" + std::to_string(i);
+            const float x = 0.05f + 0.3f * float(i % 3);
+            const float y = 0.05f + 0.09f * float(i / 3);
+            m_ready = m_ready && text->Create(name.c_str(), name.c_str(), 0, &white, x, y, 0, 0, 0.25f, 0.05f) &&
+                      screen.Core().CreateItem(text) && page->AddItem(name.c_str(), text);
+            m_widgets.push_back(text);
+        }
+    }
+
+    static BenchMenu& Get()
+    {
+        static BenchMenu made;
+        return made;
+    }
+
+    bool Ready() const { return m_ready; }
+    CMenu& Menu() { return m_menu; }
+    // The page's picture, then its widgets.
+    std::vector<CItem*> Widgets() const
+    {
+        std::vector<CItem*> all{m_menu.GetActivePage()->GetBackground()};
+        all.insert(all.end(), m_widgets.begin(), m_widgets.end());
+        return all;
+    }
+
+private:
+    CMenu m_menu;
+    std::vector<CItem*> m_widgets;
+    bool m_ready = false;
+};
+
+void BM_MenuUpdateAndDraw(benchmark::State& state)
+{
+    BenchMenu& bench = BenchMenu::Get();
+    if (!bench.Ready()) {
+        state.SkipWithError("the menu's page was not built");
+        return;
+    }
+    std::uint32_t time = 1;
+    for (auto _ : state) {
+        bench.Menu().Update(time += 16);
+        bench.Menu().Draw();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The yardstick: the same picture and widgets updated and painted in a loop.
+void BM_PageWidgetsAlone(benchmark::State& state)
+{
+    BenchMenu& bench = BenchMenu::Get();
+    if (!bench.Ready()) {
+        state.SkipWithError("the menu's page was not built");
+        return;
+    }
+    const std::vector<CItem*> widgets = bench.Widgets();
+    std::int32_t time = 1;
+    for (auto _ : state) {
+        time += 16;
+        for (CItem* widget : widgets) {
+            widget->UpdateTime(time);
+            widget->OnPaint();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_MenuUpdateAndDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageWidgetsAlone)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -2,9 +2,10 @@
 // PresentFrame: MPEG-4 frames kept in the player's YV12 planes and converted into a 5-6-5 and
 // a 32-bit surface, beside xvidcore decoding the same frames straight into RGB565 and BGRA
 // (the yardstick); JPEG frames as 3-byte pixels through the 24-bit row converters, beside our
-// JPEG layer's decode of the same pictures alone. The frame clock is driven by the benchmark:
-// the output is stepped and never stepped, so the player's own timer stays quiet. Run
-// interleaved for ratios on a shared machine: --benchmark_repetitions=10
+// JPEG layer's decode of the same pictures alone; the video item's frames of the JPEG movie
+// with a subtitle on an 800 x 600 screen, beside the movie object's frames alone. The frame clock is driven by the
+// benchmark: the output is stepped and never stepped, so the player's own timer stays quiet. Run interleaved for ratios
+// on a shared machine: --benchmark_repetitions=10
 // --benchmark_enable_random_interleaving=true.
 
 #include "core/CoreFolder.h"
@@ -17,11 +18,13 @@
 #include "qmvpack/XvidEncoder.h"
 #include "sound/SoundLibrary.h"
 #include "ui/QmvMovie.h"
+#include "ui/VideoItem.h"
 
 #include <benchmark/benchmark.h>
 #include <xvid.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -103,6 +106,12 @@ public:
         m_ready = m_ready && m_folder.Create();
     }
     bool Ready() const { return m_ready; }
+    // A file where developer mode finds it by its engine name.
+    void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const
+    {
+        m_folder.root.Write("Datas/CMN/CMN/" + name, std::string(bytes.begin(), bytes.end()));
+    }
+    CCore& Core() const { return *m_folder.core; }
 
     static MovieScreen& Get()
     {
@@ -227,6 +236,85 @@ void JpegLayerDecode(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Frames);
 }
 
+// The JPEG movie from a file of the data folder, with a subtitle shown over the whole of it.
+bool WriteFileMovie(MovieScreen& screen)
+{
+    static const bool written = [&screen] {
+        screen.Write("Vid/Bench.qmv", BenchMovie::Get(Pictures::Jpeg).bytes);
+        const std::string subtitle = "1\r\n00:00:00,000 --> 01:00:00,000\r\n@1\r\n\r\n";
+        screen.Write("Vid/Bench.srt", std::vector<std::uint8_t>(subtitle.begin(), subtitle.end()));
+        return true;
+    }();
+    return written;
+}
+
+// Runs the movie's frames: the player's clock ticked until it has the frame, then step.
+template <typename Step>
+void RunFrames(QmvPlayer* player, Step step)
+{
+    const auto self = reinterpret_cast<DWORD_PTR>(player);
+    for (int frame = 1; frame <= Frames; ++frame) {
+        for (int tick = 0; tick < 3 && player->GetCurrentFrame() < frame && player->IsRunning(); ++tick)
+            QmvPlayer::OnTimer(0, 0, self, 0, 0);
+        step(frame);
+    }
+}
+
+// The video item's UpdateTime and OnPaint of the 640 x 480 JPEG movie on the 800 x 600 screen,
+// the movie centred with its borders cleared and a subtitle drawn in the bottom band.
+void VideoItemFrames(benchmark::State& state)
+{
+    MovieScreen& screen = MovieScreen::Get();
+    if (!screen.Ready() || !WriteFileMovie(screen)) {
+        state.SkipWithError("no core or no movie");
+        return;
+    }
+    for (auto _ : state) {
+        CVideoItem video;
+        if (!video.Create("Video", screen.Core().GetWindowHandle(), "Vid\\Bench.qmv", CVideoItem::Centred,
+                          CVideoItem::Centred, 1.0f, 1.0f, 1, 1) ||
+            !video.SetSubTitle("Vid\\Bench.srt", 0) || !video.Play()) {
+            state.SkipWithError("the video item was not made");
+            break;
+        }
+        RunFrames(video.GetMovie()->GetPlayer(), [&video](int frame) {
+            video.UpdateTime(frame * 66);
+            video.OnPaint();
+        });
+        if (video.GetMovie()->GetCurrentFrame() < Frames - 1)
+            state.SkipWithError("the movie stopped early");
+        video.Stop();
+    }
+    state.SetItemsProcessed(state.iterations() * Frames);
+}
+
+// The yardstick: the movie object's Update and PresentFrame of the same frames on the same
+// rectangle of the screen, without the item or the subtitle.
+void MovieFramesAlone(benchmark::State& state)
+{
+    MovieScreen& screen = MovieScreen::Get();
+    if (!screen.Ready() || !WriteFileMovie(screen)) {
+        state.SkipWithError("no core or no movie");
+        return;
+    }
+    std::string path;
+    screen.Core().GetFileManager().LocateFile(path, "Vid\\Bench.qmv");
+    const CClipRect centred(80, 60, 719, 539);
+    for (auto _ : state) {
+        CQmvMovie movie;
+        movie.Open(path.c_str());
+        movie.Play();
+        RunFrames(movie.GetPlayer(), [&](int) {
+            movie.Update();
+            movie.PresentFrame(screen.Core().GetScreenSurface(), centred, true);
+        });
+        if (movie.GetCurrentFrame() < Frames - 1)
+            state.SkipWithError("the movie stopped early");
+        movie.Stop();
+    }
+    state.SetItemsProcessed(state.iterations() * Frames);
+}
+
 BENCHMARK(MovieMpeg4Into565)->Unit(benchmark::kMillisecond);
 BENCHMARK(XvidDecodeInto565)->Unit(benchmark::kMillisecond);
 BENCHMARK(MovieMpeg4Into32)->Unit(benchmark::kMillisecond);
@@ -234,5 +322,7 @@ BENCHMARK(XvidDecodeIntoBGRA)->Unit(benchmark::kMillisecond);
 BENCHMARK(MovieJpegInto565)->Unit(benchmark::kMillisecond);
 BENCHMARK(MovieJpegInto32)->Unit(benchmark::kMillisecond);
 BENCHMARK(JpegLayerDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(VideoItemFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(MovieFramesAlone)->Unit(benchmark::kMillisecond);
 
 } // namespace

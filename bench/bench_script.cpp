@@ -2,8 +2,8 @@
 // arithmetic through the binding, the binding's number conversions, and the once-a-frame
 // delivery of action notifications; and, in a panorama scene, the saved view's round trip
 // through the camera functions, a named sound played and stopped and a sprite character's
-// animation played and an encyclopedia card read by the raw GetCard, each from Lua beside
-// the same call from C++.
+// animation played, an encyclopedia card read by the raw GetCard, a core item shown by name
+// and a text item made and destroyed, each from Lua beside the same call from C++.
 #include "core/CoreFolder.h"
 #include "support/GreyFace.h"
 #include "scriptapi/MonoWave.h"
@@ -27,6 +27,8 @@
 #include "scriptapi/ValueTypes.h"
 #include "sound/SoundManagerEx.h"
 #include "sprconv/SpriteWriter.h"
+#include "ui/TxtItem.h"
+#include "ui/VerticalSliderItem.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -35,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <string>
 
 #include <stdlib.h>
 
@@ -383,7 +386,19 @@ public:
         m_ready =
             m_ready && base.AddChapter(1, 1) && base.AddSubChapter(1, 10, 1) && base.AddCard(100, &card) &&
             core.GetScriptManager().ExecuteString("function Cards() for i = 1, 1000 do GetCard(100) end end") == 0;
+        // A core list of 200 widgets for the lookups by name.
+        for (int i = 0; i < CoreItemCount; ++i) {
+            auto* item = new CVerticalSliderItem;
+            item->Init(("Item" + std::to_string(i)).c_str(), 0.1f, 0.1f, 0.1f, 0.1f);
+            core.CreateItem(item);
+        }
+        m_ready = m_ready && core.GetScriptManager().ExecuteString(
+                                 "function Shows() for i = 1, 1000 do SetVisibleItem('item199', 1) end end\n"
+                                 "function Texts() for i = 1, 100 do DestroyItem(CreateTextItem('Bench', 1, 0, 0.1, "
+                                 "0.1, 0.3, 0.1, 255, 255, 255, 'HA_LEFT', 'VA_TOP')) end end") == 0;
     }
+
+    static constexpr int CoreItemCount = 200;
 
     static BenchWarpScene& Get()
     {
@@ -488,5 +503,58 @@ void BM_GetCardCpp(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GetCardCpp)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// SetVisibleItem of the last of 200 core items, by a name in other capitals, in a Lua loop of
+// 1,000.
+void BM_SetVisibleItemLua(benchmark::State& state) { RunLuaPair(state, "Shows", 1000); }
+BENCHMARK(BM_SetVisibleItemLua)->Unit(benchmark::kMicrosecond);
+
+// The same lookup and switch from C++.
+void BM_FindCoreItemSetVisibleCpp(benchmark::State& state)
+{
+    BenchWarpScene& bench = BenchWarpScene::Get();
+    if (!bench.Ready()) {
+        state.SkipWithError("the panorama scene did not become current");
+        return;
+    }
+    CCore& core = bench.Core();
+    for (auto _ : state)
+        if (CItem* item = core.FindCoreItem("item199"))
+            item->SetVisible(true);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FindCoreItemSetVisibleCpp)->Unit(benchmark::kMicrosecond);
+
+// CreateTextItem then DestroyItem of a one-line text over 200 core items, in a Lua loop of 100.
+void BM_CreateTextItemDestroyItemLua(benchmark::State& state) { RunLuaPair(state, "Texts", 100); }
+BENCHMARK(BM_CreateTextItemDestroyItemLua)->Unit(benchmark::kMicrosecond);
+
+// The same creation, joining and destruction from C++.
+void BM_TextItemCreateDestroyCpp(benchmark::State& state)
+{
+    BenchWarpScene& bench = BenchWarpScene::Get();
+    if (!bench.Ready()) {
+        state.SkipWithError("the panorama scene did not become current");
+        return;
+    }
+    CCore& core = bench.Core();
+    const std::uint32_t white = 0xFFFFFFFF;
+    const char* text = core.GetStringManager().GetString(1);
+    for (auto _ : state) {
+        auto* item = new CTxtItem;
+        if (!item->Create("Bench", text, 0, &white, 0.1f, 0.1f, 0, 0, 0.3f, 0.1f) || !core.CreateItem(item)) {
+            delete item;
+            state.SkipWithError("the text item was not made");
+            break;
+        }
+        core.DestroyItem(item);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TextItemCreateDestroyCpp)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -80,7 +80,7 @@ void CItem::UpdateRectangle()
     m_bottom = m_y + m_height;
 }
 
-void CItem::Notify(const char* action, std::uint32_t valueA, std::uint32_t valueB)
+void CItem::Notify(const char* action, std::uintptr_t valueA, std::uint32_t valueB)
 {
     if (!m_notify)
         return;

@@ -122,14 +122,16 @@ public:
     std::int32_t GetLongTextId() const { return m_longTextId; }
     std::int32_t GetThirdTextId() const { return m_thirdTextId; }
     std::uint32_t GetScriptItem() const { return m_scriptHandle; }
-    void SetNotifyItem(bool on, std::uint32_t target)
+    // The target is handed back to the script as the notification's plain user value: a
+    // script handle, or the object (a menu, a scene) the script gave.
+    void SetNotifyItem(bool on, std::uintptr_t target)
     {
         m_notify = on;
         m_notifyTarget = target;
     }
     // Posts the action to the owning script through the core's script host, only while the
     // notify switch is on.
-    void Notify(const char* action, std::uint32_t valueA, std::uint32_t valueB);
+    void Notify(const char* action, std::uintptr_t valueA, std::uint32_t valueB);
 
     const std::string& GetName() const { return m_name; }
     std::uint32_t GetKind() const { return m_kind; }
@@ -141,7 +143,7 @@ public:
     bool IsVisible() const { return m_visible; }
     bool IsEnabled() const { return m_enabled; }
     bool IsNotifying() const { return m_notify; }
-    std::uint32_t GetNotifyTarget() const { return m_notifyTarget; }
+    std::uintptr_t GetNotifyTarget() const { return m_notifyTarget; }
     // Left, right, top, bottom.
     float GetLeft() const { return m_left; }
     float GetRight() const { return m_right; }
@@ -202,7 +204,7 @@ private:
     bool m_enabled = true;
     bool m_notify = false;
     std::uint32_t m_scriptHandle = NoScript;
-    std::uint32_t m_notifyTarget = 0;
+    std::uintptr_t m_notifyTarget = 0;
     std::int32_t m_shortTextId = -1;
     std::int32_t m_longTextId = -1;
     std::int32_t m_thirdTextId = -1;

@@ -10,8 +10,8 @@ struct CActionNotification {
     static constexpr std::uint32_t NoScript = 0xFFFFFFFFu;
 
     std::uint32_t handle = NoScript;
-    std::string name;         // usually the posting item's name
-    std::string action;       // the action word
-    std::uint32_t valueA = 0; // reaches the script as a plain user value
-    std::uint32_t valueB = 0; // reaches the script as a number; the hook's cursor number
+    std::string name;          // usually the posting item's name
+    std::string action;        // the action word
+    std::uintptr_t valueA = 0; // reaches the script as a plain user value: a handle or an object
+    std::uint32_t valueB = 0;  // reaches the script as a number; the hook's cursor number
 };

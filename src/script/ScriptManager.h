@@ -89,7 +89,7 @@ public:
     //-- Deferred action notifications
 
     // Copies both texts into a new record at the end of the queue.
-    void PostActionNotify(std::uint32_t handle, const char* name, const char* action, std::uint32_t valueA,
+    void PostActionNotify(std::uint32_t handle, const char* name, const char* action, std::uintptr_t valueA,
                           std::uint32_t valueB);
     // Delivers the queue in order, records posted meanwhile included, up to FlushBound.
     void FlushNotifications();

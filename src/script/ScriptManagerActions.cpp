@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-void CScriptManager::PostActionNotify(std::uint32_t handle, const char* name, const char* action, std::uint32_t valueA,
+void CScriptManager::PostActionNotify(std::uint32_t handle, const char* name, const char* action, std::uintptr_t valueA,
                                       std::uint32_t valueB)
 {
     m_actions.push_back({handle, name ? name : "", action ? action : "", valueA, valueB});
@@ -22,10 +22,11 @@ void CScriptManager::FlushNotifications()
     while (position < m_actions.size() && position < FlushBound) {
         // A copy: the hook and the script may post, and so grow the queue under the record.
         const CActionNotification record = m_actions[position];
-        CScriptLink::Get().SetCursor(record.handle, record.name.c_str(), record.action.c_str(), record.valueA,
-                                     record.valueB);
+        // The hook reads only the cursor number.
+        CScriptLink::Get().SetCursor(record.handle, record.name.c_str(), record.action.c_str(),
+                                     static_cast<std::uint32_t>(record.valueA), record.valueB);
         if (record.handle != CActionNotification::NoScript) {
-            void* userValue = reinterpret_cast<void*>(static_cast<std::uintptr_t>(record.valueA));
+            void* userValue = reinterpret_cast<void*>(record.valueA);
             ActionNotifyScript(record.handle, record.name.c_str(), record.action.c_str(), userValue, record.valueB);
         }
         ++position;

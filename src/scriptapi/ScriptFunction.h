@@ -238,6 +238,18 @@ public:
     static ScriptInteger SetSliderLevel(void* menu, ScriptText page, ScriptText item, ScriptNumber level);
     // The creators: a widget that fails its creation is deleted and nil returned; a made one
     // joins the end of the core's items.
+    // The list box with its "lstspr" background and its "ScrollBar".
+    static CItem* CreateLstBoxItem(ScriptText name, ScriptText sprite, ScriptInteger font, ScriptNumber x,
+                                   ScriptNumber y, ScriptNumber width, ScriptNumber height);
+    // Text id -1 is no text.
+    static CItem* CreateButtonItem(ScriptText name, ScriptText sprite, ScriptInteger textId, ScriptInteger font,
+                                   ScriptNumber gap, ScriptNumber x, ScriptNumber y, ScriptNumber textOffset,
+                                   ScriptInteger referenceWidth, ScriptInteger referenceHeight);
+    // Nil, making nothing, for an alignment keyword outside "HA_*" and "VA_*"; text id -1 is
+    // the empty text.
+    static CItem* CreateTextItem(ScriptText name, ScriptInteger textId, ScriptInteger font, ScriptNumber x,
+                                 ScriptNumber y, ScriptNumber width, ScriptNumber height, ScriptInteger red,
+                                 ScriptInteger green, ScriptInteger blue, ScriptText horizontal, ScriptText vertical);
     static CItem* CreateVerticalSliderItem(ScriptText name, ScriptText sprite, ScriptNumber x, ScriptNumber y,
                                            ScriptNumber width, ScriptNumber height);
     static CItem* CreateSaveItem(ScriptText name, ScriptNumber x, ScriptNumber y);
@@ -246,6 +258,12 @@ public:
                                  ScriptNumber width, ScriptNumber height);
     static CItem* CreateTgaItem(ScriptText name, ScriptText picture, ScriptNumber x, ScriptNumber y, ScriptInteger red,
                                 ScriptInteger green, ScriptInteger blue);
+    static CItem* CreateLinkTextItem(ScriptText name, ScriptText text, ScriptInteger font, ScriptNumber x,
+                                     ScriptNumber y, ScriptNumber width, ScriptNumber height);
+    // A core item of that name, of any class, is returned as it is; a new one is sized
+    // against the current interface, or 640 by 480 without one.
+    static CItem* CreateSprItem(ScriptText name, ScriptText sprite, ScriptInteger frameTime, ScriptNumber x,
+                                ScriptNumber y, ScriptInteger flag);
     // The items of the core and of the current scene. An item value that is no longer among
     // them counts as no item.
     static ScriptInteger DestroyItem(CItem* item);
@@ -264,14 +282,26 @@ public:
                                               ScriptInteger blue3);
     static ScriptInteger SetMemoSelectionLinkTextItem(ScriptText name, ScriptInteger keep);
     static ScriptInteger SetScriptItem(ScriptText name, ScriptInteger handle);
+    // The item's notifications switched by notify = 1, their target the menu or the scene,
+    // which the script receives back as the plain user value.
+    static ScriptInteger SetNotifyItem(ScriptText name, CMenu* menu, ScriptInteger notify);
+    static ScriptInteger SetNotifyZone(ScriptText zone, ScriptInteger notify);
     static ScriptInteger SetVisibleItem(ScriptText name, ScriptInteger show);
     static ScriptInteger SetVisibleItemCond(ScriptText name, ScriptInteger show);
     static ScriptInteger IsVisibleItem(ScriptText name);
     static ScriptInteger EnableItem(ScriptText name, ScriptInteger enable);
     static void ShowItemGame();
+    // The short, long and third description ids; SetItemLocDescr sets the third to -1.
+    static ScriptInteger SetItemLocDescr(ScriptText name, ScriptInteger shortId, ScriptInteger longId);
+    static ScriptInteger SetItemLocDescr2(ScriptText name, ScriptInteger shortId, ScriptInteger longId,
+                                          ScriptInteger thirdId);
+    static ScriptInteger GetItemLocDescr(ScriptText name);
+    static ScriptInteger GetItemLocLongDescr(ScriptText name);
     // Nil for no item.
     static ScriptOptionalString GetItemName(CItem* item);
     static ScriptString GetWidgetItem(ScriptText area);
+    // Anywhere below the root, in any capitals.
+    static ScriptInteger SetNotifyWidget(ScriptText area, ScriptInteger notify);
 
     //-- Message boxes, masks and colour filters (ScriptFunctionMessageBox.cpp, MessageBox.pkg)
     // -1, opening nothing, for a handle of -1 or no current interface; 0 is the interface's

@@ -16,6 +16,7 @@
 #include "ui/Menu.h"
 #include "ui/Page.h"
 #include "ui/SaveItem.h"
+#include "ui/SprItem.h"
 #include "ui/TgaItem.h"
 #include "ui/TxtItem.h"
 #include "ui/VerticalSliderItem.h"
@@ -23,6 +24,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <utility>
 #include <string>
 
 namespace {
@@ -119,6 +122,33 @@ CItem* LiveItem(CItem* item)
     const bool held = Holds(scene->Get3DItems(), item) || Holds(scene->GetSprites(), item) ||
                       Holds(scene->GetOtherItems(), item) || scene->GetViewItem() == item;
     return held ? item : nullptr;
+}
+
+// The string-table text of a text id; null for -1, "" for 0 and for ids the table lacks.
+const char* TextOfId(ScriptInteger id)
+{
+    return id == -1 ? nullptr : Core().GetStringManager().GetString(static_cast<std::uint32_t>(id));
+}
+
+using AlignmentCode = std::pair<const char*, std::uint32_t>;
+
+// The text item's alignment keywords and their codes.
+constexpr AlignmentCode HorizontalCodes[] = {
+    {"HA_DEFAULT", 4}, {"HA_LEFT", 0}, {"HA_RIGHT", 1}, {"HA_CENTER", 2}, {"HA_JUSTIFY", 3}};
+constexpr AlignmentCode VerticalCodes[] = {
+    {"VA_DEFAULT", 0}, {"VA_TOP", 0}, {"VA_BOTTOM", 1}, {"VA_CENTER", 2}, {"VA_JUSTIFY", 3}};
+
+// The keyword's code, compared exactly; false for a keyword outside the table or none.
+bool FindAlignment(std::span<const AlignmentCode> codes, const char* keyword, std::uint32_t& code)
+{
+    if (!keyword)
+        return false;
+    for (const auto& [word, value] : codes)
+        if (std::strcmp(keyword, word) == 0) {
+            code = value;
+            return true;
+        }
+    return false;
 }
 
 // The made widget joins the core's items; one that failed its creation is deleted.
@@ -300,6 +330,46 @@ ScriptInteger CScriptFunction::SetSliderLevel(void* menu, ScriptText page, Scrip
 //------------------------------------------------------------------------------------------
 // The creators
 
+CItem* CScriptFunction::CreateLstBoxItem(ScriptText name, ScriptText sprite, ScriptInteger font, ScriptNumber x,
+                                         ScriptNumber y, ScriptNumber width, ScriptNumber height)
+{
+    if (!name)
+        return nullptr;
+    // The list keeps a background that fails to load; it is then left out.
+    std::unique_ptr<CLstBoxItem> list =
+        CLstBoxItem::CreateForScript(name, sprite, static_cast<BYTE>(font), x, y, width, height);
+    const bool created = list != nullptr;
+    return Joined(std::move(list), created);
+}
+
+CItem* CScriptFunction::CreateButtonItem(ScriptText name, ScriptText sprite, ScriptInteger textId, ScriptInteger font,
+                                         ScriptNumber gap, ScriptNumber x, ScriptNumber y, ScriptNumber textOffset,
+                                         ScriptInteger referenceWidth, ScriptInteger referenceHeight)
+{
+    auto button = std::make_unique<CButtonItem>();
+    const bool created = name && button->Create(name, sprite, TextOfId(textId), static_cast<std::uint8_t>(font), gap, x,
+                                                y, referenceWidth, referenceHeight, textOffset, 3);
+    return Joined(std::move(button), created);
+}
+
+CItem* CScriptFunction::CreateTextItem(ScriptText name, ScriptInteger textId, ScriptInteger font, ScriptNumber x,
+                                       ScriptNumber y, ScriptNumber width, ScriptNumber height, ScriptInteger red,
+                                       ScriptInteger green, ScriptInteger blue, ScriptText horizontal,
+                                       ScriptText vertical)
+{
+    std::uint32_t horizontalCode = 0;
+    std::uint32_t verticalCode = 0;
+    if (!FindAlignment(HorizontalCodes, horizontal, horizontalCode) ||
+        !FindAlignment(VerticalCodes, vertical, verticalCode))
+        return nullptr;
+    auto text = std::make_unique<CTxtItem>();
+    const char* shown = textId == -1 ? "" : TextOfId(textId);
+    const std::uint32_t colour = Colour(red, green, blue);
+    const bool created = name && text->Create(name, shown, static_cast<std::uint8_t>(font), &colour, x, y,
+                                              horizontalCode, verticalCode, width, height);
+    return Joined(std::move(text), created);
+}
+
 CItem* CScriptFunction::CreateVerticalSliderItem(ScriptText name, ScriptText sprite, ScriptNumber x, ScriptNumber y,
                                                  ScriptNumber width, ScriptNumber height)
 {
@@ -313,6 +383,14 @@ CItem* CScriptFunction::CreateSaveItem(ScriptText name, ScriptNumber x, ScriptNu
     auto slot = std::make_unique<CSaveItem>();
     const bool created = name && slot->Create(name, x, y);
     return Joined(std::move(slot), created);
+}
+
+CItem* CScriptFunction::CreateLinkTextItem(ScriptText name, ScriptText text, ScriptInteger font, ScriptNumber x,
+                                           ScriptNumber y, ScriptNumber width, ScriptNumber height)
+{
+    auto links = std::make_unique<CLinkTextItem>();
+    const bool created = name && links->Create(name, text, static_cast<std::uint8_t>(font), x, y, width, height);
+    return Joined(std::move(links), created);
 }
 
 CItem* CScriptFunction::CreateJpegItem(ScriptText name, ScriptText picture, ScriptNumber x, ScriptNumber y,
@@ -334,6 +412,23 @@ CItem* CScriptFunction::CreateTgaItem(ScriptText name, ScriptText picture, Scrip
     const std::uint32_t colour = Colour(red, green, blue);
     const bool created = name && picture && tga->Create(name, picture, Core().GetScreenSurface(), x, y, &colour);
     return Joined(std::move(tga), created);
+}
+
+CItem* CScriptFunction::CreateSprItem(ScriptText name, ScriptText sprite, ScriptInteger frameTime, ScriptNumber x,
+                                      ScriptNumber y, ScriptInteger flag)
+{
+    if (!name)
+        return nullptr;
+    // A core item of that name, of any class, is the answer.
+    if (CItem* existing = Core().FindCoreItem(name))
+        return existing;
+    const CInterface* ui = Core().GetCurInterface();
+    const std::int32_t referenceWidth = ui ? ui->GetWidth() : 640;
+    const std::int32_t referenceHeight = ui ? ui->GetHeight() : 480;
+    auto item = std::make_unique<CSprItem>();
+    const bool created =
+        sprite && item->Create(name, sprite, frameTime, x, y, referenceWidth, referenceHeight, flag != 0, 0);
+    return Joined(std::move(item), created);
 }
 
 //------------------------------------------------------------------------------------------
@@ -428,6 +523,26 @@ ScriptInteger CScriptFunction::SetScriptItem(ScriptText name, ScriptInteger hand
     return 0;
 }
 
+ScriptInteger CScriptFunction::SetNotifyItem(ScriptText name, CMenu* menu, ScriptInteger notify)
+{
+    auto* item = CoreItem<CItem>(name);
+    CMenu* own = OwnMenu(menu);
+    if (!item || !own)
+        return -1;
+    item->SetNotifyItem(notify == 1, reinterpret_cast<std::uintptr_t>(own));
+    return 0;
+}
+
+ScriptInteger CScriptFunction::SetNotifyZone(ScriptText zone, ScriptInteger notify)
+{
+    CItem* item = CurrentSceneItem(zone);
+    if (!item)
+        return -1;
+    item->SetNotifyItem(notify == 1, reinterpret_cast<std::uintptr_t>(Core().GetCurScenePtr()));
+    item->SetEnabled(notify == 1);
+    return 0;
+}
+
 ScriptInteger CScriptFunction::SetVisibleItem(ScriptText name, ScriptInteger show)
 {
     CItem* item = AnyItem(name);
@@ -466,6 +581,33 @@ ScriptInteger CScriptFunction::EnableItem(ScriptText name, ScriptInteger enable)
 
 void CScriptFunction::ShowItemGame() {}
 
+ScriptInteger CScriptFunction::SetItemLocDescr(ScriptText name, ScriptInteger shortId, ScriptInteger longId)
+{
+    return SetItemLocDescr2(name, shortId, longId, -1);
+}
+
+ScriptInteger CScriptFunction::SetItemLocDescr2(ScriptText name, ScriptInteger shortId, ScriptInteger longId,
+                                                ScriptInteger thirdId)
+{
+    auto* item = CoreItem<CItem>(name);
+    if (!item)
+        return -1;
+    item->SetTextIds(shortId, longId, thirdId);
+    return 0;
+}
+
+ScriptInteger CScriptFunction::GetItemLocDescr(ScriptText name)
+{
+    auto* item = CoreItem<CItem>(name);
+    return item ? item->GetShortTextId() : -1;
+}
+
+ScriptInteger CScriptFunction::GetItemLocLongDescr(ScriptText name)
+{
+    auto* item = CoreItem<CItem>(name);
+    return item ? item->GetLongTextId() : -1;
+}
+
 ScriptOptionalString CScriptFunction::GetItemName(CItem* item)
 {
     CItem* live = LiveItem(item);
@@ -487,4 +629,21 @@ ScriptString CScriptFunction::GetWidgetItem(ScriptText area)
             return child->item ? child->item->GetName() : std::string();
     }
     return {};
+}
+
+ScriptInteger CScriptFunction::SetNotifyWidget(ScriptText area, ScriptInteger notify)
+{
+    CInterface* ui = Core().GetCurInterface();
+    CLayoutContainer* root = ui ? ui->GetRoot() : nullptr;
+    CLayoutArea* found = root && area ? root->FindByName(area) : nullptr;
+    if (!found)
+        return -1;
+    // An area's switch is its enabled flag; its item follows a change.
+    const bool on = notify == 1;
+    if (found->enabled != on) {
+        found->enabled = on;
+        if (found->item)
+            found->item->SetEnabled(on);
+    }
+    return 0;
 }

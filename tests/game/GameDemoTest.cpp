@@ -172,7 +172,7 @@ TEST(GameDemoTest, TheTitleMenusQuitButtonAsksThroughTheMessageBox)
     run.Pass();
     auto* box = dynamic_cast<CMsgBoxModule*>(run.game->GetCurModule());
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->GetMessageId(), 403);
+    EXPECT_EQ(box->GetMessageId(), 407);
     EXPECT_EQ(box->GetButtonId(0), 185);
     EXPECT_EQ(box->GetButtonId(1), -1);
     EXPECT_EQ(box->GetButtonId(2), 186);

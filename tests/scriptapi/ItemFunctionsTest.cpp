@@ -21,21 +21,10 @@
 
 namespace {
 
-using Cases = std::vector<std::pair<const char*, const char*>>;
-
 class ItemFunctions : public ScriptCore, public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(created) << TakeLog(); }
 
-    // A core item of class T, set up but not created.
-    template <typename T>
-    T& CoreItem(const char* name)
-    {
-        auto* item = new T;
-        item->Init(name, 0.1f, 0.1f, 0.2f, 0.2f);
-        core->CreateItem(item);
-        return *item;
-    }
     // The item as the script value Held.
     void Hold(CItem* item)
     {
@@ -43,21 +32,16 @@ protected:
         tolua_pushusertype(state, item, "CItem");
         lua_setglobal(state, "Held");
     }
-    void Check(const Cases& cases)
-    {
-        for (const auto& [body, expected] : cases)
-            EXPECT_EQ(RunLua(body), expected) << body;
-    }
 };
 
 TEST_F(ItemFunctions, CoreItemsAreFoundInAnyCapitalsButDestroyedByExactName)
 {
     CItem& door = CoreItem<CVerticalSliderItem>("Door");
-    Check({{"return SetScriptItem('DOOR', 12)", "0"},
-           {"return SetScriptItem('Ghost', 12)", "-1"},
-           {"return SetScriptItem(nil, 12)", "-1"},
-           {"return DestroyItemByName('door')", "-1"},
-           {"return DestroyItemByName(nil)", "-1"}});
+    CheckSnippets({{"return SetScriptItem('DOOR', 12)", "0"},
+                   {"return SetScriptItem('Ghost', 12)", "-1"},
+                   {"return SetScriptItem(nil, 12)", "-1"},
+                   {"return DestroyItemByName('door')", "-1"},
+                   {"return DestroyItemByName(nil)", "-1"}});
     EXPECT_EQ(door.GetScriptItem(), 12u);
     EXPECT_EQ(RunLua("return DestroyItemByName('Door')"), "0");
     EXPECT_EQ(core->FindCoreItem("Door"), nullptr);
@@ -77,14 +61,14 @@ TEST_F(ItemFunctions, VisibilityTakesAnyNonZeroWhileEnablingTakesOnlyOne)
         EXPECT_EQ(RunLua(std::string("return EnableItem('Lamp', ") + value + ")"), "0");
         EXPECT_EQ(lamp.IsEnabled(), on) << value;
     }
-    Check({{"return SetVisibleItemCond('Lamp', 0)", "0"},
-           {"return IsVisibleItem('Lamp')", "0"},
-           {"return SetVisibleItemCond('Lamp', 5)", "0"},
-           {"return IsVisibleItem('Lamp')", "1"},
-           {"return SetVisibleItem('Ghost', 1)", "-1"},
-           {"return SetVisibleItemCond(nil, 1)", "-1"},
-           {"return EnableItem('Ghost', 1)", "-1"},
-           {"return select('#', ShowItemGame())", "0"}});
+    CheckSnippets({{"return SetVisibleItemCond('Lamp', 0)", "0"},
+                   {"return IsVisibleItem('Lamp')", "0"},
+                   {"return SetVisibleItemCond('Lamp', 5)", "0"},
+                   {"return IsVisibleItem('Lamp')", "1"},
+                   {"return SetVisibleItem('Ghost', 1)", "-1"},
+                   {"return SetVisibleItemCond(nil, 1)", "-1"},
+                   {"return EnableItem('Ghost', 1)", "-1"},
+                   {"return select('#', ShowItemGame())", "0"}});
 }
 
 TEST_F(ItemFunctions, ListBoxFunctionsTakeOnlyAListAndStopAtItsLimit)
@@ -94,25 +78,25 @@ TEST_F(ItemFunctions, ListBoxFunctionsTakeOnlyAListAndStopAtItsLimit)
         list->Create("Saves", 0.1f, 0.1f, 0.5f, 0.5f, 0, 0.0333f, 0xFFFFFFFF, 0xFF000000, 0xFF323232, 2, 0xFFFFFFFF));
     core->CreateItem(list);
     CoreItem<CVerticalSliderItem>("Volume");
-    Check({{"return AddLstLine('saves', 'one')", "1"},
-           {"return AddLstLine('Saves', 'two')", "2"},
-           // At the line limit the count stays.
-           {"return AddLstLine('Saves', 'three')", "2"},
-           {"return SetLstPos('Saves', 9)", "0"},
-           {"return GetLstPos('Saves')", "1"},
-           {"return SetLstPos('Saves', -4)", "0"},
-           {"return GetLstPos('Saves')", "0"},
-           // Another class is refused.
-           {"return AddLstLine('Volume', 'one')", "-1"},
-           {"return ClearLstLines('Volume')", "-1"},
-           {"return GetLstPos('Volume')", "-1"},
-           {"return SetLstPos('Volume', 0)", "-1"},
-           {"return SetColorTxtButtonItem('Saves', 1, 2, 3, 4, 5, 6, 7, 8, 9)", "-1"},
-           {"return SetColorLinkTextItem('Saves', 1, 2, 3, 4, 5, 6, 7, 8, 9)", "-1"},
-           {"return SetMemoSelectionLinkTextItem('Saves', 1)", "-1"},
-           {"return AddLstLine('Ghost', 'one')", "-1"},
-           {"return ClearLstLines('Saves')", "0"},
-           {"return AddLstLine('Saves', 'again')", "1"}});
+    CheckSnippets({{"return AddLstLine('saves', 'one')", "1"},
+                   {"return AddLstLine('Saves', 'two')", "2"},
+                   // At the line limit the count stays.
+                   {"return AddLstLine('Saves', 'three')", "2"},
+                   {"return SetLstPos('Saves', 9)", "0"},
+                   {"return GetLstPos('Saves')", "1"},
+                   {"return SetLstPos('Saves', -4)", "0"},
+                   {"return GetLstPos('Saves')", "0"},
+                   // Another class is refused.
+                   {"return AddLstLine('Volume', 'one')", "-1"},
+                   {"return ClearLstLines('Volume')", "-1"},
+                   {"return GetLstPos('Volume')", "-1"},
+                   {"return SetLstPos('Volume', 0)", "-1"},
+                   {"return SetColorTxtButtonItem('Saves', 1, 2, 3, 4, 5, 6, 7, 8, 9)", "-1"},
+                   {"return SetColorLinkTextItem('Saves', 1, 2, 3, 4, 5, 6, 7, 8, 9)", "-1"},
+                   {"return SetMemoSelectionLinkTextItem('Saves', 1)", "-1"},
+                   {"return AddLstLine('Ghost', 'one')", "-1"},
+                   {"return ClearLstLines('Saves')", "0"},
+                   {"return AddLstLine('Saves', 'again')", "1"}});
     EXPECT_EQ(list->GetString(0), "again");
 }
 
@@ -130,13 +114,13 @@ TEST_F(ItemFunctions, AnItemValueThatOutlivedItsItemCountsAsNone)
 {
     CItem& door = CoreItem<CVerticalSliderItem>("Door");
     Hold(&door);
-    Check({{"return GetItemName(Held)", "Door"},
-           {"return Show(GetItemName(nil))", "nil"},
-           {"return DestroyItem(nil)", "-1"},
-           {"return DestroyItem(Held)", "0"},
-           // The value stays, its item is gone.
-           {"return DestroyItem(Held)", "-1"},
-           {"return Show(GetItemName(Held))", "nil"}});
+    CheckSnippets({{"return GetItemName(Held)", "Door"},
+                   {"return Show(GetItemName(nil))", "nil"},
+                   {"return DestroyItem(nil)", "-1"},
+                   {"return DestroyItem(Held)", "0"},
+                   // The value stays, its item is gone.
+                   {"return DestroyItem(Held)", "-1"},
+                   {"return Show(GetItemName(Held))", "nil"}});
     // An item the core does not hold is no item either.
     CVerticalSliderItem loose;
     loose.Init("Loose", 0.0f, 0.0f, 0.1f, 0.1f);
@@ -161,10 +145,10 @@ TEST_F(ItemFunctions, GetWidgetItemLooksOnlyAmongTheRootsOwnChildren)
     auto* plain = new CLayoutArea("Plain", 0.5f, 0.5f, 0.5f, 0.5f, 0, -1, false, false);
     root.AddChild(panel, false);
     root.AddChild(plain, false);
-    Check({{"return GetWidgetItem('Inner')", ""},
-           {"return GetWidgetItem('Plain')", ""},
-           {"return GetWidgetItem('panel')", ""},
-           {"return GetWidgetItem(nil)", ""}});
+    CheckSnippets({{"return GetWidgetItem('Inner')", ""},
+                   {"return GetWidgetItem('Plain')", ""},
+                   {"return GetWidgetItem('panel')", ""},
+                   {"return GetWidgetItem(nil)", ""}});
     panel->item = held;
     inner->item = nullptr;
     EXPECT_EQ(RunLua("return GetWidgetItem('Panel')"), "Knob");

@@ -25,7 +25,6 @@
 namespace {
 
 using Calls = std::vector<std::string>;
-using Cases = std::vector<std::pair<const char*, const char*>>;
 
 const char* const PageScript = R"lua(
 PAGE1 = {}
@@ -70,33 +69,29 @@ protected:
         EXPECT_EQ(RunLua(std::string("return AddItemMenu(GetMenuPtr(), 'One', '") + name + "')"), "0");
         return *item;
     }
-    void Check(const Cases& cases)
-    {
-        for (const auto& [body, expected] : cases)
-            EXPECT_EQ(RunLua(body), expected) << body;
-    }
 };
 
 TEST_F(MenuFunctions, OnlyTheCoresOwnMenuScreenCountsAsAMenu)
 {
-    Check({{"return Show(GetMenuPtr())", "userdata"},
-           // Another user value is no menu.
-           {"return ActivatePage(Foreign, 'One')", "-1"},
-           {"return Show(CreatePageMenu(Foreign, 'Two', 'Pic\\\\Title.jpg', '', ''))", "nil"},
-           {"return RefreshPage(Foreign, 'One')", "-1"},
-           {"return ChangeScriptPage(nil, 'One', 'Scp\\\\Page1.scp')", "-1"},
-           {"return GetScriptPage(Foreign, 'One')", "-1"},
-           {"return AddItemMenu(nil, 'One', 'x')", "-1"},
-           {"return GetSliderLevel(nil, 'One', 'x')", "-1"},
-           // A name the menu has already: nothing is made.
-           {"return Show(CreatePageMenu(GetMenuPtr(), 'One', 'Pic\\\\Title.jpg', '', ''))", "nil"},
-           {"return Show(CreatePageMenu(GetMenuPtr(), 'Bare', 'Pic\\\\Title.jpg', '', ''))", "userdata"},
-           {"return GetScriptPage(GetMenuPtr(), 'Bare')", "4294967295"},
-           {"return GetScriptPage(GetMenuPtr(), 'Ghost')", "-1"},
-           {"return RefreshPage(GetMenuPtr(), 'Ghost')", "-1"},
-           {"return ActivatePage(GetMenuPtr(), nil)", "-1"},
-           {"return AddItemMenu(GetMenuPtr(), 'Ghost', 'x')", "-1"},
-           {"return Show(CreatePageMenu(GetMenuPtr(), 'Page', 'Pic\\\\Title.jpg', '', 'Scp\\\\Absent.scp'))", "nil"}});
+    CheckSnippets(
+        {{"return Show(GetMenuPtr())", "userdata"},
+         // Another user value is no menu.
+         {"return ActivatePage(Foreign, 'One')", "-1"},
+         {"return Show(CreatePageMenu(Foreign, 'Two', 'Pic\\\\Title.jpg', '', ''))", "nil"},
+         {"return RefreshPage(Foreign, 'One')", "-1"},
+         {"return ChangeScriptPage(nil, 'One', 'Scp\\\\Page1.scp')", "-1"},
+         {"return GetScriptPage(Foreign, 'One')", "-1"},
+         {"return AddItemMenu(nil, 'One', 'x')", "-1"},
+         {"return GetSliderLevel(nil, 'One', 'x')", "-1"},
+         // A name the menu has already: nothing is made.
+         {"return Show(CreatePageMenu(GetMenuPtr(), 'One', 'Pic\\\\Title.jpg', '', ''))", "nil"},
+         {"return Show(CreatePageMenu(GetMenuPtr(), 'Bare', 'Pic\\\\Title.jpg', '', ''))", "userdata"},
+         {"return GetScriptPage(GetMenuPtr(), 'Bare')", "4294967295"},
+         {"return GetScriptPage(GetMenuPtr(), 'Ghost')", "-1"},
+         {"return RefreshPage(GetMenuPtr(), 'Ghost')", "-1"},
+         {"return ActivatePage(GetMenuPtr(), nil)", "-1"},
+         {"return AddItemMenu(GetMenuPtr(), 'Ghost', 'x')", "-1"},
+         {"return Show(CreatePageMenu(GetMenuPtr(), 'Page', 'Pic\\\\Title.jpg', '', 'Scp\\\\Absent.scp'))", "nil"}});
     EXPECT_EQ(Menu().GetPageCount(), 2u);
     EXPECT_NE(RunLua("return GetScriptPage(GetMenuPtr(), 'One')"), "4294967295");
     EXPECT_EQ(RunLua("return GetScriptPage(GetMenuPtr(), 'One')"), std::to_string(Page().GetScriptHandle()));
@@ -104,7 +99,8 @@ TEST_F(MenuFunctions, OnlyTheCoresOwnMenuScreenCountsAsAMenu)
 
 TEST_F(MenuFunctions, PagesAreShownAndTheMenuScreenTurnedOnOnlyByOne)
 {
-    Check({{"return ActivatePage(GetMenuPtr(), 'One')", "0"}, {"return ActivatePage(GetMenuPtr(), 'Ghost')", "-1"}});
+    CheckSnippets(
+        {{"return ActivatePage(GetMenuPtr(), 'One')", "0"}, {"return ActivatePage(GetMenuPtr(), 'Ghost')", "-1"}});
     EXPECT_EQ(Menu().GetActivePage(), &Page());
     ASSERT_NE(Page().GetBackground(), nullptr);
     for (const auto& [show, on] : std::vector<std::pair<const char*, bool>>{
@@ -123,20 +119,20 @@ TEST_F(MenuFunctions, PageItemsByTheMenusExactNameAndTheirClass)
 {
     CVerticalSliderItem& slider = OnPage<CVerticalSliderItem>("Volume");
     OnPage<CTxtItem>("Title");
-    Check({{"return ShowItemMenu('Menu', 'One', 'Volume', 1)", "0"},
-           {"return ShowItemMenu('menu', 'One', 'Volume', 1)", "-1"},
-           {"return ShowItemMenu('Menu', 'one', 'Volume', 1)", "-1"},
-           {"return ShowItemMenu(nil, 'One', 'Volume', 1)", "-1"},
-           {"return EnableItemMenu('MENU', 'One', 'Volume', 1)", "-1"},
-           {"return SetTxtTxtItem('Menu', 'One', 'Title', 'Hello')", "0"},
-           {"return SetTxtTxtItem('menu', 'One', 'Title', 'Hello')", "-1"},
-           // Each function takes only its own class.
-           {"return SetTxtTxtItem('Menu', 'One', 'Volume', 'Hello')", "-1"},
-           {"return SetLinkTxtItem('Menu', 'One', 'Title', 'Hello')", "-1"},
-           {"return ChangeImageItem('Menu', 'One', 'Title', 'Pic\\\\Title.jpg', 0)", "-1"},
-           {"return GetSliderLevel(GetMenuPtr(), 'One', 'Title')", "-1"},
-           {"return SetSliderLevel(GetMenuPtr(), 'One', 'Title', 5)", "-1"},
-           {"return SetLinkTextLevel(GetMenuPtr(), 'One', 'Volume', 5)", "-1"}});
+    CheckSnippets({{"return ShowItemMenu('Menu', 'One', 'Volume', 1)", "0"},
+                   {"return ShowItemMenu('menu', 'One', 'Volume', 1)", "-1"},
+                   {"return ShowItemMenu('Menu', 'one', 'Volume', 1)", "-1"},
+                   {"return ShowItemMenu(nil, 'One', 'Volume', 1)", "-1"},
+                   {"return EnableItemMenu('MENU', 'One', 'Volume', 1)", "-1"},
+                   {"return SetTxtTxtItem('Menu', 'One', 'Title', 'Hello')", "0"},
+                   {"return SetTxtTxtItem('menu', 'One', 'Title', 'Hello')", "-1"},
+                   // Each function takes only its own class.
+                   {"return SetTxtTxtItem('Menu', 'One', 'Volume', 'Hello')", "-1"},
+                   {"return SetLinkTxtItem('Menu', 'One', 'Title', 'Hello')", "-1"},
+                   {"return ChangeImageItem('Menu', 'One', 'Title', 'Pic\\\\Title.jpg', 0)", "-1"},
+                   {"return GetSliderLevel(GetMenuPtr(), 'One', 'Title')", "-1"},
+                   {"return SetSliderLevel(GetMenuPtr(), 'One', 'Title', 5)", "-1"},
+                   {"return SetLinkTextLevel(GetMenuPtr(), 'One', 'Volume', 5)", "-1"}});
     // Only 1 shows or enables.
     for (const auto& [value, on] : std::vector<std::pair<const char*, bool>>{{"1", true}, {"2", false}, {"0", false}}) {
         EXPECT_EQ(RunLua(std::string("return ShowItemMenu('Menu', 'One', 'Volume', ") + value + ")"), "0");
@@ -151,19 +147,44 @@ TEST_F(MenuFunctions, SliderLevelIsClampedAndScrollIsPostedOnlyWhenNotifying)
     CVerticalSliderItem& slider = OnPage<CVerticalSliderItem>("Volume");
     slider.SetRange(10.0f, 90.0f);
     slider.SetScriptItem(Page().GetScriptHandle());
-    Check({{"return SetSliderLevel(GetMenuPtr(), 'One', 'Volume', 50.5)", "0"},
-           {"return GetSliderLevel(GetMenuPtr(), 'One', 'Volume')", "50.5"},
-           {"return SetSliderLevel(GetMenuPtr(), 'One', 'Volume', 5)", "0"},
-           {"return GetSliderLevel(GetMenuPtr(), 'One', 'Volume')", "10"},
-           {"return SetSliderLevel(GetMenuPtr(), 'One', 'Volume', 1000)", "0"},
-           {"return GetSliderLevel(GetMenuPtr(), 'One', 'Volume')", "90"},
-           {"return SetSliderLevel(Foreign, 'One', 'Volume', 20)", "-1"}});
+    CheckSnippets({{"return SetSliderLevel(GetMenuPtr(), 'One', 'Volume', 50.5)", "0"},
+                   {"return GetSliderLevel(GetMenuPtr(), 'One', 'Volume')", "50.5"},
+                   {"return SetSliderLevel(GetMenuPtr(), 'One', 'Volume', 5)", "0"},
+                   {"return GetSliderLevel(GetMenuPtr(), 'One', 'Volume')", "10"},
+                   {"return SetSliderLevel(GetMenuPtr(), 'One', 'Volume', 1000)", "0"},
+                   {"return GetSliderLevel(GetMenuPtr(), 'One', 'Volume')", "90"},
+                   {"return SetSliderLevel(Foreign, 'One', 'Volume', 20)", "-1"}});
     Host().FlushNotifications();
     EXPECT_EQ(g_calls, Calls{});
     slider.SetNotifyItem(true, 7);
     EXPECT_EQ(RunLua("return SetSliderLevel(GetMenuPtr(), 'One', 'Volume', 30)"), "0");
     Host().FlushNotifications();
     EXPECT_EQ(g_calls, Calls{"notify Volume Scroll userdata 0"});
+}
+
+TEST_F(MenuFunctions, AnItemNotifyingTheMenuHandsTheMenuBackToItsScript)
+{
+    OnPage<CVerticalSliderItem>("Volume");
+    CheckSnippets(
+        {{"return SetNotifyItem('volume', Foreign, 1)", "error: error in function 'SetNotifyItem'."},
+         {"return SetNotifyItem('Volume', nil, 1)", "-1"},
+         {"return SetNotifyItem('Ghost', GetMenuPtr(), 1)", "-1"},
+         {"return SetScriptItem('Volume', GetScriptPage(GetMenuPtr(), 'One'))", "0"},
+         {"return SetNotifyItem('VOLUME', GetMenuPtr(), 1)", "0"},
+         // The value the script receives is the menu itself: it activates a page.
+         {"function PAGE1.ActionNotify(name, action, menu, b) Note(action .. ' ' .. ActivatePage(menu, 'One')) end "
+          "return SetSliderLevel(GetMenuPtr(), 'One', 'Volume', 30)",
+          "0"}});
+    Host().FlushNotifications();
+    EXPECT_EQ(g_calls, Calls({"CreateTransition 30", "Scroll 0"}));
+    EXPECT_EQ(Menu().GetActivePage(), &Page());
+    g_calls.clear();
+    // Only 1 switches the notifications on.
+    EXPECT_EQ(RunLua("return SetNotifyItem('Volume', GetMenuPtr(), 2)"), "0");
+    EXPECT_EQ(RunLua("return SetSliderLevel(GetMenuPtr(), 'One', 'Volume', 40)"), "0");
+    Host().FlushNotifications();
+    EXPECT_EQ(g_calls, Calls{});
+    TakeLog();
 }
 
 TEST_F(MenuFunctions, ChangeImageItemLoadsTheNewPictureBeforeLettingTheOldGo)
@@ -178,10 +199,10 @@ TEST_F(MenuFunctions, ChangeImageItemLoadsTheNewPictureBeforeLettingTheOldGo)
     EXPECT_EQ(picture->GetPictureWidth(), 16u);
     EXPECT_EQ(RunLua("return ChangeImageItem('Menu', 'One', 'Photo', 'Pic\\\\Title.jpg', 2)"), "0");
     EXPECT_EQ(picture->GetPictureWidth(), 32u);
-    Check({{"return ChangeImageItem('Menu', 'One', 'Photo', 'Pic\\\\Absent.jpg', 0)", "-1"},
-           {"return ChangeImageItem('Menu', 'One', 'Photo', 'abc', 1)", "-1"},
-           {"return ChangeImageItem('Menu', 'One', 'Photo', nil, 0)", "-1"},
-           {"return ChangeImageItem('menu', 'One', 'Photo', 'Pic\\\\Title.jpg', 0)", "-1"}});
+    CheckSnippets({{"return ChangeImageItem('Menu', 'One', 'Photo', 'Pic\\\\Absent.jpg', 0)", "-1"},
+                   {"return ChangeImageItem('Menu', 'One', 'Photo', 'abc', 1)", "-1"},
+                   {"return ChangeImageItem('Menu', 'One', 'Photo', nil, 0)", "-1"},
+                   {"return ChangeImageItem('menu', 'One', 'Photo', 'Pic\\\\Title.jpg', 0)", "-1"}});
     // The refusals left the last good picture, at the item's place and size.
     EXPECT_EQ(picture->GetName(), "Photo");
     EXPECT_FLOAT_EQ(picture->GetWidth(), width);
@@ -197,12 +218,12 @@ namespace {
 TEST_F(MenuFunctions, CreatorsJoinTheCoreListOrGiveNilHavingMadeNothing)
 {
     const std::size_t before = core->GetCoreItems().size();
-    Check({{"return GetItemName(CreateJpegItem('Natural', 'Pic\\\\Title.jpg', 0.1, 0.2, 0.0, 0.5))", "Natural"},
-           {"return GetItemName(CreateJpegItem('Sized', 'Pic\\\\Title.jpg', 0.1, 0.2, 0.5, 0.5))", "Sized"},
-           {"return Show(CreateJpegItem('Absent', 'Pic\\\\Absent.jpg', 0.1, 0.2, 0.0, 0.0))", "nil"},
-           {"return Show(CreateJpegItem(nil, 'Pic\\\\Title.jpg', 0.1, 0.2, 0.0, 0.0))", "nil"},
-           {"return Show(CreateVerticalSliderItem('Bar', 'Spr\\\\Absent.spr', 0, 0, 0.1, 0.5))", "nil"},
-           {"return GetItemName(CreateSaveItem('Slot', 0.1, 0.1))", "Slot"}});
+    CheckSnippets({{"return GetItemName(CreateJpegItem('Natural', 'Pic\\\\Title.jpg', 0.1, 0.2, 0.0, 0.5))", "Natural"},
+                   {"return GetItemName(CreateJpegItem('Sized', 'Pic\\\\Title.jpg', 0.1, 0.2, 0.5, 0.5))", "Sized"},
+                   {"return Show(CreateJpegItem('Absent', 'Pic\\\\Absent.jpg', 0.1, 0.2, 0.0, 0.0))", "nil"},
+                   {"return Show(CreateJpegItem(nil, 'Pic\\\\Title.jpg', 0.1, 0.2, 0.0, 0.0))", "nil"},
+                   {"return Show(CreateVerticalSliderItem('Bar', 'Spr\\\\Absent.spr', 0, 0, 0.1, 0.5))", "nil"},
+                   {"return GetItemName(CreateSaveItem('Slot', 0.1, 0.1))", "Slot"}});
     const auto& items = core->GetCoreItems();
     ASSERT_EQ(items.size(), before + 3);
     EXPECT_EQ(items[before + 1]->GetName(), "Sized");

@@ -18,9 +18,12 @@
 #include "script/ScriptManager.h"
 #include "scriptapi/ScriptFunction.h"
 
+#include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 inline std::string CallText(const char* text) { return text ? text : "(null)"; }
 
@@ -94,6 +97,9 @@ public:
     CItem* dragged = nullptr;
 };
 
+// Snippets and the results expected of them.
+using SnippetCases = std::vector<std::pair<const char*, const char*>>;
+
 // Note(text): a script's own record in g_calls.
 inline int NoteCall(lua_State* state)
 {
@@ -161,6 +167,22 @@ public:
         const std::string text = lua_isstring(state, -1) ? lua_tostring(state, -1) : "";
         lua_pop(state, 1);
         return SnippetText(text);
+    }
+
+    void CheckSnippets(const SnippetCases& cases)
+    {
+        for (const auto& [body, expected] : cases)
+            EXPECT_EQ(RunLua(body), expected) << body;
+    }
+
+    // A core item of class T, placed but not created.
+    template <typename T>
+    T& CoreItem(const char* name)
+    {
+        auto* item = new T;
+        item->Init(name, 0.1f, 0.1f, 0.2f, 0.2f);
+        core->CreateItem(item);
+        return *item;
     }
 
     ScriptTestCore* gameCore = nullptr;
