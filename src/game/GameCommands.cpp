@@ -8,6 +8,7 @@
 #include "core/ui/Interface.h"
 #include "game/MusicManager.h"
 #include "game/screens/older/JournalEntry.h"
+#include "game/screens/older/JournalInterface.h"
 #include "items/ZoneItem.h"
 #include "platform/win32/Confine.h"
 #include "script/ScriptManager.h"
@@ -184,6 +185,23 @@ void AddNews(std::int32_t kind, std::string_view text, bool withFiles)
     AppendJournalEntry(std::move(entry));
 }
 
+// The journal's page words turn the pages of the journal screen while it is the current
+// interface; with any other interface they only go on.
+void TurnJournalPage(Word word)
+{
+    auto* journal = dynamic_cast<CJournalInterface*>(CCore::GetInstance()->GetCurInterface());
+    if (!journal)
+        return;
+    if (word == Word::JournalPrev)
+        journal->PrevPage();
+    else if (word == Word::JournalNext)
+        journal->NextPage();
+    else if (word == Word::JournalEnd)
+        journal->LastPage();
+    else
+        journal->FirstPage();
+}
+
 // "key value": the text before the first blank, then the first word after it.
 bool SplitProfileVar(std::string_view text, std::string& key, std::string& value)
 {
@@ -262,6 +280,12 @@ const char* CGame::OnCommand(const char* command, const char* arguments)
     case Word::FillJournal:
         ResetJournalEntries();
         break;
+    case Word::JournalPrev:
+    case Word::JournalNext:
+    case Word::JournalEnd:
+    case Word::JournalStart:
+        TurnJournalPage(found);
+        break;
     case Word::MsgBox:
         // The message-box screen is not in the factory yet: the box is not shown.
         return Yes;
@@ -324,8 +348,8 @@ const char* CGame::OnCommand(const char* command, const char* arguments)
         // An empty text switches it on: only a '0' says off.
         s_versionDisplay = FirstOf(text) != '0';
         break;
-    // The comics and journal screens act on these when they are current; with no such
-    // screen in the program the words only go on.
+    // The comics screen acts on these when it is current; with no such screen in the program
+    // the words only go on.
     case Word::SetComicsName:
     case Word::SetComicsFrameTime:
     case Word::SetComicsFrameText:
@@ -333,10 +357,6 @@ const char* CGame::OnCommand(const char* command, const char* arguments)
     case Word::PlayComics:
     case Word::SetComicsClear:
     case Word::SetComicsColorTxt:
-    case Word::JournalPrev:
-    case Word::JournalNext:
-    case Word::JournalEnd:
-    case Word::JournalStart:
     case Word::Unknown:
         break;
     }
