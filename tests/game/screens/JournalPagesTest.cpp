@@ -234,16 +234,16 @@ TEST_F(JournalPages, TheScreenOpensOnTheLastPageOfTheJournal)
 
 TEST_F(JournalPages, TheScreenBorrowsTheBackToGameButtonAndGivesItBackHidden)
 {
-    auto* band = dynamic_cast<CLayoutContainer*>(game->GetMainInterface()->GetRoot()->FindByName("BaseInterf"));
-    ASSERT_NE(band, nullptr);
+    auto* inGame = dynamic_cast<CGameInterface*>(game->GetMainInterface());
+    ASSERT_NE(inGame, nullptr);
+    CLayoutContainer* band = inGame->GetBand();
+    ASSERT_EQ(band->GetName(), "BaseInterf");
     CLayoutArea* back = band->FindByName("BackToGame");
     ASSERT_NE(back, nullptr);
     Open();
     EXPECT_EQ(band->FindByName("BackToGame"), nullptr);
     EXPECT_EQ(journal->GetDummy()->FindByName("BackToGame"), back);
     EXPECT_FALSE(journal->GetDummy()->enabled);
-    auto* inGame = dynamic_cast<CGameInterface*>(game->GetMainInterface());
-    ASSERT_NE(inGame, nullptr);
     EXPECT_TRUE(inGame->IsBackToGameShown());
 
     game->SetCurInterface(game->GetMainInterface());

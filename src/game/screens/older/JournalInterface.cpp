@@ -78,6 +78,17 @@ std::string MovieOfAreaName(std::string_view name)
     return scan.Word();
 }
 
+// The in-game interface's band among its root's children: a container answers no search by
+// its own name.
+CLayoutContainer* FindBand(CInterface& inGame)
+{
+    CLayoutContainer* root = inGame.GetRoot();
+    for (std::size_t i = 0; root && i < root->GetChildCount(); ++i)
+        if (root->GetChild(i)->GetName() == CJournalInterface::BandName)
+            return dynamic_cast<CLayoutContainer*>(root->GetChild(i));
+    return nullptr;
+}
+
 } // namespace
 
 CJournalInterface::CJournalInterface(int width, int height) : CInterface(width, height) {}
@@ -141,9 +152,7 @@ void CJournalInterface::CreateButtons()
 
 void CJournalInterface::BorrowBackToGame()
 {
-    if (!m_gameInterface || !m_gameInterface->GetRoot())
-        return;
-    auto* band = dynamic_cast<CLayoutContainer*>(m_gameInterface->GetRoot()->FindByName(BandName));
+    CLayoutContainer* band = m_gameInterface ? FindBand(*m_gameInterface) : nullptr;
     CLayoutArea* back = band ? band->FindByName(BackToGameName) : nullptr;
     if (!back)
         return;
@@ -162,9 +171,8 @@ void CJournalInterface::GiveBackBackToGame()
         return;
     if (m_dummy)
         m_dummy->RemoveChild(m_backToGame);
-    CLayoutArea* band = m_gameInterface->GetRoot() ? m_gameInterface->GetRoot()->FindByName(BandName) : nullptr;
-    if (auto* container = dynamic_cast<CLayoutContainer*>(band))
-        container->AddChild(m_backToGame, false);
+    if (CLayoutContainer* band = FindBand(*m_gameInterface))
+        band->AddChild(m_backToGame, false);
     else
         delete m_backToGame;
     m_gameInterface->DisplayBackToGame(false);
