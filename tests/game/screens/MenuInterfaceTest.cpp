@@ -5,6 +5,7 @@
 // the core.
 
 #include "game/GameFolder.h"
+#include "support/JpegFixture.h"
 #include "ui/WidgetCore.h"
 
 #include "core/ui/LayoutContainer.h"
@@ -220,8 +221,10 @@ TEST_F(MenuInterface, TheButtonsOpenOverHalfASecondAndRestOnTheirFirstFrame)
     EXPECT_EQ(menu->GetRemaining(), 500);
     game->EndTransitionNow();
     Advance(20);
+    // The last start-up frame restarts the opening clock.
     EXPECT_EQ(game->GetStartUpFrames(), -1);
-    Advance(230);
+    EXPECT_EQ(menu->GetRemaining(), 500);
+    Advance(250);
     EXPECT_NEAR(menu->GetRemaining(), 250, 1);
     EXPECT_EQ(Button("Play")->GetSprite()->GetCurFrame(), 4 + 5);
     EXPECT_FALSE(Button("Play")->GetText()->IsVisible());
@@ -452,6 +455,8 @@ TEST_F(MenuInterface, AListUnderAnyNameIsGivenToTheCoreAndDestroyedThroughItOnce
 
 TEST_F(MenuInterface, CreationHidesTheCursorAndABackgroundBecomesTheMenusItem)
 {
+    const std::vector<std::uint8_t> back = FlatJpeg(64, 48, 1, 2, 3);
+    Store("Jpg\\Back.jpg", std::string(back.begin(), back.end()));
     Send("SetBackGround", "Jpg\\Back.jpg");
     EXPECT_EQ(menu->GetMenuContainer()->item->GetName(), "FondUsers");
     EXPECT_EQ(game->GetStartUpFrames(), CGame::StartUpFrames);
