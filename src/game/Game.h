@@ -140,6 +140,8 @@ public:
     static bool IsVersionDisplay() { return s_versionDisplay; }
     // "v" and the manifest's three version numbers, the last two without a separator.
     std::string GetVersionLine() const;
+    // The version line in grey at the bottom left of the screen surface.
+    void DrawVersionLine();
 
     // Every "$" of the text becomes a blank, in place.
     static void ReplaceDollarSigns(char* text);
@@ -154,7 +156,6 @@ private:
     std::string DevelopmentDataPath() const;
     void SetMessageBoxLook();
     void DeleteTransition();
-    void DrawVersionLine();
     void DrawDeveloperOverlay();
     std::string UsersFolder();
     std::string ProfileFolder(const std::string& profile);

@@ -9,6 +9,7 @@
 #include "game/MusicManager.h"
 #include "game/screens/comics/Comics.h"
 #include "game/screens/older/JournalEntry.h"
+#include "game/screens/older/JournalInterface.h"
 #include "items/ZoneItem.h"
 #include "platform/win32/Confine.h"
 #include "script/ScriptManager.h"
@@ -185,6 +186,23 @@ void AddNews(std::int32_t kind, std::string_view text, bool withFiles)
     AppendJournalEntry(std::move(entry));
 }
 
+// The journal's page words turn the pages of the journal screen while it is the current
+// interface; with any other interface they only go on.
+void TurnJournalPage(Word word)
+{
+    auto* journal = dynamic_cast<CJournalInterface*>(CCore::GetInstance()->GetCurInterface());
+    if (!journal)
+        return;
+    if (word == Word::JournalPrev)
+        journal->PrevPage();
+    else if (word == Word::JournalNext)
+        journal->NextPage();
+    else if (word == Word::JournalEnd)
+        journal->LastPage();
+    else
+        journal->FirstPage();
+}
+
 // "key value": the text before the first blank, then the first word after it.
 bool SplitProfileVar(std::string_view text, std::string& key, std::string& value)
 {
@@ -299,6 +317,12 @@ const char* CGame::OnCommand(const char* command, const char* arguments)
     case Word::FillJournal:
         ResetJournalEntries();
         break;
+    case Word::JournalPrev:
+    case Word::JournalNext:
+    case Word::JournalEnd:
+    case Word::JournalStart:
+        TurnJournalPage(found);
+        break;
     case Word::MsgBox: {
         CTemplateReader read(text);
         const std::int32_t message = read.Number();
@@ -379,12 +403,6 @@ const char* CGame::OnCommand(const char* command, const char* arguments)
         if (auto* comic = dynamic_cast<CComics*>(GetCurModule()))
             DescribeComic(*comic, found, text);
         break;
-    // The journal screens act on these when they are current; with no such screen in the
-    // program the words only go on.
-    case Word::JournalPrev:
-    case Word::JournalNext:
-    case Word::JournalEnd:
-    case Word::JournalStart:
     case Word::Unknown:
         break;
     }
