@@ -85,6 +85,7 @@ void Walk(CDataBase& base)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static DataBaseSetup setup;
+    setup.StartScriptBudget();
     setup.Store("Scp\\Base.scp", std::span(data, size));
     CDataBase& base = setup.core->GetDataBase();
     if (base.Create("Scp\\Base.scp"))
