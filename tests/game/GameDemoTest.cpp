@@ -17,14 +17,21 @@
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
 #include "game/Game.h"
+#include "game/GameDialogManager.h"
+#include "game/interface/ChoiceLinkText.h"
+#include "game/interface/DialogArea.h"
+#include "game/interface/GameInterface.h"
 #include "game/screens/viewer/MediaViewer2.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
 #include "platform/dsound/SoundOutput.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/TopLevelWindows.h"
 #include "script/ScriptManager.h"
+#include "sound/Sound.h"
+#include "sound/SoundManagerEx.h"
 #include "support/TempFolder.h"
 #include "ui/JpegItem.h"
+#include "ui/TxtItem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -149,6 +156,47 @@ TEST(GameDemoTest, TheDemoStartsWithItsTitleAndRunsItsFirstScreen)
     EXPECT_TRUE(run.game->IsColorFilterOn());
     EXPECT_EQ(run.game->GetColorFilterColor().value, 0xFF180A00u);
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// The guard of the demo's landing talks: his click starts his dialogue, its subjects are the
+// band's links, and his lines play the voices that the build generated.
+TEST(GameDemoTest, TheGuardTalksWithTheGeneratedVoices)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    run.Pass();
+    run.game->PostLoadLevel("Lvl\\Demo.lvl");
+    run.game->PostSetCurLevel("Demo", "Hall", "Landing", "");
+    for (int i = 0; i < 5; ++i)
+        run.Pass();
+    ASSERT_NE(run.game->GetCurScenePtr(), nullptr) << run.Log();
+    auto* band = dynamic_cast<CGameInterface*>(run.game->GetMainInterface());
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band->GetSoundBank()->HasSound("MI_SndBack"));
+
+    CScriptManager& scripts = run.game->GetScriptManager();
+    scripts.ExecuteString("DEMO.SpriteNotify('guard', 1, 1)");
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+    ASSERT_EQ(band->GetDialogMode(), 2) << run.Log();
+    const auto* links = static_cast<CChoiceLinkText*>(band->GetTextArea(2)->item);
+    EXPECT_EQ(links->GetSource(), "@1000[Who are you?]\r\n@1001[May I go up the stairs?]\r\n");
+
+    // The interface script plays the subject whose link was clicked.
+    scripts.ExecuteString("INTERFACE.ActionNotify('MultipleChoiceArea', 'Goto', nil, 1000)");
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+    CSoundManagerEx& bank = *run.game->GetSoundBank();
+    ASSERT_TRUE(bank.HasSound("1010")) << run.Log();
+    EXPECT_EQ(bank.GetNameSnd("1010")->GetFileName(), "OGG\\Guard01.ogg");
+    EXPECT_TRUE(bank.IsSndPlaying("1010"));
+    const auto* line = static_cast<CTxtItem*>(band->GetTextArea(0)->item);
+    EXPECT_STREQ(line->GetText(), "I am the guard of this landing.");
+    EXPECT_EQ(line->GetColour(), 0xFFE6B45Au);
+    // The player's line has no voice of its own: it plays the generated placeholder.
+    ASSERT_TRUE(band->ResolveVoiceFile("", 0, 1012, 0, &bank));
+    EXPECT_EQ(bank.GetNameSnd("1012")->GetFileName(), "wav\\Blabla.wav");
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
