@@ -6,9 +6,16 @@
 // through CGame::OnCommand beside the same words through the core's handler alone and sscanf
 // of their argument templates, and one profile option read from a profile of 20 keys; the
 // inventory's worst placement walk and a count over all its slots beside a map lookup among as
-// many names, and the in-game interface's action words beside sscanf of their templates.
+// many names, the in-game interface's action words beside sscanf of their templates, and the
+// in-game band's frame with a list of eight subject links shown, beside the same area tree of
+// plain layout areas, and the subject list of 40 subjects built.
 
 #include "game/GameFolder.h"
+
+#include "core/ui/Interface.h"
+#include "core/ui/LayoutContainer.h"
+#include "game/GameDialogManager.h"
+#include "game/interface/GameInterface.h"
 
 #include "apcenc/VorbisWriter.h"
 #include "display/device/Display.h"
@@ -42,6 +49,10 @@ std::string TonePiece(int seconds)
     return std::string(file.begin(), file.end());
 }
 
+// The subjects' text ids, SubjectText onwards.
+constexpr std::int32_t SubjectText = 500;
+constexpr int MaxSubjects = 40;
+
 // The game started once for the program.
 class BenchGame {
 public:
@@ -55,6 +66,11 @@ public:
         for (const char* name : {"snd\\a.ogg", "snd\\b.ogg"})
             m_folder.Store(name, TonePiece(10));
         m_folder.Store("Scp\\Bench.lua", "BenchIncluded = 1");
+        m_folder.Store("Scp\\Plain.scp", "PLAIN = {}\nfunction PLAIN.WidgetNotify() end\n");
+        std::vector<StringTableEntry> texts = GameTexts;
+        for (int i = 0; i < MaxSubjects; ++i)
+            texts.push_back({SubjectText + i, "Subject question number " + std::to_string(i) + "?", ""});
+        m_folder.WriteTexts(texts);
         m_ready =
             m_folder.StartGame() && m_folder.game->GetScreenWidth() == 1024 && m_folder.game->IsHardwareRendering();
         if (m_ready)
@@ -424,6 +440,113 @@ void BM_ActionTemplatesSscanf(benchmark::State& state)
 
 } // namespace
 
+// The game's band, with the dialogue's subjects 0 to count - 1 proposed.
+CGameInterface* BandWithSubjects(benchmark::State& state, int count)
+{
+    TestGame* started = BenchGame::Get(state);
+    if (!started)
+        return nullptr;
+    auto* band = dynamic_cast<CGameInterface*>(started->GetMainInterface());
+    if (!band) {
+        state.SkipWithError("the main interface is not the game's");
+        return nullptr;
+    }
+    CGameDialogManager& dialogs = *started->GetDialogManager();
+    dialogs.ResetSubjects();
+    for (int i = 0; i < count; ++i)
+        dialogs.AddSubject("Q_" + std::to_string(i), SubjectText + i, false);
+    band->SetDialogDisplayEnabled(true);
+    return band;
+}
+
+// A sweep of the mouse, 7 and 5 pixels a frame, over the band and the screen above it.
+void MoveAlongSweep(std::size_t step)
+{
+    g_mouse.x = static_cast<int>((step * 7) % 1024);
+    g_mouse.y = static_cast<int>((step * 5) % 768);
+}
+
+void BM_BandUpdate(benchmark::State& state)
+{
+    CGameInterface* band = BandWithSubjects(state, 8);
+    if (!band)
+        return;
+    band->ShowSubjects();
+    if (band->GetDialogMode() != 2) {
+        state.SkipWithError("the subjects are not shown");
+        return;
+    }
+    std::size_t step = 0;
+    std::uint32_t time = 1;
+    for (auto _ : state) {
+        MoveAlongSweep(step++);
+        band->Update(time += 16);
+    }
+    band->EnableWorldItems();
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The area tree under from copied into to: the same names, rectangles, anchors and
+// visibility, each item a plain one.
+void CopyAreas(const CLayoutContainer& from, CLayoutContainer& to)
+{
+    for (std::size_t i = 0; i < from.GetChildCount(); ++i) {
+        CLayoutArea* area = from.GetChild(i);
+        const auto* container = dynamic_cast<const CLayoutContainer*>(area);
+        CLayoutArea* copy = nullptr;
+        if (container) {
+            auto* inner = new CLayoutContainer(area->GetName().c_str(), area->GetX(), area->GetY(), area->GetWidth(),
+                                               area->GetHeight(), area->GetAnchor(), -1, true, false);
+            CopyAreas(*container, *inner);
+            copy = inner;
+        } else {
+            copy = new CLayoutArea(area->GetName().c_str(), area->GetX(), area->GetY(), area->GetWidth(),
+                                   area->GetHeight(), area->GetAnchor(), -1, true, false);
+        }
+        if (area->item) {
+            auto* item = new CItem(ItemText);
+            item->Init(area->GetName().c_str(), 0.0f, 0.0f, 0.01f, 0.01f);
+            copy->SetItem(item);
+        }
+        copy->SetVisible(area->visible);
+        to.AddChild(copy, false);
+    }
+}
+
+// The yardstick: the base interface's frame over the band's tree of plain areas.
+void BM_BandUpdateYardstick(benchmark::State& state)
+{
+    CGameInterface* band = BandWithSubjects(state, 8);
+    if (!band)
+        return;
+    band->ShowSubjects();
+    CInterface plain(1024, 768);
+    if (!plain.Create("Scp\\Plain.scp") || !plain.GetRoot()) {
+        state.SkipWithError("the plain interface was not created");
+        return;
+    }
+    CopyAreas(*band->GetRoot(), *plain.GetRoot());
+    band->EnableWorldItems();
+    std::size_t step = 0;
+    std::uint32_t time = 1;
+    for (auto _ : state) {
+        MoveAlongSweep(step++);
+        plain.Update(time += 16);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ShowSubjects(benchmark::State& state)
+{
+    CGameInterface* band = BandWithSubjects(state, MaxSubjects);
+    if (!band)
+        return;
+    for (auto _ : state)
+        band->ShowSubjects();
+    band->EnableWorldItems();
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_EndOfFrameWithFilters)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EndOfFrameYardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFrameWork)->Unit(benchmark::kNanosecond);
@@ -435,3 +558,6 @@ BENCHMARK(BM_InventoryCountFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapFind105)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ActionWords)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ActionTemplatesSscanf)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BandUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BandUpdateYardstick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowSubjects)->Unit(benchmark::kMicrosecond);

@@ -48,10 +48,32 @@ public:
         Store(name, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
 
+    // For the targets whose input is Lua text: starts the input's budget of instructions. An
+    // endless loop, or a function that calls itself for each of its lines, runs for as long as
+    // the interpreter lets it and tells nothing of the readers the script feeds; past the
+    // budget the running script fails with an error, as any script error ends it.
+    void StartScriptBudget() const
+    {
+        s_stepsLeft = ScriptBudgetSteps;
+        lua_sethook(core->GetScriptManager().GetLuaState(), CountSteps, LUA_MASKCOUNT, InstructionsPerStep);
+    }
+
     // Frees what the input's scripts left to the collector, so that an input allocates no more
     // than it frees unless it leaks: libFuzzer then runs its leak check only for those.
     void CollectGarbage() const { lua_gc(core->GetScriptManager().GetLuaState(), LUA_GCCOLLECT, 0); }
 
     ScratchFolder folder;
     FuzzCore* core = nullptr;
+
+private:
+    // A few hundred thousand instructions: far more than the committed inputs take.
+    static constexpr int InstructionsPerStep = 1000;
+    static constexpr int ScriptBudgetSteps = 300;
+
+    static void CountSteps(lua_State* state, lua_Debug*)
+    {
+        if (--s_stepsLeft < 0)
+            luaL_error(state, "the fuzz input's script ran past its budget");
+    }
+    static inline int s_stepsLeft = 0;
 };

@@ -33,17 +33,24 @@ int AddSubChapter(lua_State* state)
 }
 
 // AddCard (chapter, subchapter, card, title, text, picture, picture text 1, picture text 2).
+// Every argument is read before the card holds its string, and the answer is pushed once the
+// card is gone: a Lua error raised meanwhile would jump over the string's destructor.
 int AddCard(lua_State* state)
 {
-    CCard card{false,
-               Argument(state, 1),
-               Argument(state, 2),
-               Argument(state, 4),
-               Argument(state, 5),
-               Argument(state, 7),
-               Argument(state, 8),
-               luaL_checkstring(state, 6)};
-    lua_pushboolean(state, Base().AddCard(Argument(state, 3), &card));
+    const std::uint32_t chapter = Argument(state, 1);
+    const std::uint32_t subChapter = Argument(state, 2);
+    const std::uint32_t handle = Argument(state, 3);
+    const std::uint32_t title = Argument(state, 4);
+    const std::uint32_t text = Argument(state, 5);
+    const char* picture = luaL_checkstring(state, 6);
+    const std::uint32_t pictureText1 = Argument(state, 7);
+    const std::uint32_t pictureText2 = Argument(state, 8);
+    bool added = false;
+    {
+        CCard card{false, chapter, subChapter, title, text, pictureText1, pictureText2, picture};
+        added = Base().AddCard(handle, &card);
+    }
+    lua_pushboolean(state, added);
     return 1;
 }
 
@@ -85,6 +92,7 @@ void Walk(CDataBase& base)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static DataBaseSetup setup;
+    setup.StartScriptBudget();
     setup.Store("Scp\\Base.scp", std::span(data, size));
     CDataBase& base = setup.core->GetDataBase();
     if (base.Create("Scp\\Base.scp"))

@@ -1,7 +1,9 @@
 // Reads the input as a profile ("ini") file by every road the engine takes: the section list,
 // the key lists of the first sections, those keys' values as text and as integers, then a
 // write that rewrites the file around one key and the deletion of a section. Each call reads
-// the whole file again, so a few of each reach every line of the reader.
+// and parses the whole file again, so two sections and two keys of each already take every
+// road of the lookups; more only repeat the parse (with four of each the target ran at under
+// 300 inputs a second).
 #include "ScratchFolder.h"
 
 #include "platform/win32/ProfileStrings.h"
@@ -24,8 +26,8 @@ std::vector<std::string> Names(const char* list, DWORD length)
     return names;
 }
 
-// Sections and keys a section looked up: more only read the same lines again.
-constexpr std::size_t Lookups = 4;
+// Sections, and keys a section, looked up: more only read the same lines again.
+constexpr std::size_t Lookups = 2;
 
 } // namespace
 

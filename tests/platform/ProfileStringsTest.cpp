@@ -162,6 +162,10 @@ TEST(ProfileStrings, WritesKeepTheRestOfTheFile)
         {"null value deletes the key", "[A]\na=1\nb=2\nA=3\n", "a", "A", nullptr, "[A]\nb=2\n"},
         {"null key deletes the section", "[A]\n;keep\na=1\n[B]\nb=1\n[a]\nc=1\n", "A", nullptr, nullptr,
          ";keep\n[B]\nb=1\n"},
+        {"every section of the name goes, back to back too", "[A]\na=1\n[a]\n;one\n[B]\nb=1\n[A]\nx\n;two\n\n[C]\n",
+         "a", nullptr, nullptr, ";one\n[B]\nb=1\n;two\n[C]\n"},
+        {"every line of the key in the first section only", "[A]\nk=1\n;c\nK=2\nj=3\n[B]\nk=4\n[a]\nk=5\n", "A", "k",
+         nullptr, "[A]\n;c\nj=3\n[B]\nk=4\n[a]\nk=5\n"},
         {"unknown lines stay", "junk line\n[A]\nother junk\n", "A", "k", "v", "junk line\n[A]\nother junk\nk=v\n"},
         {"a file of CR line ends keeps them", "[A]\ra=1\r\r[B]\rb=1\r", "a", "c", "2", "[A]\ra=1\rc=2\r\r[B]\rb=1\r"},
     };

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -149,35 +150,46 @@ std::string Unquoted(std::string_view value)
     return std::string(value);
 }
 
-void AddUnique(std::vector<std::string>& names, const std::string& name)
-{
-    if (name.empty())
-        return;
-    for (const std::string& known : names)
-        if (EqualsNoCase(known, name))
+// Names once each without regard to case, in their first spelling. The folded names seen
+// are kept in a set: a file of thousands of names is listed in one pass.
+class UniqueNames {
+public:
+    void Add(const std::string& name)
+    {
+        if (name.empty())
             return;
-    names.push_back(name);
-}
+        std::string folded = name;
+        for (char& c : folded)
+            c = FoldAscii(c);
+        if (m_seen.insert(std::move(folded)).second)
+            m_names.push_back(name);
+    }
+    std::vector<std::string> Take() { return std::move(m_names); }
+
+private:
+    std::vector<std::string> m_names;
+    std::unordered_set<std::string> m_seen;
+};
 
 std::vector<std::string> SectionNames(const ProfileFile& file)
 {
-    std::vector<std::string> names;
+    UniqueNames names;
     for (const Line& line : file.lines)
         if (line.kind == LineKind::Section)
-            AddUnique(names, line.name);
-    return names;
+            names.Add(line.name);
+    return names.Take();
 }
 
 std::vector<std::string> KeyNames(const ProfileFile& file, std::string_view section)
 {
-    std::vector<std::string> names;
+    UniqueNames names;
     std::optional<Range> range = FindSection(file, section);
     if (!range)
-        return names;
+        return {};
     for (std::size_t i = range->header + 1; i < range->end; ++i)
         if (file.lines[i].kind == LineKind::Key)
-            AddUnique(names, file.lines[i].name);
-    return names;
+            names.Add(file.lines[i].name);
+    return names.Take();
 }
 
 //------------------------------------------------------------------------------------
@@ -231,33 +243,40 @@ bool HasLineBreak(LPCSTR text) { return text && std::strpbrk(text, "\r\n") != nu
 // Changing the file
 
 // Returns true when the file changed.
+// Every section of the name goes, its header and its lines, but for its comments, which stay
+// where they were. One pass: a file of many such sections costs no more than its length.
 bool DeleteSection(ProfileFile& file, std::string_view section)
 {
+    std::vector<Line> kept;
+    kept.reserve(file.lines.size());
+    bool inside = false;
     bool changed = false;
-    while (std::optional<Range> range = FindSection(file, section)) {
-        std::vector<Line> kept;
-        for (std::size_t i = range->header + 1; i < range->end; ++i)
-            if (file.lines[i].kind == LineKind::Comment)
-                kept.push_back(file.lines[i]);
-        auto first = file.lines.begin() + static_cast<std::ptrdiff_t>(range->header);
-        file.lines.erase(first, file.lines.begin() + static_cast<std::ptrdiff_t>(range->end));
-        file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(range->header), kept.begin(), kept.end());
-        changed = true;
+    for (Line& line : file.lines) {
+        if (line.kind == LineKind::Section) {
+            inside = EqualsNoCase(line.name, section);
+            changed = changed || inside;
+            if (inside)
+                continue;
+        }
+        if (!inside || line.kind == LineKind::Comment)
+            kept.push_back(std::move(line));
     }
+    file.lines = std::move(kept);
     return changed;
 }
 
+// Every line of the key in the first section of the name.
 bool DeleteKey(ProfileFile& file, std::string_view section, std::string_view key)
 {
     std::optional<Range> range = FindSection(file, section);
     if (!range)
         return false;
-    bool changed = false;
-    while (std::optional<std::size_t> at = FindKey(file, *range, key)) {
-        file.lines.erase(file.lines.begin() + static_cast<std::ptrdiff_t>(*at));
-        --range->end;
-        changed = true;
-    }
+    const auto first = file.lines.begin() + static_cast<std::ptrdiff_t>(range->header + 1);
+    const auto last = file.lines.begin() + static_cast<std::ptrdiff_t>(range->end);
+    const auto removed = std::remove_if(
+        first, last, [key](const Line& line) { return line.kind == LineKind::Key && EqualsNoCase(line.name, key); });
+    const bool changed = removed != last;
+    file.lines.erase(removed, last);
     return changed;
 }
 

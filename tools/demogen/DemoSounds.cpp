@@ -1,0 +1,118 @@
+#include "demogen/DemoSounds.h"
+
+#include "apcenc/ApcEncoder.h"
+#include "apcenc/VorbisWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace DemoGen {
+
+namespace {
+
+// A fixed sequence, so that every build writes the same bytes.
+class Noise {
+public:
+    double Next()
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return static_cast<double>(m_state >> 8) / static_cast<double>(1u << 23) - 1.0;
+    }
+
+private:
+    std::uint32_t m_state = 0x2545F491u;
+};
+
+std::int16_t Clamp(double value) { return static_cast<std::int16_t>(std::clamp(std::lround(value), -32767L, 32767L)); }
+
+std::size_t Frames(int milliseconds) { return static_cast<std::size_t>(milliseconds) * Rate / 1000; }
+
+// One syllable: the tone and two overtones, the pitch gliding down a tenth, under a sine
+// envelope, with noise at a twentieth of the level.
+void AddSyllable(std::vector<std::int16_t>& out, double pitch, int milliseconds, double level, Noise& noise)
+{
+    const std::size_t frames = Frames(milliseconds);
+    double phase = 0.0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(frames);
+        const double envelope = std::sin(std::numbers::pi * t);
+        phase += 2.0 * std::numbers::pi * pitch * (1.0 - 0.1 * t) / Rate;
+        const double voice = std::sin(phase) + 0.5 * std::sin(2.0 * phase) + 0.25 * std::sin(3.0 * phase);
+        out.push_back(Clamp(level * envelope * (voice / 1.75 + 0.05 * noise.Next())));
+    }
+}
+
+void AddSilence(std::vector<std::int16_t>& out, int milliseconds) { out.insert(out.end(), Frames(milliseconds), 0); }
+
+std::vector<std::uint8_t> Wave(const std::vector<std::int16_t>& samples)
+{
+    return WritePcmWave(PcmWave{Rate, 1, samples});
+}
+
+} // namespace
+
+std::vector<std::int16_t> ClickSamples()
+{
+    Noise noise;
+    std::vector<std::int16_t> out;
+    const std::size_t frames = Frames(60);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double fall = std::exp(-6.0 * static_cast<double>(i) / static_cast<double>(frames));
+        out.push_back(Clamp(16000.0 * fall * noise.Next()));
+    }
+    return out;
+}
+
+std::vector<std::int16_t> MurmurSamples()
+{
+    Noise noise;
+    std::vector<std::int16_t> out;
+    const double pitches[] = {140.0, 165.0, 150.0, 175.0, 130.0};
+    for (double pitch : pitches) {
+        AddSyllable(out, pitch, 160, 9000.0, noise);
+        AddSilence(out, 40);
+    }
+    return out;
+}
+
+std::vector<std::int16_t> VoiceSamples(double pitch, const std::vector<int>& syllableMs)
+{
+    Noise noise;
+    std::vector<std::int16_t> out;
+    AddSilence(out, 50);
+    for (std::size_t i = 0; i < syllableMs.size(); ++i) {
+        // Speech rises and falls a little from syllable to syllable.
+        const double step = (i % 3 == 1) ? 1.12 : (i % 3 == 2 ? 0.94 : 1.0);
+        AddSyllable(out, pitch * step, syllableMs[i], 12000.0, noise);
+        AddSilence(out, 30);
+    }
+    AddSilence(out, 80);
+    return out;
+}
+
+std::vector<DemoSound> DemoSounds()
+{
+    std::vector<DemoSound> sounds = {
+        {"wav\\clic_retour.wav", Wave(ClickSamples())},
+        {"wav\\Blabla.wav", Wave(MurmurSamples())},
+    };
+    // The guard's lines, one voice a line, in his low pitch.
+    const std::vector<std::vector<int>> lines = {
+        {180, 140, 220, 160, 260},
+        {150, 200, 170, 240},
+        {160, 190, 150, 210, 180, 280},
+        {200, 300},
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::int16_t> samples = VoiceSamples(110.0, lines[i]);
+        std::vector<std::uint8_t> vorbis = EncodeVorbis(samples, 1, Rate);
+        if (vorbis.empty())
+            return {};
+        const std::string number = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
+        sounds.push_back({"OGG\\Guard" + number + ".ogg", std::move(vorbis)});
+    }
+    return sounds;
+}
+
+} // namespace DemoGen

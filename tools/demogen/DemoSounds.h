@@ -1,0 +1,32 @@
+#pragma once
+
+// The demo's sounds that are made rather than recorded: short syntheses of tones and noise,
+// each with the engine name under which the data folder holds it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace DemoGen {
+
+constexpr std::uint32_t Rate = 22050;
+
+struct DemoSound {
+    std::string name; // engine name, "wav\\clic_retour.wav"
+    std::vector<std::uint8_t> bytes;
+};
+
+// The band's back click: a burst of noise falling away in 60 ms, as a WAV file.
+std::vector<std::int16_t> ClickSamples();
+// The voice every line without its own file plays: a murmur of five syllables, as a WAV file.
+std::vector<std::int16_t> MurmurSamples();
+// A voice of pitch hertz: syllables, one per entry of syllableMs, each a tone with its
+// overtones under a rise and fall, with a little breath of noise.
+std::vector<std::int16_t> VoiceSamples(double pitch, const std::vector<int>& syllableMs);
+
+// Every generated sound of the demo: the two WAV files and the guard's voices as Ogg Vorbis
+// ("OGG\\Guard01.ogg" ...), the names the demo's text database gives his lines. Empty when an
+// encoder fails.
+std::vector<DemoSound> DemoSounds();
+
+} // namespace DemoGen
