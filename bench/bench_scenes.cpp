@@ -17,6 +17,7 @@
 #include "display/device/RenderState.h"
 #include "items/FixedView3DItem.h"
 #include "items/Item3D.h"
+#include "support/BackBufferPixel.h"
 #include "world3d/DbScene.h"
 #include "world3d/ModelRenderer.h"
 
@@ -268,6 +269,8 @@ std::string DbBytes(const std::string& description)
 // (1,000 triangles) between the light and the floor.
 class FixedViewScene {
 public:
+    static constexpr DWORD Background = 0x3060A0;
+
     FixedViewScene()
     {
         m_folder.itemCore->screenWidth = ScreenWidth;
@@ -283,10 +286,10 @@ public:
                                                "node #Ground \"\" #Ground \"\" 0 0 0 0 0 0 0 1 1\n"
                                                "node _Mirror \"\" Glass \"\" 0 0 0 5 0 1 0 0 1\n"
                                                "camera Eye 0 0 -10 0 0 0 1 1.0 1 1000\n"
-                                               "light Lamp#Shadow# 0 0 -8 0 0 0 1 0 0 FFFFFFFF 0 100 200 0 0 1\n"));
+                                               "light Lamp#Shadow# 3 2 -8 0 0 0 1 0 0 FFFFFFFF 0 100 200 0 0 1\n"));
         m_folder.Store("props/square.db", DbBytes(Grid("Square", 25, 10, -1, -1, 1, 1, 0, true, "Red") +
                                                   "material Red 0 FFFF0000 FFFF0000 0 0 0 0 \"\"\n"
-                                                  "node Square \"\" Square \"\" 0 1 0 -2 0 0 0 1 1\n"));
+                                                  "node Square \"\" Square \"\" 0 3 0 -2 0 0 0 1 1\n"));
         m_ready = view.Create("view", "", "room/room.db", 0, 0, ScreenWidth, ScreenHeight) &&
                   item.Create("Square", "props/square.db");
         item.SetView(&view);
@@ -298,12 +301,24 @@ public:
     FixedViewScene& operator=(const FixedViewScene&) = delete;
 
     bool Ready() const { return m_ready; }
+    // The item covers a fifth of the middle row, right of the centre: the
+    // floor's pass writes only depth, so nothing else leaves the clear colour there.
+    static bool ItemShows()
+    {
+        int covered = 0;
+        for (int x = 0; x < ScreenWidth; ++x)
+            covered += (BackBufferPixel(x, ScreenHeight / 2) & 0xFFFFFF) != Background;
+        return covered > ScreenWidth / 5;
+    }
 
 private:
     // The display comes first, then the core: the view and the item need both.
     struct Screen {
         Screen()
         {
+            // Once a process: the display cannot be made twice.
+            if (CDisplay::GetD3DDevice() != nullptr)
+                return;
             CDisplayMode mode;
             mode.width = ScreenWidth;
             mode.height = ScreenHeight;
@@ -329,12 +344,22 @@ void BM_FixedView3DFrame(benchmark::State& bench)
         bench.SkipWithError("no view");
         return;
     }
-    for (auto _ : bench) {
+    // The view's layer, then the item as its paint draws it, with a renderer of its own.
+    const auto frame = [&] {
         CDisplay::BeginScene();
-        CDisplay::Clear(3, CColor(0xFF3060A0u), 1.0f, 0);
+        CDisplay::Clear(3, CColor(0xFF000000u | FixedViewScene::Background), 1.0f, 0);
         scene.view.DrawLayer(scene.eye, {&scene.item});
+        CModelRenderer renderer;
+        scene.item.Draw(renderer, *scene.eye);
         CDisplay::EndScene();
+    };
+    frame();
+    if (!scene.ItemShows()) {
+        bench.SkipWithError("the item is not on the screen");
+        return;
     }
+    for (auto _ : bench)
+        frame();
     Frames(bench, static_cast<double>(ScreenWidth) * ScreenHeight);
 }
 
@@ -351,7 +376,7 @@ void BM_FixedView3DDepthAndItem(benchmark::State& bench)
     renderer.CreateVertexBuffer();
     for (auto _ : bench) {
         CDisplay::BeginScene();
-        CDisplay::Clear(3, CColor(0xFF3060A0u), 1.0f, 0);
+        CDisplay::Clear(3, CColor(0xFF000000u | FixedViewScene::Background), 1.0f, 0);
         CRenderState::Push(false);
         renderer.SetCamera(scene.eye);
         CRenderState::SetColorMask(false, false, false, false);
@@ -365,6 +390,8 @@ void BM_FixedView3DDepthAndItem(benchmark::State& bench)
         CRenderState::Pop();
         CDisplay::EndScene();
     }
+    if (!scene.ItemShows())
+        bench.SkipWithError("the item is not on the screen");
     Frames(bench, static_cast<double>(ScreenWidth) * ScreenHeight);
 }
 
