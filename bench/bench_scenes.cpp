@@ -5,8 +5,21 @@
 // 5,000 triangles with the depth test on, which fills the view (the set-up counts the pixels
 // it draws, and refuses to run below 99 %). Ratios hold on a shared machine when both run
 // interleaved: --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
+// One frame of a fixed 3D view at 1024 by 768 (a room of about 2,000 triangles with a mirror
+// and one shadow light, one 3D item of 1,000 triangles) beside the room's depth pass and the
+// item drawn straight through a model renderer.
 
 #include "BenchDevice.h"
+
+#include "core/ItemFolder.h"
+#include "dbpack/DbDescription.h"
+#include "display/device/Display.h"
+#include "display/device/RenderState.h"
+#include "items/FixedView3DItem.h"
+#include "items/Item3D.h"
+#include "support/BackBufferPixel.h"
+#include "world3d/DbScene.h"
+#include "world3d/ModelRenderer.h"
 
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/SoftDevice.h"
@@ -16,6 +29,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -211,8 +226,179 @@ void BM_LitFoggedMesh(benchmark::State& bench)
         benchmark::Counter(5000.0 * static_cast<double>(bench.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
+// A grid of cells by rows squares over the rectangle from (x0, y0) to (x1, y1) at depth z, as
+// the scene description's vertices and faces, both windings when twoSided.
+std::string Grid(const char* mesh, int cells, int rows, float x0, float y0, float x1, float y1, float z, bool twoSided,
+                 const char* material)
+{
+    std::string text = std::string("mesh ") + mesh + "\n";
+    for (int v = 0; v <= rows; ++v)
+        for (int u = 0; u <= cells; ++u)
+            text += "vertex " + std::to_string(x0 + (x1 - x0) * float(u) / float(cells)) + " " +
+                    std::to_string(y0 + (y1 - y0) * float(v) / float(rows)) + " " + std::to_string(z) + "\n";
+    const auto face = [&](int a, int b, int c) {
+        text += "face " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " + material + "\n";
+    };
+    for (int v = 0; v < rows; ++v)
+        for (int u = 0; u < cells; ++u) {
+            const int a = v * (cells + 1) + u;
+            const int b = a + 1, c = a + cells + 2, d = a + cells + 1;
+            face(a, b, c);
+            face(a, c, d);
+            if (twoSided) {
+                face(a, c, b);
+                face(a, d, c);
+            }
+        }
+    return text;
+}
+
+std::string DbBytes(const std::string& description)
+{
+    CDbScene scene;
+    std::string error;
+    if (!DbPack::ParseDescription(description, scene, error))
+        return {};
+    const std::vector<std::uint8_t> bytes = SaveDbFile(scene);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The room: a floor of 22 by 22 squares facing both ways (1,936 triangles), its ground for the
+// shadows (32) and the mirror's glass (4), seen by "Eye" from 10 in front; a point light 8 in
+// front of the floor casts shadows. The item: a square of 25 by 10 cells facing both ways
+// (1,000 triangles) between the light and the floor.
+class FixedViewScene {
+public:
+    static constexpr DWORD Background = 0x3060A0;
+
+    FixedViewScene()
+    {
+        m_folder.itemCore->screenWidth = ScreenWidth;
+        m_folder.itemCore->screenHeight = ScreenHeight;
+        m_folder.itemCore->developerMode = false;
+        CRenderState::ResetAll();
+        CRenderState::SetViewport(CClipRect{0, 0, ScreenWidth - 1, ScreenHeight - 1});
+        m_folder.Store("room/room.db", DbBytes(Grid("Floor", 22, 22, -5, -5, 5, 5, 0, true, "Stone") +
+                                               Grid("#Ground", 4, 4, -5, -5, 5, 5, 0, false, "Stone") +
+                                               Grid("Glass", 1, 1, -50, -50, 0, 50, 0, true, "Stone") +
+                                               "material Stone 0 FFFFFFFF 0 0 0 0 0 \"\"\n"
+                                               "node Floor \"\" Floor \"\" 0 0 0 0 0 0 0 1 1\n"
+                                               "node #Ground \"\" #Ground \"\" 0 0 0 0 0 0 0 1 1\n"
+                                               "node _Mirror \"\" Glass \"\" 0 0 0 5 0 1 0 0 1\n"
+                                               "camera Eye 0 0 -10 0 0 0 1 1.0 1 1000\n"
+                                               "light Lamp#Shadow# 3 2 -8 0 0 0 1 0 0 FFFFFFFF 0 100 200 0 0 1\n"));
+        m_folder.Store("props/square.db", DbBytes(Grid("Square", 25, 10, -1, -1, 1, 1, 0, true, "Red") +
+                                                  "material Red 0 FFFF0000 FFFF0000 0 0 0 0 \"\"\n"
+                                                  "node Square \"\" Square \"\" 0 3 0 -2 0 0 0 1 1\n"));
+        m_ready = view.Create("view", "", "room/room.db", 0, 0, ScreenWidth, ScreenHeight) &&
+                  item.Create("Square", "props/square.db");
+        item.SetView(&view);
+        eye = view.FindCamera("Eye");
+        m_ready = m_ready && eye;
+    }
+    ~FixedViewScene() { CRenderState::ResetAll(); }
+    FixedViewScene(const FixedViewScene&) = delete;
+    FixedViewScene& operator=(const FixedViewScene&) = delete;
+
+    bool Ready() const { return m_ready; }
+    // The item covers a fifth of the middle row, right of the centre: the
+    // floor's pass writes only depth, so nothing else leaves the clear colour there.
+    static bool ItemShows()
+    {
+        int covered = 0;
+        for (int x = 0; x < ScreenWidth; ++x)
+            covered += (BackBufferPixel(x, ScreenHeight / 2) & 0xFFFFFF) != Background;
+        return covered > ScreenWidth / 5;
+    }
+
+private:
+    // The display comes first, then the core: the view and the item need both.
+    struct Screen {
+        Screen()
+        {
+            // Once a process: the display cannot be made twice.
+            if (CDisplay::GetD3DDevice() != nullptr)
+                return;
+            CDisplayMode mode;
+            mode.width = ScreenWidth;
+            mode.height = ScreenHeight;
+            mode.displayFormat = PF_X8R8G8B8;
+            mode.depthFormat = PF_D24S8;
+            CDisplay::Initialize(mode);
+        }
+    };
+    Screen m_screen;
+    ItemFolder m_folder;
+    bool m_ready = false;
+
+public:
+    CFixedView3DItem view;
+    C3DItem item;
+    CCamera* eye = nullptr;
+};
+
+void BM_FixedView3DFrame(benchmark::State& bench)
+{
+    FixedViewScene scene;
+    if (!scene.Ready()) {
+        bench.SkipWithError("no view");
+        return;
+    }
+    // The view's layer, then the item as its paint draws it, with a renderer of its own.
+    const auto frame = [&] {
+        CDisplay::BeginScene();
+        CDisplay::Clear(3, CColor(0xFF000000u | FixedViewScene::Background), 1.0f, 0);
+        scene.view.DrawLayer(scene.eye, {&scene.item});
+        CModelRenderer renderer;
+        scene.item.Draw(renderer, *scene.eye);
+        CDisplay::EndScene();
+    };
+    frame();
+    if (!scene.ItemShows()) {
+        bench.SkipWithError("the item is not on the screen");
+        return;
+    }
+    for (auto _ : bench)
+        frame();
+    Frames(bench, static_cast<double>(ScreenWidth) * ScreenHeight);
+}
+
+// The partial yardstick: the room's depth pass and the item drawn straight through a model
+// renderer, without the reflection nor the shadow map and its projection.
+void BM_FixedView3DDepthAndItem(benchmark::State& bench)
+{
+    FixedViewScene scene;
+    if (!scene.Ready()) {
+        bench.SkipWithError("no view");
+        return;
+    }
+    CModelRenderer renderer;
+    renderer.CreateVertexBuffer();
+    for (auto _ : bench) {
+        CDisplay::BeginScene();
+        CDisplay::Clear(3, CColor(0xFF000000u | FixedViewScene::Background), 1.0f, 0);
+        CRenderState::Push(false);
+        renderer.SetCamera(scene.eye);
+        CRenderState::SetColorMask(false, false, false, false);
+        renderer.ResetDrawList();
+        renderer.DrawNodes(*scene.view.GetModel()->GetActiveNodes(), true);
+        renderer.FlushDrawList();
+        renderer.ResetDrawList();
+        CRenderState::SetColorMask(true, true, true, true);
+        CRenderState::SetDepthWrite(false);
+        scene.item.Draw(renderer, *scene.eye);
+        CRenderState::Pop();
+        CDisplay::EndScene();
+    }
+    if (!scene.ItemShows())
+        bench.SkipWithError("the item is not on the screen");
+    Frames(bench, static_cast<double>(ScreenWidth) * ScreenHeight);
+}
+
 } // namespace
 
 BENCHMARK(BM_PanoramaCube)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanoramaCube1024)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitFoggedMesh)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedView3DFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedView3DDepthAndItem)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -4,7 +4,8 @@
 // 1024 x 768 software screen, drawing included. The comics screen's frame while a panel fades
 // in over three built-up panels beside painting the same panels directly; the message box's
 // frame with its veil beside one whole-screen rectangle and the popup's sprites painted
-// directly.
+// directly. The older journal's page 10 of 200 entries laid out beside building the entries of
+// its ten pages once each; the older menu's word splitter over 50 command lines beside strtok.
 
 #include "core/CoreFolder.h"
 
@@ -17,6 +18,9 @@
 #include "game/screens/comics/ComicsInterface.h"
 #include "game/screens/msgbox/MsgBoxInterface.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
+#include "game/screens/older/JournalEntry.h"
+#include "game/screens/older/JournalInterface.h"
+#include "game/screens/older/MenuInterface.h"
 #include "game/screens/viewer/CommandScanner.h"
 #include "platform/win32/Time.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
@@ -29,6 +33,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,6 +238,10 @@ private:
         m_folder.root.Write("Datas/CMN/CMN/Scp/MsgBox.scp", "MSGBOX = {}\nfunction MSGBOX.Initialize() return 1 end\n");
         m_folder.root.Write("Datas/CMN/CMN/Scp/MsgboxInterface.scp",
                             "MSGBOXINTERFACE = {}\nfunction MSGBOXINTERFACE.Initialize() return 1 end\n");
+        // A movie entry's picture, a third of a journal column tall.
+        StoreSprite("Spr/Entry.spr", {Flat(96, 140, 0xFF406080u, false)});
+        m_folder.root.Write("Datas/CMN/CMN/Scp/JournalInterface.scp",
+                            "JOURNALINTERFACE = {}\nfunction JOURNALINTERFACE.Initialize() return 1 end\n");
     }
 
     CoreFolder m_folder;
@@ -493,6 +503,164 @@ void VeilAndPopupSpritesDirectly(benchmark::State& state)
     }
 }
 
+constexpr std::size_t JournalSize = 200;
+constexpr std::int32_t JournalPage = 10;
+
+// The journal screen over 200 entries, text and movie in turn, current while it lives.
+class BenchJournal {
+public:
+    explicit BenchJournal(ViewerScreen& screen) : m_core(screen.Core())
+    {
+        ResetJournalEntries();
+        // Straight into the list: every text entry shows the same string.
+        for (std::size_t i = 0; i < JournalSize; ++i)
+            JournalEntries().push_back(i % 2 == 0 ? CJournalEntry{CJournalEntry::Text, 1, "", ""}
+                                                  : CJournalEntry{CJournalEntry::Movie, 1, "Spr\\Entry.spr", "m"});
+        m_core.SetCurInterface(&m_journal);
+        m_ready = m_journal.Create("Scp\\JournalInterface.scp") && JournalPageCount() > JournalPage;
+    }
+    ~BenchJournal()
+    {
+        m_core.SetCurInterface(m_core.GetMainInterface());
+        m_journal.Destroy();
+        ResetJournalEntries();
+    }
+    BenchJournal(const BenchJournal&) = delete;
+    BenchJournal& operator=(const BenchJournal&) = delete;
+
+    bool Ready() const { return m_ready; }
+    CJournalInterface& Journal() { return m_journal; }
+
+    // The list position after the last entry the page shows: its last area's name holds it.
+    std::size_t EndOfPage(std::int32_t page)
+    {
+        JournalPageNumber() = page;
+        m_journal.FillPage();
+        for (int column : {CJournalInterface::RightColumn, CJournalInterface::LeftColumn}) {
+            const CLayoutContainer* areas = m_journal.GetColumn(column);
+            if (areas->GetChildCount() == 0)
+                continue;
+            const std::string& name = areas->GetChild(areas->GetChildCount() - 1)->GetName();
+            const std::size_t digit = name.find_first_of("0123456789");
+            if (digit != std::string::npos)
+                return std::size_t(std::strtoul(name.c_str() + digit, nullptr, 10)) + 1;
+        }
+        return 0;
+    }
+
+private:
+    CCore& m_core;
+    CJournalInterface m_journal{1024, 768};
+    bool m_ready = false;
+};
+
+// FillPage of page 10: every page before it laid out again to find where it starts.
+void JournalFillPage(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    BenchJournal journal(screen);
+    if (!journal.Ready()) {
+        state.SkipWithError("no journal of ten pages");
+        return;
+    }
+    const std::size_t shown = journal.EndOfPage(JournalPage);
+    for (auto _ : state) {
+        JournalPageNumber() = JournalPage;
+        journal.Journal().FillPage();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(shown));
+}
+
+// The yardstick: the entries of those ten pages built once each by the same builders into one
+// column, then taken out and deleted.
+void JournalEntriesBuiltOnce(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    BenchJournal journal(screen);
+    if (!journal.Ready()) {
+        state.SkipWithError("no journal of ten pages");
+        return;
+    }
+    const std::size_t shown = journal.EndOfPage(JournalPage);
+    CJournalInterface& screenJournal = journal.Journal();
+    CLayoutContainer* column = screenJournal.GetColumn(CJournalInterface::LeftColumn);
+    const std::vector<CJournalEntry>& entries = JournalEntries();
+    std::vector<CLayoutArea*> built;
+    built.reserve(shown);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < shown; ++i)
+            built.push_back(entries[i].kind == CJournalEntry::Text
+                                ? screenJournal.AddTextEntry(CJournalInterface::LeftColumn, i, entries[i])
+                                : screenJournal.AddVideoEntry(CJournalInterface::LeftColumn, i, entries[i]));
+        for (CLayoutArea* area : built) {
+            column->RemoveChild(area);
+            delete area;
+        }
+        built.clear();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(shown));
+}
+
+// Fifty argument lines of a menu script, the word counts of its commands.
+std::vector<std::string> MenuLines()
+{
+    const char* const kinds[] = {
+        "Jouer 412 305 401 Spr\\M_Bouton_jouer.spr 1 0 0 0 12 0",
+        "Options 412 380 402 Spr\\M_Bouton_options.spr 1 0 0 0 12",
+        "Titre 100 80 403 8 240 210 140 255 HA_CENTER VA_TOP",
+        "Fond 0 0 Jpg\\I_menu_fond.jpg",
+        "Bougie 35 610 Spr\\M_bougie.spr 80 0 1 0 0",
+        "Singe 700 520 Spr\\M_singe.spr 60",
+        "Sauvegardes 500 300 300 90 0 8",
+        "Jouer 404",
+        "Sauvegardes 1",
+        "Slot 600 200",
+    };
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < 50; ++i)
+        lines.emplace_back(kinds[i % std::size(kinds)]);
+    return lines;
+}
+
+void MenuSplitWords(benchmark::State& state)
+{
+    const std::vector<std::string> lines = MenuLines();
+    for (auto _ : state) {
+        std::size_t words = 0;
+        for (const std::string& line : lines)
+            words += CMenuInterface::SplitWords(line).size();
+        benchmark::DoNotOptimize(words);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(lines.size()));
+}
+
+// The yardstick: strtok at blanks over a copy of each line.
+void MenuStrtok(benchmark::State& state)
+{
+    const std::vector<std::string> lines = MenuLines();
+    char buffer[256];
+    for (auto _ : state) {
+        std::size_t words = 0;
+        for (const std::string& line : lines) {
+            std::memcpy(buffer, line.c_str(), line.size() + 1);
+            for (char* word = std::strtok(buffer, " "); word; word = std::strtok(nullptr, " "))
+                ++words;
+        }
+        benchmark::DoNotOptimize(words);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(lines.size()));
+}
+
 } // namespace
 
 BENCHMARK(CommandScanner);
@@ -504,3 +672,7 @@ BENCHMARK(ComicsFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ComicPanelsPaintedDirectly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MsgBoxFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VeilAndPopupSpritesDirectly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(JournalFillPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(JournalEntriesBuiltOnce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MenuSplitWords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MenuStrtok)->Unit(benchmark::kMicrosecond);
