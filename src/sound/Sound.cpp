@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <strings.h>
 
 CSound::Trace CSound::s_trace;
@@ -408,7 +409,10 @@ bool CSound::SetPlayPosition(std::uint32_t milliseconds)
         return false;
     const double bytes =
         (format->wBitsPerSample / 8) * format->nChannels * double(format->nSamplesPerSec) * milliseconds * 0.001;
-    return m_library->SetSoundPosition(&m_record, static_cast<DWORD>(bytes));
+    // A time whose byte count a position cannot hold (a script's -1 among them) asks for the
+    // end; the conversion of such a count to DWORD would be undefined.
+    const double last = static_cast<double>(std::numeric_limits<DWORD>::max());
+    return m_library->SetSoundPosition(&m_record, static_cast<DWORD>(std::min(bytes, last)));
 }
 
 bool CSound::Update3D(const Sound3DParams* params)

@@ -208,67 +208,70 @@ TEST(GameDemoTest, TheComicOfTheStairsHasItsThreePanelsTrackAndCaption)
     EXPECT_EQ(comic->GetLine(2).kind, CComics::Caption);
     ASSERT_NE(comic->GetInterface()->GetSprite(), nullptr);
     EXPECT_EQ(comic->GetInterface()->GetSprite()->GetFrameCount(), 3);
-    // The guard of the demo's landing talks: his click starts his dialogue, its subjects are the
-    // band's links, and his lines play the voices that the build generated.
-    TEST(GameDemoTest, TheGuardTalksWithTheGeneratedVoices)
-    {
-        DemoRun run;
-        ASSERT_TRUE(run.StartGame()) << run.Log();
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// The guard of the demo's landing talks: his click starts his dialogue, its subjects are the
+// band's links, and his lines play the voices that the build generated.
+TEST(GameDemoTest, TheGuardTalksWithTheGeneratedVoices)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    run.Pass();
+    run.game->PostLoadLevel("Lvl\\Demo.lvl");
+    run.game->PostSetCurLevel("Demo", "Hall", "Landing", "");
+    for (int i = 0; i < 5; ++i)
         run.Pass();
-        run.game->PostLoadLevel("Lvl\\Demo.lvl");
-        run.game->PostSetCurLevel("Demo", "Hall", "Landing", "");
-        for (int i = 0; i < 5; ++i)
-            run.Pass();
-        ASSERT_NE(run.game->GetCurScenePtr(), nullptr) << run.Log();
-        auto* band = dynamic_cast<CGameInterface*>(run.game->GetMainInterface());
-        ASSERT_NE(band, nullptr);
-        EXPECT_TRUE(band->GetSoundBank()->HasSound("MI_SndBack"));
+    ASSERT_NE(run.game->GetCurScenePtr(), nullptr) << run.Log();
+    auto* band = dynamic_cast<CGameInterface*>(run.game->GetMainInterface());
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band->GetSoundBank()->HasSound("MI_SndBack"));
 
-        CScriptManager& scripts = run.game->GetScriptManager();
-        scripts.ExecuteString("DEMO.SpriteNotify('guard', 1, 1)");
-        for (int i = 0; i < 3; ++i)
-            run.Pass();
-        ASSERT_EQ(band->GetDialogMode(), 2) << run.Log();
-        const auto* links = static_cast<CChoiceLinkText*>(band->GetTextArea(2)->item);
-        EXPECT_EQ(links->GetSource(), "@1100[Who are you?]\r\n@1101[May I go up the stairs?]\r\n");
+    CScriptManager& scripts = run.game->GetScriptManager();
+    scripts.ExecuteString("DEMO.SpriteNotify('guard', 1, 1)");
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+    ASSERT_EQ(band->GetDialogMode(), 2) << run.Log();
+    const auto* links = static_cast<CChoiceLinkText*>(band->GetTextArea(2)->item);
+    EXPECT_EQ(links->GetSource(), "@1100[Who are you?]\r\n@1101[May I go up the stairs?]\r\n");
 
-        // The interface script plays the subject whose link was clicked.
-        scripts.ExecuteString("INTERFACE.ActionNotify('MultipleChoiceArea', 'Goto', nil, 1100)");
-        for (int i = 0; i < 3; ++i)
-            run.Pass();
-        CSoundManagerEx& bank = *run.game->GetSoundBank();
-        ASSERT_TRUE(bank.HasSound("1110")) << run.Log();
-        EXPECT_EQ(bank.GetNameSnd("1110")->GetFileName(), "OGG\\Guard01.ogg");
-        EXPECT_TRUE(bank.IsSndPlaying("1110"));
-        const auto* line = static_cast<CTxtItem*>(band->GetTextArea(0)->item);
-        EXPECT_STREQ(line->GetText(), "I am the guard of this landing.");
-        EXPECT_EQ(line->GetColour(), 0xFFE6B45Au);
-        // The player's line has no voice of its own: it plays the generated placeholder.
-        ASSERT_TRUE(band->ResolveVoiceFile("", 0, 1112, 0, &bank));
-        EXPECT_EQ(bank.GetNameSnd("1112")->GetFileName(), "wav\\Blabla.wav");
-        EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
-    }
+    // The interface script plays the subject whose link was clicked.
+    scripts.ExecuteString("INTERFACE.ActionNotify('MultipleChoiceArea', 'Goto', nil, 1100)");
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+    CSoundManagerEx& bank = *run.game->GetSoundBank();
+    ASSERT_TRUE(bank.HasSound("1110")) << run.Log();
+    EXPECT_EQ(bank.GetNameSnd("1110")->GetFileName(), "OGG\\Guard01.ogg");
+    EXPECT_TRUE(bank.IsSndPlaying("1110"));
+    const auto* line = static_cast<CTxtItem*>(band->GetTextArea(0)->item);
+    EXPECT_STREQ(line->GetText(), "I am the guard of this landing.");
+    EXPECT_EQ(line->GetColour(), 0xFFE6B45Au);
+    // The player's line has no voice of its own: it plays the generated placeholder.
+    ASSERT_TRUE(band->ResolveVoiceFile("", 0, 1112, 0, &bank));
+    EXPECT_EQ(bank.GetNameSnd("1112")->GetFileName(), "wav\\Blabla.wav");
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
 
-    TEST(GameDemoDeathTest, ClosingTheWindowEndsTheProgramWithZeroAfterTheShutdownCallback)
-    {
-        // The child runs the test anew: a forked one would not have the sound device's thread.
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        EXPECT_EXIT(
-            {
-                DemoRun run;
-                if (!run.StartGame())
-                    std::exit(2);
-                // The shutdown's pause on the test clock; the start-up measures the processor on the real one.
-                TestClock clock;
-                SetTestClock(&clock);
-                SetShutdownCallback(CApplicationCallback(NotedShutdown).Clone());
+TEST(GameDemoDeathTest, ClosingTheWindowEndsTheProgramWithZeroAfterTheShutdownCallback)
+{
+    // The child runs the test anew: a forked one would not have the sound device's thread.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            DemoRun run;
+            if (!run.StartGame())
+                std::exit(2);
+            // The shutdown's pause on the test clock; the start-up measures the processor on the real one.
+            TestClock clock;
+            SetTestClock(&clock);
+            SetShutdownCallback(CApplicationCallback(NotedShutdown).Clone());
+            run.Pass();
+            run.CloseWindow();
+            for (int i = 0; i < 10; ++i)
                 run.Pass();
-                run.CloseWindow();
-                for (int i = 0; i < 10; ++i)
-                    run.Pass();
-                std::exit(3);
-            },
-            ::testing::ExitedWithCode(0), "\\[shutdown\\]\\[~game\\]");
-    }
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "\\[shutdown\\]\\[~game\\]");
+}
 
 } // namespace

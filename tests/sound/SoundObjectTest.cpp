@@ -206,6 +206,8 @@ TEST_F(SoundObjectTest, PitchAndPositionWaitForAFormat)
     EXPECT_EQ(whole.GetPitch(), 0);
     ASSERT_TRUE(whole.Load());
     EXPECT_TRUE(whole.SetPlayPosition(500));
+    // A time past any byte count (a script's -1) goes to the end instead of wrapping.
+    EXPECT_TRUE(whole.SetPlayPosition(0xFFFFFFFFu));
 
     // A stream keeps the steps and applies them from its own format when it plays.
     CSound stream;
