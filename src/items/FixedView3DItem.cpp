@@ -8,6 +8,7 @@
 #include "core/world/Scene.h"
 #include "display/device/Display.h"
 #include "display/device/Direct3DTexture.h"
+#include "display/surface/PixelFormat.h"
 #include "foundation/BFLoader.h"
 #include "foundation/Color.h"
 #include "foundation/DebugLog.h"
@@ -35,7 +36,7 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 CFixedView3DItem::CFixedView3DItem() : m_model(std::make_unique<C3DModel>())
 {
     try {
-        m_shadowTexture = CDisplay::Create2DTexture(ShadowTextureSize, ShadowTextureSize, D3DFMT_A8R8G8B8, 1,
+        m_shadowTexture = CDisplay::Create2DTexture(ShadowTextureSize, ShadowTextureSize, PF_A8R8G8B8, 1,
                                                     TextureRenderTarget, nullptr);
     } catch (const std::exception& error) {
         DebugLog("%s", error.what());

@@ -22,8 +22,9 @@ namespace {
 
 // The floor square of 10 by 10 at z = 0, seen by "Eye" from 10 in front; the mirror covers
 // the right half of the screen at z = 5, turned to face the room. A point light 8 in front of
-// the floor casts shadows (no level is current: its mark is "#Shadow#").
-std::string Room(const char* lightFlags)
+// the floor casts shadows (no level is current: its mark is "#Shadow#"); its range runs from
+// 100 to 200 unless told.
+std::string Room(const char* lightFlags, const char* lightPlace = "0 0 -8", const char* range = "100 200")
 {
     return std::string("mesh Floor\n"
                        "vertex -5 -5 0\nvertex 5 -5 0\nvertex 5 5 0\nvertex -5 5 0\n"
@@ -35,8 +36,8 @@ std::string Room(const char* lightFlags)
                        "node Floor \"\" Floor \"\" 0 0 0 0 0 0 0 1 1\n"
                        "node _Mirror \"\" Glass \"\" 0 0 0 5 0 1 0 0 1\n"
                        "camera Eye 0 0 -10 0 0 0 1 1.0 1 1000\n"
-                       "light Lamp#Shadow# 0 0 -8 0 0 0 1 ") +
-           lightFlags + " 0 FFFFFFFF 0 100 200 0 0 1\n";
+                       "light Lamp#Shadow# ") +
+           lightPlace + " 0 0 0 1 " + lightFlags + " 0 FFFFFFFF 0 " + range + " 0 0 1\n";
 }
 
 // A square of 2 by 2 facing both ways, at the node's place.
@@ -57,6 +58,9 @@ public:
     FixedViewPassesTest()
     {
         InitializeDisplayOnce();
+        // A core of an earlier test took the immediate-mode buffer with it when it shut down.
+        const CDisplayMode mode = CDisplay::GetMode();
+        CDisplay::Reset(mode);
         itemCore->screenWidth = 64;
         itemCore->screenHeight = 48;
         itemCore->developerMode = false;
@@ -121,6 +125,38 @@ TEST_F(FixedViewPassesTest, TheMirrorShowsReflectionsOnlyInsideItselfAndNotOfIte
         Frame();
         EXPECT_EQ(Pixel(c.x, 24) != Picture, c.reflected) << std::hex << Pixel(c.x, 24);
         EXPECT_EQ(Pixel(1, 1), Picture) << "the picture stays where nothing is reflected";
+    }
+}
+
+TEST_F(FixedViewPassesTest, AShadowLightDarkensThePictureUnderTheItemUnlessItGivesNoIntensity)
+{
+    // The light 5 from the item, up and to the left: the square at z = -4 throws its shadow onto
+    // the floor's right part (x from 3 to 5, 50 to 62 on the screen), beside the item itself
+    // (22 to 42); the mirror shows the item only near the middle.
+    const struct {
+        const char* what;
+        const char* flags;
+        const char* range;
+        DWORD lowest;  // bounds of each channel under the shadow, as a share of the picture's
+        DWORD highest; // in 255ths
+    } cases[] = {
+        {"a point light within its range start", "20000008", "100 200", 0, 2},
+        {"a light neither point nor spot", "20000002", "100 200", 255, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        View(SceneFile(Room(c.flags, "-4 0 -7", c.range).c_str()));
+        Item("0 0 -4");
+        Frame();
+        const DWORD shadowed = Pixel(56, 24);
+        for (int shift : {0, 8, 16}) {
+            const DWORD picture = (Picture >> shift) & 0xFF;
+            const DWORD seen = (shadowed >> shift) & 0xFF;
+            EXPECT_GE(seen * 255, picture * c.lowest) << std::hex << shadowed;
+            EXPECT_LE(seen * 255, picture * c.highest + 255) << std::hex << shadowed;
+        }
+        EXPECT_EQ(Pixel(56, 4), Picture) << "no shadow beside it";
+        EXPECT_EQ(Pixel(1, 24), Picture) << "no shadow on the other side";
     }
 }
 

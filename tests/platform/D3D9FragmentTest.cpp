@@ -458,3 +458,47 @@ TEST_F(D3D9Fragment, DrawingIntoTextureLevelsCubeFacesAndDepthTextures)
     EXPECT_EQ(At(3, 3), 0x00FF00u);
     device->SetTexture(0, nullptr);
 }
+
+TEST_F(D3D9Fragment, RenderTargetsComeOnlyInFormatsThatDrawsWrite)
+{
+    ShowDiffuse();
+    const struct {
+        D3DFORMAT format;
+        bool target;
+        DWORD drawn; // the bits of the triangle's white in the level
+    } cases[] = {
+        {D3DFMT_A8R8G8B8, true, 0xFFFFFFFF}, {D3DFMT_X8R8G8B8, true, 0xFFFFFF}, {D3DFMT_R5G6B5, true, 0xFFFF},
+        {D3DFMT_A8R3G3B2, false, 0},         {D3DFMT_A4R4G4B4, false, 0},       {D3DFMT_R3G3B2, false, 0},
+    };
+    // Through the transform, into a texture larger than the back buffer and its depth.
+    struct Corner {
+        float x, y, z;
+    };
+    const Corner triangle[] = {{-0.5f, -0.5f, 0.5f}, {0.0f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        IDirect3DTexture9* texture = nullptr;
+        const HRESULT made =
+            device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, c.format, D3DPOOL_DEFAULT, &texture, nullptr);
+        IDirect3DSurface9* surface = nullptr;
+        const HRESULT plain =
+            device->CreateRenderTarget(64, 64, c.format, D3DMULTISAMPLE_NONE, 0, FALSE, &surface, nullptr);
+        ASSERT_EQ(made, c.target ? D3D_OK : D3DERR_INVALIDCALL);
+        ASSERT_EQ(plain, made);
+        if (!c.target)
+            continue;
+        Keep(texture);
+        Keep(surface);
+        IDirect3DSurface9* level = nullptr;
+        ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+        Keep(level);
+        ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+        device->SetFVF(D3DFVF_XYZ);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Corner)), D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        EXPECT_EQ(Stored(level, 32, 32) & c.drawn, c.drawn);
+        EXPECT_EQ(Stored(level, 2, 2) & c.drawn, 0u);
+    }
+}

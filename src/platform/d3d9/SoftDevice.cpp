@@ -6,6 +6,7 @@
 #include "platform/d3d9/SoftCubeTexture.h"
 #include "platform/d3d9/SoftTexture.h"
 #include "platform/d3d9/SoftVolumeTexture.h"
+#include "platform/raster/RasterPixels.h"
 
 #include <algorithm>
 #include <new>
@@ -363,7 +364,8 @@ const FormatInfo* TextureFormat(D3DFORMAT format, DWORD usage)
         return info->IsDepth() ? info : nullptr;
     if (info->IsDepth())
         return nullptr;
-    if ((usage & D3DUSAGE_RENDERTARGET) != 0 && !info->HasColorMasks())
+    // A target must be one the rasteriser writes: any other would take clears but not draws.
+    if ((usage & D3DUSAGE_RENDERTARGET) != 0 && !Raster::IsColorTarget(info->format))
         return nullptr;
     return info;
 }
