@@ -135,6 +135,7 @@ public:
     void SetPlaying(bool playing) { m_playing = playing; }
     bool IsPlaying() const { return m_playing; }
     std::string GetAnim() const;
+    const std::string& GetBehavior() const { return m_behavior; }
     float GetSpeed() const { return m_speed; }
     void SetSpeed(float speed) { m_speed = speed; }
     float GetFrame() const { return m_frame; }
