@@ -19,7 +19,8 @@
 
 namespace {
 
-// A room with a floor square at height y (100 by 100, facing both ways); two trigger cubes
+// A room with a floor square at height y (100 by 100, facing both ways) and a ground of 80
+// by 20 at the same height; two trigger cubes
 // of 2 on a side, "#TriggerB" listed first at x = 0 and "#TriggerA" at x = 1; a cube whose
 // name is no trigger's and a trigger node without mesh, both where the triggers overlap.
 std::string Room(float y)
@@ -30,6 +31,11 @@ std::string Room(float y)
            h + " -50\nvertex 50 " + h + " -50\nvertex 50 " + h + " 50\nvertex -50 " + h +
            " 50\n"
            "face 0 1 2 Stone\nface 0 2 3 Stone\nface 0 2 1 Stone\nface 0 3 2 Stone\n"
+           "mesh #Ground\n"
+           "vertex -40 " +
+           h + " -10\nvertex 40 " + h + " -10\nvertex 40 " + h + " 10\nvertex -40 " + h +
+           " 10\n"
+           "face 0 1 2 Stone\nface 0 2 3 Stone\n"
            "mesh Cube\n"
            "vertex -1 -1 -1\nvertex 1 -1 -1\nvertex 1 1 -1\nvertex -1 1 -1\n"
            "vertex -1 -1 1\nvertex 1 -1 1\nvertex 1 1 1\nvertex -1 1 1\n"
@@ -38,6 +44,7 @@ std::string Room(float y)
            "node Floor \"\" Floor \"\" 0 0 0 0 0 0 0 1 1\n"
            "node #TriggerB \"\" Cube \"\" 0 0 0 0 0 0 0 1 1\n"
            "node #TriggerA \"\" Cube \"\" 0 1 0 0 0 0 0 1 1\n"
+           "node #Ground \"\" #Ground \"\" 0 0 0 0 0 0 0 1 1\n"
            "node #Box \"\" Cube \"\" 0 0.5 0 0 0 0 0 1 1\n"
            "node #TriggerEmpty \"\" \"\" \"\" 0 0.5 0 0 0 0 0 1 1\n";
 }
@@ -401,4 +408,39 @@ TEST_F(Item3DMoveTest, FinalizeInterpolationEndsWithinOneAndTellsItsTextEachTime
     TakeScriptEvents(Scripts());
     EXPECT_TRUE(item->FinalizeInterpolation(0.5f, 1.0f));
     EXPECT_TRUE(TakeScriptEvents(Scripts()).empty());
+}
+
+TEST_F(Item3DMoveTest, AWalkAlongTheViewsGroundPathEndsAtItsEndOnTheFloor)
+{
+    CFixedView3DItem& room = View("room.db");
+    auto item = Item("props/wide.db", &room, false);
+    item->SetInterpolationNotify("arrived");
+    item->SetPosition3D({-20.0f, 10.0f, 0.0f}, true);
+    const C3DVector target(20.0f, 10.0f, 5.0f);
+    item->SetPath(room.FindGroundPath("#Ground", item->GetPosition3D(), target));
+    ASSERT_FALSE(item->GetPath().empty());
+    ExpectNear(item->GetPathEndPosition(), target, 0.01f);
+    // The frames a script's "PostUpdate" makes: look ahead, face the way, step, and once
+    // arrived finish the interpolation.
+    TakeScriptEvents(Scripts());
+    bool finished = false;
+    float lastX = item->GetPosition3D().x;
+    for (std::int32_t now = 0; now < 2000 && !finished; now += 20) {
+        item->UpdateTime(now);
+        const bool arrived = item->ComputePathNextPosition(1.0f);
+        item->SteerTowardsPosition(item->GetPathNextPosition(), 1.0f);
+        item->SetPosition3D(item->GetPathNextPosition(), false);
+        EXPECT_GE(item->GetPosition3D().x, lastX);
+        EXPECT_NEAR(item->GetPosition3D().y, 10.0f, 0.01f);
+        lastX = item->GetPosition3D().x;
+        finished = arrived && item->FinalizeInterpolation(0.5f, 0.5f);
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_LE((item->GetPosition3D() - target).Length(), 1.0f);
+    const Texts events = TakeScriptEvents(Scripts());
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "default Interpolation arrived");
+    // An unknown ground gives no path: the item keeps its place.
+    item->SetPath(room.FindGroundPath("#Nowhere", item->GetPosition3D(), {0, 10, 0}));
+    EXPECT_TRUE(item->GetPath().empty());
 }
