@@ -12,11 +12,13 @@
 #include "world3d/3DModel.h"
 #include "world3d/AnimationAutomaton.h"
 
+#include "foundation/Quaternion.h"
 #include "foundation/Vector.h"
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@ class CLoader;
 class CModelRenderer;
 class CScene;
 class CSoundManagerEx;
+struct CFixedViewPath;
 
 // The count strongest of lights at centre whose weight (their intensity there) is above 0.01,
 // strongest first, equal weights in the lights' order.
@@ -80,9 +83,64 @@ public:
     // A 3D item is never under the 2D mouse.
     bool IsInside(float, float) override { return false; }
 
+    //-- Over time
+    // The clock, the animation while playing, ground following, the item sounds, the
+    // triggers and the script's "PostUpdate".
+    void UpdateTime(std::int32_t now) override;
+    void UpdateKeys(float dt, bool loop);
+    void AdvanceAutomaton(float dt);
+    // The global "UpdateAutomaton" (item, behaviour, path empty as 1 or 0).
+    void NotifyUpdateAutomaton();
+    // "Enter", "Inside" and "Leave" of the view's "#Trigger" boxes, in name order.
+    void UpdateTriggers();
+
     //-- Where it stands
     // The world position of the automaton's moved node, or of the model's active root.
     C3DVector GetPosition3D();
+    void SetPosition3D(const C3DVector& position, bool asPathEnd);
+    CQuaternion GetRotation();
+    // Reading back gives the rotation set, with or without an automaton.
+    void SetRotation(const CQuaternion& rotation);
+    // The look-at rotation of the direction's horizontal part; nothing when it is too short.
+    void SetOrientation(const C3DVector& direction);
+    // The same with the up vector turned by rotation.
+    void SetOrientation(const CQuaternion& rotation);
+    void TurnTowards(const C3DVector& direction, float t);
+    void TurnTowards(const CQuaternion& rotation, float t);
+    void SteerTowardsPosition(const C3DVector& target, float t);
+    // The signed angle from the item's z axis to (position - target), radians.
+    float GetAngle(const C3DVector& target);
+    void MoveTowards(const C3DVector& target, float f);
+
+    //-- Paths
+    void SetPath(const CFixedViewPath& path);
+    void SetPath(const CFixedViewPath& path, const CQuaternion& finalRotation);
+    // The look-ahead along the path by distance; the point reached is kept, arrival returned.
+    bool ComputePathNextPosition(float distance);
+    const C3DVector& GetPathNextPosition() const { return m_nextPathPosition; }
+    // The path's last point, (0, 0, 0) for an empty path.
+    C3DVector GetPathEndPosition() const;
+    // One step towards the path end and the final rotation; true, after "InterpolationNotify",
+    // once both are reached.
+    bool FinalizeInterpolation(float positionFactor, float rotationFactor);
+    void ClearPath() { m_path.clear(); }
+    void SetInterpolationNotify(const std::string& text) { m_interpolationNotify = text; }
+
+    //-- Animation control
+    void PlayAnim(const std::string& name);
+    void AddAnim(const std::string& name, float time);
+    void SetAnimEvent(const std::string& name);
+    void SetAnimBehavior(const std::string& name);
+    void StopAnim();
+    void SetPlaying(bool playing) { m_playing = playing; }
+    bool IsPlaying() const { return m_playing; }
+    std::string GetAnim() const;
+    const std::string& GetBehavior() const { return m_behavior; }
+    float GetSpeed() const { return m_speed; }
+    void SetSpeed(float speed) { m_speed = speed; }
+    float GetFrame() const { return m_frame; }
+    const std::set<std::string>& GetTriggersInside() const { return m_triggersInside; }
+    const C3DVector& GetPathEnd() const { return m_pathEnd; }
     // The model's bounding sphere in world space; the radius unscaled.
     CBoundingSphere GetBoundingSphere();
 
@@ -111,6 +169,11 @@ public:
 
 private:
     CTransform& ItemNode();
+    // The moved node changes between the automaton's two bookkeeping calls.
+    template <typename Change>
+    void MoveItemNode(Change change);
+    void FollowGround();
+    void SendTrigger(const char* event, const std::string& trigger);
     // The state's sound set in the current block, or null.
     CItemSoundSet* SoundSetOf(const std::string& state) const;
     CSoundManagerEx* SoundBank() const;
@@ -131,6 +194,16 @@ private:
     C3DItemAnimationAutomataState m_state;
     bool m_moving = false;
     bool m_turning = false;
+    bool m_playing = false;
+    float m_speed = 30.0f;
+    float m_frame = 0.0f;
+    C3DVector m_nextPathPosition;
+    std::string m_pendingEvent;
+    std::string m_behavior;
+    C3DVector m_pathEnd;
+    CQuaternion m_finalRotation;
+    std::string m_interpolationNotify;
+    std::set<std::string> m_triggersInside;
     std::uint32_t m_shadowFlags = CastsShadow;
     CItemSoundSet* m_currentSoundSet = nullptr;
     C3DItemParams::StateSounds* m_stateSounds = nullptr;

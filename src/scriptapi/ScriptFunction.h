@@ -401,6 +401,47 @@ public:
     static ScriptInteger GetGreyscale();
     static ScriptInteger SetQuality(ScriptInteger quality);
     static ScriptInteger GetQuality();
+
+    //-- 3D items and vector maths (ScriptFunction3D.cpp, Character.pkg and Item3D.pkg). A
+    // name that is no 3D item counts as not found; a nil vector or quaternion gives the
+    // neutral result with the function's line.
+    static void MoveCharacter(ScriptText item, ScriptText target);
+    static ScriptNumber Distance(const C3DVector* a, const C3DVector* b);
+    static ScriptNumber SignedAngle(const C3DVector* a, const C3DVector* b, const C3DVector* n);
+    static C3DVector Transform(const CQuaternion* q, const C3DVector* v);
+    static C3DVector CrossProduct(const C3DVector* a, const C3DVector* b);
+    static C3DVector GetClic3D();
+    static C3DVector GetRay3D();
+    static C3DVector GetPosition3D(ScriptText name);
+    static CQuaternion GetDummyPosition3D(ScriptText name);
+    static ScriptNumber GetAngle3D(ScriptText name, const C3DVector* target);
+    static void Set3DPosition(ScriptText name, const C3DVector* position);
+    static void SetRotation3D(ScriptText name, const CQuaternion* rotation);
+    static void SetOrientation3D(ScriptText name, const CQuaternion* rotation);
+    static void SetOrientation3D(ScriptText name, const C3DVector* direction);
+    static void GotoPosition3D(ScriptText name, const C3DVector* target, ScriptText ground, ScriptText behavior,
+                               ScriptText notification);
+    static void GotoPosition3D(ScriptText name, const C3DVector* target, const CQuaternion* finalRotation,
+                               ScriptText ground, ScriptText behavior, ScriptText notification);
+    static void PlayAnim3DItem(ScriptText name, ScriptText animation, ScriptNumber unused);
+    static void AddAnim3D(ScriptText name, ScriptText animation, ScriptNumber time);
+    static void StopAnim3DItem(ScriptText name);
+    static void SetAnim3DItemSpeed(ScriptText name, ScriptNumber speed);
+    static ScriptNumber GetAnimSpeed3D(ScriptText name);
+    static void PauseAnim3DItem(ScriptText name, ScriptTruth playing);
+    static void PlayEvent3DItem(ScriptText name, ScriptText event);
+    static void SetAnimBahavior3D(ScriptText name, ScriptText behavior);
+    static ScriptString GetAnim3D(ScriptText name);
+    static ScriptString GetAnimBehavior3D(ScriptText name);
+    static void ClearPath3D(ScriptText name);
+    static ScriptTruth ComputeNextPathPosition3D(ScriptText name, ScriptNumber distance);
+    static C3DVector NextPathPosition3D(ScriptText name);
+    static C3DVector GetPathEndPosition3D(ScriptText name);
+    static void SteerTowardsPosition3D(ScriptText name, const C3DVector* target, ScriptNumber t);
+    static ScriptTruth FinalizeInterpolation3D(ScriptText name, ScriptNumber positionFactor,
+                                               ScriptNumber rotationFactor);
+    static ScriptString GetUserInfo3D(ScriptText name);
+    static ScriptInteger FrameExists(ScriptText name);
 };
 
 // The raw functions of the encyclopedia, which read their numbers from the Lua stack and push
