@@ -13,10 +13,12 @@
 #include "app/WidgetServices.h"
 #include "app/ZoneServices.h"
 #include "core/CoreServices.h"
+#include "core/world/Scene.h"
 #include "foundation/Application.h"
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
 #include "game/Game.h"
+#include "game/inventory/Inventory.h"
 #include "game/screens/viewer/MediaViewer2.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
 #include "platform/dsound/SoundOutput.h"
@@ -184,6 +186,39 @@ TEST(GameDemoTest, TheTitleMenusQuitButtonAsksThroughTheMessageBox)
         auto* button = static_cast<CButtonItem2*>(popup.GetButtonArea(i)->item);
         EXPECT_EQ(button->GetSprite()->GetFrameCount(), 16) << i;
     }
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// The landing's lantern: the scene's script makes its sprite with its texts, and a click on
+// its zone takes it into the inventory once, leaving the player on the landing.
+TEST(GameDemoTest, TheLandingsLanternIsTakenIntoTheInventory)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    for (int i = 0; i < 5; ++i)
+        run.Pass();
+    CScriptManager& scripts = run.game->GetScriptManager();
+    scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('Start', 'Clic', nil, '1')");
+    for (int i = 0; i < 20 && !(run.game->GetCurScenePtr() && run.game->GetCurScenePtr()->FindItem("lantern")); ++i)
+        run.Pass();
+    CScene* landing = run.game->GetCurScenePtr();
+    ASSERT_NE(landing, nullptr) << run.Log();
+    ASSERT_NE(landing->FindItem("lantern"), nullptr);
+    auto* lantern = dynamic_cast<CSprItem*>(run.game->FindCoreItem("Lanterne"));
+    ASSERT_NE(lantern, nullptr) << run.Log();
+    EXPECT_EQ(lantern->GetShortTextId(), 411);
+    EXPECT_EQ(lantern->GetLongTextId(), 412);
+    EXPECT_EQ(lantern->GetFrameCount(), 1);
+
+    for (int click = 0; click < 2; ++click) {
+        scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
+        run.Pass();
+    }
+    const CInventory::Tab& tab = CInventory::GetTab(0);
+    ASSERT_TRUE(tab.contains({0, 0}));
+    EXPECT_EQ(tab.at({0, 0}).text, "Lanterne");
+    EXPECT_EQ(CInventory::Count("Lanterne"), 1);
+    EXPECT_EQ(run.game->GetCurScenePtr(), landing);
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
