@@ -14,6 +14,7 @@
 #include "app/ZoneServices.h"
 #include "core/CoreServices.h"
 #include "core/world/Scene.h"
+#include "display/input/Input.h"
 #include "foundation/Application.h"
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
@@ -110,6 +111,21 @@ public:
         GetWindowTextA(game->GetWindowHandle(), title, sizeof title);
         return title;
     }
+    void MoveMouseTo(int x, int y) const
+    {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.xrel = x - g_mouse.x;
+        motion.motion.yrel = y - g_mouse.y;
+        SchedulerPasses::Push(game->GetWindowHandle(), motion);
+    }
+    void SetLeftButton(bool down) const
+    {
+        SDL_Event press{};
+        press.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        press.button.button = SDL_BUTTON_LEFT;
+        SchedulerPasses::Push(game->GetWindowHandle(), press);
+    }
     void CloseWindow() const
     {
         SDL_Event close{};
@@ -162,7 +178,8 @@ TEST(GameDemoTest, TheDemoStartsWithItsTitleAndRunsItsFirstScreen)
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
-// The title menu's quit button asks its question through the message box, drawn for the demo.
+// The title menu's quit button asks its question through the message box, drawn for the demo;
+// its "No" closes the box.
 TEST(GameDemoTest, TheTitleMenusQuitButtonAsksThroughTheMessageBox)
 {
     DemoRun run;
@@ -186,6 +203,27 @@ TEST(GameDemoTest, TheTitleMenusQuitButtonAsksThroughTheMessageBox)
         auto* button = static_cast<CButtonItem2*>(popup.GetButtonArea(i)->item);
         EXPECT_EQ(button->GetSprite()->GetFrameCount(), 16) << i;
     }
+
+    // "No", clicked once the box is open, closes it over the title menu.
+    TestClock clock;
+    SetTestClock(&clock);
+    for (int i = 0; i < 60 && !popup.IsReady(); ++i)
+        run.Pass();
+    ASSERT_TRUE(popup.IsReady());
+    const CLayoutArea& no = *popup.GetButtonArea(2);
+    const CLayoutArea& frame = *popup.GetPopup();
+    run.MoveMouseTo(
+        int((no.GetPlacedX() + no.GetWidth() * frame.GetWidth() * 0.5f) * float(run.game->GetScreenWidth())),
+        int((no.GetPlacedY() + no.GetHeight() * frame.GetHeight() * 0.5f) * float(run.game->GetScreenHeight())));
+    run.Pass();
+    for (bool down : {true, false}) {
+        run.SetLeftButton(down);
+        run.Pass();
+    }
+    for (int i = 0; i < 5 && dynamic_cast<CMsgBoxModule*>(run.game->GetCurModule()); ++i)
+        run.Pass();
+    SetTestClock(nullptr);
+    EXPECT_NE(dynamic_cast<CMediaViewer2*>(run.game->GetCurModule()), nullptr);
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
