@@ -35,6 +35,9 @@
 #include "game/screens/comics/ComicsInterface.h"
 #include "game/screens/msgbox/MsgBoxInterface.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
+#include "game/screens/profiles/Profiles.h"
+#include "game/screens/profiles/ProfilesInterface.h"
+#include "ui/TxtItem.h"
 #include "ui/ButtonItem2.h"
 #include "ui/SprItem.h"
 
@@ -161,7 +164,7 @@ TEST(GameDemoTest, TheDemoStartsWithItsTitleAndRunsItsFirstScreen)
     auto* background = dynamic_cast<CJpegItem*>(screen->GetRoot()->item);
     ASSERT_NE(background, nullptr);
     EXPECT_TRUE(background->IsCreated());
-    for (const char* name : {"Start", "Quit"}) {
+    for (const char* name : {"Start", "Players", "Quit"}) {
         const CMVItem* button = screen->GetPage(1)->FindItem(name);
         ASSERT_NE(button, nullptr) << name;
         ASSERT_NE(button->GetArea(), nullptr) << name;
@@ -257,6 +260,38 @@ TEST(GameDemoTest, TheLandingsLanternIsTakenIntoTheInventory)
     EXPECT_EQ(tab.at({0, 0}).text, "Lanterne");
     EXPECT_EQ(CInventory::Count("Lanterne"), 1);
     EXPECT_EQ(run.game->GetCurScenePtr(), landing);
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// The title menu's players button opens the profile screen over it: the two title cards play,
+// then the five lines show, and a press on the first selects its profile and closes the screen.
+TEST(GameDemoTest, ThePlayersButtonOpensTheProfileScreen)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    for (int i = 0; i < 5; ++i)
+        run.Pass();
+    CScriptManager& scripts = run.game->GetScriptManager();
+    scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('Players', 'Clic', nil, '1')");
+    run.Pass();
+    auto* profiles = dynamic_cast<CProfiles*>(run.game->GetCurModule());
+    ASSERT_NE(profiles, nullptr) << run.Log();
+    for (int i = 0; i < 200 && profiles->GetLogoCountdown() >= 0; ++i)
+        run.Pass();
+    ASSERT_LT(profiles->GetLogoCountdown(), 0);
+    CProfilesInterface& lines = *profiles->GetInterface();
+    ASSERT_NE(lines.GetFocus(), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(lines.GetLabel(i), nullptr) << i;
+        EXPECT_EQ(std::string(lines.GetLabel(i)->GetText()), "Player " + std::to_string(i + 1));
+    }
+    EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+
+    scripts.ExecuteString("PROFILESINTERFACE.ActionNotify('Profile1', 'Profile', 0, 0)");
+    for (int i = 0; i < 5 && dynamic_cast<CProfiles*>(run.game->GetCurModule()); ++i)
+        run.Pass();
+    EXPECT_NE(dynamic_cast<CMediaViewer2*>(run.game->GetCurModule()), nullptr);
+    EXPECT_EQ(run.game->GetProfileName(), "Profile1");
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
