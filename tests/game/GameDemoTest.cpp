@@ -107,6 +107,14 @@ public:
         return game->Start();
     }
     void Pass() { m_passes.Pass(); }
+    // A few frames of the title menu, then a left click on its button of that name.
+    void ClickTitleButton(const std::string& button)
+    {
+        for (int i = 0; i < 5; ++i)
+            Pass();
+        game->GetScriptManager().ExecuteString(
+            ("MENUS2INTERFACE.WidgetNotify('" + button + "', 'Clic', nil, '1')").c_str());
+    }
     std::string Log() const { return root.Read("Bin/Game/report.log"); }
     std::string Title() const
     {
@@ -187,9 +195,7 @@ TEST(GameDemoTest, TheTitleMenusQuitButtonAsksThroughTheMessageBox)
 {
     DemoRun run;
     ASSERT_TRUE(run.StartGame()) << run.Log();
-    for (int i = 0; i < 5; ++i)
-        run.Pass();
-    run.game->GetScriptManager().ExecuteString("MENUS2INTERFACE.WidgetNotify('Quit', 'Clic', nil, '1')");
+    run.ClickTitleButton("Quit");
     run.Pass();
     run.Pass();
     auto* box = dynamic_cast<CMsgBoxModule*>(run.game->GetCurModule());
@@ -236,10 +242,8 @@ TEST(GameDemoTest, TheLandingsLanternIsTakenIntoTheInventory)
 {
     DemoRun run;
     ASSERT_TRUE(run.StartGame()) << run.Log();
-    for (int i = 0; i < 5; ++i)
-        run.Pass();
+    run.ClickTitleButton("Start");
     CScriptManager& scripts = run.game->GetScriptManager();
-    scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('Start', 'Clic', nil, '1')");
     for (int i = 0; i < 20 && !(run.game->GetCurScenePtr() && run.game->GetCurScenePtr()->FindItem("lantern")); ++i)
         run.Pass();
     CScene* landing = run.game->GetCurScenePtr();
@@ -269,10 +273,8 @@ TEST(GameDemoTest, ThePlayersButtonOpensTheProfileScreen)
 {
     DemoRun run;
     ASSERT_TRUE(run.StartGame()) << run.Log();
-    for (int i = 0; i < 5; ++i)
-        run.Pass();
+    run.ClickTitleButton("Players");
     CScriptManager& scripts = run.game->GetScriptManager();
-    scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('Players', 'Clic', nil, '1')");
     run.Pass();
     auto* profiles = dynamic_cast<CProfiles*>(run.game->GetCurModule());
     ASSERT_NE(profiles, nullptr) << run.Log();
