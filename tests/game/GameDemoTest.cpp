@@ -13,6 +13,8 @@
 #include "app/WidgetServices.h"
 #include "app/ZoneServices.h"
 #include "core/CoreServices.h"
+#include "core/world/Scene.h"
+#include "display/input/Input.h"
 #include "foundation/Application.h"
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
@@ -21,6 +23,7 @@
 #include "game/interface/ChoiceLinkText.h"
 #include "game/interface/DialogArea.h"
 #include "game/interface/GameInterface.h"
+#include "game/inventory/Inventory.h"
 #include "game/screens/viewer/MediaViewer2.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
 #include "platform/dsound/SoundOutput.h"
@@ -39,6 +42,9 @@
 #include "game/screens/comics/ComicsInterface.h"
 #include "game/screens/msgbox/MsgBoxInterface.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
+#include "game/screens/profiles/Profiles.h"
+#include "game/screens/profiles/ProfilesInterface.h"
+#include "ui/TxtItem.h"
 #include "ui/ButtonItem2.h"
 #include "ui/SprItem.h"
 
@@ -108,12 +114,35 @@ public:
         return game->Start();
     }
     void Pass() { m_passes.Pass(); }
+    // A few frames of the title menu, then a left click on its button of that name.
+    void ClickTitleButton(const std::string& button)
+    {
+        for (int i = 0; i < 5; ++i)
+            Pass();
+        game->GetScriptManager().ExecuteString(
+            ("MENUS2INTERFACE.WidgetNotify('" + button + "', 'Clic', nil, '1')").c_str());
+    }
     std::string Log() const { return root.Read("Bin/Game/report.log"); }
     std::string Title() const
     {
         char title[64] = "";
         GetWindowTextA(game->GetWindowHandle(), title, sizeof title);
         return title;
+    }
+    void MoveMouseTo(int x, int y) const
+    {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.xrel = x - g_mouse.x;
+        motion.motion.yrel = y - g_mouse.y;
+        SchedulerPasses::Push(game->GetWindowHandle(), motion);
+    }
+    void SetLeftButton(bool down) const
+    {
+        SDL_Event press{};
+        press.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        press.button.button = SDL_BUTTON_LEFT;
+        SchedulerPasses::Push(game->GetWindowHandle(), press);
     }
     void CloseWindow() const
     {
@@ -150,7 +179,7 @@ TEST(GameDemoTest, TheDemoStartsWithItsTitleAndRunsItsFirstScreen)
     auto* background = dynamic_cast<CJpegItem*>(screen->GetRoot()->item);
     ASSERT_NE(background, nullptr);
     EXPECT_TRUE(background->IsCreated());
-    for (const char* name : {"Start", "Quit"}) {
+    for (const char* name : {"Start", "Players", "Quit"}) {
         const CMVItem* button = screen->GetPage(1)->FindItem(name);
         ASSERT_NE(button, nullptr) << name;
         ASSERT_NE(button->GetArea(), nullptr) << name;
@@ -167,14 +196,13 @@ TEST(GameDemoTest, TheDemoStartsWithItsTitleAndRunsItsFirstScreen)
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
-// The title menu's quit button asks its question through the message box, drawn for the demo.
+// The title menu's quit button asks its question through the message box, drawn for the demo;
+// its "No" closes the box.
 TEST(GameDemoTest, TheTitleMenusQuitButtonAsksThroughTheMessageBox)
 {
     DemoRun run;
     ASSERT_TRUE(run.StartGame()) << run.Log();
-    for (int i = 0; i < 5; ++i)
-        run.Pass();
-    run.game->GetScriptManager().ExecuteString("MENUS2INTERFACE.WidgetNotify('Quit', 'Clic', nil, '1')");
+    run.ClickTitleButton("Quit");
     run.Pass();
     run.Pass();
     auto* box = dynamic_cast<CMsgBoxModule*>(run.game->GetCurModule());
@@ -191,6 +219,88 @@ TEST(GameDemoTest, TheTitleMenusQuitButtonAsksThroughTheMessageBox)
         auto* button = static_cast<CButtonItem2*>(popup.GetButtonArea(i)->item);
         EXPECT_EQ(button->GetSprite()->GetFrameCount(), 16) << i;
     }
+
+    // "No", clicked once the box is open, closes it over the title menu.
+    TestClock clock;
+    SetTestClock(&clock);
+    for (int i = 0; i < 60 && !popup.IsReady(); ++i)
+        run.Pass();
+    ASSERT_TRUE(popup.IsReady());
+    const CLayoutArea& no = *popup.GetButtonArea(2);
+    const CLayoutArea& frame = *popup.GetPopup();
+    run.MoveMouseTo(
+        int((no.GetPlacedX() + no.GetWidth() * frame.GetWidth() * 0.5f) * float(run.game->GetScreenWidth())),
+        int((no.GetPlacedY() + no.GetHeight() * frame.GetHeight() * 0.5f) * float(run.game->GetScreenHeight())));
+    run.Pass();
+    for (bool down : {true, false}) {
+        run.SetLeftButton(down);
+        run.Pass();
+    }
+    for (int i = 0; i < 5 && dynamic_cast<CMsgBoxModule*>(run.game->GetCurModule()); ++i)
+        run.Pass();
+    SetTestClock(nullptr);
+    EXPECT_NE(dynamic_cast<CMediaViewer2*>(run.game->GetCurModule()), nullptr);
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// The landing's lantern: the scene's script makes its sprite with its texts, and a click on
+// its zone takes it into the inventory once, leaving the player on the landing.
+TEST(GameDemoTest, TheLandingsLanternIsTakenIntoTheInventory)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    run.ClickTitleButton("Start");
+    CScriptManager& scripts = run.game->GetScriptManager();
+    for (int i = 0; i < 20 && !(run.game->GetCurScenePtr() && run.game->GetCurScenePtr()->FindItem("lantern")); ++i)
+        run.Pass();
+    CScene* landing = run.game->GetCurScenePtr();
+    ASSERT_NE(landing, nullptr) << run.Log();
+    ASSERT_NE(landing->FindItem("lantern"), nullptr);
+    auto* lantern = dynamic_cast<CSprItem*>(run.game->FindCoreItem("Lanterne"));
+    ASSERT_NE(lantern, nullptr) << run.Log();
+    EXPECT_EQ(lantern->GetShortTextId(), 411);
+    EXPECT_EQ(lantern->GetLongTextId(), 412);
+    EXPECT_EQ(lantern->GetFrameCount(), 1);
+
+    for (int click = 0; click < 2; ++click) {
+        scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
+        run.Pass();
+    }
+    const CInventory::Tab& tab = CInventory::GetTab(0);
+    ASSERT_TRUE(tab.contains({0, 0}));
+    EXPECT_EQ(tab.at({0, 0}).text, "Lanterne");
+    EXPECT_EQ(CInventory::Count("Lanterne"), 1);
+    EXPECT_EQ(run.game->GetCurScenePtr(), landing);
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// The title menu's players button opens the profile screen over it: the two title cards play,
+// then the five lines show, and a press on the first selects its profile and closes the screen.
+TEST(GameDemoTest, ThePlayersButtonOpensTheProfileScreen)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    run.ClickTitleButton("Players");
+    CScriptManager& scripts = run.game->GetScriptManager();
+    run.Pass();
+    auto* profiles = dynamic_cast<CProfiles*>(run.game->GetCurModule());
+    ASSERT_NE(profiles, nullptr) << run.Log();
+    for (int i = 0; i < 200 && profiles->GetLogoCountdown() >= 0; ++i)
+        run.Pass();
+    ASSERT_LT(profiles->GetLogoCountdown(), 0);
+    CProfilesInterface& lines = *profiles->GetInterface();
+    ASSERT_NE(lines.GetFocus(), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(lines.GetLabel(i), nullptr) << i;
+        EXPECT_EQ(std::string(lines.GetLabel(i)->GetText()), "Player " + std::to_string(i + 1));
+    }
+    EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+
+    scripts.ExecuteString("PROFILESINTERFACE.ActionNotify('Profile1', 'Profile', 0, 0)");
+    for (int i = 0; i < 5 && dynamic_cast<CProfiles*>(run.game->GetCurModule()); ++i)
+        run.Pass();
+    EXPECT_NE(dynamic_cast<CMediaViewer2*>(run.game->GetCurModule()), nullptr);
+    EXPECT_EQ(run.game->GetProfileName(), "Profile1");
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 

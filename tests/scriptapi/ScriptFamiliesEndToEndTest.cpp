@@ -10,6 +10,8 @@
 #include "app/ScriptApiTable.h"
 #include "core/CoreServices.h"
 #include "core/save/SaveManager.h"
+#include "core/ui/LayoutArea.h"
+#include "core/ui/LayoutContainer.h"
 #include "display/input/Input.h"
 #include "items/WarpItem.h"
 #include "script/ScriptManager.h"
@@ -110,6 +112,24 @@ public:
 };
 
 CPrintManagerBase* NewPrintManager() { return new CPrintManager; }
+
+// A core item shown in an area of the interface for the scope's time; the core keeps owning it.
+class ShownItem {
+public:
+    ShownItem(CInterface& ui, CItem& item)
+        : m_area(new CLayoutArea("Shown", item.GetX(), item.GetY(), item.GetWidth(), item.GetHeight(), 0,
+                                 CLayoutArea::NoText, false, false))
+    {
+        m_area->item = &item;
+        ui.GetRoot()->AddChild(m_area, false);
+    }
+    ~ShownItem() { m_area->item = nullptr; }
+    ShownItem(const ShownItem&) = delete;
+    ShownItem& operator=(const ShownItem&) = delete;
+
+private:
+    CLayoutArea* m_area;
+};
 
 class ScriptFamiliesEndToEnd : public testing::Test, public ItemEndToEndFolder {
 protected:
@@ -219,19 +239,27 @@ TEST_F(ScriptFamiliesEndToEnd, TheEncyclopediaLinksItsSubchaptersAndPrintsItsCar
     ASSERT_EQ(Lua("CreateDatabase('Scp\\\\Base.scp')"), "0") << Log();
     EXPECT_EQ(frameCore->GetDataBase().GetCards().size(), 3u);
     ASSERT_EQ(Lua("select(2, SetCurChapter(0))"), "@10[The hall]\r\n@11[The garden]\r\n");
-    // The hyperlink text of the chapter's subchapters, which tells the scene script.
-    auto* links = new CLinkTextItem;
-    ASSERT_TRUE(links->Create("Chapters", Lua("select(2, SetCurChapter(0))").c_str(), 0, 0.1f, 0.1f, 0.8f, 0.5f));
-    links->SetScriptItem(frameCore->GetCurScenePtr()->GetScriptHandle());
+    // The hyperlink text of the chapter's subchapters, made by the script from the link text
+    // and telling the scene's script.
+    const std::string handle = std::to_string(frameCore->GetCurScenePtr()->GetScriptHandle());
+    ASSERT_EQ(Lua("GetItemName(CreateLinkTextItem('Chapters', select(2, SetCurChapter(0)), 0, 0.1, 0.1, 0.8, 0.5))"),
+              "Chapters")
+        << Log();
+    ASSERT_EQ(Lua("SetScriptItem('Chapters', " + handle + ")"), "0");
+    auto* links = dynamic_cast<CLinkTextItem*>(frameCore->FindCoreItem("Chapters"));
+    ASSERT_NE(links, nullptr);
+    // The script's own switch wants a menu page; the screen that shows the text turns it on.
     links->SetNotifyItem(true, 0);
-    frameCore->CreateItem(links);
     ASSERT_EQ(links->GetLinkCount(), 2u);
+    // Shown in an area of the interface, whose update hands it the frame's mouse.
+    ShownItem shown(*ui, *links);
     const CLinkTextEntry& garden = links->GetLink(1);
-    g_mouse.x = static_cast<int>(0.1f * 640 + (garden.left + garden.right) / 2);
-    g_mouse.y = static_cast<int>(0.1f * 480 + (garden.top + garden.bottom) / 2);
-    frameCore->GetMouseButtons().left = true;
-    frameCore->GetPreviousMouseButtons().left = false;
-    links->UpdateTime(0);
+    MoveMouseTo(static_cast<int>(0.1f * 640 + (garden.left + garden.right) / 2),
+                static_cast<int>(0.1f * 480 + (garden.top + garden.bottom) / 2));
+    Pass();
+    SetLeftButton(true);
+    Pass();
+    SetLeftButton(false);
     Pass();
     EXPECT_NE(Lua("table.concat(Events, ',')").find("Chapters Goto 11"), std::string::npos);
     EXPECT_EQ(Lua("table.concat({GetCard(100)}, '|')"), "0|Oak steps.|Stairs|Pic\\stairs.jpg|Carved|In 1820");

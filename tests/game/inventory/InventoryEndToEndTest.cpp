@@ -1,8 +1,8 @@
 // Objects taken, carried and given back in the world, headless: the game started over its run
 // tree with the program's script API and a panorama level written by the level writer, frames
-// run by scheduler passes with the mouse fed through SDL. The object sprites are made the way
-// a script's sprite creation makes them (core items with their text ids); the scene's script
-// drives everything else through the interface's action words and keeps what it is told.
+// run by scheduler passes with the mouse fed through SDL. The scene's script makes the object
+// sprites with their text ids when it starts, drives everything else through the interface's
+// action words and keeps what it is told.
 
 #include "game/GameFolder.h"
 #include "game/SchedulerPasses.h"
@@ -46,7 +46,11 @@ constexpr int ObjectSide = 24;
 constexpr const char* LandingScript = R"lua(
 LANDING = {}
 Events = Events or {}
-function LANDING.Initialize() end
+function LANDING.Initialize()
+  CreateSprItem('Lanterne', 'Spr\\lantern.spr', -1, 0, 0, 0)
+  SetItemLocDescr('Lanterne', 501, -1)
+  CreateSprItem('Cle', 'Spr\\key.spr', -1, 0, 0, 0)
+end
 function LANDING.UnInitialize() end
 function LANDING.ActionNotify(name, action, object, number)
   table.insert(Events, action .. ' ' .. name)
@@ -145,18 +149,12 @@ protected:
         ASSERT_NE(game->GetCurScenePtr(), nullptr) << Log();
         // The scene's fade-in ends first.
         PassFor(600);
-        // What the scene script's sprite creation leaves: core items with their text ids.
-        MakeObject("Lanterne", "Spr\\lantern.spr", 501);
-        MakeObject("Cle", "Spr\\key.spr", -1);
+        // The scene script's objects: core sprites with their text ids.
+        auto* lantern = dynamic_cast<CSprItem*>(game->FindCoreItem("Lanterne"));
+        ASSERT_NE(lantern, nullptr) << Log();
+        EXPECT_EQ(lantern->GetShortTextId(), 501);
+        ASSERT_NE(dynamic_cast<CSprItem*>(game->FindCoreItem("Cle")), nullptr) << Log();
         Events();
-    }
-
-    void MakeObject(const char* name, const char* file, std::int32_t textId)
-    {
-        auto sprite = std::make_unique<CSprItem>();
-        ASSERT_TRUE(sprite->Create(name, file, -1, 0.0f, 0.0f, 1024, 768, false, 0)) << Log();
-        sprite->SetTextIds(textId, -1, -1);
-        ASSERT_TRUE(game->CreateItem(sprite.release()));
     }
     CGameInterface& Band() const { return *dynamic_cast<CGameInterface*>(game->GetMainInterface()); }
     void Lua(const std::string& text) { ASSERT_EQ(game->GetScriptManager().ExecuteString(text.c_str()), 0) << text; }
