@@ -4,42 +4,21 @@
 #include "game/screens/older/MenuInterface.h"
 #include "script/ScriptManager.h"
 
-CMenusModule::CMenusModule(const char* name) : m_moduleName(name ? name : "") {}
+#include <memory>
+#include <utility>
 
-CMenusModule::~CMenusModule() { CMenusModule::Destroy(); }
+CMenusModule::CMenusModule(const char* name) : m_moduleName(name ? name : "") {}
 
 bool CMenusModule::Start()
 {
     if (!CScriptObject::Create(Name, Script, Depth))
         return false;
     CCore& core = *CCore::GetInstance();
-    m_keptInterface = core.GetCurInterface();
-    m_interface = std::make_unique<CMenuInterface>(core.GetScreenWidth(), core.GetScreenHeight());
-    m_interface->Create(InterfaceScript);
-    core.SetCurInterface(m_interface.get());
+    KeepCurrentInterface();
+    auto menu = std::make_unique<CMenuInterface>(core.GetScreenWidth(), core.GetScreenHeight());
+    menu->Create(InterfaceScript);
+    MakeCurrent(std::move(menu));
     return core.GetScriptManager().InitializeScript(GetScriptHandle());
 }
 
-void CMenusModule::Destroy()
-{
-    if (m_keptInterface) {
-        CCore* core = CCore::GetInstance();
-        if (core && core->GetCurInterface() == m_interface.get())
-            core->SetCurInterface(m_keptInterface);
-        m_interface.reset();
-        m_keptInterface = nullptr;
-    }
-    CScriptObject::Destroy();
-}
-
-void CMenusModule::Release()
-{
-    if (m_keptInterface)
-        m_keptInterface->Release();
-}
-
-void CMenusModule::Refresh()
-{
-    if (m_keptInterface)
-        m_keptInterface->Refresh();
-}
+CMenuInterface* CMenusModule::GetInterface() const { return static_cast<CMenuInterface*>(OwnInterface()); }
