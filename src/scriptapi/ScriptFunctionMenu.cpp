@@ -77,13 +77,6 @@ std::string SmallPicture(const char* picture)
     return std::string(picture, length - 4) + "_S.jpg";
 }
 
-// An ARGB colour of alpha 255 from the low eight bits of each component.
-std::uint32_t Colour(ScriptInteger red, ScriptInteger green, ScriptInteger blue)
-{
-    const auto low = [](ScriptInteger value) { return static_cast<std::uint32_t>(value) & 0xFFu; };
-    return 0xFF000000u | low(red) << 16 | low(green) << 8 | low(blue);
-}
-
 // The core item of that name in any capitals, when it is of class T.
 template <typename T>
 T* CoreItem(const char* name)
@@ -364,7 +357,7 @@ CItem* CScriptFunction::CreateTextItem(ScriptText name, ScriptInteger textId, Sc
         return nullptr;
     auto text = std::make_unique<CTxtItem>();
     const char* shown = textId == -1 ? "" : TextOfId(textId);
-    const std::uint32_t colour = Colour(red, green, blue);
+    const std::uint32_t colour = ScriptColour(red, green, blue);
     const bool created = name && text->Create(name, shown, static_cast<std::uint8_t>(font), &colour, x, y,
                                               horizontalCode, verticalCode, width, height);
     return Joined(std::move(text), created);
@@ -409,7 +402,7 @@ CItem* CScriptFunction::CreateTgaItem(ScriptText name, ScriptText picture, Scrip
                                       ScriptInteger red, ScriptInteger green, ScriptInteger blue)
 {
     auto tga = std::make_unique<CTgaItem>();
-    const std::uint32_t colour = Colour(red, green, blue);
+    const std::uint32_t colour = ScriptColour(red, green, blue);
     const bool created = name && picture && tga->Create(name, picture, Core().GetScreenSurface(), x, y, &colour);
     return Joined(std::move(tga), created);
 }
@@ -483,9 +476,9 @@ ScriptInteger CScriptFunction::SetColorTxtButtonItem(ScriptText name, ScriptInte
     auto* button = CoreItem<CButtonItem>(name);
     if (!button)
         return -1;
-    const std::uint32_t normal = Colour(red1, green1, blue1);
-    const std::uint32_t over = Colour(red2, green2, blue2);
-    const std::uint32_t disabled = Colour(red3, green3, blue3);
+    const std::uint32_t normal = ScriptColour(red1, green1, blue1);
+    const std::uint32_t over = ScriptColour(red2, green2, blue2);
+    const std::uint32_t disabled = ScriptColour(red3, green3, blue3);
     button->SetColor(&normal, &over, &disabled);
     return 0;
 }
@@ -498,9 +491,9 @@ ScriptInteger CScriptFunction::SetColorLinkTextItem(ScriptText name, ScriptInteg
     auto* text = CoreItem<CLinkTextItem>(name);
     if (!text)
         return -1;
-    const std::uint32_t plain = Colour(red1, green1, blue1);
-    const std::uint32_t link = Colour(red2, green2, blue2);
-    const std::uint32_t hover = Colour(red3, green3, blue3);
+    const std::uint32_t plain = ScriptColour(red1, green1, blue1);
+    const std::uint32_t link = ScriptColour(red2, green2, blue2);
+    const std::uint32_t hover = ScriptColour(red3, green3, blue3);
     text->SetColor(&plain, &link, &hover, 0);
     return 0;
 }

@@ -7,6 +7,7 @@
 // cursor table when told and answers a recording module for "Menus" unless told to make the
 // game's own; the core's service slots hold the recording doubles of tests/core.
 
+#include "base/ByteWriter.h"
 #include "core/ServiceDoubles.h"
 
 #include "core/CoreServices.h"
@@ -16,6 +17,8 @@
 #include "core/world/Scene.h"
 #include "game/Game.h"
 #include "levelpack/LevelWriter.h"
+#include "levelpack/SpwRecordWriter.h"
+#include "levelpack/WarpRecordWriter.h"
 #include "sound/Sound.h"
 #include "sound/SoundManagerEx.h"
 #include "platform/dsound/SoundOutput.h"
@@ -300,3 +303,25 @@ private:
     CCoreServices m_services;
     CCore::ClockFunction m_clock = nullptr;
 };
+
+// The level "Manor": the hall's panorama scene "Landing" (script "Scp\\Landing.scp", faces
+// "Warp\\c0zz0000.tga") with the guard ("Spr\\guard.spr") in his looping idle animation.
+inline std::string LandingWithGuardLevel()
+{
+    LevelPack::Item pano{"pano", "CWarpItem", {}};
+    ByteWriter panoOut(pano.classRecord);
+    LevelPack::WriteWarpRecordBody(panoOut, "pano", "Warp\\c0zz0000.tga");
+    LevelPack::SpwAnimEntry idle;
+    idle.name = "Idle";
+    idle.isDefault = true;
+    idle.hasLoop = true;
+    idle.frames = {0, 0, 0, 3, -1, 0, 0};
+    const LevelPack::SpwRecord sprite{"guard", "Spr\\guard.spr", true, 8, {idle}, "Idle"};
+    LevelPack::Item guard{"guard", "CSpwItem", {}};
+    ByteWriter guardOut(guard.classRecord);
+    LevelPack::WriteSpwRecordBody(guardOut, sprite);
+    const LevelPack::Level level{
+        "Manor", {{"Hall", {{CScene::TypeWarp, "Landing", "Scp\\Landing.scp", 1.0f, {pano, guard}, {}}}, {}, ""}}};
+    const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel(level);
+    return std::string(bytes.begin(), bytes.end());
+}

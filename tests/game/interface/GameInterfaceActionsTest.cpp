@@ -18,8 +18,6 @@
 #include "game/inventory/Inventory.h"
 #include "items/SpwItem.h"
 #include "items/WarpItem.h"
-#include "levelpack/SpwRecordWriter.h"
-#include "levelpack/WarpRecordWriter.h"
 #include "support/GreyFace.h"
 #include "ui/SprItem.h"
 #include "ui/TxtItem.h"
@@ -425,23 +423,7 @@ protected:
         StoreSprite("Spr\\guard.spr", NumberedImages(4));
         Store("Scp\\Landing.scp", "LANDING = {}\nfunction LANDING.Initialize() end\n"
                                   "function LANDING.UnInitialize() end\n");
-        LevelPack::Item pano{"pano", "CWarpItem", {}};
-        ByteWriter panoOut(pano.classRecord);
-        LevelPack::WriteWarpRecordBody(panoOut, "pano", "Warp\\c0zz0000.tga");
-        LevelPack::SpwAnimEntry idle;
-        idle.name = "Idle";
-        idle.isDefault = true;
-        idle.hasLoop = true;
-        idle.frames = {0, 0, 0, 3, -1, 0, 0};
-        const LevelPack::SpwRecord sprite{"guard", "Spr\\guard.spr", true, 8, {idle}, "Idle"};
-        LevelPack::Item guardItem{"guard", "CSpwItem", {}};
-        ByteWriter guardOut(guardItem.classRecord);
-        LevelPack::WriteSpwRecordBody(guardOut, sprite);
-        const LevelPack::Level level{
-            "Manor",
-            {{"Hall", {{CScene::TypeWarp, "Landing", "Scp\\Landing.scp", 1.0f, {pano, guardItem}, {}}}, {}, ""}}};
-        const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel(level);
-        Store("Lvl\\manor.lvl", std::string(bytes.begin(), bytes.end()));
+        Store("Lvl\\manor.lvl", LandingWithGuardLevel());
         game->PostLoadLevel("Lvl\\manor.lvl");
         game->PostSetCurLevel("Manor", "Hall", "Landing", "");
         Frame();

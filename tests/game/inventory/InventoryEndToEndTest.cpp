@@ -18,8 +18,6 @@
 #include "game/inventory/Inventory.h"
 #include "items/SpwItem.h"
 #include "items/WarpItem.h"
-#include "levelpack/SpwRecordWriter.h"
-#include "levelpack/WarpRecordWriter.h"
 #include "platform/win32/Time.h"
 #include "support/BackBufferPixel.h"
 #include "support/GreyFace.h"
@@ -66,8 +64,6 @@ function Carry(source, name)
   Linked = SendCommandInterface('LinkItemToCursor', source .. ' unused ' .. name)
 end
 )lua";
-
-std::string Bytes(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 SprConv::SpriteFrame Square(std::uint32_t colour)
 {
@@ -116,24 +112,7 @@ protected:
         CWarpItem::ReleaseFaces();
     }
 
-    void WriteLevel() const
-    {
-        LevelPack::Item pano{"pano", "CWarpItem", {}};
-        ByteWriter panoOut(pano.classRecord);
-        LevelPack::WriteWarpRecordBody(panoOut, "pano", "Warp\\c0zz0000.tga");
-        LevelPack::SpwAnimEntry idle;
-        idle.name = "Idle";
-        idle.isDefault = true;
-        idle.hasLoop = true;
-        idle.frames = {0, 0, 0, 3, -1, 0, 0};
-        const LevelPack::SpwRecord sprite{"guard", "Spr\\guard.spr", true, 8, {idle}, "Idle"};
-        LevelPack::Item guard{"guard", "CSpwItem", {}};
-        ByteWriter guardOut(guard.classRecord);
-        LevelPack::WriteSpwRecordBody(guardOut, sprite);
-        const LevelPack::Level level{
-            "Manor", {{"Hall", {{CScene::TypeWarp, "Landing", "Scp\\Landing.scp", 1.0f, {pano, guard}, {}}}, {}, ""}}};
-        Store("Lvl\\manor.lvl", Bytes(LevelPack::WriteLevel(level)));
-    }
+    void WriteLevel() const { Store("Lvl\\manor.lvl", LandingWithGuardLevel()); }
 
     void SetUp() override
     {

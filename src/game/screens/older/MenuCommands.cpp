@@ -233,7 +233,7 @@ void CMenuInterface::AddText(const Words& w)
     std::uint32_t vertical = 0;
     if (!FindAlignment(HorizontalAlignments, w[8], horizontal) || !FindAlignment(VerticalAlignments, w[9], vertical))
         return;
-    const std::uint32_t colour = 0xFF000000u | Component(w[5]) << 16 | Component(w[6]) << 8 | Component(w[7]);
+    const std::uint32_t colour = Opaque(Component(w[5]), Component(w[6]), Component(w[7]));
     auto text = std::make_unique<CTxtItem>();
     text->Create(("TXT_" + w[0]).c_str(), TextOf(Number(w[1])), std::uint8_t(Number(w[2])), &colour, 0.0f, 0.0f,
                  horizontal, vertical, TextWidth, -1.0f);
