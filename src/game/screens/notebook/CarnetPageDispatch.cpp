@@ -141,69 +141,55 @@ void CCarnetInterface::RebuildPages()
         m_builtRecto = right;
 }
 
+namespace {
+
+// The verso of the left page first, then the recto of the right page when the verso did not
+// handle it; true when one did.
+template <typename... Args, typename... Values>
+bool DispatchUntilHandled(CCarnetInterface& notebook, bool (*CCarnetPage::*handler)(CCarnetInterface&, Args...),
+                          Values... values)
+{
+    if (CCarnetPage* verso = ShownPage(CCarnetInterface::LastFilledSheet(), false); verso && verso->*handler)
+        if ((verso->*handler)(notebook, values...))
+            return true;
+    if (CCarnetPage* recto = ShownPage(CCarnetInterface::NextFilledSheet(), true); recto && recto->*handler)
+        return (recto->*handler)(notebook, values...);
+    return false;
+}
+
+// Both pages, the verso first.
+template <typename... Args, typename... Values>
+void DispatchToBoth(CCarnetInterface& notebook, void (*CCarnetPage::*handler)(CCarnetInterface&, Args...),
+                    Values... values)
+{
+    if (CCarnetPage* verso = ShownPage(CCarnetInterface::LastFilledSheet(), false); verso && verso->*handler)
+        (verso->*handler)(notebook, values...);
+    if (CCarnetPage* recto = ShownPage(CCarnetInterface::NextFilledSheet(), true); recto && recto->*handler)
+        (recto->*handler)(notebook, values...);
+}
+
+} // namespace
+
 bool CCarnetInterface::DispatchMouseMove(CLayoutArea* area, std::uintptr_t parameter, bool entering)
 {
-    bool handled = false;
-    if (CCarnetPage* verso = ShownPage(LastFilledSheet(), false); verso && verso->mouseMove)
-        handled = verso->mouseMove(*this, area, parameter, entering);
-    if (handled)
-        return true;
-    if (CCarnetPage* recto = ShownPage(NextFilledSheet(), true); recto && recto->mouseMove)
-        handled = recto->mouseMove(*this, area, parameter, entering);
-    return handled;
+    return DispatchUntilHandled(*this, &CCarnetPage::mouseMove, area, parameter, entering);
 }
 
 bool CCarnetInterface::DispatchClick(CLayoutArea* area, std::uint32_t event, std::uintptr_t button)
 {
-    bool handled = false;
-    if (CCarnetPage* verso = ShownPage(LastFilledSheet(), false); verso && verso->click)
-        handled = verso->click(*this, area, event, button);
-    if (handled)
-        return true;
-    if (CCarnetPage* recto = ShownPage(NextFilledSheet(), true); recto && recto->click)
-        handled = recto->click(*this, area, event, button);
-    return handled;
+    return DispatchUntilHandled(*this, &CCarnetPage::click, area, event, button);
 }
 
 bool CCarnetInterface::DispatchRightClick(CLayoutArea* area, std::uint32_t event, std::uintptr_t button)
 {
-    bool handled = false;
-    if (CCarnetPage* verso = ShownPage(LastFilledSheet(), false); verso && verso->rightClick)
-        handled = verso->rightClick(*this, area, event, button);
-    if (handled)
-        return true;
-    if (CCarnetPage* recto = ShownPage(NextFilledSheet(), true); recto && recto->rightClick)
-        handled = recto->rightClick(*this, area, event, button);
-    return handled;
+    return DispatchUntilHandled(*this, &CCarnetPage::rightClick, area, event, button);
 }
 
-bool CCarnetInterface::DispatchLeave()
-{
-    bool handled = false;
-    if (CCarnetPage* verso = ShownPage(LastFilledSheet(), false); verso && verso->leave)
-        handled = verso->leave(*this);
-    if (handled)
-        return true;
-    if (CCarnetPage* recto = ShownPage(NextFilledSheet(), true); recto && recto->leave)
-        handled = recto->leave(*this);
-    return handled;
-}
+bool CCarnetInterface::DispatchLeave() { return DispatchUntilHandled(*this, &CCarnetPage::leave); }
 
-void CCarnetInterface::DispatchUpdate(std::uint32_t time)
-{
-    if (CCarnetPage* verso = ShownPage(LastFilledSheet(), false); verso && verso->update)
-        verso->update(*this, time);
-    if (CCarnetPage* recto = ShownPage(NextFilledSheet(), true); recto && recto->update)
-        recto->update(*this, time);
-}
+void CCarnetInterface::DispatchUpdate(std::uint32_t time) { DispatchToBoth(*this, &CCarnetPage::update, time); }
 
-void CCarnetInterface::DispatchDraw()
-{
-    if (CCarnetPage* verso = ShownPage(LastFilledSheet(), false); verso && verso->draw)
-        verso->draw(*this);
-    if (CCarnetPage* recto = ShownPage(NextFilledSheet(), true); recto && recto->draw)
-        recto->draw(*this);
-}
+void CCarnetInterface::DispatchDraw() { DispatchToBoth(*this, &CCarnetPage::draw); }
 
 //-- Page texts
 

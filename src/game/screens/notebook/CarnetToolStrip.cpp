@@ -97,16 +97,23 @@ CLayoutArea* CCarnetInterface::SlotArea(int column, const std::string& name)
         return slot;
     auto* area = new CLayoutArea(name.c_str(), SlotX + float(column) * SlotStep, SlotY, SlotWidth, SlotHeight, 0,
                                  CLayoutArea::NoText, true, false);
-    if (std::unique_ptr<CLayoutArea> old{slot}) {
-        if (GetHoveredArea() == old.get())
-            ClearHoveredArea();
-        // Its item goes with the old area unless the caller takes it first.
-        GetRoot()->RemoveChild(old.get());
-        CCore::GetInstance()->GetRetiredObjects().Retire(std::move(old));
-    }
+    RetireSlotArea(slot);
     slot = area;
     GetRoot()->AddChild(area, false);
     return area;
+}
+
+void CCarnetInterface::RetireSlotArea(CLayoutArea* area)
+{
+    std::unique_ptr<CLayoutArea> old{area};
+    if (!old)
+        return;
+    if (GetHoveredArea() == old.get())
+        ClearHoveredArea();
+    if (GetRoot())
+        GetRoot()->RemoveChild(old.get());
+    // With its item; a click on it may be what is running.
+    CCore::GetInstance()->GetRetiredObjects().Retire(std::move(old));
 }
 
 void CCarnetInterface::FillToolSlot(CLayoutArea& area, const CSlotEntry& entry, std::int32_t frame) const
@@ -177,13 +184,7 @@ void CCarnetInterface::RemoveToolSlots()
         return;
     for (int column = 0; column < SlotCount; ++column) {
         CLayoutArea*& slot = (*map)[{SlotRow, column}];
-        if (std::unique_ptr<CLayoutArea> old{slot}) {
-            if (GetHoveredArea() == old.get())
-                ClearHoveredArea();
-            if (GetRoot())
-                GetRoot()->RemoveChild(old.get());
-            CCore::GetInstance()->GetRetiredObjects().Retire(std::move(old));
-        }
+        RetireSlotArea(slot);
         slot = nullptr;
     }
 }
