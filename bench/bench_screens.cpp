@@ -4,7 +4,9 @@
 // 1024 x 768 software screen, drawing included. The comics screen's frame while a panel fades
 // in over three built-up panels beside painting the same panels directly; the message box's
 // frame with its veil beside one whole-screen rectangle and the popup's sprites painted
-// directly. The older journal's page 10 of 200 entries laid out beside building the entries of
+// directly. The notebook's frame over a double page with its tool strip beside painting its
+// background, sheets and tools directly, and its thumbnail capture beside one scaled blit of the
+// same rectangle. The older journal's page 10 of 200 entries laid out beside building the entries of
 // its ten pages once each; the older menu's word splitter over 50 command lines beside strtok.
 
 #include "core/CoreFolder.h"
@@ -18,6 +20,11 @@
 #include "game/screens/comics/ComicsInterface.h"
 #include "game/screens/msgbox/MsgBoxInterface.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
+#include "game/inventory/Inventory.h"
+#include "game/screens/notebook/CarnetInterface.h"
+#include "display/surface/DirectDrawSurface.h"
+#include "support/JpegFixture.h"
+#include "ui/JpegItem.h"
 #include "game/screens/older/JournalEntry.h"
 #include "game/screens/older/JournalInterface.h"
 #include "game/screens/older/MenuInterface.h"
@@ -242,6 +249,30 @@ private:
         StoreSprite("Spr/Entry.spr", {Flat(96, 140, 0xFF406080u, false)});
         m_folder.root.Write("Datas/CMN/CMN/Scp/JournalInterface.scp",
                             "JOURNALINTERFACE = {}\nfunction JOURNALINTERFACE.Initialize() return 1 end\n");
+        StoreCarnetFiles();
+    }
+    // The notebook's background, a 420 x 600 picture for each side of each sheet, the page
+    // buttons and the three tools of five images each.
+    void StoreCarnetFiles()
+    {
+        const std::vector<std::uint8_t> background = FlatJpeg(1024, 768, 200, 180, 120);
+        m_folder.root.Write("Datas/CMN/CMN/Jpg/I_fond_carnet.jpg", std::string(background.begin(), background.end()));
+        for (int sheet = 1; sheet <= 10; ++sheet) {
+            SprConv::SpriteFrame recto = Flat(420, 600, 0xFFF0E0C0u, false);
+            recto.offsetX = 512;
+            recto.offsetY = 60;
+            StoreSprite("SPR/Feuillet_" + std::to_string(sheet) + "_S.spr", {recto});
+            SprConv::SpriteFrame verso = Flat(420, 600, 0xFFE0D0B0u, false);
+            verso.offsetX = 92;
+            verso.offsetY = 60;
+            StoreSprite("SPR/Feuillet_" + std::to_string(sheet) + "_verso_S.spr", {verso});
+        }
+        for (const char* name : {"Spr/I_carnet_debut.SPR", "Spr/I_carnet_precedent.SPR", "Spr/I_carnet_suivant.SPR",
+                                 "Spr/I_carnet_fin.SPR"})
+            StoreSprite(name, std::vector<SprConv::SpriteFrame>(3, Flat(30, 30, 0xFF806040u, false)));
+        for (const char* tool : {"Miroir", "Fusain", "Sanguine"})
+            StoreSprite(std::string("Spr/") + tool + ".spr",
+                        std::vector<SprConv::SpriteFrame>(5, Flat(60, 60, 0xFF405060u, false)));
     }
 
     CoreFolder m_folder;
@@ -503,6 +534,150 @@ void VeilAndPopupSpritesDirectly(benchmark::State& state)
     }
 }
 
+// The notebook's tools as core sprites, made once for the program.
+bool MakeCarnetTools(CCore& core)
+{
+    for (const char* tool : {"Miroir", "Fusain", "Sanguine"}) {
+        if (core.FindCoreItem(tool))
+            continue;
+        auto item = std::make_unique<CSprItem>();
+        const std::string file = std::string("Spr\\") + tool + ".spr";
+        if (!item->Create(tool, file.c_str(), -1, 0.0f, 0.0f, 1024, 768, true, 0) || !core.CreateItem(item.get()))
+            return false;
+        item.release();
+    }
+    CInventory::InitTools();
+    for (int column = 0; column < 3; ++column)
+        CInventory::GetPageEntries()[0][{0, column}].flag = true;
+    return true;
+}
+
+// The notebook open at its second spread (sheet 1's verso, sheet 2's recto), current while it
+// lives; its tool strip and page buttons are built.
+class BenchCarnet {
+public:
+    explicit BenchCarnet(ViewerScreen& screen) : m_core(screen.Core())
+    {
+        if (!MakeCarnetTools(m_core))
+            return;
+        *CInventory::GetCurrentSheet() = 1;
+        m_notebook = std::make_unique<CCarnetInterface>(1024, 768);
+        m_core.SetCurInterface(m_notebook.get());
+        m_notebook->Create("Scp\\Bench.scp");
+        m_ready = m_notebook->GetBackground() && m_notebook->GetBackground()->IsCreated() &&
+                  CCarnetInterface::LastFilledSheet() == 1 && CCarnetInterface::NextFilledSheet() == 2;
+    }
+    ~BenchCarnet()
+    {
+        m_core.SetCurInterface(m_core.GetMainInterface());
+        m_notebook.reset();
+        *CInventory::GetCurrentSheet() = 0;
+    }
+    BenchCarnet(const BenchCarnet&) = delete;
+    BenchCarnet& operator=(const BenchCarnet&) = delete;
+    bool Ready() const { return m_ready; }
+    CCarnetInterface& Notebook() { return *m_notebook; }
+
+private:
+    CCore& m_core;
+    std::unique_ptr<CCarnetInterface> m_notebook;
+    bool m_ready = false;
+};
+
+// One notebook frame: its update (the tool strip refreshed, the pages' handlers, the cursor)
+// and its draw.
+void CarnetFrame(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    FrozenClock clock;
+    BenchCarnet carnet(screen);
+    if (!carnet.Ready()) {
+        state.SkipWithError("no notebook");
+        return;
+    }
+    std::uint32_t time = 1000;
+    for (auto _ : state) {
+        carnet.Notebook().Update(time += 20);
+        carnet.Notebook().Draw();
+        screen.Core().GetScriptManager().FlushNotifications();
+        benchmark::ClobberMemory();
+    }
+}
+
+// The yardstick: the same background, two sheet pictures, four buttons and three tools painted
+// directly.
+void CarnetPaintedDirectly(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    CCore& core = screen.Core();
+    CJpegItem background;
+    background.Create("JpgCarnet", "Jpg\\I_fond_carnet.jpg", core.GetBackBuffer(), 0.0f, 0.0f);
+    std::vector<std::unique_ptr<CSprItem>> sprites;
+    auto add = [&](const char* file, float x, float y) {
+        auto sprite = std::make_unique<CSprItem>();
+        sprite->Create(file, file, -1, x, y, 1024, 768, true, 0);
+        sprites.push_back(std::move(sprite));
+    };
+    add("SPR\\Feuillet_2_S.spr", 0.0f, 0.0f);
+    add("SPR\\Feuillet_1_verso_S.spr", 0.0f, 0.0f);
+    for (const char* file : {"Spr\\I_carnet_debut.SPR", "Spr\\I_carnet_precedent.SPR", "Spr\\I_carnet_suivant.SPR",
+                             "Spr\\I_carnet_fin.SPR"})
+        add(file, 0.9f, 0.7f);
+    for (int tool = 0; tool < 3; ++tool)
+        add("Spr\\Fusain.spr", CCarnetInterface::SlotX + float(tool) * CCarnetInterface::SlotStep,
+            CCarnetInterface::SlotY);
+    for (auto _ : state) {
+        background.OnPaint();
+        for (const auto& sprite : sprites)
+            sprite->OnPaint();
+        benchmark::ClobberMemory();
+    }
+}
+
+// The notebook's capture into its thumbnail.
+void CarnetCaptureThumbnail(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    BenchCarnet carnet(screen);
+    if (!carnet.Ready() || !*CInventory::GetCarnetThumbnail()) {
+        state.SkipWithError("no notebook or thumbnail");
+        return;
+    }
+    for (auto _ : state) {
+        carnet.Notebook().CaptureThumbnail(0);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The yardstick: one scaled blit of the same rectangle into the same surface.
+void CarnetScaledBlt(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready() || !MakeCarnetTools(screen.Core()) || !*CInventory::GetCarnetThumbnail()) {
+        state.SkipWithError("no thumbnail");
+        return;
+    }
+    Tarnwel::CDirectDrawSurface* thumbnail = *CInventory::GetCarnetThumbnail();
+    const CClipRect source(46, 16, 868, 610);
+    const CClipRect target(0, 0, LONG(thumbnail->width) - 1, LONG(thumbnail->height) - 1);
+    for (auto _ : state) {
+        Tarnwel::CDirectDrawSurface::Blt(thumbnail, target, screen.Core().GetBackBuffer(), source, 0);
+        benchmark::ClobberMemory();
+    }
+}
+
 constexpr std::size_t JournalSize = 200;
 constexpr std::int32_t JournalPage = 10;
 
@@ -672,6 +847,10 @@ BENCHMARK(ComicsFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ComicPanelsPaintedDirectly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MsgBoxFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VeilAndPopupSpritesDirectly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CarnetFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CarnetPaintedDirectly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CarnetCaptureThumbnail)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CarnetScaledBlt)->Unit(benchmark::kMicrosecond);
 BENCHMARK(JournalFillPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(JournalEntriesBuiltOnce)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MenuSplitWords)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 #include "foundation/CaseFold.h"
 #include "game/screens/comics/Comics.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
+#include "game/screens/notebook/Carnet.h"
 #include "game/screens/profiles/Profiles.h"
 #include "game/screens/viewer/MediaViewer2.h"
 
@@ -31,7 +32,7 @@ constexpr CModuleRow Rows[] = {
     {"Credits", "SCP\\Credits2.scp", "SCP\\Credits2Interface.scp", MakeMediaViewer2},
     {"Avatar", "SCP\\Avatar.scp", "SCP\\AvatarInterface.scp", MakeMediaViewer2},
     {"Atelier", nullptr, nullptr, nullptr},
-    {"Carnet", nullptr, nullptr, nullptr},
+    {"Carnet", nullptr, nullptr, MakeOwnScripts<CCarnet>},
     {"Comics", nullptr, nullptr, MakeOwnScripts<CComics>},
     {"MsgBox", nullptr, nullptr, MakeOwnScripts<CMsgBoxModule>},
     // The gallery's own defaults apply.

@@ -27,12 +27,13 @@ TEST(DemoSoundsTest, TheDemosSoundsAreWrittenUnderTheirEngineNames)
     std::vector<std::string> names;
     for (const DemoGen::DemoSound& sound : sounds)
         names.push_back(sound.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"wav\\clic_retour.wav", "wav\\Blabla.wav", "OGG\\Guard01.ogg",
-                                               "OGG\\Guard02.ogg", "OGG\\Guard03.ogg", "OGG\\Guard04.ogg"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"wav\\clic_retour.wav", "wav\\Blabla.wav", "wav\\N_Page.wav",
+                                               "OGG\\Guard01.ogg", "OGG\\Guard02.ogg", "OGG\\Guard03.ogg",
+                                               "OGG\\Guard04.ogg"}));
     const struct {
         std::size_t index;
         int minimumMs, maximumMs;
-    } waves[] = {{0, 50, 70}, {1, 800, 1200}};
+    } waves[] = {{0, 50, 70}, {1, 800, 1200}, {2, 140, 160}};
     for (const auto& w : waves) {
         PcmWave wave;
         ASSERT_TRUE(ReadPcmWave(sounds[w.index].bytes, wave)) << names[w.index];
@@ -43,7 +44,7 @@ TEST(DemoSoundsTest, TheDemosSoundsAreWrittenUnderTheirEngineNames)
         EXPECT_LE(ms, w.maximumMs) << names[w.index];
         EXPECT_GT(Peak(wave.samples), 4000) << names[w.index];
     }
-    for (std::size_t i = 2; i < sounds.size(); ++i) {
+    for (std::size_t i = 3; i < sounds.size(); ++i) {
         ASSERT_GT(sounds[i].bytes.size(), 4u);
         EXPECT_EQ(std::string(sounds[i].bytes.begin(), sounds[i].bytes.begin() + 4), "OggS") << names[i];
     }

@@ -7,6 +7,7 @@
 #include "core/ui/Interface.h"
 #include "display/device/Display.h"
 #include "game/ModuleTable.h"
+#include "game/screens/notebook/Carnet.h"
 #include "game/screens/viewer/MediaViewer2.h"
 #include "game/MusicManager.h"
 #include "support/BackBufferPixel.h"
@@ -224,6 +225,18 @@ TEST_F(GameTransitionsTest, ThePageViewerRowsMakeAPageViewerWithTheirScripts)
         ASSERT_EQ(game->GetCommands().size(), 1u) << c.name;
         EXPECT_EQ(game->GetCommands()[0].module.get(), module);
     }
+}
+
+// The notebook keeps its own scripts; the inventory screen sets the snapshot flag itself.
+TEST_F(GameTransitionsTest, TheCarnetRowMakesTheNotebookWithoutItsSnapshotFlag)
+{
+    game->ServeCommands();
+    CScriptObject* module = game->CGame::CreateModule("carnet");
+    auto* notebook = dynamic_cast<CCarnet*>(module);
+    ASSERT_NE(notebook, nullptr);
+    EXPECT_FALSE(notebook->IsSnapshot());
+    ASSERT_EQ(game->GetCommands().size(), 1u);
+    EXPECT_EQ(game->GetCommands()[0].module.get(), module);
 }
 
 } // namespace

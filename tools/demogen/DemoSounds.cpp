@@ -64,6 +64,24 @@ std::vector<std::int16_t> ClickSamples()
     return out;
 }
 
+std::vector<std::int16_t> PageSamples()
+{
+    Noise noise;
+    std::vector<std::int16_t> out;
+    const std::size_t click = Frames(8);
+    for (std::size_t i = 0; i < click; ++i)
+        out.push_back(Clamp(14000.0 * (1.0 - static_cast<double>(i) / static_cast<double>(click)) * noise.Next()));
+    // Paper: noise smoothed a little, so that it hisses rather than crackles.
+    const std::size_t frames = Frames(142);
+    double smoothed = 0.0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(frames);
+        smoothed = 0.6 * smoothed + 0.4 * noise.Next();
+        out.push_back(Clamp(9000.0 * std::sin(std::numbers::pi * t) * smoothed));
+    }
+    return out;
+}
+
 std::vector<std::int16_t> MurmurSamples()
 {
     Noise noise;
@@ -96,6 +114,7 @@ std::vector<DemoSound> DemoSounds()
     std::vector<DemoSound> sounds = {
         {"wav\\clic_retour.wav", Wave(ClickSamples())},
         {"wav\\Blabla.wav", Wave(MurmurSamples())},
+        {"wav\\N_Page.wav", Wave(PageSamples())},
     };
     // The guard's lines, one voice a line, in his low pitch.
     const std::vector<std::vector<int>> lines = {

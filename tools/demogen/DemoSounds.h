@@ -18,13 +18,16 @@ struct DemoSound {
 
 // The band's back click: a burst of noise falling away in 60 ms, as a WAV file.
 std::vector<std::int16_t> ClickSamples();
+// The notebook's page turning: a click, then a rustle of paper rising and falling in 150 ms,
+// as a WAV file.
+std::vector<std::int16_t> PageSamples();
 // The voice every line without its own file plays: a murmur of five syllables, as a WAV file.
 std::vector<std::int16_t> MurmurSamples();
 // A voice of pitch hertz: syllables, one per entry of syllableMs, each a tone with its
 // overtones under a rise and fall, with a little breath of noise.
 std::vector<std::int16_t> VoiceSamples(double pitch, const std::vector<int>& syllableMs);
 
-// Every generated sound of the demo: the two WAV files and the guard's voices as Ogg Vorbis
+// Every generated sound of the demo: the three WAV files and the guard's voices as Ogg Vorbis
 // ("OGG\\Guard01.ogg" ...), the names the demo's text database gives his lines. Empty when an
 // encoder fails.
 std::vector<DemoSound> DemoSounds();

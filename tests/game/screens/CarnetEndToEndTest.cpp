@@ -1,0 +1,215 @@
+// The notebook as the program runs it, headless: the game started over a panorama landing
+// written by levelpack, frames run by scheduler passes on the software device with the mouse
+// fed as SDL events. The landing's script opens the notebook; its page buttons, its tool strip
+// and its back-to-game button are used with the mouse; a module of the test opens it with the
+// snapshot flag, as the inventory screen does, at 1024 by 768 and at 800 by 600.
+
+#include "CarnetFolder.h"
+
+#include "../SchedulerPasses.h"
+
+#include "app/PanoramaServices.h"
+#include "display/surface/DirectDrawSurface.h"
+#include "game/interface/DialogArea.h"
+#include "items/PanoramaFixture.h"
+#include "items/WarpItem.h"
+#include "levelpack/WarpRecordWriter.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr int FaceSide = 64;
+
+inline const char* const LandingScript = R"lua(
+LANDING = {}
+function LANDING.Initialize() end
+function LANDING.UnInitialize() end
+function LANDING.OpenNotebook() StartPuzzle('Carnet') end
+)lua";
+
+LevelPack::Item PanoramaItem()
+{
+    LevelPack::Item item{"pano", "CWarpItem", {}};
+    ByteWriter out(item.classRecord);
+    LevelPack::WriteWarpRecordBody(out, "pano", "Warp\\n0zz0000.tga");
+    return item;
+}
+
+// The inventory screen's part in the snapshot: a module that asks the factory for the
+// notebook and sets its snapshot flag before it starts.
+class SnapshotModule : public Inert<CScriptObject> {
+public:
+    bool Start() override
+    {
+        auto* notebook = dynamic_cast<CCarnet*>(CCore::GetInstance()->CreateModule("Carnet"));
+        if (!notebook)
+            return false;
+        notebook->SetSnapshot(true);
+        return true;
+    }
+};
+
+class CarnetEndToEndTest : public testing::Test, public CarnetFolder, public SchedulerPasses {
+protected:
+    CarnetEndToEndTest() : SchedulerPasses(g_gameSeconds)
+    {
+        RegisterPanoramaServices(CCoreServices::Get());
+        for (const char* code : FaceCodes)
+            Store(std::string("Warp\\n0") + code + "0000.tga", FlatTga(FaceSide, FaceSide, {0x80, 0x80, 0x80}));
+        Store("Scp\\Landing.scp", LandingScript);
+        const LevelPack::Level level{
+            "Manor", {{"Hall", {{CScene::TypeWarp, "Landing", "Scp\\Landing.scp", 1.0f, {PanoramaItem()}, {}}}, {}, ""}}};
+        const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel(level);
+        Store("Lvl\\manor.lvl", std::string(bytes.begin(), bytes.end()));
+    }
+    ~CarnetEndToEndTest() override { CWarpItem::ReleaseFaces(); }
+
+    void Start(const char* resolution = "2")
+    {
+        Set("bScreenResolution", resolution);
+        ASSERT_TRUE(StartGame()) << Log();
+        game->PostLoadLevel("Lvl\\manor.lvl");
+        game->PostSetCurLevel("Manor", "Hall", "Landing", "");
+        Passes(3);
+        ASSERT_NE(game->GetCurScenePtr(), nullptr) << Log();
+        for (int i = 0; i < 100 && game->IsTransitionRunning(); ++i)
+            Passes(1);
+        MakeTools();
+        Events();
+    }
+    void Passes(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            clock.now += 20;
+            Pass();
+        }
+    }
+    void Send(SDL_Event event) { Push(game->GetWindowHandle(), event); }
+    void MoveMouse(int x, int y)
+    {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.xrel = x - int(g_mouse.x);
+        motion.motion.yrel = y - int(g_mouse.y);
+        Send(motion);
+        Passes(1);
+    }
+    void Button(Uint8 button, bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = button;
+        Send(event);
+        Passes(1);
+    }
+    void ClickOn(const CLayoutArea& area, Uint8 button = SDL_BUTTON_LEFT)
+    {
+        MoveMouse(MiddleX(area), MiddleY(area));
+        Passes(1);
+        Button(button, true);
+        Button(button, false);
+    }
+    CCarnetInterface* Current() const { return dynamic_cast<CCarnetInterface*>(game->GetCurInterface()); }
+    static std::uint32_t ThumbnailPixel(int x, int y)
+    {
+        Tarnwel::CDirectDrawSurface* thumbnail = *CInventory::GetCarnetThumbnail();
+        thumbnail->LockViewport(nullptr);
+        std::uint32_t pixel = 0;
+        const auto* bits = static_cast<const std::uint8_t*>(thumbnail->bits);
+        std::memcpy(&pixel, bits + 4 * (std::ptrdiff_t(y) * thumbnail->pitch + x), 4);
+        thumbnail->UnlockViewport(0);
+        return pixel | 0xFF000000u;
+    }
+    // The snapshot opening by the test's module, run to its end.
+    void Snapshot()
+    {
+        game->PostStartModule(new SnapshotModule);
+        Passes(4);
+        game->PostEndModule();
+        Passes(2);
+    }
+};
+
+TEST_F(CarnetEndToEndTest, TheLandingOpensTheNotebookWhichTurnsLendsAToolAndClosesOnTheBackToGameButton)
+{
+    Start();
+    CInterface* world = game->GetCurInterface();
+    game->GetScriptManager().ExecuteString("LANDING.OpenNotebook()");
+    Passes(1);
+    CCarnetInterface* notebook = Current();
+    ASSERT_NE(notebook, nullptr) << Log();
+    EXPECT_TRUE(SameColour(Pixel(60, 60), CarnetBackgroundPixel())) << std::hex << Pixel(60, 60);
+    EXPECT_TRUE(SameColour(RectoPixel(), RectoColour(1))) << std::hex << RectoPixel();
+    EXPECT_EQ(Band().GetDialogMode(), CGameInterface::PanelMode);
+    EXPECT_TRUE(Band().GetBackToGameArea()->visible);
+
+    Events();
+    ClickOn(*notebook->GetNavArea(CCarnetInterface::NextButton));
+    EXPECT_EQ(*CInventory::GetCurrentSheet(), 1);
+    const Strings events = Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "sound|N_Page"), 1);
+    EXPECT_TRUE(SameColour(VersoPixel(), VersoColour(1))) << std::hex << VersoPixel();
+    EXPECT_TRUE(SameColour(RectoPixel(), RectoColour(2))) << std::hex << RectoPixel();
+
+    ClickOn(*Slot(1));
+    ASSERT_TRUE(notebook->GetHeldTool().HoldsTool());
+    EXPECT_EQ(notebook->GetHeldTool().record.text, "Fusain");
+    MoveMouse(400, 200);
+    Passes(1);
+    ASSERT_NE(game->GetCursorItem(), nullptr);
+    EXPECT_EQ(game->GetCursorItem()->GetName(), "MouseLink");
+    // The copy shows the tool's image 1 beside the mouse.
+    EXPECT_TRUE(SameColour(Pixel(400 + 36 + 20, 200 + 36 + 20), ToolColour(1, 1)))
+        << std::hex << Pixel(400 + 36 + 20, 200 + 36 + 20);
+
+    MoveMouse(500, 300);
+    Button(SDL_BUTTON_RIGHT, true);
+    Button(SDL_BUTTON_RIGHT, false);
+    EXPECT_FALSE(notebook->GetHeldTool().HoldsTool());
+    EXPECT_EQ(SlotName(1), "objinv(Fusain 0 1)");
+    EXPECT_EQ(game->GetCursorItem(), nullptr);
+    ASSERT_EQ(Current(), notebook);
+
+    ClickOn(*Band().GetBackToGameArea());
+    Passes(1);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(game->GetCurInterface(), world);
+    EXPECT_TRUE(CInventory::GetCarnetMap()->empty());
+}
+
+TEST_F(CarnetEndToEndTest, TheSnapshotOpeningLeavesTheNotebooksPictureInTheThumbnailAndClosesItself)
+{
+    Start();
+    ASSERT_NE(*CInventory::GetCarnetThumbnail(), nullptr);
+    CInterface* world = game->GetCurInterface();
+    Snapshot();
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(game->GetCurInterface(), world);
+    EXPECT_TRUE(SameColour(ThumbnailPixel(10, 10), CarnetBackgroundPixel())) << std::hex << ThumbnailPixel(10, 10);
+    // Sheet 1's recto, scaled by 421 / 823 from the captured rectangle's corner (46, 16).
+    const int x = (RectoX + SheetSize / 2 - 46) * 421 / 823;
+    const int y = (SheetY + SheetSize / 2 - 16) * 293 / 595;
+    EXPECT_TRUE(SameColour(ThumbnailPixel(x, y), RectoColour(1))) << std::hex << ThumbnailPixel(x, y);
+}
+
+TEST_F(CarnetEndToEndTest, AtEightHundredBySixHundredTheCaptureTakesTheScaledRectangle)
+{
+    Start("1");
+    ASSERT_EQ(game->GetScreenWidth(), 800u);
+    ASSERT_NE(*CInventory::GetCarnetThumbnail(), nullptr);
+    Snapshot();
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_TRUE(SameColour(ThumbnailPixel(10, 10), CarnetBackgroundPixel())) << std::hex << ThumbnailPixel(10, 10);
+    EXPECT_TRUE(SameColour(ThumbnailPixel(420, 292), CarnetBackgroundPixel()))
+        << std::hex << ThumbnailPixel(420, 292);
+}
+
+} // namespace
