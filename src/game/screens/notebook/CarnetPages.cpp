@@ -48,6 +48,8 @@ CCarnetPage* Find(int sheet, bool recto)
     return recto ? &pages.recto : &pages.verso;
 }
 
+void Reset() { g_pages = MakePages(); }
+
 CarnetAnimationHandler& AnimationHandler() { return g_animation; }
 
 } // namespace CarnetPages

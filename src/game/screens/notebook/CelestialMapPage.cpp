@@ -94,6 +94,21 @@ int PieceOf(const CLayoutArea* area, int first, int end)
     return -1;
 }
 
+std::array<CMapPiece, PieceCount> MakePieces()
+{
+    std::array<CMapPiece, PieceCount> pieces;
+    for (int i = 0; i < PieceCount; ++i) {
+        const PieceLayout& layout = Layouts[i];
+        CMapPiece& piece = pieces[std::size_t(i)];
+        piece.rect = layout.rect;
+        piece.zoneName = layout.zoneName;
+        piece.spriteFile = layout.spriteFile;
+        piece.clickable = layout.clickable;
+        piece.textId = layout.textId;
+    }
+    return pieces;
+}
+
 void SetCursor(CCarnetInterface& notebook, int mode) { notebook.SetPageCursor(notebook.GetHeldTool().sprite, mode); }
 
 void Solve()
@@ -123,7 +138,7 @@ namespace CelestialMap {
 
 std::array<CMapPiece, PieceCount>& Pieces()
 {
-    static std::array<CMapPiece, PieceCount> pieces;
+    static std::array<CMapPiece, PieceCount> pieces = MakePieces();
     return pieces;
 }
 
@@ -163,16 +178,8 @@ void CheckCelestialMap()
 void InitPage9Verso(CCarnetInterface& notebook)
 {
     State() = Unsolved;
-    for (int i = 0; i < PieceCount; ++i) {
-        const PieceLayout& layout = Layouts[i];
-        CMapPiece& piece = Pieces()[std::size_t(i)];
-        piece.rect = layout.rect;
-        piece.zoneName = layout.zoneName;
-        piece.spriteFile = layout.spriteFile;
-        piece.clickable = layout.clickable;
-        piece.textId = layout.textId;
-        piece.Build(notebook, layout.clickable);
-    }
+    for (CMapPiece& piece : Pieces())
+        piece.Build(notebook, piece.clickable);
     notebook.ShowTextTimed(PageText, -1);
     float known = 0.0f;
     ScriptGetGlobalNumber("bQuatreCodesDecodesA", known);

@@ -73,18 +73,25 @@ int PieceOf(const CLayoutArea* area, int first, int end)
     return -1;
 }
 
-void BuildPieces(CCarnetInterface& notebook, int first, int end, bool playable)
+std::array<CCodePiece, PieceCount> MakePieces()
 {
-    for (int i = first; i < end; ++i) {
+    std::array<CCodePiece, PieceCount> pieces;
+    for (int i = 0; i < PieceCount; ++i) {
         const PieceLayout& layout = Layouts[i];
-        CCodePiece& piece = Pieces()[std::size_t(i)];
+        CCodePiece& piece = pieces[std::size_t(i)];
         piece.rect = layout.rect;
         piece.zoneName = layout.zoneName;
         piece.spriteFile = layout.spriteFile;
         piece.value = layout.value;
         piece.clickable = !IsBox(i);
-        piece.Build(notebook, playable);
     }
+    return pieces;
+}
+
+void BuildPieces(CCarnetInterface& notebook, int first, int end, bool playable)
+{
+    for (int i = first; i < end; ++i)
+        Pieces()[std::size_t(i)].Build(notebook, playable);
 }
 
 void RemovePieces(CCarnetInterface& notebook, int first, int end)
@@ -155,7 +162,7 @@ namespace SignCode {
 
 std::array<CCodePiece, PieceCount>& Pieces()
 {
-    static std::array<CCodePiece, PieceCount> pieces;
+    static std::array<CCodePiece, PieceCount> pieces = MakePieces();
     return pieces;
 }
 
