@@ -1,5 +1,8 @@
 #include "game/screens/notebook/CarnetPages.h"
 
+#include "game/screens/notebook/CelestialMapPage.h"
+#include "game/screens/notebook/SignCodePuzzle.h"
+
 #include <array>
 #include <cstddef>
 
@@ -10,9 +13,26 @@ struct SheetPages {
     CCarnetPage recto;
 };
 
+SheetPages& Sheet(std::array<SheetPages, CarnetPages::LastSheet>& pages, int sheet)
+{
+    return pages[std::size_t(sheet - CarnetPages::FirstSheet)];
+}
+
+std::array<SheetPages, CarnetPages::LastSheet> MakePages()
+{
+    std::array<SheetPages, CarnetPages::LastSheet> pages{};
+    Sheet(pages, 8).verso = {InitPage8Verso,      ClearPage8Verso, Page8VersoMouseMove, Page8VersoClick,
+                             Page8VersoRightClick, Page8VersoLeave, Page8VersoUpdate,    Page8VersoDraw};
+    Sheet(pages, 9).recto = {InitPage9Recto,      ClearPage9Recto, Page9RectoMouseMove, Page9RectoClick,
+                             Page9RectoRightClick, Page9RectoLeave, Page9RectoUpdate,    Page9RectoDraw};
+    Sheet(pages, 9).verso = {InitPage9Verso,      ClearPage9Verso, Page9VersoMouseMove, Page9VersoClick,
+                             Page9VersoRightClick, Page9VersoLeave, Page9VersoUpdate,    Page9VersoDraw};
+    return pages;
+}
+
 // Sheets 1 to 9. The pages' own files give their handlers here; an entry left empty handles
 // nothing.
-std::array<SheetPages, CarnetPages::LastSheet> g_pages = {};
+std::array<SheetPages, CarnetPages::LastSheet> g_pages = MakePages();
 
 CarnetAnimationHandler g_animation = nullptr;
 
@@ -27,6 +47,8 @@ CCarnetPage* Find(int sheet, bool recto)
     SheetPages& pages = g_pages[std::size_t(sheet - FirstSheet)];
     return recto ? &pages.recto : &pages.verso;
 }
+
+void Reset() { g_pages = MakePages(); }
 
 CarnetAnimationHandler& AnimationHandler() { return g_animation; }
 

@@ -46,6 +46,8 @@ inline constexpr int AnimatedSheet = 8;
 
 // The handlers of a side of a sheet 1 to 9; null for any other sheet.
 CCarnetPage* Find(int sheet, bool recto);
+// Every entry back to the game's own pages.
+void Reset();
 // Page 8 recto's animation handler, read and written in place.
 CarnetAnimationHandler& AnimationHandler();
 
