@@ -107,66 +107,60 @@ protected:
     CFountainRules rules{page, places, machine};
 };
 
+// What the screw plays with the vessel full: its turn, the vessel emptied and the press's part.
+Strings WaterPassed(const char* press) { return {"Screw TourneAvecEau", "Jack HautPleinSeVidange", press}; }
+
 TEST_F(FountainRulesTest, MachineClicksPlayTheirPartsMoveTheStatesAndLockTheZones)
 {
+    struct States {
+        std::int32_t pump, jack, press;
+    };
     struct Case {
         const char* zone;
-        std::int32_t pump, jack, press;
+        States before;
         Places pieces;
         Strings played;
-        std::int32_t pumpAfter, jackAfter, pressAfter;
+        States after;
         // Locked until the animation ends; else the zones are left as they were.
         bool locks;
         bool succeeds;
     };
     const Case cases[] = {
-        {"P8_ZMachine", 0, 0, 0, AllHome, {"Pump TransitionPuiseEau"}, 1, 0, 0, true, false},
-        {"P8_ZMachine", 1, 0, 0, AllHome, {"Pump TransitionBaisse"}, 0, 0, 0, true, false},
-        {"P8_ZMachine", 7, 0, 0, AllHome, {"Pump TransitionBaisse"}, 0, 0, 0, true, false},
-        {"P8_ZCric", 0, 0, 0, AllHome, {"Jack TrBasVideVersHaut"}, 0, 1, 0, true, false},
-        {"P8_ZCric", 0, 1, 0, AllHome, {"Jack TrHautVideVersBas"}, 0, 0, 0, true, false},
-        {"P8_ZCric", 0, 2, 0, AllHome, {"Jack BasPresqueVideMonte"}, 0, 3, 0, true, false},
-        {"P8_ZCric", 0, 3, 0, AllHome, {"Jack HautPresqueVideDescend"}, 0, 2, 0, true, false},
-        {"P8_ZCric", 0, 4, 0, AllHome, {"Jack HautPleinDescendEtDeborde"}, 0, 4, 0, true, false},
-        {"P8_ZCric", 0, 5, 0, AllHome, {}, 0, 5, 0, false, false},
-        {"P8_ZPresse", 0, 0, 0, AllHome, {"Press TrHautVideBas"}, 0, 0, 1, true, false},
-        {"P8_ZPresse", 0, 0, 1, AllHome, {"Press TrBasVideHaut"}, 0, 0, 0, true, false},
-        {"P8_ZPresse", 0, 0, 2, AllRight, {"Press HautPleinDescendReussite"}, 0, 0, 2, true, true},
-        {"P8_ZPresse", 0, 0, 2, {1, 1, 1, 1, 3}, {"Press HautPleinDescendEchec"}, 0, 0, 2, true, false},
-        {"P8_ZPresse", 0, 0, 3, AllRight, {}, 0, 0, 3, false, false},
-        {"P8_ZVis", 0, 3, 0, AllHome, {"Screw TourneSansEau"}, 0, 3, 0, true, false},
+        {"P8_ZMachine", {0, 0, 0}, AllHome, {"Pump TransitionPuiseEau"}, {1, 0, 0}, true, false},
+        {"P8_ZMachine", {1, 0, 0}, AllHome, {"Pump TransitionBaisse"}, {0, 0, 0}, true, false},
+        {"P8_ZMachine", {7, 0, 0}, AllHome, {"Pump TransitionBaisse"}, {0, 0, 0}, true, false},
+        {"P8_ZCric", {0, 0, 0}, AllHome, {"Jack TrBasVideVersHaut"}, {0, 1, 0}, true, false},
+        {"P8_ZCric", {0, 1, 0}, AllHome, {"Jack TrHautVideVersBas"}, {0, 0, 0}, true, false},
+        {"P8_ZCric", {0, 2, 0}, AllHome, {"Jack BasPresqueVideMonte"}, {0, 3, 0}, true, false},
+        {"P8_ZCric", {0, 3, 0}, AllHome, {"Jack HautPresqueVideDescend"}, {0, 2, 0}, true, false},
+        {"P8_ZCric", {0, 4, 0}, AllHome, {"Jack HautPleinDescendEtDeborde"}, {0, 4, 0}, true, false},
+        {"P8_ZCric", {0, 5, 0}, AllHome, {}, {0, 5, 0}, false, false},
+        {"P8_ZPresse", {0, 0, 0}, AllHome, {"Press TrHautVideBas"}, {0, 0, 1}, true, false},
+        {"P8_ZPresse", {0, 0, 1}, AllHome, {"Press TrBasVideHaut"}, {0, 0, 0}, true, false},
+        {"P8_ZPresse", {0, 0, 2}, AllRight, {"Press HautPleinDescendReussite"}, {0, 0, 2}, true, true},
+        {"P8_ZPresse", {0, 0, 2}, {1, 1, 1, 1, 3}, {"Press HautPleinDescendEchec"}, {0, 0, 2}, true, false},
+        {"P8_ZPresse", {0, 0, 3}, AllRight, {}, {0, 0, 3}, false, false},
+        {"P8_ZVis", {0, 3, 0}, AllHome, {"Screw TourneSansEau"}, {0, 3, 0}, true, false},
         // The full vessel empties into the press, whatever it holds.
-        {"P8_ZVis",
-         0, 4, 0, AllHome,
-         {"Screw TourneAvecEau", "Jack HautPleinSeVidange", "Press HautVideSeRemplit"},
-         0, 3, 2, true, false},
-        {"P8_ZVis",
-         0, 4, 1, AllRight,
-         {"Screw TourneAvecEau", "Jack HautPleinSeVidange", "Press BasVideSeRemplitReussite"},
-         0, 3, 1, true, true},
-        {"P8_ZVis",
-         0, 4, 1, {2, 1, 1, 1, 1},
-         {"Screw TourneAvecEau", "Jack HautPleinSeVidange", "Press BasVideSeRemplitEchec"},
-         0, 3, 1, true, false},
-        {"P8_ZVis",
-         0, 4, 2, AllRight,
-         {"Screw TourneAvecEau", "Jack HautPleinSeVidange", "Press HautPleinSeRemplitEtDeborde"},
-         0, 3, 2, true, false},
+        {"P8_ZVis", {0, 4, 0}, AllHome, WaterPassed("Press HautVideSeRemplit"), {0, 3, 2}, true, false},
+        {"P8_ZVis", {0, 4, 1}, AllRight, WaterPassed("Press BasVideSeRemplitReussite"), {0, 3, 1}, true, true},
+        {"P8_ZVis", {0, 4, 1}, {2, 1, 1, 1, 1}, WaterPassed("Press BasVideSeRemplitEchec"), {0, 3, 1}, true, false},
+        {"P8_ZVis", {0, 4, 2}, AllRight, WaterPassed("Press HautPleinSeRemplitEtDeborde"), {0, 3, 2}, true, false},
         // Names are compared in any capitals.
-        {"p8_zmachine", 0, 0, 0, AllHome, {"Pump TransitionPuiseEau"}, 1, 0, 0, true, false},
+        {"p8_zmachine", {0, 0, 0}, AllHome, {"Pump TransitionPuiseEau"}, {1, 0, 0}, true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.pump) + std::to_string(c.jack) +
-                     std::to_string(c.press));
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.before.pump) + std::to_string(c.before.jack) +
+                     std::to_string(c.before.press));
         page = RecordingPage{};
         SetPlaces(c.pieces);
-        SetMachine(c.pump, c.jack, c.press);
+        SetMachine(c.before.pump, c.before.jack, c.before.press);
         machine.bFountainFadePending = false;
         EXPECT_TRUE(rules.FountainClick(c.zone));
         EXPECT_EQ(page.played, c.played);
-        EXPECT_EQ(machine.nPumpState, c.pumpAfter);
-        EXPECT_EQ(machine.nJackState, c.jackAfter);
-        EXPECT_EQ(places.nPressState, c.pressAfter);
+        EXPECT_EQ(machine.nPumpState, c.after.pump);
+        EXPECT_EQ(machine.nJackState, c.after.jack);
+        EXPECT_EQ(places.nPressState, c.after.press);
         EXPECT_EQ(page.AllLocked(), c.locks);
         EXPECT_EQ(Solved(), c.succeeds);
         EXPECT_EQ(machine.bFountainFadePending, c.succeeds);
@@ -291,34 +285,60 @@ TEST_F(FountainRulesTest, TheZonesOpenByWhatTheHandHoldsAndWhereThePiecesSit)
     };
     const Case cases[] = {
         {"every piece at home", AllHome, nullptr, IdleZones},
-        {"the hand empty, the places holding a piece", {1, 0, 2, 3, 4}, nullptr,
+        {"the hand empty, the places holding a piece",
+         {1, 0, 2, 3, 4},
+         nullptr,
          IdleZones + " P8_ZPTA P8_ZPTB P8_ZPTD P8_ZPBA"},
         {"the other balloon places", {2, 2, 1, 2, 2}, nullptr, IdleZones + " P8_ZPTC P8_ZPBA P8_ZPBB"},
         {"a tool in the hand is no piece", {0, 0, 0, 1, 0}, "SPR_Tool", IdleZones + " P8_ZPTA"},
-        {"the small tube held with the symmetric balloon on balloon place B", {0, 1, 0, 0, -100}, "SPR_P8_T2Cur",
+        {"the small tube held with the symmetric balloon on balloon place B",
+         {0, 1, 0, 0, -100},
+         "SPR_P8_T2Cur",
          "P8_ZPose " + MachineZones + " P8_ZPTA P8_ZPTB P8_ZPTC"},
-        {"the small tube held with the symmetric balloon at its place 2", {0, 2, 0, 0, -100}, "SPR_P8_T2Cur",
+        {"the small tube held with the symmetric balloon at its place 2",
+         {0, 2, 0, 0, -100},
+         "SPR_P8_T2Cur",
          "P8_ZPose " + MachineZones + " P8_ZPTA P8_ZPTC P8_ZPTD"},
-        {"the medium tube held with the asymmetric balloon at its place 2", {2, 0, 0, -100, 0}, "SPR_P8_T1Cur",
+        {"the medium tube held with the asymmetric balloon at its place 2",
+         {2, 0, 0, -100, 0},
+         "SPR_P8_T1Cur",
          "P8_ZPose " + MachineZones + " P8_ZPTA P8_ZPTC"},
-        {"the medium tube held with the symmetric balloon at its place 2", {0, 2, 0, -98, 0}, "SPR_P8_T1Cur",
+        {"the medium tube held with the symmetric balloon at its place 2",
+         {0, 2, 0, -98, 0},
+         "SPR_P8_T1Cur",
          "P8_ZPose " + MachineZones + " P8_ZPTA P8_ZPTC"},
-        {"the medium tube held, both its tube places taken", {0, 0, 2, -97, 2}, "SPR_P8_T1Cur",
+        {"the medium tube held, both its tube places taken",
+         {0, 0, 2, -97, 2},
+         "SPR_P8_T1Cur",
          "P8_ZPose " + MachineZones + " P8_ZPTB"},
-        {"the big tube held, its places taken by the others", {0, 0, -100, 1, 2}, "SPR_P8_T0Cur",
+        {"the big tube held, its places taken by the others",
+         {0, 0, -100, 1, 2},
+         "SPR_P8_T0Cur",
          "P8_ZPose " + MachineZones},
-        {"the big tube held, a balloon leaves it its places", {2, 2, -99, 0, 0}, "SPR_P8_T0Cur",
+        {"the big tube held, a balloon leaves it its places",
+         {2, 2, -99, 0, 0},
+         "SPR_P8_T0Cur",
          "P8_ZPose " + MachineZones + " P8_ZPTA P8_ZPTC"},
-        {"the asymmetric balloon held with the symmetric one on balloon place A", {-100, 2, 0, 0, 0}, "SPR_P8_BACur",
+        {"the asymmetric balloon held with the symmetric one on balloon place A",
+         {-100, 2, 0, 0, 0},
+         "SPR_P8_BACur",
          "P8_ZPose " + MachineZones + " P8_ZPBB"},
-        {"the asymmetric balloon held with the symmetric one on balloon place B", {-100, 1, 0, 0, 0}, "SPR_P8_BACur",
+        {"the asymmetric balloon held with the symmetric one on balloon place B",
+         {-100, 1, 0, 0, 0},
+         "SPR_P8_BACur",
          "P8_ZPose " + MachineZones + " P8_ZPBA"},
-        {"the symmetric balloon held with the asymmetric one on balloon place A", {1, -98, 0, 0, 0}, "SPR_P8_BSCur",
+        {"the symmetric balloon held with the asymmetric one on balloon place A",
+         {1, -98, 0, 0, 0},
+         "SPR_P8_BSCur",
          "P8_ZPose " + MachineZones + " P8_ZPBB"},
-        {"the symmetric balloon held with the asymmetric one on balloon place B", {2, -100, 0, 0, 0}, "SPR_P8_BSCur",
+        {"the symmetric balloon held with the asymmetric one on balloon place B",
+         {2, -100, 0, 0, 0},
+         "SPR_P8_BSCur",
          "P8_ZPose " + MachineZones + " P8_ZPBA"},
         // The small tube's place D is free of the asymmetric balloon.
-        {"the small tube held with every other piece right", {1, 0, 1, 1, -100}, "SPR_P8_T2Cur",
+        {"the small tube held with every other piece right",
+         {1, 0, 1, 1, -100},
+         "SPR_P8_T2Cur",
          "P8_ZPose " + MachineZones + " P8_ZPTB P8_ZPTD"},
     };
     for (const Case& c : cases) {

@@ -11,8 +11,8 @@ using Zone = FountainZone;
 using Piece = FountainPiece;
 
 constexpr std::array<const char*, FountainZoneCount> ZoneNames = {
-    "P8_ZBA",      "P8_ZBS",  "P8_ZT0",  "P8_ZT1",  "P8_ZT2",  "P8_ZPose", "P8_ZVis",  "P8_ZPresse", "P8_ZMachine",
-    "P8_ZCric",    "P8_ZBac", "P8_ZPTA", "P8_ZPTB", "P8_ZPTC", "P8_ZPTD",  "P8_ZPBA", "P8_ZPBB",
+    "P8_ZBA",   "P8_ZBS",  "P8_ZT0",  "P8_ZT1",  "P8_ZT2",  "P8_ZPose", "P8_ZVis", "P8_ZPresse", "P8_ZMachine",
+    "P8_ZCric", "P8_ZBac", "P8_ZPTA", "P8_ZPTB", "P8_ZPTC", "P8_ZPTD",  "P8_ZPBA", "P8_ZPBB",
 };
 
 constexpr std::array<Piece, FountainPieceCount> AllPieces = {Piece::BA, Piece::BS, Piece::T0, Piece::T1, Piece::T2};
@@ -271,7 +271,8 @@ void CFountainRules::UpdateFountainZones()
             open[std::size_t(zone)] = true;
         const std::optional<Piece> held = HeldPiece();
         for (const PlaceZone& place : PlaceZones)
-            open[std::size_t(place.zone)] = held ? IsPlaceFree(*held, place.zone) : IsPlaceTaken(place.zone, std::nullopt);
+            open[std::size_t(place.zone)] =
+                held ? IsPlaceFree(*held, place.zone) : IsPlaceTaken(place.zone, std::nullopt);
         // A piece in the hand goes to a free place or back to the shelf; an empty hand takes
         // a piece from home or from its place.
         for (Piece piece : AllPieces)
