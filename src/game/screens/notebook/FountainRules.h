@@ -67,7 +67,7 @@ public:
 
 private:
     bool IsSolvedInScript();
-    // Whether the hand holds anything: a piece or a tool.
+    // True when the hand holds neither a piece nor a tool.
     bool IsHandEmpty();
     bool IsPlaceTaken(FountainZone zone, std::optional<FountainPiece> except);
     bool IsPlaceFree(FountainPiece held, FountainZone zone);
