@@ -8,6 +8,8 @@
 // background, sheets and tools directly, and its thumbnail capture beside one scaled blit of the
 // same rectangle. The older journal's page 10 of 200 entries laid out beside building the entries of
 // its ten pages once each; the older menu's word splitter over 50 command lines beside strtok.
+// The notebook's animated sprite item's time step through a looping animation of a 13-image
+// sprite beside the plain sprite widget's.
 
 #include "core/CoreFolder.h"
 
@@ -19,6 +21,7 @@
 #include "game/screens/comics/Comics.h"
 #include "game/screens/comics/ComicsInterface.h"
 #include "game/screens/msgbox/MsgBoxInterface.h"
+#include "game/screens/notebook/AnimSprItem.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
 #include "game/inventory/Inventory.h"
 #include "game/screens/notebook/CarnetInterface.h"
@@ -188,6 +191,7 @@ void CommandSscanf(benchmark::State& state)
 class ViewerScreen {
 public:
     static constexpr int Items = 30;
+    static constexpr std::uint32_t MachineImages = 13;
 
     ViewerScreen()
     {
@@ -249,6 +253,14 @@ private:
         StoreSprite("Spr/Entry.spr", {Flat(96, 140, 0xFF406080u, false)});
         m_folder.root.Write("Datas/CMN/CMN/Scp/JournalInterface.scp",
                             "JOURNALINTERFACE = {}\nfunction JOURNALINTERFACE.Initialize() return 1 end\n");
+        // A machine part of the notebook: 13 images drawn at their place on the page.
+        std::vector<SprConv::SpriteFrame> machine;
+        for (std::uint32_t i = 0; i < MachineImages; ++i) {
+            machine.push_back(Flat(120, 160, 0xFF204060u + i * 0x0C0804u, false));
+            machine.back().offsetX = 600;
+            machine.back().offsetY = 300;
+        }
+        StoreSprite("Spr/Machine.spr", machine);
         StoreCarnetFiles();
     }
     // The notebook's background, a 420 x 600 picture for each side of each sheet, the page
@@ -836,6 +848,45 @@ void MenuStrtok(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * std::int64_t(lines.size()));
 }
 
+// One time step of a machine part playing its 13 images at 100 ms an image, at 60 frames a
+// second (the loop's turn is the draw's, which this leaves out).
+void AnimSprItemUpdateTime(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    CAnimSprItem part;
+    part.Create("SPR_P8_Machine", "Spr\\Machine.spr", -1, 0.0f, 0.0f, 1024, 768, true, 0);
+    part.AddAnimation("Tourne", 0, std::int32_t(ViewerScreen::MachineImages) - 1, true, "", false);
+    part.PlayAnimSpr("Tourne");
+    std::int32_t now = 1000;
+    for (auto _ : state) {
+        now += 17;
+        part.UpdateTime(now);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The yardstick: the plain sprite widget stepping through the same images at the same period.
+void SprItemUpdateTime(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    CSprItem part;
+    part.Create("SPR_P8_Machine", "Spr\\Machine.spr", 100, 0.0f, 0.0f, 1024, 768, true, 0);
+    std::int32_t now = 1000;
+    for (auto _ : state) {
+        now += 17;
+        part.UpdateTime(now);
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
 BENCHMARK(CommandScanner);
@@ -855,3 +906,5 @@ BENCHMARK(JournalFillPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(JournalEntriesBuiltOnce)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MenuSplitWords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MenuStrtok)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AnimSprItemUpdateTime);
+BENCHMARK(SprItemUpdateTime);

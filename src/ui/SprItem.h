@@ -66,6 +66,8 @@ public:
 
     //-- The settings owners read and write directly
     std::int32_t GetFramePeriod() const { return m_framePeriod; }
+    // The period of the images in milliseconds; 0 leaves the widget still.
+    void SetFramePeriod(std::int32_t period) { m_framePeriod = period; }
     bool IsPixelPrecise() const { return m_pixelPrecise; }
     void SetPixelPrecise(bool on) { m_pixelPrecise = on; }
     bool IsReverse() const { return m_reverse; }
