@@ -49,8 +49,8 @@ constexpr float ThumbnailColumns[] = {69, 387, 705};
 constexpr float ThumbnailRows[] = {24, 247, 470};
 constexpr float ThumbnailWidth = 252;
 constexpr float ThumbnailHeight = 190;
-constexpr Place PanelPlace = {"FdBtnsZoom", 15, 713, 177, 45, CLayoutArea::NoText, "SPR_FdBtnsZoom",
-                              "spr\\A_cadre_boutons.SPR"};
+constexpr Place PanelPlace = {
+    "FdBtnsZoom", 15, 713, 177, 45, CLayoutArea::NoText, "SPR_FdBtnsZoom", "spr\\A_cadre_boutons.SPR"};
 // In the order of CMediaViewerInterface::NavButton.
 constexpr Place NavPlaces[] = {
     {"Start", 26, 719, 31, 31, 52, "BStart", "Spr\\A_Bouton_zoom_retour_debut.SPR"},

@@ -133,8 +133,8 @@ void CFendralZoomerInterface::ShowText() const
         m_band->DisplayText(m_texts[m_current], TextColour, CentredText);
 }
 
-bool CFendralZoomerInterface::PlayDialog(const char* text, int number, std::int32_t lineId,
-                                         const std::uint32_t* colour, CSoundManagerEx* bank)
+bool CFendralZoomerInterface::PlayDialog(const char* text, int number, std::int32_t lineId, const std::uint32_t* colour,
+                                         CSoundManagerEx* bank)
 {
     return m_band && m_band->PlayDialog(text, number, lineId, colour, bank);
 }
