@@ -146,19 +146,18 @@ TEST_F(CreditsTest, TheFirstCardShowsItsPictureAndTextOnItsSide)
     EXPECT_FALSE(game->GetCursorState().IsShown());
 }
 
-// With one card the loop has no second card to go back to: the time runs on.
+// With one card the loop has no second card to go back to: the time runs on, and without the
+// score the card is never shown.
 TEST_F(CreditsTest, AListOfOneCardShowsItOnceAndRunsOn)
 {
     for (int displayScore : {1, 0}) {
         SCOPED_TRACE(displayScore);
-        shown.clear();
-        gaps.clear();
-        last = 0;
         CCreditsInterface& view = Open({"Jpg\\Card0.jpg 300 0 500"}, displayScore);
+        EXPECT_EQ(view.GetRoot()->item != nullptr, displayScore == 1);
         Watch(12000);
         EXPECT_TRUE(Running());
-        EXPECT_EQ(shown, Cards{displayScore == 1 ? 0u : 0xFFFFFFFFu});
         EXPECT_EQ(view.GetPosition(), 1u);
+        EXPECT_LT(view.GetRemaining(), 0);
         game->PostEndModule();
         Frame();
         Frame();

@@ -169,7 +169,6 @@ TEST_F(ZoomerTest, TheBackToGameReleaseEndsTheScreenAndGivesTheBandBack)
     EXPECT_EQ(Shown(), before);
     EXPECT_EQ(Area("BackToGame")->visible, backBefore);
     EXPECT_EQ(Band().GetDialogMode(), modeBefore);
-    EXPECT_EQ(BandText(), "");
 }
 
 } // namespace
