@@ -269,6 +269,18 @@ TEST_F(GalleryTest, ASoundThumbnailPlaysOverTheGridUntilThePageChanges)
     EXPECT_FALSE(bank->HasSound("Musique"));
 }
 
+// A movie that cannot be opened plays nothing: the grid and the cursor come back at once.
+TEST_F(GalleryTest, AMovieThatCannotBeOpenedGivesTheGridBack)
+{
+    Open("Video Mov\\Missing.qmv Jpg\\Thumb1.jpg 57\n");
+    ClickArea(*View().GetThumbnailArea(0));
+    Frame();
+    EXPECT_TRUE(View().IsThumbnailView());
+    EXPECT_FALSE(View().IsVideoPlaying());
+    EXPECT_EQ(ShownThumbnails(), Names{"WMedia1"});
+    EXPECT_TRUE(game->GetCursorState().IsShown());
+}
+
 TEST_F(GalleryTest, ExitIsToldToTheScriptAndAMediumAddedTwiceShowsTwice)
 {
     Open(PictureLine + "\n");
