@@ -114,8 +114,9 @@ TEST_F(CreditsTest, TheCardsFollowEachOtherAndLoopFromTheSecond)
         ASSERT_GE(shown.size(), c.order.size());
         EXPECT_EQ(Cards(shown.begin(), shown.begin() + std::ptrdiff_t(c.order.size())), c.order);
         for (std::size_t i = 0; i < c.times.size(); ++i) {
-            // The card's time does not run while its transition does.
-            EXPECT_GE(gaps[i + 1], std::uint32_t(c.times[i]) + transition - 20) << i;
+            // The card's time does not run while its transition does (the first card's began
+            // a frame before the watch).
+            EXPECT_GE(gaps[i + 1], std::uint32_t(c.times[i]) + transition - 40) << i;
             EXPECT_LE(gaps[i + 1], std::uint32_t(c.times[i]) + transition + 60) << i;
         }
         game->PostEndModule();

@@ -149,6 +149,8 @@ bool CMediaViewerInterface::Create(const char* script)
     CreateNavButtons();
     ReplaceSoundBank();
     LoadMediaIni();
+    // The first update builds the view, an empty one too.
+    m_refreshPending = true;
     m_frame = std::make_unique<CSprItem>();
     m_frame->Create(FrameName, FrameFile, 0, 0.0f, 0.0f, std::int32_t(core.GetScreenWidth()),
                     std::int32_t(core.GetScreenHeight()), true, 0);
