@@ -10,6 +10,9 @@
 // its ten pages once each; the older menu's word splitter over 50 command lines beside strtok.
 // The notebook's animated sprite item's time step through a looping animation of a 13-image
 // sprite beside the plain sprite widget's.
+// The gallery's "Media.ini" of 500 lines read into its entries beside fgets and sscanf of the
+// same file; the gallery's frame of nine framed thumbnails beside painting the same nine
+// pictures and frames directly.
 
 #include "core/CoreFolder.h"
 
@@ -20,6 +23,8 @@
 #include "foundation/Color.h"
 #include "game/screens/comics/Comics.h"
 #include "game/screens/comics/ComicsInterface.h"
+#include "game/screens/gallery/MediaEntry.h"
+#include "game/screens/gallery/MediaViewerInterface.h"
 #include "game/screens/msgbox/MsgBoxInterface.h"
 #include "game/screens/notebook/AnimSprItem.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
@@ -212,6 +217,8 @@ public:
     }
     bool Ready() const { return m_ready; }
     CCore& Core() { return *m_folder.core; }
+    // Where the gallery's benchmarks write their media list.
+    std::string MediaListPath() const { return m_folder.root.Path() + "/Media.ini"; }
 
     static int X(int i) { return 20 + (i % 5) * 200; }
     static int Y(int i) { return 100 + (i / 5) * 300; }
@@ -261,6 +268,10 @@ private:
             machine.back().offsetY = 300;
         }
         StoreSprite("Spr/Machine.spr", machine);
+        // The gallery's thumbnail and the frame around it, centred on its point.
+        const std::vector<std::uint8_t> thumb = FlatJpeg(252, 190, 200, 120, 40);
+        m_folder.root.Write("Datas/CMN/CMN/Jpg/Thumb.jpg", std::string(thumb.begin(), thumb.end()));
+        StoreSprite("Spr/I_BD_Cadre.SPR", {Flat(262, 200, 0xFFFFFF00u, true)});
         StoreCarnetFiles();
     }
     // The notebook's background, a 420 x 600 picture for each side of each sheet, the page
@@ -887,6 +898,128 @@ void SprItemUpdateTime(benchmark::State& state)
     }
 }
 
+//-- The gallery
+
+constexpr int MediaLines = 500;
+constexpr int GalleryThumbnails = 9;
+const char* const MediaLine = "Picture Jpg\\Planche1.jpg Jpg\\Planche1_T.jpg 700";
+
+const std::string& MediaListFile()
+{
+    static const std::string path = [] {
+        const std::string file = ViewerScreen::Get().MediaListPath();
+        std::FILE* out = std::fopen(file.c_str(), "w");
+        for (int i = 0; out && i < MediaLines; ++i)
+            std::fprintf(out, "%s\n", MediaLine);
+        if (out)
+            std::fclose(out);
+        return file;
+    }();
+    return path;
+}
+
+// The gallery's reading: whole lines, each read as an entry.
+void MediaListRead(benchmark::State& state)
+{
+    const std::string& file = MediaListFile();
+    for (auto _ : state) {
+        std::vector<CMediaEntry> media;
+        std::FILE* in = std::fopen(file.c_str(), "r");
+        for (const std::string& line : ReadMediaLines(in)) {
+            CMediaEntry entry;
+            if (ParseMediaEntry(line, entry))
+                media.push_back(std::move(entry));
+        }
+        if (in)
+            std::fclose(in);
+        benchmark::DoNotOptimize(media.data());
+    }
+    state.SetItemsProcessed(state.iterations() * MediaLines);
+}
+
+// The yardstick: fgets of 255 bytes and sscanf of the line's template.
+void MediaListFgetsSscanf(benchmark::State& state)
+{
+    const std::string& file = MediaListFile();
+    for (auto _ : state) {
+        std::vector<CMediaEntry> media;
+        std::FILE* in = std::fopen(file.c_str(), "r");
+        char line[255];
+        while (in && std::fgets(line, sizeof line, in)) {
+            char kind[64] = "";
+            char picture[64] = "";
+            char thumb[64] = "";
+            int caption = -1;
+            std::sscanf(line, "%63s %63s %63s %d", kind, picture, thumb, &caption);
+            media.push_back({MediaKindOfWord(kind), picture, thumb, caption});
+        }
+        if (in)
+            std::fclose(in);
+        benchmark::DoNotOptimize(media.data());
+    }
+    state.SetItemsProcessed(state.iterations() * MediaLines);
+}
+
+// One frame of the gallery's grid: nine thumbnails in their areas and their frames.
+void GalleryFrame(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    CCore& core = screen.Core();
+    {
+        CMediaViewerInterface gallery;
+        core.SetCurInterface(&gallery);
+        gallery.Create("Scp\\Bench.scp");
+        for (int i = 0; i < GalleryThumbnails; ++i)
+            gallery.OnCommand("AddMedia", "Picture Jpg\\Thumb.jpg Jpg\\Thumb.jpg -1");
+        gallery.Update(1000);
+        if (!gallery.GetThumbnailArea(GalleryThumbnails - 1)->item) {
+            state.SkipWithError("the grid is not built");
+        } else {
+            for (auto _ : state) {
+                gallery.Draw();
+                benchmark::ClobberMemory();
+            }
+        }
+        core.SetCurInterface(core.GetMainInterface());
+    }
+    state.SetItemsProcessed(state.iterations() * GalleryThumbnails);
+}
+
+// The yardstick: the same nine pictures painted at their places, each with the frame sprite.
+void GalleryPicturesPaintedDirectly(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    CCore& core = screen.Core();
+    const float width = float(core.GetScreenWidth());
+    const float height = float(core.GetScreenHeight());
+    std::vector<std::unique_ptr<CJpegItem>> pictures;
+    for (int i = 0; i < GalleryThumbnails; ++i) {
+        pictures.push_back(std::make_unique<CJpegItem>());
+        pictures.back()->Create("T", "Jpg\\Thumb.jpg", core.GetScreenSurface(), (69.0f + 318.0f * float(i % 3)) / width,
+                                (24.0f + 223.0f * float(i / 3)) / height);
+    }
+    CSprItem frame;
+    frame.Create("F", "Spr\\I_BD_Cadre.SPR", 0, 0.0f, 0.0f, int(width), int(height), true, 0);
+    for (auto _ : state) {
+        for (int i = 0; i < GalleryThumbnails; ++i) {
+            pictures[std::size_t(i)]->OnPaint();
+            frame.SetPosition((195.0f + 318.0f * float(i % 3)) / width, (119.0f + 223.0f * float(i / 3)) / height);
+            frame.OnPaint();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * GalleryThumbnails);
+}
+
+
 } // namespace
 
 BENCHMARK(CommandScanner);
@@ -908,3 +1041,7 @@ BENCHMARK(MenuSplitWords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MenuStrtok)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AnimSprItemUpdateTime);
 BENCHMARK(SprItemUpdateTime);
+BENCHMARK(MediaListRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MediaListFgetsSscanf)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GalleryFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GalleryPicturesPaintedDirectly)->Unit(benchmark::kMicrosecond);

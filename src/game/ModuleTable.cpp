@@ -2,6 +2,7 @@
 
 #include "foundation/CaseFold.h"
 #include "game/screens/comics/Comics.h"
+#include "game/screens/gallery/MediaViewer.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
 #include "game/screens/notebook/Carnet.h"
 #include "game/screens/profiles/Profiles.h"
@@ -11,10 +12,12 @@
 
 namespace {
 
-// The page viewer of the menus, journal, credits and avatar screens, with the row's scripts.
-CScriptObject* MakeMediaViewer2(const CModuleRow& row)
+// The screens made with the row's scripts: the page viewer of the menus, journal, credits and
+// avatar screens, and the gallery.
+template <class Module>
+CScriptObject* MakeRowScripts(const CModuleRow& row)
 {
-    return new (std::nothrow) CMediaViewer2(row.script, row.interfaceScript);
+    return new (std::nothrow) Module(row.script, row.interfaceScript);
 }
 
 // The screens that keep their own scripts.
@@ -27,16 +30,16 @@ CScriptObject* MakeOwnScripts(const CModuleRow& row)
 
 constexpr CModuleRow Rows[] = {
     {"Profiles", nullptr, nullptr, MakeOwnScripts<CProfiles>},
-    {"Menus", "SCP\\Menus2.scp", "SCP\\Menus2Interface.scp", MakeMediaViewer2},
-    {"Journal", "SCP\\Journal.scp", "SCP\\JournalInterface.scp", MakeMediaViewer2},
-    {"Credits", "SCP\\Credits2.scp", "SCP\\Credits2Interface.scp", MakeMediaViewer2},
-    {"Avatar", "SCP\\Avatar.scp", "SCP\\AvatarInterface.scp", MakeMediaViewer2},
+    {"Menus", "SCP\\Menus2.scp", "SCP\\Menus2Interface.scp", MakeRowScripts<CMediaViewer2>},
+    {"Journal", "SCP\\Journal.scp", "SCP\\JournalInterface.scp", MakeRowScripts<CMediaViewer2>},
+    {"Credits", "SCP\\Credits2.scp", "SCP\\Credits2Interface.scp", MakeRowScripts<CMediaViewer2>},
+    {"Avatar", "SCP\\Avatar.scp", "SCP\\AvatarInterface.scp", MakeRowScripts<CMediaViewer2>},
     {"Atelier", nullptr, nullptr, nullptr},
     {"Carnet", nullptr, nullptr, MakeOwnScripts<CCarnet>},
     {"Comics", nullptr, nullptr, MakeOwnScripts<CComics>},
     {"MsgBox", nullptr, nullptr, MakeOwnScripts<CMsgBoxModule>},
     // The gallery's own defaults apply.
-    {"Bonus", nullptr, nullptr, nullptr},
+    {"Bonus", nullptr, nullptr, MakeRowScripts<CMediaViewer>},
 };
 
 } // namespace

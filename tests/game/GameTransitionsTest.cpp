@@ -191,11 +191,11 @@ TEST_F(GameTransitionsTest, ModuleNamesAreLookedUpWithoutRegardToCase)
     EXPECT_EQ(FindModuleRow(nullptr), nullptr);
 }
 
-// Until its screen exists a row makes nothing, as a name outside the table does.
-TEST_F(GameTransitionsTest, ARowWhoseScreenIsNotBuiltPostsNothing)
+// A name outside the table makes nothing; a module's own name is no key.
+TEST_F(GameTransitionsTest, ANameOutsideTheTablePostsNothing)
 {
     game->ServeCommands();
-    for (const char* name : {"Bonus", "MediaViewer", "nothing"}) {
+    for (const char* name : {"MediaViewer", "nothing"}) {
         EXPECT_EQ(game->CGame::CreateModule(name), nullptr) << name;
         EXPECT_TRUE(game->GetCommands().empty()) << name;
     }
