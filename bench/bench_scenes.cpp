@@ -379,6 +379,20 @@ void BM_FixedView3DFrame(benchmark::State& bench)
     TimeFrames(bench, frame);
 }
 
+// The room written into depth only, as the view's depth pass writes it; colour writes back on
+// and depth writes off after it.
+void DepthPass(CModelRenderer& renderer, FixedViewScene& scene)
+{
+    renderer.SetCamera(scene.eye);
+    CRenderState::SetColorMask(false, false, false, false);
+    renderer.ResetDrawList();
+    renderer.DrawNodes(*scene.view.GetModel()->GetActiveNodes(), true);
+    renderer.FlushDrawList();
+    renderer.ResetDrawList();
+    CRenderState::SetColorMask(true, true, true, true);
+    CRenderState::SetDepthWrite(false);
+}
+
 // The partial yardstick: the room's depth pass and the item drawn straight through a model
 // renderer, without the reflection nor the shadow map and its projection.
 void BM_FixedView3DDepthAndItem(benchmark::State& bench)
@@ -394,14 +408,7 @@ void BM_FixedView3DDepthAndItem(benchmark::State& bench)
         CDisplay::BeginScene();
         CDisplay::Clear(3, CColor(0xFF000000u | FixedViewScene::Background), 1.0f, 0);
         CRenderState::Push(false);
-        renderer.SetCamera(scene.eye);
-        CRenderState::SetColorMask(false, false, false, false);
-        renderer.ResetDrawList();
-        renderer.DrawNodes(*scene.view.GetModel()->GetActiveNodes(), true);
-        renderer.FlushDrawList();
-        renderer.ResetDrawList();
-        CRenderState::SetColorMask(true, true, true, true);
-        CRenderState::SetDepthWrite(false);
+        DepthPass(renderer, scene);
         scene.item.Draw(renderer, *scene.eye);
         CRenderState::Pop();
         CDisplay::EndScene();
@@ -486,15 +493,7 @@ void BM_FixedView3DDrawsYardstick(benchmark::State& bench)
         scene.item.Draw(renderer, cameras.reflected);
         CRenderState::SetCullMode(2);
         CRenderState::SetStencilMode(0);
-        // The depth pass.
-        renderer.SetCamera(&eye);
-        CRenderState::SetColorMask(false, false, false, false);
-        renderer.ResetDrawList();
-        renderer.DrawNodes(*scene.view.GetModel()->GetActiveNodes(), true);
-        renderer.FlushDrawList();
-        renderer.ResetDrawList();
-        CRenderState::SetColorMask(true, true, true, true);
-        CRenderState::SetDepthWrite(false);
+        DepthPass(renderer, scene);
         // The silhouette into the shadow texture.
         CRenderState::Push(false);
         CRenderState::SetViewport(CClipRect{0, 0, 255, 255});
