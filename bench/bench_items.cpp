@@ -6,7 +6,9 @@
 // images of the same size into memory; the hit test of a sprite-world character under
 // the mouse; a fixed view's frame pick over a room of 5,000 triangles with the mouse moving,
 // against C3DModel::RayCast of the same segments alone; and the fixed view's LoadScene of
-// that room from a compressed archive member, against LoadDbScene of the same member alone.
+// that room from a compressed archive member, against LoadDbScene of the same member alone;
+// the per-frame update of ten walking 3D characters with their automata over a floor with
+// two trigger boxes, against their automata's advance and the ground ray casts alone.
 
 #include "base/ByteReader.h"
 #include "base/ByteWriter.h"
@@ -22,6 +24,7 @@
 #include "dbpack/DbDescription.h"
 #include "foundation/BFLoader.h"
 #include "items/FixedView3DItem.h"
+#include "items/Item3D.h"
 #include "items/SpwData.h"
 #include "items/SpwItem.h"
 #include "items/WarpItem.h"
@@ -31,6 +34,9 @@
 #include "sprconv/SpriteWriter.h"
 #include "support/DisplayModule.h"
 #include "world3d/DbScene.h"
+
+#include "core/ItemFolder.h"
+#include "world3d/HeroCharacter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -633,6 +639,128 @@ void BM_FixedViewLoadDbSceneYardstick(benchmark::State& state)
     }
 }
 
+// Ten characters of the skinned hero with his automaton walking over a floor of 20 by 20
+// squares, two trigger boxes across their rows, each in the fixed view as the scene has it.
+class WalkingCharacters {
+    // The display and the core come first: the view and the items need both.
+    struct Display {
+        Display() { InitializeDisplayOnce(); }
+    };
+    Display m_display;
+    ItemFolder m_folder;
+
+public:
+    static constexpr int Count = 10;
+
+    WalkingCharacters()
+    {
+        m_folder.Store("chars/hero/hero.db", DbText(std::string(Skeleton) + Body + Idle));
+        m_folder.Store("chars/hero/idle.db", DbText(std::string(Skeleton) + Idle));
+        m_folder.Store("chars/hero/walk.db", DbText(std::string(Skeleton) + Walk));
+        m_folder.Store("chars/hero/hero.aut", Automaton);
+        m_folder.Store("room/room.db", DbText(Room()));
+        view.Create("view", "", "room/room.db", 0, 0, 640, 480);
+        for (int i = 0; i < Count; ++i) {
+            auto item = std::make_unique<C3DItem>();
+            if (!item->Create("Hero", "chars/hero/hero.db"))
+                return;
+            item->SetView(&view);
+            item->SetPosition3D({float(i) - 5.0f, 0.0f, float(i % 3)}, true);
+            item->SetAnimEvent("walk");
+            items.push_back(std::move(item));
+        }
+    }
+
+    bool Ready() { return items.size() == Count && view.GetModel() != nullptr; }
+
+    CFixedView3DItem view;
+    std::vector<std::unique_ptr<C3DItem>> items;
+
+private:
+    static std::string DbText(const std::string& description)
+    {
+        CDbScene scene;
+        std::string error;
+        DbPack::ParseDescription(description, scene, error);
+        const std::vector<std::uint8_t> bytes = SaveDbFile(scene);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    static std::string Room()
+    {
+        std::string text = "mesh Floor\n";
+        constexpr int Cells = 20;
+        for (int v = 0; v <= Cells; ++v)
+            for (int u = 0; u <= Cells; ++u)
+                text += "vertex " + std::to_string(u - 10) + " 0 " + std::to_string(v - 10) + "\n";
+        for (int v = 0; v < Cells; ++v)
+            for (int u = 0; u < Cells; ++u) {
+                const int a = v * (Cells + 1) + u;
+                text += "face " + std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                        std::to_string(a + Cells + 2) + " Stone\n";
+                text += "face " + std::to_string(a) + " " + std::to_string(a + Cells + 2) + " " +
+                        std::to_string(a + Cells + 1) + " Stone\n";
+            }
+        return text + "mesh Cube\n"
+                      "vertex -2 -2 -2\nvertex 2 -2 -2\nvertex 2 2 -2\nvertex -2 2 -2\n"
+                      "vertex -2 -2 2\nvertex 2 -2 2\nvertex 2 2 2\nvertex -2 2 2\n"
+                      "face 0 1 2 Stone\nface 4 6 5 Stone\n"
+                      "material Stone 0 FFFFFFFF 0 0 0 0 0 \"\"\n"
+                      "node Floor \"\" Floor \"\" 0 0 0 0 0 0 0 1 1\n"
+                      "node #TriggerA \"\" Cube \"\" 0 -3 0 0 0 0 0 1 1\n"
+                      "node #TriggerB \"\" Cube \"\" 0 3 0 1 0 0 0 1 1\n";
+    }
+};
+
+void BM_Item3DUpdates(benchmark::State& state)
+{
+    WalkingCharacters room;
+    if (!room.Ready()) {
+        state.SkipWithError("the characters were not made");
+        return;
+    }
+    std::int32_t now = 0;
+    for (auto _ : state) {
+        now += 20;
+        for (const auto& item : room.items)
+            item->UpdateTime(now);
+    }
+    if (room.items.front()->GetAnim() != "walk")
+        state.SkipWithError("the characters do not walk");
+    state.counters["characters/s"] =
+        benchmark::Counter(double(WalkingCharacters::Count) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The same frames' automaton steps and ground ray casts alone.
+void BM_Item3DAdvanceAndRayCastYardstick(benchmark::State& state)
+{
+    WalkingCharacters room;
+    if (!room.Ready()) {
+        state.SkipWithError("the characters were not made");
+        return;
+    }
+    C3DModel& floor = *room.view.GetModel();
+    for (const auto& item : room.items)
+        item->UpdateTime(0);
+    int hits = 0;
+    for (auto _ : state) {
+        for (const auto& item : room.items) {
+            C3DItemAnimationAutomataState& automaton = item->GetAutomataState();
+            automaton.SelectEvent("");
+            automaton.time += 0.02f * item->GetSpeed();
+            automaton.Advance(1.0f, 31);
+            const float reach = 0.5f * item->GetBoundingSphere().radius;
+            const C3DVector p = item->GetPosition3D();
+            CRayCastResult hit;
+            floor.RayCast(hit, {p.x, p.y - reach, p.z}, {p.x, p.y + reach, p.z}, 0.0f);
+            hits += hit.mesh != nullptr;
+        }
+    }
+    if (hits == 0)
+        state.SkipWithError("no ray reached the floor");
+    state.counters["characters/s"] =
+        benchmark::Counter(double(WalkingCharacters::Count) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_DispatchLooseFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardstickLooseFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DispatchArchiveMember)->Unit(benchmark::kMillisecond);
@@ -649,5 +777,7 @@ BENCHMARK(BM_FixedViewFramePick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FixedViewRayCastYardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FixedViewLoadScene)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FixedViewLoadDbSceneYardstick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Item3DUpdates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Item3DAdvanceAndRayCastYardstick)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -6,20 +6,27 @@
 // it draws, and refuses to run below 99 %). Ratios hold on a shared machine when both run
 // interleaved: --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
 // One frame of a fixed 3D view at 1024 by 768 (a room of about 2,000 triangles with a mirror
-// and one shadow light, one 3D item of 1,000 triangles) beside the room's depth pass and the
-// item drawn straight through a model renderer.
+// and one shadow light, one 3D item of 1,000 triangles), on one thread and on one a core,
+// beside the room's depth pass and the item drawn straight through a model renderer, and
+// beside the whole of the layer's draws made straight from the benchmark (the mirror's
+// stencil and the reflected item, the depth pass, the shadow map and its projection, the
+// item) without the view's own bookkeeping.
 
 #include "BenchDevice.h"
 
 #include "core/ItemFolder.h"
 #include "dbpack/DbDescription.h"
+#include "display/device/Direct3DDevice.h"
+#include "display/device/Direct3DTexture.h"
 #include "display/device/Display.h"
 #include "display/device/RenderState.h"
+#include "display/device/RenderStateValues.h"
 #include "items/FixedView3DItem.h"
 #include "items/Item3D.h"
 #include "support/BackBufferPixel.h"
 #include "world3d/DbScene.h"
 #include "world3d/ModelRenderer.h"
+#include "world3d/WorldFrame.h"
 
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/SoftDevice.h"
@@ -271,8 +278,10 @@ class FixedViewScene {
 public:
     static constexpr DWORD Background = 0x3060A0;
 
-    FixedViewScene()
+    // threads: the display's rasteriser threads (0: one a core).
+    explicit FixedViewScene(int threads)
     {
+        static_cast<SoftDevice*>(CDisplay::GetD3DDevice())->SetRasterThreads(threads);
         m_folder.itemCore->screenWidth = ScreenWidth;
         m_folder.itemCore->screenHeight = ScreenHeight;
         m_folder.itemCore->developerMode = false;
@@ -337,9 +346,23 @@ public:
     CCamera* eye = nullptr;
 };
 
+// Draws one frame to see the item on the screen, then one an iteration.
+template <typename Frame>
+void TimeFrames(benchmark::State& bench, const Frame& frame)
+{
+    frame();
+    if (!FixedViewScene::ItemShows()) {
+        bench.SkipWithError("the item is not on the screen");
+        return;
+    }
+    for (auto _ : bench)
+        frame();
+    Frames(bench, static_cast<double>(ScreenWidth) * ScreenHeight);
+}
+
 void BM_FixedView3DFrame(benchmark::State& bench)
 {
-    FixedViewScene scene;
+    FixedViewScene scene(static_cast<int>(bench.range(0)));
     if (!scene.Ready()) {
         bench.SkipWithError("no view");
         return;
@@ -353,21 +376,28 @@ void BM_FixedView3DFrame(benchmark::State& bench)
         scene.item.Draw(renderer, *scene.eye);
         CDisplay::EndScene();
     };
-    frame();
-    if (!scene.ItemShows()) {
-        bench.SkipWithError("the item is not on the screen");
-        return;
-    }
-    for (auto _ : bench)
-        frame();
-    Frames(bench, static_cast<double>(ScreenWidth) * ScreenHeight);
+    TimeFrames(bench, frame);
+}
+
+// The room written into depth only, as the view's depth pass writes it; colour writes back on
+// and depth writes off after it.
+void DepthPass(CModelRenderer& renderer, FixedViewScene& scene)
+{
+    renderer.SetCamera(scene.eye);
+    CRenderState::SetColorMask(false, false, false, false);
+    renderer.ResetDrawList();
+    renderer.DrawNodes(*scene.view.GetModel()->GetActiveNodes(), true);
+    renderer.FlushDrawList();
+    renderer.ResetDrawList();
+    CRenderState::SetColorMask(true, true, true, true);
+    CRenderState::SetDepthWrite(false);
 }
 
 // The partial yardstick: the room's depth pass and the item drawn straight through a model
 // renderer, without the reflection nor the shadow map and its projection.
 void BM_FixedView3DDepthAndItem(benchmark::State& bench)
 {
-    FixedViewScene scene;
+    FixedViewScene scene(static_cast<int>(bench.range(0)));
     if (!scene.Ready()) {
         bench.SkipWithError("no view");
         return;
@@ -378,14 +408,7 @@ void BM_FixedView3DDepthAndItem(benchmark::State& bench)
         CDisplay::BeginScene();
         CDisplay::Clear(3, CColor(0xFF000000u | FixedViewScene::Background), 1.0f, 0);
         CRenderState::Push(false);
-        renderer.SetCamera(scene.eye);
-        CRenderState::SetColorMask(false, false, false, false);
-        renderer.ResetDrawList();
-        renderer.DrawNodes(*scene.view.GetModel()->GetActiveNodes(), true);
-        renderer.FlushDrawList();
-        renderer.ResetDrawList();
-        CRenderState::SetColorMask(true, true, true, true);
-        CRenderState::SetDepthWrite(false);
+        DepthPass(renderer, scene);
         scene.item.Draw(renderer, *scene.eye);
         CRenderState::Pop();
         CDisplay::EndScene();
@@ -395,10 +418,127 @@ void BM_FixedView3DDepthAndItem(benchmark::State& bench)
     Frames(bench, static_cast<double>(ScreenWidth) * ScreenHeight);
 }
 
+// The cameras the layer's passes see through, made once: the eye reflected in the mirror, and
+// the shadow light's 256 by 256 camera aimed at the item and just wide enough for it.
+struct PassCameras {
+    explicit PassCameras(FixedViewScene& scene) : reflected(*scene.eye)
+    {
+        const WorldFrame glass(scene.view.GetMirrorNode()->transform);
+        const C3DVector n = RotateVector(glass.rotation, C3DVector(0.0f, 0.0f, 1.0f));
+        mirrorPlane = CVector4(n.x, n.y, n.z, -Dot(n, glass.position));
+        ReflectCameraTransform(mirrorPlane, reflected.GetTransform());
+        reflected.SetMirror(true);
+        constexpr int Side = 256;
+        shadow.SetProjection(3.1415927f / 3.0f, Side, Side, Side, Side);
+        shadow.SetScreenCenter(Side * 0.5f, Side * 0.5f);
+        shadow.SetClipRect(0, Side - 1, Side - 1, 0);
+        shadow.SetFar(1000000.0f);
+        CLight lamp = scene.view.GetShadowLights().front();
+        const C3DVector light = WorldFrame(lamp.transform).position;
+        const CBoundingSphere sphere = scene.item.GetBoundingSphere();
+        shadow.GetTransform().SetPosition(CTransform::Root, light);
+        CQuaternion aim(sphere.centre - light, C3DVector(0.0f, -1.0f, 0.0f));
+        const float length = std::sqrt(Dot(aim, aim));
+        aim = CQuaternion(aim.x / length, aim.y / length, aim.z / length, aim.w / length);
+        shadow.GetTransform().SetRotation(CTransform::Root, aim);
+        shadow.SetProjection(ComputeViewAngle(shadow, sphere.centre, sphere.radius * 1.1f), -1, 0, 0, 0);
+        shadow.SetNear((sphere.centre - light).Length());
+    }
+
+    CVector4 mirrorPlane;
+    CCamera reflected;
+    CCamera shadow;
+};
+
+void BM_FixedView3DDrawsYardstick(benchmark::State& bench)
+{
+    using namespace RenderStateValues;
+    FixedViewScene scene(static_cast<int>(bench.range(0)));
+    CModelNode* mirror = scene.Ready() ? scene.view.GetMirrorNode() : nullptr;
+    CDirect3D2DTexture* shadowTexture = scene.view.GetShadowTexture();
+    if (!mirror || !mirror->mesh || !shadowTexture || scene.view.GetShadowLights().empty()) {
+        bench.SkipWithError("no view with its mirror and shadow light");
+        return;
+    }
+    PassCameras cameras(scene);
+    CCamera& eye = *scene.eye;
+    CModelRenderer renderer;
+    renderer.CreateVertexBuffer();
+    CRenderTargetDesc shadowTarget;
+    shadowTarget.entries[0].texture = shadowTexture;
+    const CRenderTargetDesc screenTarget;
+    const CMatrix toShadow = ProjectionToTexture(eye, cameras.shadow);
+    const auto frame = [&] {
+        CDisplay::BeginScene();
+        CDisplay::Clear(3, CColor(0xFF000000u | FixedViewScene::Background), 1.0f, 0);
+        CDisplay::Clear(0x2 | 0x4, CColor(0u), 1.0f, 0);
+        CRenderState::Push(false);
+        // The mirror's stencil, then the item reflected within it.
+        CRenderState::SetStencilMode(1);
+        CRenderState::SetStencilRef(1, 0xFFFFFFFFu, 0xFFFFFFFFu);
+        CRenderState::SetStencilFunc(7);
+        CRenderState::SetStencilOps(0, 0, 2);
+        CRenderState::SetDepthWrite(false);
+        CRenderState::SetColorMask(false, false, false, false);
+        renderer.SetCamera(&eye);
+        renderer.materialsOn = false;
+        renderer.ResetDrawList();
+        renderer.DrawNodeMesh(mirror->transform, MaterialMeshEntryOf(mirror->mesh), nullptr);
+        renderer.FlushDrawList();
+        CRenderState::SetStencilFunc(5);
+        CRenderState::SetDepthWrite(true);
+        CRenderState::SetColorMask(true, true, true, true);
+        renderer.materialsOn = true;
+        CRenderState::SetCullMode(1);
+        scene.item.Draw(renderer, cameras.reflected);
+        CRenderState::SetCullMode(2);
+        CRenderState::SetStencilMode(0);
+        DepthPass(renderer, scene);
+        // The silhouette into the shadow texture.
+        CRenderState::Push(false);
+        CRenderState::SetViewport(CClipRect{0, 0, 255, 255});
+        CDisplay::SetRenderTarget(shadowTarget);
+        CDisplay::Clear(1, CColor(0u), 1.0f, 0);
+        CRenderState::SetDepthTest(DepthOff);
+        CRenderState::EnableColor(true);
+        CRenderState::SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+        CRenderState::SetTextureCombine(0, ArgCurrent, OpSelectArg1, ArgCurrent, ArgCurrent, OpSelectArg1, ArgCurrent);
+        renderer.materialsOn = false;
+        renderer.SetCamera(&cameras.shadow);
+        scene.item.AddToDrawList(renderer);
+        CDisplay::SetRenderTarget(screenTarget);
+        CRenderState::Pop();
+        // The shadow texture laid over the room's meshes from the light.
+        CRenderState::Push(false);
+        CRenderState::SetTexture(0, shadowTexture);
+        CRenderState::SetTexCoordGen(0, 5);
+        CRenderState::SetTransform(CRenderState::MatrixTexture, toShadow);
+        CRenderState::SetTextureTransformFlags(0, 0x18);
+        CRenderState::SetTextureWrap(0, WrapClamp, WrapClamp, WrapClamp);
+        CRenderState::SetTextureCombine(0, ArgTexture, OpModulate, ArgCurrent, ArgTexture, OpModulate, ArgCurrent);
+        CRenderState::EnableLighting(false);
+        CRenderState::EnableBlending(true);
+        CRenderState::SetBlendFunc(0, BlendAdd, BlendInverseSourceAlpha);
+        renderer.SetCamera(&eye);
+        renderer.ResetDrawList();
+        renderer.DrawNodes(scene.view.GetModel()->collisionTree, false);
+        renderer.FlushDrawList();
+        renderer.ResetDrawList();
+        renderer.materialsOn = true;
+        CRenderState::Pop();
+        // The item.
+        scene.item.Draw(renderer, eye);
+        CRenderState::Pop();
+        CDisplay::EndScene();
+    };
+    TimeFrames(bench, frame);
+}
+
 } // namespace
 
 BENCHMARK(BM_PanoramaCube)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanoramaCube1024)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitFoggedMesh)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FixedView3DFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FixedView3DDepthAndItem)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedView3DFrame)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedView3DDepthAndItem)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedView3DDrawsYardstick)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -3,7 +3,8 @@
 // delivery of action notifications; and, in a panorama scene, the saved view's round trip
 // through the camera functions, a named sound played and stopped and a sprite character's
 // animation played, an encyclopedia card read by the raw GetCard, a core item shown by name
-// and a text item made and destroyed, each from Lua beside the same call from C++.
+// and a text item made and destroyed, and a walking 3D character's steering along its path
+// as a "PostUpdate" does it frame by frame, each from Lua beside the same calls from C++.
 #include "core/CoreFolder.h"
 #include "support/GreyFace.h"
 #include "scriptapi/MonoWave.h"
@@ -14,6 +15,8 @@
 #include "core/world/Scene.h"
 #include "foundation/CoreLink.h"
 #include "foundation/FileManager.h"
+#include "items/FixedView3DItem.h"
+#include "items/Item3D.h"
 #include "items/SpwItem.h"
 #include "items/WarpItem.h"
 #include "levelpack/LevelWriter.h"
@@ -396,9 +399,21 @@ public:
                                  "function Shows() for i = 1, 1000 do SetVisibleItem('item199', 1) end end\n"
                                  "function Texts() for i = 1, 100 do DestroyItem(CreateTextItem('Bench', 1, 0, 0.1, "
                                  "0.1, 0.3, 0.1, 255, 255, 255, 'HA_LEFT', 'VA_TOP')) end end") == 0;
+        // A 3D character walking towards a point so far off that the benchmark never reaches it.
+        auto* walker = new C3DItem;
+        m_ready = m_ready && walker->Create(WalkerName, "Chr\\Walker.db") && core.CreateItem(walker);
+        walker->SetPath(CFixedViewPath{{{0.0f, 0.0f, 1.0e6f}}, 1});
+        m_ready = m_ready && core.GetScriptManager().ExecuteString(
+                                 "function Steering() for i = 1, 1000 do\n"
+                                 "  ComputePathNextPosition3D('Walker', 0.001)\n"
+                                 "  local nextPoint = GetPathNextPosition3D('Walker')\n"
+                                 "  SteerTowardsPosition3D('Walker', nextPoint, 1)\n"
+                                 "  SetPosition3D('Walker', nextPoint)\n"
+                                 "end end") == 0;
     }
 
     static constexpr int CoreItemCount = 200;
+    static constexpr const char* WalkerName = "Walker";
 
     static BenchWarpScene& Get()
     {
@@ -556,5 +571,34 @@ void BM_TextItemCreateDestroyCpp(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TextItemCreateDestroyCpp)->Unit(benchmark::kMicrosecond);
+
+// A walking character's steering of one frame, as a script's "PostUpdate" makes it: the
+// look-ahead along the path, the point it reached, the turn towards it and the step there,
+// in a Lua loop of 1,000.
+void BM_SteeringLua(benchmark::State& state) { RunLuaPair(state, "Steering", 1000); }
+BENCHMARK(BM_SteeringLua)->Unit(benchmark::kMicrosecond);
+
+// The same frames from C++, the character found by name once a frame as the script finds it.
+void BM_SteeringCpp(benchmark::State& state)
+{
+    BenchWarpScene& bench = BenchWarpScene::Get();
+    if (!bench.Ready()) {
+        state.SkipWithError("the panorama scene did not become current");
+        return;
+    }
+    CCore& core = bench.Core();
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i) {
+            auto* walker = dynamic_cast<C3DItem*>(core.FindItem(BenchWarpScene::WalkerName));
+            if (!walker)
+                break;
+            walker->ComputePathNextPosition(0.001f);
+            const C3DVector next = walker->GetPathNextPosition();
+            walker->SteerTowardsPosition(next, 1.0f);
+            walker->SetPosition3D(next, true);
+        }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_SteeringCpp)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "items/Item3D.h"
 
 #include "base/ByteWriter.h"
+#include "levelpack/LevelDescription.h"
 #include "core/world/Decor.h"
 #include "core/world/Scene.h"
 #include "script/ScriptManager.h"
@@ -164,6 +165,54 @@ TEST_F(Item3DTest, LoaderReadsTheStateSoundSetsAndRefusesWhatTheFileCannotHold)
             volumes[state] = sounds->GetVolume();
         EXPECT_EQ(volumes, c.volumes);
         C3DItem::Deleter(params, nullptr);
+    }
+}
+
+TEST_F(Item3DTest, TheLevelWritersModelAndStateLinesMakeTheRecordTheLoaderReads)
+{
+    const char* const head = "decor Hall Hall\nscene 2 Study Scp\\Study.scp 1\n";
+    LevelPack::Level level;
+    std::string error;
+    ASSERT_TRUE(LevelPack::ParseDescription(std::string(head) +
+                                                "model3d Hero db\\Hero.db \"\"\n"
+                                                "state idle 40 0 100 50 900 -1 hum.wav\n"
+                                                "state walk 70 0 100 50 900 2 step.wav creak.wav\n",
+                                            level, error))
+        << error;
+    const LevelPack::Item& record = level.decors.back().scenes.back().items.back();
+    EXPECT_EQ(record.name, "Hero");
+    EXPECT_EQ(record.className, "C3DItem");
+    Store("record.bin", std::string(record.classRecord.begin(), record.classRecord.end()));
+    std::uint32_t id = 0;
+    ASSERT_TRUE(Files().Open(id, "record.bin", "rb"));
+    void* params = nullptr;
+    ASSERT_TRUE(C3DItem::Loader(id, &params)) << TakeLog();
+    EXPECT_EQ(Files().GetRemainingSize(id), 0) << "the loader reads the whole record";
+    Files().Close(id);
+    auto* block = static_cast<C3DItemParams*>(params);
+    EXPECT_EQ(block->name, "Hero");
+    EXPECT_EQ(block->model, "db\\Hero.db");
+    EXPECT_EQ(block->third, "");
+    ASSERT_EQ(block->stateSounds.size(), 2u);
+    EXPECT_EQ(block->stateSounds["idle"]->GetVolume(), 40u);
+    EXPECT_TRUE(block->stateSounds["idle"]->IsRestartedOnPlay());
+    EXPECT_EQ(block->stateSounds["walk"]->GetVolume(), 70u);
+    C3DItem::Deleter(params, nullptr);
+
+    const struct {
+        const char* lines;
+        const char* error;
+    } wrong[] = {
+        {"state idle 40 0 100 50 900 -1\n", "line 3: state without a model3d"},
+        {"model3d Hero db\\Hero.db\n", "line 3: model3d wants a name, a model path and a third text"},
+        {"model3d Hero a b\nstate idle 40\n", "line 4: state wants volume, pitch, probability"},
+        {"model3d Hero a b\nzone z 0 0 0 0 0 0 0 0 0 0 0 0 a b c\nstate idle 1 0 1 1 1 1\n",
+         "line 5: state without a model3d"},
+    };
+    for (const auto& c : wrong) {
+        LevelPack::Level bad;
+        EXPECT_FALSE(LevelPack::ParseDescription(std::string(head) + c.lines, bad, error)) << c.lines;
+        EXPECT_TRUE(error.starts_with(c.error)) << error;
     }
 }
 

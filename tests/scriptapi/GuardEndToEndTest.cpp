@@ -25,6 +25,7 @@
 #include "items/PanoramaFixture.h"
 #include "support/BackBufferPixel.h"
 #include "MonoWave.h"
+#include "SteppedFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 constexpr int FaceSide = 512;
-constexpr DWORD Rate = 22050;
+constexpr DWORD Rate = SteppedSound::Rate;
 // The guard's frames, squares over the middle of the front face: 0 to 3 idle, 4 and 5 his wave.
 constexpr std::uint32_t FrameColors[] = {0xFF102030, 0xFF304050, 0xFF506070, 0xFF708090, 0xFF90A0B0, 0xFFB0C0D0};
 // The examine cursor's colour.
@@ -120,22 +121,6 @@ LevelPack::Item WarpRecord()
     return item;
 }
 
-// The mixer's output is stepped by the test; set before the core starts its sound library.
-struct SteppedSound {
-    SteppedSound()
-    {
-        DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, Rate);
-        DSoundOutput::SetMasterGain(1.0f);
-    }
-    ~SteppedSound()
-    {
-        for (auto setter :
-             {&CSound::SetSfxFactor, &CSound::SetVoiceFactor, &CSound::SetAmbientFactor, &CSound::SetSfx3dFactor})
-            setter(1.0f);
-        DSoundOutput::SetMode(DSoundOutput::Mode::Device);
-    }
-};
-
 class GuardEndToEndTest : public testing::Test, public SteppedSound, public ItemEndToEndFolder {
 protected:
     GuardEndToEndTest()
@@ -203,27 +188,7 @@ protected:
         return -1;
     }
     Strings Events() { return TakeScriptEvents(frameCore->GetScriptManager()); }
-    std::string Lua(const std::string& expression)
-    {
-        CScriptManager& scripts = frameCore->GetScriptManager();
-        if (scripts.ExecuteString(("LuaResult = " + expression).c_str()) != 0)
-            return "failed";
-        lua_State* state = scripts.GetLuaState();
-        lua_getglobal(state, "LuaResult");
-        const std::string text = lua_isstring(state, -1) ? lua_tostring(state, -1) : "nil";
-        lua_pop(state, 1);
-        return text;
-    }
-    // The loudest sample of a tenth of a second of the mix.
-    static int Peak()
-    {
-        std::vector<std::int16_t> out(2 * Rate / 10);
-        EXPECT_TRUE(DSoundOutput::Step(out.data(), Rate / 10));
-        int peak = 0;
-        for (std::int16_t sample : out)
-            peak = std::max(peak, std::abs(int(sample)));
-        return peak;
-    }
+    std::string Lua(const std::string& expression) { return LuaValue(frameCore->GetScriptManager(), expression); }
 };
 
 TEST_F(GuardEndToEndTest, TheGuardWavesAndGreetsWhenClicked)

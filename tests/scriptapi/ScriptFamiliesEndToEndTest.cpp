@@ -24,6 +24,7 @@
 #include "items/PanoramaFixture.h"
 #include "GuardLevel.h"
 #include "NotebookModule.h"
+#include "SteppedFrames.h"
 #include "support/RecordingSpooler.h"
 
 #include <gtest/gtest.h>
@@ -204,17 +205,7 @@ protected:
         Pass();
     }
 
-    std::string Lua(const std::string& expression)
-    {
-        CScriptManager& scripts = frameCore->GetScriptManager();
-        if (scripts.ExecuteString(("LuaResult = " + expression).c_str()) != 0)
-            return "failed";
-        lua_State* state = scripts.GetLuaState();
-        lua_getglobal(state, "LuaResult");
-        const std::string text = lua_isstring(state, -1) ? lua_tostring(state, -1) : "nil";
-        lua_pop(state, 1);
-        return text;
-    }
+    std::string Lua(const std::string& expression) { return LuaValue(frameCore->GetScriptManager(), expression); }
 };
 
 TEST_F(ScriptFamiliesEndToEnd, ASavedGameComesBackInAFreshCore)

@@ -1,8 +1,9 @@
 #include "levelpack/LevelDescription.h"
 
+#include "levelpack/FixedViewRecordWriter.h"
+#include "levelpack/Item3DRecordWriter.h"
 #include "levelpack/SpwRecordWriter.h"
 #include "levelpack/ViewRecordWriter.h"
-#include "levelpack/FixedViewRecordWriter.h"
 #include "levelpack/WarpRecordWriter.h"
 #include "levelpack/ZoneRecordWriter.h"
 
@@ -118,6 +119,49 @@ std::string ReadAnimSound(std::istringstream& in, SpwSoundSetRecord& sounds)
     return {};
 }
 
+// The 3D item the state lines add to, written again into its item after each of them.
+struct PendingModel {
+    Item3DRecord record;
+    bool open = false;
+};
+
+void Rewrite(const PendingModel& model, Item& item)
+{
+    item.classRecord.clear();
+    ByteWriter out(item.classRecord);
+    WriteItem3DRecordBody(out, model.record);
+}
+
+// The model3d line: a 3D item's name, its model's data path and its third text.
+std::string ReadModel(std::istringstream& in, PendingModel& model, Item& item)
+{
+    std::string name;
+    std::string path;
+    std::string third;
+    if (!(in >> name >> path >> third))
+        return "model3d wants a name, a model path and a third text";
+    model = PendingModel{{Name(name), Name(path), Name(third), {}}, true};
+    item = {model.record.name, "C3DItem", {}};
+    Rewrite(model, item);
+    return {};
+}
+
+// The state line: a state of the last 3D item with its sound set.
+std::string ReadState(std::istringstream& in, PendingModel& model, Item& item)
+{
+    Item3DStateRecord state;
+    std::string name;
+    if (!(in >> name))
+        return "state wants a name";
+    state.name = Name(name);
+    const std::string wrong = ReadAnimSound(in, state.sounds);
+    if (!wrong.empty())
+        return "state " + wrong.substr(wrong.find(' ') + 1);
+    model.record.states.push_back(state);
+    Rewrite(model, item);
+    return {};
+}
+
 // The anim, animsound and tic lines of the pending sprite; the empty text when it reads.
 std::string ReadSpriteLine(const std::string& keyword, std::istringstream& in, PendingSprite& sprite, Item& item)
 {
@@ -150,7 +194,7 @@ std::string ReadSpriteLine(const std::string& keyword, std::istringstream& in, P
 }
 
 // Reads one line into the level; the empty text when it reads, else what is wrong.
-std::string ReadLine(const std::string& line, Level& level, PendingSprite& sprite)
+std::string ReadLine(const std::string& line, Level& level, PendingSprite& sprite, PendingModel& model)
 {
     std::istringstream in(line);
     std::string keyword;
@@ -158,7 +202,8 @@ std::string ReadLine(const std::string& line, Level& level, PendingSprite& sprit
         return {};
     static const std::set<std::string> Keywords = {"level", "decor",     "decorsound", "scene",    "scenesound",
                                                    "item",  "warp",      "zone",       "view",     "sprite",
-                                                   "anim",  "animsound", "tic",        "fixedview"};
+                                                   "anim",  "animsound", "tic",        "fixedview", "model3d",
+                                                   "state"};
     if (!Keywords.contains(keyword))
         return "unknown record " + keyword;
     std::string name;
@@ -168,6 +213,10 @@ std::string ReadLine(const std::string& line, Level& level, PendingSprite& sprit
         return keyword + " without a sprite";
     if (!spriteLine)
         sprite.open = false;
+    if (keyword == "state" && !model.open)
+        return "state without a model3d";
+    if (keyword != "state")
+        model.open = false;
     if (spriteLine) {
         const std::string wrong = ReadSpriteLine(keyword, in, sprite, level.decors.back().scenes.back().items.back());
         if (!wrong.empty())
@@ -256,6 +305,14 @@ std::string ReadLine(const std::string& line, Level& level, PendingSprite& sprit
         if (!wrong.empty())
             return wrong;
         level.decors.back().scenes.back().items.push_back(item);
+    } else if (keyword == "model3d" || keyword == "state") {
+        auto& items = level.decors.back().scenes.back().items;
+        if (keyword == "model3d")
+            items.emplace_back();
+        const std::string wrong =
+            keyword == "model3d" ? ReadModel(in, model, items.back()) : ReadState(in, model, items.back());
+        if (!wrong.empty())
+            return wrong;
     } else if (keyword == "sprite") {
         sprite = PendingSprite{};
         if (!(in >> name >> extra >> sprite.record.cursorKind >> sprite.record.defaultName))
@@ -281,8 +338,9 @@ bool ParseDescription(std::string_view text, Level& level, std::string& error)
     std::istringstream lines{std::string(text)};
     std::string line;
     PendingSprite sprite;
+    PendingModel model;
     for (int number = 1; std::getline(lines, line); ++number) {
-        const std::string wrong = ReadLine(line, level, sprite);
+        const std::string wrong = ReadLine(line, level, sprite, model);
         if (!wrong.empty()) {
             error = "line " + std::to_string(number) + ": " + wrong;
             return false;
