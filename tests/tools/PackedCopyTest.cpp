@@ -89,7 +89,7 @@ protected:
         {"CMN/CMN/Scp/Global.scp", "-- global"},
         {"CMN/CMN/Lvl/Demo.lvl", std::string("LVL\0\1\2", 6)},
         {"CMN/CMN/Warp/Quay/quay.jp6", std::string(3000, 'j')},
-        {"CMN/CMN/scp/sequence.rec", std::string(32, '\0')},
+        {"CMN/CMN/Scp/sequence.rec", std::string(32, '\0')},
         {"CMN/MED/Pic/Room.jpg", "medium room"},
         {"LOC/UK/CMN/Txt/Fendral.bin", "STRv02.00.00"},
         {"LOC/UK/CMN/Scp/Global.scp", "-- the language's own"},
@@ -135,6 +135,17 @@ TEST_F(PackedCopy, AFileOutsideTheLookupFoldersFailsTheCopyWithoutAManifest)
         EXPECT_EQ(error, std::string(stray) + " lies outside the lookup folders");
         EXPECT_FALSE(std::filesystem::exists(copy.Path() + "/Packed/CMN/CMN/INS/Install.ins")) << stray;
     }
+}
+
+// The archive's lookup ignores case: two spellings of one name would hide one of them.
+TEST_F(PackedCopy, NamesThatDifferOnlyInCaseFailTheCopy)
+{
+    data.Write("Datas/CMN/CMN/scp/sequence.rec", "");
+    data.Write("Datas/LOC/UK/CMN/TXT/other.bin", "");
+    std::string error;
+    EXPECT_FALSE(WritePackedCopy(data.Path() + "/Datas", data.Path() + "/Packed", {}, error));
+    EXPECT_EQ(error, "Scp and scp differ only in case");
+    EXPECT_FALSE(std::filesystem::exists(data.Path() + "/Packed/CMN/CMN/INS/Install.ins"));
 }
 
 } // namespace

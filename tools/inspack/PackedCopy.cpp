@@ -72,6 +72,24 @@ std::string EngineName(const fs::path& name)
     return text;
 }
 
+// Records every folder and file name of a member by its lower-cased spelling; false, with
+// the two names in error, when another spelling of it came before: the archive's lookup
+// would find only one of them.
+bool KeepsOneSpelling(std::map<std::string, std::string>& spellings, const fs::path& name, std::string& error)
+{
+    fs::path prefix;
+    for (const fs::path& part : name) {
+        prefix /= part;
+        const std::string exact = prefix.generic_string();
+        const auto [entry, added] = spellings.try_emplace(Cased(exact, std::tolower), exact);
+        if (!added && entry->second != exact) {
+            error = entry->second + " and " + exact + " differ only in case";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool WriteText(const fs::path& path, const std::string& text)
 {
     const fs::path work = path.string() + ".tmp";
@@ -106,13 +124,17 @@ bool WritePackedCopy(const std::string& dataFolder, const std::string& packedFol
     manifest.SetVersion(version);
     // Folders that differ only in case make one archive.
     std::map<std::string, std::vector<fs::path>> archives;
+    std::map<std::string, std::map<std::string, std::string>> spellings;
     for (const fs::path& file : files) {
         const std::optional<Member> member = Split(file);
         if (!member) {
             error = file.generic_string() + " lies outside the lookup folders";
             return false;
         }
-        std::vector<fs::path>& folders = archives[*ArchiveName(member->folder)];
+        const std::string archive = *ArchiveName(member->folder);
+        if (!KeepsOneSpelling(spellings[archive], member->name, error))
+            return false;
+        std::vector<fs::path>& folders = archives[archive];
         if (std::find(folders.begin(), folders.end(), member->folder) == folders.end())
             folders.push_back(member->folder);
         manifest.AddFile({EngineName(member->name), 0, true});

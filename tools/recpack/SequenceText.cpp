@@ -227,8 +227,7 @@ public:
           m_designWidth(recording.designWidth ? recording.designWidth : recording.screenWidth),
           m_designHeight(recording.designHeight ? recording.designHeight : recording.screenHeight)
     {
-        std::stable_sort(m_marks.begin(), m_marks.end(),
-                         [](const Mark& a, const Mark& b) { return a.time < b.time; });
+        std::stable_sort(m_marks.begin(), m_marks.end(), [](const Mark& a, const Mark& b) { return a.time < b.time; });
     }
 
     std::string Text()
