@@ -11,5 +11,6 @@ std::vector<std::string> GetGameDragObjects()
 // of its story.
 std::vector<std::vector<std::string>> GetGameLevelGroups()
 {
-    return {{"Demo", "Grenier", "Cave"}, {"Port", "Phare", "Digue"}, {"Ecluse"}, {"Moulin"}, {"Chapelle"}, {"Marais", "Dune"}};
+    return {{"Demo", "Grenier", "Cave"}, {"Port", "Phare", "Digue"}, {"Ecluse"}, {"Moulin"}, {"Chapelle"},
+            {"Marais", "Dune"}};
 }
