@@ -1,32 +1,15 @@
 #include "demogen/DemoSounds.h"
 
+#include "demogen/DemoSynth.h"
+
 #include "apcenc/ApcEncoder.h"
 #include "apcenc/VorbisWriter.h"
 
-#include <algorithm>
-#include <cmath>
 #include <numbers>
 
 namespace DemoGen {
 
 namespace {
-
-// A fixed sequence, so that every build writes the same bytes.
-class Noise {
-public:
-    double Next()
-    {
-        m_state = m_state * 1664525u + 1013904223u;
-        return static_cast<double>(m_state >> 8) / static_cast<double>(1u << 23) - 1.0;
-    }
-
-private:
-    std::uint32_t m_state = 0x2545F491u;
-};
-
-std::int16_t Clamp(double value) { return static_cast<std::int16_t>(std::clamp(std::lround(value), -32767L, 32767L)); }
-
-std::size_t Frames(int milliseconds) { return static_cast<std::size_t>(milliseconds) * Rate / 1000; }
 
 // One syllable: the tone and two overtones, the pitch gliding down a tenth, under a sine
 // envelope, with noise at a twentieth of the level.

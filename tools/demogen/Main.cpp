@@ -1,7 +1,9 @@
-// demogen FOLDER: writes the demo's generated sounds below the data folder FOLDER, each under
+// demogen FOLDER: writes the demo's generated files below the data folder FOLDER, each under
 // its engine name ("wav\\clic_retour.wav" as FOLDER/wav/clic_retour.wav).
 
+#include "demogen/DemoPier.h"
 #include "demogen/DemoSounds.h"
+#include "sound/Adpcm.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,11 +16,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: demogen FOLDER\n");
         return 2;
     }
-    const std::vector<DemoGen::DemoSound> sounds = DemoGen::DemoSounds();
-    if (sounds.empty()) {
-        std::fprintf(stderr, "demogen: the Vorbis encoder failed\n");
+    Adpcm_Init(AdpcmLibraryVersion);
+    std::vector<DemoGen::DemoSound> sounds = DemoGen::DemoSounds();
+    std::vector<DemoGen::DemoSound> pier = DemoGen::PierFiles();
+    if (sounds.empty() || pier.empty()) {
+        std::fprintf(stderr, "demogen: an encoder failed\n");
         return 1;
     }
+    sounds.insert(sounds.end(), pier.begin(), pier.end());
     for (const DemoGen::DemoSound& sound : sounds) {
         std::string relative = sound.name;
         std::replace(relative.begin(), relative.end(), '\\', '/');

@@ -1,0 +1,38 @@
+#pragma once
+
+// The demo pier's generated files: its panorama, six faces of 512 in a JP6 container, the
+// waves' ambient loop as ".apc" and the gull's cry as WAV.
+
+#include "demogen/DemoSounds.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace DemoGen {
+
+constexpr int PierFaceSide = 512;
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+};
+
+// The colours the pier's faces are painted in, which the tests probe.
+constexpr Rgb PierSea{30, 60, 100};
+constexpr Rgb PierRope{190, 160, 100};
+constexpr Rgb PierDoor{50, 30, 20};
+
+// One face, top row first, red, green and blue a pixel; face codes "ft", "bk", "up", "dn",
+// "lf", "rt".
+std::vector<std::uint8_t> PierFace(const char* code);
+// The waves: noise, smoothed, under a swell that comes round once in the loop's length, so
+// that the loop joins without a click.
+std::vector<std::int16_t> WavesSamples();
+// The gull's cry: three calls, each a tone falling from 1800 to 900 hertz with overtones.
+std::vector<std::int16_t> GullSamples();
+
+// "Warp\\Quay.jp6", "Snd\\Quay.apc" and "Snd\\Gull.wav"; empty when an encoder fails. The
+// ".apc" encoder must have been initialised.
+std::vector<DemoSound> PierFiles();
+
+} // namespace DemoGen
