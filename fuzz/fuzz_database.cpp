@@ -89,6 +89,12 @@ void Walk(CDataBase& base)
 
 } // namespace
 
+// AddressSanitizer holds freed memory back for a while (256 MB by default) to catch a use after
+// free. The script's parse and run allocate and free a great deal for an input of tens of
+// kilobytes, which with the default lands on pages never touched before; 16 MB still holds
+// what several inputs freed, so a use after free within one input is caught as before.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static DataBaseSetup setup;

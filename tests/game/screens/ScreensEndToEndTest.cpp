@@ -1,13 +1,20 @@
-// The message box as the program runs it, headless: scheduler passes in which the window task
-// reads the mouse fed as SDL events and the frame task runs a frame on the software device.
-// A script asks for the box while a transition runs; the box opens after it, darkens the
-// screen, and a click on its first button reaches the in-game interface's script.
+// The message box and the comics as the program runs them, headless:
+// scheduler passes in which the window task reads the mouse fed as SDL events and the frame
+// task runs a frame on the software device, over the stepped sound output. A script asks for
+// the box while a transition runs; the box opens after it, darkens the screen, and a click on
+// its first button reaches the in-game interface's script. A comic builds its panels up over
+// its track (from the WAVE writer), which a click moves on, and ends only once its voice-over
+// (from the Vorbis writer) has ended.
 
 #include "ScreensFolder.h"
 
 #include "../SchedulerPasses.h"
 
+#include "apcenc/ApcEncoder.h"
+#include "apcenc/VorbisWriter.h"
 #include "core/ui/LayoutContainer.h"
+#include "game/screens/comics/Comics.h"
+#include "game/screens/comics/ComicsInterface.h"
 #include "game/screens/msgbox/MsgBoxInterface.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
 #include "ui/ButtonItem2.h"
@@ -46,6 +53,14 @@ protected:
         Push(press);
         Pass();
     }
+    // A pass with the clock behind timeGetTime moved on too (the comic and the movies read
+    // it); the loudest sample mixed before it.
+    int Tick()
+    {
+        clock.now += 20;
+        return Pass();
+    }
+    static std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 };
 
 TEST_F(ScreensEndToEndTest, AScriptsMessageBoxOpensAfterTheTransitionAndReportsItsButton)
@@ -87,6 +102,111 @@ TEST_F(ScreensEndToEndTest, AScriptsMessageBoxOpensAfterTheTransitionAndReportsI
     SetLeftButton(false);
     Pass();
     EXPECT_EQ(Events(), Strings{"MsgBox_Button1|Clic"});
+}
+
+// The comic's track: silent for its first four seconds, loud from there on.
+std::vector<std::uint8_t> ComicTrack()
+{
+    PcmWave wave;
+    wave.rate = ScreensFolder::SoundRate;
+    wave.channels = 1;
+    for (std::uint32_t i = 0; i < wave.rate * 7; ++i)
+        wave.samples.push_back(i < wave.rate * 4 ? 0 : std::int16_t(i % 40 < 20 ? 6000 : -6000));
+    return WritePcmWave(wave);
+}
+
+// A quieter tone of three seconds.
+std::vector<std::uint8_t> ComicVoice()
+{
+    std::vector<std::int16_t> samples;
+    for (std::uint32_t i = 0; i < ScreensFolder::SoundRate * 3; ++i)
+        samples.push_back(std::int16_t(i % 60 < 30 ? 2000 : -2000));
+    return EncodeVorbis(samples, 1, long(ScreensFolder::SoundRate));
+}
+
+TEST_F(ScreensEndToEndTest, AComicBuildsItsPanelsUpMovesItsTrackOnAClickAndEndsAfterItsVoiceOver)
+{
+    Store("WAV\\Comic.wav", Text(ComicTrack()));
+    Store("OGG\\" + std::string(VoiceName) + ".ogg", Text(ComicVoice()));
+    Store("Scp\\Comic.scp", "SendCommand('SetComicsName', [[Spr\\Comic.spr]])\n"
+                            "SendCommand('SetComicsSnd', [[WAV\\Comic.wav]])\n"
+                            "SendCommand('SetComicsFrameTime', '0 2000')\n"
+                            "SendCommand('SetComicsFrameTime', '1 2000')\n"
+                            "SendCommand('SetComicsFrameTime', '2 2000')\n"
+                            "SendCommand('SetComicsFrameText', '2 300 off')\n");
+    // The interface script ends the voice-over when its voice has ended, as the game's do.
+    Store("Scp\\ComicsInterface.scp", RecordingScript("COMICSINTERFACE") +
+                                          "function COMICSINTERFACE.SoundNotify(name, repeated, ended, category)\n"
+                                          "  if name == '300' and ended == 1 then\n"
+                                          "    table.insert(Events, 'voice ended')\n"
+                                          "    SendCommandInterface('EndVoixOff', name)\n"
+                                          "  end\nend\n");
+    SetLeftButton(false);
+    MoveTo(10, 10);
+    game->GetScriptManager().ExecuteString("SendCommand('PlayComics', 'Scp\\\\Comic.scp')");
+    Tick();
+    auto* comic = dynamic_cast<CComics*>(game->GetCurModule());
+    ASSERT_NE(comic, nullptr) << Log();
+    CComicsInterface& strip = *comic->GetInterface();
+    for (int i = 0; i < 100 && !strip.IsStarted(); ++i)
+        Tick();
+    ASSERT_TRUE(strip.IsStarted());
+    const auto panel = [this] { return BackBufferPixel(ScreenWidth / 2 + 5, ScreenHeight / 2 + 5) & 0xFFFFFF; };
+    SetLeftButton(true);
+    SetLeftButton(false);
+    ASSERT_EQ(strip.GetCurrentFrame(), 0);
+
+    // Panel 1 fades in over panel 0, which stays behind it.
+    for (int i = 0; i < 110 && strip.GetCurrentFrame() < 1; ++i)
+        Tick();
+    ASSERT_EQ(strip.GetCurrentFrame(), 1);
+    for (int i = 0; i < 8; ++i)
+        Tick();
+    ASSERT_GT(strip.GetFadeLevel(), 0);
+    ASSERT_LT(strip.GetFadeLevel(), CComicsInterface::Opaque);
+    const DWORD fading = panel();
+    EXPECT_GT((fading >> 16) & 0xFF, 0x40u) << std::hex << fading;
+    EXPECT_GT((fading >> 8) & 0xFF, 0x10u) << std::hex << fading;
+    int loudest = 0;
+    for (int i = 0; i < 25; ++i)
+        loudest = std::max(loudest, Tick());
+    EXPECT_LT(loudest, 500) << "the track's first seconds are silent";
+
+    // A click in panel 1 shows panel 2 at once and moves the track to panel 1's end, where it
+    // is loud.
+    SetLeftButton(true);
+    EXPECT_EQ(strip.GetCurrentFrame(), 2);
+    EXPECT_EQ(strip.GetLineState(), VoiceText);
+    SetLeftButton(false);
+    loudest = 0;
+    for (int i = 0; i < 5; ++i)
+        loudest = std::max(loudest, Tick());
+    EXPECT_GT(loudest, 3000);
+    for (int i = 0; i < 40; ++i)
+        Tick();
+    ASSERT_EQ(strip.GetCurrentFrame(), 2);
+    EXPECT_EQ(panel(), PanelColours[2] & 0xFFFFFF);
+
+    // Past panel 2's time the comic waits for its voice-over, three seconds long.
+    Strings events;
+    const auto keep = [&events, this] {
+        for (const std::string& event : Notified())
+            if (event == "voice ended" || event.find("|ComicsEnd") != std::string::npos)
+                events.push_back(event);
+    };
+    for (int i = 0; i < 60; ++i)
+        Tick();
+    keep();
+    ASSERT_EQ(game->GetCurModule(), comic);
+    EXPECT_EQ(strip.GetCurrentFrame(), 3);
+    EXPECT_EQ(strip.GetLineState(), VoiceText);
+    EXPECT_EQ(events, Strings{});
+    for (int i = 0; i < 100 && game->GetCurModule() == comic; ++i) {
+        Tick();
+        keep();
+    }
+    EXPECT_EQ(game->GetCurModule(), nullptr) << Log();
+    EXPECT_EQ(events, (Strings{"voice ended", "Scp\\Comic.scp|ComicsEnd"}));
 }
 
 } // namespace

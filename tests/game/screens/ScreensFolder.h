@@ -48,6 +48,8 @@ public:
     static constexpr std::int32_t YesText = 185;
     static constexpr std::int32_t NoText = 186;
     static constexpr std::int32_t VoiceText = 300;
+    // The voice of VoiceText, "OGG\\" + the name + ".ogg".
+    static constexpr const char* VoiceName = "Comic300";
 
     ScreensFolder()
     {
@@ -57,7 +59,7 @@ public:
         std::vector<StringTableEntry> texts = GameTexts;
         for (int i = 1; i <= 5; ++i)
             texts.push_back({std::uint32_t(3 + i), "Player " + std::to_string(i), ""});
-        texts.push_back({VoiceText, "Once upon a time", ""});
+        texts.push_back({VoiceText, "Once upon a time", VoiceName});
         texts.push_back({301, "The end", ""});
         WriteTexts(texts);
         Store("Scp\\Interface.scp", RecordingScript("INTERFACE"));

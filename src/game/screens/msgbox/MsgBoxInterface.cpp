@@ -185,7 +185,14 @@ void CMsgBoxInterface::ShowButtonFrame(std::int32_t frame)
 
 void CMsgBoxInterface::Draw()
 {
+    // The popup is painted over the veil only: painted under it as well, it was covered again
+    // by itself, so the frame painted the popup twice for a picture that shows it once.
+    const bool popupShown = m_popup && m_popup->visible;
+    if (m_popup)
+        m_popup->visible = false;
     CInterface::Draw();
+    if (m_popup)
+        m_popup->visible = popupShown;
     CCore& core = *CCore::GetInstance();
     const CClipRect screen(0, 0, LONG(core.GetScreenWidth()), LONG(core.GetScreenHeight()));
     core.DrawRect(core.GetScreenSurface(), screen, VeilColour);

@@ -48,7 +48,8 @@ public:
     void Destroy() override;
     // The mouse and the script, the world's clocks, then the opening.
     void Update(std::uint32_t now) override;
-    // The base's areas, the veil over everything drawn so far, then the popup again on top.
+    // The base's areas but the popup, the veil over everything drawn so far, then the popup on
+    // top.
     void Draw() override;
     // Once the box is ready: a press on a button plays its sound, a release reports it.
     void OnItemNotify(CLayoutArea* area, std::uint32_t event, std::uintptr_t parameter) override;
