@@ -33,7 +33,8 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 File FileOf(const Bytes& bytes)
 {
     File file(std::tmpfile());
-    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), file.get());
     std::rewind(file.get());
     return file;
 }
@@ -158,8 +159,8 @@ TEST_F(GameSaveBlocksTest, ATabWritesItsObjectsColumnByColumnAndThenHoldsEverySl
     block.tabs[3][{6, 0}] = CSlotEntry{"Ancien", -1, 0, true};
     ASSERT_TRUE(ReadsWhole(expected, [&](std::FILE* file) { return CInventory::ReadTab(file, block); }));
     ASSERT_EQ(block.tabs[3].size(), 2u);
-    EXPECT_EQ(block.tabs[3][{0, 1}], (CSlotEntry{"Lampe", -1, clock.now - 5000, false}));
-    EXPECT_EQ(block.tabs[3][{4, 2}], (CSlotEntry{"Cle", 7, clock.now - 250, true}));
+    EXPECT_EQ((block.tabs[3][{0, 1}]), (CSlotEntry{"Lampe", -1, clock.now - 5000, false}));
+    EXPECT_EQ((block.tabs[3][{4, 2}]), (CSlotEntry{"Cle", 7, clock.now - 250, true}));
 }
 
 TEST_F(GameSaveBlocksTest, AToolPageWritesItsToolsAndAnEmptyOneEightBytes)
@@ -181,7 +182,7 @@ TEST_F(GameSaveBlocksTest, AToolPageWritesItsToolsAndAnEmptyOneEightBytes)
     EXPECT_EQ(Written([](std::FILE* file) { return CCarnet::WritePage(2, file); }), tools);
     // Looking the strip up left its empty slot in column 1.
     EXPECT_EQ(pages[2].size(), 3u);
-    EXPECT_TRUE(pages[2][{0, 1}].IsEmpty());
+    EXPECT_TRUE((pages[2][{0, 1}].IsEmpty()));
 
     Bytes empty;
     ByteWriter emptyOut(empty);
@@ -194,8 +195,8 @@ TEST_F(GameSaveBlocksTest, AToolPageWritesItsToolsAndAnEmptyOneEightBytes)
     read[2][{0, 1}] = CSlotEntry{"Fusain", -1, 0, false};
     ASSERT_TRUE(ReadsWhole(tools, [&](std::FILE* file) { return CCarnet::ReadPage(file, read); }));
     EXPECT_EQ(read[2].size(), 2u);
-    EXPECT_FALSE(read[2].contains({0, 1}));
-    EXPECT_EQ(read[2][{0, 2}].text, "Sanguine");
+    EXPECT_FALSE((read[2].contains({0, 1})));
+    EXPECT_EQ((read[2][{0, 2}].text), "Sanguine");
 }
 
 TEST_F(GameSaveBlocksTest, ThePuzzleStateIsTwoHundredAndThreeBytesInItsOrder)
@@ -385,10 +386,10 @@ TEST_F(GameSaveBlocksTest, TheInventoryBlockComesBackWhole)
             EXPECT_EQ(now.text, entry.text);
             EXPECT_EQ(clock.now - now.startTime, 100000u - entry.startTime);
         }
-    EXPECT_EQ(CInventory::GetTab(4)[{6, 2}].value, 9);
-    EXPECT_EQ(CInventory::GetPageEntries()[7][{0, 1}].text, "Fusain");
+    EXPECT_EQ((CInventory::GetTab(4)[{6, 2}].value), 9);
+    EXPECT_EQ((CInventory::GetPageEntries()[7][{0, 1}].text), "Fusain");
     // Page 0's tools of a new game were replaced by the saved page 0, which held them too.
-    EXPECT_EQ(CInventory::GetPageEntries()[0][{0, 2}].text, "Sanguine");
+    EXPECT_EQ((CInventory::GetPageEntries()[0][{0, 2}].text), "Sanguine");
     EXPECT_EQ(*CInventory::GetSheetState(2), 3);
     EXPECT_EQ(*CInventory::GetSheetState(9), 1);
     EXPECT_EQ(CCarnetPuzzleState::Get().gears[4].x, 321);

@@ -93,11 +93,7 @@ Bytes OldHeader(const std::string& description)
 
 class GameSaveManagerTest : public testing::Test, public GameFolder {
 protected:
-    GameSaveManagerTest()
-    {
-        clock.now = 1000000;
-        SetTestClock(&clock);
-    }
+    GameSaveManagerTest() { clock.now = 1000000; }
     ~GameSaveManagerTest() override
     {
         ResetJournalEntries();
@@ -108,6 +104,8 @@ protected:
     void Start()
     {
         ASSERT_TRUE(StartGame()) << Log();
+        // The game starts on the real clock; the saves' ages are measured on the test's.
+        SetTestClock(&clock);
         saves = dynamic_cast<CGameSaveManager*>(game->GetSaveManager());
         ASSERT_NE(saves, nullptr);
         saves->SetLocalClock(Christmas);
@@ -354,6 +352,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(Start());
         FillState();
+        blocksSize = State().size();
         ASSERT_TRUE(saves->SaveGame(-2, "Partie", 0));
         good = AsBytes(ProfileFile("Save002_00.tmp"));
         headerSize = Header(2, "Partie", "25/12/2003 18:05:09", 0).size();
@@ -386,6 +385,7 @@ protected:
     Bytes good;
     Bytes current;
     std::size_t headerSize = 0;
+    std::size_t blocksSize = 0;
 };
 
 TEST_F(DamagedGameSaveTest, TheGoodFileRestoresAndEveryCutOfItFailsChangingNothing)
@@ -405,7 +405,7 @@ TEST_F(DamagedGameSaveTest, TheGoodFileRestoresAndEveryCutOfItFailsChangingNothi
 TEST_F(DamagedGameSaveTest, EachBadFieldFailsTheRestoreChangingNothing)
 {
     // Offsets in the game's blocks, from the journal's type byte.
-    const std::size_t journal = good.size() - State().size();
+    const std::size_t journal = good.size() - blocksSize;
     ASSERT_EQ(good[journal], 6);
     const std::size_t journalEnd = journal + 1 + 4 + 4 + 4 + 4 + 11 + 4 + 13 + 4 + 4;
     ASSERT_EQ(good[journalEnd], 7);
