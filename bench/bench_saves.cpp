@@ -1,7 +1,10 @@
 // Saved games over the headless display at 1024 by 768: SaveGame of 1,000 marked variables
 // (numbers, texts and flags) with a 256 by 192 thumbnail into a profile folder, and its
 // RestoreGame, beside the same bytes written whole with one fwrite, flushed to the disc and
-// renamed into place, and read whole with one fread; UpdateGameSav from the back buffer. And
+// renamed into place, and read whole with one fread; UpdateGameSav from the back buffer. The
+// game's manager's SaveGame and RestoreGame of the same variables with a full inventory, eight
+// tool pages, 100 told keys and 50 journal entries, beside the engine's of the same variables
+// and the game's block bytes as one more entry of one write and one read. And
 // the save arrays: the demo global script's SaveGlobalArray of a table of 1,000 numbers and
 // strings in ten subtables through the six primitives, and its LoadGlobalArray, beside the
 // same fields written and read with SaveStream from C++.
@@ -9,6 +12,11 @@
 #include "core/SaveFolder.h"
 
 #include "core/save/SaveStream.h"
+#include "game/GameDialogManager.h"
+#include "game/GameSaveManager.h"
+#include "game/inventory/Inventory.h"
+#include "game/screens/older/JournalEntry.h"
+#include "platform/win32/Time.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "platform/win32/ReplaceFile.h"
 #include "scriptapi/ScriptFunction.h"
@@ -155,6 +163,142 @@ void BM_UpdateGameSav(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1024 * 768);
 }
 BENCHMARK(BM_UpdateGameSav)->Unit(benchmark::kMicrosecond);
+
+//-- The game's save manager
+
+// The marked variables of BenchSaves on the game's manager, a game's values in every block,
+// and the same entries with the game's block bytes as one entry of the engine's manager.
+class BenchGameSaves {
+public:
+    BenchGameSaves()
+    {
+        BenchSaves& engine = BenchSaves::Get();
+        if (!engine.Ready())
+            return;
+        engine.Folder().core->SetDialogManager(new CGameDialogManager);
+        auto* dialogs = static_cast<CGameDialogManager*>(engine.Folder().core->GetDialogManager());
+        for (int i = 1; i <= VariableCount; ++i) {
+            const int kind = i % 3;
+            const std::string name = (kind == 0 ? "Number" : kind == 1 ? "Text" : "Flag") + std::to_string(i);
+            m_saves.AddVariableSav(name.c_str(), kind + 1);
+        }
+        Fill(*dialogs);
+        m_saves.CreateSurfaces(engine.Saves().GetThumbnailWidth(), engine.Saves().GetThumbnailHeight());
+        m_saves.UpdateGameSav();
+        m_saves.UpdateTextSav("Player");
+        m_ready = m_saves.SaveGame(2, "Partie", 0) && m_saves.SaveGame(3, "Partie", 0);
+        m_blocks = Blocks();
+    }
+    bool Ready() const { return m_ready; }
+    CGameSaveManager& Saves() { return m_saves; }
+    // What the game's manager writes after the engine's entries, but its two type bytes.
+    const std::string& BlockBytes() const { return m_blocks; }
+
+    static BenchGameSaves& Get()
+    {
+        static BenchGameSaves saves;
+        return saves;
+    }
+
+private:
+    static void Fill(CGameDialogManager& dialogs)
+    {
+        CInventory::InitTools();
+        const std::uint32_t now = timeGetTime();
+        for (int tab = 0; tab < CInventory::TabCount; ++tab)
+            for (int column = 0; column < CInventory::ColumnCount; ++column)
+                for (int row = 0; row < CInventory::RowCount; ++row)
+                    CInventory::GetTab(tab)[{column, row}] =
+                        CSlotEntry{"Objet" + std::to_string(tab * 21 + column * 3 + row), -1, now, true};
+        for (int page = 0; page < CInventory::ToolPageCount; ++page)
+            for (int column = 0; column < 3; ++column)
+                CInventory::GetPageEntries()[page][{0, column}] = CSlotEntry{"Outil", -1, now, false};
+        for (int key = 0; key < 100; ++key)
+            dialogs.SetRetortTold("Personnage_Q_Question" + std::to_string(key));
+        ResetJournalEntries();
+        for (int entry = 0; entry < 50; ++entry)
+            AppendJournalEntry({CJournalEntry::Movie, entry, "spr\\image.spr", "avi\\film.avi"});
+    }
+    static std::string Blocks()
+    {
+        std::FILE* file = std::tmpfile();
+        if (!file)
+            return {};
+        CGameSaveManager::WriteJournal(file);
+        CGameSaveManager::WriteInventoryBlock(file);
+        std::string bytes(static_cast<std::size_t>(std::ftell(file)), '\0');
+        std::rewind(file);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        std::fclose(file);
+        return bytes.size() > 2 ? bytes.substr(2) : bytes;
+    }
+
+    CGameSaveManager m_saves;
+    std::string m_blocks;
+    bool m_ready = false;
+};
+
+void BM_GameSaveGame(benchmark::State& state)
+{
+    BenchGameSaves& saves = BenchGameSaves::Get();
+    if (!saves.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(saves.Saves().SaveGame(2, "Partie", 0));
+}
+BENCHMARK(BM_GameSaveGame)->Unit(benchmark::kMicrosecond);
+
+// The engine's SaveGame of the same variables, the game's blocks as one more entry.
+void BM_GameSaveYardstick(benchmark::State& state)
+{
+    BenchGameSaves& game = BenchGameSaves::Get();
+    if (!game.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    TestSaveManager& engine = *BenchSaves::Get().Folder().saves;
+    engine.block = game.BlockBytes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.SaveGame(4, "Partie", 0));
+    engine.block.clear();
+}
+BENCHMARK(BM_GameSaveYardstick)->Unit(benchmark::kMicrosecond);
+
+void BM_GameRestoreGame(benchmark::State& state)
+{
+    BenchGameSaves& saves = BenchGameSaves::Get();
+    if (!saves.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    saves.Saves().UpdateTextSav("Player");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(saves.Saves().RestoreGame(2, 0));
+}
+BENCHMARK(BM_GameRestoreGame)->Unit(benchmark::kMicrosecond);
+
+void BM_GameRestoreYardstick(benchmark::State& state)
+{
+    BenchGameSaves& game = BenchGameSaves::Get();
+    if (!game.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    TestSaveManager& engine = *BenchSaves::Get().Folder().saves;
+    engine.block = game.BlockBytes();
+    const bool saved = engine.SaveGame(4, "Partie", 0);
+    engine.block.clear();
+    engine.UpdateTextSav("Player");
+    if (!saved || engine.GetCatalogueSize() < 5) {
+        state.SkipWithError("no engine save");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.RestoreGame(4, 0));
+}
+BENCHMARK(BM_GameRestoreYardstick)->Unit(benchmark::kMicrosecond);
 
 //-- The save arrays
 

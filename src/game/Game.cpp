@@ -1,10 +1,10 @@
 #include "game/Game.h"
 
-#include "core/save/SaveManager.h"
 #include "core/ui/MsgBox.h"
 #include "core/ui/SprItemBase.h"
 #include "core/world/Level.h"
 #include "game/GameDialogManager.h"
+#include "game/GameSaveManager.h"
 #include "game/MusicManager.h"
 #include "game/interface/GameInterface.h"
 #include "game/screens/older/JournalEntry.h"
@@ -86,7 +86,7 @@ bool CGame::Start()
     std::unique_ptr<CGameInterface> mainInterface(new (std::nothrow) CGameInterface(InterfaceWidth, InterfaceHeight));
     if (!mainInterface)
         return false;
-    std::unique_ptr<CSaveManager> saveManager(new (std::nothrow) CSaveManager);
+    std::unique_ptr<CSaveManager> saveManager(new (std::nothrow) CGameSaveManager);
     if (!saveManager)
         return false;
     const std::string dataPath = DevelopmentDataPath();

@@ -1,13 +1,17 @@
 #include "game/GameDialogManager.h"
 
 #include "core/Core.h"
+#include "core/save/SaveStream.h"
 #include "core/world/Scene.h"
+#include "game/SaveFields.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
 
 namespace {
 
 constexpr std::uint32_t HiddenSubject = 2;
+// A told key's length field.
+constexpr std::size_t KeyRecordSize = 4;
 
 } // namespace
 
@@ -75,5 +79,30 @@ bool CGameDialogManager::StartRetort()
 bool CGameDialogManager::PlaySubjectId2(std::int32_t number)
 {
     PlaySubjectId(number, [](const CDialogSubject& subject) { return (subject.flags & HiddenSubject) == 0; });
+    return true;
+}
+
+bool CGameDialogManager::WriteTold(std::FILE* file, const ToldMap& told)
+{
+    if (!SaveStream::WriteU32(file, static_cast<std::uint32_t>(told.size())))
+        return false;
+    for (const auto& entry : told)
+        if (!SaveStream::WriteText(file, entry.first))
+            return false;
+    return true;
+}
+
+bool CGameDialogManager::ReadTold(std::FILE* file, ToldMap& told)
+{
+    told.clear();
+    std::uint32_t count = 0;
+    if (!SaveStream::ReadU32(file, count) || !SaveFields::CountFits(file, count, KeyRecordSize))
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string key;
+        if (!SaveFields::ReadText(file, key))
+            return false;
+        told[std::move(key)] = true;
+    }
     return true;
 }

@@ -8,11 +8,16 @@
 #include "core/dialogue/DialogManager.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 class CGameDialogManager : public CDialogManager {
 public:
+    // Ordered byte by byte, as std::string compares; the flag is always true.
+    using ToldMap = std::map<std::string, bool>;
+
     CGameDialogManager() = default;
     ~CGameDialogManager() override = default;
 
@@ -35,11 +40,18 @@ public:
     // dialogue, after the script global sDialName.
     static std::string ToldKey(const std::string& text);
 
-    const std::map<std::string, bool>& GetToldMap() const { return m_told; }
+    const ToldMap& GetToldMap() const { return m_told; }
+    // The map replaced whole, as a saved game read brings it.
+    void ReplaceToldMap(ToldMap told) { m_told = std::move(told); }
+
+    // The told map in a saved game: the key count, then each key's length and bytes in map
+    // order. The reader empties told, then fills it; false on a short read, a key above 255
+    // bytes or a count the file cannot hold, told then holding what was read so far.
+    static bool WriteTold(std::FILE* file, const ToldMap& told);
+    static bool ReadTold(std::FILE* file, ToldMap& told);
 
 private:
     void NotifyScene(const char* action, std::uint32_t number);
 
-    // Ordered byte by byte, as std::string compares.
-    std::map<std::string, bool> m_told;
+    ToldMap m_told;
 };

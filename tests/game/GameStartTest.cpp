@@ -4,6 +4,7 @@
 #include "GameFolder.h"
 
 #include "core/ui/Interface.h"
+#include "game/GameSaveManager.h"
 #include "game/MusicManager.h"
 #include "platform/win32/TopLevelWindows.h"
 #include "ui/KeyboardBuffer.h"
@@ -35,6 +36,7 @@ TEST_F(GameStartTest, TheCoreIsGivenTheGamesCreationInfo)
     EXPECT_EQ(game->textDatabase, "Txt\\Fendral.bin");
     EXPECT_EQ(info.mainInterface, game->GetMainInterface());
     EXPECT_EQ(info.saveManager, game->GetSaveManager());
+    EXPECT_NE(dynamic_cast<CGameSaveManager*>(info.saveManager), nullptr);
     EXPECT_EQ(info.fontCount, 13u);
     EXPECT_EQ(info.thumbnailWidth, 200u);
     EXPECT_EQ(info.thumbnailHeight, 150u);

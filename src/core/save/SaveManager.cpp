@@ -36,38 +36,6 @@ constexpr std::uint8_t Version = 1;
 constexpr DWORD SurfaceFlags = 0;
 constexpr std::array<WORD, 5> FrenchLanguages = {0x040C, 0x080C, 0x100C, 0x140C, 0x180C};
 
-// Closes the file once, whichever way the operation leaves.
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
-
-OpenedFile OpenForReading(const std::string& enginePath)
-{
-    if (enginePath.empty())
-        return nullptr;
-    const std::string hostPath = MapPath(enginePath);
-    return OpenedFile(hostPath.empty() ? nullptr : OpenHostFile(hostPath, "rb"));
-}
-
-// At most MaxDescription bytes, never ending inside a double-byte character.
-std::string CutDescription(const char* description)
-{
-    std::string text = description && *description ? description : CSaveManager::DefaultDescription;
-    if (text.size() <= CSaveManager::MaxDescription)
-        return text;
-    const int codePage = MbGetCodePage();
-    std::size_t end = 0;
-    while (end < text.size()) {
-        const std::size_t width = MbIsLeadByte(codePage, static_cast<unsigned char>(text[end])) ? 2 : 1;
-        if (end + width > CSaveManager::MaxDescription)
-            break;
-        end += width;
-    }
-    text.resize(end);
-    return text;
-}
-
 bool IsFrenchLayout()
 {
     const auto layout = reinterpret_cast<std::uintptr_t>(GetKeyboardLayout(0));
@@ -131,6 +99,14 @@ std::unique_ptr<CImageBuffer> NewImage(DWORD width, DWORD height)
 // ---------------------------------------------------------------------------------------
 // Paths
 // ---------------------------------------------------------------------------------------
+
+CSaveManager::OpenedFile CSaveManager::OpenForReading(const std::string& enginePath)
+{
+    if (enginePath.empty())
+        return nullptr;
+    const std::string hostPath = MapPath(enginePath);
+    return OpenedFile(hostPath.empty() ? nullptr : OpenHostFile(hostPath, "rb"));
+}
 
 std::string CSaveManager::ProfileFolder() const
 {
@@ -234,12 +210,35 @@ std::string CSaveManager::Date() const
 {
     SYSTEMTIME now;
     GetLocalTime(&now);
+    return DateText(now);
+}
+
+std::string CSaveManager::DateText(const SYSTEMTIME& time)
+{
     const bool dayFirst = IsFrenchLayout();
     char text[64];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", dayFirst ? now.wDay : now.wMonth,
-                  dayFirst ? now.wMonth : now.wDay, now.wYear, now.wHour, now.wMinute, now.wSecond);
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", dayFirst ? time.wDay : time.wMonth,
+                  dayFirst ? time.wMonth : time.wDay, time.wYear, time.wHour, time.wMinute, time.wSecond);
     return text;
 }
+
+std::string CSaveManager::CutDescription(const char* description)
+{
+    std::string text = description && *description ? description : DefaultDescription;
+    if (text.size() <= MaxDescription)
+        return text;
+    const int codePage = MbGetCodePage();
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t width = MbIsLeadByte(codePage, static_cast<unsigned char>(text[end])) ? 2 : 1;
+        if (end + width > MaxDescription)
+            break;
+        end += width;
+    }
+    text.resize(end);
+    return text;
+}
+
 
 const char* CSaveManager::GetSaveTime()
 {

@@ -13,6 +13,7 @@
 
 #include "display/image/ImageBuffer.h"
 #include "display/surface/DirectDrawSurface.h"
+#include "platform/win32/Time.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -101,6 +102,14 @@ public:
     CImageBuffer* GetLastImage() const { return m_lastImage.get(); }
 
 protected:
+    // Closes the file once, whichever way the operation leaves.
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
+    // A save's file by its engine path; null for "" or a file that cannot be opened.
+    static OpenedFile OpenForReading(const std::string& enginePath);
+
     // The profile folder, "" while no profile is current.
     std::string ProfileFolder() const;
     std::string CataloguePath(int slot) const;
@@ -115,6 +124,19 @@ protected:
     // After the last entry of a whole restore: the inventory is emptied when it is marked and
     // no item name came to empty it.
     void EndRestore();
+    // The description as written: at most MaxDescription bytes, never ending inside a
+    // double-byte character; "temporaire" for none.
+    static std::string CutDescription(const char* description);
+    // The date and time of a saved game, "%02d/%02d/%02d %02d:%02d:%02d", day first for
+    // French keyboard layouts.
+    static std::string DateText(const SYSTEMTIME& time);
+
+    std::string m_profile;
+    bool m_thumbnailLoaded = false;
+    bool m_anySave = false;
+    bool m_restorePending = false;
+    std::vector<std::string> m_texts;
+    std::vector<std::string> m_paths;
 
 private:
     bool WriteFile(std::FILE* file, const std::string& description, bool thumbnail);
@@ -130,11 +152,5 @@ private:
     std::unique_ptr<Tarnwel::CDirectDrawSurface> m_capture;
     std::unique_ptr<CImageBuffer> m_fileImage;
     std::unique_ptr<CImageBuffer> m_lastImage;
-    std::string m_profile;
-    bool m_thumbnailLoaded = false;
-    bool m_anySave = false;
-    bool m_restorePending = false;
-    std::vector<std::string> m_texts;
-    std::vector<std::string> m_paths;
     std::string m_saveTime;
 };

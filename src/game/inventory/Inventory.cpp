@@ -322,11 +322,17 @@ void CInventory::SetObjInHand(const char* name)
     UndoDrag();
     State& s = S();
     s.objectInHand = CSlotEntry{name ? name : "", -1, timeGetTime(), true};
+    const CSprItem* source = AsSprite(ObjectItem(name));
+    ShowInHand(source ? source->GetFileName() : std::string());
+}
+
+void CInventory::ShowInHand(const std::string& file)
+{
+    State& s = S();
     auto sprite = std::make_unique<CSprItem>();
-    CSprItem* source = AsSprite(ObjectItem(name));
-    // Without an item to show, the object is held all the same, by a sprite without a picture.
-    if (!source ||
-        !sprite->Create(s.objectInHand.text.c_str(), source->GetFileName().c_str(), -1, 0.0f, 0.0f, 800, 600, false, 0))
+    // Without a picture to show, the object is held all the same, by a sprite without one.
+    if (file.empty() ||
+        !sprite->Create(s.objectInHand.text.c_str(), file.c_str(), -1, 0.0f, 0.0f, 800, 600, false, 0))
         sprite->Init(s.objectInHand.text.c_str(), 0.0f, 0.0f, 0.0f, 0.0f);
     s.cursorSprite = std::move(sprite);
     DropHeld(s.cursorSprite.get());

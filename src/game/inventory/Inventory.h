@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ class CGameInterface;
 class CItem;
 class CLayoutArea;
 class CSprItem;
+struct CInventoryBlock;
 namespace Tarnwel {
 class CDirectDrawSurface;
 } // namespace Tarnwel
@@ -150,7 +152,41 @@ public:
     static CarnetMap* GetCarnetMap();
     static Tarnwel::CDirectDrawSurface** GetCarnetThumbnail();
 
+    //-- Saved games: the inventory block
+    // The five tabs, the eight tool pages, the eleven sheet states, the page puzzles, the
+    // object in hand, the current tab, the tool page index and the spread position, then the
+    // told map. Writing looks every slot up, so afterwards each tab holds all 21 slots and each
+    // tool page the three of its strip, the free ones as empty entries.
+    static bool Save(std::FILE* file, const std::map<std::string, bool>& told);
+    // The same sequence into block, which starts as Snapshot(): every field is checked, and the
+    // first short read or field out of its range answers false. Nothing of the inventory
+    // changes until Apply.
+    static bool Load(std::FILE* file, CInventoryBlock& block);
+    // Tab t: t, the count of its objects, then column, row and record of each, column by
+    // column.
+    static bool WriteTab(int tab, std::FILE* file);
+    // A tab block: the tab named (0 to 4) is emptied, then gets at most 21 objects, each in
+    // column 0 to 6, row 0 to 2.
+    static bool ReadTab(std::FILE* file, CInventoryBlock& block);
+    // Whether an object is in hand, then its record and the file of the sprite that shows it.
+    static bool WriteHeldObject(std::FILE* file);
+    // A sprite name that would reach outside the data folder leaves the hand empty.
+    static bool ReadHeldObject(std::FILE* file, CInventoryBlock& block);
+    // The current tab, the tool page index and the spread position.
+    static bool WriteGlobals(std::FILE* file);
+    // Tab 0 to 4, page 0 to 7, spread 0 to 10.
+    static bool ReadGlobals(std::FILE* file, CInventoryBlock& block);
+    // The current values as a block, with an empty told map.
+    static CInventoryBlock Snapshot();
+    // The inventory and the notebook take the block's values (the told map is the dialogue
+    // manager's). What was in hand is given up; the block's object in hand gets a cursor
+    // sprite made from its file and goes to the in-game interface as the held object.
+    static void Apply(const CInventoryBlock& block);
+
 private:
+    // The object in hand shown by a new cursor sprite of file, handed to the in-game
+    // interface; without a file or when it does not load, a sprite without a picture.
+    static void ShowInHand(const std::string& file);
     // The first free slot from the start in placement order, round to the start again;
     // false when there is none.
     static bool FindFreeSlot(int start, int& found);

@@ -6,6 +6,7 @@
 // (true) or a notebook tool (false).
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 struct CSlotEntry {
@@ -17,6 +18,13 @@ struct CSlotEntry {
     bool IsEmpty() const { return text.empty(); }
     // Back to the empty entry ("", -1, -1, true).
     void Clear() { *this = CSlotEntry{}; }
+
+    // The saved record: text, age (ms since the start time, now), value, flag. The reader
+    // dates the entry back by its age, so an entry keeps its age across a save and a restore;
+    // it takes texts of at most 255 bytes, and the flag is true only for 1. False, with the
+    // entry as it was, on a short or damaged record.
+    bool Write(std::FILE* file) const;
+    bool Read(std::FILE* file);
 
     friend bool operator==(const CSlotEntry&, const CSlotEntry&) = default;
 };

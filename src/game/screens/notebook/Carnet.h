@@ -6,11 +6,13 @@
 // thumbnail and closes. The notebook's sub-blocks of a saved game's inventory block are read
 // and written here too.
 
+#include "game/inventory/Inventory.h"
 #include "game/screens/ScreenModule.h"
 
 #include <cstdio>
 
 class CCarnetInterface;
+struct CCarnetPuzzleState;
 
 class CCarnet : public CScreenModule {
 public:
@@ -35,12 +37,20 @@ public:
     CCarnetInterface* GetInterface() const;
 
     //-- The notebook's sub-blocks of the inventory block, field by field on the save stream
-    // Tool page 0 to 7: its index, the count of its tools of row 0, then each tool.
+    // Tool page p (0 to 7): p, the count n of row 0's tools in columns 0 to 2, then for each
+    // of them in column order its row, column and slot entry record. Looking the three keys up
+    // adds the missing ones as empty slots.
     static bool WritePage(int page, std::FILE* file);
-    static bool ReadPage(std::FILE* file);
-    // The page puzzles' values (CCarnetPuzzleState), 203 bytes.
+    // One page block into pages (the eight tool pages): the page named is emptied, then
+    // filled. False for a page index outside 0 to 7, a count above 3, a key outside row 0,
+    // columns 0 to 2, or a short record. Restores read into a staged copy, applied later.
+    static bool ReadPage(std::FILE* file, CInventory::ToolPage* pages);
+    // The 203 bytes of the page puzzles: the gear centres, the fountain's place variables
+    // (nPlaceT2 twice) and press state, the sign code's 75 bytes, each wheel's low byte three
+    // times.
     static bool WritePuzzleState(std::FILE* file);
-    static bool ReadPuzzleState(std::FILE* file);
+    // The same 203 bytes into state; a wheel byte above 35 reads as 0.
+    static bool ReadPuzzleState(std::FILE* file, CCarnetPuzzleState& state);
 
 private:
     bool m_snapshot = false;

@@ -3,27 +3,19 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-struct Journal {
-    std::vector<CJournalEntry> entries;
-    std::int32_t page = 1;
-    std::int32_t pageCount = 1;
-};
-
-Journal& TheJournal()
+CJournalList& TheJournal()
 {
-    static Journal journal;
+    static CJournalList journal;
     return journal;
 }
 
-} // namespace
-
 std::vector<CJournalEntry>& JournalEntries() { return TheJournal().entries; }
 
-bool AppendJournalEntry(CJournalEntry entry)
+bool AppendJournalEntry(CJournalEntry entry) { return AppendJournalEntry(TheJournal(), std::move(entry)); }
+
+bool AppendJournalEntry(CJournalList& list, CJournalEntry entry)
 {
-    std::vector<CJournalEntry>& entries = TheJournal().entries;
+    std::vector<CJournalEntry>& entries = list.entries;
     const bool present = std::any_of(entries.begin(), entries.end(),
                                      [&](const CJournalEntry& other) { return other.textId == entry.textId; });
     if (present)
@@ -38,7 +30,7 @@ std::int32_t& JournalPageCount() { return TheJournal().pageCount; }
 
 void ResetJournalEntries()
 {
-    Journal& journal = TheJournal();
+    CJournalList& journal = TheJournal();
     journal.entries.clear();
     journal.entries.shrink_to_fit();
     journal.page = 1;

@@ -21,11 +21,21 @@ struct CJournalEntry {
     std::string media;
 };
 
+// The whole journal: the entries in insertion order, the page shown and the page count.
+struct CJournalList {
+    std::vector<CJournalEntry> entries;
+    std::int32_t page = 1;
+    std::int32_t pageCount = 1;
+};
+
 // The list in insertion order.
 std::vector<CJournalEntry>& JournalEntries();
-// Adds the entry at the end unless one with its text id is there already, which wins whatever
-// its kind; true when it was added.
+// Adds the entry at the end of the list unless one with its text id is there already, which
+// wins whatever its kind; true when it was added.
+bool AppendJournalEntry(CJournalList& list, CJournalEntry entry);
 bool AppendJournalEntry(CJournalEntry entry);
+// The program's journal, read and written in place.
+CJournalList& TheJournal();
 // Pages count from 1; both are 1 until a layout finds more pages.
 std::int32_t& JournalPageNumber();
 std::int32_t& JournalPageCount();
