@@ -64,7 +64,7 @@ public:
         for (int lines : {5, 6, 10}) {
             std::string text = "Line 1";
             for (int line = 2; line <= lines; ++line)
-                text += "\nLine " + std::to_string(line);
+                text += "\r\nLine " + std::to_string(line);
             texts.push_back({std::uint32_t(900 + lines), text, ""});
         }
         WriteTexts(texts);
