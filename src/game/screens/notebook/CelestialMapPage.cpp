@@ -84,15 +84,7 @@ bool DialogFlag(const char* key)
     return value == 1.0f;
 }
 
-int PieceOf(const CLayoutArea* area, int first, int end)
-{
-    if (!area)
-        return -1;
-    for (int i = first; i < end; ++i)
-        if (Pieces()[std::size_t(i)].zone == area)
-            return i;
-    return -1;
-}
+int PieceOf(const CLayoutArea* area, int first, int end) { return FindPieceZone(Pieces(), area, first, end); }
 
 std::array<CMapPiece, PieceCount> MakePieces()
 {

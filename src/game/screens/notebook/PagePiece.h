@@ -6,6 +6,7 @@
 
 #include "ui/SprItem.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -37,3 +38,15 @@ struct CPagePiece {
     void Paint(std::int32_t image) const;
     void Paint() const;
 };
+
+// The index of the piece in [first, end) whose zone the area is; -1 for none.
+template <typename Piece, std::size_t Count>
+int FindPieceZone(const std::array<Piece, Count>& pieces, const CLayoutArea* area, int first, int end)
+{
+    if (!area)
+        return -1;
+    for (int i = first; i < end; ++i)
+        if (pieces[std::size_t(i)].zone == area)
+            return i;
+    return -1;
+}

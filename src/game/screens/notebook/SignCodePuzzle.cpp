@@ -63,15 +63,7 @@ bool IsSign(int piece) { return piece >= FirstSign && piece < FirstBox; }
 bool IsBox(int piece) { return piece >= FirstBox && piece < PieceCount; }
 
 // The piece whose zone the area is, -1 for none.
-int PieceOf(const CLayoutArea* area, int first, int end)
-{
-    if (!area)
-        return -1;
-    for (int i = first; i < end; ++i)
-        if (Pieces()[std::size_t(i)].zone == area)
-            return i;
-    return -1;
-}
+int PieceOf(const CLayoutArea* area, int first, int end) { return FindPieceZone(Pieces(), area, first, end); }
 
 std::array<CCodePiece, PieceCount> MakePieces()
 {
