@@ -1019,7 +1019,6 @@ void GalleryPicturesPaintedDirectly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * GalleryThumbnails);
 }
 
-
 } // namespace
 
 BENCHMARK(CommandScanner);

@@ -403,13 +403,13 @@ public:
         auto* walker = new C3DItem;
         m_ready = m_ready && walker->Create(WalkerName, "Chr\\Walker.db") && core.CreateItem(walker);
         walker->SetPath(CFixedViewPath{{{0.0f, 0.0f, 1.0e6f}}, 1});
-        m_ready = m_ready && core.GetScriptManager().ExecuteString(
-                                 "function Steering() for i = 1, 1000 do\n"
-                                 "  ComputePathNextPosition3D('Walker', 0.001)\n"
-                                 "  local nextPoint = GetPathNextPosition3D('Walker')\n"
-                                 "  SteerTowardsPosition3D('Walker', nextPoint, 1)\n"
-                                 "  SetPosition3D('Walker', nextPoint)\n"
-                                 "end end") == 0;
+        m_ready =
+            m_ready && core.GetScriptManager().ExecuteString("function Steering() for i = 1, 1000 do\n"
+                                                             "  ComputePathNextPosition3D('Walker', 0.001)\n"
+                                                             "  local nextPoint = GetPathNextPosition3D('Walker')\n"
+                                                             "  SteerTowardsPosition3D('Walker', nextPoint, 1)\n"
+                                                             "  SetPosition3D('Walker', nextPoint)\n"
+                                                             "end end") == 0;
     }
 
     static constexpr int CoreItemCount = 200;

@@ -75,12 +75,10 @@ bool CGameSaveManager::SaveGame(int slot, const char* description, int userData)
         return false;
     const std::string text = !description ? DefaultDescription : *description ? CutDescription(description) : "";
     // The old save stays until the new file is whole on the disc.
-    return WriteFileReplacing(hostPath,
-                              [&](std::FILE* file) { return WriteFile(file, text, userData, slot >= 0); });
+    return WriteFileReplacing(hostPath, [&](std::FILE* file) { return WriteFile(file, text, userData, slot >= 0); });
 }
 
-bool CGameSaveManager::WriteFile(std::FILE* file, const std::string& description, std::int32_t userData,
-                                 bool thumbnail)
+bool CGameSaveManager::WriteFile(std::FILE* file, const std::string& description, std::int32_t userData, bool thumbnail)
 {
     SYSTEMTIME now;
     m_clock(&now);
@@ -94,7 +92,8 @@ bool CGameSaveManager::WriteFile(std::FILE* file, const std::string& description
     const int count = WriteState(file);
     if (count < 0)
         return false;
-    return std::fseek(file, CountOffset, SEEK_SET) == 0 && SaveStream::WriteU32(file, static_cast<std::uint32_t>(count));
+    return std::fseek(file, CountOffset, SEEK_SET) == 0 &&
+           SaveStream::WriteU32(file, static_cast<std::uint32_t>(count));
 }
 
 int CGameSaveManager::WriteState(std::FILE* file)

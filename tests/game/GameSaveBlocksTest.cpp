@@ -536,8 +536,7 @@ TEST_F(GameSaveBlocksTest, AnInventoryBlockCutAnywhereFails)
 {
     CInventory::GetTab(1)[{3, 1}] = CSlotEntry{"Lampe", -1, clock.now, true};
     CInventory::GetObjectInHand() = CSlotEntry{"Pomme", -1, clock.now, true};
-    const Bytes bytes =
-        Written([](std::FILE* file) { return CInventory::Save(file, {{"Un", true}, {"Deux", true}}); });
+    const Bytes bytes = Written([](std::FILE* file) { return CInventory::Save(file, {{"Un", true}, {"Deux", true}}); });
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         CInventoryBlock block = CInventory::Snapshot();
         File file = FileOf(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));

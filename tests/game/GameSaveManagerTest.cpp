@@ -376,8 +376,7 @@ protected:
         const std::string end = "Save002_00.tmp !\n";
         EXPECT_EQ(line.rfind(start, 0), 0u) << line;
         EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
-        EXPECT_TRUE(line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0)
-            << line;
+        EXPECT_TRUE(line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0) << line;
         EXPECT_EQ(State(), current);
         EXPECT_EQ(CInventory::GetObjectInHand().text, "Corde");
     }
@@ -420,7 +419,8 @@ TEST_F(DamagedGameSaveTest, EachBadFieldFailsTheRestoreChangingNothing)
         Bytes bytes;
     };
     const Case cases[] = {
-        {"a wrong magic", [&] {
+        {"a wrong magic",
+         [&] {
              Bytes bytes = good;
              bytes[0] = 'X';
              return bytes;

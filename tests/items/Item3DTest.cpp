@@ -173,10 +173,9 @@ TEST_F(Item3DTest, TheLevelWritersModelAndStateLinesMakeTheRecordTheLoaderReads)
     const char* const head = "decor Hall Hall\nscene 2 Study Scp\\Study.scp 1\n";
     LevelPack::Level level;
     std::string error;
-    ASSERT_TRUE(LevelPack::ParseDescription(std::string(head) +
-                                                "model3d Hero db\\Hero.db \"\"\n"
-                                                "state idle 40 0 100 50 900 -1 hum.wav\n"
-                                                "state walk 70 0 100 50 900 2 step.wav creak.wav\n",
+    ASSERT_TRUE(LevelPack::ParseDescription(std::string(head) + "model3d Hero db\\Hero.db \"\"\n"
+                                                                "state idle 40 0 100 50 900 -1 hum.wav\n"
+                                                                "state walk 70 0 100 50 900 2 step.wav creak.wav\n",
                                             level, error))
         << error;
     const LevelPack::Item& record = level.decors.back().scenes.back().items.back();

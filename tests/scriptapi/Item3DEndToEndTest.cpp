@@ -232,14 +232,13 @@ protected:
         Store("Chr\\Hero\\walk.db", DbFile(std::string(Skeleton) + Walk));
         Store("Chr\\Hero\\Hero.aut", Automaton);
         Store("Snd\\step.wav", MonoWave(Rate, Rate, 8000));
-        const LevelPack::Level level{"Manor",
-                                     {{"Hall",
-                                       {{CScene::TypeFixedView, "Study", "Scp\\Study.scp", 1.0f,
-                                         {FixedView("Pic\\Study.jpg"), Hero()}, {}},
-                                        {CScene::TypeFixedView, "Alcove", "Scp\\Alcove.scp", 1.0f,
-                                         {FixedView("Pic\\Alcove.jpg"), Hero()}, {}}},
-                                       {},
-                                       "Hall"}}};
+        const LevelPack::Level level{
+            "Manor",
+            {{"Hall",
+              {{CScene::TypeFixedView, "Study", "Scp\\Study.scp", 1.0f, {FixedView("Pic\\Study.jpg"), Hero()}, {}},
+               {CScene::TypeFixedView, "Alcove", "Scp\\Alcove.scp", 1.0f, {FixedView("Pic\\Alcove.jpg"), Hero()}, {}}},
+              {},
+              "Hall"}}};
         Store("Lvl\\manor.lvl", Text(LevelPack::WriteLevel(level)));
         ASSERT_NO_FATAL_FAILURE(StartCore({8}));
         CFixedView3DItem::EnableNotify(true);
@@ -300,10 +299,10 @@ TEST_F(Item3DEndToEndTest, AClickOnTheFloorWalksHimThereAlongTheGroundPastTheDoo
     SetLeftButton(true);
     Pass();
     SetLeftButton(false);
-    const C3DVector target = frameCore->GetCurScenePtr() ? dynamic_cast<CFixedView3DItem*>(
-                                                               frameCore->GetCurScenePtr()->GetViewItem())
-                                                               ->GetClickPoint()
-                                                         : C3DVector();
+    const C3DVector target =
+        frameCore->GetCurScenePtr()
+            ? dynamic_cast<CFixedView3DItem*>(frameCore->GetCurScenePtr()->GetViewItem())->GetClickPoint()
+            : C3DVector();
     EXPECT_NEAR(target.y, 100.0f, 0.5f);
     const Strings events = Events();
     EXPECT_NE(std::find(events.begin(), events.end(), "CLICK"), events.end()) << testing::PrintToString(events);
@@ -337,8 +336,10 @@ TEST_F(Item3DEndToEndTest, AClickOnTheFloorWalksHimThereAlongTheGroundPastTheDoo
     }
     EXPECT_LE((hero->GetPosition3D() - target).Length(), 1.0f);
     EXPECT_EQ(hero->GetAnim(), "idle");
-    const Strings expected{"End idle", "Start walk", "Enter #TriggerDoor", "Inside #TriggerDoor",
-                           "Leave #TriggerDoor", "INTERPOLATION arrived", "End walk", "Start idle"};
+    const Strings expected{"End idle",           "Start walk",
+                           "Enter #TriggerDoor", "Inside #TriggerDoor",
+                           "Leave #TriggerDoor", "INTERPOLATION arrived",
+                           "End walk",           "Start idle"};
     // The walk loops, ending and starting again, and he stays inside the box a while.
     Strings seen;
     for (std::size_t i = 0; i < heard.size(); ++i) {

@@ -200,10 +200,9 @@ std::string ReadLine(const std::string& line, Level& level, PendingSprite& sprit
     std::string keyword;
     if (!(in >> keyword) || keyword.starts_with("#"))
         return {};
-    static const std::set<std::string> Keywords = {"level", "decor",     "decorsound", "scene",    "scenesound",
-                                                   "item",  "warp",      "zone",       "view",     "sprite",
-                                                   "anim",  "animsound", "tic",        "fixedview", "model3d",
-                                                   "state"};
+    static const std::set<std::string> Keywords = {
+        "level", "decor",  "decorsound", "scene",     "scenesound", "item",      "warp",    "zone",
+        "view",  "sprite", "anim",       "animsound", "tic",        "fixedview", "model3d", "state"};
     if (!Keywords.contains(keyword))
         return "unknown record " + keyword;
     std::string name;

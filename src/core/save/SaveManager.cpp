@@ -239,7 +239,6 @@ std::string CSaveManager::CutDescription(const char* description)
     return text;
 }
 
-
 const char* CSaveManager::GetSaveTime()
 {
     SYSTEMTIME now;

@@ -331,8 +331,7 @@ void CInventory::ShowInHand(const std::string& file)
     State& s = S();
     auto sprite = std::make_unique<CSprItem>();
     // Without a picture to show, the object is held all the same, by a sprite without one.
-    if (file.empty() ||
-        !sprite->Create(s.objectInHand.text.c_str(), file.c_str(), -1, 0.0f, 0.0f, 800, 600, false, 0))
+    if (file.empty() || !sprite->Create(s.objectInHand.text.c_str(), file.c_str(), -1, 0.0f, 0.0f, 800, 600, false, 0))
         sprite->Init(s.objectInHand.text.c_str(), 0.0f, 0.0f, 0.0f, 0.0f);
     s.cursorSprite = std::move(sprite);
     DropHeld(s.cursorSprite.get());

@@ -66,7 +66,8 @@ protected:
             Store(std::string("Warp\\n0") + code + "0000.tga", FlatTga(FaceSide, FaceSide, {0x80, 0x80, 0x80}));
         Store("Scp\\Landing.scp", LandingScript);
         const LevelPack::Level level{
-            "Manor", {{"Hall", {{CScene::TypeWarp, "Landing", "Scp\\Landing.scp", 1.0f, {PanoramaItem()}, {}}}, {}, ""}}};
+            "Manor",
+            {{"Hall", {{CScene::TypeWarp, "Landing", "Scp\\Landing.scp", 1.0f, {PanoramaItem()}, {}}}, {}, ""}}};
         const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel(level);
         Store("Lvl\\manor.lvl", std::string(bytes.begin(), bytes.end()));
     }

@@ -77,8 +77,8 @@ public:
         }
         StoreSprite("SPR\\Feuillet_vide_S.spr", {Square(RectoX, EmptyRectoColour)});
         StoreSprite("SPR\\Feuillet_vide_verso_S.spr", {Square(VersoX, EmptyVersoColour)});
-        for (const char* name : {"Spr\\I_carnet_debut.SPR", "Spr\\I_carnet_precedent.SPR",
-                                 "Spr\\I_carnet_suivant.SPR", "Spr\\I_carnet_fin.SPR"})
+        for (const char* name : {"Spr\\I_carnet_debut.SPR", "Spr\\I_carnet_precedent.SPR", "Spr\\I_carnet_suivant.SPR",
+                                 "Spr\\I_carnet_fin.SPR"})
             StoreSprite(name, NumberedImages(3, 30, 30));
         for (int tool = 0; tool < 3; ++tool) {
             std::vector<SprConv::SpriteFrame> images;

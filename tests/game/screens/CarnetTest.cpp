@@ -78,8 +78,14 @@ void RecordClear(CCarnetInterface&)
 template <bool Recto>
 CCarnetPage RecordingPage()
 {
-    return {nullptr,          nullptr,           &RecordMove<Recto>,   &RecordClick<Recto>, &RecordRightClick<Recto>,
-            &RecordLeave<Recto>, &RecordUpdate<Recto>, &RecordDraw<Recto>};
+    return {nullptr,
+            nullptr,
+            &RecordMove<Recto>,
+            &RecordClick<Recto>,
+            &RecordRightClick<Recto>,
+            &RecordLeave<Recto>,
+            &RecordUpdate<Recto>,
+            &RecordDraw<Recto>};
 }
 
 class CarnetTest : public testing::Test, public CarnetFolder {
@@ -136,10 +142,20 @@ TEST_F(CarnetTest, EachSpreadShowsTheVersoOfTheLastFoundSheetAndTheRectoAtTheSpr
         {"a new game: sheet 1's recto, no left page", Initial, 0, 0, 1, CarnetBackgroundPixel(), RectoColour(1)},
         {"one page turned", Initial, 1, 1, 2, VersoColour(1), RectoColour(2)},
         {"after the end: the last verso, no recto", Initial, 10, 2, 11, VersoColour(2), CarnetBackgroundPixel()},
-        {"an unfound sheet at the spread shows the empty recto", {3, 3, 0, 2, 0, 0, 0, 0, 0, 0}, 2, 2, 4,
-         VersoColour(2), EmptyRectoColour},
-        {"a sheet found on its recto only has no verso on the left", {2, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1, 1, 11,
-         EmptyVersoColour, EmptyRectoColour},
+        {"an unfound sheet at the spread shows the empty recto",
+         {3, 3, 0, 2, 0, 0, 0, 0, 0, 0},
+         2,
+         2,
+         4,
+         VersoColour(2),
+         EmptyRectoColour},
+        {"a sheet found on its recto only has no verso on the left",
+         {2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         1,
+         1,
+         11,
+         EmptyVersoColour,
+         EmptyRectoColour},
         {"no sheet found", NoSheet, 0, 0, 11, CarnetBackgroundPixel(), EmptyRectoColour},
         {"a damaged spread past the ten shows no sheet beyond them", Initial, 14, 2, 11, VersoColour(2),
          CarnetBackgroundPixel()},
@@ -171,20 +187,50 @@ TEST_F(CarnetTest, ThePageButtonsMoveTheSpreadPastUnfoundSheetsEachWithThePageSo
     };
     const Case cases[] = {
         {"Next from a new game", Initial, 0, CCarnetInterface::NextButton, 1, 1, {true, true, true, true}},
-        {"Next skips the unfound sheets to the end", Initial, 1, CCarnetInterface::NextButton, 10, 1,
+        {"Next skips the unfound sheets to the end",
+         Initial,
+         1,
+         CCarnetInterface::NextButton,
+         10,
+         1,
          {true, true, false, false}},
         {"Next at the end does nothing", Initial, 10, CCarnetInterface::NextButton, 10, 0, {true, true, false, false}},
-        {"Previous from the end to the last found sheet", Initial, 10, CCarnetInterface::PreviousButton, 1, 1,
+        {"Previous from the end to the last found sheet",
+         Initial,
+         10,
+         CCarnetInterface::PreviousButton,
+         1,
+         1,
          {true, true, true, true}},
-        {"Previous with every lower sheet unfound goes to 0", {0, 0, 0, 0, 3, 0, 0, 0, 0, 0}, 4,
-         CCarnetInterface::PreviousButton, 0, 1, {false, false, true, true}},
+        {"Previous with every lower sheet unfound goes to 0",
+         {0, 0, 0, 0, 3, 0, 0, 0, 0, 0},
+         4,
+         CCarnetInterface::PreviousButton,
+         0,
+         1,
+         {false, false, true, true}},
         {"Previous at 0 does nothing", Initial, 0, CCarnetInterface::PreviousButton, 0, 0, {false, false, true, true}},
-        {"Start to the first found sheet", {0, 0, 3, 0, 0, 0, 0, 0, 0, 0}, 6, CCarnetInterface::StartButton, 2, 1,
+        {"Start to the first found sheet",
+         {0, 0, 3, 0, 0, 0, 0, 0, 0, 0},
+         6,
+         CCarnetInterface::StartButton,
+         2,
+         1,
          {true, true, true, true}},
-        {"Start with no found sheet stays but sounds", NoSheet, 5, CCarnetInterface::StartButton, 5, 1,
+        {"Start with no found sheet stays but sounds",
+         NoSheet,
+         5,
+         CCarnetInterface::StartButton,
+         5,
+         1,
          {true, true, true, true}},
         {"End past the last found sheet", Initial, 0, CCarnetInterface::EndButton, 10, 1, {true, true, false, false}},
-        {"End with sheet 10 found", {3, 0, 0, 0, 0, 0, 0, 0, 0, 3}, 0, CCarnetInterface::EndButton, 10, 1,
+        {"End with sheet 10 found",
+         {3, 0, 0, 0, 0, 0, 0, 0, 0, 3},
+         0,
+         CCarnetInterface::EndButton,
+         10,
+         1,
          {true, true, false, false}},
     };
     for (const Case& c : cases) {
@@ -208,11 +254,15 @@ TEST_F(CarnetTest, TheRightPageHearsTheMouseOnlyWhenTheLeftPageDidNotHandleIt)
         bool handled;
     };
     const Case cases[] = {
-        {false, false, {"verso enter", "recto enter", "verso click", "recto click", "verso right", "recto right",
-                        "verso leave", "recto leave"},
+        {false,
+         false,
+         {"verso enter", "recto enter", "verso click", "recto click", "verso right", "recto right", "verso leave",
+          "recto leave"},
          false},
-        {false, true, {"verso enter", "recto enter", "verso click", "recto click", "verso right", "recto right",
-                       "verso leave", "recto leave"},
+        {false,
+         true,
+         {"verso enter", "recto enter", "verso click", "recto click", "verso right", "recto right", "verso leave",
+          "recto leave"},
          true},
         {true, true, {"verso enter", "verso click", "verso right", "verso leave"}, true},
     };
@@ -305,14 +355,10 @@ TEST_F(CarnetTest, APageTextOfMoreThanFiveLinesIsShownInLineModeAndScrolls)
         std::vector<bool> buttons;
     };
     const Scroll scrolls[] = {
-        {"TxtDown", 1, {true, true, true, true}},
-        {"TxtPgDown", 6, {true, true, false, false}},
-        {"TxtDown", 7, {true, true, false, false}},
-        {"TxtDown", 8, {true, true, false, false}},
-        {"TxtDown", 8, {true, true, false, false}},
-        {"TxtUp", 7, {true, true, false, false}},
-        {"TxtPgUp", 0, {false, false, true, true}},
-        {"TxtUp", 0, {false, false, true, true}},
+        {"TxtDown", 1, {true, true, true, true}},   {"TxtPgDown", 6, {true, true, false, false}},
+        {"TxtDown", 7, {true, true, false, false}}, {"TxtDown", 8, {true, true, false, false}},
+        {"TxtDown", 8, {true, true, false, false}}, {"TxtUp", 7, {true, true, false, false}},
+        {"TxtPgUp", 0, {false, false, true, true}}, {"TxtUp", 0, {false, false, true, true}},
     };
     for (const Scroll& s : scrolls) {
         notebook.ScrollText(Area(s.area));

@@ -44,10 +44,7 @@ float ScriptNumber(const char* name)
     return value;
 }
 
-CCarnetPuzzleState::SignPiece& SignState(int piece)
-{
-    return CCarnetPuzzleState::Get().signPieces[std::size_t(piece)];
-}
+CCarnetPuzzleState::SignPiece& SignState(int piece) { return CCarnetPuzzleState::Get().signPieces[std::size_t(piece)]; }
 
 int SignPieceNamed(const std::string& name)
 {
@@ -366,16 +363,40 @@ TEST_F(CelestialMapTest, TheAnglesSolveTheMapOnlyWithTheCodesKnownAndTheDialogue
     };
     const Case cases[] = {
         {"the first solution", {12, 24, 6, 31}, true, 0, 0, CelestialMap::FirstSolution, 1.0f, 0.0f},
-        {"the first solution once its voice-over was heard", {12, 24, 6, 31}, true, 0, 1,
-         CelestialMap::FirstSolution, 0.0f, 0.0f},
-        {"the first angles before the codes are known", {12, 24, 6, 31}, false, 0, 0, CelestialMap::Unsolved,
-         0.0f, 0.0f},
-        {"the first angles once the dialogue flag is set", {12, 24, 6, 31}, true, 1, 0, CelestialMap::Unsolved,
-         0.0f, 0.0f},
+        {"the first solution once its voice-over was heard",
+         {12, 24, 6, 31},
+         true,
+         0,
+         1,
+         CelestialMap::FirstSolution,
+         0.0f,
+         0.0f},
+        {"the first angles before the codes are known",
+         {12, 24, 6, 31},
+         false,
+         0,
+         0,
+         CelestialMap::Unsolved,
+         0.0f,
+         0.0f},
+        {"the first angles once the dialogue flag is set",
+         {12, 24, 6, 31},
+         true,
+         1,
+         0,
+         CelestialMap::Unsolved,
+         0.0f,
+         0.0f},
         {"the second solution", {12, 23, 7, 30}, true, 1, 0, CelestialMap::Solved, 0.0f, 1.0f},
         {"the second angles without the flag", {12, 23, 7, 30}, true, 0, 0, CelestialMap::Unsolved, 0.0f, 0.0f},
-        {"the second angles before the codes are known", {12, 23, 7, 30}, false, 1, 0, CelestialMap::Unsolved,
-         0.0f, 0.0f},
+        {"the second angles before the codes are known",
+         {12, 23, 7, 30},
+         false,
+         1,
+         0,
+         CelestialMap::Unsolved,
+         0.0f,
+         0.0f},
         {"other angles", {0, 0, 0, 0}, true, 0, 0, CelestialMap::Unsolved, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {

@@ -268,8 +268,8 @@ void CCarnetInterface::CreateNavButtons()
         const NavPlace& place = NavPlaces[i];
         auto button = std::make_unique<CButtonItem2>();
         button->Create(place.button, 0.0f, 0.0f, place.file, nullptr, 0, -1.0f, 0, 0, 0.0f, false, false, true);
-        auto* area = new CLayoutArea(place.area, place.x, place.y, place.width, place.height, 0, place.textId, true,
-                                     false);
+        auto* area =
+            new CLayoutArea(place.area, place.x, place.y, place.width, place.height, 0, place.textId, true, false);
         area->SetItem(button.release());
         area->Enable(true);
         GetRoot()->AddChild(area, false);
@@ -446,9 +446,9 @@ void CCarnetInterface::CaptureThumbnail(int index)
                            Scaled(CaptureRight + 1, width, DesignWidth) - 1,
                            Scaled(CaptureBottom + 1, height, DesignHeight) - 1);
     const CClipResult source = ClipToArea(design, LONG(back->width), LONG(back->height));
-    const CClipResult target = ClipToArea(CClipRect(0, 0, LONG((*thumbnail)->width) - 1,
-                                                    LONG((*thumbnail)->height) - 1),
-                                          LONG((*thumbnail)->width), LONG((*thumbnail)->height));
+    const CClipResult target =
+        ClipToArea(CClipRect(0, 0, LONG((*thumbnail)->width) - 1, LONG((*thumbnail)->height) - 1),
+                   LONG((*thumbnail)->width), LONG((*thumbnail)->height));
     if (!source.valid || !target.valid)
         return;
     Tarnwel::CDirectDrawSurface::Blt(*thumbnail, target.rect, back, source.rect, 0);

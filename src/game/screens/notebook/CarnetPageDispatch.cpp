@@ -219,7 +219,8 @@ void CCarnetInterface::ShowPageText(std::int32_t id)
         m_textLineCount = text->CountLines();
     }
     if (m_gameInterface)
-        m_gameInterface->DisplayText(id, OpaqueWhite, m_textLineCount > ShortTextLines ? LineAlignment : CentredAlignment);
+        m_gameInterface->DisplayText(id, OpaqueWhite,
+                                     m_textLineCount > ShortTextLines ? LineAlignment : CentredAlignment);
     UpdateTextScrollButtons();
 }
 

@@ -21,11 +21,11 @@ SheetPages& Sheet(std::array<SheetPages, CarnetPages::LastSheet>& pages, int she
 std::array<SheetPages, CarnetPages::LastSheet> MakePages()
 {
     std::array<SheetPages, CarnetPages::LastSheet> pages{};
-    Sheet(pages, 8).verso = {InitPage8Verso,      ClearPage8Verso, Page8VersoMouseMove, Page8VersoClick,
+    Sheet(pages, 8).verso = {InitPage8Verso,       ClearPage8Verso, Page8VersoMouseMove, Page8VersoClick,
                              Page8VersoRightClick, Page8VersoLeave, Page8VersoUpdate,    Page8VersoDraw};
-    Sheet(pages, 9).recto = {InitPage9Recto,      ClearPage9Recto, Page9RectoMouseMove, Page9RectoClick,
+    Sheet(pages, 9).recto = {InitPage9Recto,       ClearPage9Recto, Page9RectoMouseMove, Page9RectoClick,
                              Page9RectoRightClick, Page9RectoLeave, Page9RectoUpdate,    Page9RectoDraw};
-    Sheet(pages, 9).verso = {InitPage9Verso,      ClearPage9Verso, Page9VersoMouseMove, Page9VersoClick,
+    Sheet(pages, 9).verso = {InitPage9Verso,       ClearPage9Verso, Page9VersoMouseMove, Page9VersoClick,
                              Page9VersoRightClick, Page9VersoLeave, Page9VersoUpdate,    Page9VersoDraw};
     return pages;
 }

@@ -69,8 +69,8 @@ bool CCarnet::WritePuzzleState(std::FILE* file)
         out.I32(gear.x);
         out.I32(gear.y);
     }
-    for (std::int32_t value :
-         {state.nPlaceBA, state.nPlaceBS, state.nPlaceT0, state.nPlaceT1, state.nPlaceT2, state.nPlaceT2, state.nPressState})
+    for (std::int32_t value : {state.nPlaceBA, state.nPlaceBS, state.nPlaceT0, state.nPlaceT1, state.nPlaceT2,
+                               state.nPlaceT2, state.nPressState})
         out.I32(value);
     for (const CCarnetPuzzleState::SignPiece& piece : state.signPieces) {
         out.U8(piece.selected);

@@ -52,7 +52,7 @@ struct Turn {
     Wheel wheel;
     int step;
 };
-constexpr Turn Turns[FirstWheel] = {{Moon, 1}, {Moon, -1}, {Sun, 1}, {Sun, -1},
+constexpr Turn Turns[FirstWheel] = {{Moon, 1}, {Moon, -1}, {Sun, 1},    {Sun, -1},
                                     {Star, 1}, {Star, -1}, {Planet, 1}, {Planet, -1}};
 
 // The wheel pieces in the order of the saved positions.

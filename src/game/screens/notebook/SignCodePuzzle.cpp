@@ -306,8 +306,8 @@ bool Page9RectoMouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uin
         notebook.ShowTextTimed(BoxHintText, -1);
         SetCursor(notebook, CCarnetInterface::ZoomCursor);
     } else {
-        SetCursor(notebook, held.record.text == ChalkTool ? CCarnetInterface::ActionCursor
-                                                          : CCarnetInterface::NoActionCursor);
+        SetCursor(notebook,
+                  held.record.text == ChalkTool ? CCarnetInterface::ActionCursor : CCarnetInterface::NoActionCursor);
     }
     return true;
 }
