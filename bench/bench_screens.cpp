@@ -13,6 +13,9 @@
 // The gallery's "Media.ini" of 500 lines read into its entries beside fgets and sscanf of the
 // same file; the gallery's frame of nine framed thumbnails beside painting the same nine
 // pictures and frames directly.
+// The castle map's check of its four wheels against its two solutions; a frame of page 9 verso
+// (its update and its draw: eight turning arrows, four wheels of 72 images, the hiding place)
+// beside painting the same thirteen sprites directly.
 
 #include "core/CoreFolder.h"
 
@@ -30,6 +33,8 @@
 #include "game/screens/msgbox/MsgBoxModule.h"
 #include "game/inventory/Inventory.h"
 #include "game/screens/notebook/CarnetInterface.h"
+#include "game/screens/notebook/CarnetPuzzleState.h"
+#include "game/screens/notebook/CelestialMapPage.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "support/JpegFixture.h"
 #include "ui/JpegItem.h"
@@ -296,6 +301,25 @@ private:
         for (const char* tool : {"Miroir", "Fusain", "Sanguine"})
             StoreSprite(std::string("Spr/") + tool + ".spr",
                         std::vector<SprConv::SpriteFrame>(5, Flat(60, 60, 0xFF405060u, false)));
+        StoreCelestialMapFiles();
+    }
+    // Page 9 verso's sprites, each image the size of its piece at the piece's place.
+    void StoreCelestialMapFiles()
+    {
+        for (int i = 0; i < CelestialMap::FirstPlace; ++i) {
+            const CPageRect& rect = CelestialMap::Pieces()[std::size_t(i)].rect;
+            const int images = i < CelestialMap::FirstWheel    ? 1
+                               : i < CelestialMap::HidingPlace ? 2 * CelestialMap::PositionCount
+                                                               : 2;
+            std::vector<SprConv::SpriteFrame> frames;
+            for (int image = 0; image < images; ++image) {
+                frames.push_back(Flat(int(rect.right - rect.left), int(rect.bottom - rect.top),
+                                      0xFF302010u + std::uint32_t(image) * 0x020301u, false));
+                frames.back().offsetX = int(rect.left);
+                frames.back().offsetY = int(rect.top);
+            }
+            StoreSprite("Spr/" + CelestialMap::Pieces()[std::size_t(i)].spriteFile, frames);
+        }
     }
 
     CoreFolder m_folder;
@@ -1019,6 +1043,82 @@ void GalleryPicturesPaintedDirectly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * GalleryThumbnails);
 }
 
+// The wheels one step off the hiding place with the codes known: the dialogue flag read from
+// the scripts' table, then the first set of angles compared.
+void CelestialMapCheck(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    CelestialMap::CodesKnown() = true;
+    CCarnetPuzzleState::Get().wheels = {12, 24, 6, 30};
+    for (auto _ : state) {
+        CelestialMap::CheckCelestialMap();
+        benchmark::DoNotOptimize(CelestialMap::State());
+    }
+    CCarnetPuzzleState::Get() = CCarnetPuzzleState{};
+}
+
+// Page 9 verso built over the open notebook, its update and draw each frame.
+void CelestialMapFrame(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    BenchCarnet carnet(screen);
+    if (!carnet.Ready()) {
+        state.SkipWithError("no notebook");
+        return;
+    }
+    // At the hiding place: its picture is painted and the scripts are asked every frame.
+    CCarnetPuzzleState::Get().wheels = {12, 24, 6, 31};
+    InitPage9Verso(carnet.Notebook());
+    CelestialMap::CodesKnown() = true;
+    if (!CelestialMap::Pieces()[CelestialMap::FirstWheel].sprite) {
+        state.SkipWithError("no wheel sprite");
+        return;
+    }
+    std::uint32_t time = 1000;
+    for (auto _ : state) {
+        Page9VersoUpdate(carnet.Notebook(), time += 20);
+        Page9VersoDraw(carnet.Notebook());
+        benchmark::ClobberMemory();
+    }
+    ClearPage9Verso(carnet.Notebook());
+    CCarnetPuzzleState::Get() = CCarnetPuzzleState{};
+}
+
+// The yardstick: the same thirteen sprites at the same images, painted directly.
+void CelestialMapSpritesDirectly(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    std::vector<std::unique_ptr<CSprItem>> sprites;
+    for (int i = 0; i < CelestialMap::FirstPlace; ++i) {
+        const std::string file = "Spr\\" + CelestialMap::Pieces()[std::size_t(i)].spriteFile;
+        auto sprite = std::make_unique<CSprItem>();
+        if (!sprite->Create(file.c_str(), file.c_str(), -1, 0.0f, 0.0f, 1024, 768, true, 0)) {
+            state.SkipWithError("no sprite");
+            return;
+        }
+        sprites.push_back(std::move(sprite));
+    }
+    for (auto _ : state) {
+        for (const auto& sprite : sprites) {
+            sprite->SetCurFrame(sprite->GetFrameCount() > 2 ? 48 : 0);
+            sprite->OnPaint();
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
 BENCHMARK(CommandScanner);
@@ -1044,3 +1144,6 @@ BENCHMARK(MediaListRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MediaListFgetsSscanf)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GalleryFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GalleryPicturesPaintedDirectly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CelestialMapCheck);
+BENCHMARK(CelestialMapFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CelestialMapSpritesDirectly)->Unit(benchmark::kMicrosecond);

@@ -5,10 +5,14 @@
 
 #include "SchedulerPasses.h"
 
+#include "app/FixedViewServices.h"
 #include "app/GameCallbacks.h"
+#include "app/InterfaceServices.h"
+#include "app/Item3DServices.h"
 #include "app/PanoramaServices.h"
 #include "app/ScriptApiTable.h"
 #include "app/SpriteServices.h"
+#include "app/ViewServices.h"
 #include "app/WarpStateServices.h"
 #include "app/WidgetServices.h"
 #include "app/ZoneServices.h"
@@ -24,6 +28,10 @@
 #include "game/interface/DialogArea.h"
 #include "game/interface/GameInterface.h"
 #include "game/inventory/Inventory.h"
+#include "game/screens/notebook/Carnet.h"
+#include "game/screens/notebook/CarnetInterface.h"
+#include "game/screens/notebook/CelestialMapPage.h"
+#include "game/screens/notebook/SignCodePuzzle.h"
 #include "game/screens/viewer/MediaViewer2.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
 #include "platform/dsound/SoundOutput.h"
@@ -91,7 +99,8 @@ public:
         m_services = CCoreServices::Get();
         CCoreServices& services = CCoreServices::Get();
         for (auto registerServices : {RegisterPanoramaServices, RegisterSpriteServices, RegisterWarpStateServices,
-                                      RegisterWidgetServices, RegisterZoneServices})
+                                      RegisterWidgetServices, RegisterZoneServices, RegisterViewServices,
+                                      RegisterFixedViewServices, RegisterItem3DServices, RegisterInterfaceServices})
             registerServices(services);
         CScriptManager::SetApi(GetScriptApiTable());
         m_clock = CCore::SetClockFunction(DemoClock);
@@ -271,6 +280,50 @@ TEST(GameDemoTest, TheLandingsLanternIsTakenIntoTheInventory)
     EXPECT_EQ(tab.at({0, 0}).text, "Lanterne");
     EXPECT_EQ(CInventory::Count("Lanterne"), 1);
     EXPECT_EQ(run.game->GetCurScenePtr(), landing);
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// The notebook's last spreads in the demo: the desk opens the notebook on the code's keys and
+// signs, every piece with its generated images, and a turn of the page shows the castle plan
+// with its four wheels of 36 positions twice over.
+TEST(GameDemoTest, TheNotebooksLastSpreadsHoldTheCodeAndTheCastleWheels)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    run.ClickTitleButton("Start");
+    for (int i = 0; i < 20 && !(run.game->GetCurScenePtr() && run.game->GetCurScenePtr()->FindItem("lantern")); ++i)
+        run.Pass();
+    ASSERT_NE(run.game->GetCurScenePtr(), nullptr) << run.Log();
+    // Sheet 8's verso, sheet 9 whole and sheet 10's recto found, as the inventory's sheet
+    // rules leave them.
+    for (auto [sheet, state] : {std::pair{7, 1}, {8, 3}, {9, 2}})
+        *CInventory::GetSheetState(sheet) = state;
+    *CInventory::GetCurrentSheet() = 8;
+    run.game->GetScriptManager().ExecuteString("DEMO.ZoneClicNotify('desk', true, true)");
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+    ASSERT_NE(dynamic_cast<CCarnet*>(run.game->GetCurModule()), nullptr) << run.Log();
+    for (int i = 0; i < SignCode::PieceCount; ++i) {
+        const CCodePiece& piece = SignCode::Pieces()[std::size_t(i)];
+        ASSERT_NE(piece.sprite, nullptr) << piece.spriteFile;
+        EXPECT_EQ(piece.sprite->GetFrameCount(), i < SignCode::FirstSign  ? 2
+                                                 : i < SignCode::FirstBox ? 3
+                                                                          : 1)
+            << piece.spriteFile;
+    }
+
+    CCarnetInterface& notebook = *dynamic_cast<CCarnet*>(run.game->GetCurModule())->GetInterface();
+    notebook.Navigate(notebook.GetNavArea(CCarnetInterface::NextButton));
+    run.Pass();
+    for (int i = 0; i < CelestialMap::FirstPlace; ++i) {
+        const CMapPiece& piece = CelestialMap::Pieces()[std::size_t(i)];
+        ASSERT_NE(piece.sprite, nullptr) << piece.spriteFile;
+        const int images = i < CelestialMap::FirstWheel    ? 1
+                           : i < CelestialMap::HidingPlace ? 2 * CelestialMap::PositionCount
+                                                           : 2;
+        EXPECT_EQ(piece.sprite->GetFrameCount(), images) << piece.spriteFile;
+    }
+    EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 

@@ -1,6 +1,7 @@
 // demogen FOLDER: writes the demo's generated files below the data folder FOLDER, each under
 // its engine name ("wav\\clic_retour.wav" as FOLDER/wav/clic_retour.wav).
 
+#include "demogen/DemoNotebook.h"
 #include "demogen/DemoPier.h"
 #include "demogen/DemoSounds.h"
 #include "sound/Adpcm.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
         return 1;
     }
     sounds.insert(sounds.end(), pier.begin(), pier.end());
+    const std::vector<DemoGen::DemoSound> notebook = DemoGen::NotebookFiles();
+    sounds.insert(sounds.end(), notebook.begin(), notebook.end());
     for (const DemoGen::DemoSound& sound : sounds) {
         std::string relative = sound.name;
         std::replace(relative.begin(), relative.end(), '\\', '/');

@@ -1,22 +1,11 @@
-// The notebook as the program runs it, headless: the game started over a panorama landing
-// written by levelpack, frames run by scheduler passes on the software device with the mouse
-// fed as SDL events. The landing's script opens the notebook; its page buttons, its tool strip
-// and its back-to-game button are used with the mouse; a module of the test opens it with the
-// snapshot flag, as the inventory screen does, at 1024 by 768 and at 800 by 600.
+// The notebook over the landing: its page buttons, its tool strip and its back-to-game button
+// used with the mouse; a module of the test opens it with the snapshot flag, as the inventory
+// screen does, at 1024 by 768 and at 800 by 600.
 
-#include "CarnetFolder.h"
+#include "CarnetLanding.h"
 
-#include "../SchedulerPasses.h"
-
-#include "app/PanoramaServices.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "game/interface/DialogArea.h"
-#include "items/PanoramaFixture.h"
-#include "items/WarpItem.h"
-#include "levelpack/WarpRecordWriter.h"
-
-#include <SDL.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
@@ -25,23 +14,6 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-
-constexpr int FaceSide = 64;
-
-inline const char* const LandingScript = R"lua(
-LANDING = {}
-function LANDING.Initialize() end
-function LANDING.UnInitialize() end
-function LANDING.OpenNotebook() StartPuzzle('Carnet') end
-)lua";
-
-LevelPack::Item PanoramaItem()
-{
-    LevelPack::Item item{"pano", "CWarpItem", {}};
-    ByteWriter out(item.classRecord);
-    LevelPack::WriteWarpRecordBody(out, "pano", "Warp\\n0zz0000.tga");
-    return item;
-}
 
 // The inventory screen's part in the snapshot: a module that asks the factory for the
 // notebook and sets its snapshot flag before it starts.
@@ -57,68 +29,8 @@ public:
     }
 };
 
-class CarnetEndToEndTest : public testing::Test, public CarnetFolder, public SchedulerPasses {
+class CarnetEndToEndTest : public testing::Test, public CarnetLanding {
 protected:
-    CarnetEndToEndTest() : SchedulerPasses(g_gameSeconds)
-    {
-        RegisterPanoramaServices(CCoreServices::Get());
-        for (const char* code : FaceCodes)
-            Store(std::string("Warp\\n0") + code + "0000.tga", FlatTga(FaceSide, FaceSide, {0x80, 0x80, 0x80}));
-        Store("Scp\\Landing.scp", LandingScript);
-        const LevelPack::Level level{
-            "Manor",
-            {{"Hall", {{CScene::TypeWarp, "Landing", "Scp\\Landing.scp", 1.0f, {PanoramaItem()}, {}}}, {}, ""}}};
-        const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel(level);
-        Store("Lvl\\manor.lvl", std::string(bytes.begin(), bytes.end()));
-    }
-    ~CarnetEndToEndTest() override { CWarpItem::ReleaseFaces(); }
-
-    void Start(const char* resolution = "2")
-    {
-        Set("bScreenResolution", resolution);
-        ASSERT_TRUE(StartGame()) << Log();
-        game->PostLoadLevel("Lvl\\manor.lvl");
-        game->PostSetCurLevel("Manor", "Hall", "Landing", "");
-        Passes(3);
-        ASSERT_NE(game->GetCurScenePtr(), nullptr) << Log();
-        for (int i = 0; i < 100 && game->IsTransitionRunning(); ++i)
-            Passes(1);
-        MakeTools();
-        Events();
-    }
-    void Passes(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            clock.now += 20;
-            Pass();
-        }
-    }
-    void Send(SDL_Event event) { Push(game->GetWindowHandle(), event); }
-    void MoveMouse(int x, int y)
-    {
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.xrel = x - int(g_mouse.x);
-        motion.motion.yrel = y - int(g_mouse.y);
-        Send(motion);
-        Passes(1);
-    }
-    void Button(Uint8 button, bool down)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.button = button;
-        Send(event);
-        Passes(1);
-    }
-    void ClickOn(const CLayoutArea& area, Uint8 button = SDL_BUTTON_LEFT, const CLayoutArea* parent = nullptr)
-    {
-        MoveMouse(MiddleX(area, parent), MiddleY(area, parent));
-        Passes(1);
-        Button(button, true);
-        Button(button, false);
-    }
-    CCarnetInterface* Current() const { return dynamic_cast<CCarnetInterface*>(game->GetCurInterface()); }
     static std::uint32_t ThumbnailPixel(int x, int y)
     {
         Tarnwel::CDirectDrawSurface* thumbnail = *CInventory::GetCarnetThumbnail();
@@ -158,6 +70,9 @@ TEST_F(CarnetEndToEndTest, TheLandingOpensTheNotebookWhichTurnsLendsAToolAndClos
     EXPECT_EQ(std::count(events.begin(), events.end(), "sound|N_Page"), 1);
     EXPECT_EQ(CCarnetInterface::LastFilledSheet(), 1);
     EXPECT_EQ(CCarnetInterface::NextFilledSheet(), 2);
+    Passes(1);
+    EXPECT_TRUE(SameColour(VersoPixel(), VersoColour(1))) << std::hex << VersoPixel();
+    EXPECT_TRUE(SameColour(RectoPixel(), RectoColour(2))) << std::hex << RectoPixel();
 
     ClickOn(*Slot(1));
     ASSERT_TRUE(notebook->GetHeldTool().HoldsTool());
@@ -208,6 +123,11 @@ TEST_F(CarnetEndToEndTest, AtEightHundredBySixHundredTheCaptureTakesTheScaledRec
     Snapshot();
     EXPECT_EQ(Current(), nullptr);
     EXPECT_TRUE(SameColour(ThumbnailPixel(10, 10), CarnetBackgroundPixel())) << std::hex << ThumbnailPixel(10, 10);
+    // The far corner too: the scaled rectangle fills the whole thumbnail.
+    const Tarnwel::CDirectDrawSurface* thumbnail = *CInventory::GetCarnetThumbnail();
+    const int x = int(thumbnail->width) - 1;
+    const int y = int(thumbnail->height) - 1;
+    EXPECT_TRUE(SameColour(ThumbnailPixel(x, y), CarnetBackgroundPixel())) << std::hex << ThumbnailPixel(x, y);
 }
 
 } // namespace

@@ -91,7 +91,14 @@ public:
             FlatJpeg(ScreenWidth, ScreenHeight, CarnetBackground[0], CarnetBackground[1], CarnetBackground[2]);
         Store("Jpg\\I_fond_carnet.jpg", std::string(background.begin(), background.end()));
     }
-    ~CarnetFolder() { ClearPageTable(); }
+    // The game goes first, while a notebook left open can still clear its pages through the
+    // table.
+    ~CarnetFolder()
+    {
+        CCore::SetInstance(nullptr);
+        game = nullptr;
+        ClearPageTable();
+    }
 
     static SprConv::SpriteFrame Square(int x, std::uint32_t colour)
     {

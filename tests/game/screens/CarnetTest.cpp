@@ -166,10 +166,7 @@ TEST_F(CarnetTest, EachSpreadShowsTheVersoOfTheLastFoundSheetAndTheRectoAtTheSpr
         EXPECT_EQ(CCarnetInterface::NextFilledSheet(), c.right) << c.what;
         Frame();
         EXPECT_TRUE(SameColour(VersoPixel(), c.verso)) << c.what << std::hex << " " << VersoPixel();
-        // Without a recto the right page's pixel is left to the background: not checked here.
-        if (c.right <= 10) {
-            EXPECT_TRUE(SameColour(RectoPixel(), c.recto)) << c.what << std::hex << " " << RectoPixel();
-        }
+        EXPECT_TRUE(SameColour(RectoPixel(), c.recto)) << c.what << std::hex << " " << RectoPixel();
         CloseCarnet();
     }
 }

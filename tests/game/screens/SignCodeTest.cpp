@@ -3,6 +3,7 @@
 // castle map's two solutions.
 
 #include "CarnetFolder.h"
+#include "PieceSprites.h"
 
 #include "game/screens/notebook/CarnetPuzzleState.h"
 #include "game/screens/notebook/CelestialMapPage.h"
@@ -27,15 +28,8 @@ constexpr States NoSheet9 = {3, 3, 0, 0, 0, 0, 0, 3, 0, 0};
 constexpr int SignSpread = 8;
 constexpr int MapSpread = 9;
 
-// A piece's sprite images are small squares at the corner of its rectangle, a colour each.
-constexpr int SquareSize = 8;
 constexpr int WheelImages = 72;
 constexpr int MapSpriteBase = 100;
-
-std::uint32_t PieceColour(int piece, int image)
-{
-    return 0xFF000000u | std::uint32_t(20 + piece * 2) << 16 | std::uint32_t(image * 3) << 8 | 0x55u;
-}
 
 float ScriptNumber(const char* name)
 {
@@ -73,10 +67,10 @@ protected:
             texts.push_back({id, "text " + std::to_string(id), ""});
         WriteTexts(texts);
         for (int i = 0; i < SignCode::PieceCount; ++i)
-            StorePieceSprite(SignCode::Pieces()[std::size_t(i)], i, i < SignCode::FirstSign ? 2 : 3);
+            StorePieceSprite(*this, SignCode::Pieces()[std::size_t(i)], i, i < SignCode::FirstSign ? 2 : 3);
         for (int i = 0; i < CelestialMap::FirstPlace; ++i) {
             const int images = i < CelestialMap::FirstWheel ? 1 : i < CelestialMap::HidingPlace ? WheelImages : 2;
-            StorePieceSprite(CelestialMap::Pieces()[std::size_t(i)], MapSpriteBase + i, images);
+            StorePieceSprite(*this, CelestialMap::Pieces()[std::size_t(i)], MapSpriteBase + i, images);
         }
     }
     void SetUp() override
@@ -91,22 +85,6 @@ protected:
         if (IsOpen())
             Notebook().GetHeldTool().record = CSlotEntry{};
         CloseCarnet();
-    }
-
-    void StorePieceSprite(const CPagePiece& piece, int colourIndex, int images)
-    {
-        std::vector<SprConv::SpriteFrame> frames;
-        for (int image = 0; image < images; ++image) {
-            SprConv::SpriteFrame frame = BandImage(SquareSize, SquareSize, PieceColour(colourIndex, image));
-            frame.offsetX = int(piece.rect.left);
-            frame.offsetY = int(piece.rect.top);
-            frames.push_back(frame);
-        }
-        StoreSprite("Spr\\" + piece.spriteFile, frames);
-    }
-    static std::uint32_t PiecePixel(const CPagePiece& piece)
-    {
-        return Pixel(int(piece.rect.left) + SquareSize / 2, int(piece.rect.top) + SquareSize / 2);
     }
 
     CCarnetInterface& Open(const States& states, int spread)

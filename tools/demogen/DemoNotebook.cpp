@@ -1,0 +1,343 @@
+#include "demogen/DemoNotebook.h"
+
+#include "game/screens/notebook/CelestialMapPage.h"
+#include "game/screens/notebook/SignCodePuzzle.h"
+#include "sprconv/SpriteWriter.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace DemoGen {
+
+namespace {
+
+using SprConv::Picture;
+using SprConv::SpriteFrame;
+
+constexpr std::uint32_t Parchment = 0xFFE1CDA0u;
+constexpr std::uint32_t ParchmentEdge = 0xFFB89A68u;
+constexpr std::uint32_t Ink = 0xFF3C2814u;
+constexpr std::uint32_t PaleInk = 0xFF9C8460u;
+constexpr std::uint32_t Gold = 0xFFD8A020u;
+constexpr std::uint32_t Chalk = 0xFFB42A1Eu;
+constexpr std::uint32_t Clear = 0x00000000u;
+
+// The pages' places on the 1024 by 768 notebook: the verso left, the recto right.
+constexpr int PageTop = 18;
+constexpr int VersoLeft = 52;
+constexpr int RectoLeft = 458;
+constexpr int PageWidth = 404;
+constexpr int PageHeight = 588;
+
+// Glyphs of 3 by 5 (digits) and 5 by 5 (the code's signs), one row a string.
+using Digit = std::array<const char*, 5>;
+constexpr std::array<Digit, 10> Digits = {{
+    {"111", "101", "101", "101", "111"},
+    {"010", "110", "010", "010", "111"},
+    {"111", "001", "111", "100", "111"},
+    {"111", "001", "111", "001", "111"},
+    {"101", "101", "111", "001", "001"},
+    {"111", "100", "111", "001", "111"},
+    {"111", "100", "111", "101", "111"},
+    {"111", "001", "010", "010", "010"},
+    {"111", "101", "111", "101", "111"},
+    {"111", "101", "111", "001", "111"},
+}};
+// The sign that stands for each digit.
+constexpr std::array<Digit, 10> Signs = {{
+    {"01110", "10001", "10001", "10001", "01110"},
+    {"00100", "01010", "10001", "11111", "00000"},
+    {"00100", "00100", "11111", "00100", "00100"},
+    {"10001", "01010", "00100", "01010", "10001"},
+    {"11111", "10001", "10001", "10001", "11111"},
+    {"00100", "01110", "10101", "00100", "00100"},
+    {"10001", "11011", "10101", "10001", "10001"},
+    {"11111", "01010", "00100", "01010", "11111"},
+    {"00100", "01010", "10001", "01010", "00100"},
+    {"01010", "10101", "00000", "01010", "10101"},
+}};
+
+class Canvas {
+public:
+    Canvas(int width, int height, std::uint32_t fill) : picture{width, height, {}}
+    {
+        picture.pixels.assign(std::size_t(width) * std::size_t(height), fill);
+    }
+    void Set(int x, int y, std::uint32_t colour)
+    {
+        if (x >= 0 && y >= 0 && x < picture.width && y < picture.height)
+            picture.pixels[std::size_t(y) * std::size_t(picture.width) + std::size_t(x)] = colour;
+    }
+    void FillRect(int left, int top, int right, int bottom, std::uint32_t colour)
+    {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                Set(x, y, colour);
+    }
+    void Frame(int left, int top, int right, int bottom, int thickness, std::uint32_t colour)
+    {
+        FillRect(left, top, right, top + thickness, colour);
+        FillRect(left, bottom - thickness, right, bottom, colour);
+        FillRect(left, top, left + thickness, bottom, colour);
+        FillRect(right - thickness, top, right, bottom, colour);
+    }
+    // A glyph with its top-left at (x, y), each cell a square of scale pixels.
+    void Glyph(const Digit& rows, int x, int y, int scale, std::uint32_t colour)
+    {
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; rows[std::size_t(row)][column] != '\0'; ++column)
+                if (rows[std::size_t(row)][column] == '1')
+                    FillRect(x + column * scale, y + row * scale, x + (column + 1) * scale, y + (row + 1) * scale,
+                             colour);
+    }
+    // The digits of a number, left to right from (x, y).
+    void Number(const std::string& digits, int x, int y, int scale, std::uint32_t colour)
+    {
+        for (char digit : digits) {
+            Glyph(Digits[std::size_t(digit - '0')], x, y, scale, colour);
+            x += 4 * scale;
+        }
+    }
+    std::uint32_t Get(int x, int y) const
+    {
+        return picture.pixels[std::size_t(y) * std::size_t(picture.width) + std::size_t(x)];
+    }
+    int Width() const { return picture.width; }
+    int Height() const { return picture.height; }
+    SpriteFrame At(int x, int y) const { return {picture, x, y}; }
+
+private:
+    Picture picture;
+};
+
+int Width(const CPageRect& rect) { return int(rect.right - rect.left); }
+int Height(const CPageRect& rect) { return int(rect.bottom - rect.top); }
+
+SpriteFrame PieceFrame(const Canvas& canvas, const CPageRect& rect) { return canvas.At(int(rect.left), int(rect.top)); }
+
+DemoSound Sprite(const std::string& file, const std::vector<SpriteFrame>& frames)
+{
+    return {"Spr\\" + file, SprConv::BuildSprite(frames)};
+}
+
+// A key of the code: its sign above the digit it stands for; lit, on gold.
+SpriteFrame KeyImage(const CPageRect& rect, int digit, bool lit)
+{
+    Canvas canvas(Width(rect), Height(rect), lit ? Gold : Clear);
+    canvas.Frame(0, 0, canvas.Width(), canvas.Height(), 2, Ink);
+    const int scale = std::max(2, canvas.Height() / 14);
+    canvas.Glyph(Signs[std::size_t(digit)], (canvas.Width() - 5 * scale) / 2, 4, scale, Ink);
+    canvas.Glyph(Digits[std::size_t(digit)], (canvas.Width() - 3 * scale) / 2, canvas.Height() - 5 * scale - 4, scale,
+                 lit ? Chalk : Ink);
+    return PieceFrame(canvas, rect);
+}
+
+// A coded sign: plain, lit, and with its digit written under it in red chalk.
+SpriteFrame SignImage(const CPageRect& rect, int digit, int image)
+{
+    Canvas canvas(Width(rect), Height(rect), image == 1 ? Gold : Clear);
+    const int scale = std::max(2, std::min(canvas.Width(), canvas.Height()) / 8);
+    canvas.Glyph(Signs[std::size_t(digit)], (canvas.Width() - 5 * scale) / 2, 2, scale, Ink);
+    if (image == 2)
+        canvas.Glyph(Digits[std::size_t(digit)], (canvas.Width() - 3 * 3) / 2, canvas.Height() - 16, 3, Chalk);
+    return PieceFrame(canvas, rect);
+}
+
+// An answer box: the decoded number of its row in red chalk.
+SpriteFrame BoxImage(const CPageRect& rect, const std::string& number)
+{
+    Canvas canvas(Width(rect), Height(rect), Clear);
+    canvas.Frame(0, 0, canvas.Width(), canvas.Height(), 3, Chalk);
+    const int scale = 6;
+    const int width = int(number.size()) * 4 * scale - scale;
+    canvas.Number(number, (canvas.Width() - width) / 2, (canvas.Height() - 5 * scale) / 2, scale, Chalk);
+    return PieceFrame(canvas, rect);
+}
+
+// The digit a key stands for: keys 1 to 9, then 0.
+int KeyDigit(int key) { return (key + 1) % 10; }
+
+std::vector<DemoSound> SignCodeFiles()
+{
+    std::vector<DemoSound> files;
+    const auto& pieces = SignCode::Pieces();
+    std::array<std::string, SignCode::BoxCount> rowNumbers;
+    for (int i = 0; i < SignCode::PieceCount; ++i) {
+        const CCodePiece& piece = pieces[std::size_t(i)];
+        if (i < SignCode::FirstSign) {
+            const int digit = KeyDigit(i);
+            files.push_back(
+                Sprite(piece.spriteFile, {KeyImage(piece.rect, digit, false), KeyImage(piece.rect, digit, true)}));
+        } else if (i < SignCode::FirstBox) {
+            const int digit = KeyDigit(piece.value);
+            // Zone names end in the row's number and the sign's letter: "ZSigneL1A".
+            rowNumbers[std::size_t(piece.zoneName[7] - '1')] += char('0' + digit);
+            std::vector<SpriteFrame> images;
+            for (int image = 0; image < 3; ++image)
+                images.push_back(SignImage(piece.rect, digit, image));
+            files.push_back(Sprite(piece.spriteFile, images));
+        } else {
+            files.push_back(
+                Sprite(piece.spriteFile, {BoxImage(piece.rect, rowNumbers[std::size_t(i - SignCode::FirstBox)])}));
+        }
+    }
+    return files;
+}
+
+// A wheel turned to a position of 10 degrees: its ring with a tick every 30 degrees, the
+// body it carries (by wheel: sun, star, moon, planet) and a pointer; with the codes known the
+// pointer and ticks are red chalk.
+SpriteFrame WheelImage(const CPageRect& rect, int wheel, int position, bool known)
+{
+    Canvas canvas(Width(rect), Height(rect), Clear);
+    const double cx = canvas.Width() / 2.0;
+    const double cy = canvas.Height() / 2.0;
+    const double radius = std::min(cx, cy) - 1.0;
+    const double turn = position * 10.0 * std::numbers::pi / 180.0;
+    const std::uint32_t marks = known ? Chalk : Ink;
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x) {
+            const double dx = x + 0.5 - cx;
+            const double dy = y + 0.5 - cy;
+            const double r = std::hypot(dx, dy);
+            if (r > radius)
+                continue;
+            // The angle clockwise from straight up, in the wheel's own turned frame.
+            double angle = std::atan2(dx, -dy) - turn;
+            angle = std::remainder(angle, 2.0 * std::numbers::pi);
+            const double degrees = angle * 180.0 / std::numbers::pi;
+            std::uint32_t colour = Parchment;
+            if (r > radius - 3.0)
+                colour = Ink;
+            else if (r > radius - 9.0 && std::fabs(std::remainder(degrees, 30.0)) < 3.0)
+                colour = marks;
+            else if (std::fabs(degrees) < 6.0 && r > radius * 0.45)
+                colour = marks;
+            else if (r < radius * 0.35) {
+                const double body = radius * 0.35;
+                switch (wheel) {
+                case 0:
+                    colour = r < body * 0.7 || std::fabs(std::remainder(degrees, 45.0)) < 8.0 ? Gold : Parchment;
+                    break;
+                case 1:
+                    colour = r < body * (0.45 + 0.55 * std::fabs(std::cos(2.5 * angle))) ? Ink : Parchment;
+                    break;
+                case 2:
+                    colour = std::hypot(dx - body * 0.35, dy) > body * 0.8 ? PaleInk : Parchment;
+                    break;
+                default:
+                    colour = r < body * 0.55 || std::fabs(dy) < 2.0 ? PaleInk : Parchment;
+                    break;
+                }
+            }
+            canvas.Set(x, y, colour);
+        }
+    return PieceFrame(canvas, rect);
+}
+
+// A turning zone's arrow: a bar with a head towards the zone's own side of the wheel.
+SpriteFrame ArrowImage(const CPageRect& rect, bool right)
+{
+    Canvas canvas(Width(rect), Height(rect), Clear);
+    const int cy = canvas.Height() / 2;
+    canvas.FillRect(6, cy - 3, canvas.Width() - 6, cy + 3, Ink);
+    for (int i = 0; i < canvas.Height() / 3; ++i) {
+        const int x = right ? canvas.Width() - 6 - i : 6 + i;
+        canvas.FillRect(x, cy - canvas.Height() / 3 + i, x + 1, cy + canvas.Height() / 3 - i, Ink);
+    }
+    return PieceFrame(canvas, rect);
+}
+
+// The hiding place: a red cross where it is, then the manuscript found there.
+SpriteFrame HidingImage(const CPageRect& rect, int image)
+{
+    Canvas canvas(Width(rect), Height(rect), Clear);
+    if (image == 0) {
+        for (int i = 0; i < std::min(canvas.Width(), canvas.Height()); ++i) {
+            canvas.FillRect(i, i, i + 3, i + 3, Chalk);
+            canvas.FillRect(canvas.Width() - 3 - i, i, canvas.Width() - i, i + 3, Chalk);
+        }
+    } else {
+        canvas.FillRect(4, 4, canvas.Width() - 4, canvas.Height() - 4, Parchment);
+        canvas.Frame(4, 4, canvas.Width() - 4, canvas.Height() - 4, 2, Ink);
+        for (int line = 10; line < canvas.Height() - 6; line += 5)
+            canvas.FillRect(8, line, canvas.Width() - 8, line + 1, PaleInk);
+    }
+    return PieceFrame(canvas, rect);
+}
+
+std::vector<DemoSound> CelestialMapFiles()
+{
+    std::vector<DemoSound> files;
+    const auto& pieces = CelestialMap::Pieces();
+    for (int i = 0; i < CelestialMap::FirstPlace; ++i) {
+        const CMapPiece& piece = pieces[std::size_t(i)];
+        std::vector<SpriteFrame> images;
+        if (i < CelestialMap::FirstWheel) {
+            images.push_back(ArrowImage(piece.rect, piece.zoneName.ends_with("Droite")));
+        } else if (i < CelestialMap::HidingPlace) {
+            for (bool known : {false, true})
+                for (int position = 0; position < CelestialMap::PositionCount; ++position)
+                    images.push_back(WheelImage(piece.rect, i - CelestialMap::FirstWheel, position, known));
+        } else {
+            images = {HidingImage(piece.rect, 0), HidingImage(piece.rect, 1)};
+        }
+        files.push_back(Sprite(piece.spriteFile, images));
+    }
+    return files;
+}
+
+Canvas BlankPage()
+{
+    Canvas page(PageWidth, PageHeight, Parchment);
+    page.Frame(0, 0, PageWidth, PageHeight, 4, ParchmentEdge);
+    return page;
+}
+
+// Sheet 8's verso: the key table's frame; sheet 9's recto: a ruled line under each row.
+std::vector<DemoSound> SignCodePages()
+{
+    Canvas verso = BlankPage();
+    verso.Frame(70 - VersoLeft, 90 - PageTop, 420 - VersoLeft, 525 - PageTop, 2, PaleInk);
+    Canvas recto = BlankPage();
+    for (int row : {140, 275, 400, 535})
+        recto.FillRect(580 - RectoLeft, row - PageTop, 850 - RectoLeft, row - PageTop + 2, PaleInk);
+    return {Sprite("Feuillet_8_verso_S.SPR", {verso.At(VersoLeft, PageTop)}),
+            Sprite("Feuillet_9_S.SPR", {recto.At(RectoLeft, PageTop)})};
+}
+
+// The castle plan across the spread: a wall round the rooms, each room the outline of its
+// place zone, cut at the fold into sheet 9's verso and sheet 10's recto.
+std::vector<DemoSound> CastlePages()
+{
+    Canvas plan(RectoLeft + PageWidth - VersoLeft, PageHeight, Parchment);
+    plan.Frame(80 - VersoLeft, 160 - PageTop, 810 - VersoLeft, 440 - PageTop, 4, Ink);
+    for (int i = CelestialMap::FirstPlace; i < CelestialMap::PieceCount; ++i) {
+        const CPageRect& rect = CelestialMap::Pieces()[std::size_t(i)].rect;
+        plan.Frame(int(rect.left) - VersoLeft, int(rect.top) - PageTop, int(rect.right) - VersoLeft,
+                   int(rect.bottom) - PageTop, 2, PaleInk);
+    }
+    Canvas verso = BlankPage();
+    Canvas recto = BlankPage();
+    for (int y = 4; y < PageHeight - 4; ++y)
+        for (int x = 4; x < PageWidth - 4; ++x) {
+            verso.Set(x, y, plan.Get(x, y));
+            recto.Set(x, y, plan.Get(x + RectoLeft - VersoLeft, y));
+        }
+    return {Sprite("Feuillet_9_verso_S.SPR", {verso.At(VersoLeft, PageTop)}),
+            Sprite("Feuillet_10_S.SPR", {recto.At(RectoLeft, PageTop)})};
+}
+
+} // namespace
+
+std::vector<DemoSound> NotebookFiles()
+{
+    std::vector<DemoSound> files = SignCodeFiles();
+    for (std::vector<DemoSound> more : {CelestialMapFiles(), SignCodePages(), CastlePages()})
+        files.insert(files.end(), more.begin(), more.end());
+    return files;
+}
+
+} // namespace DemoGen
