@@ -4,7 +4,8 @@
 // the box while a transition runs; the box opens after it, darkens the screen, and a click on
 // its first button reaches the in-game interface's script. A comic builds its panels up over
 // its track (from the WAVE writer), which a click moves on, and ends only once its voice-over
-// (from the Vorbis writer) has ended.
+// (from the Vorbis writer) has ended. The profile screen plays its two logos, movies from the
+// movie writer, before its lines take the mouse.
 
 #include "ScreensFolder.h"
 
@@ -12,13 +13,17 @@
 
 #include "apcenc/ApcEncoder.h"
 #include "apcenc/VorbisWriter.h"
+#include "app/WidgetServices.h"
 #include "core/ui/LayoutContainer.h"
 #include "game/screens/comics/Comics.h"
 #include "game/screens/comics/ComicsInterface.h"
 #include "game/screens/msgbox/MsgBoxInterface.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
+#include "game/screens/profiles/Profiles.h"
+#include "game/screens/profiles/ProfilesInterface.h"
 #include "ui/ButtonItem2.h"
 #include "ui/SprItem.h"
+#include "ui/TestMovies.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -102,6 +107,69 @@ TEST_F(ScreensEndToEndTest, AScriptsMessageBoxOpensAfterTheTransitionAndReportsI
     SetLeftButton(false);
     Pass();
     EXPECT_EQ(Events(), Strings{"MsgBox_Button1|Clic"});
+}
+
+// The profile screen over the real video item and the sound output's own clock: a movie paces
+// the frames by the frames its player decodes on that clock, which the stepped output would
+// only move between frames.
+class ProfileLogosEndToEndTest : public ScreensEndToEndTest {
+protected:
+    void SetUp() override
+    {
+        DSoundOutput::SetMode(DSoundOutput::Mode::Device);
+        RegisterWidgetServices(CCoreServices::Get());
+        ScreensEndToEndTest::SetUp();
+    }
+};
+
+// The logos are movies of one colour each: each shows centred on the back buffer in its turn,
+// the first before the second, and a press on the third line after them is posted.
+TEST_F(ProfileLogosEndToEndTest, BothLogoMoviesShowInTurnThenAPressOnALineIsPosted)
+{
+    const MovieColour first{200, 40, 40};
+    const MovieColour second{40, 200, 40};
+    for (auto [file, colour] : {std::pair{"Vid\\zor.qmv", first}, {"Vid\\ostrel.qmv", second}}) {
+        const std::vector<std::uint8_t> movie =
+            MakeTestMovie(CProfiles::LogoWidth, CProfiles::LogoHeight, 12, false, {colour});
+        Store(file, Text(movie));
+    }
+    const auto shows = [](DWORD pixel, MovieColour c) {
+        return Near(int(pixel >> 16 & 0xFF), c.r) && Near(int(pixel >> 8 & 0xFF), c.g) && Near(int(pixel & 0xFF), c.b);
+    };
+    SetLeftButton(false);
+    game->GetScriptManager().ExecuteString("StartPuzzle('Profiles')");
+    Tick();
+    auto* profiles = dynamic_cast<CProfiles*>(game->GetCurModule());
+    ASSERT_NE(profiles, nullptr) << Log();
+    // The frames in which each logo's colour was in the middle of the screen.
+    std::vector<int> firstShown, secondShown;
+    bool outsideLogo = false;
+    for (int frame = 0; frame < 200 && profiles->GetLogoCountdown() >= 0; ++frame) {
+        ClearScreen(CColor(0xFF000000u));
+        Tick();
+        const DWORD middle = BackBufferPixel(ScreenWidth / 2, ScreenHeight / 2);
+        if (shows(middle, first))
+            firstShown.push_back(frame);
+        if (shows(middle, second))
+            secondShown.push_back(frame);
+        // Centred 640 by 480: the corner of the screen is left alone.
+        const DWORD corner = BackBufferPixel(10, 10);
+        outsideLogo = outsideLogo || shows(corner, first) || shows(corner, second);
+    }
+    ASSERT_LT(profiles->GetLogoCountdown(), 0) << Log();
+    ASSERT_FALSE(firstShown.empty()) << Log();
+    ASSERT_FALSE(secondShown.empty()) << Log();
+    EXPECT_LT(firstShown.back(), secondShown.front());
+    EXPECT_FALSE(outsideLogo);
+
+    Tick();
+    Events();
+    const CLayoutArea& third = *profiles->GetInterface()->GetLineArea(2);
+    MoveTo(MiddleX(third), MiddleY(third));
+    SetLeftButton(true);
+    SetLeftButton(false);
+    game->GetScriptManager().FlushNotifications();
+    EXPECT_EQ(Events(), Strings{"Profile3|Profile"});
 }
 
 // The comic's track: silent for its first four seconds, loud from there on.
