@@ -23,8 +23,9 @@ namespace {
 // The floor square of 10 by 10 at z = 0, seen by "Eye" from 10 in front; the mirror covers
 // the right half of the screen at z = 5, turned to face the room. A point light 8 in front of
 // the floor casts shadows (no level is current: its mark is "#Shadow#"); its range runs from
-// 100 to 200 unless told.
-std::string Room(const char* lightFlags, const char* lightPlace = "0 0 -8", const char* range = "100 200")
+// 100 to 200 and its colour is white unless told.
+std::string Room(const char* lightFlags, const char* lightPlace = "0 0 -8", const char* range = "100 200",
+                 const char* colour = "FFFFFFFF")
 {
     return std::string("mesh Floor\n"
                        "vertex -5 -5 0\nvertex 5 -5 0\nvertex 5 5 0\nvertex -5 5 0\n"
@@ -37,7 +38,7 @@ std::string Room(const char* lightFlags, const char* lightPlace = "0 0 -8", cons
                        "node _Mirror \"\" Glass \"\" 0 0 0 5 0 1 0 0 1\n"
                        "camera Eye 0 0 -10 0 0 0 1 1.0 1 1000\n"
                        "light Lamp#Shadow# ") +
-           lightPlace + " 0 0 0 1 " + lightFlags + " 0 FFFFFFFF 0 " + range + " 0 0 1\n";
+           lightPlace + " 0 0 0 1 " + lightFlags + " 0 " + colour + " 0 " + range + " 0 0 1\n";
 }
 
 // A square of 2 by 2 facing both ways, at the node's place.
@@ -137,15 +138,17 @@ TEST_F(FixedViewPassesTest, AShadowLightDarkensThePictureUnderTheItemUnlessItGiv
         const char* what;
         const char* flags;
         const char* range;
+        const char* colour;
         DWORD lowest;  // bounds of each channel under the shadow, as a share of the picture's
         DWORD highest; // in 255ths
     } cases[] = {
-        {"a point light within its range start", "20000008", "100 200", 0, 2},
-        {"a light neither point nor spot", "20000002", "100 200", 255, 255},
+        {"a point light within its range start", "20000008", "100 200", "FFFFFFFF", 0, 2},
+        {"a grey light darkens by half", "20000008", "100 200", "FF808080", 120, 135},
+        {"a light neither point nor spot", "20000002", "100 200", "FFFFFFFF", 255, 255},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        View(SceneFile(Room(c.flags, "-4 0 -7", c.range).c_str()));
+        View(SceneFile(Room(c.flags, "-4 0 -7", c.range, c.colour).c_str()));
         Item("0 0 -4");
         Frame();
         const DWORD shadowed = Pixel(56, 24);
