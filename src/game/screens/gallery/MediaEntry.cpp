@@ -43,22 +43,21 @@ std::vector<std::string> ReadMediaLines(std::FILE* file)
     std::vector<std::string> lines;
     if (!file)
         return lines;
-    std::string line;
-    const auto take = [&] {
+    // The whole file in blocks, then split: the list is small, and a byte at a time through
+    // the locked stream costs more than the parse.
+    std::string text;
+    char block[4096];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+        text.append(block, got);
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         // Lists written on Windows end their lines with CR LF.
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        line.clear();
-    };
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-        if (c == '\n')
-            take();
-        else
-            line += static_cast<char>(c);
+            line.remove_suffix(1);
+        lines.emplace_back(line);
     }
-    // A last line without its line feed still counts.
-    if (!line.empty())
-        take();
     return lines;
 }
