@@ -282,7 +282,7 @@ private:
         StoreCarnetFiles();
     }
     // The notebook's background, a 420 x 600 picture for each side of each sheet, the page
-    // buttons and the three tools of five images each.
+    // buttons, the three tools of five images each and the gear board's sprites.
     void StoreCarnetFiles()
     {
         const std::vector<std::uint8_t> background = FlatJpeg(1024, 768, 200, 180, 120);
@@ -303,6 +303,10 @@ private:
         for (const char* tool : {"Miroir", "Fusain", "Sanguine"})
             StoreSprite(std::string("Spr/") + tool + ".spr",
                         std::vector<SprConv::SpriteFrame>(5, Flat(60, 60, 0xFF405060u, false)));
+        // The gear board of sheet 5's recto: the two gears, centred, and the needle.
+        StoreSprite("Spr/H_petit_S.SPR", std::vector<SprConv::SpriteFrame>(4, Flat(44, 41, 0xFF20C0E0u, true)));
+        StoreSprite("Spr/H_Grand_S.SPR", std::vector<SprConv::SpriteFrame>(4, Flat(63, 60, 0xFFE0C020u, true)));
+        StoreSprite("Spr/H_Aiguille_S.SPR", std::vector<SprConv::SpriteFrame>(4, Flat(12, 120, 0xFF202020u, false)));
     }
 
     CoreFolder m_folder;
@@ -1030,30 +1034,6 @@ void GalleryPicturesPaintedDirectly(benchmark::State& state)
 //== layout of all eleven gears turning, and one frame of its page beside painting the same
 //== twelve sprites directly.
 
-// The gear board's sprites, written beside the benchmark's other data files once.
-bool StoreGearFiles()
-{
-    const std::string media = ViewerScreen::Get().MediaListPath();
-    const std::string data = media.substr(0, media.rfind('/')) + "/Datas/CMN/CMN/Spr/";
-    const auto write = [&](const char* name, int width, int height, std::uint32_t colour) {
-        // Drawn around their point, as the game's files are.
-        const std::vector<SprConv::SpriteFrame> images(
-            4, {{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height), colour)},
-                -width / 2,
-                -height / 2});
-        const std::vector<std::uint8_t> bytes = SprConv::BuildSprite(images);
-        std::FILE* file = std::fopen((data + name).c_str(), "wb");
-        if (!file)
-            return false;
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        return std::fclose(file) == 0 && written;
-    };
-    static const bool stored = write("H_petit_S.SPR", 44, 41, 0xFF20C0E0u) &&
-                               write("H_Grand_S.SPR", 63, 60, 0xFFE0C020u) &&
-                               write("H_Aiguille_S.SPR", 12, 120, 0xFF202020u);
-    return stored;
-}
-
 // Every gear lying at its centre, placed, the driving gear on.
 void LayGears(const std::array<CCarnetPuzzleState::GearCentre, CCarnetPuzzleState::GearCount>& centres)
 {
@@ -1118,7 +1098,7 @@ void GearTrainAllElevenTurning(benchmark::State& state) { GearTrain(state, AllTu
 void GearPageFrame(benchmark::State& state)
 {
     ViewerScreen& screen = ViewerScreen::Get();
-    if (!screen.Ready() || !StoreGearFiles() || !MakeCarnetTools(screen.Core())) {
+    if (!screen.Ready() || !MakeCarnetTools(screen.Core())) {
         state.SkipWithError("no core");
         return;
     }
@@ -1164,7 +1144,7 @@ void GearPageFrame(benchmark::State& state)
 void GearSpritesPaintedDirectly(benchmark::State& state)
 {
     ViewerScreen& screen = ViewerScreen::Get();
-    if (!screen.Ready() || !StoreGearFiles()) {
+    if (!screen.Ready()) {
         state.SkipWithError("no core");
         return;
     }

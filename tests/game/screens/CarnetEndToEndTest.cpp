@@ -226,6 +226,14 @@ protected:
         CarnetPages::Reset();
         CCarnetPuzzleState::Get() = CCarnetPuzzleState{};
     }
+    // The notebook closed while the pages' handlers are still in the table.
+    void TearDown() override
+    {
+        if (!game || !Current())
+            return;
+        game->PostEndModule();
+        Passes(2);
+    }
     CCarnetInterface* OpenAt(int spread)
     {
         *CInventory::GetCurrentSheet() = spread;

@@ -5,6 +5,7 @@
 #include "display/input/Input.h"
 #include "game/interface/FadeHelpers.h"
 #include "game/screens/notebook/CarnetInterface.h"
+#include "game/screens/notebook/PageZones.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
 #include "ui/SprItem.h"
@@ -498,9 +499,9 @@ void ClearGearPuzzle(CCarnetInterface& notebook)
         CancelHeldGear(notebook);
     for (GearRecord& gear : Gears()) {
         gear.sprite = nullptr;
-        gear.piece.Remove(notebook);
+        PageZones::Remove(notebook, gear.piece);
     }
-    Zone().Remove(notebook);
+    PageZones::Remove(notebook, Zone());
     Needle().reset();
     Run(TurnStopSound);
 }

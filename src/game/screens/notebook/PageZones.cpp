@@ -1,6 +1,7 @@
 #include "game/screens/notebook/PageZones.h"
 
 #include "core/ui/LayoutArea.h"
+#include "core/ui/LayoutContainer.h"
 #include "game/screens/notebook/CarnetInterface.h"
 
 namespace PageZones {
@@ -28,7 +29,18 @@ void Build(CCarnetInterface& notebook, std::span<CPagePiece> zones)
 void Remove(CCarnetInterface& notebook, std::span<CPagePiece> zones)
 {
     for (CPagePiece& zone : zones)
-        zone.Remove(notebook);
+        Remove(notebook, zone);
+}
+
+void Remove(CCarnetInterface& notebook, CPagePiece& piece)
+{
+    const CLayoutContainer* root = notebook.GetRoot();
+    bool held = false;
+    for (std::size_t i = 0; root && piece.zone && i < root->GetChildCount() && !held; ++i)
+        held = root->GetChild(i) == piece.zone;
+    if (!held)
+        piece.zone = nullptr;
+    piece.Remove(notebook);
 }
 
 int Find(std::span<const CPagePiece> zones, const CLayoutArea* area)

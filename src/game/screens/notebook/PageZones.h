@@ -34,6 +34,9 @@ CPagePiece ZonePiece(const CZoneLayout& layout);
 void Build(CCarnetInterface& notebook, std::span<CPagePiece> zones);
 // Every zone that exists taken away.
 void Remove(CCarnetInterface& notebook, std::span<CPagePiece> zones);
+// The piece's zone taken away; a zone that is no longer under this notebook's root went with an
+// earlier interface and is only forgotten.
+void Remove(CCarnetInterface& notebook, CPagePiece& piece);
 // The index of the zone whose name is the area's, -1 for none or for no area.
 int Find(std::span<const CPagePiece> zones, const CLayoutArea* area);
 
