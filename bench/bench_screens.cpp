@@ -1112,7 +1112,7 @@ void GearPageFrame(benchmark::State& state)
     {
         CCarnetInterface notebook(1024, 768);
         core.SetCurInterface(&notebook);
-        notebook.Create("Scp\Bench.scp");
+        notebook.Create("Scp\\Bench.scp");
         GearPuzzle::Gears()[GearPuzzle::DrivingGear].nGearTurn = 1;
         GearPuzzle::RecomputeGearTrain(notebook);
         // The mouse over the board between the gears, so that the cursor is worked out.
@@ -1155,11 +1155,11 @@ void GearSpritesPaintedDirectly(benchmark::State& state)
         auto sprite = std::make_unique<CSprItem>();
         const float x = float(centres[std::size_t(i)].x + 459) / 1024.0f;
         const float y = float(centres[std::size_t(i)].y + 45) / 768.0f;
-        sprite->Create("G", large ? "Spr\H_Grand_S.SPR" : "Spr\H_petit_S.SPR", 100, x, y, 1024, 768, true, 1);
+        sprite->Create("G", large ? "Spr\\H_Grand_S.SPR" : "Spr\\H_petit_S.SPR", 100, x, y, 1024, 768, true, 1);
         sprites.push_back(std::move(sprite));
     }
     auto needle = std::make_unique<CSprItem>();
-    needle->Create("N", "Spr\H_Aiguille_S.SPR", 100, 0.0f, 0.0f, 1024, 768, true, 0);
+    needle->Create("N", "Spr\\H_Aiguille_S.SPR", 100, 0.0f, 0.0f, 1024, 768, true, 0);
     sprites.push_back(std::move(needle));
     for (auto _ : state) {
         for (const auto& sprite : sprites)
