@@ -16,6 +16,8 @@
 // The castle map's check of its four wheels against its two solutions; a frame of page 9 verso
 // (its update and its draw: eight turning arrows, four wheels of 72 images, the hiding place)
 // beside painting the same thirteen sprites directly.
+// The gear puzzle's train over its start layout and over eleven turning gears; the gear page's
+// frame beside painting its twelve sprites directly.
 
 #include "core/CoreFolder.h"
 
@@ -35,6 +37,7 @@
 #include "game/screens/notebook/CarnetInterface.h"
 #include "game/screens/notebook/CarnetPuzzleState.h"
 #include "game/screens/notebook/CelestialMapPage.h"
+#include "game/screens/notebook/GearPuzzle.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "support/JpegFixture.h"
 #include "ui/JpegItem.h"
@@ -302,6 +305,10 @@ private:
             StoreSprite(std::string("Spr/") + tool + ".spr",
                         std::vector<SprConv::SpriteFrame>(5, Flat(60, 60, 0xFF405060u, false)));
         StoreCelestialMapFiles();
+        // The gear board of sheet 5's recto: the two gears, centred, and the needle.
+        StoreSprite("Spr/H_petit_S.SPR", std::vector<SprConv::SpriteFrame>(4, Flat(44, 41, 0xFF20C0E0u, true)));
+        StoreSprite("Spr/H_Grand_S.SPR", std::vector<SprConv::SpriteFrame>(4, Flat(63, 60, 0xFFE0C020u, true)));
+        StoreSprite("Spr/H_Aiguille_S.SPR", std::vector<SprConv::SpriteFrame>(4, Flat(12, 120, 0xFF202020u, false)));
     }
     // Page 9 verso's sprites, each image the size of its piece at the piece's place.
     void StoreCelestialMapFiles()
@@ -1119,6 +1126,144 @@ void CelestialMapSpritesDirectly(benchmark::State& state)
     }
 }
 
+//== The gear puzzle of sheet 5's recto: its train made again over the start layout and over a
+//== layout of all eleven gears turning, and one frame of its page beside painting the same
+//== twelve sprites directly.
+
+// Every gear lying at its centre, placed, the driving gear on.
+void LayGears(const std::array<CCarnetPuzzleState::GearCentre, CCarnetPuzzleState::GearCount>& centres)
+{
+    for (int i = 0; i < GearPuzzle::GearCount; ++i) {
+        GearRecord& gear = GearPuzzle::Gears()[std::size_t(i)];
+        gear.placed = 1;
+        gear.large = GearPuzzle::Specs[std::size_t(i)].large ? 1 : 0;
+        GearPuzzle::Centre(i) = centres[std::size_t(i)];
+    }
+    GearPuzzle::Gears()[GearPuzzle::DrivingGear].nGearTurn = 1;
+}
+
+std::array<CCarnetPuzzleState::GearCentre, CCarnetPuzzleState::GearCount> StartLayout()
+{
+    std::array<CCarnetPuzzleState::GearCentre, CCarnetPuzzleState::GearCount> centres{};
+    for (int i = 0; i < GearPuzzle::GearCount; ++i)
+        centres[std::size_t(i)] = {GearPuzzle::Specs[std::size_t(i)].startX, GearPuzzle::Specs[std::size_t(i)].startY};
+    return centres;
+}
+
+// A chain from the driving gear through every loose gear to gear 7 and on to gears 0 and 1.
+constexpr std::array<CCarnetPuzzleState::GearCentre, CCarnetPuzzleState::GearCount> AllTurning = {{
+    {210, 100},
+    {250, 180},
+    {90, 220},
+    {90, 180},
+    {130, 180},
+    {170, 180},
+    {290, 180},
+    {210, 150},
+    {90, 390},
+    {90, 330},
+    {90, 270},
+}};
+
+void GearTrain(benchmark::State& state,
+               const std::array<CCarnetPuzzleState::GearCentre, CCarnetPuzzleState::GearCount>& centres)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    // Solved already: gear 0 turning the right way asks for nothing more.
+    ScriptSetGlobalNumber(GearPuzzle::SolvedGlobal, 2.0f);
+    CCarnetInterface notebook(1024, 768);
+    LayGears(centres);
+    for (auto _ : state) {
+        GearPuzzle::RecomputeGearTrain(notebook);
+        benchmark::DoNotOptimize(GearPuzzle::Gears()[0].nGearTurn);
+    }
+    state.counters["turning"] = double(std::count_if(GearPuzzle::Gears().begin(), GearPuzzle::Gears().end(),
+                                                     [](const GearRecord& gear) { return gear.nGearTurn != 0; }));
+}
+
+void GearTrainStartLayout(benchmark::State& state) { GearTrain(state, StartLayout()); }
+
+void GearTrainAllElevenTurning(benchmark::State& state) { GearTrain(state, AllTurning); }
+
+// One frame of the gear page: the pages' update (the needle, the cursor over the board), the
+// eleven gear areas updated and painted with the driving gear turning, then the needle.
+void GearPageFrame(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready() || !MakeCarnetTools(screen.Core())) {
+        state.SkipWithError("no core");
+        return;
+    }
+    FrozenClock clock;
+    ScriptSetGlobalNumber(GearPuzzle::SolvedGlobal, 0.0f);
+    CCarnetPuzzleState::Get() = CCarnetPuzzleState{};
+    for (int sheet : {4, 5})
+        *CInventory::GetSheetState(sheet - 1) = 3;
+    *CInventory::GetCurrentSheet() = 4;
+    CCore& core = screen.Core();
+    {
+        CCarnetInterface notebook(1024, 768);
+        core.SetCurInterface(&notebook);
+        notebook.Create("Scp\\Bench.scp");
+        GearPuzzle::Gears()[GearPuzzle::DrivingGear].nGearTurn = 1;
+        GearPuzzle::RecomputeGearTrain(notebook);
+        // The mouse over the board between the gears, so that the cursor is worked out.
+        g_mouse.x = 459 + 300;
+        g_mouse.y = 45 + 300;
+        if (!GearPuzzle::Gears()[10].sprite || !GearPuzzle::Needle()) {
+            state.SkipWithError("no gear sprites");
+        } else {
+            std::uint32_t time = 1000;
+            for (auto _ : state) {
+                time += 20;
+                notebook.DispatchUpdate(time);
+                for (GearRecord& gear : GearPuzzle::Gears()) {
+                    gear.piece.zone->Update(time);
+                    gear.piece.zone->Draw();
+                }
+                notebook.DispatchDraw();
+                benchmark::ClobberMemory();
+            }
+        }
+        core.SetCurInterface(core.GetMainInterface());
+    }
+    for (int sheet : {4, 5})
+        *CInventory::GetSheetState(sheet - 1) = 0;
+    *CInventory::GetCurrentSheet() = 0;
+}
+
+// The yardstick: the same eleven gears and the needle painted at their places directly.
+void GearSpritesPaintedDirectly(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    std::vector<std::unique_ptr<CSprItem>> sprites;
+    const std::array<CCarnetPuzzleState::GearCentre, CCarnetPuzzleState::GearCount> centres = StartLayout();
+    for (int i = 0; i < GearPuzzle::GearCount; ++i) {
+        const bool large = GearPuzzle::Specs[std::size_t(i)].large;
+        auto sprite = std::make_unique<CSprItem>();
+        const float x = float(centres[std::size_t(i)].x + 459) / 1024.0f;
+        const float y = float(centres[std::size_t(i)].y + 45) / 768.0f;
+        sprite->Create("G", large ? "Spr\\H_Grand_S.SPR" : "Spr\\H_petit_S.SPR", 100, x, y, 1024, 768, true, 1);
+        sprites.push_back(std::move(sprite));
+    }
+    auto needle = std::make_unique<CSprItem>();
+    needle->Create("N", "Spr\\H_Aiguille_S.SPR", 100, 0.0f, 0.0f, 1024, 768, true, 0);
+    sprites.push_back(std::move(needle));
+    for (auto _ : state) {
+        for (const auto& sprite : sprites)
+            sprite->OnPaint();
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
 BENCHMARK(CommandScanner);
@@ -1147,3 +1292,7 @@ BENCHMARK(GalleryPicturesPaintedDirectly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CelestialMapCheck);
 BENCHMARK(CelestialMapFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CelestialMapSpritesDirectly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GearTrainStartLayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GearTrainAllElevenTurning)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GearPageFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GearSpritesPaintedDirectly)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,9 @@
 #include "game/screens/notebook/CarnetPages.h"
 
 #include "game/screens/notebook/CelestialMapPage.h"
+#include "game/screens/notebook/CharcoalRubbingPage.h"
+#include "game/screens/notebook/GearPuzzle.h"
+#include "game/screens/notebook/ReadingPages.h"
 #include "game/screens/notebook/SignCodePuzzle.h"
 
 #include <array>
@@ -21,6 +24,17 @@ SheetPages& Sheet(std::array<SheetPages, CarnetPages::LastSheet>& pages, int she
 std::array<SheetPages, CarnetPages::LastSheet> MakePages()
 {
     std::array<SheetPages, CarnetPages::LastSheet> pages{};
+    for (int sheet : {1, 2, 3, 4})
+        Sheet(pages, sheet).verso = ReadingPages::Find(sheet, false);
+    for (int sheet : {1, 2, 4})
+        Sheet(pages, sheet).recto = ReadingPages::Find(sheet, true);
+    Sheet(pages, 3).recto = {InitPage3Recto, ClearPage3Recto, Page3RectoMouseMove, Page3RectoClick};
+    Sheet(pages, 5).recto = {InitGearPuzzle, ClearGearPuzzle, nullptr,          OnGearClick,
+                             CancelHeldGear, CancelHeldGear,  UpdateGearPuzzle, DrawGearNeedle};
+    Sheet(pages, 5).verso = ReadingPages::Find(5, false);
+    Sheet(pages, 6).recto = ReadingPages::Find(6, true);
+    Sheet(pages, 6).verso = ReadingPages::Find(6, false);
+    Sheet(pages, 7).recto = ReadingPages::Find(7, true);
     Sheet(pages, 8).verso = {InitPage8Verso,       ClearPage8Verso, Page8VersoMouseMove, Page8VersoClick,
                              Page8VersoRightClick, Page8VersoLeave, Page8VersoUpdate,    Page8VersoDraw};
     Sheet(pages, 9).recto = {InitPage9Recto,       ClearPage9Recto, Page9RectoMouseMove, Page9RectoClick,
