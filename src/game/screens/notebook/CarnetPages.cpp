@@ -1,6 +1,8 @@
 #include "game/screens/notebook/CarnetPages.h"
 
 #include "game/screens/notebook/CelestialMapPage.h"
+#include "game/screens/notebook/FountainPage.h"
+#include "game/screens/notebook/Page7Verso.h"
 #include "game/screens/notebook/SignCodePuzzle.h"
 
 #include <array>
@@ -21,6 +23,20 @@ SheetPages& Sheet(std::array<SheetPages, CarnetPages::LastSheet>& pages, int she
 std::array<SheetPages, CarnetPages::LastSheet> MakePages()
 {
     std::array<SheetPages, CarnetPages::LastSheet> pages{};
+    Sheet(pages, 7).verso = {InitPage7Verso,       ClearPage7Verso, Page7VersoMouseMove, Page7VersoClick,
+                             Page7VersoRightClick, Page7VersoLeave, Page7VersoUpdate,    Page7VersoDraw};
+    // The fountain's init is its puzzle's, then the pieces shown at their places.
+    Sheet(pages, 8).recto = {[](CCarnetInterface& notebook) {
+                                 InitFountainPuzzle(notebook);
+                                 SyncPieceFrames(notebook);
+                             },
+                             ClearFountainPuzzle,
+                             FountainMouseMove,
+                             FountainClick,
+                             FountainRightClick,
+                             ReturnHeldPiece,
+                             FountainUpdate,
+                             FountainDraw};
     Sheet(pages, 8).verso = {InitPage8Verso,       ClearPage8Verso, Page8VersoMouseMove, Page8VersoClick,
                              Page8VersoRightClick, Page8VersoLeave, Page8VersoUpdate,    Page8VersoDraw};
     Sheet(pages, 9).recto = {InitPage9Recto,       ClearPage9Recto, Page9RectoMouseMove, Page9RectoClick,
@@ -34,7 +50,7 @@ std::array<SheetPages, CarnetPages::LastSheet> MakePages()
 // nothing.
 std::array<SheetPages, CarnetPages::LastSheet> g_pages = MakePages();
 
-CarnetAnimationHandler g_animation = nullptr;
+CarnetAnimationHandler g_animation = OnFountainAnimEnd;
 
 } // namespace
 
@@ -48,7 +64,11 @@ CCarnetPage* Find(int sheet, bool recto)
     return recto ? &pages.recto : &pages.verso;
 }
 
-void Reset() { g_pages = MakePages(); }
+void Reset()
+{
+    g_pages = MakePages();
+    g_animation = OnFountainAnimEnd;
+}
 
 CarnetAnimationHandler& AnimationHandler() { return g_animation; }
 
