@@ -59,6 +59,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -609,10 +610,14 @@ bool MakeCarnetTools(CCore& core)
 // while it lives; its tool strip and page buttons are built.
 class BenchCarnet {
 public:
-    explicit BenchCarnet(ViewerScreen& screen, int spread = 1) : m_core(screen.Core())
+    // found: sheets found on both sides besides the first two.
+    explicit BenchCarnet(ViewerScreen& screen, int spread = 1, std::initializer_list<int> found = {})
+        : m_core(screen.Core())
     {
         if (!MakeCarnetTools(m_core))
             return;
+        for (int sheet : found)
+            *CInventory::GetSheetState(sheet - 1) = 3;
         *CInventory::GetCurrentSheet() = spread;
         m_notebook = std::make_unique<CCarnetInterface>(1024, 768);
         m_core.SetCurInterface(m_notebook.get());
@@ -1162,29 +1167,18 @@ void StoreFountainFiles(ViewerScreen& screen)
     }
 }
 
-// Sheets 7 and 8 found, with the fountain's files, for as long as it lives.
-class FountainSheets {
-public:
-    explicit FountainSheets(ViewerScreen& screen)
-    {
-        StoreFountainFiles(screen);
-        for (int sheet : {7, 8})
-            *CInventory::GetSheetState(sheet - 1) = 3;
-    }
-    ~FountainSheets()
-    {
-        for (int sheet : {7, 8})
-            *CInventory::GetSheetState(sheet - 1) = 0;
-    }
-    FountainSheets(const FountainSheets&) = delete;
-    FountainSheets& operator=(const FountainSheets&) = delete;
-};
+// The screen with the fountain's files written.
+ViewerScreen& WithFountainFiles(ViewerScreen& screen)
+{
+    StoreFountainFiles(screen);
+    return screen;
+}
 
 // The notebook open on the fountain spread (sheet 7's verso, sheet 8's recto), current while
 // it lives; every machine part loops through all its images and the flood shows.
 class BenchFountain {
 public:
-    explicit BenchFountain(ViewerScreen& screen) : m_sheets(screen), m_carnet(screen, 7)
+    explicit BenchFountain(ViewerScreen& screen) : m_carnet(WithFountainFiles(screen), 7, {7, 8})
     {
         CFountainPage& page = CFountainPage::Get();
         m_ready = m_carnet.Ready() && page.IsBuilt();
@@ -1203,7 +1197,6 @@ public:
     CCarnetInterface& Notebook() { return m_carnet.Notebook(); }
 
 private:
-    FountainSheets m_sheets;
     BenchCarnet m_carnet;
     bool m_ready = false;
 };
