@@ -16,6 +16,8 @@
 // The castle map's check of its four wheels against its two solutions; a frame of page 9 verso
 // (its update and its draw: eight turning arrows, four wheels of 72 images, the hiding place)
 // beside painting the same thirteen sprites directly.
+// The fountain page's frame, its update and its draw with the machine's parts animating,
+// beside the time steps and paints of the same sprites as plain sprite widgets.
 // The gear puzzle's train over its start layout and over eleven turning gears; the gear page's
 // frame beside painting its twelve sprites directly.
 
@@ -35,6 +37,8 @@
 #include "game/screens/msgbox/MsgBoxModule.h"
 #include "game/inventory/Inventory.h"
 #include "game/screens/notebook/CarnetInterface.h"
+#include "game/screens/notebook/CarnetPages.h"
+#include "game/screens/notebook/FountainPage.h"
 #include "game/screens/notebook/CarnetPuzzleState.h"
 #include "game/screens/notebook/CelestialMapPage.h"
 #include "game/screens/notebook/GearPuzzle.h"
@@ -58,6 +62,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -237,12 +242,14 @@ public:
         return screen;
     }
 
-private:
+    // A sprite file where the core's file manager finds it by its engine name.
     void StoreSprite(const std::string& name, const std::vector<SprConv::SpriteFrame>& images)
     {
         const std::vector<std::uint8_t> bytes = SprConv::BuildSprite(images);
         m_folder.root.Write("Datas/CMN/CMN/" + name, std::string(bytes.begin(), bytes.end()));
     }
+
+private:
     static SprConv::SpriteFrame Flat(int width, int height, std::uint32_t colour, bool centred)
     {
         return {{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height), colour)},
@@ -606,20 +613,24 @@ bool MakeCarnetTools(CCore& core)
     return true;
 }
 
-// The notebook open at its second spread (sheet 1's verso, sheet 2's recto), current while it
-// lives; its tool strip and page buttons are built.
+// The notebook open at a spread (by default the second: sheet 1's verso, sheet 2's recto), current
+// while it lives; its tool strip and page buttons are built.
 class BenchCarnet {
 public:
-    explicit BenchCarnet(ViewerScreen& screen) : m_core(screen.Core())
+    // found: sheets found on both sides besides the first two.
+    explicit BenchCarnet(ViewerScreen& screen, int spread = 1, std::initializer_list<int> found = {})
+        : m_core(screen.Core())
     {
         if (!MakeCarnetTools(m_core))
             return;
-        *CInventory::GetCurrentSheet() = 1;
+        for (int sheet : found)
+            *CInventory::GetSheetState(sheet - 1) = 3;
+        *CInventory::GetCurrentSheet() = spread;
         m_notebook = std::make_unique<CCarnetInterface>(1024, 768);
         m_core.SetCurInterface(m_notebook.get());
         m_notebook->Create("Scp\\Bench.scp");
         m_ready = m_notebook->GetBackground() && m_notebook->GetBackground()->IsCreated() &&
-                  CCarnetInterface::LastFilledSheet() == 1 && CCarnetInterface::NextFilledSheet() == 2;
+                  CCarnetInterface::LastFilledSheet() == spread && CCarnetInterface::NextFilledSheet() == spread + 1;
     }
     ~BenchCarnet()
     {
@@ -1264,6 +1275,131 @@ void GearSpritesPaintedDirectly(benchmark::State& state)
     }
 }
 
+//-- The fountain page
+
+struct FountainFile {
+    const char* file;
+    std::uint32_t images;
+};
+// The sprites the page paints, in its order: press, jack, screw, pump, the five pieces, the
+// flood and the frame; then the pieces' cursors, which only the hand shows.
+constexpr FountainFile FountainFiles[] = {
+    {"Spr/F8_presse_S.SPR", 85},        {"Spr/F8_cric_S.SPR", 40},       {"Spr/F8_vis_S.SPR", 7},
+    {"Spr/F8_machine_puiser_S.SPR", 6}, {"Spr/F8_ballon_asym_S.SPR", 3}, {"Spr/F8_ballon_sym_S.SPR", 3},
+    {"Spr/F8_grand_tube_S.SPR", 3},     {"Spr/F8_moyen_tube_S.SPR", 4},  {"Spr/F8_petit_tube_S.SPR", 5},
+    {"Spr/F8_inondation_S.SPR", 13},    {"Spr/F8_cadre_S.SPR", 1},       {"Spr/F8_ballon_asym_N.SPR", 1},
+    {"Spr/F8_ballon_sym_N.SPR", 1},     {"Spr/F8_grand_tube_N.SPR", 1},  {"Spr/F8_moyen_tube_N.SPR", 1},
+    {"Spr/F8_petit_tube_N.SPR", 1},
+};
+constexpr std::size_t FountainPainted = 11;
+constexpr const char* BenchLoop = "BenchLoop";
+
+// Each image a 96 x 96 square at its own place on the right page, written once.
+void StoreFountainFiles(ViewerScreen& screen)
+{
+    static bool stored = false;
+    if (stored)
+        return;
+    stored = true;
+    for (std::size_t i = 0; i < std::size(FountainFiles); ++i) {
+        std::vector<SprConv::SpriteFrame> images;
+        for (std::uint32_t image = 0; image < FountainFiles[i].images; ++image) {
+            const std::uint32_t colour = 0xFF000000u | std::uint32_t(i * 15) << 16 | image * 3u << 8 | 0x40u;
+            images.push_back(
+                {{96, 96, std::vector<std::uint32_t>(96 * 96, colour)}, 520 + int(i % 4) * 100, 80 + int(i / 4) * 120});
+        }
+        screen.StoreSprite(FountainFiles[i].file, images);
+    }
+}
+
+// The screen with the fountain's files written.
+ViewerScreen& WithFountainFiles(ViewerScreen& screen)
+{
+    StoreFountainFiles(screen);
+    return screen;
+}
+
+// The notebook open on the fountain spread (sheet 7's verso, sheet 8's recto), current while
+// it lives; every machine part loops through all its images and the flood shows.
+class BenchFountain {
+public:
+    explicit BenchFountain(ViewerScreen& screen) : m_carnet(WithFountainFiles(screen), 7, {7, 8})
+    {
+        CFountainPage& page = CFountainPage::Get();
+        m_ready = m_carnet.Ready() && page.IsBuilt();
+        for (FountainPart part :
+             {FountainPart::Screw, FountainPart::Press, FountainPart::Jack, FountainPart::Pump, FountainPart::Flood}) {
+            CAnimSprItem* item = page.GetPart(part);
+            m_ready = m_ready && item && item->GetFrameCount() > 1;
+            if (!m_ready)
+                return;
+            item->AddAnimation(BenchLoop, 0, item->GetFrameCount() - 1, true, "", false);
+            item->PlayAnimSpr(BenchLoop);
+        }
+        page.ShowFlood(true);
+    }
+    bool Ready() const { return m_ready; }
+    CCarnetInterface& Notebook() { return m_carnet.Notebook(); }
+
+private:
+    BenchCarnet m_carnet;
+    bool m_ready = false;
+};
+
+// The page's frame at 60 frames a second: its update (the fade test, the pieces' images, the
+// time steps) and its draw with the end tests of the five parts.
+void FountainFrame(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    BenchFountain fountain(screen);
+    if (!fountain.Ready()) {
+        state.SkipWithError("no fountain page");
+        return;
+    }
+    std::uint32_t time = 1000;
+    for (auto _ : state) {
+        FountainUpdate(fountain.Notebook(), time += 17);
+        FountainDraw(fountain.Notebook());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The yardstick: the sprites the page paints, as plain sprite widgets stepping at 100 ms an
+// image, each stepped and painted.
+void FountainSpritesPaintedDirectly(benchmark::State& state)
+{
+    ViewerScreen& screen = ViewerScreen::Get();
+    if (!screen.Ready()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    StoreFountainFiles(screen);
+    std::vector<std::unique_ptr<CSprItem>> sprites;
+    for (std::size_t i = 0; i < FountainPainted; ++i) {
+        auto sprite = std::make_unique<CSprItem>();
+        std::string file = FountainFiles[i].file;
+        file[3] = '\\';
+        if (!sprite->Create(file.c_str(), file.c_str(), 100, 0.0f, 0.0f, 1024, 768, true, 0)) {
+            state.SkipWithError("no sprite");
+            return;
+        }
+        sprites.push_back(std::move(sprite));
+    }
+    std::int32_t time = 1000;
+    for (auto _ : state) {
+        time += 17;
+        for (const auto& sprite : sprites)
+            sprite->UpdateTime(time);
+        for (const auto& sprite : sprites)
+            sprite->OnPaint();
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
 BENCHMARK(CommandScanner);
@@ -1292,6 +1428,8 @@ BENCHMARK(GalleryPicturesPaintedDirectly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CelestialMapCheck);
 BENCHMARK(CelestialMapFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CelestialMapSpritesDirectly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FountainFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FountainSpritesPaintedDirectly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GearTrainStartLayout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GearTrainAllElevenTurning)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GearPageFrame)->Unit(benchmark::kMicrosecond);

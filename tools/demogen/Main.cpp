@@ -1,6 +1,8 @@
 // demogen FOLDER: writes the demo's generated files below the data folder FOLDER, each under
-// its engine name ("wav\\clic_retour.wav" as FOLDER/wav/clic_retour.wav).
+// its engine name ("wav\\clic_retour.wav" as FOLDER/wav/clic_retour.wav): its sounds, the
+// pier's files and the notebook's spreads.
 
+#include "demogen/DemoFountain.h"
 #include "demogen/DemoNotebook.h"
 #include "demogen/DemoPier.h"
 #include "demogen/DemoSounds.h"
@@ -27,6 +29,8 @@ int main(int argc, char** argv)
     sounds.insert(sounds.end(), pier.begin(), pier.end());
     const std::vector<DemoGen::DemoSound> notebook = DemoGen::NotebookFiles();
     sounds.insert(sounds.end(), notebook.begin(), notebook.end());
+    const std::vector<DemoGen::DemoSound> fountain = DemoGen::FountainFiles();
+    sounds.insert(sounds.end(), fountain.begin(), fountain.end());
     for (const DemoGen::DemoSound& sound : sounds) {
         std::string relative = sound.name;
         std::replace(relative.begin(), relative.end(), '\\', '/');

@@ -419,7 +419,7 @@ void CCarnetInterface::OnItemNotify(CLayoutArea* area, std::uint32_t event, std:
     }
 }
 
-void CCarnetInterface::OnAnimationNotify(CItem* item, const char* name, std::int32_t value)
+void CCarnetInterface::OnAnimationNotify(CItem* item, const std::string& name, std::int32_t value)
 {
     (void)value;
     if (NextFilledSheet() != CarnetPages::AnimatedSheet)

@@ -11,6 +11,7 @@
 
 #include "core/ui/Interface.h"
 #include "game/interface/GameDisplayState.h"
+#include "game/screens/notebook/AnimSprItem.h"
 #include "game/screens/notebook/CarnetHeldTool.h"
 
 #include <array>
@@ -26,7 +27,7 @@ class CLayoutContainer;
 class CSprItem;
 class CTxtItem;
 
-class CCarnetInterface : public CInterface {
+class CCarnetInterface : public CInterface, public CAnimSprItem::NotifyTarget {
 public:
     enum CursorMode : int {
         ZoomCursor = 6,
@@ -110,7 +111,7 @@ public:
     void Release() override;
     void Refresh() override;
     // An animation of page 8 recto's items has ended: passed on while sheet 8 is the right page.
-    virtual void OnAnimationNotify(CItem* item, const char* name, std::int32_t value);
+    void OnAnimationNotify(CItem* item, const std::string& name, std::int32_t value) override;
     void OnItemNotify(CLayoutArea* area, std::uint32_t event, std::uintptr_t parameter) override;
 
     //-- Layout of a normal opening

@@ -4,6 +4,8 @@
 #include "game/screens/notebook/CharcoalRubbingPage.h"
 #include "game/screens/notebook/GearPuzzle.h"
 #include "game/screens/notebook/ReadingPages.h"
+#include "game/screens/notebook/FountainPage.h"
+#include "game/screens/notebook/Page7Verso.h"
 #include "game/screens/notebook/SignCodePuzzle.h"
 
 #include <array>
@@ -35,6 +37,20 @@ std::array<SheetPages, CarnetPages::LastSheet> MakePages()
     Sheet(pages, 6).recto = ReadingPages::Find(6, true);
     Sheet(pages, 6).verso = ReadingPages::Find(6, false);
     Sheet(pages, 7).recto = ReadingPages::Find(7, true);
+    Sheet(pages, 7).verso = {InitPage7Verso,       ClearPage7Verso, Page7VersoMouseMove, Page7VersoClick,
+                             Page7VersoRightClick, Page7VersoLeave, Page7VersoUpdate,    Page7VersoDraw};
+    // The fountain's init is its puzzle's, then the pieces shown at their places.
+    Sheet(pages, 8).recto = {[](CCarnetInterface& notebook) {
+                                 InitFountainPuzzle(notebook);
+                                 SyncPieceFrames(notebook);
+                             },
+                             ClearFountainPuzzle,
+                             FountainMouseMove,
+                             FountainClick,
+                             FountainRightClick,
+                             ReturnHeldPiece,
+                             FountainUpdate,
+                             FountainDraw};
     Sheet(pages, 8).verso = {InitPage8Verso,       ClearPage8Verso, Page8VersoMouseMove, Page8VersoClick,
                              Page8VersoRightClick, Page8VersoLeave, Page8VersoUpdate,    Page8VersoDraw};
     Sheet(pages, 9).recto = {InitPage9Recto,       ClearPage9Recto, Page9RectoMouseMove, Page9RectoClick,
@@ -48,7 +64,7 @@ std::array<SheetPages, CarnetPages::LastSheet> MakePages()
 // nothing.
 std::array<SheetPages, CarnetPages::LastSheet> g_pages = MakePages();
 
-CarnetAnimationHandler g_animation = nullptr;
+CarnetAnimationHandler g_animation = OnFountainAnimEnd;
 
 } // namespace
 
@@ -62,7 +78,11 @@ CCarnetPage* Find(int sheet, bool recto)
     return recto ? &pages.recto : &pages.verso;
 }
 
-void Reset() { g_pages = MakePages(); }
+void Reset()
+{
+    g_pages = MakePages();
+    g_animation = OnFountainAnimEnd;
+}
 
 CarnetAnimationHandler& AnimationHandler() { return g_animation; }
 

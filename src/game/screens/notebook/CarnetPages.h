@@ -8,6 +8,7 @@
 // replace them.
 
 #include <cstdint>
+#include <string>
 
 class CCarnetInterface;
 class CItem;
@@ -35,7 +36,7 @@ struct CCarnetPage {
 };
 
 // The end of an animation of page 8 recto's animated items: (item, animation name).
-using CarnetAnimationHandler = void (*)(CCarnetInterface& notebook, CItem* item, const char* name);
+using CarnetAnimationHandler = void (*)(CCarnetInterface& notebook, CItem* item, const std::string& name);
 
 namespace CarnetPages {
 

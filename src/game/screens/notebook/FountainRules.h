@@ -50,6 +50,8 @@ public:
     bool ReturnHeldPiece();
     // Every piece at its place 1.
     bool IsFountainSolved();
+    // A piece sits at that place zone.
+    bool IsPlaceOccupied(FountainZone zone) { return IsPlaceTaken(zone, std::nullopt); }
     // A place variable of a damaged or mid-carry save: a piece saved in the hand goes back
     // to where it was taken from, a value that is no place of the piece sends it home.
     void NormalisePlaces();

@@ -14,6 +14,7 @@ constexpr float DesignHeight = float(CCarnetInterface::DesignHeight);
 
 void CPagePiece::Build(CCarnetInterface& notebook, bool enabled)
 {
+    owner = &notebook;
     zone = new CLayoutArea(zoneName.c_str(), rect.left / DesignWidth, rect.top / DesignHeight,
                            (rect.right - rect.left) / DesignWidth, (rect.bottom - rect.top) / DesignHeight, 0,
                            CLayoutArea::NoText, true, false);
@@ -32,6 +33,9 @@ void CPagePiece::Build(CCarnetInterface& notebook, bool enabled)
 
 void CPagePiece::Remove(CCarnetInterface& notebook)
 {
+    if (owner != &notebook)
+        return;
+    owner = nullptr;
     sprite.reset();
     if (!zone)
         return;

@@ -27,11 +27,16 @@ struct CPagePiece {
     std::string spriteFile;
     CLayoutArea* zone = nullptr;
     std::unique_ptr<CSprItem> sprite;
+    // The notebook whose root holds the zone. A notebook that closes is deleted after the
+    // next one has opened: each takes down only what it built.
+    CCarnetInterface* owner = nullptr;
 
     // The zone under the notebook's root ("SPR_" + zone name from "Spr\\" + file as sprite);
-    // a sprite that cannot be loaded is left out, and its zone still works.
+    // a sprite that cannot be loaded is left out, and its zone still works. A zone another
+    // notebook still holds is left to it.
     void Build(CCarnetInterface& notebook, bool enabled);
-    // Zone and sprite gone; nothing when the page was never built.
+    // Zone and sprite gone; nothing when the page was never built, or built by another
+    // notebook.
     void Remove(CCarnetInterface& notebook);
     void EnableZone(bool enabled) const;
     // The image is set only when the sprite holds it; then painted.
