@@ -7,6 +7,7 @@
 #include "game/GameSaveManager.h"
 #include "game/MusicManager.h"
 #include "game/interface/GameInterface.h"
+#include "game/screens/notebook/CarnetEntry.h"
 #include "game/screens/older/JournalEntry.h"
 #include "platform/win32/Window.h"
 #include "ui/KeyboardBuffer.h"
@@ -153,6 +154,7 @@ void CGame::Destroy()
     m_fadeFilter.Release();
     m_musicManager.reset();
     CloseProfileListing();
+    DestroyCarnetEntries();
 }
 
 void CGame::CreateFilters()

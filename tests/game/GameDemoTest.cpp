@@ -17,6 +17,7 @@
 #include "app/WidgetServices.h"
 #include "app/ZoneServices.h"
 #include "core/CoreServices.h"
+#include "core/save/SaveManager.h"
 #include "core/world/Scene.h"
 #include "display/input/Input.h"
 #include "foundation/Application.h"
@@ -33,7 +34,9 @@
 #include "game/screens/notebook/CelestialMapPage.h"
 #include "game/screens/notebook/SignCodePuzzle.h"
 #include "game/screens/viewer/MediaViewer2.h"
+#include "game/screens/older/JournalEntry.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
+#include "game/screens/viewer/MVPage.h"
 #include "platform/dsound/SoundOutput.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/TopLevelWindows.h"
@@ -42,6 +45,7 @@
 #include "sound/SoundManagerEx.h"
 #include "support/TempFolder.h"
 #include "ui/JpegItem.h"
+#include "ui/LstBoxItem.h"
 #include "ui/TxtItem.h"
 
 #include <SDL.h>
@@ -412,6 +416,99 @@ TEST(GameDemoTest, TheGuardTalksWithTheGeneratedVoices)
     // The player's line has no voice of its own: it plays the generated placeholder.
     ASSERT_TRUE(band->ResolveVoiceFile("", 0, 1112, 0, &bank));
     EXPECT_EQ(bank.GetNameSnd("1112")->GetFileName(), "wav\\Blabla.wav");
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// The title menu's saved games: opened from the world by its menu button, the save page lists
+// the player's saves with a line for a new one, and saves there under the level's name; after
+// the player has moved on, dropped the lantern and read more news, the load page's line and
+// its button bring the landing, the lantern and the journal back.
+TEST(GameDemoTest, AGameSavedFromTheTitleMenuComesBackWhole)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    run.ClickTitleButton("Start");
+    CScriptManager& scripts = run.game->GetScriptManager();
+    for (int i = 0; i < 20 && !(run.game->GetCurScenePtr() && run.game->GetCurScenePtr()->FindItem("lantern")); ++i)
+        run.Pass();
+    ASSERT_NE(run.game->GetCurScenePtr(), nullptr) << run.Log();
+    scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
+    run.Pass();
+    ASSERT_EQ(CInventory::Count("Lanterne"), 1);
+    const auto menus = [&] { return dynamic_cast<CMediaViewer2*>(run.game->GetCurModule()); };
+    const auto openMenu = [&] {
+        scripts.ExecuteString("INTERFACE.WidgetNotify('BoutonWarpQuitter', 'Clic', nil, '1')");
+        for (int i = 0; i < 5 && !menus(); ++i)
+            run.Pass();
+        return menus() ? menus()->GetInterface() : nullptr;
+    };
+    // The lines of a list box of the menu's page.
+    const auto lines = [](CMediaViewer2Interface* menu, std::uint32_t page, const char* name) {
+        const CMVItem* item = menu->GetPage(page)->FindItem(name);
+        auto* list = item && item->GetArea() ? dynamic_cast<CLstBoxItem*>(item->GetArea()->item) : nullptr;
+        std::vector<std::string> texts;
+        for (std::int32_t i = 0; list && i < list->GetCount(); ++i)
+            texts.push_back(list->GetString(i));
+        return texts;
+    };
+
+    // The world's menu button shows in the hall.
+    auto* band = dynamic_cast<CGameInterface*>(run.game->GetMainInterface());
+    ASSERT_NE(band, nullptr);
+    const CLayoutArea* menuButton = band->GetRoot()->FindByName("BoutonWarpQuitter");
+    ASSERT_NE(menuButton, nullptr);
+    EXPECT_TRUE(menuButton->visible);
+    EXPECT_TRUE(menuButton->enabled);
+
+    CMediaViewer2Interface* menu = openMenu();
+    ASSERT_NE(menu, nullptr) << run.Log();
+    scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('Save', 'Clic', nil, '1')");
+    run.Pass();
+    EXPECT_EQ(menu->GetCurrentPage(), 2u);
+    EXPECT_EQ(lines(menu, 2, "SaveList"), (std::vector<std::string>{"1 - New save"}));
+    const CMVItem* thumbnail = menu->GetPage(2)->FindItem("Thumbnail");
+    ASSERT_NE(thumbnail, nullptr);
+    ASSERT_NE(thumbnail->GetArea(), nullptr);
+    scripts.ExecuteString("MENUS2INTERFACE.ActionNotify('SaveList', 'Clic', nil, 0)");
+    run.Pass();
+    EXPECT_TRUE(std::filesystem::exists(run.root.Path() + "/Users/Profile1/Save.001")) << run.Log();
+    EXPECT_EQ(lines(menu, 2, "SaveList"), (std::vector<std::string>{"1 - Demo", "2 - New save"}));
+    scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('Back', 'Clic', nil, '1')");
+    run.Pass();
+    EXPECT_EQ(menu->GetCurrentPage(), 1u);
+    scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('Resume', 'Clic', nil, '1')");
+    for (int i = 0; i < 5 && menus(); ++i)
+        run.Pass();
+    ASSERT_EQ(menus(), nullptr);
+
+    // The player moves on, without the lantern, with more news.
+    run.game->PostSetCurLevel("Demo", "Room", "Study", "");
+    for (int i = 0; i < 5; ++i)
+        run.Pass();
+    ASSERT_EQ(std::string(run.game->GetCurSceneName()), "Study") << run.Log();
+    CInventory::GetTab(0).clear();
+    scripts.ExecuteString("SendCommand('AddNewsText', '411')");
+    ASSERT_EQ(JournalEntries().size(), 2u);
+
+    menu = openMenu();
+    ASSERT_NE(menu, nullptr) << run.Log();
+    scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('Load', 'Clic', nil, '1')");
+    run.Pass();
+    EXPECT_EQ(menu->GetCurrentPage(), 3u);
+    EXPECT_EQ(lines(menu, 3, "LoadList"), (std::vector<std::string>{"1 - Demo"}));
+    scripts.ExecuteString("MENUS2INTERFACE.ActionNotify('LoadList', 'Clic', nil, 0)");
+    EXPECT_TRUE(run.game->GetSaveManager()->IsThumbnailLoaded());
+    scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('LoadGame', 'Clic', nil, '1')");
+    for (int i = 0; i < 10 && (menus() || std::string(run.game->GetCurSceneName()) != "Landing"); ++i)
+        run.Pass();
+    EXPECT_EQ(menus(), nullptr);
+    EXPECT_EQ(std::string(run.game->GetCurSceneName()), "Landing") << run.Log();
+    EXPECT_EQ(CInventory::Count("Lanterne"), 1);
+    ASSERT_EQ(JournalEntries().size(), 1u);
+    EXPECT_EQ(JournalEntries()[0].textId, 410);
+    // Neither the save manager nor a save function had anything to say.
+    EXPECT_EQ(run.Log().find("sauvegarde"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("CScriptFunction"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 

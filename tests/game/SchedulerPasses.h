@@ -33,13 +33,16 @@ public:
     SchedulerPasses(const SchedulerPasses&) = delete;
     SchedulerPasses& operator=(const SchedulerPasses&) = delete;
 
-    // One pass; the loudest sample of the sound mixed before it.
-    int Pass()
+    // One pass of that many milliseconds; the loudest sample of the sound mixed before it. A
+    // movie paces the frame that waits for its next picture by the sound output's clock, which
+    // only the passes move: while one plays, a pass must be at least as long as its frames.
+    int Pass(DWORD milliseconds = 20)
     {
-        std::vector<std::int16_t> out(2 * SoundRate / 50);
-        DSoundOutput::Step(out.data(), SoundRate / 50);
-        s_seconds += 0.02;
-        m_gameSeconds += 0.02;
+        const std::size_t frames = std::size_t(SoundRate) * milliseconds / 1000;
+        std::vector<std::int16_t> out(2 * frames);
+        DSoundOutput::Step(out.data(), frames);
+        s_seconds += milliseconds / 1000.0;
+        m_gameSeconds += milliseconds / 1000.0;
         TaskScheduler::Update();
         int peak = 0;
         for (std::int16_t sample : out)

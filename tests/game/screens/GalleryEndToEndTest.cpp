@@ -1,13 +1,16 @@
 // The bonus gallery over the game's real start-up with "Profile1", headless: the scripts unlock
 // a picture, a movie with its numbered subtitles and a sound through "MediaView", then open
-// "Bonus" (the subtitle's times are the video item's, whose own tests step its movie clock); scheduler passes feed the
-// mouse through SDL, mix the stepped sound output and draw on the software device with the test clock. The pictures
-// come from the JPEG writer, the movie from the movie writer and the sound from the Vorbis writer.
+// "Bonus"; scheduler passes feed the mouse through SDL, mix the stepped sound output and draw on
+// the software device with the test clock. While the movie plays, each pass is as long as a
+// frame of it or more, since the frame waits for the movie's next picture on the sound output's
+// clock. The pictures come from the JPEG writer, the movie from the movie writer and the sound
+// from the Vorbis writer.
 
 #include "GalleryFolder.h"
 #include "game/SchedulerPasses.h"
 
 #include "sound/SoundManagerEx.h"
+#include "ui/QmvMovie.h"
 #include "ui/TestMovies.h"
 #include "ui/TxtItem.h"
 
@@ -29,6 +32,10 @@ StartPuzzle('Bonus')
 )lua";
 
 constexpr const char* Subtitle = "The ending";
+// Just over the movie's frame period of 66 ms; the first pass after the start takes two, since
+// the movie's clock lets its first tick go by.
+constexpr DWORD MovieFramePass = 67;
+constexpr DWORD FirstMoviePass = 2 * MovieFramePass;
 
 class GalleryEndToEnd : public testing::Test, public GalleryFolder, public SchedulerPasses {
 protected:
@@ -40,11 +47,29 @@ protected:
         const Bytes theme = EncodeVorbis(Tone(GameFolder::SoundRate * 10, 1), 1, GameFolder::SoundRate);
         Store("ogg\\Theme.ogg", std::string(theme.begin(), theme.end()));
     }
-    // One pass, the test clock 20 ms on with it.
-    int Step()
+    // One pass, the test clock on with it.
+    int Step(DWORD milliseconds = 20)
     {
-        clock.now += 20;
-        return Pass();
+        clock.now += milliseconds;
+        return Pass(milliseconds);
+    }
+    // Passes of a movie frame and a little more until the movie has played that long.
+    void PlayMovieUntil(float seconds)
+    {
+        CVideoItem& video = View().GetVideoItem();
+        for (int i = 0; i < 100 && video.GetMovie() && video.GetMovie()->GetCurrentTime() < seconds; ++i)
+            Step(MovieFramePass);
+    }
+    // The subtitle's white pixels in the bottom band of the screen.
+    static int SubtitlePixels()
+    {
+        int count = 0;
+        for (int y = 672; y < 768; ++y)
+            for (int x = 0; x < 1024; x += 2) {
+                const DWORD pixel = BackBufferPixel(x, y);
+                count += (pixel & 0xFF) > 200 && (pixel >> 8 & 0xFF) > 200 && (pixel >> 16 & 0xFF) > 200;
+            }
+        return count;
     }
     void Steps(int count)
     {
@@ -120,7 +145,11 @@ TEST_F(GalleryEndToEnd, TheUnlockedMediaShowAndPlayInTheGallery)
     EXPECT_TRUE(game->GetCursorState().IsShown());
 
     // The movie full screen at 800 by 600 with its subtitle between its times, the cursor hidden.
-    ClickOn(*View().GetThumbnailArea(1));
+    const CLayoutArea& movieThumbnail = *View().GetThumbnailArea(1);
+    SetMouse(MiddleX(movieThumbnail), MiddleY(movieThumbnail), true);
+    Step();
+    SetMouse(MiddleX(movieThumbnail), MiddleY(movieThumbnail), false);
+    Step(FirstMoviePass);
     ASSERT_TRUE(View().IsVideoPlaying()) << Log();
     EXPECT_FALSE(game->GetCursorState().IsShown());
     CVideoItem& video = View().GetVideoItem();
@@ -128,8 +157,20 @@ TEST_F(GalleryEndToEnd, TheUnlockedMediaShowAndPlayInTheGallery)
     EXPECT_FLOAT_EQ(video.GetHeight() * 768.0f, 600.0f);
     // Its subtitles are the numbered file of its name, the profile's subtitles being on.
     ASSERT_NE(video.GetSubTitleTrack(), nullptr);
+    ASSERT_NE(video.GetMovie(), nullptr);
+    PlayMovieUntil(0.5f);
+    ASSERT_TRUE(View().IsVideoPlaying()) << Log();
+    EXPECT_GE(video.GetMovie()->GetCurrentTime(), 0.5f);
     EXPECT_NE(SubtitleShown(), Subtitle);
-    Steps(10);
+    EXPECT_EQ(SubtitlePixels(), 0);
+    PlayMovieUntil(1.5f);
+    ASSERT_TRUE(View().IsVideoPlaying()) << Log();
+    EXPECT_LT(video.GetMovie()->GetCurrentTime(), 2.5f);
+    EXPECT_EQ(SubtitleShown(), Subtitle);
+    EXPECT_GT(SubtitlePixels(), 20);
+    PlayMovieUntil(2.7f);
+    ASSERT_TRUE(View().IsVideoPlaying()) << Log();
+    EXPECT_EQ(SubtitlePixels(), 0);
     // A click skips it: the grid and the cursor come back.
     SetMouse(500, 300, true);
     Step();

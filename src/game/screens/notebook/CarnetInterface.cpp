@@ -10,6 +10,7 @@
 #include "game/interface/FadeHelpers.h"
 #include "game/interface/GameInterface.h"
 #include "game/inventory/Inventory.h"
+#include "game/screens/notebook/CarnetEntry.h"
 #include "game/screens/notebook/CarnetPages.h"
 #include "items/WarpItem.h"
 #include "script/ScriptGlobals.h"
@@ -248,6 +249,7 @@ void CCarnetInterface::BuildLayout()
     const std::int32_t* page = CInventory::GetCarnetToolPage();
     BuildToolSlots(page ? *page : 0);
     CreateNavButtons();
+    CarnetEntryPageNumber() = CarnetEntryPageCount();
     UpdateNavButtons();
     GetRoot()->AddChild(m_cover, false);
     RebuildPages();

@@ -26,6 +26,7 @@ class CLayoutArea;
 class CLayoutContainer;
 class CSprItem;
 class CTxtItem;
+struct CarnetEntry;
 
 class CCarnetInterface : public CInterface, public CAnimSprItem::NotifyTarget {
 public:
@@ -192,6 +193,16 @@ public:
     // source's, and the core item of the tool is returned (null without one).
     CItem* RestoreToolSlot(const std::string& text, std::int32_t value);
 
+    //-- The older entry layout, which nothing runs any more
+    // The container a column's entries go into; none until one is given.
+    void SetEntryColumn(int column, CLayoutContainer* container);
+    // The entry's widget and its area, added to the column's container; null without one.
+    CLayoutArea* CreateEntryText(int column, int index, const CarnetEntry& entry);
+    CLayoutArea* CreateEntryVideo(int column, int index, const CarnetEntry& entry);
+    CLayoutArea* CreateEntryComment(int column, int index, const CarnetEntry& entry);
+    // The two columns filled with the entries of the entry page shown.
+    void LayoutEntries();
+
     //-- State the pages read and write
     int GetCursorMode() const { return m_cursorMode; }
     void SetCursorMode(int mode) { m_cursorMode = mode; }
@@ -223,6 +234,13 @@ private:
     void LeaveBuiltPages();
     void DeleteSheetPictures();
     void DeleteBackground();
+    // Takes the area and the widget over; both deleted when the column has no container.
+    CLayoutArea* AddToEntryColumn(int column, CLayoutArea* area, CItem* item);
+    CLayoutArea* CreateEntry(int column, int index, const CarnetEntry& entry);
+    void RemoveEntryArea(int column, CLayoutArea* area);
+    void EmptyEntryColumn(int column);
+    // One page from that entry on; the first entry the page did not take.
+    std::size_t FillEntryPage(std::size_t first);
     CLayoutArea* BandArea(const char* name) const;
     // The in-game dialogue text area's text.
     CTxtItem* BandText() const;

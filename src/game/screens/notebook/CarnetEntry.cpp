@@ -1,0 +1,39 @@
+#include "game/screens/notebook/CarnetEntry.h"
+
+namespace {
+
+struct CarnetEntryList {
+    std::vector<CarnetEntry> entries;
+    std::int32_t page = 1;
+    std::int32_t pageCount = 1;
+};
+
+CarnetEntryList& TheList()
+{
+    static CarnetEntryList list;
+    return list;
+}
+
+} // namespace
+
+std::vector<CarnetEntry>& CarnetEntries() { return TheList().entries; }
+
+std::int32_t& CarnetEntryPageNumber() { return TheList().page; }
+
+std::int32_t& CarnetEntryPageCount() { return TheList().pageCount; }
+
+bool ClearCarnetEntries()
+{
+    CarnetEntryList& list = TheList();
+    list.entries.clear();
+    list.page = 1;
+    list.pageCount = 1;
+    return true;
+}
+
+void DestroyCarnetEntries()
+{
+    std::vector<CarnetEntry>& entries = TheList().entries;
+    entries.clear();
+    entries.shrink_to_fit();
+}
