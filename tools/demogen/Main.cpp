@@ -1,6 +1,7 @@
 // demogen FOLDER: writes the demo's generated files below the data folder FOLDER, each under
 // its engine name ("wav\\clic_retour.wav" as FOLDER/wav/clic_retour.wav).
 
+#include "demogen/DemoAtelier.h"
 #include "demogen/DemoNotebook.h"
 #include "demogen/DemoPier.h"
 #include "demogen/DemoSounds.h"
@@ -20,11 +21,13 @@ int main(int argc, char** argv)
     Adpcm_Init(AdpcmLibraryVersion);
     std::vector<DemoGen::DemoSound> sounds = DemoGen::DemoSounds();
     std::vector<DemoGen::DemoSound> pier = DemoGen::PierFiles();
-    if (sounds.empty() || pier.empty()) {
+    std::vector<DemoGen::DemoSound> atelier = DemoGen::AtelierFiles();
+    if (sounds.empty() || pier.empty() || atelier.empty()) {
         std::fprintf(stderr, "demogen: an encoder failed\n");
         return 1;
     }
     sounds.insert(sounds.end(), pier.begin(), pier.end());
+    sounds.insert(sounds.end(), atelier.begin(), atelier.end());
     const std::vector<DemoGen::DemoSound> notebook = DemoGen::NotebookFiles();
     sounds.insert(sounds.end(), notebook.begin(), notebook.end());
     for (const DemoGen::DemoSound& sound : sounds) {
