@@ -8,13 +8,17 @@
 // inventory's worst placement walk and a count over all its slots beside a map lookup among as
 // many names, the in-game interface's action words beside sscanf of their templates, and the
 // in-game band's frame with a list of eight subject links shown, beside the same area tree of
-// plain layout areas, and the subject list of 40 subjects built.
+// plain layout areas, and the subject list of 40 subjects built; one frame of the inventory
+// screen with its 21 slots filled, the band and the thumbnail, beside painting the same items
+// and blitting the thumbnail directly.
 
 #include "game/GameFolder.h"
 
 #include "core/ui/Interface.h"
 #include "core/ui/LayoutContainer.h"
 #include "game/GameDialogManager.h"
+#include "display/surface/DirectDrawSurface.h"
+#include "ui/SprItem.h"
 #include "game/interface/GameInterface.h"
 
 #include "apcenc/VorbisWriter.h"
@@ -24,11 +28,13 @@
 #include "display/surface/SurfaceDraw.h"
 #include "game/MusicManager.h"
 #include "game/interface/GameInterface.h"
+#include "game/inventory/AtelierInterface.h"
 #include "game/inventory/Inventory.h"
 #include "platform/d3d9/SoftDevice.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +77,19 @@ public:
         for (int i = 0; i < MaxSubjects; ++i)
             texts.push_back({SubjectText + i, "Subject question number " + std::to_string(i) + "?", ""});
         m_folder.WriteTexts(texts);
+        // The inventory screen's interface script, the notebook's two for its snapshot, and the
+        // pictures of its objects.
+        for (const char* table : {"AtelierInterface", "Carnet", "CarnetInterface"}) {
+            std::string upper = table;
+            for (char& c : upper)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            m_folder.Store(std::string("Scp\\") + table + ".scp",
+                           upper + " = {}\nfunction " + upper + ".Initialize() return 1 end\n");
+        }
+        std::vector<SprConv::SpriteFrame> object;
+        for (int image = 0; image < 3; ++image)
+            object.push_back(BandImage(64, 64, 0xFF204060u + std::uint32_t(image) * 0x202020u));
+        m_folder.StoreSprite("Spr\\object.spr", object);
         m_ready =
             m_folder.StartGame() && m_folder.game->GetScreenWidth() == 1024 && m_folder.game->IsHardwareRendering();
         if (m_ready)
@@ -547,6 +566,95 @@ void BM_ShowSubjects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+//-- The inventory screen
+
+// The modules the screen asked for (the notebook's snapshot opening) started and ended again.
+void SettleModules(TestGame& game)
+{
+    for (int i = 0; i < 4 && (!game.GetCommands().empty() || game.GetCurModule()); ++i) {
+        if (game.GetCommands().empty())
+            game.PostEndModule();
+        game.ServeCommands();
+    }
+}
+
+// The screen made over the started game, its tab 0 filled with 21 objects that have core
+// sprites; null, with the benchmark told, when it cannot be made.
+std::unique_ptr<CAtelierInterface> FilledScreen(benchmark::State& state, TestGame& game)
+{
+    CInventory::SetLinks(CInventory::CoreLinks());
+    CInventory::InitTools();
+    for (int slot = 0; slot < CInventory::ColumnCount * CInventory::RowCount; ++slot) {
+        const std::string name = "Obj" + std::to_string(slot);
+        if (!game.FindCoreItem(name.c_str())) {
+            auto item = std::make_unique<CSprItem>();
+            item->Create(name.c_str(), "Spr\\object.spr", -1, 0.0f, 0.0f, 1024, 768, true, 0);
+            game.CreateItem(item.release());
+        }
+        CInventory::GetTab(0)[{slot % CInventory::ColumnCount, slot / CInventory::ColumnCount}] =
+            CSlotEntry{name, -1, 0, true};
+    }
+    auto screen = std::make_unique<CAtelierInterface>(1024, 768);
+    if (!screen->Create("Scp\\AtelierInterface.scp")) {
+        state.SkipWithError("the screen was not created");
+        return nullptr;
+    }
+    SettleModules(game);
+    if (!*CInventory::GetCarnetThumbnail()) {
+        state.SkipWithError("no thumbnail");
+        return nullptr;
+    }
+    return screen;
+}
+
+void BM_AtelierFrame(benchmark::State& state)
+{
+    TestGame* game = BenchGame::Get(state);
+    if (!game)
+        return;
+    std::unique_ptr<CAtelierInterface> screen = FilledScreen(state, *game);
+    if (!screen)
+        return;
+    std::size_t step = 0;
+    std::uint32_t time = 1;
+    for (auto _ : state) {
+        MoveAlongSweep(step++);
+        screen->Update(time += 16);
+        screen->Draw();
+    }
+    screen.reset();
+    SettleModules(*game);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The yardstick: the same slot items and the band painted, and the thumbnail blitted, with
+// nothing rebuilt.
+void BM_AtelierFrameYardstick(benchmark::State& state)
+{
+    TestGame* game = BenchGame::Get(state);
+    if (!game)
+        return;
+    std::unique_ptr<CAtelierInterface> screen = FilledScreen(state, *game);
+    if (!screen)
+        return;
+    std::vector<CItem*> items;
+    for (const auto& [key, area] : CInventory::GetSlotAreaMap())
+        if (area && area->item)
+            items.push_back(area->item);
+    Tarnwel::CDirectDrawSurface* thumbnail = *CInventory::GetCarnetThumbnail();
+    const CClipRect source(0, 0, 420, 292);
+    const CClipRect target = screen->ThumbnailRect();
+    for (auto _ : state) {
+        for (CItem* item : items)
+            item->OnPaint();
+        screen->GetGameInterface()->DrawDialogBand();
+        Tarnwel::CDirectDrawSurface::Blt(game->GetBackBuffer(), target, thumbnail, source, 0);
+    }
+    screen.reset();
+    SettleModules(*game);
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_EndOfFrameWithFilters)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EndOfFrameYardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFrameWork)->Unit(benchmark::kNanosecond);
@@ -561,3 +669,5 @@ BENCHMARK(BM_ActionTemplatesSscanf)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BandUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BandUpdateYardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShowSubjects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AtelierFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AtelierFrameYardstick)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #include "game/ModuleTable.h"
 
 #include "foundation/CaseFold.h"
+#include "game/inventory/Atelier.h"
 #include "game/screens/comics/Comics.h"
 #include "game/screens/gallery/MediaViewer.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
@@ -34,7 +35,7 @@ constexpr CModuleRow Rows[] = {
     {"Journal", "SCP\\Journal.scp", "SCP\\JournalInterface.scp", MakeRowScripts<CMediaViewer2>},
     {"Credits", "SCP\\Credits2.scp", "SCP\\Credits2Interface.scp", MakeRowScripts<CMediaViewer2>},
     {"Avatar", "SCP\\Avatar.scp", "SCP\\AvatarInterface.scp", MakeRowScripts<CMediaViewer2>},
-    {"Atelier", nullptr, nullptr, nullptr},
+    {"Atelier", nullptr, nullptr, MakeOwnScripts<CAtelier>},
     {"Carnet", nullptr, nullptr, MakeOwnScripts<CCarnet>},
     {"Comics", nullptr, nullptr, MakeOwnScripts<CComics>},
     {"MsgBox", nullptr, nullptr, MakeOwnScripts<CMsgBoxModule>},

@@ -1,7 +1,8 @@
 // demogen FOLDER: writes the demo's generated files below the data folder FOLDER, each under
 // its engine name ("wav\\clic_retour.wav" as FOLDER/wav/clic_retour.wav): its sounds, the
-// pier's files and the notebook's spreads.
+// pier's files, the notebook's spreads and the inventory screen's pictures.
 
+#include "demogen/DemoAtelier.h"
 #include "demogen/DemoFountain.h"
 #include "demogen/DemoNotebook.h"
 #include "demogen/DemoPier.h"
@@ -22,11 +23,13 @@ int main(int argc, char** argv)
     Adpcm_Init(AdpcmLibraryVersion);
     std::vector<DemoGen::DemoSound> sounds = DemoGen::DemoSounds();
     std::vector<DemoGen::DemoSound> pier = DemoGen::PierFiles();
-    if (sounds.empty() || pier.empty()) {
+    std::vector<DemoGen::DemoSound> atelier = DemoGen::AtelierFiles();
+    if (sounds.empty() || pier.empty() || atelier.empty()) {
         std::fprintf(stderr, "demogen: an encoder failed\n");
         return 1;
     }
     sounds.insert(sounds.end(), pier.begin(), pier.end());
+    sounds.insert(sounds.end(), atelier.begin(), atelier.end());
     const std::vector<DemoGen::DemoSound> notebook = DemoGen::NotebookFiles();
     sounds.insert(sounds.end(), notebook.begin(), notebook.end());
     const std::vector<DemoGen::DemoSound> fountain = DemoGen::FountainFiles();

@@ -6,6 +6,7 @@
 #include "core/world/Scene.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "display/surface/PixelFormat.h"
+#include "game/inventory/AtelierInterface.h"
 #include "game/interface/GameInterface.h"
 #include "platform/win32/Time.h"
 #include "script/ScriptGlobals.h"
@@ -202,6 +203,27 @@ void CInventory::Update(std::uint32_t time, bool flag)
 {
     (void)time;
     (void)flag;
+}
+
+void CInventory::MouseLink(CSprItem* sprite)
+{
+    CCore* core = CCore::GetInstance();
+    if (!core)
+        return;
+    core->Cursor(CAtelierInterface::SpriteCursor, CAtelierInterface::HandCursorFile);
+    if (CAtelierInterface* screen = S().openScreen)
+        screen->SetCursorMode(CAtelierInterface::SpriteCursor);
+    std::unique_ptr<CSprItem> link = CopyOf(sprite, MouseLinkName);
+    if (!link)
+        return;
+    link->AnimSprite(false);
+    // One cursor copy at a time: the one before is not left behind unowned.
+    if (CItem* old = core->GetCursorItem()) {
+        old->Reset();
+        delete old;
+        core->ClearCursorItem();
+    }
+    core->SetCursorItem(link.release(), MouseLinkX, MouseLinkY);
 }
 
 //-- Objects

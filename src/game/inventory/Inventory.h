@@ -81,6 +81,13 @@ public:
     static void Release();
     // Called every frame; nothing to do.
     static void Update(std::uint32_t time, bool flag);
+    // The notebook thumbnail made again, grey until the notebook draws into it; none without a
+    // screen surface.
+    static void MakeThumbnail();
+    // The object in hand follows the mouse: cursor 15 shows the inventory's hand cursor and
+    // carries a still copy of sprite named "MouseLink", 36 design pixels right of and below
+    // the mouse.
+    static void MouseLink(CSprItem* sprite);
 
     //-- Objects
     // Stores the object in the first free slot and returns its core item (null without one);
@@ -197,5 +204,4 @@ private:
     static void DropHeld(CItem* object);
     static void EmptyHand();
     static CItem* ObjectItem(const char* name);
-    static void MakeThumbnail();
 };

@@ -183,4 +183,7 @@ void CInventory::Apply(const CInventoryBlock& block)
         return;
     GetObjectInHand() = block.objectInHand;
     ShowInHand(block.cursorFile);
+    // Restored while the inventory screen is open, the hand follows the mouse at once.
+    if (GetOpenScreen())
+        MouseLink(GetCursorSprite());
 }
