@@ -718,14 +718,24 @@ void BM_Item3DUpdates(benchmark::State& state)
         state.SkipWithError("the characters were not made");
         return;
     }
+    // An event lasts one update: the scripts offer it again at every "UpdateAutomaton".
     std::int32_t now = 0;
-    for (auto _ : state) {
+    const auto frame = [&] {
         now += 20;
-        for (const auto& item : room.items)
+        for (const auto& item : room.items) {
+            item->SetAnimEvent("walk");
             item->UpdateTime(now);
-    }
-    if (room.items.front()->GetAnim() != "walk")
+        }
+    };
+    // Every run measures walking characters: the standing state ends first.
+    for (int i = 0; i < 1000 && room.items.front()->GetAnim() != "walk"; ++i)
+        frame();
+    if (room.items.front()->GetAnim() != "walk") {
         state.SkipWithError("the characters do not walk");
+        return;
+    }
+    for (auto _ : state)
+        frame();
     state.counters["characters/s"] =
         benchmark::Counter(double(WalkingCharacters::Count) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -745,7 +755,7 @@ void BM_Item3DAdvanceAndRayCastYardstick(benchmark::State& state)
     for (auto _ : state) {
         for (const auto& item : room.items) {
             C3DItemAnimationAutomataState& automaton = item->GetAutomataState();
-            automaton.SelectEvent("");
+            automaton.SelectEvent("walk");
             automaton.time += 0.02f * item->GetSpeed();
             automaton.Advance(1.0f, 31);
             const float reach = 0.5f * item->GetBoundingSphere().radius;

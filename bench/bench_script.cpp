@@ -578,7 +578,8 @@ BENCHMARK(BM_TextItemCreateDestroyCpp)->Unit(benchmark::kMicrosecond);
 void BM_SteeringLua(benchmark::State& state) { RunLuaPair(state, "Steering", 1000); }
 BENCHMARK(BM_SteeringLua)->Unit(benchmark::kMicrosecond);
 
-// The same frames from C++, the character found by name once a frame as the script finds it.
+// The same frames from C++: each of the four calls finds the character by its name, as each
+// script function does.
 void BM_SteeringCpp(benchmark::State& state)
 {
     BenchWarpScene& bench = BenchWarpScene::Get();
@@ -587,15 +588,17 @@ void BM_SteeringCpp(benchmark::State& state)
         return;
     }
     CCore& core = bench.Core();
+    const auto walker = [&core] { return dynamic_cast<C3DItem*>(core.FindItem(BenchWarpScene::WalkerName)); };
+    if (!walker()) {
+        state.SkipWithError("no walker");
+        return;
+    }
     for (auto _ : state)
         for (int i = 0; i < 1000; ++i) {
-            auto* walker = dynamic_cast<C3DItem*>(core.FindItem(BenchWarpScene::WalkerName));
-            if (!walker)
-                break;
-            walker->ComputePathNextPosition(0.001f);
-            const C3DVector next = walker->GetPathNextPosition();
-            walker->SteerTowardsPosition(next, 1.0f);
-            walker->SetPosition3D(next, true);
+            walker()->ComputePathNextPosition(0.001f);
+            const C3DVector next = walker()->GetPathNextPosition();
+            walker()->SteerTowardsPosition(next, 1.0f);
+            walker()->SetPosition3D(next, true);
         }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
