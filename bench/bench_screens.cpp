@@ -24,6 +24,7 @@
 #include "core/CoreFolder.h"
 
 #include "core/ui/LayoutArea.h"
+#include "display/input/Input.h"
 #include "core/ui/LayoutContainer.h"
 #include "display/device/Display.h"
 #include "display/surface/ClipRect.h"
@@ -50,6 +51,7 @@
 #include "game/screens/older/MenuInterface.h"
 #include "game/screens/viewer/CommandScanner.h"
 #include "platform/win32/Time.h"
+#include "script/ScriptGlobals.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
 #include "sprconv/SpriteWriter.h"
 #include "ui/ButtonItem2.h"
@@ -58,6 +60,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -1147,7 +1151,7 @@ void LayGears(const std::array<CCarnetPuzzleState::GearCentre, CCarnetPuzzleStat
     for (int i = 0; i < GearPuzzle::GearCount; ++i) {
         GearRecord& gear = GearPuzzle::Gears()[std::size_t(i)];
         gear.placed = 1;
-        gear.large = GearPuzzle::Specs[std::size_t(i)].large ? 1 : 0;
+        gear.large = GearPuzzle::GearLayouts[std::size_t(i)].large ? 1 : 0;
         GearPuzzle::Centre(i) = centres[std::size_t(i)];
     }
     GearPuzzle::Gears()[GearPuzzle::DrivingGear].nGearTurn = 1;
@@ -1157,7 +1161,8 @@ std::array<CCarnetPuzzleState::GearCentre, CCarnetPuzzleState::GearCount> StartL
 {
     std::array<CCarnetPuzzleState::GearCentre, CCarnetPuzzleState::GearCount> centres{};
     for (int i = 0; i < GearPuzzle::GearCount; ++i)
-        centres[std::size_t(i)] = {GearPuzzle::Specs[std::size_t(i)].startX, GearPuzzle::Specs[std::size_t(i)].startY};
+        centres[std::size_t(i)] = {GearPuzzle::GearLayouts[std::size_t(i)].startX,
+                                   GearPuzzle::GearLayouts[std::size_t(i)].startY};
     return centres;
 }
 
@@ -1258,7 +1263,7 @@ void GearSpritesPaintedDirectly(benchmark::State& state)
     std::vector<std::unique_ptr<CSprItem>> sprites;
     const std::array<CCarnetPuzzleState::GearCentre, CCarnetPuzzleState::GearCount> centres = StartLayout();
     for (int i = 0; i < GearPuzzle::GearCount; ++i) {
-        const bool large = GearPuzzle::Specs[std::size_t(i)].large;
+        const bool large = GearPuzzle::GearLayouts[std::size_t(i)].large;
         auto sprite = std::make_unique<CSprItem>();
         const float x = float(centres[std::size_t(i)].x + 459) / 1024.0f;
         const float y = float(centres[std::size_t(i)].y + 45) / 768.0f;
