@@ -6,7 +6,6 @@
 #include "core/Core.h"
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
-#include "core/world/Decor.h"
 #include "core/world/Scene.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "foundation/CaseFold.h"
@@ -14,6 +13,7 @@
 #include "game/interface/GameInterface.h"
 #include "game/inventory/Inventory.h"
 #include "game/screens/notebook/Carnet.h"
+#include "game/screens/ScreenModule.h"
 #include "items/WarpItem.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
@@ -311,10 +311,7 @@ void CAtelierInterface::Destroy()
 void CAtelierInterface::Update(std::uint32_t time)
 {
     CCore& core = *CCore::GetInstance();
-    if (CDecor* decor = core.GetCurDecorPtr())
-        decor->UpdateClock();
-    if (CScene* scene = core.GetCurScenePtr())
-        scene->UpdateClock();
+    UpdateWorldClocks();
     const bool coins = CInventory::GetCoinsInHand() > 0;
     for (AreaIndex index : {OrPlusArea, OrMinusArea})
         if (CLayoutArea* area = m_areas[index])

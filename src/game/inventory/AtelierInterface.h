@@ -242,7 +242,6 @@ private:
 
     //-- Slots
     CLayoutArea* SlotArea(int column, int row, const std::string& name, std::int32_t caption);
-    void RetireArea(CLayoutArea* area);
     void FillObjectSlot(CLayoutArea& area, const CSlotEntry& entry, std::int32_t frame) const;
     void ShowInHand(const std::string& name);
     CTxtItem* BandText() const;

@@ -14,6 +14,7 @@
 #include "foundation/StringManager.h"
 #include "game/interface/GameInterface.h"
 #include "game/inventory/Inventory.h"
+#include "game/screens/ScreenModule.h"
 #include "ui/SprItem.h"
 #include "ui/TxtItem.h"
 
@@ -82,7 +83,7 @@ CLayoutArea* CAtelierInterface::SlotArea(int column, int row, const std::string&
     if (!slot || slot->GetName() != name) {
         auto* area = new CLayoutArea(name.c_str(), SlotX + float(column) * SlotStepX, SlotY + float(row) * SlotStepY,
                                      SlotWidth, SlotHeight, 0, caption, true, false);
-        RetireArea(slot);
+        RetireArea(*this, slot);
         slot = area;
         GetRoot()->AddChild(area, false);
     }
@@ -90,19 +91,6 @@ CLayoutArea* CAtelierInterface::SlotArea(int column, int row, const std::string&
     slot->SetVisible(true);
     slot->Enable(true);
     return slot;
-}
-
-void CAtelierInterface::RetireArea(CLayoutArea* area)
-{
-    std::unique_ptr<CLayoutArea> old{area};
-    if (!old)
-        return;
-    if (GetHoveredArea() == old.get())
-        ClearHoveredArea();
-    if (GetRoot())
-        GetRoot()->RemoveChild(old.get());
-    // With its item; a click on it may be what is running.
-    CCore::GetInstance()->GetRetiredObjects().Retire(std::move(old));
 }
 
 void CAtelierInterface::FillObjectSlot(CLayoutArea& area, const CSlotEntry& entry, std::int32_t frame) const
@@ -148,7 +136,7 @@ void CAtelierInterface::RemoveSlotAreas()
     for (int column = 0; column < CInventory::ColumnCount; ++column)
         for (int row = 0; row < CInventory::RowCount; ++row) {
             CLayoutArea*& slot = map[{column, row, 0}];
-            RetireArea(slot);
+            RetireArea(*this, slot);
             slot = nullptr;
         }
 }

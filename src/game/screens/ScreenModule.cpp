@@ -2,6 +2,9 @@
 
 #include "core/Core.h"
 #include "core/ui/Interface.h"
+#include "core/ui/LayoutContainer.h"
+#include "core/world/Decor.h"
+#include "core/world/Scene.h"
 
 CScreenModule::~CScreenModule() { CScreenModule::Destroy(); }
 
@@ -37,4 +40,25 @@ void CScreenModule::Refresh()
 {
     if (m_keptInterface)
         m_keptInterface->Refresh();
+}
+
+void UpdateWorldClocks()
+{
+    CCore& core = *CCore::GetInstance();
+    if (CDecor* decor = core.GetCurDecorPtr())
+        decor->UpdateClock();
+    if (CScene* scene = core.GetCurScenePtr())
+        scene->UpdateClock();
+}
+
+void RetireArea(CInterface& screen, CLayoutArea* area)
+{
+    std::unique_ptr<CLayoutArea> old{area};
+    if (!old)
+        return;
+    if (screen.GetHoveredArea() == old.get())
+        screen.ClearHoveredArea();
+    if (screen.GetRoot())
+        screen.GetRoot()->RemoveChild(old.get());
+    CCore::GetInstance()->GetRetiredObjects().Retire(std::move(old));
 }

@@ -58,3 +58,9 @@ private:
     CInterface* m_keptInterface = nullptr;
     std::unique_ptr<CInterface> m_interface;
 };
+
+// The world under a screen keeps its time: the current decor's and scene's clocks.
+void UpdateWorldClocks();
+// An area of the screen's root taken out of it and handed to the core's retired objects, with
+// its item, since a click on it may be what is running; the hover forgets it. Nothing for null.
+void RetireArea(CInterface& screen, CLayoutArea* area);

@@ -33,7 +33,8 @@ protected:
     static void LayStartCentres()
     {
         for (int i = 0; i < GearPuzzle::GearCount; ++i)
-            Centre(i) = {GearPuzzle::Specs[std::size_t(i)].startX, GearPuzzle::Specs[std::size_t(i)].startY};
+            Centre(i) = {GearPuzzle::GearLayouts[std::size_t(i)].startX,
+                         GearPuzzle::GearLayouts[std::size_t(i)].startY};
     }
     // Every gear out of the way, so that a table looks at two gears only.
     static void ScatterGears()
@@ -184,22 +185,22 @@ TEST_F(GearPuzzleTest, TheBoardIsBuiltFromTheStartLayoutOrTheSavedCentresByTheSo
         EXPECT_EQ(GearPuzzle::Level(), int(c.solved));
         EXPECT_EQ(Zone("P5_Zone") != nullptr, c.zone);
         for (int i = 0; i < GearPuzzle::GearCount; ++i) {
-            const GearPuzzle::GearSpec& spec = GearPuzzle::Specs[std::size_t(i)];
+            const GearPuzzle::GearLayout& layout = GearPuzzle::GearLayouts[std::size_t(i)];
             const GearRecord& gear = Gear(i);
             EXPECT_EQ(gear.placed, 1);
             EXPECT_EQ(gear.nGearTurn, 0);
-            EXPECT_EQ(gear.width, spec.large ? 63 : 44);
-            EXPECT_EQ(gear.height, spec.large ? 60 : 41);
+            EXPECT_EQ(gear.width, layout.large ? 63 : 44);
+            EXPECT_EQ(gear.height, layout.large ? 60 : 41);
             ASSERT_NE(gear.sprite, nullptr);
             char name[16];
             std::snprintf(name, sizeof name, "SPR_Engr%02d", i);
             EXPECT_EQ(gear.sprite->GetName(), name);
             EXPECT_TRUE(gear.sprite->IsPixelPrecise());
-            CLayoutArea* area = Zone(spec.areaName);
+            CLayoutArea* area = Zone(layout.areaName);
             ASSERT_NE(area, nullptr);
             if (i != 2 || c.startLayout) {
                 if (c.startLayout) {
-                    EXPECT_EQ(Centre(i).x, spec.startX) << i;
+                    EXPECT_EQ(Centre(i).x, layout.startX) << i;
                 }
                 continue;
             }
@@ -216,7 +217,7 @@ TEST_F(GearPuzzleTest, TheGearsAreTheInterfacesItemsAndPaintThemselvesAtTheirPla
 {
     OpenBoard();
     for (int i = 0; i < GearPuzzle::GearCount; ++i) {
-        const std::uint32_t colour = GearPuzzle::Specs[std::size_t(i)].large ? LargeGearColour : SmallGearColour;
+        const std::uint32_t colour = GearPuzzle::GearLayouts[std::size_t(i)].large ? LargeGearColour : SmallGearColour;
         EXPECT_TRUE(SameColour(Pixel(ScreenX(Centre(i).x), ScreenY(Centre(i).y)), colour)) << i;
     }
     // A gear in the hand leaves its place empty.

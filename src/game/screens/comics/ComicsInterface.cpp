@@ -2,7 +2,6 @@
 
 #include "core/Core.h"
 #include "core/ui/LayoutContainer.h"
-#include "core/world/Decor.h"
 #include "core/world/Scene.h"
 #include "display/device/Display.h"
 #include "foundation/CaseFold.h"
@@ -10,6 +9,7 @@
 #include "game/interface/DialogArea.h"
 #include "game/interface/GameInterface.h"
 #include "game/screens/comics/Comics.h"
+#include "game/screens/ScreenModule.h"
 #include "items/WarpItem.h"
 #include "platform/win32/Time.h"
 #include "script/ScriptManager.h"
@@ -125,10 +125,7 @@ void CComicsInterface::Update(std::uint32_t now)
         if (IsClear())
             core.StartTransition(ReturnTransition);
     }
-    if (CDecor* decor = core.GetCurDecorPtr())
-        decor->UpdateClock();
-    if (CScene* scene = core.GetCurScenePtr())
-        scene->UpdateClock();
+    UpdateWorldClocks();
     CInterface::Update(now);
     if (m_transitionRunning) {
         m_playing = false;

@@ -2,11 +2,10 @@
 
 #include "core/Core.h"
 #include "core/ui/LayoutContainer.h"
-#include "core/world/Decor.h"
-#include "core/world/Scene.h"
 #include "display/surface/ClipRect.h"
 #include "foundation/StringManager.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
+#include "game/screens/ScreenModule.h"
 #include "platform/win32/Time.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
@@ -145,10 +144,7 @@ void CMsgBoxInterface::Update(std::uint32_t now)
     CInterface::Update(now);
     CCore& core = *CCore::GetInstance();
     core.GetScriptManager().ScriptUpdate(GetScriptHandle(), now);
-    if (CDecor* decor = core.GetCurDecorPtr())
-        decor->UpdateClock();
-    if (CScene* scene = core.GetCurScenePtr())
-        scene->UpdateClock();
+    UpdateWorldClocks();
     if (m_ready)
         return;
     if (core.IsTransitionRunning()) {

@@ -3,8 +3,6 @@
 #include "core/Core.h"
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
-#include "core/world/Decor.h"
-#include "core/world/Scene.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "game/interface/DialogArea.h"
 #include "game/interface/FadeHelpers.h"
@@ -12,6 +10,7 @@
 #include "game/inventory/Inventory.h"
 #include "game/screens/notebook/CarnetEntry.h"
 #include "game/screens/notebook/CarnetPages.h"
+#include "game/screens/ScreenModule.h"
 #include "items/WarpItem.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
@@ -188,10 +187,7 @@ void CCarnetInterface::Update(std::uint32_t time)
 {
     CInterface::Update(time);
     CCore& core = *CCore::GetInstance();
-    if (CDecor* decor = core.GetCurDecorPtr())
-        decor->UpdateClock();
-    if (CScene* scene = core.GetCurScenePtr())
-        scene->UpdateClock();
+    UpdateWorldClocks();
     RefreshToolSlots();
     CallFadeUpdateHelper(time);
     if (m_gameInterface) {

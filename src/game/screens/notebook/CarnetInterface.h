@@ -254,8 +254,6 @@ private:
     void PostCursorMode() const;
     // The slot area of a column, made or renamed to the name; owned by the root.
     CLayoutArea* SlotArea(int column, const std::string& name);
-    // Out of the root and retired, since the update that called may still hold it.
-    void RetireSlotArea(CLayoutArea* area);
     // A copy of the tool's core item at the slot's place, null when the core has none.
     std::unique_ptr<CSprItem> ToolItem(const std::string& tool) const;
     void FillToolSlot(CLayoutArea& area, const CSlotEntry& entry, std::int32_t frame) const;

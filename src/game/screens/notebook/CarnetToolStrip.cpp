@@ -12,6 +12,7 @@
 #include "core/ui/LayoutContainer.h"
 #include "game/interface/GameInterface.h"
 #include "game/inventory/Inventory.h"
+#include "game/screens/ScreenModule.h"
 #include "platform/win32/Time.h"
 #include "ui/SprItem.h"
 
@@ -97,23 +98,10 @@ CLayoutArea* CCarnetInterface::SlotArea(int column, const std::string& name)
         return slot;
     auto* area = new CLayoutArea(name.c_str(), SlotX + float(column) * SlotStep, SlotY, SlotWidth, SlotHeight, 0,
                                  CLayoutArea::NoText, true, false);
-    RetireSlotArea(slot);
+    RetireArea(*this, slot);
     slot = area;
     GetRoot()->AddChild(area, false);
     return area;
-}
-
-void CCarnetInterface::RetireSlotArea(CLayoutArea* area)
-{
-    std::unique_ptr<CLayoutArea> old{area};
-    if (!old)
-        return;
-    if (GetHoveredArea() == old.get())
-        ClearHoveredArea();
-    if (GetRoot())
-        GetRoot()->RemoveChild(old.get());
-    // With its item; a click on it may be what is running.
-    CCore::GetInstance()->GetRetiredObjects().Retire(std::move(old));
 }
 
 void CCarnetInterface::FillToolSlot(CLayoutArea& area, const CSlotEntry& entry, std::int32_t frame) const
@@ -184,7 +172,7 @@ void CCarnetInterface::RemoveToolSlots()
         return;
     for (int column = 0; column < SlotCount; ++column) {
         CLayoutArea*& slot = (*map)[{SlotRow, column}];
-        RetireSlotArea(slot);
+        RetireArea(*this, slot);
         slot = nullptr;
     }
 }

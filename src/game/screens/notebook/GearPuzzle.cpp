@@ -134,7 +134,7 @@ int LevelOf(float value)
 void BuildGear(CCarnetInterface& notebook, int index)
 {
     GearRecord& gear = Gears()[std::size_t(index)];
-    gear.piece.zoneName = Specs[std::size_t(index)].areaName;
+    gear.piece.zoneName = GearLayouts[std::size_t(index)].areaName;
     gear.piece.rect = PlaceOf(index);
     gear.piece.Build(notebook, gear.placed != 0);
     gear.piece.zone->SetVisible(true);
@@ -245,8 +245,8 @@ void ShowBoardCursor(CCarnetInterface& notebook)
         if (i == DrivingGear)
             SetCursor(notebook, CCarnetInterface::ActionCursor);
         else if (Level() < Solved)
-            SetCursor(notebook, Specs[std::size_t(i)].rule == Fixed ? CCarnetInterface::NoActionCursor
-                                                                    : CCarnetInterface::TakeCursor);
+            SetCursor(notebook, GearLayouts[std::size_t(i)].rule == Fixed ? CCarnetInterface::NoActionCursor
+                                                                          : CCarnetInterface::TakeCursor);
         return;
     }
     SetCursor(notebook, CCarnetInterface::NormalCursor);
@@ -256,7 +256,7 @@ void ShowBoardCursor(CCarnetInterface& notebook)
 
 namespace GearPuzzle {
 
-const std::array<GearSpec, CCarnetPuzzleState::GearCount> Specs = {{
+const std::array<GearLayout, CCarnetPuzzleState::GearCount> GearLayouts = {{
     {"PetitEngr_00", false, 210, 100, Fixed},
     {"PetitEngr_01", false, 250, 180, Fixed},
     {"PetitEngr_02", false, 40, 510, Loose},
@@ -477,14 +477,14 @@ void InitGearPuzzle(CCarnetInterface& notebook)
     }
     for (int i = 0; i < GearCount; ++i) {
         GearRecord& gear = Gears()[std::size_t(i)];
-        const GearSpec& spec = Specs[std::size_t(i)];
+        const GearLayout& layout = GearLayouts[std::size_t(i)];
         gear.placed = 1;
-        gear.large = spec.large ? 1 : 0;
-        gear.width = spec.large ? LargeWidth : SmallWidth;
-        gear.height = spec.large ? LargeHeight : SmallHeight;
+        gear.large = layout.large ? 1 : 0;
+        gear.width = layout.large ? LargeWidth : SmallWidth;
+        gear.height = layout.large ? LargeHeight : SmallHeight;
         gear.nGearTurn = 0;
         if (Level() == Untouched)
-            Centre(i) = {spec.startX, spec.startY};
+            Centre(i) = {layout.startX, layout.startY};
     }
     for (int i = 0; i < GearCount; ++i)
         BuildGear(notebook, i);
@@ -531,7 +531,7 @@ bool OnGearClick(CCarnetInterface& notebook, CLayoutArea* area, std::uint32_t, s
             SwitchDrivingGear(notebook);
             continue;
         }
-        if (Specs[std::size_t(i)].rule == Fixed || Level() >= Solved)
+        if (GearLayouts[std::size_t(i)].rule == Fixed || Level() >= Solved)
             continue;
         PickUp(notebook, i);
         return true;

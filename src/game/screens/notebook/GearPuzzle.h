@@ -51,14 +51,14 @@ inline constexpr std::uint32_t FailureTime = 1000;
 enum Rule { Fixed, Loose, Driving };
 enum SolvedLevel : int { Untouched = 0, GearPlaced = 1, Solved = 2 };
 
-struct GearSpec {
+struct GearLayout {
     const char* areaName;
     bool large;
     std::int32_t startX;
     std::int32_t startY;
     Rule rule;
 };
-extern const std::array<GearSpec, CCarnetPuzzleState::GearCount> Specs;
+extern const std::array<GearLayout, CCarnetPuzzleState::GearCount> GearLayouts;
 
 std::array<GearRecord, CCarnetPuzzleState::GearCount>& Gears();
 // The gear's centre on the board, in pixels: the saved value.

@@ -3,7 +3,10 @@
 #include "core/Core.h"
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
+#include "game/screens/ScreenModule.h"
 #include "game/screens/notebook/CarnetInterface.h"
+
+#include <utility>
 
 namespace {
 
@@ -39,13 +42,8 @@ void CPagePiece::Remove(CCarnetInterface& notebook)
     sprite.reset();
     if (!zone)
         return;
-    std::unique_ptr<CLayoutArea> old{zone};
-    zone = nullptr;
-    if (notebook.GetHoveredArea() == old.get())
-        notebook.ClearHoveredArea();
-    notebook.GetRoot()->RemoveChild(old.get());
     // The clear may run inside a click on this very zone.
-    CCore::GetInstance()->GetRetiredObjects().Retire(std::move(old));
+    RetireArea(notebook, std::exchange(zone, nullptr));
 }
 
 void CPagePiece::EnableZone(bool enabled) const

@@ -2,11 +2,10 @@
 
 #include "core/Core.h"
 #include "core/ui/LayoutContainer.h"
-#include "core/world/Decor.h"
-#include "core/world/Scene.h"
 #include "foundation/CaseFold.h"
 #include "game/interface/DialogArea.h"
 #include "game/interface/GameInterface.h"
+#include "game/screens/ScreenModule.h"
 #include "items/WarpItem.h"
 #include "script/ScriptManager.h"
 #include "ui/JpegItem.h"
@@ -87,10 +86,7 @@ void CFendralZoomerInterface::Update(std::uint32_t time)
 {
     CInterface::Update(time);
     CCore& core = *CCore::GetInstance();
-    if (CDecor* decor = core.GetCurDecorPtr())
-        decor->UpdateClock();
-    if (CScene* scene = core.GetCurScenePtr())
-        scene->UpdateClock();
+    UpdateWorldClocks();
     if (m_band) {
         m_band->UpdateTextTimeout(time);
         m_band->CheckVoiceSkip();

@@ -4,9 +4,8 @@
 #include "core/Core.h"
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
-#include "core/world/Decor.h"
-#include "core/world/Scene.h"
 #include "game/interface/GameInterface.h"
+#include "game/screens/ScreenModule.h"
 #include "items/WarpItem.h"
 #include "script/ScriptManager.h"
 #include "ui/ButtonItem2.h"
@@ -214,11 +213,7 @@ void CJournalInterface::DeleteBackground()
 void CJournalInterface::Update(std::uint32_t time)
 {
     CInterface::Update(time);
-    CCore& core = *CCore::GetInstance();
-    if (CDecor* decor = core.GetCurDecorPtr())
-        decor->UpdateClock();
-    if (CScene* scene = core.GetCurScenePtr())
-        scene->UpdateClock();
+    UpdateWorldClocks();
     if (m_gameInterface)
         m_gameInterface->UpdateBackToGame(time);
 }
