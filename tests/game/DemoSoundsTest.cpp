@@ -28,12 +28,15 @@ TEST(DemoSoundsTest, TheDemosSoundsAreWrittenUnderTheirEngineNames)
     for (const DemoGen::DemoSound& sound : sounds)
         names.push_back(sound.name);
     EXPECT_EQ(names, (std::vector<std::string>{"wav\\clic_retour.wav", "wav\\Blabla.wav", "wav\\N_Page.wav",
+                                               "wav\\I_Fusain.wav", "wav\\PH_Reussite.wav", "wav\\PH_Echec.wav",
+                                               "wav\\PH_EngrenageCalage.wav", "wav\\PH_EngrenageTourne_bc.wav",
                                                "OGG\\Guard01.ogg", "OGG\\Guard02.ogg", "OGG\\Guard03.ogg",
                                                "OGG\\Guard04.ogg"}));
     const struct {
         std::size_t index;
         int minimumMs, maximumMs;
-    } waves[] = {{0, 50, 70}, {1, 800, 1200}, {2, 140, 160}};
+    } waves[] = {{0, 50, 70},     {1, 800, 1200}, {2, 140, 160}, {3, 380, 430},
+                 {4, 1100, 1200}, {5, 500, 540},  {6, 130, 150}, {7, 480, 520}};
     for (const auto& w : waves) {
         PcmWave wave;
         ASSERT_TRUE(ReadPcmWave(sounds[w.index].bytes, wave)) << names[w.index];
@@ -44,7 +47,7 @@ TEST(DemoSoundsTest, TheDemosSoundsAreWrittenUnderTheirEngineNames)
         EXPECT_LE(ms, w.maximumMs) << names[w.index];
         EXPECT_GT(Peak(wave.samples), 4000) << names[w.index];
     }
-    for (std::size_t i = 3; i < sounds.size(); ++i) {
+    for (std::size_t i = std::size(waves); i < sounds.size(); ++i) {
         ASSERT_GT(sounds[i].bytes.size(), 4u);
         EXPECT_EQ(std::string(sounds[i].bytes.begin(), sounds[i].bytes.begin() + 4), "OggS") << names[i];
     }

@@ -32,6 +32,8 @@
 #include "game/screens/notebook/Carnet.h"
 #include "game/screens/notebook/CarnetInterface.h"
 #include "game/screens/notebook/CelestialMapPage.h"
+#include "game/screens/notebook/CharcoalRubbingPage.h"
+#include "game/screens/notebook/GearPuzzle.h"
 #include "game/screens/notebook/SignCodePuzzle.h"
 #include "game/screens/viewer/MediaViewer2.h"
 #include "game/screens/older/JournalEntry.h"
@@ -40,6 +42,7 @@
 #include "platform/dsound/SoundOutput.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/TopLevelWindows.h"
+#include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
 #include "sound/Sound.h"
 #include "sound/SoundManagerEx.h"
@@ -327,6 +330,83 @@ TEST(GameDemoTest, TheNotebooksLastSpreadsHoldTheCodeAndTheCastleWheels)
                                                            : 2;
         EXPECT_EQ(piece.sprite->GetFrameCount(), images) << piece.spriteFile;
     }
+    EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// Sheets 3 and 5 in the demo: the desk gives the gear board's sheet; on the guard's page the
+// charcoal rubs the upper then the lower half through the page's five pictures with the
+// charcoal's sound, and the mirror reads what it brought out; the gear board shows its eleven
+// gears turning in four images and the needle in twelve, and the puzzle's sounds play, the
+// gears' turning looping until it is stopped.
+TEST(GameDemoTest, TheGuardsPageIsRubbedAndReadAndTheDesksSheetHoldsTheGearBoard)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    run.ClickTitleButton("Start");
+    for (int i = 0; i < 20 && !(run.game->GetCurScenePtr() && run.game->GetCurScenePtr()->FindItem("lantern")); ++i)
+        run.Pass();
+    ASSERT_NE(run.game->GetCurScenePtr(), nullptr) << run.Log();
+    CScriptManager& scripts = run.game->GetScriptManager();
+    const auto number = [&scripts](const std::string& lua) {
+        scripts.ExecuteString(("DemoProbe = " + lua).c_str());
+        float value = -1.0f;
+        ScriptGetGlobalNumber("DemoProbe", value);
+        return value;
+    };
+    // The guard's page found whole and the board's recto, as dropping them on the notebook
+    // leaves them.
+    *CInventory::GetSheetState(2) = 3;
+    *CInventory::GetSheetState(4) = 2;
+    *CInventory::GetCurrentSheet() = 2;
+    scripts.ExecuteString("DEMO.ZoneClicNotify('desk', true, true)");
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+    EXPECT_EQ(CInventory::Count("Feuillet5Recto"), 1);
+    auto* carnet = dynamic_cast<CCarnet*>(run.game->GetCurModule());
+    ASSERT_NE(carnet, nullptr) << run.Log();
+    CCarnetInterface& notebook = *carnet->GetInterface();
+    const CSprItem* picture = notebook.GetCurrentRectoPicture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetFrameCount(), 5);
+    const auto zone = [&notebook](const char* name) { return notebook.GetRoot()->FindByName(name); };
+    notebook.GetHeldTool().record = CSlotEntry{"Fusain", -1, 0, true};
+    for (auto [half, frame] : {std::pair{"P3_ZUp", 1}, {"P3_ZDown", 3}}) {
+        EXPECT_TRUE(notebook.DispatchClick(zone(half), 4, 1)) << half;
+        EXPECT_EQ(picture->GetCurFrame(), frame) << half;
+    }
+    EXPECT_EQ(number("SoundEvents['I_Fusain'] and 1 or 0"), 1.0f) << run.Log();
+    notebook.GetHeldTool().record = CSlotEntry{"Miroir", -1, 0, true};
+    EXPECT_TRUE(notebook.DispatchClick(zone("P3_ZUp"), 4, 1));
+    EXPECT_EQ(number(CharcoalRubbing::StateGlobal), 4.0f);
+    notebook.GetHeldTool().record = CSlotEntry{};
+    scripts.ExecuteString("StopPuzzle()");
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+
+    *CInventory::GetCurrentSheet() = 4;
+    scripts.ExecuteString("DEMO.ZoneClicNotify('desk', true, true)");
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+    ASSERT_NE(dynamic_cast<CCarnet*>(run.game->GetCurModule()), nullptr) << run.Log();
+    for (int i = 0; i < GearPuzzle::GearCount; ++i) {
+        const CSprItem* gear = GearPuzzle::Gears()[std::size_t(i)].sprite;
+        ASSERT_NE(gear, nullptr) << i;
+        EXPECT_EQ(gear->GetFrameCount(), 4) << i;
+    }
+    ASSERT_NE(GearPuzzle::Needle(), nullptr);
+    EXPECT_EQ(GearPuzzle::Needle()->GetFrameCount(), 12);
+    for (const char* sound : {"PH_Reussite", "PH_Echec", "PH_EngrenageCalage"})
+        scripts.ExecuteString(("FLSoundEvent(nil, '" + std::string(sound) + "', 0)").c_str());
+    scripts.ExecuteString("FLSoundEvent(nil, 'PH_EngrenageTourne_bc', 0)");
+    run.Pass();
+    const CSound* turning = run.game->GetSoundBank()->GetNameSnd("PH_EngrenageTourne_bc");
+    ASSERT_NE(turning, nullptr) << run.Log();
+    EXPECT_TRUE(turning->IsPlaying());
+    scripts.ExecuteString("FLSoundEvent(nil, 'PH_EngrenageTourne_bc', 1)");
+    EXPECT_FALSE(turning->IsPlaying());
+    for (const char* sound : {"PH_Reussite", "PH_Echec", "PH_EngrenageCalage"})
+        EXPECT_EQ(number("SoundEvents['" + std::string(sound) + "'] and 1 or 0"), 1.0f) << sound;
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }

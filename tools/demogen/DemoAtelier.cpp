@@ -264,8 +264,7 @@ std::vector<DemoSound> AtelierFiles()
         mood.push_back(canvas.At(200, 120));
     }
     files.push_back(Sprite("Spr\\I_Humeur.spr", mood));
-    // The guard's torn page, as the slots show it (images 1 and 2), and the sheet it becomes in
-    // the notebook, on the right-hand page.
+    // The guard's torn page, as the slots show it (images 1 and 2).
     std::vector<SprConv::SpriteFrame> page;
     for (int image = 0; image < 3; ++image) {
         Canvas canvas(48, 56, 0xFFE8DCC0u);
@@ -276,10 +275,6 @@ std::vector<DemoSound> AtelierFiles()
         page.push_back(canvas.At(-24, -28));
     }
     files.push_back(Sprite("Spr\\O_Feuillet3.SPR", page));
-    Canvas sheet(360, 520, 0xFFE8DCC0u);
-    for (int row = 40; row < 500; row += 22)
-        sheet.Rect(30, row, 300, 2, 0xFF605040u);
-    files.push_back(Sprite("Spr\\Feuillet_3_S.spr", {sheet.At(458, 18)}));
     return files;
 }
 

@@ -3,8 +3,8 @@
 // The demo inventory screen's generated pictures: its background, the tab buttons, the
 // portrait in the demo's three outfits with the worn accessories, the companion, the angel and
 // demon gauge with its bonus buttons, the digits, the purse with its buttons and coins, the
-// journal and menu buttons, the mood, and the guard's torn page with the notebook sheet it
-// becomes. Shapes and numerals, drawn at the design pixels of the screen's areas.
+// journal and menu buttons, the mood, and the guard's torn page. Shapes and numerals, drawn at
+// the design pixels of the screen's areas.
 
 #include "demogen/DemoSounds.h"
 

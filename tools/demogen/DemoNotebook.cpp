@@ -1,6 +1,7 @@
 #include "demogen/DemoNotebook.h"
 
 #include "game/screens/notebook/CelestialMapPage.h"
+#include "game/screens/notebook/GearPuzzle.h"
 #include "game/screens/notebook/SignCodePuzzle.h"
 #include "sprconv/SpriteWriter.h"
 
@@ -23,6 +24,9 @@ constexpr std::uint32_t PaleInk = 0xFF9C8460u;
 constexpr std::uint32_t Gold = 0xFFD8A020u;
 constexpr std::uint32_t Chalk = 0xFFB42A1Eu;
 constexpr std::uint32_t Clear = 0x00000000u;
+constexpr std::uint32_t Charcoal = 0xFF4A4A4Eu;
+constexpr std::uint32_t Brass = 0xFFC8962Cu;
+constexpr std::uint32_t Bronze = 0xFF8C5A28u;
 
 // The pages' places on the 1024 by 768 notebook: the verso left, the recto right.
 constexpr int PageTop = 18;
@@ -330,12 +334,135 @@ std::vector<DemoSound> CastlePages()
             Sprite("Feuillet_10_S.SPR", {recto.At(RectoLeft, PageTop)})};
 }
 
+// Sheet 3's recto in its five states: blank but for its ruling; the upper half rubbed, showing
+// the clock's top; the lower half rubbed; both; and both with the stopped hands picked out in
+// red chalk once the mirror has read it. Its verso: the four elements in mirror writing.
+std::vector<DemoSound> RubbingPages()
+{
+    constexpr int ZoneLeft = 473 - RectoLeft;
+    constexpr int ZoneRight = ZoneLeft + 360;
+    constexpr int UpperTop = 53 - PageTop;
+    constexpr int LowerTop = 308 - PageTop;
+    constexpr int HalfHeight = 260;
+    const int cx = (ZoneLeft + ZoneRight) / 2;
+    const int cy = LowerTop;
+    const auto rub = [&](Canvas& page, int top) {
+        for (int y = top; y < top + HalfHeight; ++y)
+            for (int x = ZoneLeft; x < ZoneRight; ++x) {
+                const double r = std::hypot(x - cx, y - cy);
+                // The hidden drawing stays paper under the charcoal: a ring and its hour ticks.
+                const double angle = std::atan2(y - cy, x - cx) * 6.0 / std::numbers::pi;
+                const bool ring = std::fabs(r - 150.0) < 4.0;
+                const bool tick = r > 128.0 && r < 146.0 && std::fabs(angle - std::round(angle)) < 0.06;
+                page.Set(x, y, ring || tick ? Parchment : Charcoal);
+            }
+    };
+    const auto hands = [&](Canvas& page, std::uint32_t colour) {
+        page.FillRect(cx - 3, cy - 100, cx + 3, cy, colour);
+        page.FillRect(cx, cy - 3, cx + 70, cy + 3, colour);
+    };
+    std::vector<SpriteFrame> frames;
+    for (int state = 0; state < 5; ++state) {
+        Canvas page = BlankPage();
+        for (int row = 60; row < PageHeight - 30; row += 24)
+            page.FillRect(30, row, PageWidth - 30, row + 1, PaleInk);
+        if (state == 1 || state >= 3)
+            rub(page, UpperTop);
+        if (state >= 2)
+            rub(page, LowerTop);
+        if (state >= 3)
+            hands(page, state == 4 ? Chalk : Parchment);
+        frames.push_back(page.At(RectoLeft, PageTop));
+    }
+    Canvas verso = BlankPage();
+    const CPageRect elements[] = {
+        {110, 233, 216, 289}, {263, 233, 377, 289}, {110, 428, 216, 485}, {263, 423, 377, 480}};
+    for (const CPageRect& element : elements)
+        for (int line = int(element.top) + 8; line < int(element.bottom) - 6; line += 10)
+            // Mirror writing: each line flush right and ragged on the left.
+            verso.FillRect(int(element.left) + 8 + (line * 7) % 23 - VersoLeft, line - PageTop,
+                           int(element.right) - 8 - VersoLeft, line + 2 - PageTop, Ink);
+    return {Sprite("Feuillet_3_S.SPR", frames), Sprite("Feuillet_3_verso_S.SPR", {verso.At(VersoLeft, PageTop)})};
+}
+
+// A gear of the board in one of its four turning images: a toothed rim, a hub and four spokes,
+// drawn around its centre as the board places it.
+SpriteFrame GearImage(int width, int height, int teeth, int image, std::uint32_t colour)
+{
+    Canvas canvas(width, height, Clear);
+    const double cx = width / 2.0;
+    const double cy = height / 2.0;
+    const double outer = std::min(cx, cy) - 0.5;
+    const double turn = image * std::numbers::pi / (2.0 * teeth);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double dx = x + 0.5 - cx;
+            const double dy = y + 0.5 - cy;
+            const double r = std::hypot(dx, dy);
+            const double angle = std::atan2(dy, dx) + turn;
+            const double toothPhase = angle * teeth / (2.0 * std::numbers::pi);
+            const bool tooth = toothPhase - std::floor(toothPhase) < 0.5;
+            const bool spoke = std::fabs(std::remainder(angle, std::numbers::pi / 2.0)) * r < 2.0;
+            const bool solid = (r < outer - 5.0 && r > outer - 9.0) || (r <= outer && r >= outer - 5.0 && tooth) ||
+                               (r < outer - 9.0 && spoke) || (r < 6.0 && r > 2.5);
+            if (solid)
+                canvas.Set(x, y, colour);
+        }
+    SpriteFrame frame = canvas.At(-width / 2, -height / 2);
+    return frame;
+}
+
+// Sheet 5's recto: the gear board with a dot every grid step, the fixed gears' places ringed and
+// a dial of twelve ticks round the needle's gear; the eleven gears in two sizes; the needle in
+// twelve positions round that gear's centre.
+std::vector<DemoSound> GearBoardFiles()
+{
+    Canvas board = BlankPage();
+    const int boardLeft = GearPuzzle::BoardX - RectoLeft;
+    const int boardTop = GearPuzzle::BoardY - PageTop;
+    for (int y = 20; y < PageHeight - 40; y += GearPuzzle::GridStep)
+        for (int x = 20; x < PageWidth - 20; x += GearPuzzle::GridStep)
+            board.Set(boardLeft + x, boardTop + y, PaleInk);
+    const GearPuzzle::GearLayout& needleGear = GearPuzzle::GearLayouts[GearPuzzle::NeedleGear];
+    const int dialX = GearPuzzle::BoardX + needleGear.startX;
+    const int dialY = GearPuzzle::BoardY + needleGear.startY;
+    for (int hour = 0; hour < 12; ++hour) {
+        const double angle = hour * std::numbers::pi / 6.0;
+        for (int r = 34; r < 40; ++r)
+            board.FillRect(dialX - RectoLeft + int(std::lround(r * std::cos(angle))),
+                           dialY - PageTop + int(std::lround(r * std::sin(angle))),
+                           dialX - RectoLeft + int(std::lround(r * std::cos(angle))) + 2,
+                           dialY - PageTop + int(std::lround(r * std::sin(angle))) + 2, Ink);
+    }
+    std::vector<SpriteFrame> small;
+    std::vector<SpriteFrame> large;
+    for (int image = 0; image < 4; ++image) {
+        small.push_back(GearImage(44, 41, 10, image, Brass));
+        large.push_back(GearImage(63, 60, 14, image, Bronze));
+    }
+    std::vector<SpriteFrame> needle;
+    constexpr int NeedleSize = 66;
+    for (int position = 0; position < 12; ++position) {
+        Canvas canvas(NeedleSize, NeedleSize, Clear);
+        const double angle = position * std::numbers::pi / 6.0 - std::numbers::pi / 2.0;
+        for (int r = 0; r < NeedleSize / 2 - 2; ++r)
+            canvas.FillRect(NeedleSize / 2 + int(std::lround(r * std::cos(angle))) - 1,
+                            NeedleSize / 2 + int(std::lround(r * std::sin(angle))) - 1,
+                            NeedleSize / 2 + int(std::lround(r * std::cos(angle))) + 2,
+                            NeedleSize / 2 + int(std::lround(r * std::sin(angle))) + 2, Chalk);
+        needle.push_back(canvas.At(dialX - NeedleSize / 2, dialY - NeedleSize / 2));
+    }
+    return {Sprite("Feuillet_5_S.SPR", {board.At(RectoLeft, PageTop)}), Sprite("H_petit_S.SPR", small),
+            Sprite("H_Grand_S.SPR", large), Sprite("H_Aiguille_S.SPR", needle)};
+}
+
 } // namespace
 
 std::vector<DemoSound> NotebookFiles()
 {
     std::vector<DemoSound> files = SignCodeFiles();
-    for (std::vector<DemoSound> more : {CelestialMapFiles(), SignCodePages(), CastlePages()})
+    for (std::vector<DemoSound> more :
+         {CelestialMapFiles(), SignCodePages(), CastlePages(), RubbingPages(), GearBoardFiles()})
         files.insert(files.end(), more.begin(), more.end());
     return files;
 }

@@ -28,6 +28,18 @@ void AddSyllable(std::vector<std::int16_t>& out, double pitch, int milliseconds,
 
 void AddSilence(std::vector<std::int16_t>& out, int milliseconds) { out.insert(out.end(), Frames(milliseconds), 0); }
 
+// A bell-like note: the tone and its octave decaying over its length.
+void AddChime(std::vector<std::int16_t>& out, double pitch, int milliseconds, double level)
+{
+    const std::size_t frames = Frames(milliseconds);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / Rate;
+        const double decay = std::exp(-4.0 * static_cast<double>(i) / static_cast<double>(frames));
+        const double phase = 2.0 * std::numbers::pi * pitch * t;
+        out.push_back(Clamp(level * decay * (std::sin(phase) + 0.3 * std::sin(2.0 * phase)) / 1.3));
+    }
+}
+
 std::vector<std::uint8_t> Wave(const std::vector<std::int16_t>& samples)
 {
     return WritePcmWave(PcmWave{Rate, 1, samples});
@@ -65,6 +77,71 @@ std::vector<std::int16_t> PageSamples()
     return out;
 }
 
+std::vector<std::int16_t> CharcoalSamples()
+{
+    Noise noise;
+    std::vector<std::int16_t> out;
+    // Three strokes of grainy noise, each swelling and dying away.
+    for (int stroke = 0; stroke < 3; ++stroke) {
+        const std::size_t frames = Frames(110);
+        double smoothed = 0.0;
+        for (std::size_t i = 0; i < frames; ++i) {
+            const double t = static_cast<double>(i) / static_cast<double>(frames);
+            smoothed = 0.3 * smoothed + 0.7 * noise.Next();
+            out.push_back(Clamp(11000.0 * std::sin(std::numbers::pi * t) * smoothed));
+        }
+        AddSilence(out, 25);
+    }
+    return out;
+}
+
+std::vector<std::int16_t> SuccessSamples()
+{
+    std::vector<std::int16_t> out;
+    for (double pitch : {523.25, 659.25, 783.99})
+        AddChime(out, pitch, 180, 12000.0);
+    AddChime(out, 1046.5, 600, 12000.0);
+    return out;
+}
+
+std::vector<std::int16_t> FailureSamples()
+{
+    std::vector<std::int16_t> out;
+    for (double pitch : {392.0, 311.13})
+        AddChime(out, pitch, 260, 11000.0);
+    return out;
+}
+
+std::vector<std::int16_t> GearSeatSamples()
+{
+    Noise noise;
+    std::vector<std::int16_t> out;
+    // Two dull knocks: noise under a fast fall, the second softer.
+    for (double level : {15000.0, 9000.0}) {
+        const std::size_t frames = Frames(30);
+        for (std::size_t i = 0; i < frames; ++i) {
+            const double fall = std::exp(-9.0 * static_cast<double>(i) / static_cast<double>(frames));
+            out.push_back(Clamp(level * fall * noise.Next()));
+        }
+        AddSilence(out, 40);
+    }
+    return out;
+}
+
+std::vector<std::int16_t> GearTurnSamples()
+{
+    Noise noise;
+    std::vector<std::int16_t> out;
+    // A ratchet: ten ticks in half a second, which loops without a seam.
+    for (int tick = 0; tick < 10; ++tick) {
+        const std::size_t frames = Frames(8);
+        for (std::size_t i = 0; i < frames; ++i)
+            out.push_back(Clamp(8000.0 * (1.0 - static_cast<double>(i) / static_cast<double>(frames)) * noise.Next()));
+        AddSilence(out, 42);
+    }
+    return out;
+}
+
 std::vector<std::int16_t> MurmurSamples()
 {
     Noise noise;
@@ -98,6 +175,11 @@ std::vector<DemoSound> DemoSounds()
         {"wav\\clic_retour.wav", Wave(ClickSamples())},
         {"wav\\Blabla.wav", Wave(MurmurSamples())},
         {"wav\\N_Page.wav", Wave(PageSamples())},
+        {"wav\\I_Fusain.wav", Wave(CharcoalSamples())},
+        {"wav\\PH_Reussite.wav", Wave(SuccessSamples())},
+        {"wav\\PH_Echec.wav", Wave(FailureSamples())},
+        {"wav\\PH_EngrenageCalage.wav", Wave(GearSeatSamples())},
+        {"wav\\PH_EngrenageTourne_bc.wav", Wave(GearTurnSamples())},
     };
     // The guard's lines, one voice a line, in his low pitch.
     const std::vector<std::vector<int>> lines = {

@@ -44,8 +44,7 @@ TEST(DemoAtelierTest, EveryPictureOfTheScreenIsWritten)
                              "Spr\\I_Humeur.spr",
                              "Spr\\O_Or1.SPR",
                              "Spr\\O_Or3.SPR",
-                             "Spr\\O_Feuillet3.SPR",
-                             "Spr\\Feuillet_3_S.spr"})
+                             "Spr\\O_Feuillet3.SPR"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 
