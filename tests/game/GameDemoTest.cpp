@@ -130,6 +130,21 @@ public:
         return game->Start();
     }
     void Pass() { m_passes.Pass(); }
+    // The game started and the title menu's start button pressed: the landing once its scene
+    // holds the lantern's zone; null when it does not come.
+    CScene* StartOnLanding()
+    {
+        if (!StartGame())
+            return nullptr;
+        ClickTitleButton("Start");
+        for (int i = 0; i < 20; ++i) {
+            CScene* scene = game->GetCurScenePtr();
+            if (scene && scene->FindItem("lantern"))
+                return scene;
+            Pass();
+        }
+        return nullptr;
+    }
     // A few frames of the title menu, then a left click on its button of that name.
     void ClickTitleButton(const std::string& button)
     {
@@ -264,14 +279,9 @@ TEST(GameDemoTest, TheTitleMenusQuitButtonAsksThroughTheMessageBox)
 TEST(GameDemoTest, TheLandingsLanternIsTakenIntoTheInventory)
 {
     DemoRun run;
-    ASSERT_TRUE(run.StartGame()) << run.Log();
-    run.ClickTitleButton("Start");
-    CScriptManager& scripts = run.game->GetScriptManager();
-    for (int i = 0; i < 20 && !(run.game->GetCurScenePtr() && run.game->GetCurScenePtr()->FindItem("lantern")); ++i)
-        run.Pass();
-    CScene* landing = run.game->GetCurScenePtr();
+    CScene* landing = run.StartOnLanding();
     ASSERT_NE(landing, nullptr) << run.Log();
-    ASSERT_NE(landing->FindItem("lantern"), nullptr);
+    CScriptManager& scripts = run.game->GetScriptManager();
     auto* lantern = dynamic_cast<CSprItem*>(run.game->FindCoreItem("Lanterne"));
     ASSERT_NE(lantern, nullptr) << run.Log();
     EXPECT_EQ(lantern->GetShortTextId(), 411);
@@ -296,11 +306,7 @@ TEST(GameDemoTest, TheLandingsLanternIsTakenIntoTheInventory)
 TEST(GameDemoTest, TheNotebooksLastSpreadsHoldTheCodeAndTheCastleWheels)
 {
     DemoRun run;
-    ASSERT_TRUE(run.StartGame()) << run.Log();
-    run.ClickTitleButton("Start");
-    for (int i = 0; i < 20 && !(run.game->GetCurScenePtr() && run.game->GetCurScenePtr()->FindItem("lantern")); ++i)
-        run.Pass();
-    ASSERT_NE(run.game->GetCurScenePtr(), nullptr) << run.Log();
+    ASSERT_NE(run.StartOnLanding(), nullptr) << run.Log();
     // Sheet 8's verso, sheet 9 whole and sheet 10's recto found, as the inventory's sheet
     // rules leave them.
     for (auto [sheet, state] : {std::pair{7, 1}, {8, 3}, {9, 2}})
@@ -342,11 +348,7 @@ TEST(GameDemoTest, TheNotebooksLastSpreadsHoldTheCodeAndTheCastleWheels)
 TEST(GameDemoTest, TheGuardsPageIsRubbedAndReadAndTheDesksSheetHoldsTheGearBoard)
 {
     DemoRun run;
-    ASSERT_TRUE(run.StartGame()) << run.Log();
-    run.ClickTitleButton("Start");
-    for (int i = 0; i < 20 && !(run.game->GetCurScenePtr() && run.game->GetCurScenePtr()->FindItem("lantern")); ++i)
-        run.Pass();
-    ASSERT_NE(run.game->GetCurScenePtr(), nullptr) << run.Log();
+    ASSERT_NE(run.StartOnLanding(), nullptr) << run.Log();
     CScriptManager& scripts = run.game->GetScriptManager();
     const auto number = [&scripts](const std::string& lua) {
         scripts.ExecuteString(("DemoProbe = " + lua).c_str());
@@ -506,12 +508,8 @@ TEST(GameDemoTest, TheGuardTalksWithTheGeneratedVoices)
 TEST(GameDemoTest, AGameSavedFromTheTitleMenuComesBackWhole)
 {
     DemoRun run;
-    ASSERT_TRUE(run.StartGame()) << run.Log();
-    run.ClickTitleButton("Start");
+    ASSERT_NE(run.StartOnLanding(), nullptr) << run.Log();
     CScriptManager& scripts = run.game->GetScriptManager();
-    for (int i = 0; i < 20 && !(run.game->GetCurScenePtr() && run.game->GetCurScenePtr()->FindItem("lantern")); ++i)
-        run.Pass();
-    ASSERT_NE(run.game->GetCurScenePtr(), nullptr) << run.Log();
     scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
     run.Pass();
     ASSERT_EQ(CInventory::Count("Lanterne"), 1);

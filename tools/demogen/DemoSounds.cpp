@@ -28,6 +28,16 @@ void AddSyllable(std::vector<std::int16_t>& out, double pitch, int milliseconds,
 
 void AddSilence(std::vector<std::int16_t>& out, int milliseconds) { out.insert(out.end(), Frames(milliseconds), 0); }
 
+// A burst of noise at level falling away as exp(-fall t) over its length.
+void AddBurst(std::vector<std::int16_t>& out, int milliseconds, double level, double fall, Noise& noise)
+{
+    const std::size_t frames = Frames(milliseconds);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double envelope = std::exp(-fall * static_cast<double>(i) / static_cast<double>(frames));
+        out.push_back(Clamp(level * envelope * noise.Next()));
+    }
+}
+
 // A bell-like note: the tone and its octave decaying over its length.
 void AddChime(std::vector<std::int16_t>& out, double pitch, int milliseconds, double level)
 {
@@ -51,11 +61,7 @@ std::vector<std::int16_t> ClickSamples()
 {
     Noise noise;
     std::vector<std::int16_t> out;
-    const std::size_t frames = Frames(60);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const double fall = std::exp(-6.0 * static_cast<double>(i) / static_cast<double>(frames));
-        out.push_back(Clamp(16000.0 * fall * noise.Next()));
-    }
+    AddBurst(out, 60, 16000.0, 6.0, noise);
     return out;
 }
 
@@ -116,13 +122,9 @@ std::vector<std::int16_t> GearSeatSamples()
 {
     Noise noise;
     std::vector<std::int16_t> out;
-    // Two dull knocks: noise under a fast fall, the second softer.
+    // Two dull knocks, the second softer.
     for (double level : {15000.0, 9000.0}) {
-        const std::size_t frames = Frames(30);
-        for (std::size_t i = 0; i < frames; ++i) {
-            const double fall = std::exp(-9.0 * static_cast<double>(i) / static_cast<double>(frames));
-            out.push_back(Clamp(level * fall * noise.Next()));
-        }
+        AddBurst(out, 30, level, 9.0, noise);
         AddSilence(out, 40);
     }
     return out;
@@ -134,9 +136,7 @@ std::vector<std::int16_t> GearTurnSamples()
     std::vector<std::int16_t> out;
     // A ratchet: ten ticks in half a second, which loops without a seam.
     for (int tick = 0; tick < 10; ++tick) {
-        const std::size_t frames = Frames(8);
-        for (std::size_t i = 0; i < frames; ++i)
-            out.push_back(Clamp(8000.0 * (1.0 - static_cast<double>(i) / static_cast<double>(frames)) * noise.Next()));
+        AddBurst(out, 8, 9000.0, 4.0, noise);
         AddSilence(out, 42);
     }
     return out;
