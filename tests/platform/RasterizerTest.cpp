@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -226,6 +227,36 @@ TEST(RasterizerDepth, WriteFlagAndStencilBitsAndDisabledTest)
     EXPECT_EQ(depth[0], (8388608u << 8) | 0x5A); // 0.5 * (2^24 - 1), rounded
 }
 
+// A draw that masks every colour channel writes only depths where its test passes, whatever its
+// blend: the colours stay, an X8R8G8B8 pixel's unused byte set where it passed, as a written
+// pixel's is.
+TEST(RasterizerDepth, AColourlessDrawWritesOnlyTheDepthsThatPass)
+{
+    constexpr int Width = 9;
+    for (bool blend : {false, true}) {
+        ColorTarget target(Width, 1);
+        std::vector<std::uint32_t> depth(Width);
+        for (int x = 0; x < Width; ++x) {
+            target.pixels[std::size_t(x)] = 0x00102030u + std::uint32_t(x);
+            depth[std::size_t(x)] = x % 2 ? 0x00000000u : 0xFFFFFF00u; // near on odd pixels, far on even ones
+        }
+        DrawState s = FlatState(target.View(D3DFMT_X8R8G8B8));
+        s.depthTarget = {reinterpret_cast<std::uint8_t*>(depth.data()), 4 * Width, Width, 1, D3DFMT_D24S8};
+        s.depth.enable = true;
+        s.blend.enable = blend;
+        s.blend.writeMask = 0;
+        auto quad = Rectangle(-0.5f, -0.5f, Width - 0.5f, 0.5f, Rgba(1, 0, 0));
+        for (Vertex& v : quad)
+            v.z = 0.5f;
+        DrawList(s, quad);
+        for (int x = 0; x < Width; ++x) {
+            const bool passed = x % 2 == 0;
+            EXPECT_EQ(target.At(x, 0), (passed ? 0xFF102030u : 0x00102030u) + std::uint32_t(x)) << x << " " << blend;
+            EXPECT_EQ(depth[std::size_t(x)], passed ? 8388608u << 8 : 0u) << x << " " << blend;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Culling
 // ---------------------------------------------------------------------------------------
@@ -376,6 +407,54 @@ TEST(RasterizerBlend, FactorsAndOperations)
         DrawList(s, Rectangle(-1, -1, 2, 2, Rgba(1.0f, 0.4f, 0, 0.2f)));
         EXPECT_EQ(target.At(0, 0), c.expected)
             << static_cast<int>(c.source) << " " << static_cast<int>(c.destination) << " " << static_cast<int>(c.op);
+    }
+}
+
+// A colour washed over a whole row of many pixels (the colour filter's quad) blends each
+// pixel as one pixel alone would: added with saturation four at a time, subtracted, or kept
+// from masked channels, on both 32-bit targets, whatever lies there.
+TEST(RasterizerBlend, AColourOverAWideRowBlendsEveryPixelAsOnePixelAlone)
+{
+    constexpr int Width = 37;
+    constexpr int Height = 3;
+    const auto channel = [](std::uint32_t c, int shift) { return int((c >> shift) & 255); };
+    struct Case {
+        D3DFORMAT format;
+        BlendOp op;
+        std::uint32_t mask;
+    } cases[] = {
+        {D3DFMT_X8R8G8B8, BlendOp::Add, WriteAll},
+        {D3DFMT_A8R8G8B8, BlendOp::Add, WriteAll},
+        {D3DFMT_A8R8G8B8, BlendOp::Add, WriteRed | WriteBlue},
+        {D3DFMT_X8R8G8B8, BlendOp::Subtract, WriteAll},
+    };
+    const std::uint32_t source = 0x3318F0A0u;
+    for (const Case& c : cases) {
+        ColorTarget target(Width, Height);
+        for (int i = 0; i < Width * Height; ++i)
+            target.pixels[std::size_t(i)] = std::uint32_t(i) * 0x07391D4Bu;
+        const std::vector<std::uint32_t> before = target.pixels;
+        DrawState s = FlatState(target.View(c.format));
+        s.blend.enable = true;
+        s.blend.source = BlendFactor::One;
+        s.blend.destination = BlendFactor::One;
+        s.blend.op = c.op;
+        s.blend.writeMask = c.mask;
+        DrawList(s, Rectangle(-0.5f, -0.5f, Width - 0.5f, Height - 0.5f,
+                              Rgba(0x18 / 255.0f, 0xF0 / 255.0f, 0xA0 / 255.0f, 0x33 / 255.0f)));
+        for (int i = 0; i < Width * Height; ++i) {
+            const std::uint32_t old = before[std::size_t(i)] | (c.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u);
+            std::uint32_t expected = 0;
+            for (auto [bit, shift] : {std::pair{WriteBlue, 0}, {WriteGreen, 8}, {WriteRed, 16}, {WriteAlpha, 24}}) {
+                const int sum = c.op == BlendOp::Add ? std::min(255, channel(source, shift) + channel(old, shift))
+                                                     : std::max(0, channel(source, shift) - channel(old, shift));
+                expected |= std::uint32_t(c.mask & bit ? sum : channel(old, shift)) << shift;
+            }
+            if (c.format == D3DFMT_X8R8G8B8)
+                expected |= 0xFF000000u;
+            ASSERT_EQ(target.pixels[std::size_t(i)], expected)
+                << "pixel " << i << " format " << c.format << " op " << int(c.op) << " mask " << c.mask;
+        }
     }
 }
 

@@ -95,6 +95,9 @@ struct Context {
     StageShortcut shortcut{};
     int stageCount = 0; // 0 or 1 on the specialised kernels
     bool alphaOver = false;
+    // No colour reaches the target (every channel masked, no alpha test): the depth test and
+    // write alone decide what the draw changes.
+    bool depthOnly = false;
     bool fog = false;
     Rgba fogColor;
     // Scissor: the viewport clipped to the targets, right and bottom exclusive.
@@ -176,18 +179,11 @@ struct Fragment {
 
 inline Rgba ToRgba(const float* c) { return {ToByte(c[0]), ToByte(c[1]), ToByte(c[2]), ToByte(c[3])}; }
 
-// Shades and writes one pixel.
-template <bool Textured, bool LinearFilter, bool Blending, bool DepthTest>
-[[gnu::always_inline]] inline void ShadePixel(const Context& c, std::uint8_t* color, std::uint8_t* depth, float z,
-                                              const Fragment& f)
+// The colour one pixel's stages, fog and alpha test give it; false when the alpha test drops it.
+template <bool Textured, bool LinearFilter>
+[[gnu::always_inline]] inline bool ShadeColor(const Context& c, float z, const Fragment& f, std::uint32_t& out)
 {
     const DrawState& s = *c.state;
-    std::uint32_t zq = 0;
-    if constexpr (DepthTest) {
-        zq = QuantizeDepth(c.depthFormat, z);
-        if (!Passes(s.depth.func, zq, ReadDepth(c.depthFormat, depth)))
-            return;
-    }
     const Rgba diffuse = ToRgba(f.diffuse);
     std::uint32_t texel = Sampler::NoTexture;
     if constexpr (Textured)
@@ -214,7 +210,16 @@ template <bool Textured, bool LinearFilter, bool Blending, bool DepthTest>
         packed = Pack(fogged);
     }
     if (s.alphaTest.enable && !Passes(s.alphaTest.func, packed >> 24, s.alphaTest.reference))
-        return;
+        return false;
+    out = packed;
+    return true;
+}
+
+// Blends a shaded colour into the target pixel and writes it, through the write mask.
+template <bool Blending>
+[[gnu::always_inline]] inline void WriteShaded(const Context& c, std::uint8_t* color, std::uint32_t packed)
+{
+    const DrawState& s = *c.state;
     const std::uint32_t mask = s.blend.writeMask;
     std::uint32_t old = 0;
     if (Blending || mask != WriteAll)
@@ -227,6 +232,24 @@ template <bool Textured, bool LinearFilter, bool Blending, bool DepthTest>
         Store32(color, packed | 0xFF000000u);
     else
         WriteColor(c.colorFormat, color, packed);
+}
+
+// Shades and writes one pixel.
+template <bool Textured, bool LinearFilter, bool Blending, bool DepthTest>
+[[gnu::always_inline]] inline void ShadePixel(const Context& c, std::uint8_t* color, std::uint8_t* depth, float z,
+                                              const Fragment& f)
+{
+    const DrawState& s = *c.state;
+    std::uint32_t zq = 0;
+    if constexpr (DepthTest) {
+        zq = QuantizeDepth(c.depthFormat, z);
+        if (!Passes(s.depth.func, zq, ReadDepth(c.depthFormat, depth)))
+            return;
+    }
+    std::uint32_t packed = 0;
+    if (!ShadeColor<Textured, LinearFilter>(c, z, f, packed))
+        return;
+    WriteShaded<Blending>(c, color, packed);
     if constexpr (DepthTest) {
         if (s.depth.write)
             WriteDepth(c.depthFormat, depth, zq);
@@ -275,11 +298,89 @@ void Pixel(const Context& c, int x, int y, const float* attributes)
                                                             f);
 }
 
+// Whether every pixel of an untextured span without depth test or fog shades alike: no plane
+// it reads moves along the row. Full-screen colour washes and fades are such spans.
+inline bool IsFlatSpan(const Context& c, const float* step)
+{
+    if (c.fog)
+        return false;
+    for (int p = 0; p < c.planeCount; ++p) {
+        const int i = c.planes[p];
+        if (i != Depth && step[i] != 0.0f)
+            return false;
+    }
+    return true;
+}
+
+inline bool IsAdditive(const BlendState& b)
+{
+    return b.source == BlendFactor::One && b.destination == BlendFactor::One && b.op == BlendOp::Add;
+}
+
+// A flat span: the colour shaded once, then blended into each pixel; a colour added to a
+// 32-bit target saturates four pixels at a time, as the per-channel blend would.
+template <bool Blending>
+void FlatSpan(const Context& c, int y, int x0, int x1, const float* start)
+{
+    Fragment f{};
+    Perspective<false>(c, start, f);
+    std::uint32_t packed = 0;
+    if (!ShadeColor<false, false>(c, start[Depth], f, packed))
+        return;
+    std::uint8_t* color = ColorAt(c, x0, y);
+    int x = x0;
+#if defined(__SSE2__)
+    const bool wide = c.colorFormat == D3DFMT_X8R8G8B8 || c.colorFormat == D3DFMT_A8R8G8B8;
+    if (Blending && wide && IsAdditive(c.state->blend) && c.state->blend.writeMask == WriteAll) {
+        const std::uint32_t opaque = c.colorFormat == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+        const __m128i add = _mm_set1_epi32(static_cast<int>(packed));
+        const __m128i fill = _mm_set1_epi32(static_cast<int>(opaque));
+        for (; x + 3 <= x1; x += 4, color += 16) {
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(color));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(color), _mm_or_si128(_mm_adds_epu8(old, add), fill));
+        }
+    }
+#endif
+    for (; x <= x1; ++x, color += c.colorBytes)
+        WriteShaded<Blending>(c, color, packed);
+}
+
+// A span that writes no colour: only its depths, as a fixed view's scenery lays its depth
+// under the picture. An X8R8G8B8 pixel that passes gets its unused byte set, as a written one.
+void DepthOnlySpan(const Context& c, int y, int x0, int x1, const float* start, const float* step)
+{
+    const DrawState& s = *c.state;
+    std::uint8_t* color = ColorAt(c, x0, y);
+    std::uint8_t* depth = DepthAt(c, x0, y);
+    for (int x = x0; x <= x1; ++x, color += c.colorBytes, depth += c.depthBytes) {
+        const float z = start[Depth] + step[Depth] * static_cast<float>(x - x0);
+        const std::uint32_t zq = QuantizeDepth(c.depthFormat, z);
+        if (!Passes(s.depth.func, zq, ReadDepth(c.depthFormat, depth)))
+            continue;
+        if (c.colorFormat == D3DFMT_X8R8G8B8)
+            color[3] = 0xFF;
+        if (s.depth.write)
+            WriteDepth(c.depthFormat, depth, zq);
+    }
+}
+
 // Planes are evaluated as start + step * k, not accumulated, so that the specialised
 // kernels, four pixels at a time, compute the very same values.
 template <bool Textured, bool LinearFilter, bool Blending, bool DepthTest>
 void Span(const Context& c, int y, int x0, int x1, const float* start, const float* step)
 {
+    if constexpr (DepthTest) {
+        if (c.depthOnly) {
+            DepthOnlySpan(c, y, x0, x1, start, step);
+            return;
+        }
+    }
+    if constexpr (!Textured && !DepthTest) {
+        if (IsFlatSpan(c, step)) {
+            FlatSpan<Blending>(c, y, x0, x1, start);
+            return;
+        }
+    }
     float a[PlaneCount];
     std::uint8_t* color = ColorAt(c, x0, y);
     std::uint8_t* depth = DepthAt(c, x0, y);
@@ -635,6 +736,7 @@ void SetupContext(const DrawState& s, SpanIsa isa, bool general, bool fourPixels
     c.needSpecular = StagesRead(s.stages, 1, TextureArg::Specular);
     c.shortcut = FindShortcut(stage);
     c.alphaOver = IsAlphaOver(s.blend);
+    c.depthOnly = s.blend.writeMask == 0 && !s.alphaTest.enable;
     c.fog = s.vertex.fogEnable;
     c.fogColor = Unpack(s.fog.color);
     c.linearMag = s.samplers[0].magFilter == Filter::Linear;
