@@ -69,13 +69,13 @@ private:
     bool m_developer;
 };
 
-bool LoadRecord(std::uint32_t fileId, void** loadRecord)
+bool LoadRecord(ByteReader& file, void** loadRecord)
 {
-    std::uint8_t bytes[ClassRecordSize];
-    if (CCore::GetInstance()->GetFileManager().Read(fileId, bytes, ClassRecordSize) != ClassRecordSize)
+    ByteReader record(file.Bytes(ClassRecordSize));
+    if (file.Failed())
         return false;
     *loadRecord = nullptr;
-    benchmark::DoNotOptimize(ByteReader(bytes, sizeof bytes).U32());
+    benchmark::DoNotOptimize(record.U32());
     return true;
 }
 
@@ -133,18 +133,23 @@ private:
     std::string m_folder;
 };
 
+// The file read whole, as the level reader reads it, and its records parsed from memory.
 void Dispatch(benchmark::State& state, bool archive)
 {
     Level level(archive);
+    std::vector<std::uint8_t> bytes;
     for (auto _ : state) {
         std::uint32_t id = 0;
         level.Files().Open(id, "level.bin", "rb");
+        bytes.resize(std::size_t(level.Files().GetRemainingSize(id)));
+        level.Files().Read(id, bytes.data(), std::int32_t(bytes.size()));
+        level.Files().Close(id);
+        ByteReader file(bytes);
         int loaded = 0;
         for (int i = 0; i < RecordCount; ++i) {
             CItemRecord record;
-            loaded += CItem::Create(id, &record);
+            loaded += CItem::Create(file, &record);
         }
-        level.Files().Close(id);
         if (loaded != RecordCount)
             state.SkipWithError("a record did not load");
     }
