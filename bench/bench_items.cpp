@@ -1,14 +1,14 @@
 // Item records dispatched by class name, from a loose file and from an archive member read
 // whole, against the same reads field by field through the file manager alone; items made and
 // deleted through the item registry; the click zones of a panorama scene missing the mouse,
-// against their geometry alone; one frame of the panorama's camera with its effects running;
-// a sprite world's frames drawn into the panorama's software faces, against the sprite
-// library drawing images of the same size into memory; the hit test of a sprite-world
-// character under the mouse; a fixed view's frame pick over a room of 5,000 triangles with the mouse moving,
-// against C3DModel::RayCast of the same segments alone; and the fixed view's LoadScene of
-// that room from a compressed archive member, against LoadDbScene of the same member alone;
-// the per-frame update of ten walking 3D characters with their automata over a floor with
-// two trigger boxes, against their automata's advance and the ground ray casts alone.
+// against their geometry alone; one frame of the panorama's camera with its effects running; a
+// sprite world's frames drawn into the panorama's software faces, against the sprite library
+// drawing images of the same size into memory; the hit test of a sprite-world character under
+// the mouse; a fixed view's frame pick over a room of 5,000 triangles with the mouse moving,
+// against C3DModel::RayCast of the same segments alone; and the fixed view's LoadScene of that
+// room from a compressed archive member, against LoadDbScene of the same member alone; the
+// per-frame update of ten walking 3D characters with their automata over a floor with two
+// trigger boxes, against their automata's advance and the ground ray casts alone.
 
 #include "base/ByteReader.h"
 #include "base/ByteWriter.h"
