@@ -47,7 +47,7 @@ public:
 
 CSprItemBase* NewBenchCursor() { return new BenchCursor; }
 
-bool LoadBenchItem(std::uint32_t, void** loadRecord)
+bool LoadBenchItem(ByteReader&, void** loadRecord)
 {
     *loadRecord = nullptr;
     return true;

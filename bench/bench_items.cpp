@@ -1,14 +1,14 @@
-// Item records dispatched by class name, from a loose file and from an archive member, against
-// the same reads through the file manager alone; items made and deleted through the item
-// registry; the click zones of a panorama scene missing the mouse, against their geometry
-// alone; one frame of the panorama's camera with its effects running; a sprite world's
-// frames drawn into the panorama's software faces, against the sprite library drawing
-// images of the same size into memory; the hit test of a sprite-world character under
+// Item records dispatched by class name, from a loose file and from an archive member read
+// whole, against the same reads field by field through the file manager alone; items made and
+// deleted through the item registry; the click zones of a panorama scene missing the mouse,
+// against their geometry alone; one frame of the panorama's camera with its effects running; a
+// sprite world's frames drawn into the panorama's software faces, against the sprite library
+// drawing images of the same size into memory; the hit test of a sprite-world character under
 // the mouse; a fixed view's frame pick over a room of 5,000 triangles with the mouse moving,
-// against C3DModel::RayCast of the same segments alone; and the fixed view's LoadScene of
-// that room from a compressed archive member, against LoadDbScene of the same member alone;
-// the per-frame update of ten walking 3D characters with their automata over a floor with
-// two trigger boxes, against their automata's advance and the ground ray casts alone.
+// against C3DModel::RayCast of the same segments alone; and the fixed view's LoadScene of that
+// room from a compressed archive member, against LoadDbScene of the same member alone; the
+// per-frame update of ten walking 3D characters with their automata over a floor with two
+// trigger boxes, against their automata's advance and the ground ray casts alone.
 
 #include "base/ByteReader.h"
 #include "base/ByteWriter.h"
@@ -69,13 +69,13 @@ private:
     bool m_developer;
 };
 
-bool LoadRecord(std::uint32_t fileId, void** loadRecord)
+bool LoadRecord(ByteReader& file, void** loadRecord)
 {
-    std::uint8_t bytes[ClassRecordSize];
-    if (CCore::GetInstance()->GetFileManager().Read(fileId, bytes, ClassRecordSize) != ClassRecordSize)
+    ByteReader record(file.Bytes(ClassRecordSize));
+    if (file.Failed())
         return false;
     *loadRecord = nullptr;
-    benchmark::DoNotOptimize(ByteReader(bytes, sizeof bytes).U32());
+    benchmark::DoNotOptimize(record.U32());
     return true;
 }
 
@@ -133,18 +133,23 @@ private:
     std::string m_folder;
 };
 
+// The file read whole, as the level reader reads it, and its records parsed from memory.
 void Dispatch(benchmark::State& state, bool archive)
 {
     Level level(archive);
+    std::vector<std::uint8_t> bytes;
     for (auto _ : state) {
         std::uint32_t id = 0;
         level.Files().Open(id, "level.bin", "rb");
+        bytes.resize(std::size_t(level.Files().GetRemainingSize(id)));
+        level.Files().Read(id, bytes.data(), std::int32_t(bytes.size()));
+        level.Files().Close(id);
+        ByteReader file(bytes);
         int loaded = 0;
         for (int i = 0; i < RecordCount; ++i) {
             CItemRecord record;
-            loaded += CItem::Create(id, &record);
+            loaded += CItem::Create(file, &record);
         }
-        level.Files().Close(id);
         if (loaded != RecordCount)
             state.SkipWithError("a record did not load");
     }

@@ -27,6 +27,7 @@
 #include "bfpack/BigFileWriter.h"
 #include "foundation/FileManager.h"
 #include "levelpack/LevelWriter.h"
+#include "base/ByteReader.h"
 #include "levelpack/SpwRecordWriter.h"
 #include "platform/dsound/DirectSound.h"
 #include "platform/dsound/SoundOutput.h"
@@ -766,17 +767,12 @@ struct SoundSetsSetup {
     }
     ~SoundSetsSetup() { sounds.DestroyAllSounds(); }
 
-    // Writes the record as a data file and hands load its open file.
+    // Hands load the record's bytes, as the level reader would.
     template <typename Load>
     bool LoadRecord(const std::vector<std::uint8_t>& record, Load load)
     {
-        bank.folder.Write("Datas/CMN/CMN/record.bin", std::string(record.begin(), record.end()));
-        std::uint32_t id = 0;
-        if (!bank.link.files.Open(id, "record.bin", "rb"))
-            return false;
-        const bool loaded = load(id);
-        bank.link.files.Close(id);
-        return loaded;
+        ByteReader file(record);
+        return load(file);
     }
 
     BankSetup bank;
@@ -805,7 +801,7 @@ struct ItemSets {
             ByteWriter out(bytes);
             LevelPack::WriteSoundSetRecord(out, record);
             auto set = std::make_unique<CItemSoundSet>();
-            if (!setup.LoadRecord(bytes, [&](std::uint32_t id) { return set->Load(id); }))
+            if (!setup.LoadRecord(bytes, [&](ByteReader& file) { return set->Load(file); }))
                 return;
             set->CreateSounds(&setup.sounds);
             set->Set3DParams(&setup.sounds);
@@ -885,8 +881,8 @@ struct SharedAmbiance {
         std::vector<std::uint8_t> bytes;
         ByteWriter out(bytes);
         LevelPack::WriteAmbiance(out, entries);
-        if (!setup.bank.started || !setup.LoadRecord(bytes, [&](std::uint32_t id) { return decor.Load(id); }) ||
-            !setup.LoadRecord(bytes, [&](std::uint32_t id) { return scene.Load(id); }))
+        if (!setup.bank.started || !setup.LoadRecord(bytes, [&](ByteReader& file) { return decor.Load(file); }) ||
+            !setup.LoadRecord(bytes, [&](ByteReader& file) { return scene.Load(file); }))
             return;
         decor.Activate(&setup.sounds);
         scene.Activate(&setup.sounds);

@@ -15,10 +15,10 @@
 
 namespace {
 
-bool LoadValue(std::uint32_t fileId, void** loadRecord)
+bool LoadValue(ByteReader& file, void** loadRecord)
 {
-    std::uint32_t value = 0;
-    if (CCore::GetInstance()->GetFileManager().Read(fileId, &value, sizeof value) != sizeof value)
+    const std::uint32_t value = file.U32();
+    if (file.Failed())
         return false;
     *loadRecord = new std::uint32_t(value);
     return true;

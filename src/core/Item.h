@@ -8,15 +8,16 @@
 #include <cstdint>
 #include <string>
 
+class ByteReader;
 class CItem;
 class CScene;
 namespace Tarnwel {
 class CSurface;
 } // namespace Tarnwel
 
-// Reads the class's own record from the open level file and stores the load record it
-// allocates through its second argument.
-using ItemLoader = bool (*)(std::uint32_t fileId, void** loadRecord);
+// Reads the class's own record from the level file's bytes, from the reader's position on,
+// and stores the load record it allocates through its second argument.
+using ItemLoader = bool (*)(ByteReader& file, void** loadRecord);
 // Builds the item from its load record when the scene creates its items.
 using ItemCreater = CItem* (*)(void* loadRecord, CScene* scene);
 // Frees the load record when the scene is destroyed.
@@ -156,13 +157,14 @@ public:
     static bool AddLoader(const char* className, ItemLoader loader, ItemCreater creater, ItemDestroyer destroyer,
                           std::uint32_t recordSize);
     // Reads an item record's head (item name, class name, record size) into record and hands
-    // the class record to the class's Loader; the Loader's result. An unregistered class is
-    // skipped by its record size and a failed Loader leaves the file at the record's end, so
-    // the next record reads right; both answer false. followable is false when the file
-    // cannot be read past this record: an empty registry, a head text that cannot be read or
-    // a record size that cannot be read or runs past the file's end.
-    static bool Create(std::uint32_t fileId, CItemRecord* record, bool& followable);
-    static bool Create(std::uint32_t fileId, CItemRecord* record);
+    // the class record to the class's Loader; the Loader's result. A Loader that succeeds
+    // leaves the file where it stopped reading; an unregistered class is skipped by its record
+    // size and a failed Loader leaves the file at the record's end, so the next record reads
+    // right; both answer false. followable is false when the file cannot be read past this
+    // record: an empty registry, a head text that cannot be read or a record size that cannot
+    // be read or runs past the file's end.
+    static bool Create(ByteReader& file, CItemRecord* record, bool& followable);
+    static bool Create(ByteReader& file, CItemRecord* record);
     // Frees a load record through its class's Destroyer.
     static void Destroyer(const char* className, void* loadRecord, CScene* scene);
     // The class's entry, or null.

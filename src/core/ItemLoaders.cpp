@@ -1,43 +1,31 @@
 // The item loaders by class name and the reading of an item record's head.
 
-#include "core/Core.h"
 #include "core/Item.h"
 
 #include "base/ByteReader.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
-#include "foundation/OpenFile.h"
 
-#include <cstdio>
+#include <functional>
 #include <map>
+#include <string_view>
 
 namespace {
 
+// Looked up by the class name as read, without a copy of it.
+using LoaderMap = std::map<std::string, CItemLoaderEntry, std::less<>>;
+
 // A function-local static: classes registering from static constructors in any file find
 // it made, and it lives until exit.
-std::map<std::string, CItemLoaderEntry>& Loaders()
+LoaderMap& Loaders()
 {
-    static std::map<std::string, CItemLoaderEntry> loaders;
+    static LoaderMap loaders;
     return loaders;
 }
 
-bool ReadRecordSize(CFileManager& files, std::uint32_t fileId, std::uint32_t& size)
-{
-    std::uint8_t bytes[4];
-    if (files.Read(fileId, bytes, sizeof bytes) != sizeof bytes)
-        return false;
-    size = ByteReader(bytes, sizeof bytes).U32();
-    return true;
-}
-
-// Moves the file from where it stands to the absolute position target, which must lie
-// inside the file: a record running past the end leaves nothing after it to read. Only the
-// failure roads size the file, so records that load cost no seek.
-bool SkipTo(COpenFile& file, std::int64_t target)
-{
-    const std::int64_t at = file.Tell();
-    return at >= 0 && target <= file.Size() && file.Seek(target - at, SEEK_CUR);
-}
+// Moves the file to the absolute position target, which must lie inside the file: a record
+// running past the end leaves nothing after it to read.
+bool SkipTo(ByteReader& file, std::uint64_t target) { return target <= file.Size() && file.Seek(target); }
 
 } // namespace
 
@@ -55,47 +43,50 @@ bool CItem::AddLoader(const char* className, ItemLoader loader, ItemCreater crea
 
 const CItemLoaderEntry* CItem::FindLoader(const char* className)
 {
-    const auto found = Loaders().find(className ? className : "");
+    const auto found = Loaders().find(std::string_view(className ? className : ""));
     return found == Loaders().end() ? nullptr : &found->second;
 }
 
-bool CItem::Create(std::uint32_t fileId, CItemRecord* record)
+bool CItem::Create(ByteReader& file, CItemRecord* record)
 {
     bool followable = true;
-    return Create(fileId, record, followable);
+    return Create(file, record, followable);
 }
 
-bool CItem::Create(std::uint32_t fileId, CItemRecord* record, bool& followable)
+bool CItem::Create(ByteReader& file, CItemRecord* record, bool& followable)
 {
     followable = false;
     if (Loaders().empty()) {
         DebugLog("Erreur( CItem \\ Create ) : Aucun loader de disponible !\n");
         return false;
     }
-    CFileManager& files = CCore::GetInstance()->GetFileManager();
-    COpenFile* file = files.GetOpenFile(fileId);
-    if (!record || !file)
+    if (!record)
         return false;
-    if (!files.ReadLengthPrefixedText(fileId, record->itemName) ||
-        !files.ReadLengthPrefixedText(fileId, record->className) || !ReadRecordSize(files, fileId, record->recordSize))
+    if (!CFileManager::ReadLengthPrefixedText(file, record->itemName) ||
+        !CFileManager::ReadLengthPrefixedText(file, record->className))
         return false;
-    const std::int64_t start = file->Tell();
-    const std::int64_t end = start + record->recordSize;
+    record->recordSize = file.U32();
+    if (file.Failed())
+        return false;
+    const std::uint64_t end = std::uint64_t(file.Position()) + record->recordSize;
 
     const CItemLoaderEntry* entry = FindLoader(record->className.c_str());
     if (!entry) {
         DebugLog("Erreur( CItem \\ Create ) : Erreur loader item %s introuvable !", record->className.c_str());
-        followable = start >= 0 && SkipTo(*file, end);
+        followable = SkipTo(file, end);
         return false;
     }
     record->creater = entry->creater;
-    if (entry->loader && entry->loader(fileId, &record->loadRecord)) {
+    // The Loader reads a copy, so that what it failed to read does not fail the file.
+    ByteReader loaderFile = file;
+    if (entry->loader && entry->loader(loaderFile, &record->loadRecord)) {
         // The file stands where the Loader left it.
+        file = loaderFile;
         followable = true;
         return true;
     }
     // Whatever the Loader read, the next record starts where this one ends.
-    followable = start >= 0 && SkipTo(*file, end);
+    followable = SkipTo(file, end);
     return false;
 }
 

@@ -3,7 +3,6 @@
 #include "base/ByteReader.h"
 #include "core/Core.h"
 #include "core/world/Scene.h"
-#include "foundation/CoreLink.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
 #include "platform/win32/Random.h"
@@ -29,32 +28,29 @@ std::uint64_t PeriodMilliseconds(std::uint32_t period) { return std::uint64_t(pe
 
 } // namespace
 
-bool CItemSoundSet::Load(std::uint32_t fileId)
+bool CItemSoundSet::Load(ByteReader& file)
 {
-    CFileManager& files = CCoreLink::Get().GetFileManager();
-    constexpr std::int32_t HeadBytes = 7 * 4;
-    std::uint8_t head[HeadBytes];
-    if (files.Read(fileId, head, HeadBytes) != HeadBytes)
+    constexpr std::size_t HeadBytes = 7 * 4;
+    ByteReader head(file.Bytes(HeadBytes));
+    if (file.Failed())
         return LoadFailed("parametres");
-    ByteReader reader(head, HeadBytes);
-    m_volume = reader.U32();
-    m_pitch = reader.I32();
-    m_probability = reader.U32();
-    m_minDistance = reader.F32();
-    m_maxDistance = reader.F32();
-    const std::int32_t period = reader.I32();
-    const std::uint32_t count = reader.U32();
+    m_volume = head.U32();
+    m_pitch = head.I32();
+    m_probability = head.U32();
+    m_minDistance = head.F32();
+    m_maxDistance = head.F32();
+    const std::int32_t period = head.I32();
+    const std::uint32_t count = head.U32();
     m_oneShot = period == PeriodOneShot ? 1 : 0;
     m_continuous = period == PeriodOneShot || period == PeriodBackToBack ? 0 : 1;
     m_period = m_continuous ? std::uint32_t(period) : 0;
     // Each name takes at least its length.
-    const std::int64_t left = files.GetRemainingSize(fileId);
-    if (count > 0 && (left < 0 || std::uint64_t(count) * 4 > std::uint64_t(left)))
+    if (std::uint64_t(count) * 4 > file.Left())
         return LoadFailed("nombre de sons");
     m_names.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string name;
-        if (!files.ReadLengthPrefixedText(fileId, name))
+        if (!CFileManager::ReadLengthPrefixedText(file, name))
             return LoadFailed("nom de son");
         m_names[name] = 0;
     }

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+class ByteReader;
 class CSoundLibrary;
 class CSoundManagerEx;
 
@@ -20,10 +21,10 @@ public:
     CItemSoundSet(const CItemSoundSet&) = delete;
     CItemSoundSet& operator=(const CItemSoundSet&) = delete;
 
-    // Reads the set's record at the file's position: volume, pitch, probability, minimum and
-    // maximum distance, period, a count and that many length-prefixed names. False, after its
-    // line, when the file cannot hold them; the names read before stay.
-    bool Load(std::uint32_t fileId);
+    // Reads the set's record at the level file's position: volume, pitch, probability, minimum
+    // and maximum distance, period, a count and that many length-prefixed names. False, after
+    // its line, when the file cannot hold them; the names read before stay.
+    bool Load(ByteReader& file);
 
     // Enters every name in the current scene's list of item sounds and creates those the bank
     // lacks, loaded at once.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class ByteReader;
 class CBigFile;
 
 // Called when a file lies on a removable volume whose drive is unknown: (volume index
@@ -108,6 +109,8 @@ public:
     // A text stored as a signed 32-bit length n and n bytes: n below 1 is an empty text;
     // false for n of 65,536 or more, n beyond the bytes left, or a short read.
     bool ReadLengthPrefixedText(std::uint32_t id, std::string& text);
+    // The same rule over bytes already in memory, at the reader's position.
+    static bool ReadLengthPrefixedText(ByteReader& reader, std::string& text);
 
     //-- Paths and streams
 

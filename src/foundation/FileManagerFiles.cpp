@@ -8,6 +8,7 @@
 #include "foundation/DebugLog.h"
 #include "platform/win32/HostFile.h"
 
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
@@ -153,6 +154,25 @@ bool CFileManager::ReadLengthPrefixedText(std::uint32_t id, std::string& text)
         return false;
     // Loaders copied the text out as a C string: it ends at its first zero byte.
     text.assign(stored.c_str());
+    return true;
+}
+
+bool CFileManager::ReadLengthPrefixedText(ByteReader& reader, std::string& text)
+{
+    const std::int32_t length = reader.I32();
+    if (reader.Failed())
+        return false;
+    if (length < 1) {
+        text.clear();
+        return true;
+    }
+    if (length >= MaxLengthPrefixedText)
+        return false;
+    const std::span<const std::uint8_t> stored = reader.Bytes(static_cast<std::size_t>(length));
+    if (reader.Failed())
+        return false;
+    const char* chars = reinterpret_cast<const char*>(stored.data());
+    text.assign(chars, strnlen(chars, stored.size()));
     return true;
 }
 

@@ -9,27 +9,17 @@
 #include "core/world/Scene.h"
 #include "display/device/Display.h"
 #include "foundation/DebugLog.h"
-#include "foundation/FileManager.h"
 #include "items/FixedView3DItem.h"
+#include "items/LoaderReads.h"
 #include "items/NewItem.h"
 
-#include <cstring>
 #include <exception>
-#include <stdexcept>
 
 namespace {
 
 constexpr std::uint32_t HiddenColor = 0xFF808080;
 constexpr std::uint32_t ClearTarget = 1;
 constexpr int DefaultCursor = 8;
-
-// A length-prefixed text, cut at its first zero byte; a text the file cannot hold throws.
-void ReadText(CFileManager& files, std::uint32_t id, std::string& text)
-{
-    if (!files.ReadLengthPrefixedText(id, text))
-        throw std::length_error("texte du loader");
-    text.resize(std::strlen(text.c_str()));
-}
 
 } // namespace
 
@@ -43,14 +33,13 @@ CFixedViewItem::~CFixedViewItem() = default;
 
 bool CFixedViewItem::Register() { return CItem::AddLoader("CFixedViewItem", Loader, Creater, Deleter, ParamsSize); }
 
-bool CFixedViewItem::Loader(std::uint32_t fileId, void** params)
+bool CFixedViewItem::Loader(ByteReader& file, void** params)
 {
     try {
         auto block = std::make_unique<CFixedViewItemParams>();
-        CFileManager& files = CCore::GetInstance()->GetFileManager();
-        ReadText(files, fileId, block->name);
-        ReadText(files, fileId, block->background);
-        ReadText(files, fileId, block->scene);
+        ReadLoaderText(file, block->name);
+        ReadLoaderText(file, block->background);
+        ReadLoaderText(file, block->scene);
         *params = block.release();
         return true;
     } catch (const std::exception&) {

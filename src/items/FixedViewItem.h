@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+class ByteReader;
 class CJpegItemBase;
 class CScene;
 
@@ -34,7 +35,7 @@ public:
     //-- The level-file road
     // Registers the loader, creater and deleter under "CFixedViewItem".
     static bool Register();
-    static bool Loader(std::uint32_t fileId, void** params);
+    static bool Loader(ByteReader& file, void** params);
     // Always makes the 3D view, at the screen's size, with the scene's script.
     static CItem* Creater(void* params, CScene* scene);
     static void Deleter(void* params, CScene* scene);

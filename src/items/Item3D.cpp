@@ -4,6 +4,7 @@
 #include "items/Item3D.h"
 
 #include "items/FixedView3DItem.h"
+#include "items/LoaderReads.h"
 #include "items/NewItem.h"
 
 #include "core/Core.h"
@@ -11,39 +12,22 @@
 #include "core/world/Scene.h"
 #include "foundation/BFLoader.h"
 #include "foundation/DebugLog.h"
-#include "foundation/FileManager.h"
 #include "foundation/Path.h"
 #include "script/ScriptManager.h"
 #include "world3d/WorldFrame.h"
 
-#include <array>
-#include <cstring>
 #include <exception>
 #include <stdexcept>
 
 namespace {
 
 // The least bytes of a state entry: its name's length and a sound set's fixed head.
-constexpr std::int64_t StateEntryBytes = 4 + 7 * 4;
+constexpr std::size_t StateEntryBytes = 4 + 7 * 4;
 
-// A length-prefixed text, cut at its first zero byte; a text the file cannot hold throws.
-void ReadText(CFileManager& files, std::uint32_t id, std::string& text)
+std::uint32_t ReadCount(ByteReader& file)
 {
-    if (!files.ReadLengthPrefixedText(id, text))
-        throw std::length_error("texte du loader");
-    text.resize(std::strlen(text.c_str()));
-}
-
-std::uint32_t ReadCount(CFileManager& files, std::uint32_t id)
-{
-    std::array<std::uint8_t, 4> bytes{};
-    if (files.Read(id, bytes.data(), 4) != 4)
-        throw std::length_error("nombre du loader");
-    const std::uint32_t count = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-                                std::uint32_t(bytes[3]) << 24;
-    const std::int64_t left = files.GetRemainingSize(id);
-    if (count > 0 && (left < 0 || std::int64_t(count) * StateEntryBytes > left))
-        throw std::length_error("nombre du loader");
+    const std::uint32_t count = ReadLoaderBlock(file, 4).U32();
+    CheckLoaderCount(file, count, StateEntryBytes);
     return count;
 }
 
@@ -63,21 +47,20 @@ C3DItem::~C3DItem() { C3DItem::Reset(); }
 
 bool C3DItem::Register() { return CItem::AddLoader("C3DItem", Loader, Creater, Deleter, ParamsSize); }
 
-bool C3DItem::Loader(std::uint32_t fileId, void** params)
+bool C3DItem::Loader(ByteReader& file, void** params)
 {
     *params = nullptr;
     try {
         auto block = std::make_unique<C3DItemParams>();
-        CFileManager& files = CCore::GetInstance()->GetFileManager();
-        ReadText(files, fileId, block->name);
-        ReadText(files, fileId, block->model);
-        ReadText(files, fileId, block->third);
-        const std::uint32_t count = ReadCount(files, fileId);
+        ReadLoaderText(file, block->name);
+        ReadLoaderText(file, block->model);
+        ReadLoaderText(file, block->third);
+        const std::uint32_t count = ReadCount(file);
         for (std::uint32_t i = 0; i < count; ++i) {
             std::string state;
-            ReadText(files, fileId, state);
+            ReadLoaderText(file, state);
             auto sounds = std::make_unique<CItemSoundSet>();
-            if (!sounds->Load(fileId))
+            if (!sounds->Load(file))
                 throw std::length_error("sons du loader");
             // A state named twice keeps the set read last.
             block->stateSounds[state] = std::move(sounds);

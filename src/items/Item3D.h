@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class ByteReader;
 class CCamera;
 class CFixedView3DItem;
 class CItemSoundSet;
@@ -57,7 +58,7 @@ public:
     // Registers the loader, creater and deleter under "C3DItem".
     static bool Register();
     // Reads the item name, the model path, a third text and the state sound sets.
-    static bool Loader(std::uint32_t fileId, void** params);
+    static bool Loader(ByteReader& file, void** params);
     // Takes the item of the block's name back from the decor's kept items, else makes it;
     // either way with the scene's script, view and state sounds. Null when it cannot be made.
     static CItem* Creater(void* params, CScene* scene);

@@ -1,5 +1,6 @@
 #include "items/SpwItem.h"
 
+#include "items/LoaderReads.h"
 #include "items/NewItem.h"
 #include "items/TicManager.h"
 #include "items/WarpItem.h"
@@ -26,8 +27,6 @@
 #include "world3d/3DWorld.h"
 #include "world3d/DbScene.h"
 
-#include <array>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -61,43 +60,17 @@ std::string BaseName(const std::string& file)
 }
 
 // The least bytes of an animation entry and of a tic entry in a record.
-constexpr std::int64_t AnimEntryBytes = 4 + 4 + 7 * 4 + 3 + 7 * 4 + 4;
-constexpr std::int64_t TicEntryBytes = 4 + 4 + 4;
-
-// A length-prefixed text, cut at its first zero byte as the engine's texts always were.
-void ReadText(CFileManager& files, std::uint32_t id, std::string& text)
-{
-    if (!files.ReadLengthPrefixedText(id, text))
-        throw std::length_error("texte du loader");
-    text.resize(std::strlen(text.c_str()));
-}
-
-// count entries of at least entryBytes each must fit in what is left of the file.
-void CheckCount(CFileManager& files, std::uint32_t id, std::uint32_t count, std::int64_t entryBytes)
-{
-    const std::int64_t left = files.GetRemainingSize(id);
-    if (count > 0 && (left < 0 || std::int64_t(count) * entryBytes > left))
-        throw std::length_error("nombre du loader");
-}
-
-// A fixed block of the record, read whole.
-template <std::size_t N>
-ByteReader ReadBlock(CFileManager& files, std::uint32_t id, std::array<std::uint8_t, N>& bytes)
-{
-    if (files.Read(id, bytes.data(), std::int32_t(N)) != std::int32_t(N))
-        throw std::length_error("bloc du loader");
-    return ByteReader(bytes.data(), N);
-}
+constexpr std::size_t AnimEntryBytes = 4 + 4 + 7 * 4 + 3 + 7 * 4 + 4;
+constexpr std::size_t TicEntryBytes = 4 + 4 + 4;
 
 bool Flag(ByteReader& reader) { return reader.U8() == 1; }
 
-void ReadAnimEntry(CFileManager& files, std::uint32_t id, SpwItemParams& block)
+void ReadAnimEntry(ByteReader& file, SpwItemParams& block)
 {
     std::string name;
-    ReadText(files, id, name);
+    ReadLoaderText(file, name);
     SpwAnimRecord anim;
-    std::array<std::uint8_t, 4 + 7 * 4 + 3> fixed;
-    ByteReader reader = ReadBlock(files, id, fixed);
+    ByteReader reader = ReadLoaderBlock(file, 4 + 7 * 4 + 3);
     anim.isDefault = Flag(reader);
     anim.hasStart = Flag(reader);
     anim.hasLoop = Flag(reader);
@@ -109,16 +82,14 @@ void ReadAnimEntry(CFileManager& files, std::uint32_t id, SpwItemParams& block)
     anim.notifyStart = Flag(reader);
     anim.notifyLoop = Flag(reader);
     anim.notifyEnd = Flag(reader);
-    if (!anim.sounds->Load(id))
+    if (!anim.sounds->Load(file))
         throw std::length_error("sons du loader");
-    std::array<std::uint8_t, 4> countBytes;
-    const std::uint32_t ticCount = ReadBlock(files, id, countBytes).U32();
-    CheckCount(files, id, ticCount, TicEntryBytes);
+    const std::uint32_t ticCount = ReadLoaderBlock(file, 4).U32();
+    CheckLoaderCount(file, ticCount, TicEntryBytes);
     for (std::uint32_t i = 0; i < ticCount; ++i) {
         SpwTicEntry tic;
-        ReadText(files, id, tic.tic);
-        std::array<std::uint8_t, 8> values;
-        ByteReader ticReader = ReadBlock(files, id, values);
+        ReadLoaderText(file, tic.tic);
+        ByteReader ticReader = ReadLoaderBlock(file, 8);
         tic.anim = name;
         tic.probability = ticReader.U32();
         tic.interval = ticReader.U32();
@@ -184,23 +155,21 @@ CItem* CSpwItem::Creater(void* params, CScene* scene)
     return item.release();
 }
 
-bool CSpwItem::Loader(std::uint32_t fileId, void** params)
+bool CSpwItem::Loader(ByteReader& file, void** params)
 {
     *params = nullptr;
     try {
         auto block = std::make_unique<SpwItemParams>();
-        CFileManager& files = CCore::GetInstance()->GetFileManager();
-        ReadText(files, fileId, block->name);
-        ReadText(files, fileId, block->file);
-        std::array<std::uint8_t, 4 + 1 + 4> head;
-        ByteReader reader = ReadBlock(files, fileId, head);
+        ReadLoaderText(file, block->name);
+        ReadLoaderText(file, block->file);
+        ByteReader reader = ReadLoaderBlock(file, 4 + 1 + 4);
         const std::uint32_t animCount = reader.U32();
         block->interactive = Flag(reader);
         block->cursorKind = reader.U32();
-        CheckCount(files, fileId, animCount, AnimEntryBytes);
+        CheckLoaderCount(file, animCount, AnimEntryBytes);
         for (std::uint32_t i = 0; i < animCount; ++i)
-            ReadAnimEntry(files, fileId, *block);
-        ReadText(files, fileId, block->defaultName);
+            ReadAnimEntry(file, *block);
+        ReadLoaderText(file, block->defaultName);
         *params = block.release();
         return true;
     } catch (const std::exception&) {

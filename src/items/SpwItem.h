@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class ByteReader;
 class CSoundManagerEx;
 class CTicManagerLink;
 
@@ -41,7 +42,7 @@ public:
     // Reads a record into a new block; false, with its line and nothing kept, for a record
     // the file cannot hold: a text of 65,536 bytes or more, or a count of animations, tics or
     // sound names beyond the bytes left.
-    static bool Loader(std::uint32_t fileId, void** params);
+    static bool Loader(ByteReader& file, void** params);
     static void Deleter(void* params, CScene* scene);
 
     //-- Creation and the clock

@@ -1,7 +1,6 @@
 #include "items/ViewItem.h"
 
 #include "base/ByteReader.h"
-#include "core/Core.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
 #include "items/NewItem.h"
@@ -11,7 +10,7 @@
 namespace {
 
 // Rotation, position and field of view: eight floats.
-constexpr std::int32_t ValueBytes = 8 * 4;
+constexpr std::size_t ValueBytes = 8 * 4;
 
 bool LoaderFailed(const char* what)
 {
@@ -23,7 +22,7 @@ bool LoaderFailed(const char* what)
 
 bool CViewItem::Register() { return CItem::AddLoader("CViewItem", Loader, Creater, Destroyer, ParamsSize); }
 
-bool CViewItem::Loader(std::uint32_t fileId, void** params)
+bool CViewItem::Loader(ByteReader& file, void** params)
 {
     *params = nullptr;
     std::unique_ptr<CViewItemParams> record;
@@ -33,13 +32,11 @@ bool CViewItem::Loader(std::uint32_t fileId, void** params)
         DebugLog("Erreur( CViewItem \\ Loader ) : Erreur allocation stucture loader  !\n");
         return false;
     }
-    CFileManager& files = CCore::GetInstance()->GetFileManager();
-    if (!files.ReadLengthPrefixedText(fileId, record->name))
+    if (!CFileManager::ReadLengthPrefixedText(file, record->name))
         return LoaderFailed("nom de vue");
-    std::uint8_t bytes[ValueBytes];
-    if (files.Read(fileId, bytes, ValueBytes) != ValueBytes)
+    ByteReader reader(file.Bytes(ValueBytes));
+    if (file.Failed())
         return LoaderFailed("vue");
-    ByteReader reader(bytes, ValueBytes);
     record->rotation.x = reader.F32();
     record->rotation.y = reader.F32();
     record->rotation.z = reader.F32();

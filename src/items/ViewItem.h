@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+class ByteReader;
 class CScene;
 
 // What the loader reads of a view record; the item system owns it.
@@ -30,7 +31,7 @@ public:
     static bool Register();
     // False, after its line, when the record is cut or its name longer than the file holds
     // or the file manager's scratch area takes; nothing is handed out then.
-    static bool Loader(std::uint32_t fileId, void** params);
+    static bool Loader(ByteReader& file, void** params);
     static CItem* Creater(void* params, CScene* scene);
     static void Destroyer(void* params, CScene* scene);
 

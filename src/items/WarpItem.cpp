@@ -9,15 +9,14 @@
 #include "display/device/RenderState.h"
 #include "display/device/Vector4.h"
 #include "foundation/DebugLog.h"
-#include "foundation/FileManager.h"
 #include "foundation/Matrix.h"
 #include "foundation/Matrix3.h"
 #include "geometry/ViewTable.h"
+#include "items/LoaderReads.h"
 #include "items/NewItem.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <exception>
 #include <new>
 
@@ -112,16 +111,12 @@ CWarpItem::~CWarpItem() { Reset(); }
 
 bool CWarpItem::Register() { return CItem::AddLoader("CWarpItem", Loader, Creater, Deleter, ParamsSize); }
 
-bool CWarpItem::Loader(std::uint32_t fileId, void** params)
+bool CWarpItem::Loader(ByteReader& file, void** params)
 {
     try {
         auto block = std::make_unique<CWarpItemParams>();
-        CFileManager& files = CCore::GetInstance()->GetFileManager();
-        if (!files.ReadLengthPrefixedText(fileId, block->name) || !files.ReadLengthPrefixedText(fileId, block->file))
-            throw std::length_error("texte du loader");
-        // A zero byte ends a text.
-        block->name.resize(std::strlen(block->name.c_str()));
-        block->file.resize(std::strlen(block->file.c_str()));
+        ReadLoaderText(file, block->name);
+        ReadLoaderText(file, block->file);
         *params = block.release();
         return true;
     } catch (const std::exception&) {

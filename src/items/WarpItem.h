@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class ByteReader;
 class CJP6Loader;
 class CScene;
 class CViewTable;
@@ -47,7 +48,7 @@ public:
     //-- The level-file road
     // Registers the loader, creater and deleter under "CWarpItem".
     static bool Register();
-    static bool Loader(std::uint32_t fileId, void** params);
+    static bool Loader(ByteReader& file, void** params);
     static CItem* Creater(void* params, CScene* scene);
     static void Deleter(void* params, CScene* scene);
 

@@ -7,19 +7,19 @@
 #include "core/world/Scene.h"
 #include "display/input/Input.h"
 #include "foundation/DebugLog.h"
-#include "foundation/FileManager.h"
 #include "foundation/Matrix3.h"
 #include "geometry/TriangleTests.h"
+#include "items/LoaderReads.h"
 #include "items/NewItem.h"
 #include "items/WarpItem.h"
 #include "platform/win32/AsciiCase.h"
 #include "script/ScriptManager.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <stdexcept>
 #include <typeinfo>
 
 bool CZoneItem::s_enabled = true;
@@ -27,7 +27,7 @@ bool CZoneItem::s_isolatedZone = true;
 
 namespace {
 
-constexpr std::int32_t CornerBytes = 48;
+constexpr std::size_t CornerBytes = 48;
 // The reciprocal depth of a point on the panorama cube, 10000 units in front of the camera.
 constexpr float CubeDepth = 0.0001f;
 // Both windings of a triangle count.
@@ -43,12 +43,41 @@ std::int64_t ClampedPixel(float value)
     return std::int64_t(clamped);
 }
 
-// A length-prefixed text, cut at its first zero byte as the engine's texts always were.
-void ReadText(CFileManager& files, std::uint32_t id, std::string& text)
+// The line of sight through a screen point of the panorama camera: the point unprojected onto
+// the cube and turned by the camera's orientation. Every zone of a scene asks for the same
+// point of the same camera each frame, so the last answer is kept with the bits it was made
+// from and given again while none of them has changed (main thread only, as the zones are).
+C3DVector SightThrough(CCamera& camera, float x, float y)
 {
-    if (!files.ReadLengthPrefixedText(id, text))
-        throw std::length_error("texte du loader");
-    text.resize(std::strlen(text.c_str()));
+    struct Memo {
+        std::array<float, 12> key{};
+        unsigned mode = 0;
+        C3DVector sight;
+        bool valid = false;
+    };
+    static Memo memo;
+    const CQuaternion rotation = camera.GetTransform().GetRotation(CTransform::Root);
+    const std::array<float, 12> key{x,
+                                    y,
+                                    rotation.x,
+                                    rotation.y,
+                                    rotation.z,
+                                    rotation.w,
+                                    camera.GetScreenCenterX(),
+                                    camera.GetScreenCenterY(),
+                                    camera.GetFocalX(),
+                                    camera.GetFocalY(),
+                                    camera.GetInverseFocalX(),
+                                    camera.GetInverseFocalY()};
+    const unsigned mode = camera.GetMode();
+    if (memo.valid && memo.mode == mode && std::memcmp(memo.key.data(), key.data(), sizeof key) == 0)
+        return memo.sight;
+    const C3DVector local = camera.Unproject(C3DVector{x, y, CubeDepth});
+    CMatrix3(rotation).TransformVector(memo.sight, local);
+    memo.key = key;
+    memo.mode = mode;
+    memo.valid = true;
+    return memo.sight;
 }
 
 } // namespace
@@ -77,30 +106,23 @@ bool PointInPolygon(std::int32_t px, std::int32_t py, const std::array<C3DVector
 
 bool CZoneItem::Register() { return CItem::AddLoader("CZoneItem", Loader, Creater, Deleter, ParamsSize); }
 
-bool CZoneItem::Loader(std::uint32_t fileId, void** params)
+bool CZoneItem::Loader(ByteReader& file, void** params)
 {
     try {
         auto block = std::make_unique<CZoneItemParams>();
-        CFileManager& files = CCore::GetInstance()->GetFileManager();
-        ReadText(files, fileId, block->name);
-        std::uint8_t corners[CornerBytes];
-        if (files.Read(fileId, corners, CornerBytes) != CornerBytes)
-            throw std::length_error("coins");
-        ByteReader reader(corners, CornerBytes);
+        ReadLoaderText(file, block->name);
+        ByteReader reader = ReadLoaderBlock(file, CornerBytes);
         for (C3DVector& corner : block->corners) {
             corner.x = reader.F32();
             corner.y = reader.F32();
             corner.z = reader.F32();
         }
         for (std::size_t k = 0; k < 3; ++k)
-            ReadText(files, fileId, block->texts[k]);
-        std::uint8_t flag = 0;
-        if (files.Read(fileId, &flag, 1) != 1)
-            throw std::length_error("drapeau");
-        block->viewSequence = flag != 0;
+            ReadLoaderText(file, block->texts[k]);
+        block->viewSequence = ReadLoaderBlock(file, 1).U8() != 0;
         if (block->viewSequence) {
-            ReadText(files, fileId, block->texts[3]);
-            ReadText(files, fileId, block->texts[4]);
+            ReadLoaderText(file, block->texts[3]);
+            ReadLoaderText(file, block->texts[4]);
         }
         *params = block.release();
         return true;
@@ -171,10 +193,7 @@ bool CZoneItem::IsPointInZone(float x, float y) const
     const auto& p = *m_corners;
     if (typeid(*m_view) != typeid(CWarpItem))
         return PointInPolygon(std::int32_t(ClampedPixel(x)), std::int32_t(ClampedPixel(y)), p);
-    CCamera& camera = CWarpItem::GetCamera();
-    const C3DVector local = camera.Unproject(C3DVector{x, y, CubeDepth});
-    C3DVector sight;
-    CMatrix3(camera.GetTransform().GetRotation(CTransform::Root)).TransformVector(sight, local);
+    const C3DVector sight = SightThrough(CWarpItem::GetCamera(), x, y);
     const C3DVector origin{0.0f, 0.0f, 0.0f};
     return IntersectRayTriangle(origin, sight, p[0], p[1], p[2], BothSides).flags != 0 ||
            IntersectRayTriangle(origin, sight, p[2], p[3], p[0], BothSides).flags != 0;

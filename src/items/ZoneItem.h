@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+class ByteReader;
 class CScene;
 
 // What the loader reads of a zone record.
@@ -40,7 +41,7 @@ public:
     //-- The level-file road
     // Registers the loader, creater and deleter under "CZoneItem".
     static bool Register();
-    static bool Loader(std::uint32_t fileId, void** params);
+    static bool Loader(ByteReader& file, void** params);
     static CItem* Creater(void* params, CScene* scene);
     static void Deleter(void* params, CScene* scene);
 

@@ -2,7 +2,6 @@
 
 #include "base/ByteReader.h"
 #include "foundation/CaseFold.h"
-#include "foundation/CoreLink.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
 #include "platform/win32/Random.h"
@@ -14,7 +13,7 @@
 namespace {
 
 // Count, then the name's length and five values: the least an entry takes in the file.
-constexpr std::int64_t SmallestEntry = 4 + 5 * 4;
+constexpr std::size_t SmallestEntry = 4 + 5 * 4;
 
 // Each name's sets in the order of their activation, the one activated last at the back.
 using OwnerStacks = std::map<std::string, std::vector<const CAmbianceSoundSet*>>;
@@ -38,25 +37,15 @@ bool LoadFailed(const char* what)
     return false;
 }
 
-bool ReadU32(CFileManager& files, std::uint32_t fileId, std::uint32_t& value)
+bool ReadEntry(ByteReader& file, AmbianceEntry& entry)
 {
-    std::uint8_t bytes[4];
-    if (files.Read(fileId, bytes, sizeof bytes) != sizeof bytes)
-        return false;
-    value = ByteReader(bytes, sizeof bytes).U32();
-    return true;
-}
-
-bool ReadEntry(CFileManager& files, std::uint32_t fileId, AmbianceEntry& entry)
-{
-    if (!files.ReadLengthPrefixedText(fileId, entry.name))
+    if (!CFileManager::ReadLengthPrefixedText(file, entry.name))
         return false;
     for (char& c : entry.name)
         c = CaseFold::ToLower(c);
-    std::uint8_t bytes[5 * 4];
-    if (files.Read(fileId, bytes, sizeof bytes) != sizeof bytes)
+    ByteReader values(file.Bytes(5 * 4));
+    if (file.Failed())
         return false;
-    ByteReader values(bytes, sizeof bytes);
     entry.volume = values.U32();
     entry.pan = values.I32();
     entry.pitch = values.I32();
@@ -67,20 +56,18 @@ bool ReadEntry(CFileManager& files, std::uint32_t fileId, AmbianceEntry& entry)
 
 } // namespace
 
-bool CAmbianceSoundSet::Load(std::uint32_t fileId)
+bool CAmbianceSoundSet::Load(ByteReader& file)
 {
     m_entries.clear();
-    CFileManager& files = CCoreLink::Get().GetFileManager();
-    std::uint32_t count = 0;
-    if (!ReadU32(files, fileId, count))
+    const std::uint32_t count = file.U32();
+    if (file.Failed())
         return LoadFailed("nombre de sons");
     // A count the bytes left cannot hold fails before any entry is read.
-    const std::int64_t left = files.GetRemainingSize(fileId);
-    if (left < 0 || static_cast<std::int64_t>(count) > left / SmallestEntry)
+    if (count > file.Left() / SmallestEntry)
         return LoadFailed("nombre de sons");
     for (std::uint32_t index = 0; index < count; ++index) {
         AmbianceEntry entry;
-        if (!ReadEntry(files, fileId, entry))
+        if (!ReadEntry(file, entry))
             return LoadFailed("son");
         m_entries.emplace(index, std::move(entry));
     }

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+class ByteReader;
 class CSoundManagerEx;
 
 struct AmbianceEntry {
@@ -33,11 +34,11 @@ public:
     CAmbianceSoundSet(const CAmbianceSoundSet&) = delete;
     CAmbianceSoundSet& operator=(const CAmbianceSoundSet&) = delete;
 
-    // Empties the set and reads an ambiance block at the open file's position: a 32-bit
+    // Empties the set and reads an ambiance block at the level file's position: a 32-bit
     // count, then per entry a length-prefixed name and volume, pan, pitch, probability and
     // period. False when the end of the file, or a name that is too long, cuts the block;
     // the entries read before stay.
-    bool Load(std::uint32_t fileId);
+    bool Load(ByteReader& file);
 
     // Takes each name over and creates the sounds the bank lacks, then gives every sound its
     // volume, pan and pitch, also one another set made. Nothing for a null bank.

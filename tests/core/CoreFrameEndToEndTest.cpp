@@ -38,12 +38,11 @@ struct PaintedRectLoad {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-bool LoadPaintedRect(std::uint32_t fileId, void** loadRecord)
+bool LoadPaintedRect(ByteReader& file, void** loadRecord)
 {
-    std::uint8_t bytes[20];
-    if (CCore::GetInstance()->GetFileManager().Read(fileId, bytes, sizeof bytes) != sizeof bytes)
+    ByteReader in(file.Bytes(20));
+    if (file.Failed())
         return false;
-    ByteReader in(bytes, sizeof bytes);
     auto* load = new PaintedRectLoad;
     load->colour = in.U32();
     load->left = in.I32();

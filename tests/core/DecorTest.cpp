@@ -1,5 +1,6 @@
 #include "core/world/Decor.h"
 
+#include "base/ByteReader.h"
 #include "foundation/Camera.h"
 #include "levelpack/LevelWriter.h"
 
@@ -375,11 +376,8 @@ TEST_F(DecorTest, TheDecorsAmbianceStartsOnceAndEachScenesWhileItIsActive)
         std::vector<std::uint8_t> bytes;
         ByteWriter out(bytes);
         LevelPack::WriteAmbiance(out, sounds);
-        Store(file, std::string(bytes.begin(), bytes.end()));
-        std::uint32_t id = 0;
-        ASSERT_TRUE(Files().Open(id, file, "rb"));
-        EXPECT_TRUE(set.Load(id));
-        Files().Close(id);
+        ByteReader reader(bytes);
+        EXPECT_TRUE(set.Load(reader)) << file;
     };
     load(decor->GetAmbiance(), "decor.amb", {{"Snd\\Wind.wav"}});
     load(decor->FindScene("Hall")->GetAmbiance(), "hall.amb", {{"SND\\WIND.WAV", 50}});

@@ -19,19 +19,18 @@ namespace {
 // bytes of its record and fails, and registers no Destroyer.
 inline std::vector<std::string> g_destroyed;
 
-bool LoadValue(std::uint32_t fileId, void** loadRecord)
+bool LoadValue(ByteReader& file, void** loadRecord)
 {
-    std::uint8_t bytes[4];
-    if (CCore::GetInstance()->GetFileManager().Read(fileId, bytes, 4) != 4)
+    const std::uint32_t value = file.U32();
+    if (file.Failed())
         return false;
-    *loadRecord = new std::uint32_t(ByteReader(bytes, 4).U32());
+    *loadRecord = new std::uint32_t(value);
     return true;
 }
 
-bool LoadHalf(std::uint32_t fileId, void**)
+bool LoadHalf(ByteReader& file, void**)
 {
-    std::uint8_t bytes[2];
-    CCore::GetInstance()->GetFileManager().Read(fileId, bytes, 2);
+    file.Skip(2);
     return false;
 }
 
@@ -73,7 +72,8 @@ protected:
             Files().Close(m_id);
     }
 
-    // Puts the level file where the storage under test holds it and opens it.
+    // Puts the level file where the storage under test holds it, opens it and reads it whole,
+    // as the level reader does.
     void Open(const std::vector<std::uint8_t>& bytes)
     {
         if (GetParam() == Storage::LooseFile) {
@@ -91,6 +91,9 @@ protected:
         }
         ASSERT_TRUE(Files().Open(m_id, "level.bin", "rb"));
         ASSERT_EQ(Files().GetOpenFile(m_id)->IsMember(), GetParam() == Storage::ArchiveMember);
+        m_bytes.resize(bytes.size());
+        ASSERT_EQ(Files().Read(m_id, m_bytes.data(), std::int32_t(m_bytes.size())), std::int32_t(bytes.size()));
+        m_file = ByteReader(m_bytes);
     }
 
     // Reads records until one leaves the file unreadable or the file ends; one line each:
@@ -98,10 +101,10 @@ protected:
     std::vector<std::string> ReadAll()
     {
         std::vector<std::string> read;
-        while (Files().GetRemainingSize(m_id) > 0) {
+        while (m_file.Left() > 0) {
             CItemRecord record;
             bool followable = false;
-            const bool loaded = CItem::Create(m_id, &record, followable);
+            const bool loaded = CItem::Create(m_file, &record, followable);
             std::string line = record.itemName.substr(0, 8) + " " + record.className + " " +
                                std::to_string(record.recordSize) + (loaded ? " ok" : " failed");
             if (loaded) {
@@ -119,6 +122,8 @@ protected:
     }
 
     std::uint32_t m_id = 0;
+    std::vector<std::uint8_t> m_bytes;
+    ByteReader m_file;
 };
 
 TEST_P(ItemLoaderTest, DispatchesEachRecordByItsClassAndReadsPastTheOnesItCannotLoad)
@@ -209,8 +214,8 @@ TEST_P(ItemLoaderTest, AnUnknownClassOfSizeZeroLeavesTheFileAfterTheSize)
     out.U32(0x12345678);
     Open(bytes);
     CItemRecord record;
-    EXPECT_FALSE(CItem::Create(m_id, &record));
-    EXPECT_EQ(Files().GetOpenFile(m_id)->Tell(), std::int64_t(bytes.size() - 4));
+    EXPECT_FALSE(CItem::Create(m_file, &record));
+    EXPECT_EQ(m_file.Position(), bytes.size() - 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, ItemLoaderTest, testing::Values(Storage::LooseFile, Storage::ArchiveMember),
@@ -272,15 +277,13 @@ TEST(ItemLoaderEmptyRegistryTest, AnEmptyRegistryReadsNothing)
             std::vector<std::uint8_t> bytes;
             ByteWriter out(bytes);
             LevelPack::WriteItemRecord(out, "Door", "CTestItem", Value(7));
-            folder.Store("level.bin", std::string(bytes.begin(), bytes.end()));
-            std::uint32_t id = 0;
-            folder.Files().Open(id, "level.bin", "rb");
+            ByteReader file(bytes);
             CItemRecord record;
             bool followable = true;
-            const bool loaded = CItem::Create(id, &record, followable);
+            const bool loaded = CItem::Create(file, &record, followable);
             const bool logged =
                 folder.TakeLog().find("Erreur( CItem \\ Create ) : Aucun loader de disponible !") != std::string::npos;
-            const bool unread = folder.Files().GetOpenFile(id)->Tell() == 0;
+            const bool unread = file.Position() == 0;
             std::exit(!loaded && !followable && logged && unread ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

@@ -1,9 +1,9 @@
 #include "core/ItemSoundSet.h"
 
+#include "base/ByteReader.h"
 #include "levelpack/SpwRecordWriter.h"
 #include "platform/win32/Random.h"
 #include "sound/SoundBankFixture.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,6 @@ protected:
         m_data.AddFile("snd\\hum.wav", WaveFile(Flat(Rate), 1, Rate));
         m_data.AddFile("snd\\step.wav", WaveFile(Flat(ShortFrames), 1, Rate));
         m_data.AddFile("snd\\cough.wav", WaveFile(Flat(ShortFrames), 1, Rate));
-        for (const auto& [name, bytes] : m_records)
-            m_data.AddFile("rec\\" + name + ".bin", bytes);
     }
 
     void SetUp() override
@@ -52,10 +50,8 @@ protected:
         // As a level load does: every record is read before the items make their sounds.
         for (const auto& [name, bytes] : m_records) {
             auto set = std::make_unique<CItemSoundSet>();
-            std::uint32_t id = 0;
-            EXPECT_TRUE(m_link.files.Open(id, ("rec\\" + name + ".bin").c_str(), "rb"));
-            EXPECT_TRUE(set->Load(id)) << name;
-            m_link.files.Close(id);
+            ByteReader file(bytes);
+            EXPECT_TRUE(set->Load(file)) << name;
             m_sets[name] = std::move(set);
         }
     }
@@ -166,16 +162,10 @@ TEST_F(ItemSoundSetTest, CutAndLyingRecordsFailWithALine)
         {"a huge length", lying(1, 0x7FFFFFFF), false, 0},
     };
     for (const Case& c : cases) {
-        TempFolder root;
-        root.Write("Datas/CMN/CMN/rec.bin", std::string(c.bytes.begin(), c.bytes.end()));
-        m_link.files.SetDataPath((root.Path() + "/Datas").c_str());
-        ASSERT_TRUE(m_link.files.LoadManifest("anything"));
-        std::uint32_t id = 0;
-        ASSERT_TRUE(m_link.files.Open(id, "rec.bin", "rb")) << c.what;
+        ByteReader file(c.bytes);
         CItemSoundSet set;
-        EXPECT_EQ(set.Load(id), c.loads) << c.what;
+        EXPECT_EQ(set.Load(file), c.loads) << c.what;
         EXPECT_EQ(set.GetNames().size(), c.names) << c.what;
-        m_link.files.Close(id);
     }
     EXPECT_TRUE(Logged("Erreur( CItemSoundSet \\ Load ) : Erreur lecture nombre de sons !"));
     EXPECT_TRUE(Logged("Erreur( CItemSoundSet \\ Load ) : Erreur lecture nom de son !"));

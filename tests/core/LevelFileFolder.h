@@ -18,26 +18,24 @@
 
 enum class Storage { LooseFile, ArchiveMember };
 
-inline bool LoadFileFake(std::uint32_t fileId, void** loadRecord)
+inline bool LoadFileFake(ByteReader& file, void** loadRecord)
 {
-    CFileManager& files = CCore::GetInstance()->GetFileManager();
-    std::uint8_t head[6];
-    if (files.Read(fileId, head, sizeof head) != sizeof head)
+    ByteReader flags(file.Bytes(6));
+    if (file.Failed())
         return false;
-    ByteReader flags(head, sizeof head);
     FakeLoad load;
     load.kind = flags.U32();
     load.plain = flags.U8() != 0;
     if (flags.U8() != 0)
         return false;
-    std::uint8_t position[12];
-    if (!files.ReadLengthPrefixedText(fileId, load.name) || !files.ReadLengthPrefixedText(fileId, load.spriteFile) ||
-        files.Read(fileId, position, sizeof position) != sizeof position)
+    if (!CFileManager::ReadLengthPrefixedText(file, load.name) ||
+        !CFileManager::ReadLengthPrefixedText(file, load.spriteFile))
         return false;
-    ByteReader at(position, sizeof position);
-    load.position.x = at.F32();
-    load.position.y = at.F32();
-    load.position.z = at.F32();
+    load.position.x = file.F32();
+    load.position.y = file.F32();
+    load.position.z = file.F32();
+    if (file.Failed())
+        return false;
     *loadRecord = new FakeLoad(load);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "foundation/FileManager.h"
 
+#include "base/ByteReader.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileTestHelpers.h"
 #include "platform/win32/Volumes.h"
@@ -193,6 +194,14 @@ TEST_F(DeveloperMode, ReadsLengthPrefixedTexts)
             EXPECT_EQ(files.GetRemainingSize(id), c.left) << c.name;
         }
         files.Close(id);
+        // The same bytes held in memory read by the same rule.
+        ByteReader memory(c.file.data(), c.file.size());
+        std::string held = "before";
+        EXPECT_EQ(CFileManager::ReadLengthPrefixedText(memory, held), c.ok) << c.name << " in memory";
+        if (c.ok) {
+            EXPECT_EQ(held, c.text) << c.name << " in memory";
+            EXPECT_EQ(std::int64_t(memory.Left()), c.left) << c.name << " in memory";
+        }
     }
 }
 

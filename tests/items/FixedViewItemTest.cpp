@@ -1,5 +1,6 @@
 #include "items/FixedView3DItem.h"
 
+#include "base/ByteReader.h"
 #include "base/ByteWriter.h"
 #include "core/world/Scene.h"
 #include "dbpack/DbDescription.h"
@@ -156,12 +157,9 @@ TEST_F(FixedViewItemTest, LoaderReadsThreeTextsAndRefusesTextsTheFileCannotHold)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Store("record.bin", c.record);
-        std::uint32_t id = 0;
-        ASSERT_TRUE(Files().Open(id, "record.bin", "rb"));
+        ByteReader file(c.record.data(), c.record.size());
         void* block = reinterpret_cast<void*>(1);
-        EXPECT_EQ(CFixedViewItem::Loader(id, &block), c.loaded);
-        Files().Close(id);
+        EXPECT_EQ(CFixedViewItem::Loader(file, &block), c.loaded);
         const std::string log = TakeLog();
         if (!c.loaded) {
             EXPECT_EQ(block, nullptr);

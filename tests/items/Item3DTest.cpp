@@ -1,5 +1,6 @@
 #include "items/Item3D.h"
 
+#include "base/ByteReader.h"
 #include "base/ByteWriter.h"
 #include "levelpack/LevelDescription.h"
 #include "core/world/Decor.h"
@@ -143,12 +144,9 @@ TEST_F(Item3DTest, LoaderReadsTheStateSoundSetsAndRefusesWhatTheFileCannotHold)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Store("record.bin", c.record);
-        std::uint32_t id = 0;
-        ASSERT_TRUE(Files().Open(id, "record.bin", "rb"));
+        ByteReader file(c.record.data(), c.record.size());
         void* params = reinterpret_cast<void*>(1);
-        EXPECT_EQ(C3DItem::Loader(id, &params), c.loaded);
-        Files().Close(id);
+        EXPECT_EQ(C3DItem::Loader(file, &params), c.loaded);
         const std::string log = TakeLog();
         if (!c.loaded) {
             EXPECT_EQ(params, nullptr);
@@ -181,13 +179,10 @@ TEST_F(Item3DTest, TheLevelWritersModelAndStateLinesMakeTheRecordTheLoaderReads)
     const LevelPack::Item& record = level.decors.back().scenes.back().items.back();
     EXPECT_EQ(record.name, "Hero");
     EXPECT_EQ(record.className, "C3DItem");
-    Store("record.bin", std::string(record.classRecord.begin(), record.classRecord.end()));
-    std::uint32_t id = 0;
-    ASSERT_TRUE(Files().Open(id, "record.bin", "rb"));
+    ByteReader file(record.classRecord);
     void* params = nullptr;
-    ASSERT_TRUE(C3DItem::Loader(id, &params)) << TakeLog();
-    EXPECT_EQ(Files().GetRemainingSize(id), 0) << "the loader reads the whole record";
-    Files().Close(id);
+    ASSERT_TRUE(C3DItem::Loader(file, &params)) << TakeLog();
+    EXPECT_EQ(file.Left(), 0u) << "the loader reads the whole record";
     auto* block = static_cast<C3DItemParams*>(params);
     EXPECT_EQ(block->name, "Hero");
     EXPECT_EQ(block->model, "db\\Hero.db");

@@ -1,5 +1,6 @@
 #include "items/SpwItem.h"
 
+#include "base/ByteReader.h"
 #include "base/ByteWriter.h"
 #include "levelpack/SpwRecordWriter.h"
 
@@ -55,13 +56,9 @@ class SpwLoaderTest : public testing::Test, public ItemFolder {
 public:
     bool Load(const std::vector<std::uint8_t>& record, void*& block)
     {
-        Store("level.bin", std::string(record.begin(), record.end()));
-        std::uint32_t id = 0;
-        EXPECT_TRUE(Files().Open(id, "level.bin", "rb"));
+        ByteReader file(record);
         block = reinterpret_cast<void*>(1);
-        const bool loaded = CSpwItem::Loader(id, &block);
-        Files().Close(id);
-        return loaded;
+        return CSpwItem::Loader(file, &block);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "items/ViewItem.h"
 
+#include "base/ByteReader.h"
 #include "base/ByteWriter.h"
 #include "core/world/Scene.h"
 #include "levelpack/ViewRecordWriter.h"
@@ -19,14 +20,6 @@ using LevelPack::ViewRecord;
 class ViewItemTest : public testing::Test, public ItemFolder {
 protected:
     ViewItemTest() { CViewItem::Register(); }
-
-    std::uint32_t Open(const std::vector<std::uint8_t>& bytes)
-    {
-        Store("level.bin", std::string(bytes.begin(), bytes.end()));
-        std::uint32_t id = 0;
-        EXPECT_TRUE(Files().Open(id, "level.bin", "rb"));
-        return id;
-    }
 };
 
 std::vector<std::uint8_t> Body(const ViewRecord& view, std::size_t cut = 0)
@@ -71,10 +64,9 @@ TEST_F(ViewItemTest, TheLoaderReadsTheRecordAndRefusesWhatTheFileCannotHold)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::uint32_t id = Open(c.record);
+        ByteReader file(c.record);
         void* params = reinterpret_cast<void*>(1);
-        EXPECT_EQ(CViewItem::Loader(id, &params), c.loaded);
-        Files().Close(id);
+        EXPECT_EQ(CViewItem::Loader(file, &params), c.loaded);
         const std::string log = TakeLog();
         if (!c.loaded) {
             EXPECT_EQ(params, nullptr);
@@ -98,14 +90,13 @@ TEST_F(ViewItemTest, ASceneKeepsItsViewsByNameAndTheOneReadLastWins)
     LevelPack::WriteViewItem(out, {"Door", {0, 0, 0, 1}, {0, 0, 0}, 30.0f});
     LevelPack::WriteViewItem(out, {"Door", {0, 1, 0, 0}, {4, 5, 6}, 70.0f});
     LevelPack::WriteViewItem(out, {"Window", {}, {}, 50.0f});
-    const std::uint32_t id = Open(bytes);
+    ByteReader file(bytes);
     CScene scene;
     for (int k = 0; k < 3; ++k) {
         auto record = std::make_unique<CItemRecord>();
-        ASSERT_TRUE(CItem::Create(id, record.get()));
+        ASSERT_TRUE(CItem::Create(file, record.get()));
         scene.AddItem(std::move(record));
     }
-    Files().Close(id);
     scene.CreateItems();
     ASSERT_EQ(scene.GetViews().size(), 2u);
     auto* door = dynamic_cast<CViewItem*>(scene.GetViews().at("Door"));

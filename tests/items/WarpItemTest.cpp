@@ -1,5 +1,6 @@
 #include "items/WarpItem.h"
 
+#include "base/ByteReader.h"
 #include "base/ByteWriter.h"
 #include "core/world/Scene.h"
 #include "geometry/ViewTable.h"
@@ -311,11 +312,9 @@ TEST(WarpItem, TheLoaderReadsTwoTextsAndRefusesLengthsTheFileCannotHold)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ItemFolder folder;
-        folder.Store("level.bin", std::string(c.record.begin(), c.record.end()));
-        std::uint32_t id = 0;
-        ASSERT_TRUE(folder.Files().Open(id, "level.bin", "rb"));
+        ByteReader file(c.record);
         void* block = reinterpret_cast<void*>(1);
-        EXPECT_EQ(CWarpItem::Loader(id, &block), c.loaded);
+        EXPECT_EQ(CWarpItem::Loader(file, &block), c.loaded);
         const std::string log = folder.TakeLog();
         if (!c.loaded) {
             EXPECT_EQ(block, nullptr);
@@ -327,9 +326,8 @@ TEST(WarpItem, TheLoaderReadsTwoTextsAndRefusesLengthsTheFileCannotHold)
         const auto* params = static_cast<CWarpItemParams*>(block);
         EXPECT_EQ(params->name, c.name);
         EXPECT_EQ(params->file, c.file);
-        EXPECT_EQ(folder.Files().GetRemainingSize(id), 0) << "the whole record is consumed";
+        EXPECT_EQ(file.Left(), 0u) << "the whole record is consumed";
         CWarpItem::Deleter(block, nullptr);
-        folder.Files().Close(id);
     }
     CWarpItem::Deleter(nullptr, nullptr);
 }

@@ -1,5 +1,6 @@
 #include "items/ZoneItem.h"
 
+#include "base/ByteReader.h"
 #include "base/ByteWriter.h"
 #include "core/world/Scene.h"
 #include "display/input/Input.h"
@@ -197,12 +198,9 @@ TEST_F(ZoneItemTest, TheLoaderReadsTheRecordAndRefusesWhatTheFileCannotHold)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Store("level.bin", std::string(c.record.begin(), c.record.end()));
-        std::uint32_t id = 0;
-        ASSERT_TRUE(Files().Open(id, "level.bin", "rb"));
+        ByteReader file(c.record);
         void* block = reinterpret_cast<void*>(1);
-        EXPECT_EQ(CZoneItem::Loader(id, &block), c.loaded);
-        Files().Close(id);
+        EXPECT_EQ(CZoneItem::Loader(file, &block), c.loaded);
         const std::string log = TakeLog();
         if (!c.loaded) {
             EXPECT_EQ(block, nullptr);
@@ -341,6 +339,15 @@ TEST_F(ZoneItemTest, ThePanoramaCameraAimsTheHitTest)
     CWarpItem::GetCamera().GetTransform().SetRotation(CTransform::Root, CQuaternion(CMatrix3({0, 1, 0}, 3.1415927f)));
     EXPECT_FALSE(zone.HitTest(320, 240));
     CWarpItem::GetCamera().GetTransform().SetRotation(CTransform::Root, CQuaternion());
+    // The same point through a camera whose screen centre moved aims elsewhere.
+    CCamera& camera = CWarpItem::GetCamera();
+    const float centreX = camera.GetScreenCenterX();
+    const float centreY = camera.GetScreenCenterY();
+    EXPECT_TRUE(zone.HitTest(320, 240));
+    camera.SetScreenCenter(centreX + 100000.0f, centreY);
+    EXPECT_FALSE(zone.HitTest(320, 240));
+    camera.SetScreenCenter(centreX, centreY);
+    EXPECT_TRUE(zone.HitTest(320, 240));
     CZoneItem::EnableNotify(false);
     EXPECT_FALSE(zone.HitTest(320, 240));
     CZoneItem::EnableNotify(true);
@@ -436,13 +443,10 @@ TEST_F(ZoneItemTest, LevelDescriptionsWriteZoneRecordsTheLoaderReads)
             continue;
         const LevelPack::Item& item = level.decors[0].scenes[0].items.at(0);
         EXPECT_EQ(item.className, "CZoneItem");
-        Store("record.bin", std::string(item.classRecord.begin(), item.classRecord.end()));
-        std::uint32_t id = 0;
-        ASSERT_TRUE(Files().Open(id, "record.bin", "rb"));
+        ByteReader file(item.classRecord);
         void* block = nullptr;
-        ASSERT_TRUE(CZoneItem::Loader(id, &block));
-        EXPECT_EQ(Files().GetRemainingSize(id), 0) << "the whole record is read";
-        Files().Close(id);
+        ASSERT_TRUE(CZoneItem::Loader(file, &block));
+        EXPECT_EQ(file.Left(), 0u) << "the whole record is read";
         const auto* params = static_cast<CZoneItemParams*>(block);
         EXPECT_EQ(params->name, item.name);
         EXPECT_EQ(params->corners[1].x, 1.0f);

@@ -1,5 +1,6 @@
 #include "sound/AmbianceSoundSet.h"
 
+#include "base/ByteReader.h"
 #include "foundation/DebugLog.h"
 #include "levelpack/LevelWriter.h"
 #include "platform/win32/Random.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,15 +27,6 @@ protected:
         core.developerMode = true;
         core.files.SetDataPath((root.Path() + "/Datas").c_str());
         EXPECT_TRUE(core.files.LoadManifest("anything"));
-    }
-
-    // Writes the bytes as the data file "amb.bin" and opens it.
-    std::uint32_t Open(const std::vector<std::uint8_t>& bytes)
-    {
-        root.Write("Datas/amb.bin", std::string(bytes.begin(), bytes.end()));
-        std::uint32_t id = 0;
-        EXPECT_TRUE(core.files.Open(id, "amb.bin", "rb"));
-        return id;
     }
 
     TempFolder root;
@@ -82,9 +75,9 @@ TEST_F(AmbianceLoad, ReadsEntriesInOrderAndStopsAtTheBlocksEnd)
         bytes.resize(bytes.size() - c.cut);
         // Bytes after the block belong to the next record.
         bytes.push_back(0xEE);
-        const std::uint32_t id = Open(bytes);
+        ByteReader file(bytes);
         CAmbianceSoundSet set;
-        EXPECT_EQ(set.Load(id), c.loads) << c.what;
+        EXPECT_EQ(set.Load(file), c.loads) << c.what;
         ASSERT_EQ(set.GetEntries().size(), c.expected.size()) << c.what;
         std::uint32_t index = 0;
         for (const auto& [key, entry] : set.GetEntries()) {
@@ -101,11 +94,9 @@ TEST_F(AmbianceLoad, ReadsEntriesInOrderAndStopsAtTheBlocksEnd)
             ++index;
         }
         if (c.loads) {
-            std::uint8_t next = 0;
-            EXPECT_EQ(core.files.Read(id, &next, 1), 1) << c.what;
-            EXPECT_EQ(next, 0xEE) << c.what;
+            EXPECT_EQ(file.U8(), 0xEE) << c.what;
+            EXPECT_FALSE(file.Failed()) << c.what;
         }
-        core.files.Close(id);
     }
 }
 
@@ -117,7 +108,8 @@ TEST_F(AmbianceLoad, ACountTheFileCannotHoldFailsAtOnce)
     LevelPack::WriteText(out, "a.wav");
     out.Zeros(20);
     CAmbianceSoundSet set;
-    EXPECT_FALSE(set.Load(Open(bytes)));
+    ByteReader file(bytes);
+    EXPECT_FALSE(set.Load(file));
     EXPECT_TRUE(set.GetEntries().empty());
 }
 
@@ -159,14 +151,13 @@ TEST_F(AmbianceLoad, AFailedLoadWritesItsLineAndShortLengthsGiveEmptyNames)
     for (const Case& c : cases) {
         core.logEnabled = true;
         InitDebugLog((root.Path() + "/report.log").c_str(), true, false);
-        const std::uint32_t id = Open(c.bytes);
+        ByteReader file(c.bytes);
         CAmbianceSoundSet set;
-        EXPECT_EQ(set.Load(id), c.line == nullptr) << c.what;
+        EXPECT_EQ(set.Load(file), c.line == nullptr) << c.what;
         if (c.line == nullptr) {
             ASSERT_EQ(set.GetEntries().size(), 1u) << c.what;
             EXPECT_EQ(set.GetEntries().at(0).period, 5u) << c.what;
         }
-        core.files.Close(id);
         InitDebugLog(nullptr, true, true);
         core.logEnabled = false;
         const std::string log = root.Read("report.log");
@@ -188,11 +179,11 @@ TEST_F(AmbianceLoad, LoadEmptiesTheSetFirst)
     std::vector<std::uint8_t> bytes = two;
     const std::vector<std::uint8_t> none = Block({});
     bytes.insert(bytes.end(), none.begin(), none.end());
-    const std::uint32_t id = Open(bytes);
+    ByteReader file(bytes);
     CAmbianceSoundSet set;
-    ASSERT_TRUE(set.Load(id));
+    ASSERT_TRUE(set.Load(file));
     ASSERT_EQ(set.GetEntries().size(), 2u);
-    EXPECT_TRUE(set.Load(id));
+    EXPECT_TRUE(set.Load(file));
     EXPECT_TRUE(set.GetEntries().empty());
 }
 
@@ -217,18 +208,13 @@ protected:
         AddBlock("timed", {{"snd\\chirp.wav", 100, 0, 0, 100, 2}});
     }
 
-    void AddBlock(const std::string& name, const std::vector<AmbianceSound>& sounds)
-    {
-        m_data.AddFile("amb\\" + name + ".bin", Block(sounds));
-    }
+    void AddBlock(const std::string& name, const std::vector<AmbianceSound>& sounds) { m_blocks[name] = Block(sounds); }
 
     std::unique_ptr<CAmbianceSoundSet> Loaded(const std::string& name)
     {
         auto set = std::make_unique<CAmbianceSoundSet>();
-        std::uint32_t id = 0;
-        EXPECT_TRUE(m_link.files.Open(id, ("amb\\" + name + ".bin").c_str(), "rb"));
-        EXPECT_TRUE(set->Load(id)) << name;
-        m_link.files.Close(id);
+        ByteReader file(m_blocks.at(name));
+        EXPECT_TRUE(set->Load(file)) << name;
         return set;
     }
 
@@ -243,6 +229,8 @@ protected:
     }
 
     static constexpr const char* Wind = "snd\\wind.wav";
+
+    std::map<std::string, std::vector<std::uint8_t>> m_blocks;
 };
 
 TEST_F(AmbiancePlay, ADecorAndASceneShareOneSoundDrivenByTheSetActivatedLast)

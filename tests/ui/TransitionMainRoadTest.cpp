@@ -43,13 +43,12 @@ private:
     std::uint32_t m_colour;
 };
 
-bool LoadScreenFill(std::uint32_t fileId, void** loadRecord)
+bool LoadScreenFill(ByteReader& file, void** loadRecord)
 {
-    std::uint8_t bytes[4];
-    if (CCore::GetInstance()->GetFileManager().Read(fileId, bytes, sizeof bytes) != sizeof bytes)
+    const std::uint32_t colour = file.U32();
+    if (file.Failed())
         return false;
-    ByteReader in(bytes, sizeof bytes);
-    *loadRecord = new std::uint32_t(in.U32());
+    *loadRecord = new std::uint32_t(colour);
     return true;
 }
 

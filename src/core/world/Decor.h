@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class ByteReader;
 class CDbScene;
 class CItem;
 class CLevel;
@@ -33,10 +34,10 @@ public:
     CDecor(const CDecor&) = delete;
     CDecor& operator=(const CDecor&) = delete;
 
-    // Reads one decor record of the open level file into a new decor, handed out even when
+    // Reads one decor record of the level file's bytes into a new decor, handed out even when
     // the read then fails; false, after its line, when a scene or the decor's own fields
     // cannot be read or two scenes share a name.
-    static bool Create(std::uint32_t fileId, std::string& name, std::unique_ptr<CDecor>& decor, CLevel* level);
+    static bool Create(ByteReader& file, std::string& name, std::unique_ptr<CDecor>& decor, CLevel* level);
     // Keeps the owning level and the name. Returns true.
     bool Init(CLevel* level, const char* name);
     // Takes the scene; false, after its line, when the name is taken (the scene is deleted).

@@ -1,8 +1,8 @@
-// The level-file readers: one pass through the file, each reader building the object of its
-// record and handing it out before it reads on, so a failed read still leaves the caller
-// what was built. Texts go through the file manager's length-prefixed rule; numbers are read
-// from the open file itself. A count is weighed against the bytes left before its loop, and
-// a read that ends early fails its record at once: nothing after it could be read right.
+// The level-file readers: the file is taken into memory in one read and closed, then parsed
+// in one pass, each reader building the object of its record and handing it out before it
+// reads on, so a failed read still leaves the caller what was built. A count is weighed
+// against the bytes left before its loop, and a read that ends early fails its record at
+// once: nothing after it could be read right.
 
 #include "core/Core.h"
 #include "core/world/Decor.h"
@@ -14,7 +14,6 @@
 #include "base/ByteReader.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
-#include "foundation/OpenFile.h"
 
 #include <climits>
 #include <new>
@@ -23,81 +22,40 @@
 namespace {
 
 // The fewest bytes each record takes: its texts empty, its counts zero.
-constexpr std::int64_t SmallestDecor = 4 + 4 + 4 + 4;     // name, scene count, ambiance count, db name
-constexpr std::int64_t SmallestScene = 4 + 4 + 4 + 4 + 4; // type, name, script, volume, item count
-constexpr std::int64_t SmallestItem = 4 + 4 + 4;          // item name, class name, record size
+constexpr std::size_t SmallestDecor = 4 + 4 + 4 + 4;     // name, scene count, ambiance count, db name
+constexpr std::size_t SmallestScene = 4 + 4 + 4 + 4 + 4; // type, name, script, volume, item count
+constexpr std::size_t SmallestItem = 4 + 4 + 4;          // item name, class name, record size
 
 CFileManager& Files() { return CCore::GetInstance()->GetFileManager(); }
 
-bool ReadWord(std::uint32_t fileId, std::uint8_t (&bytes)[4])
-{
-    COpenFile* file = Files().GetOpenFile(fileId);
-    return file && file->Read(bytes, sizeof bytes) == sizeof bytes;
-}
-
-bool ReadU32(std::uint32_t fileId, std::uint32_t& value)
-{
-    std::uint8_t bytes[4];
-    if (!ReadWord(fileId, bytes))
-        return false;
-    value = ByteReader(bytes, sizeof bytes).U32();
-    return true;
-}
-
-bool ReadF32(std::uint32_t fileId, float& value)
-{
-    std::uint8_t bytes[4];
-    if (!ReadWord(fileId, bytes))
-        return false;
-    value = ByteReader(bytes, sizeof bytes).F32();
-    return true;
-}
-
-bool ReadText(std::uint32_t fileId, std::string& text) { return Files().ReadLengthPrefixedText(fileId, text); }
+bool ReadText(ByteReader& file, std::string& text) { return CFileManager::ReadLengthPrefixedText(file, text); }
 
 // Reads a count and checks that the bytes left can hold that many records of at least
 // smallest bytes each.
-bool ReadCount(std::uint32_t fileId, std::int64_t smallest, std::uint32_t& count)
+bool ReadCount(ByteReader& file, std::size_t smallest, std::uint32_t& count)
 {
-    if (!ReadU32(fileId, count))
-        return false;
-    const std::int64_t left = Files().GetRemainingSize(fileId);
-    return left >= 0 && static_cast<std::int64_t>(count) <= left / smallest;
+    count = file.U32();
+    return !file.Failed() && count <= file.Left() / smallest;
 }
 
-// Takes the opened level file into memory in one read and has its record read from there:
-// the records read field by field, and a field from memory is a copy rather than a call into
-// the host file or the archive. The record reads the bytes as it read the file, so a short or
-// lying file fails as it did; a file whose length is unknown is read where it is.
-void TakeIntoMemory(std::uint32_t fileId, std::vector<std::uint8_t>& bytes)
+// The whole file from its opening position, then closed. A file whose length is unknown
+// or too large for one read yields no bytes, so its first field fails to read.
+std::vector<std::uint8_t> ReadWholeFile(const char* fileName, bool& opened)
 {
-    COpenFile* file = Files().GetOpenFile(fileId);
-    const std::int64_t size = Files().GetRemainingSize(fileId);
-    if (!file || size < 0 || size > INT32_MAX)
-        return;
-    bytes.resize(static_cast<std::size_t>(size));
-    bytes.resize(static_cast<std::size_t>(Files().Read(fileId, bytes.data(), static_cast<std::int32_t>(size))));
-    file->Close();
-    file->AttachMemory(bytes);
-}
-
-// Closes the level file however the reading ends.
-class FileCloser {
-public:
-    explicit FileCloser(const std::uint32_t& id) : m_id(id) {}
-    ~FileCloser()
-    {
-        if (m_id != Unopened)
-            Files().Close(m_id);
+    std::vector<std::uint8_t> bytes;
+    // Ids start at 1; a failed open may still have taken one, which is closed too.
+    std::uint32_t id = 0;
+    opened = Files().Open(id, fileName, "rb");
+    const std::int64_t size = opened ? Files().GetRemainingSize(id) : -1;
+    if (size > 0 && size <= INT32_MAX) {
+        bytes.resize(static_cast<std::size_t>(size));
+        const std::int32_t read = Files().Read(id, bytes.data(), static_cast<std::int32_t>(size));
+        bytes.resize(static_cast<std::size_t>(read > 0 ? read : 0));
     }
-    FileCloser(const FileCloser&) = delete;
-    FileCloser& operator=(const FileCloser&) = delete;
-
-    static constexpr std::uint32_t Unopened = 0xFFFFFFFFu;
-
-private:
-    const std::uint32_t& m_id;
-};
+    if (id != 0)
+        Files().Close(id);
+    return bytes;
+}
 
 } // namespace
 
@@ -107,27 +65,25 @@ bool CLevel::Load(const char* fileName, std::string& levelName, std::unique_ptr<
 {
     level = std::make_unique<CLevel>();
     levelName.clear();
-    // The bytes outlive the record reading them: the closer empties it first.
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t id = FileCloser::Unopened;
-    const FileCloser closer(id);
-    if (!Files().Open(id, fileName, "rb"))
+    bool opened = false;
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(fileName, opened);
+    if (!opened)
         return false;
-    TakeIntoMemory(id, bytes);
+    ByteReader file(bytes);
     std::uint32_t decorCount = 0;
-    if (!ReadText(id, levelName)) {
+    if (!ReadText(file, levelName)) {
         DebugLog("Erreur( CLevel \\ Load ) : Erreur lecture nom du niveau !\n");
         return false;
     }
     level->Create(levelName.c_str(), fileName);
-    if (!ReadCount(id, SmallestDecor, decorCount)) {
+    if (!ReadCount(file, SmallestDecor, decorCount)) {
         DebugLog("Erreur( CLevel \\ Load ) : Erreur lecture nombre de decors !\n");
         return false;
     }
     for (std::uint32_t i = 0; i < decorCount; ++i) {
         std::string decorName;
         std::unique_ptr<CDecor> decor;
-        if (!CDecor::Create(id, decorName, decor, level.get()))
+        if (!CDecor::Create(file, decorName, decor, level.get()))
             return false;
         // A second decor of a name fails the level without a line: the core reports it.
         if (!level->AddDecor(decorName, std::move(decor)))
@@ -138,27 +94,27 @@ bool CLevel::Load(const char* fileName, std::string& levelName, std::unique_ptr<
 
 //-- A decor
 
-bool CDecor::Create(std::uint32_t fileId, std::string& name, std::unique_ptr<CDecor>& decor, CLevel* level)
+bool CDecor::Create(ByteReader& file, std::string& name, std::unique_ptr<CDecor>& decor, CLevel* level)
 {
     decor.reset(new (std::nothrow) CDecor);
     if (!decor) {
         DebugLog("Erreur( CDecor \\ Create ) : Erreur allocation objet decor impossible !\n");
         return false;
     }
-    if (!ReadText(fileId, name)) {
+    if (!ReadText(file, name)) {
         DebugLog("Erreur( CDecor \\ Create ) : Erreur lecture nom du decor !\n");
         return false;
     }
     decor->Init(level, name.c_str());
     std::uint32_t sceneCount = 0;
-    if (!ReadCount(fileId, SmallestScene, sceneCount)) {
+    if (!ReadCount(file, SmallestScene, sceneCount)) {
         DebugLog("Erreur( CDecor \\ Create ) : Erreur lecture nombre de scenes !\n");
         return false;
     }
     for (std::uint32_t i = 0; i < sceneCount; ++i) {
         std::string sceneName;
         std::unique_ptr<CScene> scene;
-        if (!CScene::Create(fileId, sceneName, scene, decor.get())) {
+        if (!CScene::Create(file, sceneName, scene, decor.get())) {
             DebugLog("Erreur( CDecor \\ Create ) : Erreur lecture scene !\n");
             return false;
         }
@@ -168,7 +124,7 @@ bool CDecor::Create(std::uint32_t fileId, std::string& name, std::unique_ptr<CDe
         }
     }
     std::string dbName;
-    if (!decor->m_ambiance.Load(fileId) || !ReadText(fileId, dbName)) {
+    if (!decor->m_ambiance.Load(file) || !ReadText(file, dbName)) {
         DebugLog("Erreur( CDecor \\ Create ) : Erreur lecture ambiance ou base 3D du decor !\n");
         return false;
     }
@@ -180,10 +136,10 @@ bool CDecor::Create(std::uint32_t fileId, std::string& name, std::unique_ptr<CDe
 
 //-- A scene
 
-bool CScene::Create(std::uint32_t fileId, std::string& name, std::unique_ptr<CScene>& scene, CDecor* decor)
+bool CScene::Create(ByteReader& file, std::string& name, std::unique_ptr<CScene>& scene, CDecor* decor)
 {
-    std::uint32_t type = 0;
-    if (!ReadU32(fileId, type)) {
+    const std::uint32_t type = file.U32();
+    if (file.Failed()) {
         DebugLog("Erreur( CScene \\ Create ):Erreur type de scene !\n");
         return false;
     }
@@ -197,12 +153,12 @@ bool CScene::Create(std::uint32_t fileId, std::string& name, std::unique_ptr<CSc
     }
     scene->SetSceneType(type);
     std::string script;
-    if (!ReadText(fileId, name) || !ReadText(fileId, script)) {
+    if (!ReadText(file, name) || !ReadText(file, script)) {
         DebugLog("Erreur( CScene \\ Create ):Erreur lecture nom de scene ou de script !\n");
         return false;
     }
-    float volume = 0.0f;
-    if (!ReadF32(fileId, volume)) {
+    float volume = file.F32();
+    if (file.Failed()) {
         DebugLog("Erreur( CScene \\ Create ):Erreur lecture volume d'ambiance !\n");
         return false;
     }
@@ -214,7 +170,7 @@ bool CScene::Create(std::uint32_t fileId, std::string& name, std::unique_ptr<CSc
         return false;
     }
     std::uint32_t itemCount = 0;
-    if (!ReadCount(fileId, SmallestItem, itemCount)) {
+    if (!ReadCount(file, SmallestItem, itemCount)) {
         DebugLog("Erreur( CScene \\ Create ):Erreur lecture nombre d'items !\n");
         return false;
     }
@@ -227,7 +183,7 @@ bool CScene::Create(std::uint32_t fileId, std::string& name, std::unique_ptr<CSc
             return false;
         }
         bool followable = false;
-        if (!CItem::Create(fileId, record.get(), followable)) {
+        if (!CItem::Create(file, record.get(), followable)) {
             DebugLog("Erreur( CSceneLoader \\ Create ):Erreur lecture item !\n");
             // A record whose end cannot be found leaves nothing after it to read.
             if (!followable)
@@ -239,7 +195,7 @@ bool CScene::Create(std::uint32_t fileId, std::string& name, std::unique_ptr<CSc
             return false;
         }
     }
-    if (type != TypeEmpty && !scene->m_ambiance.Load(fileId)) {
+    if (type != TypeEmpty && !scene->m_ambiance.Load(file)) {
         DebugLog("Erreur( CSceneLoader \\ ReadAmbiance ):Erreur lecture ambiance !\n");
         return false;
     }

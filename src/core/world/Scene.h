@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class ByteReader;
 class CCamera;
 class CDecor;
 class CSpwItemBase;
@@ -37,10 +38,10 @@ public:
     ~CScene() override;
 
     //-- Building and ending
-    // Reads one scene record of the open level file into a new scene of the kind its type
+    // Reads one scene record of the level file's bytes into a new scene of the kind its type
     // names, handed out even when the read then fails; false, after its line, when the file
     // cannot be read past the record.
-    static bool Create(std::uint32_t fileId, std::string& name, std::unique_ptr<CScene>& scene, CDecor* decor);
+    static bool Create(ByteReader& file, std::string& name, std::unique_ptr<CScene>& scene, CDecor* decor);
     using CScriptObject::Create;
     // The scripted-object part with the ambiance volume as depth, then the owning decor;
     // false, after its line, when the script cannot be made.
