@@ -3,6 +3,7 @@
 #include "foundation/DbCamera.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -364,4 +365,18 @@ void ConvertDbCamera(const CDbCamera& record, CCamera& camera)
     transform.SetRotation(CTransform::Root, record.rotation);
     transform.SetPosition(CTransform::Root, record.position);
     camera.SetName(record.name);
+}
+
+C3DVector CCamera::SightThrough(float x, float y, float inverseDepth)
+{
+    const CQuaternion rotation = m_transform.GetRotation(CTransform::Root);
+    const std::array<float, 13> key{
+        x,         y,         inverseDepth, rotation.x, rotation.y,      rotation.z,     rotation.w,
+        m_centreX, m_centreY, m_focalX,     m_focalY,   m_inverseFocalX, m_inverseFocalY};
+    if (m_sight.valid && m_sight.mode == m_mode && std::memcmp(m_sight.key.data(), key.data(), sizeof key) == 0)
+        return m_sight.direction;
+    const C3DVector local = Unproject(C3DVector{x, y, inverseDepth});
+    CMatrix3(rotation).TransformVector(m_sight.direction, local);
+    m_sight = {key, m_mode, m_sight.direction, true};
+    return m_sight.direction;
 }

@@ -5,6 +5,7 @@
 #include "foundation/Transform.h"
 #include "foundation/Vector.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -89,6 +90,10 @@ public:
     C3DVector Project(const C3DVector& p) const;
     // From the screen point (x, y) and 1 / z.
     C3DVector Unproject(const C3DVector& s) const;
+    // The line of sight through the screen point (x, y) at 1 / z: the point unprojected and
+    // turned by the camera's root rotation. Every zone of a panorama asks for the same point
+    // each frame, so the last answer is kept with the values it was made from.
+    C3DVector SightThrough(float x, float y, float inverseDepth);
 
     unsigned ClassifyPoint(const C3DVector& p) const;
     unsigned ClassifySphere(const C3DVector& centre, float radius) const;
@@ -129,6 +134,13 @@ private:
     struct Plane {
         C3DVector normal;
         unsigned bit;
+    };
+    // The last line of sight and what it was made from, compared bit for bit.
+    struct Sight {
+        std::array<float, 13> key{};
+        unsigned mode = 0;
+        C3DVector direction;
+        bool valid = false;
     };
 
     void UpdateFocal();
@@ -175,6 +187,7 @@ private:
     float m_projectionBottom = 0.0f;
     float m_projectionLeft = 0.0f;
     bool m_mirror = false;
+    Sight m_sight;
 };
 
 // Sets the camera from a scene file's record: field of view (sizes kept), near, far, and

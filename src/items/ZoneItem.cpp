@@ -7,7 +7,6 @@
 #include "core/world/Scene.h"
 #include "display/input/Input.h"
 #include "foundation/DebugLog.h"
-#include "foundation/Matrix3.h"
 #include "geometry/TriangleTests.h"
 #include "items/LoaderReads.h"
 #include "items/NewItem.h"
@@ -41,43 +40,6 @@ std::int64_t ClampedPixel(float value)
         return 0;
     const double clamped = std::fmax(-CornerLimit, std::fmin(CornerLimit, double(value)));
     return std::int64_t(clamped);
-}
-
-// The line of sight through a screen point of the panorama camera: the point unprojected onto
-// the cube and turned by the camera's orientation. Every zone of a scene asks for the same
-// point of the same camera each frame, so the last answer is kept with the bits it was made
-// from and given again while none of them has changed (main thread only, as the zones are).
-C3DVector SightThrough(CCamera& camera, float x, float y)
-{
-    struct Memo {
-        std::array<float, 12> key{};
-        unsigned mode = 0;
-        C3DVector sight;
-        bool valid = false;
-    };
-    static Memo memo;
-    const CQuaternion rotation = camera.GetTransform().GetRotation(CTransform::Root);
-    const std::array<float, 12> key{x,
-                                    y,
-                                    rotation.x,
-                                    rotation.y,
-                                    rotation.z,
-                                    rotation.w,
-                                    camera.GetScreenCenterX(),
-                                    camera.GetScreenCenterY(),
-                                    camera.GetFocalX(),
-                                    camera.GetFocalY(),
-                                    camera.GetInverseFocalX(),
-                                    camera.GetInverseFocalY()};
-    const unsigned mode = camera.GetMode();
-    if (memo.valid && memo.mode == mode && std::memcmp(memo.key.data(), key.data(), sizeof key) == 0)
-        return memo.sight;
-    const C3DVector local = camera.Unproject(C3DVector{x, y, CubeDepth});
-    CMatrix3(rotation).TransformVector(memo.sight, local);
-    memo.key = key;
-    memo.mode = mode;
-    memo.valid = true;
-    return memo.sight;
 }
 
 } // namespace
@@ -193,7 +155,7 @@ bool CZoneItem::IsPointInZone(float x, float y) const
     const auto& p = *m_corners;
     if (typeid(*m_view) != typeid(CWarpItem))
         return PointInPolygon(std::int32_t(ClampedPixel(x)), std::int32_t(ClampedPixel(y)), p);
-    const C3DVector sight = SightThrough(CWarpItem::GetCamera(), x, y);
+    const C3DVector sight = CWarpItem::GetCamera().SightThrough(x, y, CubeDepth);
     const C3DVector origin{0.0f, 0.0f, 0.0f};
     return IntersectRayTriangle(origin, sight, p[0], p[1], p[2], BothSides).flags != 0 ||
            IntersectRayTriangle(origin, sight, p[2], p[3], p[0], BothSides).flags != 0;
