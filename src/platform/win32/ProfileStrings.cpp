@@ -4,13 +4,16 @@
 #include "platform/win32/PathMapping.h"
 #include "platform/win32/ReplaceFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -72,16 +75,40 @@ Line KeyLine(std::string_view key, std::string_view value)
     return Classify(std::string(key) + "=" + std::string(value));
 }
 
+// The file's bytes, nothing for a missing or unreadable one (a folder too). Every lookup reads
+// the file again, so it is read with the system's calls straight into the text, sized from
+// the file's length.
+std::string ReadWhole(const std::string& hostPath)
+{
+    std::string text;
+    const int descriptor = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return text;
+    struct stat info;
+    const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    // One byte more than the length, so that the read that finds the end needs no growth.
+    text.resize(regular ? static_cast<std::size_t>(info.st_size) + 1 : 4096);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size())
+            text.resize(text.size() * 2);
+        const ssize_t got = ::read(descriptor, text.data() + used, text.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    ::close(descriptor);
+    text.resize(used);
+    return text;
+}
+
 // A missing or unreadable file reads as an empty one.
 ProfileFile Load(const std::string& hostPath)
 {
     ProfileFile file;
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in)
-        return file;
-    std::ostringstream content;
-    content << in.rdbuf();
-    std::string text = content.str();
+    const std::string text = ReadWhole(hostPath);
     // Lines end in LF, with or without a CR before it; in a file with no LF at all, as
     // Windows reads it, a CR alone ends a line.
     char separator = text.find('\n') == std::string::npos ? '\r' : '\n';
@@ -90,6 +117,7 @@ ProfileFile Load(const std::string& hostPath)
         file.lineEnd = "\r";
     else if (firstEnd != std::string::npos && (firstEnd == 0 || text[firstEnd - 1] != '\r'))
         file.lineEnd = "\n";
+    file.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find(separator, start);
@@ -108,7 +136,7 @@ bool Save(const std::string& hostPath, const ProfileFile& file)
 {
     std::string content;
     for (const Line& line : file.lines)
-        content += line.text + file.lineEnd;
+        content.append(line.text).append(file.lineEnd);
     return WriteFileReplacing(hostPath, [&content](std::FILE* out) {
         return std::fwrite(content.data(), 1, content.size(), out) == content.size();
     });
