@@ -26,11 +26,21 @@ namespace {
 
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
+// A part of a line's text, kept as its place: a file of many lines is read again for every
+// lookup, and its lines then hold no copies of their names and values.
+struct Span {
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
+
 struct Line {
     std::string text;
     LineKind kind = LineKind::Other;
-    std::string name;  // section name or key
-    std::string value; // key value, blanks kept
+    Span name;  // section name or key
+    Span value; // key value, blanks kept
+
+    std::string_view Name() const { return std::string_view(text).substr(name.at, name.size); }
+    std::string_view Value() const { return std::string_view(text).substr(value.at, value.size); }
 };
 
 struct ProfileFile {
@@ -47,6 +57,13 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
+Span PlaceIn(std::string_view whole, std::string_view part)
+{
+    if (part.empty())
+        return {};
+    return {static_cast<std::size_t>(part.data() - whole.data()), part.size()};
+}
+
 Line Classify(std::string text)
 {
     Line line;
@@ -59,12 +76,12 @@ Line Classify(std::string text)
         std::size_t close = trimmed.rfind(']');
         if (close != std::string_view::npos) {
             line.kind = LineKind::Section;
-            line.name = Trim(trimmed.substr(1, close - 1));
+            line.name = PlaceIn(text, Trim(trimmed.substr(1, close - 1)));
         }
     } else if (std::size_t equal = trimmed.find('='); equal != std::string_view::npos) {
         line.kind = LineKind::Key;
-        line.name = Trim(trimmed.substr(0, equal));
-        line.value = Trim(trimmed.substr(equal + 1));
+        line.name = PlaceIn(text, Trim(trimmed.substr(0, equal)));
+        line.value = PlaceIn(text, Trim(trimmed.substr(equal + 1)));
     }
     line.text = std::move(text);
     return line;
@@ -117,7 +134,12 @@ ProfileFile Load(const std::string& hostPath)
         file.lineEnd = "\r";
     else if (firstEnd != std::string::npos && (firstEnd == 0 || text[firstEnd - 1] != '\r'))
         file.lineEnd = "\n";
-    file.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1);
+    // Counted by the searches the split makes anyway: a byte-by-byte count costs more than the
+    // growth it saves.
+    std::size_t lineCount = 1;
+    for (std::size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, at + 1))
+        ++lineCount;
+    file.lines.reserve(lineCount);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find(separator, start);
@@ -153,7 +175,7 @@ struct Range {
 std::optional<Range> FindSection(const ProfileFile& file, std::string_view section, std::size_t from = 0)
 {
     for (std::size_t i = from; i < file.lines.size(); ++i) {
-        if (file.lines[i].kind != LineKind::Section || !EqualsNoCase(file.lines[i].name, section))
+        if (file.lines[i].kind != LineKind::Section || !EqualsNoCase(file.lines[i].Name(), section))
             continue;
         std::size_t end = i + 1;
         while (end < file.lines.size() && file.lines[end].kind != LineKind::Section)
@@ -166,7 +188,7 @@ std::optional<Range> FindSection(const ProfileFile& file, std::string_view secti
 std::optional<std::size_t> FindKey(const ProfileFile& file, const Range& range, std::string_view key)
 {
     for (std::size_t i = range.header + 1; i < range.end; ++i)
-        if (file.lines[i].kind == LineKind::Key && EqualsNoCase(file.lines[i].name, key))
+        if (file.lines[i].kind == LineKind::Key && EqualsNoCase(file.lines[i].Name(), key))
             return i;
     return std::nullopt;
 }
@@ -182,15 +204,15 @@ std::string Unquoted(std::string_view value)
 // are kept in a set: a file of thousands of names is listed in one pass.
 class UniqueNames {
 public:
-    void Add(const std::string& name)
+    void Add(std::string_view name)
     {
         if (name.empty())
             return;
-        std::string folded = name;
+        std::string folded(name);
         for (char& c : folded)
             c = FoldAscii(c);
         if (m_seen.insert(std::move(folded)).second)
-            m_names.push_back(name);
+            m_names.emplace_back(name);
     }
     std::vector<std::string> Take() { return std::move(m_names); }
 
@@ -204,7 +226,7 @@ std::vector<std::string> SectionNames(const ProfileFile& file)
     UniqueNames names;
     for (const Line& line : file.lines)
         if (line.kind == LineKind::Section)
-            names.Add(line.name);
+            names.Add(line.Name());
     return names.Take();
 }
 
@@ -216,7 +238,7 @@ std::vector<std::string> KeyNames(const ProfileFile& file, std::string_view sect
         return {};
     for (std::size_t i = range->header + 1; i < range->end; ++i)
         if (file.lines[i].kind == LineKind::Key)
-            names.Add(file.lines[i].name);
+            names.Add(file.lines[i].Name());
     return names.Take();
 }
 
@@ -281,7 +303,7 @@ bool DeleteSection(ProfileFile& file, std::string_view section)
     bool changed = false;
     for (Line& line : file.lines) {
         if (line.kind == LineKind::Section) {
-            inside = EqualsNoCase(line.name, section);
+            inside = EqualsNoCase(line.Name(), section);
             changed = changed || inside;
             if (inside)
                 continue;
@@ -302,7 +324,7 @@ bool DeleteKey(ProfileFile& file, std::string_view section, std::string_view key
     const auto first = file.lines.begin() + static_cast<std::ptrdiff_t>(range->header + 1);
     const auto last = file.lines.begin() + static_cast<std::ptrdiff_t>(range->end);
     const auto removed = std::remove_if(
-        first, last, [key](const Line& line) { return line.kind == LineKind::Key && EqualsNoCase(line.name, key); });
+        first, last, [key](const Line& line) { return line.kind == LineKind::Key && EqualsNoCase(line.Name(), key); });
     const bool changed = removed != last;
     file.lines.erase(removed, last);
     return changed;
@@ -319,7 +341,7 @@ void SetKey(ProfileFile& file, std::string_view section, std::string_view key, s
         return;
     }
     if (std::optional<std::size_t> at = FindKey(file, *range, key)) {
-        file.lines[*at] = KeyLine(file.lines[*at].name, value);
+        file.lines[*at] = KeyLine(file.lines[*at].Name(), value);
         return;
     }
     // After the section's last line that is not blank, so the blank line before the
@@ -352,7 +374,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     std::optional<std::size_t> at = range ? FindKey(file, *range, Trim(key)) : std::nullopt;
     if (!at)
         return CopyValue(DefaultText(defaultValue), buffer, size);
-    return CopyValue(Unquoted(file.lines[*at].value), buffer, size);
+    return CopyValue(Unquoted(file.lines[*at].Value()), buffer, size);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
