@@ -6,6 +6,7 @@
 #include "foundation/Exception.h"
 #include "foundation/Loader.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Random.h"
 #include "world3d/AnimationAutomataState.h"
 #include "world3d/ModelNodes.h"
 
@@ -66,6 +67,9 @@ constexpr std::size_t EventsPerState = 4;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     SetMessageBoxAnswer([](LPCSTR, LPCSTR, UINT, void*) { return IDOK; }, nullptr);
+    // The choice among transitions of one event draws from the generator: each input starts it
+    // afresh, so that a finding replays alone as it ran.
+    Crt::srand(1);
     MemoryLoader loader(std::string(reinterpret_cast<const char*>(data), size));
     CAnimationAutomaton automaton;
     try {
