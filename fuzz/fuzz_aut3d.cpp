@@ -1,14 +1,17 @@
 // Reads arbitrary bytes as a 3D character's ".aut" file whose states may play one small
-// animation of a two-node skeleton, then runs the automaton: every event selected and a
-// little time added on every state, keys applied by name and the pivot attached and
+// animation of a two-node skeleton, then runs the automaton: events selected and a little
+// time added on the states, keys applied by name on every state and the pivot attached and
 // detached. A refused animation is an exception; the reports are answered silently.
 #include "dbpack/DbDescription.h"
 #include "foundation/Exception.h"
 #include "foundation/Loader.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Random.h"
 #include "world3d/AnimationAutomataState.h"
 #include "world3d/ModelNodes.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -52,11 +55,21 @@ private:
     std::string m_text;
 };
 
+// The parse reads the whole input, but stepping every state on every event grows as their
+// product, and each transition looks its state's name up among all the states: an input of a
+// few hundred of each took a second. The first states are stepped, each on a few events taken
+// in turn along the event list; more steps only repeat the same code on other names.
+constexpr std::size_t SteppedStates = 32;
+constexpr std::size_t EventsPerState = 4;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     SetMessageBoxAnswer([](LPCSTR, LPCSTR, UINT, void*) { return IDOK; }, nullptr);
+    // The choice among transitions of one event draws from the generator: each input starts it
+    // afresh, so that a finding replays alone as it ran.
+    Crt::srand(1);
     MemoryLoader loader(std::string(reinterpret_cast<const char*>(data), size));
     CAnimationAutomaton automaton;
     try {
@@ -74,13 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BuildModelNodeTree(scene.hierarchy, IsSkeletonNode, nullptr, skeleton);
     CAnimationAutomataState state;
     state.Bind(&automaton, &visible, &skeleton);
+    std::vector<const std::string*> events;
+    for (const auto& [event, index] : automaton.events)
+        events.push_back(&event);
+    const std::size_t eventsEach = std::min(EventsPerState, events.size());
+    std::size_t stepped = 0;
     for (const auto& [name, info] : automaton.states) {
-        for (const auto& [event, index] : automaton.events) {
+        for (std::size_t e = 0; stepped < SteppedStates && e < eventsEach; ++e) {
             state.ChangeState(name);
-            state.SelectEvent(event);
+            state.SelectEvent(*events[(stepped * EventsPerState + e) % events.size()]);
             state.time += 7.5f;
             state.Advance(1.0f, CKeyTrack::PoseItems);
         }
+        ++stepped;
         state.ApplyKeys(name, 2.0f, 0.5f, 31);
         state.AttachRootToPivot();
         state.DetachRootFromPivot();

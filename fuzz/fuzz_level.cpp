@@ -1,12 +1,17 @@
 // Reads arbitrary bytes as a level file, served from memory by the file manager, with
-// one item class registered whose Loader reads a 32-bit value, and the viewpoint and sprite
-// character classes, whose records hold names and sound sets.
+// one item class registered whose Loader reads a 32-bit value, and every item class of the
+// program: the viewpoint, sprite character, panorama, zone, fixed view and 3D item records,
+// which hold names, corners, sound sets and automaton states.
 #include "FuzzCore.h"
 
 #include "core/Item.h"
 #include "core/world/Level.h"
+#include "items/FixedViewItem.h"
+#include "items/Item3D.h"
 #include "items/SpwItem.h"
 #include "items/ViewItem.h"
+#include "items/WarpItem.h"
+#include "items/ZoneItem.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +39,10 @@ struct LevelSetup : FuzzCoreSetup {
         CItem::AddLoader("CValueItem", LoadValue, nullptr, DestroyValue, 4);
         CViewItem::Register();
         CSpwItem::Register();
+        CWarpItem::Register();
+        CZoneItem::Register();
+        CFixedViewItem::Register();
+        C3DItem::Register();
     }
 };
 

@@ -7,9 +7,11 @@
 #include "core/Core.h"
 #include "script/ScriptManager.h"
 
+#include <lua.hpp>
+
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -22,11 +24,17 @@ public:
     explicit FuzzCore(const std::string& programFolder) : CCore(programFolder) {}
 };
 
+// Without the serializer every input would fail alike and the run would reach nothing: a
+// script that cannot be read stops the run.
 std::string DemoGlobalScript()
 {
-    const std::filesystem::path source(__FILE__);
-    std::ifstream in(source.parent_path() / "../data/CMN/CMN/Scp/Global.scp", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(DEMO_GLOBAL_SCRIPT, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    if (text.empty()) {
+        std::fprintf(stderr, "fuzz_save_arrays: cannot read %s\n", DEMO_GLOBAL_SCRIPT);
+        std::abort();
+    }
+    return text;
 }
 
 // The core and its host with the program's API and the demo's serializer, made once.
@@ -56,7 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return 0;
-    setup.core->GetScriptManager().LoadGlobalArray(file);
+    CScriptManager& host = setup.core->GetScriptManager();
+    host.LoadGlobalArray(file);
     std::fclose(file);
+    // The tables the input built go now, not at some later input's collection: libFuzzer then
+    // sees an input free what it allocated and runs its leak check only for one that does not.
+    lua_gc(host.GetLuaState(), LUA_GCCOLLECT, 0);
     return 0;
 }

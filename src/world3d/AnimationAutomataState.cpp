@@ -27,7 +27,10 @@ PickRandomTransition(std::multimap<std::int32_t, std::string>::const_iterator fi
                      std::multimap<std::int32_t, std::string>::const_iterator last)
 {
     const auto count = std::distance(first, last);
-    const float scaled = static_cast<float>(Crt::rand()) * 3.05185094e-05f * static_cast<float>(count);
+    // The scale is the float just below 1/32767, taken in double precision: in single precision
+    // the largest draw rounds to exactly one and would pick the end.
+    constexpr double Scale = 3.05185094e-05f;
+    const double scaled = static_cast<double>(Crt::rand()) * Scale * static_cast<double>(count);
     std::advance(first, static_cast<long>(scaled));
     return first;
 }

@@ -8,7 +8,6 @@
 #include "world3d/DbSceneRecords.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -68,20 +67,23 @@ void LoadDbFile(std::istream& stream, CDbScene& scene)
 {
     // Read to the end in pieces rather than measured by a seek to the end: an archive
     // member's stream decodes the whole member to find its end, and again from the start.
-    constexpr std::size_t PieceSize = 256 * 1024;
-    std::vector<std::unique_ptr<std::uint8_t[]>> pieces;
+    // The pieces grow from a small first one, so that the many small animation files of an
+    // automaton each cost a small buffer rather than the largest piece.
+    constexpr std::size_t FirstPiece = 4 * 1024;
+    constexpr std::size_t LargestPiece = 256 * 1024;
+    std::vector<std::uint8_t> bytes;
     std::size_t total = 0;
-    for (std::size_t got = PieceSize; got == PieceSize; total += got) {
-        pieces.emplace_back(new std::uint8_t[PieceSize]);
-        stream.read(reinterpret_cast<char*>(pieces.back().get()), std::streamsize(PieceSize));
-        got = std::size_t(stream.gcount());
+    for (std::size_t piece = FirstPiece;; piece = std::min(piece * 2, LargestPiece)) {
+        bytes.resize(total + piece);
+        stream.read(reinterpret_cast<char*>(bytes.data() + total), std::streamsize(piece));
+        const std::size_t got = std::size_t(stream.gcount());
+        total += got;
+        if (got < piece)
+            break;
     }
     if (stream.bad())
         Invalid();
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(total);
-    for (const std::unique_ptr<std::uint8_t[]>& piece : pieces)
-        bytes.insert(bytes.end(), piece.get(), piece.get() + std::min(PieceSize, total - bytes.size()));
+    bytes.resize(total);
     LoadDbFile(bytes, scene);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -140,6 +141,25 @@ TEST(ProfileStrings, EnumeratesSectionsAndKeysAsDoubleNulLists)
         EXPECT_EQ(buffer[cut ? result + 1 : (result == 0 ? 1 : result - 1)], '\0') << c.size;
         EXPECT_EQ(buffer[c.size], '#') << "wrote past the buffer";
     }
+}
+
+// A folder of the file's name reads as a missing file; a long file is read to its last line.
+TEST(ProfileStrings, AFolderReadsAsNoFileAndALongFileToItsEnd)
+{
+    TempFolder folder;
+    std::string text = "[first]\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "[last]\nkey=end";
+    const std::string file = folder.Write("long.ini", text);
+    folder.Write("Folder.ini/inside.ini", "[s]\nk=v\n");
+    const std::string asFolder = folder.Path() + "/Folder.ini";
+    char value[16];
+    EXPECT_EQ(GetPrivateProfileStringA("last", "key", "none", value, sizeof value, file.c_str()), 3u);
+    EXPECT_STREQ(value, "end");
+    EXPECT_EQ(GetPrivateProfileIntA("first", "key19999", -1, file.c_str()), 19999u);
+    EXPECT_EQ(GetPrivateProfileStringA("s", "k", "none", value, sizeof value, asFolder.c_str()), 4u);
+    EXPECT_STREQ(value, "none");
 }
 
 TEST(ProfileStrings, WritesKeepTheRestOfTheFile)

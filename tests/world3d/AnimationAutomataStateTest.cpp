@@ -223,6 +223,24 @@ TEST(PickRandomTransitionTest, ThreeTransitionsShareTheDrawsAboutEqually)
         EXPECT_NEAR(count, 10000, 200) << name;
 }
 
+// The generator's largest value takes the last transition: the scale stays below one.
+TEST(PickRandomTransitionTest, TheLargestDrawTakesTheLastTransition)
+{
+    constexpr unsigned SeedOfLargestFirstDraw = 30091;
+    for (const int count : {2, 3, 7, 100}) {
+        SCOPED_TRACE(count);
+        std::multimap<std::int32_t, std::string> transitions;
+        for (int i = 0; i < count; ++i)
+            transitions.emplace(1, std::to_string(i));
+        Crt::srand(SeedOfLargestFirstDraw);
+        const auto chosen = PickRandomTransition(transitions.begin(), transitions.end());
+        ASSERT_NE(chosen, transitions.end());
+        EXPECT_EQ(chosen->second, std::to_string(count - 1));
+    }
+    Crt::srand(SeedOfLargestFirstDraw);
+    EXPECT_EQ(Crt::rand(), Crt::RAND_MAX_VALUE);
+}
+
 TEST_F(AnimationAutomataStateTest, BindPosesTheFirstFrameAndKeysFollowTheTracks)
 {
     Start("a walk.db { }");

@@ -169,6 +169,26 @@ TEST(DbFile, AStreamIsReadFromItsPositionToItsEnd)
     EXPECT_EQ(scene, EveryRecordScene());
 }
 
+// The stream is read in growing pieces: files that end just short of, on and just past a
+// piece's end, and one of many of the largest pieces, read whole.
+TEST(DbFile, AStreamOfAnyLengthIsReadWhole)
+{
+    CDbScene written;
+    written.environment["key"] = "";
+    const std::size_t bare = SaveDbFile(written).size();
+    for (const std::size_t length : {std::size_t(4095), std::size_t(4096), std::size_t(4097), std::size_t(12288),
+                                     std::size_t(12289), std::size_t(1300000)}) {
+        SCOPED_TRACE(length);
+        written.environment["key"] = std::string(length - bare, 'v');
+        const std::vector<std::uint8_t> file = SaveDbFile(written);
+        ASSERT_EQ(file.size(), length);
+        std::istringstream stream(std::string(file.begin(), file.end()));
+        CDbScene scene;
+        scene.LoadDbScene(stream);
+        EXPECT_EQ(scene.environment, written.environment);
+    }
+}
+
 TEST(DbFile, LoadDbSceneEmptiesAllNineMapsFirst)
 {
     CDbScene scene = EveryRecordScene();

@@ -4,13 +4,16 @@
 #include "platform/win32/PathMapping.h"
 #include "platform/win32/ReplaceFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -23,11 +26,21 @@ namespace {
 
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
+// A part of a line's text, kept as its place: a file of many lines is read again for every
+// lookup, and its lines then hold no copies of their names and values.
+struct Span {
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
+
 struct Line {
     std::string text;
     LineKind kind = LineKind::Other;
-    std::string name;  // section name or key
-    std::string value; // key value, blanks kept
+    Span name;  // section name or key
+    Span value; // key value, blanks kept
+
+    std::string_view Name() const { return std::string_view(text).substr(name.at, name.size); }
+    std::string_view Value() const { return std::string_view(text).substr(value.at, value.size); }
 };
 
 struct ProfileFile {
@@ -44,6 +57,13 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
+Span PlaceIn(std::string_view whole, std::string_view part)
+{
+    if (part.empty())
+        return {};
+    return {static_cast<std::size_t>(part.data() - whole.data()), part.size()};
+}
+
 Line Classify(std::string text)
 {
     Line line;
@@ -56,12 +76,12 @@ Line Classify(std::string text)
         std::size_t close = trimmed.rfind(']');
         if (close != std::string_view::npos) {
             line.kind = LineKind::Section;
-            line.name = Trim(trimmed.substr(1, close - 1));
+            line.name = PlaceIn(text, Trim(trimmed.substr(1, close - 1)));
         }
     } else if (std::size_t equal = trimmed.find('='); equal != std::string_view::npos) {
         line.kind = LineKind::Key;
-        line.name = Trim(trimmed.substr(0, equal));
-        line.value = Trim(trimmed.substr(equal + 1));
+        line.name = PlaceIn(text, Trim(trimmed.substr(0, equal)));
+        line.value = PlaceIn(text, Trim(trimmed.substr(equal + 1)));
     }
     line.text = std::move(text);
     return line;
@@ -72,16 +92,40 @@ Line KeyLine(std::string_view key, std::string_view value)
     return Classify(std::string(key) + "=" + std::string(value));
 }
 
+// The file's bytes, nothing for a missing or unreadable one (a folder too). Every lookup reads
+// the file again, so it is read with the system's calls straight into the text, sized from
+// the file's length.
+std::string ReadWhole(const std::string& hostPath)
+{
+    std::string text;
+    const int descriptor = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return text;
+    struct stat info;
+    const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    // One byte more than the length, so that the read that finds the end needs no growth.
+    text.resize(regular ? static_cast<std::size_t>(info.st_size) + 1 : 4096);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size())
+            text.resize(text.size() * 2);
+        const ssize_t got = ::read(descriptor, text.data() + used, text.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    ::close(descriptor);
+    text.resize(used);
+    return text;
+}
+
 // A missing or unreadable file reads as an empty one.
 ProfileFile Load(const std::string& hostPath)
 {
     ProfileFile file;
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in)
-        return file;
-    std::ostringstream content;
-    content << in.rdbuf();
-    std::string text = content.str();
+    const std::string text = ReadWhole(hostPath);
     // Lines end in LF, with or without a CR before it; in a file with no LF at all, as
     // Windows reads it, a CR alone ends a line.
     char separator = text.find('\n') == std::string::npos ? '\r' : '\n';
@@ -90,6 +134,12 @@ ProfileFile Load(const std::string& hostPath)
         file.lineEnd = "\r";
     else if (firstEnd != std::string::npos && (firstEnd == 0 || text[firstEnd - 1] != '\r'))
         file.lineEnd = "\n";
+    // Counted by the searches the split makes anyway: a byte-by-byte count costs more than the
+    // growth it saves.
+    std::size_t lineCount = 1;
+    for (std::size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, at + 1))
+        ++lineCount;
+    file.lines.reserve(lineCount);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find(separator, start);
@@ -108,7 +158,7 @@ bool Save(const std::string& hostPath, const ProfileFile& file)
 {
     std::string content;
     for (const Line& line : file.lines)
-        content += line.text + file.lineEnd;
+        content.append(line.text).append(file.lineEnd);
     return WriteFileReplacing(hostPath, [&content](std::FILE* out) {
         return std::fwrite(content.data(), 1, content.size(), out) == content.size();
     });
@@ -125,7 +175,7 @@ struct Range {
 std::optional<Range> FindSection(const ProfileFile& file, std::string_view section, std::size_t from = 0)
 {
     for (std::size_t i = from; i < file.lines.size(); ++i) {
-        if (file.lines[i].kind != LineKind::Section || !EqualsNoCase(file.lines[i].name, section))
+        if (file.lines[i].kind != LineKind::Section || !EqualsNoCase(file.lines[i].Name(), section))
             continue;
         std::size_t end = i + 1;
         while (end < file.lines.size() && file.lines[end].kind != LineKind::Section)
@@ -138,7 +188,7 @@ std::optional<Range> FindSection(const ProfileFile& file, std::string_view secti
 std::optional<std::size_t> FindKey(const ProfileFile& file, const Range& range, std::string_view key)
 {
     for (std::size_t i = range.header + 1; i < range.end; ++i)
-        if (file.lines[i].kind == LineKind::Key && EqualsNoCase(file.lines[i].name, key))
+        if (file.lines[i].kind == LineKind::Key && EqualsNoCase(file.lines[i].Name(), key))
             return i;
     return std::nullopt;
 }
@@ -154,15 +204,15 @@ std::string Unquoted(std::string_view value)
 // are kept in a set: a file of thousands of names is listed in one pass.
 class UniqueNames {
 public:
-    void Add(const std::string& name)
+    void Add(std::string_view name)
     {
         if (name.empty())
             return;
-        std::string folded = name;
+        std::string folded(name);
         for (char& c : folded)
             c = FoldAscii(c);
         if (m_seen.insert(std::move(folded)).second)
-            m_names.push_back(name);
+            m_names.emplace_back(name);
     }
     std::vector<std::string> Take() { return std::move(m_names); }
 
@@ -176,7 +226,7 @@ std::vector<std::string> SectionNames(const ProfileFile& file)
     UniqueNames names;
     for (const Line& line : file.lines)
         if (line.kind == LineKind::Section)
-            names.Add(line.name);
+            names.Add(line.Name());
     return names.Take();
 }
 
@@ -188,7 +238,7 @@ std::vector<std::string> KeyNames(const ProfileFile& file, std::string_view sect
         return {};
     for (std::size_t i = range->header + 1; i < range->end; ++i)
         if (file.lines[i].kind == LineKind::Key)
-            names.Add(file.lines[i].name);
+            names.Add(file.lines[i].Name());
     return names.Take();
 }
 
@@ -253,7 +303,7 @@ bool DeleteSection(ProfileFile& file, std::string_view section)
     bool changed = false;
     for (Line& line : file.lines) {
         if (line.kind == LineKind::Section) {
-            inside = EqualsNoCase(line.name, section);
+            inside = EqualsNoCase(line.Name(), section);
             changed = changed || inside;
             if (inside)
                 continue;
@@ -274,7 +324,7 @@ bool DeleteKey(ProfileFile& file, std::string_view section, std::string_view key
     const auto first = file.lines.begin() + static_cast<std::ptrdiff_t>(range->header + 1);
     const auto last = file.lines.begin() + static_cast<std::ptrdiff_t>(range->end);
     const auto removed = std::remove_if(
-        first, last, [key](const Line& line) { return line.kind == LineKind::Key && EqualsNoCase(line.name, key); });
+        first, last, [key](const Line& line) { return line.kind == LineKind::Key && EqualsNoCase(line.Name(), key); });
     const bool changed = removed != last;
     file.lines.erase(removed, last);
     return changed;
@@ -291,7 +341,7 @@ void SetKey(ProfileFile& file, std::string_view section, std::string_view key, s
         return;
     }
     if (std::optional<std::size_t> at = FindKey(file, *range, key)) {
-        file.lines[*at] = KeyLine(file.lines[*at].name, value);
+        file.lines[*at] = KeyLine(file.lines[*at].Name(), value);
         return;
     }
     // After the section's last line that is not blank, so the blank line before the
@@ -324,7 +374,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     std::optional<std::size_t> at = range ? FindKey(file, *range, Trim(key)) : std::nullopt;
     if (!at)
         return CopyValue(DefaultText(defaultValue), buffer, size);
-    return CopyValue(Unquoted(file.lines[*at].value), buffer, size);
+    return CopyValue(Unquoted(file.lines[*at].Value()), buffer, size);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
