@@ -18,11 +18,13 @@
 #include "app/ZoneServices.h"
 #include "core/CoreServices.h"
 #include "core/save/SaveManager.h"
+#include "core/world/Decor.h"
 #include "core/world/Scene.h"
 #include "display/input/Input.h"
 #include "foundation/Application.h"
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
+#include "demogen/DemoPier.h"
 #include "game/Game.h"
 #include "game/GameDialogManager.h"
 #include "game/interface/ChoiceLinkText.h"
@@ -43,7 +45,10 @@
 #include "script/ScriptManager.h"
 #include "sound/Sound.h"
 #include "sound/SoundManagerEx.h"
+#include "support/BackBufferPixel.h"
 #include "support/TempFolder.h"
+#include "items/SpwItem.h"
+#include "items/ZoneItem.h"
 #include "ui/JpegItem.h"
 #include "ui/LstBoxItem.h"
 #include "ui/TxtItem.h"
@@ -62,7 +67,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -126,7 +133,31 @@ public:
         CCore::SetInstance(game);
         return game->Start();
     }
-    void Pass() { m_passes.Pass(); }
+    // One frame; the loudest sample mixed before it.
+    int Pass() { return m_passes.Pass(); }
+    // Passes until the scene of that name is current, at most count of them.
+    bool PassUntilScene(const std::string& name, int count = 30)
+    {
+        for (int i = 0; i < count && SceneName() != name; ++i)
+            Pass();
+        return SceneName() == name;
+    }
+    std::string SceneName() const
+    {
+        const char* name = game->GetCurLevel() ? game->GetCurSceneName() : nullptr;
+        return name ? name : "";
+    }
+    // Turns the camera to the view; true when the zone of that name lies under the screen's
+    // middle then.
+    bool ZoneAtMiddleOfView(const std::string& view, const char* zone)
+    {
+        game->GetScriptManager().ExecuteString(("SetCameraView('" + view + "', 0)").c_str());
+        for (int i = 0; i < 3; ++i)
+            Pass();
+        CScene* scene = game->GetCurScenePtr();
+        const auto* item = scene ? dynamic_cast<CZoneItem*>(scene->FindItem(zone)) : nullptr;
+        return item && item->HitTest(float(game->GetScreenWidth()) / 2, float(game->GetScreenHeight()) / 2);
+    }
     // A few frames of the title menu, then a left click on its button of that name.
     void ClickTitleButton(const std::string& button)
     {
@@ -509,6 +540,100 @@ TEST(GameDemoTest, AGameSavedFromTheTitleMenuComesBackWhole)
     // Neither the save manager nor a save function had anything to say.
     EXPECT_EQ(run.Log().find("sauvegarde"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("CScriptFunction"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// A pixel of the back buffer against a face's colour under the dusk filter the interface
+// script adds, within the steps of the faces' JPEG coding and of the 16-bit screen's 5-6-5
+// colours, which drop the low bits.
+bool ShowsColour(DWORD pixel, const DemoGen::Rgb& face, const CColor& filter)
+{
+    const auto near = [](int shown, int painted, int added, int dropped) {
+        return std::abs(shown - std::min(painted + added, 255)) <= 4 + dropped;
+    };
+    return near(int((pixel >> 16) & 0xFF), face.r, filter.Red(), 7) &&
+           near(int((pixel >> 8) & 0xFF), face.g, filter.Green(), 3) &&
+           near(int(pixel & 0xFF), face.b, filter.Blue(), 7);
+}
+
+// The gull's white body among the sky's colours, in the screen's upper half.
+int GullPixels(const CGame& game)
+{
+    int count = 0;
+    for (int y = 0; y < int(game.GetScreenHeight()) / 2; y += 2)
+        for (int x = 0; x < int(game.GetScreenWidth()); x += 2) {
+            const DWORD pixel = BackBufferPixel(x, y);
+            if (((pixel >> 16) & 0xFF) > 235 && ((pixel >> 8) & 0xFF) > 235 && (pixel & 0xFF) > 220)
+                ++count;
+        }
+    return count;
+}
+
+// The pier, out of the landing's back door: its panorama from the JP6 container shows the sea
+// at the screen's middle, the gull glides over it and cries through its sound set, the waves'
+// loop is heard in the stepped output, the coil of rope is taken once, and the house's door
+// leads back to the landing.
+TEST(GameDemoTest, TheLandingsBackDoorLeadsToThePierWithItsSeaGullAndWaves)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    run.ClickTitleButton("Start");
+    ASSERT_TRUE(run.PassUntilScene("Landing")) << run.Log();
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+
+    // The door behind the player leads out, as its zone's target says.
+    EXPECT_TRUE(run.ZoneAtMiddleOfView("Harbour", "harbour"));
+    run.game->GetScriptManager().ExecuteString("SetStateLevel('Demo', 'Quay', 'Pier', '')");
+    ASSERT_TRUE(run.PassUntilScene("Pier")) << run.Log();
+    EXPECT_STREQ(run.game->GetCurDecorName(), "Quay");
+    int loudest = 0;
+    for (int i = 0; i < 10; ++i)
+        loudest = std::max(loudest, run.Pass());
+    EXPECT_GT(loudest, 300) << "the waves' loop";
+    CScene* pier = run.game->GetCurScenePtr();
+    ASSERT_NE(pier, nullptr);
+    CSoundManagerEx* bank = pier->GetDecor()->GetSoundBank();
+    ASSERT_NE(bank, nullptr);
+    // The level's ambiance names its sounds in lower case, as the bank knows them.
+    EXPECT_TRUE(bank->IsSndPlaying("snd\\quay.apc")) << run.Log();
+
+    // Looking out to sea: the sea at the middle, the gull over it.
+    const DWORD middle = BackBufferPixel(int(run.game->GetScreenWidth()) / 2, int(run.game->GetScreenHeight()) / 2);
+    EXPECT_TRUE(ShowsColour(middle, DemoGen::PierSea, run.game->GetColorFilterColor())) << std::hex << middle;
+    auto* gull = dynamic_cast<CSpwItem*>(pier->FindItem("gull"));
+    ASSERT_NE(gull, nullptr);
+    EXPECT_TRUE(gull->IsAutomatonLoaded());
+    EXPECT_EQ(gull->GetSpriteFile(), "Spw\\seagull.spw");
+    EXPECT_GT(GullPixels(*run.game), 20);
+
+    // Its automaton glides six loops, then cries through its sound set, heard in the mix.
+    bool cried = false;
+    for (int i = 0; i < 300 && !cried; ++i) {
+        run.Pass();
+        cried = gull->GetCurrentAnimName() == "Cry" && bank->IsSndPlaying("Snd\\Gull.wav");
+    }
+    ASSERT_TRUE(cried) << gull->GetCurrentAnimName() << run.Log();
+    EXPECT_EQ(bank->GetNameSnd("Snd\\Gull.wav")->GetCategory(), Sfx3d);
+    // With the waves silenced, what the mixer still plays is the cry.
+    bank->SetSoundVolume("snd\\quay.apc", 0);
+    int cry = 0;
+    for (int i = 0; i < 5; ++i)
+        cry = std::max(cry, run.Pass());
+    EXPECT_GT(cry, 300) << "the gull's cry";
+    bank->SetSoundVolume("snd\\quay.apc", 70);
+
+    // The rope is taken once; the house's door leads back.
+    CScriptManager& scripts = run.game->GetScriptManager();
+    for (int click = 0; click < 2; ++click) {
+        scripts.ExecuteString("QUAY.ZoneClicNotify('rope', true, true)");
+        run.Pass();
+    }
+    EXPECT_EQ(CInventory::Count("Cordage"), 1);
+    EXPECT_TRUE(run.ZoneAtMiddleOfView("House", "house"));
+    scripts.ExecuteString("SetStateLevel('Demo', 'Hall', 'Landing', '')");
+    EXPECT_TRUE(run.PassUntilScene("Landing")) << run.Log();
+    EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
