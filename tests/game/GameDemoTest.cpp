@@ -47,6 +47,7 @@
 #include "sound/SoundManagerEx.h"
 #include "support/BackBufferPixel.h"
 #include "support/TempFolder.h"
+#include "items/Item3D.h"
 #include "items/SpwItem.h"
 #include "items/ZoneItem.h"
 #include "ui/JpegItem.h"
@@ -114,6 +115,8 @@ public:
                                       RegisterFixedViewServices, RegisterItem3DServices, RegisterInterfaceServices})
             registerServices(services);
         CScriptManager::SetApi(GetScriptApiTable());
+        // The zones' switch is program-wide: a run before that ended in a dialogue left it off.
+        CZoneItem::EnableNotify(true);
         m_clock = CCore::SetClockFunction(DemoClock);
         DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SchedulerPasses::SoundRate);
     }
@@ -633,6 +636,102 @@ TEST(GameDemoTest, TheLandingsBackDoorLeadsToThePierWithItsSeaGullAndWaves)
     EXPECT_TRUE(run.ZoneAtMiddleOfView("House", "house"));
     scripts.ExecuteString("SetStateLevel('Demo', 'Hall', 'Landing', '')");
     EXPECT_TRUE(run.PassUntilScene("Landing")) << run.Log();
+    EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// Where the study's camera, at the origin looking along +z with its 76 degrees across the
+// screen, shows a point of the room.
+struct ScreenPoint {
+    int x = 0, y = 0;
+};
+ScreenPoint StudyScreenPoint(const CGame& game, const C3DVector& point)
+{
+    const float half = float(game.GetScreenWidth()) / 2;
+    const float focal = half / std::tan(1.3264502f / 2);
+    return {int(half + focal * point.x / point.z), int(float(game.GetScreenHeight()) / 2 + focal * point.y / point.z)};
+}
+
+// The study: the man walks round the table to the door as the player comes in; a click on
+// him starts his dialogue, whose subjects are the band's links and whose lines play their
+// voices while he talks with his hands; with the lantern in hand, a click on him gives it: he
+// takes it and gives the torn page, and the journal tells it.
+TEST(GameDemoTest, TheStudysManWalksToTheDoorTalksAndTradesTheLanternForTheTornPage)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    run.ClickTitleButton("Start");
+    ASSERT_TRUE(run.PassUntilScene("Landing")) << run.Log();
+    CScriptManager& scripts = run.game->GetScriptManager();
+    scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
+    scripts.ExecuteString("SetStateLevel('Demo', 'Room', 'Study', '')");
+    ASSERT_TRUE(run.PassUntilScene("Study")) << run.Log();
+    auto* hero = dynamic_cast<C3DItem*>(run.game->GetCurScenePtr()->FindItem("Hero"));
+    ASSERT_NE(hero, nullptr);
+    run.Pass();
+    const C3DVector place = hero->GetPosition3D();
+    EXPECT_NEAR(place.x, 60, 12);
+    EXPECT_NEAR(place.z, 800, 1);
+    for (int i = 0; i < 400 && hero->GetAnim() != "wave"; ++i)
+        run.Pass();
+    ASSERT_EQ(hero->GetAnim(), "wave");
+    EXPECT_TRUE(hero->GetTriggersInside().contains("#TriggerDoor"));
+    const C3DVector door = hero->GetPosition3D();
+    EXPECT_LT(door.x, -170);
+    EXPECT_LT(door.z, 540);
+
+    // A click on his chest talks with him: the subjects are the band's links.
+    auto* band = dynamic_cast<CGameInterface*>(run.game->GetMainInterface());
+    ASSERT_NE(band, nullptr);
+    const auto clickHim = [&] {
+        const C3DVector chest = hero->GetPosition3D() + C3DVector(0, -90, 0);
+        const ScreenPoint point = StudyScreenPoint(*run.game, chest);
+        run.MoveMouseTo(point.x, point.y);
+        run.Pass();
+        for (bool down : {true, false}) {
+            run.SetLeftButton(down);
+            run.Pass();
+        }
+    };
+    clickHim();
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+    ASSERT_EQ(band->GetDialogMode(), 2) << run.Log();
+    const auto* links = static_cast<CChoiceLinkText*>(band->GetTextArea(2)->item);
+    EXPECT_EQ(links->GetSource(), "@1120[Who are you?]\r\n@1121[What do you need?]\r\n");
+    EXPECT_EQ(hero->GetAnim(), "talk");
+
+    // His answer plays its voice, heard in the mix, under its subtitle.
+    scripts.ExecuteString("INTERFACE.ActionNotify('MultipleChoiceArea', 'Goto', nil, 1120)");
+    int loudest = 0;
+    for (int i = 0; i < 5; ++i)
+        loudest = std::max(loudest, run.Pass());
+    CSoundManagerEx& bank = *run.game->GetSoundBank();
+    ASSERT_TRUE(bank.HasSound("1130")) << run.Log();
+    EXPECT_EQ(bank.GetNameSnd("1130")->GetFileName(), "OGG\\Hero01.ogg");
+    EXPECT_TRUE(bank.IsSndPlaying("1130"));
+    EXPECT_GT(loudest, 300) << "his voice";
+    EXPECT_STREQ(static_cast<CTxtItem*>(band->GetTextArea(0)->item)->GetText(),
+                 "I keep the study while the house sleeps.");
+
+    // The second subject ends the talk; he stands again.
+    scripts.ExecuteString("INTERFACE.ActionNotify('MultipleChoiceArea', 'Goto', nil, 1121)");
+    for (int i = 0; i < 500 && hero->GetAnim() == "talk"; ++i)
+        run.Pass();
+    EXPECT_EQ(hero->GetAnim(), "idle") << run.Log();
+
+    // With the lantern in hand he takes it and gives the torn page, which the journal tells.
+    scripts.ExecuteString("SendCommandInterface('SetObjInvInHand', 'Lanterne')");
+    run.Pass();
+    const std::size_t news = JournalEntries().size();
+    clickHim();
+    run.Pass();
+    EXPECT_EQ(CInventory::Count("Lanterne"), 0);
+    EXPECT_EQ(CInventory::Count("Feuillet3"), 1);
+    EXPECT_TRUE(CInventory::GetObjectInHand().text.empty());
+    ASSERT_EQ(JournalEntries().size(), news + 1);
+    EXPECT_EQ(JournalEntries().back().textId, 4550);
+    EXPECT_TRUE(bank.IsSndPlaying("HeroThanks"));
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
