@@ -35,6 +35,8 @@
 #include "game/screens/notebook/CarnetInterface.h"
 #include "game/screens/notebook/CelestialMapPage.h"
 #include "game/screens/notebook/SignCodePuzzle.h"
+#include "game/screens/gallery/MediaViewer.h"
+#include "game/screens/gallery/MediaViewerInterface.h"
 #include "game/screens/viewer/MediaViewer2.h"
 #include "game/screens/older/JournalEntry.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
@@ -51,6 +53,7 @@
 #include "items/SpwItem.h"
 #include "items/ZoneItem.h"
 #include "ui/JpegItem.h"
+#include "ui/VideoItem.h"
 #include "ui/LstBoxItem.h"
 #include "ui/TxtItem.h"
 
@@ -137,7 +140,7 @@ public:
         return game->Start();
     }
     // One frame; the loudest sample mixed before it.
-    int Pass() { return m_passes.Pass(); }
+    int Pass(DWORD milliseconds = 20) { return m_passes.Pass(milliseconds); }
     // Passes until the scene of that name is current, at most count of them.
     bool PassUntilScene(const std::string& name, int count = 30)
     {
@@ -732,6 +735,103 @@ TEST(GameDemoTest, TheStudysManWalksToTheDoorTalksAndTradesTheLanternForTheTornP
     ASSERT_EQ(JournalEntries().size(), news + 1);
     EXPECT_EQ(JournalEntries().back().textId, 4550);
     EXPECT_TRUE(bank.IsSndPlaying("HeroThanks"));
+    EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+constexpr DWORD MoviePass = 130;
+// The ending movie's frames are drawn at their own size.
+constexpr int FrameHeight = 120;
+
+// A pixel of the ending movie's dusk sky: far more red than blue.
+bool Warm(DWORD pixel) { return int((pixel >> 16) & 0xFF) > int(pixel & 0xFF) + 60; }
+
+// The ending: the pier's boat does nothing until the notebook's sheet 3 is solved; then it plays
+// the ending movie with its sound track and its numbered subtitles, and unlocks it in the
+// profile's media list; the title menu's bonus button then shows its thumbnail in the gallery.
+TEST(GameDemoTest, ThePiersBoatPlaysTheEndingMovieOnceTheSheetIsSolvedAndTheGalleryShowsIt)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    run.ClickTitleButton("Start");
+    ASSERT_TRUE(run.PassUntilScene("Landing")) << run.Log();
+    CScriptManager& scripts = run.game->GetScriptManager();
+    scripts.ExecuteString("SetStateLevel('Demo', 'Quay', 'Pier', '')");
+    ASSERT_TRUE(run.PassUntilScene("Pier")) << run.Log();
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+    // Looking at the boat, its hull at the screen's middle.
+    EXPECT_TRUE(run.ZoneAtMiddleOfView("Boat", "boat"));
+    const int middleX = int(run.game->GetScreenWidth()) / 2;
+    const int middleY = int(run.game->GetScreenHeight()) / 2;
+    EXPECT_TRUE(ShowsColour(BackBufferPixel(middleX, middleY), DemoGen::PierHull, run.game->GetColorFilterColor()))
+        << std::hex << BackBufferPixel(middleX, middleY);
+
+    const std::string media = run.root.Path() + "/Users/Profile1/Media.ini";
+    const auto board = [&] {
+        scripts.ExecuteString("QUAY.ZoneClicNotify('boat', true, true)");
+        run.Pass();
+    };
+    board();
+    EXPECT_FALSE(run.game->IsVideoPlaying());
+    EXPECT_EQ(run.root.Read("Users/Profile1/Media.ini").find("Farewell"), std::string::npos);
+
+    // The puzzle solved, the movie plays, heard and subtitled, in passes just over its frame
+    // period of 125 ms, the movie's clock on with them.
+    TestClock clock;
+    SetTestClock(&clock);
+    scripts.ExecuteString("bF3ReussiB = 4");
+    board();
+    ASSERT_TRUE(run.game->IsVideoPlaying()) << run.Log();
+    auto* video = dynamic_cast<CVideoItem*>(run.game->GetVideoItem());
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(video->GetSubTitleTrack(), nullptr);
+    int loudest = 0;
+    std::string subtitle;
+    DWORD sky = 0, sea = 0;
+    for (int i = 0; i < 40 && run.game->IsVideoPlaying(); ++i) {
+        clock.now += MoviePass;
+        loudest = std::max(loudest, run.Pass(MoviePass));
+        // The movie's end deletes its item.
+        video = dynamic_cast<CVideoItem*>(run.game->GetVideoItem());
+        const CTxtItem* line = video ? video->GetSubTitleText() : nullptr;
+        if (line && line->IsVisible() && subtitle.empty() && std::string(line->GetText()) != " ")
+            subtitle = line->GetText();
+        if (i == 10) {
+            sky = BackBufferPixel(middleX, middleY - FrameHeight / 2 + 10);
+            sea = BackBufferPixel(middleX + 40, middleY + FrameHeight / 2 - 10);
+        }
+    }
+    SetTestClock(nullptr);
+    EXPECT_GT(loudest, 300) << "the sound track";
+    EXPECT_EQ(subtitle, "The boat slips away from the pier at dusk.\r\n");
+    // Its frames, of 160 by 120 at the screen's middle: a warm dusk sky over the sea.
+    EXPECT_TRUE(Warm(sky)) << std::hex << sky;
+    EXPECT_FALSE(Warm(sea)) << std::hex << sea;
+    EXPECT_FALSE(run.game->IsVideoPlaying());
+    EXPECT_NE(run.root.Read("Users/Profile1/Media.ini").find("Video Vid\\Farewell.qmv Pic\\Farewell_T.jpg 4551\n"),
+              std::string::npos);
+
+    // The title menu over the game; its bonus button shows the movie among the unlocked media.
+    scripts.ExecuteString("INTERFACE.WidgetNotify('BoutonWarpQuitter', 'Clic', nil, '1')");
+    run.ClickTitleButton("Bonus");
+    for (int i = 0; i < 10 && !dynamic_cast<CMediaViewer*>(run.game->GetCurModule()); ++i)
+        run.Pass();
+    auto* gallery = dynamic_cast<CMediaViewer*>(run.game->GetCurModule());
+    ASSERT_NE(gallery, nullptr) << run.Log();
+    for (int i = 0; i < 5; ++i)
+        run.Pass();
+    const std::vector<CMediaEntry>& entries = gallery->GetInterface()->GetMedia();
+    const auto movie = std::find_if(entries.begin(), entries.end(),
+                                    [](const CMediaEntry& entry) { return entry.mediaFile == "Vid\\Farewell.qmv"; });
+    ASSERT_NE(movie, entries.end());
+    EXPECT_EQ(movie->kind, CMediaEntry::Video);
+    const CLayoutArea& thumbnail = *gallery->GetInterface()->GetThumbnailArea(int(movie - entries.begin()));
+    EXPECT_TRUE(thumbnail.visible);
+    const int x = int((thumbnail.GetPlacedX() + thumbnail.GetWidth() * 0.5f) * float(run.game->GetScreenWidth()));
+    const int y = int((thumbnail.GetPlacedY() + thumbnail.GetHeight() * 0.2f) * float(run.game->GetScreenHeight()));
+    EXPECT_TRUE(ShowsColour(BackBufferPixel(x, y), {200, 110, 70}, run.game->GetColorFilterColor()))
+        << std::hex << BackBufferPixel(x, y);
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
