@@ -139,6 +139,20 @@ public:
         CCore::SetInstance(game);
         return game->Start();
     }
+    // The game started and its title menu's start button pressed: true on the landing.
+    bool StartTheDemo()
+    {
+        if (!StartGame())
+            return false;
+        ClickTitleButton("Start");
+        return PassUntilScene("Landing");
+    }
+    // The player taken to that scene of the demo's level: true once it is current.
+    bool GoTo(const std::string& decor, const std::string& scene)
+    {
+        game->GetScriptManager().ExecuteString(("SetStateLevel('Demo', '" + decor + "', '" + scene + "', '')").c_str());
+        return PassUntilScene(scene);
+    }
     // One frame; the loudest sample mixed before it.
     int Pass(DWORD milliseconds = 20) { return m_passes.Pass(milliseconds); }
     // Passes until the scene of that name is current, at most count of them.
@@ -582,16 +596,13 @@ int GullPixels(const CGame& game)
 TEST(GameDemoTest, TheLandingsBackDoorLeadsToThePierWithItsSeaGullAndWaves)
 {
     DemoRun run;
-    ASSERT_TRUE(run.StartGame()) << run.Log();
-    run.ClickTitleButton("Start");
-    ASSERT_TRUE(run.PassUntilScene("Landing")) << run.Log();
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
     for (int i = 0; i < 3; ++i)
         run.Pass();
 
     // The door behind the player leads out, as its zone's target says.
     EXPECT_TRUE(run.ZoneAtMiddleOfView("Harbour", "harbour"));
-    run.game->GetScriptManager().ExecuteString("SetStateLevel('Demo', 'Quay', 'Pier', '')");
-    ASSERT_TRUE(run.PassUntilScene("Pier")) << run.Log();
+    ASSERT_TRUE(run.GoTo("Quay", "Pier")) << run.Log();
     EXPECT_STREQ(run.game->GetCurDecorName(), "Quay");
     int loudest = 0;
     for (int i = 0; i < 10; ++i)
@@ -637,8 +648,7 @@ TEST(GameDemoTest, TheLandingsBackDoorLeadsToThePierWithItsSeaGullAndWaves)
     }
     EXPECT_EQ(CInventory::Count("Cordage"), 1);
     EXPECT_TRUE(run.ZoneAtMiddleOfView("House", "house"));
-    scripts.ExecuteString("SetStateLevel('Demo', 'Hall', 'Landing', '')");
-    EXPECT_TRUE(run.PassUntilScene("Landing")) << run.Log();
+    EXPECT_TRUE(run.GoTo("Hall", "Landing")) << run.Log();
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
@@ -662,13 +672,10 @@ ScreenPoint StudyScreenPoint(const CGame& game, const C3DVector& point)
 TEST(GameDemoTest, TheStudysManWalksToTheDoorTalksAndTradesTheLanternForTheTornPage)
 {
     DemoRun run;
-    ASSERT_TRUE(run.StartGame()) << run.Log();
-    run.ClickTitleButton("Start");
-    ASSERT_TRUE(run.PassUntilScene("Landing")) << run.Log();
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
     CScriptManager& scripts = run.game->GetScriptManager();
     scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
-    scripts.ExecuteString("SetStateLevel('Demo', 'Room', 'Study', '')");
-    ASSERT_TRUE(run.PassUntilScene("Study")) << run.Log();
+    ASSERT_TRUE(run.GoTo("Room", "Study")) << run.Log();
     auto* hero = dynamic_cast<C3DItem*>(run.game->GetCurScenePtr()->FindItem("Hero"));
     ASSERT_NE(hero, nullptr);
     run.Pass();
@@ -752,12 +759,9 @@ bool Warm(DWORD pixel) { return int((pixel >> 16) & 0xFF) > int(pixel & 0xFF) + 
 TEST(GameDemoTest, ThePiersBoatPlaysTheEndingMovieOnceTheSheetIsSolvedAndTheGalleryShowsIt)
 {
     DemoRun run;
-    ASSERT_TRUE(run.StartGame()) << run.Log();
-    run.ClickTitleButton("Start");
-    ASSERT_TRUE(run.PassUntilScene("Landing")) << run.Log();
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
     CScriptManager& scripts = run.game->GetScriptManager();
-    scripts.ExecuteString("SetStateLevel('Demo', 'Quay', 'Pier', '')");
-    ASSERT_TRUE(run.PassUntilScene("Pier")) << run.Log();
+    ASSERT_TRUE(run.GoTo("Quay", "Pier")) << run.Log();
     for (int i = 0; i < 3; ++i)
         run.Pass();
     // Looking at the boat, its hull at the screen's middle.
