@@ -167,16 +167,28 @@ public:
         const char* name = game->GetCurLevel() ? game->GetCurSceneName() : nullptr;
         return name ? name : "";
     }
-    // Turns the camera to the view; true when the zone of that name lies under the screen's
-    // middle then.
-    bool ZoneAtMiddleOfView(const std::string& view, const char* zone)
+    // Turns the camera to the view; true when the zone of that name lies under the point then,
+    // given in the design's pixels of 1024 by 768 (the screen's middle when none).
+    bool ZoneAtMiddleOfView(const std::string& view, const char* zone, int x = 512, int y = 384)
     {
         game->GetScriptManager().ExecuteString(("SetCameraView('" + view + "', 0)").c_str());
         for (int i = 0; i < 3; ++i)
             Pass();
         CScene* scene = game->GetCurScenePtr();
         const auto* item = scene ? dynamic_cast<CZoneItem*>(scene->FindItem(zone)) : nullptr;
-        return item && item->HitTest(float(game->GetScreenWidth()) / 2, float(game->GetScreenHeight()) / 2);
+        return item && item->HitTest(ScreenX(x), ScreenY(y));
+    }
+    float ScreenX(int designX) const { return float(designX) * float(game->GetScreenWidth()) / 1024; }
+    float ScreenY(int designY) const { return float(designY) * float(game->GetScreenHeight()) / 768; }
+    // A left click at the point, in the design's pixels.
+    void ClickAt(int x, int y)
+    {
+        MoveMouseTo(int(ScreenX(x)), int(ScreenY(y)));
+        Pass();
+        for (bool down : {true, false}) {
+            SetLeftButton(down);
+            Pass();
+        }
     }
     // A few frames of the title menu, then a left click on its button of that name.
     void ClickTitleButton(const std::string& button)
@@ -640,12 +652,11 @@ TEST(GameDemoTest, TheLandingsBackDoorLeadsToThePierWithItsSeaGullAndWaves)
     EXPECT_GT(cry, 300) << "the gull's cry";
     bank->SetSoundVolume("snd\\quay.apc", 70);
 
-    // The rope is taken once; the house's door leads back.
-    CScriptManager& scripts = run.game->GetScriptManager();
-    for (int click = 0; click < 2; ++click) {
-        scripts.ExecuteString("QUAY.ZoneClicNotify('rope', true, true)");
-        run.Pass();
-    }
+    // The rope, on the planks below and left of the sea, is taken once; the house's door
+    // leads back.
+    EXPECT_TRUE(run.ZoneAtMiddleOfView("Sea", "rope", 266, 548));
+    for (int click = 0; click < 2; ++click)
+        run.ClickAt(266, 548);
     EXPECT_EQ(CInventory::Count("Cordage"), 1);
     EXPECT_TRUE(run.ZoneAtMiddleOfView("House", "house"));
     EXPECT_TRUE(run.GoTo("Hall", "Landing")) << run.Log();

@@ -20,7 +20,7 @@ constexpr int Side = PierFaceSide;
 // The horizon's row on the four side faces.
 constexpr int Horizon = 200;
 // The planks' first row on the front face.
-constexpr int PlanksTop = 360;
+constexpr int PlanksTop = 290;
 constexpr Rgb SkyTop{60, 40, 90};
 constexpr Rgb SkyLow{200, 120, 90};
 constexpr Rgb Planks{110, 80, 50};
@@ -40,7 +40,7 @@ Rgb Plank(int row) { return row % 24 == 0 ? PlankGap : Planks; }
 
 bool InRope(int x, int y)
 {
-    const double r = std::hypot(x - 160.0, y - 425.0);
+    const double r = std::hypot(x - 160.0, y - 320.0);
     return r >= 8.0 && r <= 28.0;
 }
 
