@@ -18,11 +18,13 @@
 #include "app/ZoneServices.h"
 #include "core/CoreServices.h"
 #include "core/save/SaveManager.h"
+#include "core/world/Decor.h"
 #include "core/world/Scene.h"
 #include "display/input/Input.h"
 #include "foundation/Application.h"
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
+#include "demogen/DemoPier.h"
 #include "game/Game.h"
 #include "game/GameDialogManager.h"
 #include "game/interface/ChoiceLinkText.h"
@@ -35,6 +37,8 @@
 #include "game/screens/notebook/CharcoalRubbingPage.h"
 #include "game/screens/notebook/GearPuzzle.h"
 #include "game/screens/notebook/SignCodePuzzle.h"
+#include "game/screens/gallery/MediaViewer.h"
+#include "game/screens/gallery/MediaViewerInterface.h"
 #include "game/screens/viewer/MediaViewer2.h"
 #include "game/screens/older/JournalEntry.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
@@ -46,8 +50,13 @@
 #include "script/ScriptManager.h"
 #include "sound/Sound.h"
 #include "sound/SoundManagerEx.h"
+#include "support/BackBufferPixel.h"
 #include "support/TempFolder.h"
+#include "items/Item3D.h"
+#include "items/SpwItem.h"
+#include "items/ZoneItem.h"
 #include "ui/JpegItem.h"
+#include "ui/VideoItem.h"
 #include "ui/LstBoxItem.h"
 #include "ui/TxtItem.h"
 
@@ -65,7 +74,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -110,6 +121,8 @@ public:
                                       RegisterFixedViewServices, RegisterItem3DServices, RegisterInterfaceServices})
             registerServices(services);
         CScriptManager::SetApi(GetScriptApiTable());
+        // The zones' switch is program-wide: a run before that ended in a dialogue left it off.
+        CZoneItem::EnableNotify(true);
         m_clock = CCore::SetClockFunction(DemoClock);
         DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SchedulerPasses::SoundRate);
     }
@@ -129,21 +142,56 @@ public:
         CCore::SetInstance(game);
         return game->Start();
     }
-    void Pass() { m_passes.Pass(); }
-    // The game started and the title menu's start button pressed: the landing once its scene
-    // holds the lantern's zone; null when it does not come.
-    CScene* StartOnLanding()
+    // The game started and its title menu's start button pressed: true on the landing.
+    bool StartTheDemo()
     {
         if (!StartGame())
-            return nullptr;
+            return false;
         ClickTitleButton("Start");
-        for (int i = 0; i < 20; ++i) {
-            CScene* scene = game->GetCurScenePtr();
-            if (scene && scene->FindItem("lantern"))
-                return scene;
+        return PassUntilScene("Landing");
+    }
+    // The player taken to that scene of the demo's level: true once it is current.
+    bool GoTo(const std::string& decor, const std::string& scene)
+    {
+        game->GetScriptManager().ExecuteString(("SetStateLevel('Demo', '" + decor + "', '" + scene + "', '')").c_str());
+        return PassUntilScene(scene);
+    }
+    // One frame; the loudest sample mixed before it.
+    int Pass(DWORD milliseconds = 20) { return m_passes.Pass(milliseconds); }
+    // Passes until the scene of that name is current, at most count of them.
+    bool PassUntilScene(const std::string& name, int count = 30)
+    {
+        for (int i = 0; i < count && SceneName() != name; ++i)
+            Pass();
+        return SceneName() == name;
+    }
+    std::string SceneName() const
+    {
+        const char* name = game->GetCurLevel() ? game->GetCurSceneName() : nullptr;
+        return name ? name : "";
+    }
+    // Turns the camera to the view; true when the zone of that name lies under the point then,
+    // given in the design's pixels of 1024 by 768 (the screen's middle when none).
+    bool ZoneAtMiddleOfView(const std::string& view, const char* zone, int x = 512, int y = 384)
+    {
+        game->GetScriptManager().ExecuteString(("SetCameraView('" + view + "', 0)").c_str());
+        for (int i = 0; i < 3; ++i)
+            Pass();
+        CScene* scene = game->GetCurScenePtr();
+        const auto* item = scene ? dynamic_cast<CZoneItem*>(scene->FindItem(zone)) : nullptr;
+        return item && item->HitTest(ScreenX(x), ScreenY(y));
+    }
+    float ScreenX(int designX) const { return float(designX) * float(game->GetScreenWidth()) / 1024; }
+    float ScreenY(int designY) const { return float(designY) * float(game->GetScreenHeight()) / 768; }
+    // A left click at the point, in the design's pixels.
+    void ClickAt(int x, int y)
+    {
+        MoveMouseTo(int(ScreenX(x)), int(ScreenY(y)));
+        Pass();
+        for (bool down : {true, false}) {
+            SetLeftButton(down);
             Pass();
         }
-        return nullptr;
     }
     // A few frames of the title menu, then a left click on its button of that name.
     void ClickTitleButton(const std::string& button)
@@ -279,8 +327,8 @@ TEST(GameDemoTest, TheTitleMenusQuitButtonAsksThroughTheMessageBox)
 TEST(GameDemoTest, TheLandingsLanternIsTakenIntoTheInventory)
 {
     DemoRun run;
-    CScene* landing = run.StartOnLanding();
-    ASSERT_NE(landing, nullptr) << run.Log();
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
+    CScene* landing = run.game->GetCurScenePtr();
     CScriptManager& scripts = run.game->GetScriptManager();
     auto* lantern = dynamic_cast<CSprItem*>(run.game->FindCoreItem("Lanterne"));
     ASSERT_NE(lantern, nullptr) << run.Log();
@@ -306,7 +354,7 @@ TEST(GameDemoTest, TheLandingsLanternIsTakenIntoTheInventory)
 TEST(GameDemoTest, TheNotebooksLastSpreadsHoldTheCodeAndTheCastleWheels)
 {
     DemoRun run;
-    ASSERT_NE(run.StartOnLanding(), nullptr) << run.Log();
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
     // Sheet 8's verso, sheet 9 whole and sheet 10's recto found, as the inventory's sheet
     // rules leave them.
     for (auto [sheet, state] : {std::pair{7, 1}, {8, 3}, {9, 2}})
@@ -340,15 +388,15 @@ TEST(GameDemoTest, TheNotebooksLastSpreadsHoldTheCodeAndTheCastleWheels)
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
-// Sheets 3 and 5 in the demo: the desk gives the gear board's sheet; on the guard's page the
+// Sheets 3 and 5 in the demo: the desk gives the gear board's sheet; on the torn page the
 // charcoal rubs the upper then the lower half through the page's five pictures with the
 // charcoal's sound, and the mirror reads what it brought out; the gear board shows its eleven
 // gears turning in four images and the needle in twelve, and the puzzle's sounds play, the
 // gears' turning looping until it is stopped.
-TEST(GameDemoTest, TheGuardsPageIsRubbedAndReadAndTheDesksSheetHoldsTheGearBoard)
+TEST(GameDemoTest, TheTornPageIsRubbedAndReadAndTheDesksSheetHoldsTheGearBoard)
 {
     DemoRun run;
-    ASSERT_NE(run.StartOnLanding(), nullptr) << run.Log();
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
     CScriptManager& scripts = run.game->GetScriptManager();
     const auto number = [&scripts](const std::string& lua) {
         scripts.ExecuteString(("DemoProbe = " + lua).c_str());
@@ -356,7 +404,7 @@ TEST(GameDemoTest, TheGuardsPageIsRubbedAndReadAndTheDesksSheetHoldsTheGearBoard
         ScriptGetGlobalNumber("DemoProbe", value);
         return value;
     };
-    // The guard's page found whole and the board's recto, as dropping them on the notebook
+    // The torn page found whole and the board's recto, as dropping them on the notebook
     // leaves them.
     *CInventory::GetSheetState(2) = 3;
     *CInventory::GetSheetState(4) = 2;
@@ -508,7 +556,7 @@ TEST(GameDemoTest, TheGuardTalksWithTheGeneratedVoices)
 TEST(GameDemoTest, AGameSavedFromTheTitleMenuComesBackWhole)
 {
     DemoRun run;
-    ASSERT_NE(run.StartOnLanding(), nullptr) << run.Log();
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
     CScriptManager& scripts = run.game->GetScriptManager();
     scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
     run.Pass();
@@ -587,6 +635,282 @@ TEST(GameDemoTest, AGameSavedFromTheTitleMenuComesBackWhole)
     // Neither the save manager nor a save function had anything to say.
     EXPECT_EQ(run.Log().find("sauvegarde"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("CScriptFunction"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// A pixel of the back buffer against a face's colour under the dusk filter the interface
+// script adds, within the steps of the faces' JPEG coding and of the 16-bit screen's 5-6-5
+// colours, which drop the low bits.
+bool ShowsColour(DWORD pixel, const DemoGen::Rgb& face, const CColor& filter)
+{
+    const auto near = [](int shown, int painted, int added, int dropped) {
+        return std::abs(shown - std::min(painted + added, 255)) <= 4 + dropped;
+    };
+    return near(int((pixel >> 16) & 0xFF), face.r, filter.Red(), 7) &&
+           near(int((pixel >> 8) & 0xFF), face.g, filter.Green(), 3) &&
+           near(int(pixel & 0xFF), face.b, filter.Blue(), 7);
+}
+
+// The gull's white body among the sky's colours, in the screen's upper half.
+int GullPixels(const CGame& game)
+{
+    int count = 0;
+    for (int y = 0; y < int(game.GetScreenHeight()) / 2; y += 2)
+        for (int x = 0; x < int(game.GetScreenWidth()); x += 2) {
+            const DWORD pixel = BackBufferPixel(x, y);
+            if (((pixel >> 16) & 0xFF) > 235 && ((pixel >> 8) & 0xFF) > 235 && (pixel & 0xFF) > 220)
+                ++count;
+        }
+    return count;
+}
+
+// The pier, out of the landing's back door: its panorama from the JP6 container shows the sea
+// at the screen's middle, the gull glides over it and cries through its sound set, the waves'
+// loop is heard in the stepped output, the coil of rope is taken once, and the house's door
+// leads back to the landing.
+TEST(GameDemoTest, TheLandingsBackDoorLeadsToThePierWithItsSeaGullAndWaves)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+
+    // The door behind the player leads out, as its zone's target says.
+    EXPECT_TRUE(run.ZoneAtMiddleOfView("Harbour", "harbour"));
+    ASSERT_TRUE(run.GoTo("Quay", "Pier")) << run.Log();
+    EXPECT_STREQ(run.game->GetCurDecorName(), "Quay");
+    int loudest = 0;
+    for (int i = 0; i < 10; ++i)
+        loudest = std::max(loudest, run.Pass());
+    EXPECT_GT(loudest, 300) << "the waves' loop";
+    CScene* pier = run.game->GetCurScenePtr();
+    ASSERT_NE(pier, nullptr);
+    CSoundManagerEx* bank = pier->GetDecor()->GetSoundBank();
+    ASSERT_NE(bank, nullptr);
+    // The level's ambiance names its sounds in lower case, as the bank knows them.
+    EXPECT_TRUE(bank->IsSndPlaying("snd\\quay.apc")) << run.Log();
+
+    // Looking out to sea: the sea at the middle, the gull over it.
+    const DWORD middle = BackBufferPixel(int(run.game->GetScreenWidth()) / 2, int(run.game->GetScreenHeight()) / 2);
+    EXPECT_TRUE(ShowsColour(middle, DemoGen::PierSea, run.game->GetColorFilterColor())) << std::hex << middle;
+    auto* gull = dynamic_cast<CSpwItem*>(pier->FindItem("gull"));
+    ASSERT_NE(gull, nullptr);
+    EXPECT_TRUE(gull->IsAutomatonLoaded());
+    EXPECT_EQ(gull->GetSpriteFile(), "Spw\\seagull.spw");
+    EXPECT_GT(GullPixels(*run.game), 20);
+
+    // Its automaton glides six loops, then cries through its sound set, heard in the mix.
+    bool cried = false;
+    for (int i = 0; i < 300 && !cried; ++i) {
+        run.Pass();
+        cried = gull->GetCurrentAnimName() == "Cry" && bank->IsSndPlaying("Snd\\Gull.wav");
+    }
+    ASSERT_TRUE(cried) << gull->GetCurrentAnimName() << run.Log();
+    EXPECT_EQ(bank->GetNameSnd("Snd\\Gull.wav")->GetCategory(), Sfx3d);
+    // With the waves silenced, what the mixer still plays is the cry.
+    bank->SetSoundVolume("snd\\quay.apc", 0);
+    int cry = 0;
+    for (int i = 0; i < 5; ++i)
+        cry = std::max(cry, run.Pass());
+    EXPECT_GT(cry, 300) << "the gull's cry";
+    bank->SetSoundVolume("snd\\quay.apc", 70);
+
+    // The rope, on the planks below and left of the sea, is taken once; the house's door
+    // leads back.
+    EXPECT_TRUE(run.ZoneAtMiddleOfView("Sea", "rope", 266, 548));
+    for (int click = 0; click < 2; ++click)
+        run.ClickAt(266, 548);
+    EXPECT_EQ(CInventory::Count("Cordage"), 1);
+    EXPECT_TRUE(run.ZoneAtMiddleOfView("House", "house"));
+    EXPECT_TRUE(run.GoTo("Hall", "Landing")) << run.Log();
+    EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// Where the study's camera, at the origin looking along +z with its 76 degrees across the
+// screen, shows a point of the room.
+struct ScreenPoint {
+    int x = 0, y = 0;
+};
+ScreenPoint StudyScreenPoint(const CGame& game, const C3DVector& point)
+{
+    const float half = float(game.GetScreenWidth()) / 2;
+    const float focal = half / std::tan(1.3264502f / 2);
+    return {int(half + focal * point.x / point.z), int(float(game.GetScreenHeight()) / 2 + focal * point.y / point.z)};
+}
+
+// The study: the man walks round the table to the door as the player comes in; a click on
+// him starts his dialogue, whose subjects are the band's links and whose lines play their
+// voices while he talks with his hands; with the lantern in hand, a click on him gives it: he
+// takes it and gives the torn page, and the journal tells it.
+TEST(GameDemoTest, TheStudysManWalksToTheDoorTalksAndTradesTheLanternForTheTornPage)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
+    CScriptManager& scripts = run.game->GetScriptManager();
+    scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
+    ASSERT_TRUE(run.GoTo("Room", "Study")) << run.Log();
+    auto* hero = dynamic_cast<C3DItem*>(run.game->GetCurScenePtr()->FindItem("Hero"));
+    ASSERT_NE(hero, nullptr);
+    run.Pass();
+    const C3DVector place = hero->GetPosition3D();
+    EXPECT_NEAR(place.x, 60, 12);
+    EXPECT_NEAR(place.z, 800, 1);
+    for (int i = 0; i < 400 && hero->GetAnim() != "wave"; ++i)
+        run.Pass();
+    ASSERT_EQ(hero->GetAnim(), "wave");
+    EXPECT_TRUE(hero->GetTriggersInside().contains("#TriggerDoor"));
+    const C3DVector door = hero->GetPosition3D();
+    EXPECT_LT(door.x, -170);
+    EXPECT_LT(door.z, 540);
+
+    // A click on his chest talks with him: the subjects are the band's links.
+    auto* band = dynamic_cast<CGameInterface*>(run.game->GetMainInterface());
+    ASSERT_NE(band, nullptr);
+    const auto clickHim = [&] {
+        const C3DVector chest = hero->GetPosition3D() + C3DVector(0, -90, 0);
+        const ScreenPoint point = StudyScreenPoint(*run.game, chest);
+        run.MoveMouseTo(point.x, point.y);
+        run.Pass();
+        for (bool down : {true, false}) {
+            run.SetLeftButton(down);
+            run.Pass();
+        }
+    };
+    clickHim();
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+    ASSERT_EQ(band->GetDialogMode(), 2) << run.Log();
+    const auto* links = static_cast<CChoiceLinkText*>(band->GetTextArea(2)->item);
+    EXPECT_EQ(links->GetSource(), "@1120[Who are you?]\r\n@1121[What do you need?]\r\n");
+    EXPECT_EQ(hero->GetAnim(), "talk");
+
+    // His answer plays its voice, heard in the mix, under its subtitle.
+    scripts.ExecuteString("INTERFACE.ActionNotify('MultipleChoiceArea', 'Goto', nil, 1120)");
+    int loudest = 0;
+    for (int i = 0; i < 5; ++i)
+        loudest = std::max(loudest, run.Pass());
+    CSoundManagerEx& bank = *run.game->GetSoundBank();
+    ASSERT_TRUE(bank.HasSound("1130")) << run.Log();
+    EXPECT_EQ(bank.GetNameSnd("1130")->GetFileName(), "OGG\\Hero01.ogg");
+    EXPECT_TRUE(bank.IsSndPlaying("1130"));
+    EXPECT_GT(loudest, 300) << "his voice";
+    EXPECT_STREQ(static_cast<CTxtItem*>(band->GetTextArea(0)->item)->GetText(),
+                 "I keep the study while the house sleeps.");
+
+    // The second subject ends the talk; he stands again.
+    scripts.ExecuteString("INTERFACE.ActionNotify('MultipleChoiceArea', 'Goto', nil, 1121)");
+    for (int i = 0; i < 500 && hero->GetAnim() == "talk"; ++i)
+        run.Pass();
+    EXPECT_EQ(hero->GetAnim(), "idle") << run.Log();
+
+    // With the lantern in hand he takes it and gives the torn page, which the journal tells.
+    scripts.ExecuteString("SendCommandInterface('SetObjInvInHand', 'Lanterne')");
+    run.Pass();
+    const std::size_t news = JournalEntries().size();
+    clickHim();
+    run.Pass();
+    EXPECT_EQ(CInventory::Count("Lanterne"), 0);
+    EXPECT_EQ(CInventory::Count("Feuillet3"), 1);
+    EXPECT_TRUE(CInventory::GetObjectInHand().text.empty());
+    ASSERT_EQ(JournalEntries().size(), news + 1);
+    EXPECT_EQ(JournalEntries().back().textId, 4550);
+    EXPECT_TRUE(bank.IsSndPlaying("HeroThanks"));
+    EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+constexpr DWORD MoviePass = 130;
+// The ending movie's frames are drawn at their own size.
+constexpr int FrameHeight = 120;
+
+// A pixel of the ending movie's dusk sky: far more red than blue.
+bool Warm(DWORD pixel) { return int((pixel >> 16) & 0xFF) > int(pixel & 0xFF) + 60; }
+
+// The ending: the pier's boat does nothing until the notebook's sheet 3 is solved; then it plays
+// the ending movie with its sound track and its numbered subtitles, and unlocks it in the
+// profile's media list; the title menu's bonus button then shows its thumbnail in the gallery.
+TEST(GameDemoTest, ThePiersBoatPlaysTheEndingMovieOnceTheSheetIsSolvedAndTheGalleryShowsIt)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
+    CScriptManager& scripts = run.game->GetScriptManager();
+    ASSERT_TRUE(run.GoTo("Quay", "Pier")) << run.Log();
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+    // Looking at the boat, its hull at the screen's middle.
+    EXPECT_TRUE(run.ZoneAtMiddleOfView("Boat", "boat"));
+    const int middleX = int(run.game->GetScreenWidth()) / 2;
+    const int middleY = int(run.game->GetScreenHeight()) / 2;
+    EXPECT_TRUE(ShowsColour(BackBufferPixel(middleX, middleY), DemoGen::PierHull, run.game->GetColorFilterColor()))
+        << std::hex << BackBufferPixel(middleX, middleY);
+
+    const std::string media = run.root.Path() + "/Users/Profile1/Media.ini";
+    const auto board = [&] {
+        scripts.ExecuteString("QUAY.ZoneClicNotify('boat', true, true)");
+        run.Pass();
+    };
+    board();
+    EXPECT_FALSE(run.game->IsVideoPlaying());
+    EXPECT_EQ(run.root.Read("Users/Profile1/Media.ini").find("Farewell"), std::string::npos);
+
+    // The puzzle solved, the movie plays, heard and subtitled, in passes just over its frame
+    // period of 125 ms, the movie's clock on with them.
+    TestClock clock;
+    SetTestClock(&clock);
+    scripts.ExecuteString("bF3ReussiB = 4");
+    board();
+    ASSERT_TRUE(run.game->IsVideoPlaying()) << run.Log();
+    auto* video = dynamic_cast<CVideoItem*>(run.game->GetVideoItem());
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(video->GetSubTitleTrack(), nullptr);
+    int loudest = 0;
+    std::string subtitle;
+    DWORD sky = 0, sea = 0;
+    for (int i = 0; i < 40 && run.game->IsVideoPlaying(); ++i) {
+        clock.now += MoviePass;
+        loudest = std::max(loudest, run.Pass(MoviePass));
+        // The movie's end deletes its item.
+        video = dynamic_cast<CVideoItem*>(run.game->GetVideoItem());
+        const CTxtItem* line = video ? video->GetSubTitleText() : nullptr;
+        if (line && line->IsVisible() && subtitle.empty() && std::string(line->GetText()) != " ")
+            subtitle = line->GetText();
+        if (i == 10) {
+            sky = BackBufferPixel(middleX, middleY - FrameHeight / 2 + 10);
+            sea = BackBufferPixel(middleX + 40, middleY + FrameHeight / 2 - 10);
+        }
+    }
+    SetTestClock(nullptr);
+    EXPECT_GT(loudest, 300) << "the sound track";
+    EXPECT_EQ(subtitle, "The boat slips away from the pier at dusk.\r\n");
+    // Its frames, of 160 by 120 at the screen's middle: a warm dusk sky over the sea.
+    EXPECT_TRUE(Warm(sky)) << std::hex << sky;
+    EXPECT_FALSE(Warm(sea)) << std::hex << sea;
+    EXPECT_FALSE(run.game->IsVideoPlaying());
+    EXPECT_NE(run.root.Read("Users/Profile1/Media.ini").find("Video Vid\\Farewell.qmv Pic\\Farewell_T.jpg 4551\n"),
+              std::string::npos);
+
+    // The title menu over the game; its bonus button shows the movie among the unlocked media.
+    scripts.ExecuteString("INTERFACE.WidgetNotify('BoutonWarpQuitter', 'Clic', nil, '1')");
+    run.ClickTitleButton("Bonus");
+    for (int i = 0; i < 10 && !dynamic_cast<CMediaViewer*>(run.game->GetCurModule()); ++i)
+        run.Pass();
+    auto* gallery = dynamic_cast<CMediaViewer*>(run.game->GetCurModule());
+    ASSERT_NE(gallery, nullptr) << run.Log();
+    for (int i = 0; i < 5; ++i)
+        run.Pass();
+    const std::vector<CMediaEntry>& entries = gallery->GetInterface()->GetMedia();
+    const auto movie = std::find_if(entries.begin(), entries.end(),
+                                    [](const CMediaEntry& entry) { return entry.mediaFile == "Vid\\Farewell.qmv"; });
+    ASSERT_NE(movie, entries.end());
+    EXPECT_EQ(movie->kind, CMediaEntry::Video);
+    const CLayoutArea& thumbnail = *gallery->GetInterface()->GetThumbnailArea(int(movie - entries.begin()));
+    EXPECT_TRUE(thumbnail.visible);
+    const int x = int((thumbnail.GetPlacedX() + thumbnail.GetWidth() * 0.5f) * float(run.game->GetScreenWidth()));
+    const int y = int((thumbnail.GetPlacedY() + thumbnail.GetHeight() * 0.2f) * float(run.game->GetScreenHeight()));
+    EXPECT_TRUE(ShowsColour(BackBufferPixel(x, y), {200, 110, 70}, run.game->GetColorFilterColor()))
+        << std::hex << BackBufferPixel(x, y);
+    EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 

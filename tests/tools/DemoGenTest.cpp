@@ -77,12 +77,12 @@ TEST_F(DemoGenFiles, ThePiersPanoramaReadsAsSixFacesWithTheirColours)
         Rgb colour;
     };
     const std::vector<Probe> probes[6] = {
-        {{256, 256, DemoGen::PierSea}, {178, 425, DemoGen::PierRope}},
+        {{256, 256, DemoGen::PierSea}, {178, 320, DemoGen::PierRope}},
         {{256, 400, DemoGen::PierDoor}},
         {},
         {},
         {{256, 300, DemoGen::PierSea}},
-        {{256, 300, DemoGen::PierSea}},
+        {{256, 260, DemoGen::PierHull}, {256, 300, DemoGen::PierSea}},
     };
     for (const std::vector<Probe>& faceProbes : probes) {
         face.flags |= Tarnwel::SurfaceLockWrite;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 
@@ -19,7 +20,7 @@ constexpr int Side = PierFaceSide;
 // The horizon's row on the four side faces.
 constexpr int Horizon = 200;
 // The planks' first row on the front face.
-constexpr int PlanksTop = 360;
+constexpr int PlanksTop = 290;
 constexpr Rgb SkyTop{60, 40, 90};
 constexpr Rgb SkyLow{200, 120, 90};
 constexpr Rgb Planks{110, 80, 50};
@@ -39,7 +40,7 @@ Rgb Plank(int row) { return row % 24 == 0 ? PlankGap : Planks; }
 
 bool InRope(int x, int y)
 {
-    const double r = std::hypot(x - 160.0, y - 425.0);
+    const double r = std::hypot(x - 160.0, y - 320.0);
     return r >= 8.0 && r <= 28.0;
 }
 
@@ -60,6 +61,24 @@ Rgb BackPixel(int x, int y)
 }
 
 Rgb SidePixel(int, int y) { return y < Horizon ? Sky(y) : PierSea; }
+
+// The boat moored on the right, across the face's middle: its hull lies in the water below the
+// horizon, under a mast and a sail.
+constexpr Rgb Sail{220, 200, 160};
+constexpr Rgb Mast{60, 40, 30};
+constexpr int Waterline = 290;
+
+Rgb RightPixel(int x, int y)
+{
+    if (y >= 236 && y < Waterline && std::abs(x - 256) < 80 - (y - 236) / 2)
+        return PierHull;
+    if (x >= 252 && x < 260 && y >= 130 && y < 236)
+        return Mast;
+    if (x >= 262 && x < 262 + (y - 130) * 2 / 3 && y >= 140 && y < 226)
+        return Sail;
+    return SidePixel(x, y);
+}
+
 Rgb UpPixel(int, int) { return SkyTop; }
 Rgb DownPixel(int, int y) { return Plank(y); }
 
@@ -71,6 +90,7 @@ std::vector<std::uint8_t> PierFace(const char* code)
                              : std::strcmp(code, "bk") == 0 ? BackPixel
                              : std::strcmp(code, "up") == 0 ? UpPixel
                              : std::strcmp(code, "dn") == 0 ? DownPixel
+                             : std::strcmp(code, "rt") == 0 ? RightPixel
                                                             : SidePixel;
     std::vector<std::uint8_t> pixels;
     pixels.reserve(std::size_t(Side) * Side * 3);

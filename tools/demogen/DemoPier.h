@@ -17,10 +17,12 @@ struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
 };
 
-// The colours the pier's faces are painted in, which the tests probe.
+// The colours the pier's faces are painted in, which the tests probe: the sea, the rope, the
+// house's door and the hull of the boat moored on the right.
 constexpr Rgb PierSea{30, 60, 100};
 constexpr Rgb PierRope{190, 160, 100};
 constexpr Rgb PierDoor{50, 30, 20};
+constexpr Rgb PierHull{120, 40, 30};
 
 // One face, top row first, red, green and blue a pixel; face codes "ft", "bk", "up", "dn",
 // "lf", "rt".

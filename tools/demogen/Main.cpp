@@ -1,12 +1,13 @@
 // demogen FOLDER: writes the demo's generated files below the data folder FOLDER, each under
 // its engine name ("wav\\clic_retour.wav" as FOLDER/wav/clic_retour.wav): its sounds, the
-// pier's files, the notebook's spreads and the inventory screen's pictures.
+// pier's files, the study's voices, the notebook's spreads and the inventory screen's pictures.
 
 #include "demogen/DemoAtelier.h"
 #include "demogen/DemoFountain.h"
 #include "demogen/DemoNotebook.h"
 #include "demogen/DemoPier.h"
 #include "demogen/DemoSounds.h"
+#include "demogen/DemoStudy.h"
 #include "sound/Adpcm.h"
 
 #include <algorithm>
@@ -24,12 +25,14 @@ int main(int argc, char** argv)
     std::vector<DemoGen::DemoSound> sounds = DemoGen::DemoSounds();
     std::vector<DemoGen::DemoSound> pier = DemoGen::PierFiles();
     std::vector<DemoGen::DemoSound> atelier = DemoGen::AtelierFiles();
-    if (sounds.empty() || pier.empty() || atelier.empty()) {
+    std::vector<DemoGen::DemoSound> study = DemoGen::StudyFiles();
+    if (sounds.empty() || pier.empty() || atelier.empty() || study.empty()) {
         std::fprintf(stderr, "demogen: an encoder failed\n");
         return 1;
     }
     sounds.insert(sounds.end(), pier.begin(), pier.end());
     sounds.insert(sounds.end(), atelier.begin(), atelier.end());
+    sounds.insert(sounds.end(), study.begin(), study.end());
     const std::vector<DemoGen::DemoSound> notebook = DemoGen::NotebookFiles();
     sounds.insert(sounds.end(), notebook.begin(), notebook.end());
     const std::vector<DemoGen::DemoSound> fountain = DemoGen::FountainFiles();

@@ -1,0 +1,35 @@
+#include "demogen/DemoStudy.h"
+
+#include "apcenc/VorbisWriter.h"
+
+#include <string>
+
+namespace DemoGen {
+
+namespace {
+
+// A tenor's pitch, well above the guard's, so that the two men are told apart by ear.
+constexpr double HeroPitch = 165.0;
+
+} // namespace
+
+std::vector<DemoSound> StudyFiles()
+{
+    // Syllable lengths in milliseconds, a line each.
+    const std::vector<std::vector<int>> lines = {
+        {140, 180, 120, 220},
+        {160, 140, 200, 150, 260},
+        {120, 170, 150, 190, 140, 240},
+        {180, 160, 300},
+    };
+    std::vector<DemoSound> files;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::uint8_t> vorbis = EncodeVorbis(VoiceSamples(HeroPitch, lines[i]), 1, Rate);
+        if (vorbis.empty())
+            return {};
+        files.push_back({"OGG\\Hero0" + std::to_string(i + 1) + ".ogg", std::move(vorbis)});
+    }
+    return files;
+}
+
+} // namespace DemoGen
