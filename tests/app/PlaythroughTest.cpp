@@ -1,7 +1,8 @@
 // The demo played end to end from its recorded input: the program's own start-up over a copy
 // of the run tree, headless, one frame every 40 ms on the test clock; Alt+F12 at the first
 // frame plays "scp\\sequence.rec", and at each of its named marks the game's state, sound and
-// pixels are checked, until the player's quit through the message box ends the process.
+// pixels are checked, until the player's quit through the message box ends the process. A
+// shorter run plays the packed copy in manifest mode, in software at 800 by 600 in 16 bits.
 //
 // FENDRAL_PLAYTHROUGH_REFERENCES=1 writes the reduced frames of the checkpoints that keep one
 // beside this file in place of comparing them; FENDRAL_PLAYTHROUGH_FRAMES=<folder> writes
@@ -140,6 +141,24 @@ const std::vector<Checkpoint> g_checkpoints = {
      .reference = true},
 };
 
+// The checkpoints of the packed run, by the marks of "data/sequences/sequence800.txt".
+const std::vector<Checkpoint> g_packedCheckpoints = {
+    {.mark = "packed-menu",
+     .module = "MediaViewer2",
+     .scene = "-",
+     .pixels = {{200, 300, 0x42203A}, {630, 355, 0xB57531}}},
+    {.mark = "packed-landing",
+     .module = "-",
+     .scene = "Landing",
+     .heard = true,
+     .pixels = {{400, 300, 0xC51C10}, {590, 320, 0x4A59C5}}},
+    // The "Taken" frame keeps its place of the 1024 by 768 layout.
+    {.mark = "packed-lantern-taken",
+     .scene = "Landing",
+     .inventory = {{"Lanterne", 1}},
+     .pixels = {{740, 58, 0xFFFBAD}}},
+};
+
 std::string ChannelText(std::uint32_t colour)
 {
     char text[16];
@@ -196,31 +215,64 @@ int ReportingShutdown(CApplication* application)
     return result;
 }
 
+const Checkpoint* FindCheckpoint(const std::vector<Checkpoint>& table, const std::string& mark)
+{
+    const auto found =
+        std::find_if(table.begin(), table.end(), [&mark](const Checkpoint& point) { return mark == point.mark; });
+    return found == table.end() ? nullptr : &*found;
+}
+
 // The game as the program makes it.
 class PlayedGame : public CGame {
 public:
     explicit PlayedGame(const std::string& programFolder) : CGame(programFolder) {}
 };
 
+// How a run lays out its tree: the run tree's loose data in developer mode, on the 1024 by 768
+// screen the demo is laid out for in the desktop's depth that a window takes; or the packed
+// copy in manifest mode, drawn in software at 800 by 600 on a 16-bit full screen.
+enum class Tree { Loose, Packed };
+
 // The program's start-up over its own copy of the run tree, stepped frame by frame.
 class Playthrough {
 public:
-    Playthrough()
+    explicit Playthrough(Tree kind)
     {
         g_runFolder = std::make_unique<TempFolder>();
         const std::filesystem::path tree = g_runFolder->Path();
         std::filesystem::create_directories(tree / "Bin/Game");
         const std::filesystem::path config = tree / "Bin/Game/config.ini";
         std::filesystem::copy_file(FENDRAL_DEMO_CONFIG, config);
-        // The road is recorded on the 1024 by 768 screen the demo is laid out for, in the
-        // desktop's depth that a window takes.
-        WritePrivateProfileStringA("OPTION", "bScreenResolution", "2", config.c_str());
-        WritePrivateProfileStringA("OPTION", "bUse32BitsScreen", "1", config.c_str());
-        std::filesystem::copy(FENDRAL_DEMO_DATA, tree / "Datas", std::filesystem::copy_options::recursive);
+        const auto set = [&config](const char* key, const char* value) {
+            WritePrivateProfileStringA("OPTION", key, value, config.c_str());
+        };
+        const bool packed = kind == Tree::Packed;
+        std::filesystem::copy(packed ? FENDRAL_DEMO_PACKED : FENDRAL_DEMO_DATA, tree / "Datas",
+                              std::filesystem::copy_options::recursive);
+        set("bScreenResolution", packed ? "1" : "2");
+        set("bUse32BitsScreen", packed ? "0" : "1");
+        if (packed) {
+            set("DEVMODE", "0");
+            set("bFullScreen", "1");
+            set("bUseHardware", "0");
+            WritePrivateProfileStringA("INSTALL", "PATH", (tree / "Datas").c_str(), config.c_str());
+        }
+        m_services = CCoreServices::Get();
         RegisterProgramServices();
-        CCore::SetClockFunction(PlayClock);
+        m_clock = CCore::SetClockFunction(PlayClock);
         DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SchedulerPasses::SoundRate);
     }
+    ~Playthrough()
+    {
+        SetTestClock(nullptr);
+        CCore::SetInstance(nullptr);
+        DSoundOutput::SetMode(DSoundOutput::Mode::Device);
+        CCore::SetClockFunction(m_clock);
+        CCoreServices::Get() = m_services;
+        g_runFolder.reset();
+    }
+    Playthrough(const Playthrough&) = delete;
+    Playthrough& operator=(const Playthrough&) = delete;
 
     bool Start()
     {
@@ -229,11 +281,11 @@ public:
         return m_game->Start();
     }
 
-    // The marks of the sequence the run plays, in time order.
-    bool ReadMarks(std::vector<RecPack::Mark>& marks) const
+    // The marks of the sequence of that name, in time order, as the build wrote them beside it.
+    static bool ReadMarks(const std::string& sequence, std::vector<RecPack::Mark>& marks)
     {
         std::string error;
-        const std::string text = ReadText(g_runFolder->Path() + "/Datas/CMN/CMN/Scp/sequence.marks");
+        const std::string text = ReadText(std::string(FENDRAL_DEMO_DATA) + "/CMN/CMN/Scp/" + sequence + ".marks");
         if (!RecPack::ReadMarks(text, marks, error) || marks.empty()) {
             std::fprintf(stderr, "no marks: %s\n", error.c_str());
             return false;
@@ -242,15 +294,42 @@ public:
         return true;
     }
 
+    const CGame& Game() const { return *m_game; }
+
+    // The recorder's own start, on the test clock it plays by.
+    void PlaySequence(const char* name)
+    {
+        m_game->GetInputRecorder()->PlaySequence(name);
+        if (m_game->GetInputRecorder()->IsPlaying())
+            m_start = m_testClock.now;
+    }
+
+    // Passes until every mark is due, checking each against its checkpoint of the table and
+    // printing it; false at the first failed one.
+    bool PlayMarks(const std::vector<RecPack::Mark>& marks, const std::vector<Checkpoint>& table)
+    {
+        for (std::size_t next = 0; next < marks.size(); Pass()) {
+            for (; next < marks.size() && Elapsed() >= std::int64_t(marks[next].time); ++next) {
+                const Checkpoint* point = FindCheckpoint(table, marks[next].name);
+                const std::string faults = point ? Check(*point) : "  no checkpoint of that name\n";
+                std::fprintf(stderr, "[checkpoint %s%s]\n%s", marks[next].name.c_str(), faults.empty() ? "" : " failed",
+                             faults.c_str());
+                if (!faults.empty())
+                    return false;
+            }
+        }
+        return true;
+    }
+
     // The test clock moves on with the scheduler's: the recorder plays by timeGetTime.
     void Pass()
     {
-        m_clock.now += FrameMilliseconds;
+        m_testClock.now += FrameMilliseconds;
         m_peaks.push_back(m_passes.Pass(FrameMilliseconds));
         if (m_peaks.size() > HeardPasses)
             m_peaks.pop_front();
         if (m_start == 0 && m_game->GetInputRecorder() && m_game->GetInputRecorder()->IsPlaying())
-            m_start = m_clock.now;
+            m_start = m_testClock.now;
     }
 
     void SetKeys(std::initializer_list<SDL_Scancode> keys, bool down) const
@@ -264,9 +343,9 @@ public:
     }
 
     // Milliseconds since the playback started, or -1 before it.
-    std::int64_t Elapsed() const { return m_start == 0 ? -1 : std::int64_t(m_clock.now - m_start); }
+    std::int64_t Elapsed() const { return m_start == 0 ? -1 : std::int64_t(m_testClock.now - m_start); }
 
-    void UseTestClock() { SetTestClock(&m_clock); }
+    void UseTestClock() { SetTestClock(&m_testClock); }
 
     // What differs at the checkpoint from what it expects; empty when nothing does.
     std::string Check(const Checkpoint& point) const
@@ -335,28 +414,21 @@ private:
     }
 
     CGame* m_game = nullptr;
-    TestClock m_clock;
+    CCoreServices m_services;
+    CCore::ClockFunction m_clock = nullptr;
+    TestClock m_testClock;
     SchedulerPasses m_passes{g_playSeconds};
     std::deque<int> m_peaks;
     DWORD m_start = 0;
 };
 
-const Checkpoint* FindCheckpoint(const std::string& mark)
-{
-    const auto found = std::find_if(g_checkpoints.begin(), g_checkpoints.end(),
-                                    [&mark](const Checkpoint& point) { return mark == point.mark; });
-    return found == g_checkpoints.end() ? nullptr : &*found;
-}
-
 // The child's whole run: it ends the process, by the player's quit or with a failure code.
 [[noreturn]] void PlayTheRecordedRoad()
 {
-    Playthrough run;
-    if (!run.Start())
-        std::exit(2);
+    Playthrough run(Tree::Loose);
     std::vector<RecPack::Mark> marks;
-    if (!run.ReadMarks(marks))
-        std::exit(3);
+    if (!run.Start() || !Playthrough::ReadMarks("sequence", marks))
+        std::exit(2);
     // The shutdown's pause on the test clock; the start-up measured the processor on the real one.
     run.UseTestClock();
     SetShutdownCallback(CApplicationCallback(ReportingShutdown).Clone());
@@ -365,23 +437,14 @@ const Checkpoint* FindCheckpoint(const std::string& mark)
     run.SetKeys({SDL_SCANCODE_F12, SDL_SCANCODE_LALT}, false);
     if (run.Elapsed() < 0) {
         std::fputs("[the sequence did not start]\n", stderr);
+        std::exit(3);
+    }
+    if (!run.PlayMarks(marks, g_checkpoints))
         std::exit(4);
-    }
-    std::size_t next = 0;
-    const std::int64_t end = std::int64_t(marks.back().time) + QuitMilliseconds;
-    while (run.Elapsed() < end) {
+    for (const std::int64_t end = run.Elapsed() + QuitMilliseconds; run.Elapsed() < end;)
         run.Pass();
-        for (; next < marks.size() && run.Elapsed() >= std::int64_t(marks[next].time); ++next) {
-            const Checkpoint* point = FindCheckpoint(marks[next].name);
-            const std::string faults = point ? run.Check(*point) : "  no checkpoint of that name\n";
-            std::fprintf(stderr, "[checkpoint %s%s]\n%s", marks[next].name.c_str(), faults.empty() ? "" : " failed",
-                         faults.c_str());
-            if (!faults.empty())
-                std::exit(5);
-        }
-    }
     std::fputs("[the game did not end]\n", stderr);
-    std::exit(6);
+    std::exit(5);
 }
 
 TEST(PlaythroughDeathTest, TheRecordedRoadPlaysFromTheMenuToThePlayersQuit)
@@ -390,6 +453,30 @@ TEST(PlaythroughDeathTest, TheRecordedRoadPlaysFromTheMenuToThePlayersQuit)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(PlayTheRecordedRoad(), ::testing::ExitedWithCode(0),
                 "\\[checkpoint quit-question\\]\n\\[report\\.log clean\\]\n");
+}
+
+} // namespace
+
+namespace {
+
+// The packed copy in manifest mode, drawn in software at 800 by 600 in 16-bit colour, from the
+// title menu into the hall; its sequence is started by the recorder itself, as the developer
+// keys need developer mode.
+TEST(PlaythroughTest, ThePackedCopyPlaysInSoftwareAt800By600In16Bits)
+{
+    Playthrough run(Tree::Packed);
+    std::vector<RecPack::Mark> marks;
+    ASSERT_TRUE(run.Start());
+    EXPECT_FALSE(run.Game().IsDeveloperMode());
+    EXPECT_EQ(run.Game().GetScreenWidth(), 800u);
+    EXPECT_EQ(run.Game().GetScreenHeight(), 600u);
+    ASSERT_TRUE(Playthrough::ReadMarks("sequence800", marks));
+    run.UseTestClock();
+    run.Pass();
+    run.PlaySequence("scp/sequence800.rec");
+    ASSERT_GE(run.Elapsed(), 0);
+    EXPECT_TRUE(run.PlayMarks(marks, g_packedCheckpoints));
+    EXPECT_EQ(ErrorLines(ReadText(g_runFolder->Path() + "/Bin/Game/report.log")), "");
 }
 
 } // namespace
