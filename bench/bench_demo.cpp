@@ -7,18 +7,9 @@
 // panorama frame, run beside it on the same machine.
 
 #include "game/SchedulerPasses.h"
+#include "support/ProgramServices.h"
 #include "support/TempFolder.h"
 
-#include "app/FixedViewServices.h"
-#include "app/InterfaceServices.h"
-#include "app/Item3DServices.h"
-#include "app/PanoramaServices.h"
-#include "app/ScriptApiTable.h"
-#include "app/SpriteServices.h"
-#include "app/ViewServices.h"
-#include "app/WarpStateServices.h"
-#include "app/WidgetServices.h"
-#include "app/ZoneServices.h"
 #include "core/CoreServices.h"
 #include "display/device/Display.h"
 #include "game/Game.h"
@@ -66,11 +57,7 @@ public:
             << "bUse32BitsScreen=1\nbUseHardware=" << (hardware ? 1 : 0) << "\n";
         std::filesystem::copy(FENDRAL_DEMO_DATA, tree / "Datas", std::filesystem::copy_options::recursive);
         m_services = CCoreServices::Get();
-        for (auto registerServices : {RegisterPanoramaServices, RegisterSpriteServices, RegisterWarpStateServices,
-                                      RegisterWidgetServices, RegisterZoneServices, RegisterViewServices,
-                                      RegisterFixedViewServices, RegisterItem3DServices, RegisterInterfaceServices})
-            registerServices(CCoreServices::Get());
-        CScriptManager::SetApi(GetScriptApiTable());
+        RegisterProgramServices();
         m_clock = CCore::SetClockFunction(GameClock);
         DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SchedulerPasses::SoundRate);
         m_passes = std::make_unique<SchedulerPasses>(g_gameSeconds);

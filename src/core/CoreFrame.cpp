@@ -79,6 +79,8 @@ bool CCore::RunFrameSteps()
 {
     if (!m_paused) {
         ServeCommands();
+        if (m_recorder)
+            m_recorder->HoldPlayedButtons();
         OnBeginFrame();
         if (m_viewSequence.running)
             if (CDecor* decor = GetCurDecorPtr())

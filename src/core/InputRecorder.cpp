@@ -140,6 +140,7 @@ void CInputRecorder::PlaySequence(const char* name)
     m_playIndex = 0;
     m_mouseX = g_mouse.x;
     m_mouseY = g_mouse.y;
+    m_playedButtons = g_mouse.buttons;
     if (!name)
         return;
     CFileManager& files = CCoreLink::Get().GetFileManager();
@@ -224,6 +225,7 @@ void CInputRecorder::Play(std::uint32_t elapsed)
             PlayKey(event);
         } else if (event.type == CInputEvent::Mouse) {
             g_mouse.buttons = event.code;
+            m_playedButtons = event.code;
             Move(m_mouseX, m_mouseY, event);
             g_mouse.x = m_mouseX;
             g_mouse.y = m_mouseY;
@@ -233,6 +235,12 @@ void CInputRecorder::Play(std::uint32_t elapsed)
         ++m_playIndex;
     }
     m_playing = false;
+}
+
+void CInputRecorder::HoldPlayedButtons() const
+{
+    if (m_playing && !m_recording)
+        g_mouse.buttons = m_playedButtons;
 }
 
 void CInputRecorder::PlayKey(const CInputEvent& event) const

@@ -55,6 +55,10 @@ public:
     // Once a frame: records the changes and plays the events that are due. The time is not
     // used: the recorder keeps its own clock.
     void Update(std::uint32_t time);
+    // While a sequence plays, puts its last played button byte back into the input block
+    // over the device's own, which the window's read put there: the core calls it before
+    // it copies the buttons for the frame, so played clicks reach its button flags.
+    void HoldPlayedButtons() const;
     // Stops recording and playing; the events stay.
     void StopMouseDelay();
     // Frees the events.
@@ -87,6 +91,8 @@ private:
     std::int32_t m_heldX = 0;
     std::int32_t m_heldY = 0;
     std::uint32_t m_lastButtons = 0;
+    // The button byte of the last played mouse event, or the live one at the start.
+    std::uint8_t m_playedButtons = 0;
     std::uint32_t m_playIndex = 0;
     std::uint32_t m_delay = 0;
     // A delayed replay takes its events off the front while the recording appends.

@@ -97,4 +97,38 @@ TEST_F(CoreRecorderKeysTest, EachFrameRecordsAndPlaysAfterTheKeys)
     EXPECT_FALSE(Recorder().IsRecording());
 }
 
+// The window's read puts the device's button byte back before every frame; a played press
+// still reaches the core's button flags at the next frame and stays held until the sequence
+// releases it, and once the playback ends the device's own byte counts again.
+TEST_F(CoreRecorderKeysTest, PlayedButtonsReachTheFramesButtonFlags)
+{
+    std::vector<std::uint8_t> bytes;
+    ByteWriter writer(bytes);
+    CInputEvent{CInputEvent::Mouse, MouseButtonLeft, 0, 0, 0}.Write(writer);
+    CInputEvent{CInputEvent::Mouse, 0, 0, 0, 600000}.Write(writer);
+    CInputEvent{}.Write(writer);
+    Store("Scp\\sequence.rec", std::string(bytes.begin(), bytes.end()));
+    const auto frameAfterDeviceRead = [this](BYTE buttons) {
+        g_mouse.buttons = buttons;
+        Frame();
+        return std::pair{frameCore->GetMouseButtons().left, frameCore->GetMouseButtons().right};
+    };
+
+    Key("alt") = 1;
+    Key("f12") = 1;
+    // The press plays after the frame copied the buttons.
+    EXPECT_EQ(frameAfterDeviceRead(0), std::pair(false, false));
+    Key("alt") = 0;
+    Key("f12") = 0;
+    ASSERT_TRUE(Recorder().IsPlaying());
+    EXPECT_EQ(frameAfterDeviceRead(0), std::pair(true, false));
+    EXPECT_TRUE(frameCore->GetMouseButtons().left && !frameCore->GetPreviousMouseButtons().left);
+    EXPECT_EQ(frameAfterDeviceRead(MouseButtonRight), std::pair(true, false));
+    EXPECT_TRUE(frameCore->GetPreviousMouseButtons().left);
+
+    Recorder().StopMouseDelay();
+    EXPECT_EQ(frameAfterDeviceRead(MouseButtonRight), std::pair(false, true));
+    g_mouse.buttons = 0;
+}
+
 } // namespace

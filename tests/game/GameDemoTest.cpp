@@ -5,17 +5,7 @@
 
 #include "SchedulerPasses.h"
 
-#include "app/FixedViewServices.h"
 #include "app/GameCallbacks.h"
-#include "app/InterfaceServices.h"
-#include "app/Item3DServices.h"
-#include "app/PanoramaServices.h"
-#include "app/ScriptApiTable.h"
-#include "app/SpriteServices.h"
-#include "app/ViewServices.h"
-#include "app/WarpStateServices.h"
-#include "app/WidgetServices.h"
-#include "app/ZoneServices.h"
 #include "core/CoreServices.h"
 #include "core/save/SaveManager.h"
 #include "core/world/Decor.h"
@@ -51,6 +41,7 @@
 #include "sound/Sound.h"
 #include "sound/SoundManagerEx.h"
 #include "support/BackBufferPixel.h"
+#include "support/ProgramServices.h"
 #include "support/TempFolder.h"
 #include "items/Item3D.h"
 #include "items/SpwItem.h"
@@ -115,12 +106,7 @@ public:
         std::filesystem::copy_file(FENDRAL_DEMO_CONFIG, tree / "Bin/Game/config.ini");
         std::filesystem::copy(FENDRAL_DEMO_DATA, tree / "Datas", std::filesystem::copy_options::recursive);
         m_services = CCoreServices::Get();
-        CCoreServices& services = CCoreServices::Get();
-        for (auto registerServices : {RegisterPanoramaServices, RegisterSpriteServices, RegisterWarpStateServices,
-                                      RegisterWidgetServices, RegisterZoneServices, RegisterViewServices,
-                                      RegisterFixedViewServices, RegisterItem3DServices, RegisterInterfaceServices})
-            registerServices(services);
-        CScriptManager::SetApi(GetScriptApiTable());
+        RegisterProgramServices();
         // The zones' switch is program-wide: a run before that ended in a dialogue left it off.
         CZoneItem::EnableNotify(true);
         m_clock = CCore::SetClockFunction(DemoClock);

@@ -1,0 +1,482 @@
+// The demo played end to end from its recorded input: the program's own start-up over a copy
+// of the run tree, headless, one frame every 40 ms on the test clock; Alt+F12 at the first
+// frame plays "scp\\sequence.rec", and at each of its named marks the game's state, sound and
+// pixels are checked, until the player's quit through the message box ends the process. A
+// shorter run plays the packed copy in manifest mode, in software at 800 by 600 in 16 bits.
+//
+// FENDRAL_PLAYTHROUGH_REFERENCES=1 writes the reduced frames of the checkpoints that keep one
+// beside this file in place of comparing them; FENDRAL_PLAYTHROUGH_FRAMES=<folder> writes
+// every checkpoint's whole frame there (for re-timing the sequence).
+
+#include "app/FramePicture.h"
+#include "game/SchedulerPasses.h"
+
+#include "app/GameCallbacks.h"
+#include "core/InputRecorder.h"
+#include "foundation/Application.h"
+#include "game/Game.h"
+#include "game/inventory/Inventory.h"
+#include "platform/dsound/SoundOutput.h"
+#include "platform/win32/ProfileStrings.h"
+#include "platform/win32/Time.h"
+#include "recpack/Recording.h"
+#include "script/ScriptManager.h"
+#include "support/FontconfigLeak.h"
+#include "support/ProgramServices.h"
+#include "support/TempFolder.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+constexpr DWORD FrameMilliseconds = 40;
+// The sound heard before a checkpoint: the loudest sample of its last second.
+constexpr std::size_t HeardPasses = 1000 / FrameMilliseconds;
+constexpr int Audible = 200;
+constexpr int ReducedWidth = 64;
+constexpr int ReducedHeight = 48;
+// The largest difference of a channel of the reduced frame from its reference.
+constexpr int ReferenceTolerance = 24;
+// How long the game may go on after the last mark before its quit ends it.
+constexpr DWORD QuitMilliseconds = 10000;
+
+double g_playSeconds = 1.0;
+double PlayClock() { return g_playSeconds; }
+
+struct Pixel {
+    int x = 0;
+    int y = 0;
+    std::uint32_t colour = 0;
+    int tolerance = 24;
+};
+
+// What the game shows at a mark of the sequence. Empty texts are not checked; "-" is none.
+struct Checkpoint {
+    const char* mark = "";
+    // The module on screen, by its factory name.
+    const char* module = "";
+    const char* scene = "";
+    const char* profile = "";
+    // A script global and its text.
+    std::vector<std::pair<const char*, const char*>> globals{};
+    std::vector<std::pair<const char*, int>> inventory{};
+    const char* inHand = "";
+    // The mixer's output was heard during the second before the mark.
+    bool heard = false;
+    std::vector<Pixel> pixels{};
+    // The frame reduced to 64 by 48 against the reference beside this file.
+    bool reference = false;
+};
+
+// The checkpoints of the recorded road, by the marks of "data/sequences/sequence.txt". The
+// colours are those the demo's pictures give under the dusk's tint.
+const std::vector<Checkpoint> g_checkpoints = {
+    // The title menu over its picture.
+    {.mark = "menu",
+     .module = "MediaViewer2",
+     .scene = "-",
+     .pixels = {{300, 200, 0x4C354F}, {700, 360, 0x8B5323}},
+     .reference = true},
+    // The profile screen: its title cards, then the five lines over its background.
+    {.mark = "logos", .module = "Profiles"},
+    {.mark = "profiles", .module = "Profiles", .pixels = {{200, 600, 0xFFFF00}}},
+    {.mark = "profile-chosen", .module = "MediaViewer2", .profile = "Profile1"},
+    // The landing looks at its door, the wind blowing; the guard stands right of it.
+    {.mark = "landing",
+     .module = "-",
+     .scene = "Landing",
+     .globals = {{"SceneEntered", "true"}},
+     .heard = true,
+     .pixels = {{512, 384, 0xC02018}, {790, 410, 0xF8B890}},
+     .reference = true},
+    // The lantern taken: the band's "Taken" frame shows it.
+    {.mark = "lantern-taken",
+     .scene = "Landing",
+     .inventory = {{"Lanterne", 1}},
+     .inHand = "-",
+     .pixels = {{949, 75, 0xFFF8AA}}},
+    // Turned left by the screen's edge, and back by the other.
+    {.mark = "turning", .scene = "Landing", .pixels = {{512, 60, 0x38E8E0}}},
+    {.mark = "turned", .scene = "Landing", .pixels = {{512, 384, 0x38E8E0}}},
+    {.mark = "turned-back", .scene = "Landing", .pixels = {{512, 60, 0x881810}}},
+    // Up the stairs: the comic plays over them the first time.
+    {.mark = "comic",
+     .module = "Comics",
+     .scene = "Stairs",
+     .globals = {{"StairsComicSeen", "true"}},
+     .heard = true,
+     .pixels = {{300, 200, 0x180800}, {880, 500, 0x4E270F}},
+     .reference = true},
+    {.mark = "stairs", .module = "-", .scene = "Stairs", .heard = true, .pixels = {{300, 200, 0x582810}}},
+    // The study: its wall and floor, and its character.
+    {.mark = "room",
+     .module = "-",
+     .scene = "Study",
+     .pixels = {{300, 200, 0xF0D9C1}, {560, 420, 0xFFFFFF}, {400, 550, 0xFFFF10}}},
+    // The floor clicked: he has walked up to the player, in front of his place.
+    {.mark = "hero-walked", .scene = "Study", .pixels = {{400, 550, 0xFFFFFF}, {478, 420, 0xFFFFFF}}},
+    {.mark = "back-on-landing",
+     .module = "-",
+     .scene = "Landing",
+     .inventory = {{"Lanterne", 1}},
+     .heard = true,
+     .pixels = {{512, 60, 0xF82820}}},
+    // The menu over the game, then the quit question under its veil.
+    {.mark = "world-menu", .module = "MediaViewer2", .scene = "Landing"},
+    {.mark = "quit-question",
+     .module = "MsgBox",
+     .pixels = {{300, 200, 0x34202A}, {512, 330, 0xFFE4C0}, {440, 435, 0x87A850}},
+     .reference = true},
+};
+
+// The checkpoints of the packed run, by the marks of "data/sequences/sequence800.txt".
+const std::vector<Checkpoint> g_packedCheckpoints = {
+    {.mark = "packed-menu",
+     .module = "MediaViewer2",
+     .scene = "-",
+     .pixels = {{200, 300, 0x42203A}, {630, 355, 0xB57531}}},
+    {.mark = "packed-landing",
+     .module = "-",
+     .scene = "Landing",
+     .heard = true,
+     .pixels = {{400, 300, 0xC51C10}, {590, 320, 0x4A59C5}}},
+    // The "Taken" frame keeps its place of the 1024 by 768 layout.
+    {.mark = "packed-lantern-taken",
+     .scene = "Landing",
+     .inventory = {{"Lanterne", 1}},
+     .pixels = {{740, 58, 0xFFFBAD}}},
+};
+
+std::string ChannelText(std::uint32_t colour)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", colour & 0xFFFFFF);
+    return text;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+std::string GlobalText(CScriptManager& scripts, const char* name)
+{
+    lua_State* state = scripts.GetLuaState();
+    lua_getglobal(state, name);
+    std::string text = lua_isnil(state, -1)       ? "nil"
+                       : lua_isboolean(state, -1) ? (lua_toboolean(state, -1) ? "true" : "false")
+                       : lua_tostring(state, -1)  ? lua_tostring(state, -1)
+                                                  : lua_typename(state, lua_type(state, -1));
+    lua_pop(state, 1);
+    return text;
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The debug log's error lines, which start "Erreur" or " Erreur".
+std::string ErrorLines(const std::string& log)
+{
+    std::istringstream lines(log);
+    std::string errors;
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("Erreur") || line.starts_with(" Erreur"))
+            errors += line + "\n";
+    return errors;
+}
+
+// The run's folder and log, for the shutdown callback that ends the process.
+std::unique_ptr<TempFolder> g_runFolder;
+
+int ReportingShutdown(CApplication* application)
+{
+    const int result = GameShutdown(application);
+    const std::string errors = ErrorLines(ReadText(g_runFolder->Path() + "/Bin/Game/report.log"));
+    std::fprintf(stderr, errors.empty() ? "[report.log clean]\n" : "[report.log errors]\n%s", errors.c_str());
+    g_runFolder.reset();
+    return result;
+}
+
+const Checkpoint* FindCheckpoint(const std::vector<Checkpoint>& table, const std::string& mark)
+{
+    const auto found =
+        std::find_if(table.begin(), table.end(), [&mark](const Checkpoint& point) { return mark == point.mark; });
+    return found == table.end() ? nullptr : &*found;
+}
+
+// The game as the program makes it.
+class PlayedGame : public CGame {
+public:
+    explicit PlayedGame(const std::string& programFolder) : CGame(programFolder) {}
+};
+
+// How a run lays out its tree: the run tree's loose data in developer mode, on the 1024 by 768
+// screen the demo is laid out for in the desktop's depth that a window takes; or the packed
+// copy in manifest mode, drawn in software at 800 by 600 on a 16-bit full screen.
+enum class Tree { Loose, Packed };
+
+// The program's start-up over its own copy of the run tree, stepped frame by frame.
+class Playthrough {
+public:
+    explicit Playthrough(Tree kind)
+    {
+        g_runFolder = std::make_unique<TempFolder>();
+        const std::filesystem::path tree = g_runFolder->Path();
+        std::filesystem::create_directories(tree / "Bin/Game");
+        const std::filesystem::path config = tree / "Bin/Game/config.ini";
+        std::filesystem::copy_file(FENDRAL_DEMO_CONFIG, config);
+        const auto set = [&config](const char* key, const char* value) {
+            WritePrivateProfileStringA("OPTION", key, value, config.c_str());
+        };
+        const bool packed = kind == Tree::Packed;
+        std::filesystem::copy(packed ? FENDRAL_DEMO_PACKED : FENDRAL_DEMO_DATA, tree / "Datas",
+                              std::filesystem::copy_options::recursive);
+        if (packed) {
+            set("bScreenResolution", "1");
+            set("bUse32BitsScreen", "0");
+            set("DEVMODE", "0");
+            set("bFullScreen", "1");
+            set("bUseHardware", "0");
+            WritePrivateProfileStringA("INSTALL", "PATH", (tree / "Datas").c_str(), config.c_str());
+        }
+        m_services = CCoreServices::Get();
+        RegisterProgramServices();
+        m_clock = CCore::SetClockFunction(PlayClock);
+        DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SchedulerPasses::SoundRate);
+    }
+    ~Playthrough()
+    {
+        SetTestClock(nullptr);
+        CCore::SetInstance(nullptr);
+        DSoundOutput::SetMode(DSoundOutput::Mode::Device);
+        CCore::SetClockFunction(m_clock);
+        CCoreServices::Get() = m_services;
+        g_runFolder.reset();
+    }
+    Playthrough(const Playthrough&) = delete;
+    Playthrough& operator=(const Playthrough&) = delete;
+
+    bool Start()
+    {
+        m_game = new PlayedGame(g_runFolder->Path() + "/Bin/Game/");
+        CCore::SetInstance(m_game);
+        return m_game->Start();
+    }
+
+    // The marks of the sequence of that name, in time order, as the build wrote them beside it.
+    static bool ReadMarks(const std::string& sequence, std::vector<RecPack::Mark>& marks)
+    {
+        std::string error;
+        const std::string text = ReadText(std::string(FENDRAL_DEMO_DATA) + "/CMN/CMN/Scp/" + sequence + ".marks");
+        if (!RecPack::ReadMarks(text, marks, error) || marks.empty()) {
+            std::fprintf(stderr, "no marks: %s\n", error.c_str());
+            return false;
+        }
+        std::stable_sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+        return true;
+    }
+
+    const CGame& Game() const { return *m_game; }
+
+    // The recorder's own start, on the test clock it plays by.
+    void PlaySequence(const char* name)
+    {
+        m_game->GetInputRecorder()->PlaySequence(name);
+        if (m_game->GetInputRecorder()->IsPlaying())
+            m_start = m_testClock.now;
+    }
+
+    // Passes until every mark is due, checking each against its checkpoint of the table and
+    // printing it; false at the first failed one.
+    bool PlayMarks(const std::vector<RecPack::Mark>& marks, const std::vector<Checkpoint>& table)
+    {
+        for (std::size_t next = 0; next < marks.size(); Pass()) {
+            for (; next < marks.size() && Elapsed() >= std::int64_t(marks[next].time); ++next) {
+                const Checkpoint* point = FindCheckpoint(table, marks[next].name);
+                const std::string faults = point ? Check(*point) : "  no checkpoint of that name\n";
+                std::fprintf(stderr, "[checkpoint %s%s]\n%s", marks[next].name.c_str(), faults.empty() ? "" : " failed",
+                             faults.c_str());
+                if (!faults.empty())
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // The test clock moves on with the scheduler's: the recorder plays by timeGetTime.
+    void Pass()
+    {
+        m_testClock.now += FrameMilliseconds;
+        m_peaks.push_back(m_passes.Pass(FrameMilliseconds));
+        if (m_peaks.size() > HeardPasses)
+            m_peaks.pop_front();
+        if (m_start == 0 && m_game->GetInputRecorder() && m_game->GetInputRecorder()->IsPlaying())
+            m_start = m_testClock.now;
+    }
+
+    void SetKeys(std::initializer_list<SDL_Scancode> keys, bool down) const
+    {
+        for (SDL_Scancode key : keys) {
+            SDL_Event event{};
+            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            event.key.keysym.scancode = key;
+            SchedulerPasses::Push(m_game->GetWindowHandle(), event);
+        }
+    }
+
+    // Milliseconds since the playback started, or -1 before it.
+    std::int64_t Elapsed() const { return m_start == 0 ? -1 : std::int64_t(m_testClock.now - m_start); }
+
+    void UseTestClock() { SetTestClock(&m_testClock); }
+
+    // What differs at the checkpoint from what it expects; empty when nothing does.
+    std::string Check(const Checkpoint& point) const
+    {
+        std::string faults;
+        const auto differ = [&faults](const std::string& what, const std::string& found, const char* expected) {
+            if (*expected && found != expected)
+                faults += "  " + what + ": " + found + ", not " + expected + "\n";
+        };
+        const CScriptObject* module = m_game->GetCurModule();
+        differ("module", module ? module->GetName() : "-", point.module);
+        const char* scene = m_game->GetCurScenePtr() ? m_game->GetCurSceneName() : nullptr;
+        differ("scene", scene ? scene : "-", point.scene);
+        differ("profile", m_game->GetProfileName(), point.profile);
+        for (const auto& [name, text] : point.globals)
+            differ(name, GlobalText(m_game->GetScriptManager(), name), text);
+        for (const auto& [name, count] : point.inventory)
+            differ(std::string("count of ") + name, std::to_string(CInventory::Count(name)),
+                   std::to_string(count).c_str());
+        const std::string& held = CInventory::GetObjectInHand().text;
+        differ("in hand", held.empty() ? "-" : held, point.inHand);
+        const int peak = m_peaks.empty() ? 0 : *std::max_element(m_peaks.begin(), m_peaks.end());
+        if (point.heard && peak < Audible)
+            faults += "  sound: peak " + std::to_string(peak) + "\n";
+        return faults + CheckFrame(point);
+    }
+
+private:
+    std::string CheckFrame(const Checkpoint& point) const
+    {
+        const FramePicture frame = FramePicture::FromBackBuffer();
+        if (frame.Empty())
+            return "  no frame\n";
+        WriteFrame(frame, std::getenv("FENDRAL_PLAYTHROUGH_FRAMES"), point.mark);
+        std::string faults;
+        for (const Pixel& pixel : point.pixels)
+            if (!Near(frame.At(pixel.x, pixel.y), pixel.colour, pixel.tolerance))
+                faults += "  pixel " + std::to_string(pixel.x) + "," + std::to_string(pixel.y) + ": " +
+                          ChannelText(frame.At(pixel.x, pixel.y)) + ", not " + ChannelText(pixel.colour) + "\n";
+        if (point.reference)
+            faults += CheckReference(frame.Reduced(ReducedWidth, ReducedHeight), point.mark);
+        if (!faults.empty())
+            WriteFrame(frame, "playthrough-failures", point.mark);
+        return faults;
+    }
+
+    static std::string CheckReference(const FramePicture& reduced, const std::string& mark)
+    {
+        const std::string path = std::string(PLAYTHROUGH_REFERENCES) + "/" + mark + ".png";
+        const char* regenerate = std::getenv("FENDRAL_PLAYTHROUGH_REFERENCES");
+        if (regenerate && std::string(regenerate) == "1")
+            return reduced.WritePng(path) ? "" : "  cannot write " + path + "\n";
+        const int distance = reduced.Distance(FramePicture::ReadPng(path));
+        if (distance <= ReferenceTolerance)
+            return "";
+        reduced.WritePng("playthrough-failures/" + mark + "-reduced.png");
+        return "  reduced frame " + std::to_string(distance) + " from " + path + "\n";
+    }
+
+    static void WriteFrame(const FramePicture& frame, const char* folder, const std::string& mark)
+    {
+        if (!folder)
+            return;
+        std::filesystem::create_directories(folder);
+        frame.WritePng(std::string(folder) + "/" + mark + ".png");
+    }
+
+    CGame* m_game = nullptr;
+    CCoreServices m_services;
+    CCore::ClockFunction m_clock = nullptr;
+    TestClock m_testClock;
+    SchedulerPasses m_passes{g_playSeconds};
+    std::deque<int> m_peaks;
+    DWORD m_start = 0;
+};
+
+// The child's whole run: it ends the process, by the player's quit or with a failure code.
+[[noreturn]] void PlayTheRecordedRoad()
+{
+    Playthrough run(Tree::Loose);
+    std::vector<RecPack::Mark> marks;
+    if (!run.Start() || !Playthrough::ReadMarks("sequence", marks))
+        std::exit(2);
+    // The shutdown's pause on the test clock; the start-up measured the processor on the real one.
+    run.UseTestClock();
+    SetShutdownCallback(CApplicationCallback(ReportingShutdown).Clone());
+    run.SetKeys({SDL_SCANCODE_LALT, SDL_SCANCODE_F12}, true);
+    run.Pass();
+    run.SetKeys({SDL_SCANCODE_F12, SDL_SCANCODE_LALT}, false);
+    if (run.Elapsed() < 0) {
+        std::fputs("[the sequence did not start]\n", stderr);
+        std::exit(3);
+    }
+    if (!run.PlayMarks(marks, g_checkpoints))
+        std::exit(4);
+    for (const std::int64_t end = run.Elapsed() + QuitMilliseconds; run.Elapsed() < end;)
+        run.Pass();
+    std::fputs("[the game did not end]\n", stderr);
+    std::exit(5);
+}
+
+TEST(PlaythroughDeathTest, TheRecordedRoadPlaysFromTheMenuToThePlayersQuit)
+{
+    // The child runs the test anew: a forked one would not have the sound device's thread.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PlayTheRecordedRoad(), ::testing::ExitedWithCode(0),
+                "\\[checkpoint quit-question\\]\n\\[report\\.log clean\\]\n");
+}
+
+} // namespace
+
+namespace {
+
+// The packed copy in manifest mode, drawn in software at 800 by 600 in 16-bit colour, from the
+// title menu into the hall; its sequence is started by the recorder itself, as the developer
+// keys need developer mode.
+TEST(PlaythroughTest, ThePackedCopyPlaysInSoftwareAt800By600In16Bits)
+{
+    Playthrough run(Tree::Packed);
+    std::vector<RecPack::Mark> marks;
+    ASSERT_TRUE(run.Start());
+    EXPECT_FALSE(run.Game().IsDeveloperMode());
+    EXPECT_EQ(run.Game().GetScreenWidth(), 800u);
+    EXPECT_EQ(run.Game().GetScreenHeight(), 600u);
+    ASSERT_TRUE(Playthrough::ReadMarks("sequence800", marks));
+    run.UseTestClock();
+    run.Pass();
+    run.PlaySequence("scp/sequence800.rec");
+    ASSERT_GE(run.Elapsed(), 0);
+    EXPECT_TRUE(run.PlayMarks(marks, g_packedCheckpoints));
+    EXPECT_EQ(ErrorLines(ReadText(g_runFolder->Path() + "/Bin/Game/report.log")), "");
+}
+
+} // namespace
