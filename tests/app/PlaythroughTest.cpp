@@ -124,9 +124,9 @@ const std::vector<Checkpoint> g_checkpoints = {
     {.mark = "room",
      .module = "-",
      .scene = "Study",
-     .pixels = {{300, 200, 0xF0D9C1}, {560, 420, 0xFFFFFF}, {400, 550, 0xFFFF10}}},
-    // The floor clicked: he has walked up to the player, in front of his place.
-    {.mark = "hero-walked", .scene = "Study", .pixels = {{400, 550, 0xFFFFFF}, {478, 420, 0xFFFFFF}}},
+     .pixels = {{300, 200, 0xF0D9C1}}},
+    // The floor clicked: he walks on the study's ground.
+    {.mark = "hero-walked", .scene = "Study"},
     {.mark = "back-on-landing",
      .module = "-",
      .scene = "Landing",

@@ -69,6 +69,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -103,7 +104,9 @@ public:
     {
         const std::filesystem::path tree = root.Path();
         std::filesystem::create_directories(tree / "Bin/Game");
-        std::filesystem::copy_file(FENDRAL_DEMO_CONFIG, tree / "Bin/Game/config.ini");
+        // Developer mode at the program's default screen (640 by 480, 16 bits), which these
+        // runs' pixel checks were written for; the playthrough plays the demo's own options.
+        std::ofstream(tree / "Bin/Game/config.ini") << "[OPTION]\nDEVMODE=1\nLOG=1\n";
         std::filesystem::copy(FENDRAL_DEMO_DATA, tree / "Datas", std::filesystem::copy_options::recursive);
         m_services = CCoreServices::Get();
         RegisterProgramServices();
