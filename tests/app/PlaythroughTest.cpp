@@ -121,10 +121,7 @@ const std::vector<Checkpoint> g_checkpoints = {
      .reference = true},
     {.mark = "stairs", .module = "-", .scene = "Stairs", .heard = true, .pixels = {{300, 200, 0x582810}}},
     // The study: its wall and floor, and its character.
-    {.mark = "room",
-     .module = "-",
-     .scene = "Study",
-     .pixels = {{300, 200, 0xF0D9C1}}},
+    {.mark = "room", .module = "-", .scene = "Study", .pixels = {{300, 200, 0xF0D9C1}}},
     // The floor clicked: he walks on the study's ground.
     {.mark = "hero-walked", .scene = "Study"},
     {.mark = "back-on-landing",
