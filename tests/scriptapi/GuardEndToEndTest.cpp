@@ -274,7 +274,8 @@ TEST_F(GuardEndToEndTest, AScriptsMovieTakesTheFramesUntilItEnds)
 namespace {
 
 // The mouse recorded by the core's recorder comes back when a script plays the recording: it
-// passes over the guard and off him again, the sequence running meanwhile.
+// passes over the guard, clicks him as the recording did, and goes off him again, the sequence
+// running meanwhile.
 TEST_F(GuardEndToEndTest, ARecordedMouseIsPlayedAgain)
 {
     // The recorder's clock goes on with the frames, 20 ms each.
@@ -307,7 +308,7 @@ TEST_F(GuardEndToEndTest, ARecordedMouseIsPlayedAgain)
         events.insert(events.end(), more.begin(), more.end());
     }
     EXPECT_EQ(Lua("IsSequenceRunning()"), "0");
-    EXPECT_EQ(events, (Strings{"SPRITE guard 10", "SPRITE guard 00"}));
+    EXPECT_EQ(events, (Strings{"SPRITE guard 10", "SPRITE guard 11", "SPRITE guard 00"}));
 }
 
 } // namespace
