@@ -1,6 +1,7 @@
 #pragma once
 
-// The demo study's generated files: the voices of the man who waits there.
+// The demo study's generated files: the voices of the man who waits there and the textures of
+// his coat and face.
 
 #include "demogen/DemoSounds.h"
 
@@ -9,7 +10,8 @@
 namespace DemoGen {
 
 // His lines as Ogg Vorbis, "OGG\\Hero01.ogg" to "OGG\\Hero04.ogg", the names the demo's
-// text database gives them; empty when the encoder fails.
+// text database gives them, and "db\\HeroCoat.tga" and "db\\HeroFace.tga", which his
+// model's materials name; empty when the encoder fails.
 std::vector<DemoSound> StudyFiles();
 
 } // namespace DemoGen

@@ -1,6 +1,6 @@
 // demogen FOLDER: writes the demo's generated files below the data folder FOLDER, each under
 // its engine name ("wav\\clic_retour.wav" as FOLDER/wav/clic_retour.wav): its sounds, the
-// pier's files, the study's voices, the notebook's spreads and the inventory screen's pictures.
+// pier's files, the study's voices and textures, the notebook's spreads and the inventory screen's pictures.
 
 #include "demogen/DemoAtelier.h"
 #include "demogen/DemoFountain.h"
