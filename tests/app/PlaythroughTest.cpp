@@ -16,6 +16,7 @@
 #include "foundation/Application.h"
 #include "game/Game.h"
 #include "game/inventory/Inventory.h"
+#include "game/screens/older/JournalEntry.h"
 #include "platform/dsound/SoundOutput.h"
 #include "platform/win32/ProfileStrings.h"
 #include "platform/win32/Time.h"
@@ -69,10 +70,15 @@ struct Checkpoint {
     const char* module = "";
     const char* scene = "";
     const char* profile = "";
-    // A script global and its text.
+    // Script expressions and their texts.
     std::vector<std::pair<const char*, const char*>> globals{};
     std::vector<std::pair<const char*, int>> inventory{};
     const char* inHand = "";
+    // The notebook's current sheet, and sheets with their states, when not negative.
+    int sheet = -1;
+    std::vector<std::pair<int, int>> sheetStates{};
+    // The text of the journal's newest entry, when not negative.
+    int news = -1;
     // The mixer's output was heard during the second before the mark.
     bool heard = false;
     std::vector<Pixel> pixels{};
@@ -124,12 +130,61 @@ const std::vector<Checkpoint> g_checkpoints = {
     {.mark = "room", .module = "-", .scene = "Study", .pixels = {{300, 200, 0xF0D9C1}}},
     // The floor clicked: he walks on the study's ground.
     {.mark = "hero-walked", .scene = "Study"},
+    // A click on him talks with him: the subjects are the band's links over the darkened band;
+    // his coat and face, and in the mirror behind the table.
+    {.mark = "talk",
+     .module = "-",
+     .scene = "Study",
+     .globals = {{"ROOM.talking", "true"}},
+     .pixels = {{320, 500, 0x485068}, {320, 360, 0xF8B890}, {470, 420, 0x485068}, {200, 700, 0x5D3D24}}},
+    // His answer speaks under its subtitle.
+    {.mark = "retort", .scene = "Study", .heard = true, .pixels = {{100, 700, 0x5D3D24}}},
+    {.mark = "links-again", .scene = "Study", .globals = {{"ROOM.talking", "true"}}},
+    // The second subject: the player's line, then his, and the talk is over.
+    {.mark = "need", .scene = "Study", .heard = true},
+    {.mark = "talk-ended", .module = "-", .scene = "Study", .globals = {{"ROOM.talking", "false"}}},
+    // The inventory over the study: the notebook's tools, then the lantern.
+    {.mark = "atelier", .module = "Atelier", .scene = "Study", .pixels = {{470, 385, 0xFFA820}}},
+    {.mark = "lantern-in-hand", .module = "Atelier", .inHand = "Lanterne"},
+    {.mark = "lantern-held-in-study", .module = "-", .scene = "Study", .inHand = "Lanterne"},
+    // He takes the lantern, thanks the player and gives the torn page, which the journal tells.
+    {.mark = "lantern-given",
+     .module = "-",
+     .globals = {{"ROOM.lanternGiven", "true"}},
+     .inventory = {{"Lanterne", 0}, {"Feuillet3", 1}},
+     .inHand = "-",
+     .news = 4550,
+     .heard = true},
+    {.mark = "atelier-page", .module = "Atelier", .pixels = {{470, 385, 0xFFD840}}},
+    {.mark = "page-in-hand", .module = "Atelier", .inHand = "Feuillet3"},
+    // Dropped on the notebook, the page finds its sheet, which the notebook opens at.
+    {.mark = "notebook",
+     .module = "Carnet",
+     .inventory = {{"Feuillet3", 0}},
+     .inHand = "-",
+     .sheet = 2,
+     .sheetStates = {{2, 3}},
+     .pixels = {{650, 300, 0xF9D5A0}}},
+    {.mark = "charcoal-held", .module = "Carnet"},
+    // The charcoal brings the drawing out, the upper half, then the lower.
+    {.mark = "rubbed-up", .module = "Carnet", .pixels = {{700, 150, 0x62524E}, {700, 440, 0xF9D5A0}}},
+    {.mark = "rubbed-down", .module = "Carnet", .pixels = {{700, 150, 0x62524E}, {700, 440, 0x62524E}}},
+    {.mark = "mirror-held", .module = "Carnet", .globals = {{"bF3ReussiB", "3"}}},
+    // The mirror reads it: the page's puzzle is solved.
+    {.mark = "read", .module = "Carnet", .globals = {{"bF3ReussiB", "4"}}},
+    {.mark = "notebook-closed", .module = "Atelier", .inHand = "-"},
+    {.mark = "study-again",
+     .module = "-",
+     .scene = "Study",
+     .globals = {{"bF3ReussiB", "4"}},
+     .inventory = {{"Lanterne", 0}},
+     .pixels = {{320, 500, 0x485068}}},
     {.mark = "back-on-landing",
      .module = "-",
      .scene = "Landing",
-     .inventory = {{"Lanterne", 1}},
+     .inventory = {{"Lanterne", 0}},
      .heard = true,
-     .pixels = {{512, 60, 0xF82820}}},
+     .pixels = {{512, 60, 0xC02018}}},
     // The menu over the game, then the quit question under its veil.
     {.mark = "world-menu", .module = "MediaViewer2", .scene = "Landing"},
     {.mark = "quit-question",
@@ -171,10 +226,16 @@ bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
     return true;
 }
 
+// The value of a script expression (a global, or a field such as "ROOM.talking") as text.
 std::string GlobalText(CScriptManager& scripts, const char* name)
 {
     lua_State* state = scripts.GetLuaState();
-    lua_getglobal(state, name);
+    const std::string chunk = std::string("return ") + name;
+    if (luaL_loadstring(state, chunk.c_str()) != 0 || lua_pcall(state, 0, 1, 0) != 0) {
+        std::string error = lua_tostring(state, -1) ? lua_tostring(state, -1) : "error";
+        lua_pop(state, 1);
+        return error;
+    }
     std::string text = lua_isnil(state, -1)       ? "nil"
                        : lua_isboolean(state, -1) ? (lua_toboolean(state, -1) ? "true" : "false")
                        : lua_tostring(state, -1)  ? lua_tostring(state, -1)
@@ -364,6 +425,16 @@ public:
                    std::to_string(count).c_str());
         const std::string& held = CInventory::GetObjectInHand().text;
         differ("in hand", held.empty() ? "-" : held, point.inHand);
+        if (point.sheet >= 0)
+            differ("current sheet", std::to_string(*CInventory::GetCurrentSheet()),
+                   std::to_string(point.sheet).c_str());
+        if (point.news >= 0)
+            differ("newest journal entry",
+                   JournalEntries().empty() ? "none" : std::to_string(JournalEntries().back().textId),
+                   std::to_string(point.news).c_str());
+        for (const auto& [sheet, state] : point.sheetStates)
+            differ("state of sheet " + std::to_string(sheet), std::to_string(*CInventory::GetSheetState(sheet)),
+                   std::to_string(state).c_str());
         const int peak = m_peaks.empty() ? 0 : *std::max_element(m_peaks.begin(), m_peaks.end());
         if (point.heard && peak < Audible)
             faults += "  sound: peak " + std::to_string(peak) + "\n";

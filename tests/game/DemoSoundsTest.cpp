@@ -27,16 +27,16 @@ TEST(DemoSoundsTest, TheDemosSoundsAreWrittenUnderTheirEngineNames)
     std::vector<std::string> names;
     for (const DemoGen::DemoSound& sound : sounds)
         names.push_back(sound.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"wav\\clic_retour.wav", "wav\\Blabla.wav", "wav\\N_Page.wav",
-                                               "wav\\I_Fusain.wav", "wav\\PH_Reussite.wav", "wav\\PH_Echec.wav",
-                                               "wav\\PH_EngrenageCalage.wav", "wav\\PH_EngrenageTourne_bc.wav",
-                                               "OGG\\Guard01.ogg", "OGG\\Guard02.ogg", "OGG\\Guard03.ogg",
-                                               "OGG\\Guard04.ogg"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "wav\\clic_retour.wav", "wav\\Blabla.wav", "wav\\N_Page.wav", "wav\\PrendreItem.wav",
+                         "wav\\Clic_Menu-Tel-Obj.wav", "wav\\I_Fusain.wav", "wav\\PH_Reussite.wav", "wav\\PH_Echec.wav",
+                         "wav\\PH_EngrenageCalage.wav", "wav\\PH_EngrenageTourne_bc.wav", "OGG\\Guard01.ogg",
+                         "OGG\\Guard02.ogg", "OGG\\Guard03.ogg", "OGG\\Guard04.ogg"}));
     const struct {
         std::size_t index;
         int minimumMs, maximumMs;
-    } waves[] = {{0, 50, 70},     {1, 800, 1200}, {2, 140, 160}, {3, 380, 430},
-                 {4, 1100, 1200}, {5, 500, 540},  {6, 130, 150}, {7, 480, 520}};
+    } waves[] = {{0, 50, 70},   {1, 800, 1200},  {2, 140, 160}, {3, 125, 145}, {4, 70, 90},
+                 {5, 380, 430}, {6, 1100, 1200}, {7, 500, 540}, {8, 130, 150}, {9, 480, 520}};
     for (const auto& w : waves) {
         PcmWave wave;
         ASSERT_TRUE(ReadPcmWave(sounds[w.index].bytes, wave)) << names[w.index];

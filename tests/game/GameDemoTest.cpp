@@ -329,9 +329,11 @@ TEST(GameDemoTest, TheLandingsLanternIsTakenIntoTheInventory)
         scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
         run.Pass();
     }
+    // After the notebook's three tools, which the player has from the start.
     const CInventory::Tab& tab = CInventory::GetTab(0);
-    ASSERT_TRUE(tab.contains({0, 0}));
-    EXPECT_EQ(tab.at({0, 0}).text, "Lanterne");
+    ASSERT_TRUE(tab.contains({3, 0}));
+    EXPECT_EQ(tab.at({0, 0}).text, "Miroir");
+    EXPECT_EQ(tab.at({3, 0}).text, "Lanterne");
     EXPECT_EQ(CInventory::Count("Lanterne"), 1);
     EXPECT_EQ(run.game->GetCurScenePtr(), landing);
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();

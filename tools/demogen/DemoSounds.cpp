@@ -65,6 +65,24 @@ std::vector<std::int16_t> ClickSamples()
     return out;
 }
 
+std::vector<std::int16_t> PickUpSamples()
+{
+    Noise noise;
+    std::vector<std::int16_t> out;
+    AddBurst(out, 15, 9000.0, 5.0, noise);
+    AddChime(out, 880.0, 120, 9000.0);
+    return out;
+}
+
+std::vector<std::int16_t> MenuClickSamples()
+{
+    Noise noise;
+    std::vector<std::int16_t> out;
+    AddChime(out, 1320.0, 50, 10000.0);
+    AddBurst(out, 30, 12000.0, 8.0, noise);
+    return out;
+}
+
 std::vector<std::int16_t> PageSamples()
 {
     Noise noise;
@@ -175,6 +193,8 @@ std::vector<DemoSound> DemoSounds()
         {"wav\\clic_retour.wav", Wave(ClickSamples())},
         {"wav\\Blabla.wav", Wave(MurmurSamples())},
         {"wav\\N_Page.wav", Wave(PageSamples())},
+        {"wav\\PrendreItem.wav", Wave(PickUpSamples())},
+        {"wav\\Clic_Menu-Tel-Obj.wav", Wave(MenuClickSamples())},
         {"wav\\I_Fusain.wav", Wave(CharcoalSamples())},
         {"wav\\PH_Reussite.wav", Wave(SuccessSamples())},
         {"wav\\PH_Echec.wav", Wave(FailureSamples())},

@@ -21,6 +21,10 @@ std::vector<std::int16_t> ClickSamples();
 // The notebook's page turning: a click, then a rustle of paper rising and falling in 150 ms,
 // as a WAV file.
 std::vector<std::int16_t> PageSamples();
+// The inventory's pick-up: a brush of noise and a short high chime.
+std::vector<std::int16_t> PickUpSamples();
+// The inventory's menu click: a tick over a brief chime.
+std::vector<std::int16_t> MenuClickSamples();
 // The notebook's charcoal rubbing a page: three grainy strokes.
 std::vector<std::int16_t> CharcoalSamples();
 // A puzzle solved: four bell notes rising to the octave.

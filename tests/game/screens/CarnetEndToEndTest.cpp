@@ -9,6 +9,7 @@
 #include "game/screens/notebook/GearPuzzle.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "game/interface/DialogArea.h"
+#include "sound/SoundManagerEx.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,6 +81,9 @@ TEST_F(CarnetEndToEndTest, TheLandingOpensTheNotebookWhichTurnsLendsAToolAndClos
     ClickOn(*Slot(1));
     ASSERT_TRUE(notebook->GetHeldTool().HoldsTool());
     EXPECT_EQ(notebook->GetHeldTool().record.text, "Fusain");
+    // The hand's sound plays from the notebook's own bank.
+    EXPECT_TRUE(notebook->GetSoundBank()->IsSndPlaying(CCarnetInterface::PickUpSound));
+    EXPECT_EQ(Log().find("Son introuvable"), std::string::npos) << Log();
     // Between the two pages' zones, which would carry the copy at the mouse itself.
     MoveMouse(440, 200);
     Passes(1);

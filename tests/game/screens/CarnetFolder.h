@@ -90,6 +90,7 @@ public:
         const std::vector<std::uint8_t> background =
             FlatJpeg(ScreenWidth, ScreenHeight, CarnetBackground[0], CarnetBackground[1], CarnetBackground[2]);
         Store("Jpg\\I_fond_carnet.jpg", std::string(background.begin(), background.end()));
+        StoreSound("WAV\\PrendreItem.wav", 1);
     }
     // The game goes first, while a notebook left open can still clear its pages through the
     // table.

@@ -83,6 +83,9 @@ bool CCarnetInterface::Create(const char* script)
     }
     core.CenterMouse();
     BuildLayout();
+    // The tool hand's sound is played from this screen's own bank, so it lives there.
+    if (CSoundManagerEx* bank = GetSoundBank())
+        bank->CreateSound(PickUpSound, PickUpFile, Sfx, false, true);
     if (m_gameInterface) {
         m_gameInterface->SaveDisplayState(GetRoot(), m_displayState);
         for (const char* name : {TxtUp, TxtDown, TxtPgUp, TxtPgDown})
@@ -162,6 +165,8 @@ void CCarnetInterface::Destroy()
     ReturnHeldTool();
     m_held.sprite = nullptr;
     m_held.toolSprite.reset();
+    if (CSoundManagerEx* bank = GetSoundBank())
+        bank->DestroySound(PickUpSound);
     // The map outlives the interface: a later opening must find none of these areas.
     if (CInventory::CarnetMap* map = CInventory::GetCarnetMap())
         map->clear();
