@@ -350,6 +350,25 @@ void LightMap(DrawState& s)
     Second(s, TextureOp::Modulate, TextureArg::Texture, TextureArg::Current, TextureOp::Modulate);
 }
 
+// Stage 0 modulates its point-sampled texture by the texture factor, blended over.
+void FactorModulated(DrawState& s)
+{
+    StageConfig& stage = s.stages[0];
+    stage.colorArg2 = stage.alphaArg1 = TextureArg::TFactor;
+    stage.alphaArg2 = TextureArg::Texture;
+    s.textureFactor = 0xA0C06030;
+    s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+    s.blend.enable = true;
+    s.blend.source = BlendFactor::SrcAlpha;
+}
+
+// Stage 0 reads the second set projected: its third float divides the other two.
+void ProjectedFirstStage(DrawState& s)
+{
+    s.vertex.stages[0].set = 1;
+    s.vertex.stages[0].projected = true;
+}
+
 // A stencil test that keeps the stencil, over the noise the depth target starts with.
 void Stencil(DrawState& s, Compare func, std::uint32_t mask, std::uint32_t reference)
 {
@@ -622,6 +641,42 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.color.format = D3DFMT_R5G6B5;
              s.color.pitch = s.color.width * 2;
              s.depth.enable = false;
+         }},
+        // States the kernels draw once rewritten: the factor as the diffuse colour, a
+        // projected first stage as a second one, and depths alone.
+        {"texture times the factor, point-sampled, alpha over", FactorModulated},
+        {"texture times the factor, bilinear, one 1/w and diffuse colour",
+         [](DrawState& s) {
+             FactorModulated(s);
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Linear;
+             s.blend.enable = false;
+         },
+         true},
+        {"projected first stage times diffuse, bilinear, clamped, premultiplied over, depth not written",
+         [](DrawState& s) {
+             ProjectedFirstStage(s);
+             s.samplers[0].addressU = s.samplers[0].addressV = Address::Clamp;
+             s.blend.enable = true;
+             s.depth.write = false;
+         }},
+        {"projected first stage, point-sampled, its texture's alpha, one 1/w and diffuse colour",
+         [](DrawState& s) {
+             ProjectedFirstStage(s);
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+             s.stages[0].alphaOp = TextureOp::SelectArg1;
+         },
+         true},
+        {"depths alone into A8R8G8B8",
+         [](DrawState& s) {
+             s.blend.writeMask = 0;
+             s.color.format = D3DFMT_A8R8G8B8;
+         }},
+        {"depths alone into A8R8G8B8 over D24X8, not written",
+         [](DrawState& s) {
+             s.blend.writeMask = 0;
+             s.color.format = D3DFMT_A8R8G8B8;
+             s.depthTarget.format = D3DFMT_D24X8;
+             s.depth.write = false;
          }},
         // The general pipeline, four pixels sampled together.
         {"trilinear texture times diffuse, magnified and on the first levels",
