@@ -915,6 +915,60 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
     }
 }
 
+// Rows of one 1/w find once, at their ends, the groups whose texels all lie inside the
+// texture: wide quads whose coordinates start or end outside it, or run backwards, give the
+// general pipeline's bytes exactly on either instruction set.
+TEST(RasterSpans, FlatRowsReadingInsideTheTextureGiveTheGeneralPipelinesPixels)
+{
+    struct Case {
+        const char* name;
+        Filter filter;
+        Address address;
+        float u0, u1;
+        bool fog;
+    };
+    const Case cases[] = {
+        {"bilinear, wrapped, from left of the texture to right of it", Filter::Linear, Address::Wrap, -0.02f, 1.03f,
+         false},
+        {"bilinear, clamped, running backwards", Filter::Linear, Address::Clamp, 1.1f, -0.15f, false},
+        {"bilinear, bordered, minified over nine repeats", Filter::Linear, Address::Border, -0.4f, 9.0f, false},
+        {"bilinear, fogged, inside but for the last pixels", Filter::Linear, Address::Wrap, 0.1f, 1.0f, true},
+        {"point-sampled, wrapped, over two repeats", Filter::Point, Address::Wrap, -0.3f, 1.7f, false},
+        {"point-sampled, clamped, backwards, fogged", Filter::Point, Address::Clamp, 1.05f, -0.05f, true},
+    };
+    for (const Case& k : cases) {
+        const auto draw = [&](Roads roads, SpanIsa isa) {
+            Targets t(150, 6, 4);
+            const Texture texture(16, 8, D3DFMT_A8R8G8B8);
+            DrawState s =
+                MakeState({k.filter, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse, TextureOp::Disable,
+                           false, BlendFactor::One, true, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, k.address},
+                          t, texture);
+            if (k.fog)
+                Fog(s, FogMode::Linear);
+            const Color diffuse{0.8f, 0.6f, 0.9f, 1.0f};
+            const auto corner = [&](float x, float y, float u, float v) {
+                return Screen(x, y, diffuse, u, v, 0.3f + x / 400, 0.6f);
+            };
+            const Vertex a = corner(-0.5f, -0.5f, k.u0, 0.1f), b = corner(149.5f, -0.5f, k.u1, 0.1f);
+            const Vertex c = corner(149.5f, 5.5f, k.u1, 0.8f), d = corner(-0.5f, 5.5f, k.u0, 0.8f);
+            const std::vector<Vertex> quad = {a, b, c, a, c, d};
+            Rasterizer r;
+            r.SetGeneralPipeline(roads == Roads::OneByOne);
+            r.SetSpanIsa(isa);
+            r.SetThreads(1);
+            r.Draw(s, Primitive::TriangleList, 2, quad);
+            return Result{t.color, t.depth};
+        };
+        const Result general = draw(Roads::OneByOne, SpanIsa::Widest);
+        for (SpanIsa isa : {SpanIsa::Widest, SpanIsa::Sse2}) {
+            const Result fast = draw(Roads::Default, isa);
+            EXPECT_EQ(fast.color, general.color) << k.name << ", isa " << static_cast<int>(isa);
+            EXPECT_EQ(fast.depth, general.depth) << k.name << ", isa " << static_cast<int>(isa);
+        }
+    }
+}
+
 // ----------------------------------------------------------------------------------------
 // Mip-mapped textures in perspective on the kernels
 // ----------------------------------------------------------------------------------------
