@@ -350,6 +350,25 @@ void LightMap(DrawState& s)
     Second(s, TextureOp::Modulate, TextureArg::Texture, TextureArg::Current, TextureOp::Modulate);
 }
 
+// Stage 0 modulates its point-sampled texture by the texture factor, blended over.
+void FactorModulated(DrawState& s)
+{
+    StageConfig& stage = s.stages[0];
+    stage.colorArg2 = stage.alphaArg1 = TextureArg::TFactor;
+    stage.alphaArg2 = TextureArg::Texture;
+    s.textureFactor = 0xA0C06030;
+    s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+    s.blend.enable = true;
+    s.blend.source = BlendFactor::SrcAlpha;
+}
+
+// Stage 0 reads the second set projected: its third float divides the other two.
+void ProjectedFirstStage(DrawState& s)
+{
+    s.vertex.stages[0].set = 1;
+    s.vertex.stages[0].projected = true;
+}
+
 // A stencil test that keeps the stencil, over the noise the depth target starts with.
 void Stencil(DrawState& s, Compare func, std::uint32_t mask, std::uint32_t reference)
 {
@@ -623,6 +642,42 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.color.pitch = s.color.width * 2;
              s.depth.enable = false;
          }},
+        // States the kernels draw once rewritten: the factor as the diffuse colour, a
+        // projected first stage as a second one, and depths alone.
+        {"texture times the factor, point-sampled, alpha over", FactorModulated},
+        {"texture times the factor, bilinear, one 1/w and diffuse colour",
+         [](DrawState& s) {
+             FactorModulated(s);
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Linear;
+             s.blend.enable = false;
+         },
+         true},
+        {"projected first stage times diffuse, bilinear, clamped, premultiplied over, depth not written",
+         [](DrawState& s) {
+             ProjectedFirstStage(s);
+             s.samplers[0].addressU = s.samplers[0].addressV = Address::Clamp;
+             s.blend.enable = true;
+             s.depth.write = false;
+         }},
+        {"projected first stage, point-sampled, its texture's alpha, one 1/w and diffuse colour",
+         [](DrawState& s) {
+             ProjectedFirstStage(s);
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Point;
+             s.stages[0].alphaOp = TextureOp::SelectArg1;
+         },
+         true},
+        {"depths alone into A8R8G8B8",
+         [](DrawState& s) {
+             s.blend.writeMask = 0;
+             s.color.format = D3DFMT_A8R8G8B8;
+         }},
+        {"depths alone into A8R8G8B8 over D24X8, not written",
+         [](DrawState& s) {
+             s.blend.writeMask = 0;
+             s.color.format = D3DFMT_A8R8G8B8;
+             s.depthTarget.format = D3DFMT_D24X8;
+             s.depth.write = false;
+         }},
         // The general pipeline, four pixels sampled together.
         {"trilinear texture times diffuse, magnified and on the first levels",
          [](DrawState& s) { Trilinear(s, 0.3f); }},
@@ -856,6 +911,60 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
             const Result fast = DrawRoad(road, Roads::Default, isa);
             EXPECT_EQ(fast.color, general.color) << road.name << ", isa " << static_cast<int>(isa);
             EXPECT_EQ(fast.depth, general.depth) << road.name << ", isa " << static_cast<int>(isa);
+        }
+    }
+}
+
+// Rows of one 1/w find once, at their ends, the groups whose texels all lie inside the
+// texture: wide quads whose coordinates start or end outside it, or run backwards, give the
+// general pipeline's bytes exactly on either instruction set.
+TEST(RasterSpans, FlatRowsReadingInsideTheTextureGiveTheGeneralPipelinesPixels)
+{
+    struct Case {
+        const char* name;
+        Filter filter;
+        Address address;
+        float u0, u1;
+        bool fog;
+    };
+    const Case cases[] = {
+        {"bilinear, wrapped, from left of the texture to right of it", Filter::Linear, Address::Wrap, -0.02f, 1.03f,
+         false},
+        {"bilinear, clamped, running backwards", Filter::Linear, Address::Clamp, 1.1f, -0.15f, false},
+        {"bilinear, bordered, minified over nine repeats", Filter::Linear, Address::Border, -0.4f, 9.0f, false},
+        {"bilinear, fogged, inside but for the last pixels", Filter::Linear, Address::Wrap, 0.1f, 1.0f, true},
+        {"point-sampled, wrapped, over two repeats", Filter::Point, Address::Wrap, -0.3f, 1.7f, false},
+        {"point-sampled, clamped, backwards, fogged", Filter::Point, Address::Clamp, 1.05f, -0.05f, true},
+    };
+    for (const Case& k : cases) {
+        const auto draw = [&](Roads roads, SpanIsa isa) {
+            Targets t(150, 6, 4);
+            const Texture texture(16, 8, D3DFMT_A8R8G8B8);
+            DrawState s =
+                MakeState({k.filter, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse, TextureOp::Disable,
+                           false, BlendFactor::One, true, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, k.address},
+                          t, texture);
+            if (k.fog)
+                Fog(s, FogMode::Linear);
+            const Color diffuse{0.8f, 0.6f, 0.9f, 1.0f};
+            const auto corner = [&](float x, float y, float u, float v) {
+                return Screen(x, y, diffuse, u, v, 0.3f + x / 400, 0.6f);
+            };
+            const Vertex a = corner(-0.5f, -0.5f, k.u0, 0.1f), b = corner(149.5f, -0.5f, k.u1, 0.1f);
+            const Vertex c = corner(149.5f, 5.5f, k.u1, 0.8f), d = corner(-0.5f, 5.5f, k.u0, 0.8f);
+            const std::vector<Vertex> quad = {a, b, c, a, c, d};
+            Rasterizer r;
+            r.SetGeneralPipeline(roads == Roads::OneByOne);
+            r.SetSpanIsa(isa);
+            r.SetThreads(1);
+            r.Draw(s, Primitive::TriangleList, 2, quad);
+            return Result{t.color, t.depth};
+        };
+        const Result general = draw(Roads::OneByOne, SpanIsa::Widest);
+        for (SpanIsa isa : {SpanIsa::Widest, SpanIsa::Sse2}) {
+            const Result fast = draw(Roads::Default, isa);
+            EXPECT_EQ(fast.color, general.color) << k.name << ", isa " << static_cast<int>(isa);
+            EXPECT_EQ(fast.depth, general.depth) << k.name << ", isa " << static_cast<int>(isa);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/raster/Rasterizer.h"
 
+#include "platform/raster/DrawRewrite.h"
 #include "platform/raster/RasterCombiner.h"
 #include "platform/raster/RasterPipeline.h"
 #include "platform/raster/RasterPixels.h"
@@ -345,6 +346,52 @@ void FlatSpan(const Context& c, int y, int x0, int x1, const float* start)
         WriteShaded<Blending>(c, color, packed);
 }
 
+#if defined(__SSE2__)
+// The depths of four pixels of a D24 target as QuantizeDepth gives them, in the high 24 bits.
+inline __m128i QuantizeD24Four(__m128 z)
+{
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+    const __m128d scale = _mm_set1_pd(16777215.0), half = _mm_set1_pd(0.5);
+    const auto quantize = [&](__m128d d) {
+        d = _mm_min_pd(_mm_max_pd(d, zero), one);
+        return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(d, scale), half));
+    };
+    return _mm_unpacklo_epi64(quantize(_mm_cvtps_pd(z)), quantize(_mm_cvtps_pd(_mm_movehl_ps(z, z))));
+}
+
+// DepthOnlySpan four pixels at a time over a D24 target with the less-or-equal test; the
+// number of pixels it drew, a multiple of four, the caller drawing the rest.
+int DepthOnlyFours(const Context& c, int count, float z0, float dz, std::uint8_t* color, std::uint8_t* depth)
+{
+    const DrawState& s = *c.state;
+    if (s.depth.func != Compare::LessEqual || (c.depthFormat != D3DFMT_D24S8 && c.depthFormat != D3DFMT_D24X8))
+        return 0;
+    const bool opaqueByte = c.colorFormat == D3DFMT_X8R8G8B8;
+    const __m128 start = _mm_set1_ps(z0), step = _mm_set1_ps(dz);
+    const __m128i stencil = _mm_set1_epi32(255), alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int k = 0;
+    for (; k + 4 <= count; k += 4, color += 4 * c.colorBytes, depth += 16) {
+        const __m128 ks = _mm_add_ps(_mm_set1_ps(static_cast<float>(k)), _mm_set_ps(3, 2, 1, 0));
+        // start + step * k, as the pixel loop evaluates the plane.
+        const __m128i zq = QuantizeD24Four(_mm_add_ps(start, _mm_mul_ps(step, ks)));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth));
+        const __m128i pass = _mm_cmpeq_epi32(_mm_cmpgt_epi32(zq, _mm_srli_epi32(old, 8)), _mm_setzero_si128());
+        if (_mm_movemask_epi8(pass) == 0)
+            continue;
+        if (opaqueByte) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(color));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(color), _mm_or_si128(pixels, _mm_and_si128(pass, alpha)));
+        }
+        if (!s.depth.write)
+            continue;
+        const __m128i written = _mm_or_si128(_mm_slli_epi32(zq, 8), _mm_and_si128(old, stencil));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(depth),
+                         _mm_or_si128(_mm_and_si128(pass, written), _mm_andnot_si128(pass, old)));
+    }
+    return k;
+}
+#endif
+
 // A span that writes no colour: only its depths, as a fixed view's scenery lays its depth
 // under the picture. An X8R8G8B8 pixel that passes gets its unused byte set, as a written one.
 void DepthOnlySpan(const Context& c, int y, int x0, int x1, const float* start, const float* step)
@@ -352,7 +399,14 @@ void DepthOnlySpan(const Context& c, int y, int x0, int x1, const float* start, 
     const DrawState& s = *c.state;
     std::uint8_t* color = ColorAt(c, x0, y);
     std::uint8_t* depth = DepthAt(c, x0, y);
-    for (int x = x0; x <= x1; ++x, color += c.colorBytes, depth += c.depthBytes) {
+    int first = x0;
+#if defined(__SSE2__)
+    const int done = DepthOnlyFours(c, x1 - x0 + 1, start[Depth], step[Depth], color, depth);
+    first += done;
+    color += done * c.colorBytes;
+    depth += done * c.depthBytes;
+#endif
+    for (int x = first; x <= x1; ++x, color += c.colorBytes, depth += c.depthBytes) {
         const float z = start[Depth] + step[Depth] * static_cast<float>(x - x0);
         const std::uint32_t zq = QuantizeDepth(c.depthFormat, z);
         if (!Passes(s.depth.func, zq, ReadDepth(c.depthFormat, depth)))
@@ -1645,16 +1699,28 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
     if (!SetupTargets(state, c))
         return;
     const auto pool = [this] { return Pool(); };
-    c.varyings =
-        m_processor.Process(state, vertices, m_transformed, vertices.size() >= ParallelMinVertices ? Pool() : nullptr);
-    SetupContext(state, m_spanIsa, m_generalPipeline, m_fourPixels, c);
+    // Some states take the kernels once written in an equal form (DrawRewrite.h); the
+    // comparisons with the general pipeline draw them as they are.
+    const DrawRewrite rewrite = m_fastSpans && !m_generalPipeline ? FindDrawRewrite(state) : DrawRewrite::None;
+    std::optional<DrawState> rewritten;
+    if (rewrite == DrawRewrite::ProjectedAsSecondStage)
+        rewritten.emplace(Rewritten(state, rewrite));
+    const DrawState& processed = rewritten ? *rewritten : state;
+    c.varyings = m_processor.Process(processed, vertices, m_transformed,
+                                     vertices.size() >= ParallelMinVertices ? Pool() : nullptr);
+    if (rewrite == DrawRewrite::FactorAsDiffuse && c.varyings >= Varying::Diffuse + 4 && FactorFits(m_transformed)) {
+        SetDiffuse(m_transformed, state.textureFactor);
+        rewritten.emplace(Rewritten(state, rewrite));
+    }
+    const DrawState& s = rewritten ? *rewritten : state;
+    SetupContext(s, m_spanIsa, m_generalPipeline, m_fourPixels, c);
     if (!m_fastSpans)
         c.fastMag = c.fastMin = nullptr;
     m_triangles.clear();
     Assembler assembler(c, m_transformed, indices, m_triangles);
     // Only whole primitives of the stream are drawn.
     const std::size_t count = std::min<std::size_t>(primitiveCount, WholePrimitives(type, assembler.StreamLength()));
-    if (IsTriangles(type) && state.options.fill == Fill::Solid && count >= ParallelMinTriangles && Pool()) {
+    if (IsTriangles(type) && s.options.fill == Fill::Solid && count >= ParallelMinTriangles && Pool()) {
         AssembleShared(c, type, count, indices, m_transformed, Pool(), m_runs, m_triangles);
         return;
     }
