@@ -193,7 +193,8 @@ const std::vector<Checkpoint> g_checkpoints = {
      .reference = true},
 };
 
-// The checkpoints of the packed run, by the marks of "data/sequences/sequence800.txt".
+// The checkpoints of the packed run, by the marks of "data/sequences/sequence800.txt", from the
+// title menu to the notebook's rubbing.
 const std::vector<Checkpoint> g_packedCheckpoints = {
     {.mark = "packed-menu",
      .module = "MediaViewer2",
@@ -209,6 +210,21 @@ const std::vector<Checkpoint> g_packedCheckpoints = {
      .scene = "Landing",
      .inventory = {{"Lanterne", 1}},
      .pixels = {{740, 58, 0xFFFBAD}}},
+    // The study's man, his coat and face and his reflection, talking over the darkened band.
+    {.mark = "packed-room", .module = "-", .scene = "Study"},
+    {.mark = "packed-talk",
+     .scene = "Study",
+     .globals = {{"ROOM.talking", "true"}},
+     .pixels = {{250, 420, 0x4A516B}, {250, 290, 0xFFBA94}, {369, 330, 0x4A516B}, {100, 560, 0x5A3D21}}},
+    {.mark = "packed-atelier", .module = "Atelier", .pixels = {{367, 301, 0xFF7910}}},
+    {.mark = "packed-lantern-given", .module = "-", .inventory = {{"Lanterne", 0}, {"Feuillet3", 1}}, .news = 4550},
+    {.mark = "packed-notebook",
+     .module = "Carnet",
+     .sheet = 2,
+     .sheetStates = {{2, 3}},
+     .pixels = {{600, 300, 0xFFD7A5}}},
+    {.mark = "packed-rubbed", .module = "Carnet", .globals = {{"bF3ReussiB", "3"}}, .pixels = {{600, 300, 0x63514A}}},
+    {.mark = "packed-read", .module = "Carnet", .globals = {{"bF3ReussiB", "4"}}},
 };
 
 std::string ChannelText(std::uint32_t colour)
@@ -528,8 +544,8 @@ TEST(PlaythroughDeathTest, TheRecordedRoadPlaysFromTheMenuToThePlayersQuit)
 namespace {
 
 // The packed copy in manifest mode, drawn in software at 800 by 600 in 16-bit colour, from the
-// title menu into the hall; its sequence is started by the recorder itself, as the developer
-// keys need developer mode.
+// title menu to the notebook's puzzle; its sequence is started by the recorder itself, as the
+// developer keys need developer mode.
 TEST(PlaythroughTest, ThePackedCopyPlaysInSoftwareAt800By600In16Bits)
 {
     Playthrough run(Tree::Packed);
