@@ -1,7 +1,8 @@
 // Reading a level file: CLevel::Load of 20 decors of 10 scenes of 30 item records each, from
 // a loose file and from a compressed archive member, beside reading the same member through
 // the file manager in 64 KiB pieces. The scenes name a script, which each scene runs as it is
-// made, or none, which leaves the reading alone.
+// made, or none, which leaves the reading alone. Each decor reads the 3D data the fixture
+// holds, as a game's decors read theirs.
 
 #include "core/LevelFileFolder.h"
 
@@ -19,7 +20,7 @@ std::vector<std::uint8_t> BigLevel(bool scripted = true)
 {
     LevelPack::Level level{"Manor", {}};
     for (int d = 0; d < 20; ++d) {
-        LevelPack::Decor decor{"Decor" + std::to_string(d), {}, {{"wind.wav"}}, "decor.db"};
+        LevelPack::Decor decor{"Decor" + std::to_string(d), {}, {{"wind.wav"}}, "Hall"};
         for (int s = 0; s < 10; ++s) {
             LevelPack::Scene scene{
                 CScene::TypeWarp, "Warp_" + std::to_string(s), scripted ? "Scp\\Room.scp" : "", 1.0f, {},
@@ -47,9 +48,11 @@ void LoadLevel(benchmark::State& state, Storage storage)
             break;
         }
         benchmark::DoNotOptimize(level.get());
-        // Deleting the level is not part of the load.
+        // Deleting the level is not part of the load, nor are the fake items' notes, which
+        // would otherwise pile up in the heap between the levels.
         state.PauseTiming();
         level.reset();
+        g_calls.clear();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -98,6 +101,7 @@ void BM_SwitchLevelFromQueue(benchmark::State& state)
         archive.AddFile(std::string("Lvl\\") + name + ".lvl", bytes, CBigFileWriter::Storage::Compressed);
     }
     archive.AddFile("Scp\\Room.scp", SceneRecordingScript("ROOM"), CBigFileWriter::Storage::Compressed);
+    archive.AddFile("db\\Hall.db", DescribedDbFile(""), CBigFileWriter::Storage::Compressed);
     folder.itemCore->developerMode = false;
     CFileManager& files = folder.Files();
     files.Reset();
@@ -107,7 +111,8 @@ void BM_SwitchLevelFromQueue(benchmark::State& state)
     folder.Store("INS\\Install.ins", "AddBigFile(\"cmn_cmn.bf\",0,1)\n"
                                      "AddFile(\"Lvl\\A.lvl\",0,1)\n"
                                      "AddFile(\"Lvl\\B.lvl\",0,1)\n"
-                                     "AddFile(\"Scp\\Room.scp\",0,1)\n");
+                                     "AddFile(\"Scp\\Room.scp\",0,1)\n"
+                                     "AddFile(\"db\\Hall.db\",0,1)\n");
     files.LoadManifest("INS\\Install.ins");
     CCore& core = *folder.itemCore;
     for (auto _ : state) {
@@ -116,6 +121,7 @@ void BM_SwitchLevelFromQueue(benchmark::State& state)
         core.PostLoadLevel("Lvl\\A.lvl");
         core.PostSetCurLevel("ManoA", "Decor0", "Warp_0", "");
         core.ServeCommands();
+        g_calls.clear();
         state.ResumeTiming();
         core.PostLoadLevel("Lvl\\B.lvl");
         core.PostSetCurLevel("ManoB", "Decor0", "Warp_0", "");

@@ -7,13 +7,19 @@
 #include "foundation/FileManager.h"
 
 #include <functional>
-#include <map>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
-// Looked up by the class name as read, without a copy of it.
-using LoaderMap = std::map<std::string, CItemLoaderEntry, std::less<>>;
+// Hashes a class name however it is held, so that a lookup makes no copy of it.
+struct ClassNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// Looked up once for every item record of a level file, by the class name as read.
+using LoaderMap = std::unordered_map<std::string, CItemLoaderEntry, ClassNameHash, std::equal_to<>>;
 
 // A function-local static: classes registering from static constructors in any file find
 // it made, and it lives until exit.
@@ -26,6 +32,12 @@ LoaderMap& Loaders()
 // Moves the file to the absolute position target, which must lie inside the file: a record
 // running past the end leaves nothing after it to read.
 bool SkipTo(ByteReader& file, std::uint64_t target) { return target <= file.Size() && file.Seek(target); }
+
+const CItemLoaderEntry* FindEntry(std::string_view className)
+{
+    const auto found = Loaders().find(className);
+    return found == Loaders().end() ? nullptr : &found->second;
+}
 
 } // namespace
 
@@ -41,11 +53,7 @@ bool CItem::AddLoader(const char* className, ItemLoader loader, ItemCreater crea
     return true;
 }
 
-const CItemLoaderEntry* CItem::FindLoader(const char* className)
-{
-    const auto found = Loaders().find(std::string_view(className ? className : ""));
-    return found == Loaders().end() ? nullptr : &found->second;
-}
+const CItemLoaderEntry* CItem::FindLoader(const char* className) { return FindEntry(className ? className : ""); }
 
 bool CItem::Create(ByteReader& file, CItemRecord* record)
 {
@@ -70,7 +78,7 @@ bool CItem::Create(ByteReader& file, CItemRecord* record, bool& followable)
         return false;
     const std::uint64_t end = std::uint64_t(file.Position()) + record->recordSize;
 
-    const CItemLoaderEntry* entry = FindLoader(record->className.c_str());
+    const CItemLoaderEntry* entry = FindEntry(record->className);
     if (!entry) {
         DebugLog("Erreur( CItem \\ Create ) : Erreur loader item %s introuvable !", record->className.c_str());
         followable = SkipTo(file, end);

@@ -15,6 +15,7 @@
 #include "WorldDoubles.h"
 
 #include <cstring>
+#include <memory>
 
 enum class Storage { LooseFile, ArchiveMember };
 
@@ -23,20 +24,21 @@ inline bool LoadFileFake(ByteReader& file, void** loadRecord)
     ByteReader flags(file.Bytes(6));
     if (file.Failed())
         return false;
-    FakeLoad load;
-    load.kind = flags.U32();
-    load.plain = flags.U8() != 0;
+    // Read where the scene keeps it, as the engine's classes do.
+    auto load = std::make_unique<FakeLoad>();
+    load->kind = flags.U32();
+    load->plain = flags.U8() != 0;
     if (flags.U8() != 0)
         return false;
-    if (!CFileManager::ReadLengthPrefixedText(file, load.name) ||
-        !CFileManager::ReadLengthPrefixedText(file, load.spriteFile))
+    if (!CFileManager::ReadLengthPrefixedText(file, load->name) ||
+        !CFileManager::ReadLengthPrefixedText(file, load->spriteFile))
         return false;
-    load.position.x = file.F32();
-    load.position.y = file.F32();
-    load.position.z = file.F32();
+    load->position.x = file.F32();
+    load->position.y = file.F32();
+    load->position.z = file.F32();
     if (file.Failed())
         return false;
-    *loadRecord = new FakeLoad(load);
+    *loadRecord = load.release();
     return true;
 }
 

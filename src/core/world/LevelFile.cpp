@@ -38,6 +38,17 @@ bool ReadCount(ByteReader& file, std::size_t smallest, std::uint32_t& count)
     return !file.Failed() && count <= file.Left() / smallest;
 }
 
+// Room for count records, taken once; the count has been weighed against the bytes left.
+bool Reserve(std::vector<std::unique_ptr<CItemRecord>>& records, std::size_t count)
+{
+    try {
+        records.reserve(count);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 // The whole file from its opening position, then closed. A file whose length is unknown
 // or too large for one read yields no bytes, so its first field fails to read.
 std::vector<std::uint8_t> ReadWholeFile(const char* fileName, bool& opened)
@@ -172,6 +183,10 @@ bool CScene::Create(ByteReader& file, std::string& name, std::unique_ptr<CScene>
     std::uint32_t itemCount = 0;
     if (!ReadCount(file, SmallestItem, itemCount)) {
         DebugLog("Erreur( CScene \\ Create ):Erreur lecture nombre d'items !\n");
+        return false;
+    }
+    if (!Reserve(scene->m_records, itemCount)) {
+        DebugLog("Erreur( CScene \\ Create ):Erreur allocation structre ITEM !\n");
         return false;
     }
     for (std::uint32_t i = 0; i < itemCount; ++i) {
