@@ -115,10 +115,11 @@ struct SavedState {
 // The checkpoints of the recorded road, by the marks of "data/sequences/sequence.txt". The
 // colours are those the demo's pictures give under the dusk's tint.
 const std::vector<Checkpoint> g_checkpoints = {
-    // The title menu over its picture.
+    // The title menu over its picture, its music fading in.
     {.mark = "menu",
      .module = "MediaViewer2",
      .scene = "-",
+     .heard = true,
      .pixels = {{300, 200, 0x4C354F}, {700, 360, 0x8B5323}},
      .reference = true},
     // The profile screen: its title cards, then the five lines over its background.
