@@ -14,6 +14,7 @@
 #include <cmath>
 
 std::array<float, 4> CWarpItem::s_savedDeadScreen{};
+int CWarpItem::s_warpLocks = 0;
 std::array<float, 2> CWarpItem::s_viewCentre{0.5f, 0.5f};
 float CWarpItem::s_speed = 1.0f;
 float CWarpItem::s_mouseVelocity = 2.0f;
@@ -57,11 +58,18 @@ C3DVector AxisInRoot(CTransform& node, const C3DVector& axis)
 
 void CWarpItem::LockWarp()
 {
-    s_savedDeadScreen = s_cameraDeadScreen;
+    // A lock over a lock would save the whole dead screen and lose the view's edges for good.
+    if (s_warpLocks++ == 0)
+        s_savedDeadScreen = s_cameraDeadScreen;
     s_cameraDeadScreen = {0.0f, 1.0f, 0.0f, 1.0f};
 }
 
-void CWarpItem::UnlockWarp() { s_cameraDeadScreen = s_savedDeadScreen; }
+void CWarpItem::UnlockWarp()
+{
+    if (s_warpLocks > 0 && --s_warpLocks > 0)
+        return;
+    s_cameraDeadScreen = s_savedDeadScreen;
+}
 
 void CWarpItem::SetPosPlayer(float x, float y)
 {

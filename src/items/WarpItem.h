@@ -202,6 +202,8 @@ private:
     static std::array<float, 4> s_cameraScreen;
     static std::array<float, 4> s_cameraDeadScreen;
     static std::array<float, 4> s_savedDeadScreen;
+    // Locks not yet unlocked: a screen opened over another keeps the first one's rectangle.
+    static int s_warpLocks;
     static std::array<float, 2> s_viewCentre;
     static float s_speed;
     static float s_mouseVelocity;

@@ -509,12 +509,12 @@ void CSoundManagerEx::MoveListener()
 void CSoundManagerEx::Update(std::uint32_t time)
 {
     ScanSounds();
-    if (s_fadeClock == -1) {
-        s_fadeClock = static_cast<std::int32_t>(time);
+    if (m_fadeClock == -1) {
+        m_fadeClock = static_cast<std::int32_t>(time);
         return;
     }
-    const std::uint32_t dt = time - static_cast<std::uint32_t>(s_fadeClock);
-    s_fadeClock = static_cast<std::int32_t>(time);
+    const std::uint32_t dt = time - static_cast<std::uint32_t>(m_fadeClock);
+    m_fadeClock = static_cast<std::int32_t>(time);
     if (dt > 0)
         StepFades(dt);
     MoveListener();

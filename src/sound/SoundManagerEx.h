@@ -117,9 +117,11 @@ public:
     static void StartSoundTrace();
     static void StopSoundTrace();
 
-    // The process-wide time of the last fade step of any bank; -1 before the first Update.
-    static std::int32_t GetFadeClock() { return s_fadeClock; }
-    static void ResetFadeClock() { s_fadeClock = -1; }
+    // The time of this bank's last fade step; -1 before its first Update. Each bank keeps its
+    // own: one shared by every bank stepped a bank's fades only by the time since another
+    // bank's step, so the banks updated later in a frame (the core's, with the music) hardly
+    // faded at all.
+    std::int32_t GetFadeClock() const { return m_fadeClock; }
 
     const std::map<std::string, std::unique_ptr<CSound>>& GetSounds() const { return m_sounds; }
 
@@ -160,8 +162,7 @@ private:
     void BeginScripts() { ++m_scriptDepth; }
     void EndScripts();
 
-    static inline std::int32_t s_fadeClock = -1;
-
+    std::int32_t m_fadeClock = -1;
     std::vector<SoundFade> m_fades;
     SoundMap m_sounds;
     std::uint32_t m_notifyScript = NoScript;

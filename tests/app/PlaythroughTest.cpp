@@ -15,6 +15,7 @@
 #include "core/InputRecorder.h"
 #include "foundation/Application.h"
 #include "game/Game.h"
+#include "game/GameDialogManager.h"
 #include "game/inventory/Inventory.h"
 #include "game/screens/older/JournalEntry.h"
 #include "platform/dsound/SoundOutput.h"
@@ -25,6 +26,8 @@
 #include "support/FontconfigLeak.h"
 #include "support/ProgramServices.h"
 #include "support/TempFolder.h"
+#include "ui/TxtItem.h"
+#include "ui/VideoItem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -37,12 +40,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 
 namespace {
 
 constexpr DWORD FrameMilliseconds = 40;
+// While a movie plays, its frame waits for its next picture, which the sound output's clock
+// decodes: the stepped output moves only between frames, so a frame then lasts longer than
+// a picture of the demo's movies (8 a second).
+constexpr DWORD MovieFrameMilliseconds = 160;
 // The sound heard before a checkpoint: the loudest sample of its last second.
 constexpr std::size_t HeardPasses = 1000 / FrameMilliseconds;
 constexpr int Audible = 200;
@@ -84,15 +92,36 @@ struct Checkpoint {
     std::vector<Pixel> pixels{};
     // The frame reduced to 64 by 48 against the reference beside this file.
     bool reference = false;
+    // Files of the run's tree, by their paths from its top, each with a text it holds.
+    std::vector<std::pair<const char*, const char*>> files{};
+    // The subtitle line the movie shows.
+    const char* subtitle = "";
+    // What a saved game holds (the scene, the inventory, the notebook's sheets, the told map
+    // and the journal) is kept here, and found again as kept.
+    bool keepsSavedState = false;
+    bool findsSavedState = false;
+};
+
+// What a saved game brings back, as the checkpoints compare it.
+struct SavedState {
+    std::string scene;
+    // Every tab's objects, by tab, slot and name.
+    std::vector<std::string> objects;
+    std::vector<std::int32_t> sheets;
+    std::map<std::string, bool> told;
+    std::vector<std::int32_t> journal;
+
+    bool operator==(const SavedState&) const = default;
 };
 
 // The checkpoints of the recorded road, by the marks of "data/sequences/sequence.txt". The
 // colours are those the demo's pictures give under the dusk's tint.
 const std::vector<Checkpoint> g_checkpoints = {
-    // The title menu over its picture.
+    // The title menu over its picture, its music fading in.
     {.mark = "menu",
      .module = "MediaViewer2",
      .scene = "-",
+     .heard = true,
      .pixels = {{300, 200, 0x4C354F}, {700, 360, 0x8B5323}},
      .reference = true},
     // The profile screen: its title cards, then the five lines over its background.
@@ -179,14 +208,54 @@ const std::vector<Checkpoint> g_checkpoints = {
      .globals = {{"bF3ReussiB", "4"}},
      .inventory = {{"Lanterne", 0}},
      .pixels = {{320, 500, 0x485068}}},
-    {.mark = "back-on-landing",
+    // The title menu over the study, its save page, and the game saved into slot 1, whose thumbnail shows
+    // the study's wall and floor.
+    {.mark = "study-menu", .module = "MediaViewer2", .scene = "Study", .pixels = {{630, 290, 0x8B5323}}},
+    // Before the save, the new line and no thumbnail.
+    {.mark = "save-page", .module = "MediaViewer2", .pixels = {{445, 318, 0xFFFF00}, {260, 330, 0x3D223C}}},
+    {.mark = "saved",
+     .module = "MediaViewer2",
+     .scene = "Study",
+     .profile = "Profile1",
+     .pixels = {{260, 330, 0xFFE1C1}, {200, 420, 0xBB7A49}},
+     .files = {{"Users/Profile1/Save.001", "Demo"}},
+     .keepsSavedState = true},
+    // Back in the study, then out by the landing's back door to the pier: the sea ahead under
+    // the gull, the waves heard; the coil of rope taken.
+    {.mark = "back-in-study", .module = "-", .scene = "Study", .pixels = {{512, 200, 0xF0D9C1}}},
+    {.mark = "pier",
      .module = "-",
-     .scene = "Landing",
-     .inventory = {{"Lanterne", 0}},
+     .scene = "Pier",
      .heard = true,
-     .pixels = {{512, 60, 0xC02018}}},
-    // The menu over the game, then the quit question under its veil.
-    {.mark = "world-menu", .module = "MediaViewer2", .scene = "Landing"},
+     .pixels = {{512, 384, 0x374464}, {620, 170, 0xFFFDF0, 30}}},
+    {.mark = "rope-taken", .scene = "Pier", .inventory = {{"Cordage", 1}}, .pixels = {{949, 60, 0xD6A864}}},
+    // The load page shows the chosen slot's thumbnail; loaded, the study comes back as saved,
+    // without the rope.
+    {.mark = "load-chosen", .module = "MediaViewer2", .pixels = {{260, 330, 0xFFE1C1}, {200, 420, 0xBB7A49}}},
+    {.mark = "restored",
+     .module = "-",
+     .scene = "Study",
+     .inventory = {{"Cordage", 0}},
+     .pixels = {{512, 200, 0xF0D9C1}},
+     .findsSavedState = true},
+    // The boat's red hull ahead; boarded, it plays the ending: its dusk sky and sea, its first
+    // subtitle, its sound track; at its end the pier comes back and the profile's media list
+    // holds it.
+    {.mark = "facing-boat", .module = "-", .scene = "Pier", .pixels = {{600, 420, 0x90301F}}},
+    {.mark = "ending",
+     .heard = true,
+     .pixels = {{512, 334, 0xC76E46}, {560, 430, 0x1F3C64}, {353, 708, 0xFFFFFF, 40}},
+     .subtitle = "The boat slips away from the pier at dusk.\r\n"},
+    {.mark = "ending-over",
+     .module = "-",
+     .scene = "Pier",
+     .globals = {{"bF3ReussiB", "4"}},
+     .pixels = {{600, 420, 0x90301F}},
+     .files = {{"Users/Profile1/Media.ini", "Video Vid\\Farewell.qmv Pic\\Farewell_T.jpg 4551\n"}}},
+    // The gallery from the title menu's bonus button, the ending's thumbnail third.
+    {.mark = "gallery", .module = "MediaViewer", .pixels = {{830, 60, 0xDF7646}, {830, 170, 0x374464}}},
+    // The title menu over the pier, then the quit question under its veil.
+    {.mark = "world-menu", .module = "MediaViewer2", .scene = "Pier"},
     {.mark = "quit-question",
      .module = "MsgBox",
      .pixels = {{300, 200, 0x34202A}, {512, 330, 0xFFE4C0}, {440, 435, 0x87A850}},
@@ -398,8 +467,9 @@ public:
     // The test clock moves on with the scheduler's: the recorder plays by timeGetTime.
     void Pass()
     {
-        m_testClock.now += FrameMilliseconds;
-        m_peaks.push_back(m_passes.Pass(FrameMilliseconds));
+        const DWORD milliseconds = m_game->IsVideoPlaying() ? MovieFrameMilliseconds : FrameMilliseconds;
+        m_testClock.now += milliseconds;
+        m_peaks.push_back(m_passes.Pass(milliseconds));
         if (m_peaks.size() > HeardPasses)
             m_peaks.pop_front();
         if (m_start == 0 && m_game->GetInputRecorder() && m_game->GetInputRecorder()->IsPlaying())
@@ -422,7 +492,7 @@ public:
     void UseTestClock() { SetTestClock(&m_testClock); }
 
     // What differs at the checkpoint from what it expects; empty when nothing does.
-    std::string Check(const Checkpoint& point) const
+    std::string Check(const Checkpoint& point)
     {
         std::string faults;
         const auto differ = [&faults](const std::string& what, const std::string& found, const char* expected) {
@@ -454,10 +524,44 @@ public:
         const int peak = m_peaks.empty() ? 0 : *std::max_element(m_peaks.begin(), m_peaks.end());
         if (point.heard && peak < Audible)
             faults += "  sound: peak " + std::to_string(peak) + "\n";
+        for (const auto& [path, text] : point.files)
+            if (ReadText(g_runFolder->Path() + "/" + path).find(text) == std::string::npos)
+                faults += std::string("  ") + path + " without \"" + text + "\"\n";
+        differ("subtitle", SubtitleText(), point.subtitle);
+        if (point.keepsSavedState)
+            m_saved = CurrentSavedState();
+        if (point.findsSavedState && !(CurrentSavedState() == m_saved))
+            faults += "  the saved game's state did not come back\n";
         return faults + CheckFrame(point);
     }
 
 private:
+    // The movie's subtitle line while one shows; empty otherwise.
+    std::string SubtitleText() const
+    {
+        const auto* video = dynamic_cast<const CVideoItem*>(m_game->GetVideoItem());
+        const CTxtItem* line = video ? video->GetSubTitleText() : nullptr;
+        return line && line->IsVisible() && line->GetText() ? line->GetText() : "";
+    }
+
+    SavedState CurrentSavedState() const
+    {
+        SavedState state;
+        state.scene = m_game->GetCurScenePtr() ? m_game->GetCurSceneName() : "-";
+        for (int tab = 0; tab < CInventory::TabCount; ++tab)
+            for (const auto& [slot, entry] : CInventory::GetTab(tab))
+                if (!entry.IsEmpty())
+                    state.objects.push_back(std::to_string(tab) + ":" + std::to_string(slot.first) + "," +
+                                            std::to_string(slot.second) + ":" + entry.text);
+        for (int sheet = 0; sheet <= CInventory::SheetCount; ++sheet)
+            state.sheets.push_back(*CInventory::GetSheetState(sheet));
+        if (const CGameDialogManager* dialogues = m_game->GetDialogManager())
+            state.told = dialogues->GetToldMap();
+        for (const CJournalEntry& entry : JournalEntries())
+            state.journal.push_back(entry.textId);
+        return state;
+    }
+
     std::string CheckFrame(const Checkpoint& point) const
     {
         const FramePicture frame = FramePicture::FromBackBuffer();
@@ -503,6 +607,7 @@ private:
     TestClock m_testClock;
     SchedulerPasses m_passes{g_playSeconds};
     std::deque<int> m_peaks;
+    SavedState m_saved;
     DWORD m_start = 0;
 };
 

@@ -71,7 +71,6 @@ protected:
     {
         DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, Rate);
         DSoundOutput::SetMasterGain(1.0f);
-        CSoundManagerEx::ResetFadeClock();
         m_previousClock = CCore::SetClockFunction(FakeClock);
         g_seconds = 100.0;
     }
@@ -81,7 +80,6 @@ protected:
         for (auto setter :
              {&CSound::SetSfxFactor, &CSound::SetVoiceFactor, &CSound::SetAmbientFactor, &CSound::SetSfx3dFactor})
             setter(1.0f);
-        CSoundManagerEx::ResetFadeClock();
         CCore::SetClockFunction(m_previousClock);
         DSoundOutput::SetDeviceUsable(0, true);
         DSoundOutput::SetDeviceUsable(1, true);
@@ -199,7 +197,7 @@ TEST_F(CoreSoundTest, InterfacesAndDecorsOwnRegisteredBanks)
         EXPECT_EQ(bank->GetNotifyScript(), other.GetScriptHandle());
         EXPECT_NE(bank->GetNotifyScript(), CSoundManagerEx::NoScript);
         other.Update(5000);
-        EXPECT_EQ(CSoundManagerEx::GetFadeClock(), 5000);
+        EXPECT_EQ(bank->GetFadeClock(), 5000);
         other.Destroy();
         EXPECT_EQ(other.GetSoundBank(), nullptr);
         EXPECT_FALSE(core.IsSoundManagerRegistered(bank));
@@ -217,7 +215,7 @@ TEST_F(CoreSoundTest, InterfacesAndDecorsOwnRegisteredBanks)
     decor.GetLoadedSounds()["drip"] = "drip";
     g_seconds = 101.0;
     decor.UpdateClock();
-    EXPECT_EQ(CSoundManagerEx::GetFadeClock(), static_cast<std::int32_t>(core.GetGameTime()));
+    EXPECT_EQ(bank->GetFadeClock(), static_cast<std::int32_t>(core.GetGameTime()));
     // A second activation replaces the bank: the core's and the decor's stay registered.
     EXPECT_EQ(core.GetSoundManagerCount(), 2u);
     decor.Activate();

@@ -194,7 +194,6 @@ public:
         // The mixer runs only when a test steps it.
         DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SoundRate);
         DSoundOutput::SetMasterGain(1.0f);
-        CSoundManagerEx::ResetFadeClock();
     }
     ~GameFolder()
     {
@@ -203,7 +202,6 @@ public:
         for (auto setter :
              {&CSound::SetSfxFactor, &CSound::SetVoiceFactor, &CSound::SetAmbientFactor, &CSound::SetSfx3dFactor})
             setter(1.0f);
-        CSoundManagerEx::ResetFadeClock();
         DSoundOutput::SetMode(DSoundOutput::Mode::Device);
         CCoreServices::Get() = m_services;
         for (CMsgBox::Setting s : {CMsgBox::SettingA, CMsgBox::SettingB, CMsgBox::SettingC, CMsgBox::SettingD})

@@ -118,7 +118,6 @@ protected:
         CScriptManager::SetApi(GetScriptApiTable());
         DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, Rate);
         DSoundOutput::SetMasterGain(1.0f);
-        CSoundManagerEx::ResetFadeClock();
     }
     ~LevelSoundsEndToEndTest() override
     {
@@ -131,7 +130,6 @@ protected:
     void TearDown() override
     {
         frameCore->Destroy();
-        CSoundManagerEx::ResetFadeClock();
         DSoundOutput::SetMode(DSoundOutput::Mode::Device);
     }
 

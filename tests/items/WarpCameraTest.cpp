@@ -227,7 +227,9 @@ TEST_F(WarpCameraTest, ASmoothViewEasesOverItsTimeAndTellsTheScriptAtTheEnd)
     EXPECT_TRUE(SameRotation(CameraNode(), view.rotation));
 }
 
-TEST_F(WarpCameraTest, LockWarpTwiceLeavesTheWholeScreenDeadAfterOneUnlock)
+// A screen opened over another locks again: the view stays still until both are closed, then
+// turns at its edges as before.
+TEST_F(WarpCameraTest, LockWarpTwiceLeavesTheWholeScreenDeadAfterOneUnlockAndTheEdgesBackAfterTwo)
 {
     const std::array<float, 4> start = CWarpItem::GetCameraDeadScreen();
     const std::array<float, 4> whole = {0.0f, 1.0f, 0.0f, 1.0f};
@@ -242,6 +244,11 @@ TEST_F(WarpCameraTest, LockWarpTwiceLeavesTheWholeScreenDeadAfterOneUnlock)
     TurnOnce(0, 0);
     EXPECT_EQ(LastCursor(), "8");
     EXPECT_TRUE(SameRotation(View(), CQuaternion()));
+    CWarpItem::UnlockWarp();
+    EXPECT_EQ(CWarpItem::GetCameraDeadScreen(), start);
+    // An unlock without a lock gives the saved rectangle, as it always did.
+    CWarpItem::UnlockWarp();
+    EXPECT_EQ(CWarpItem::GetCameraDeadScreen(), start);
 }
 
 TEST_F(WarpCameraTest, TheLockFreezesViewAndCursorButAHiddenCursorStillAsksForTheCentre)

@@ -64,7 +64,6 @@ protected:
              {&CSound::SetSfxFactor, &CSound::SetVoiceFactor, &CSound::SetAmbientFactor, &CSound::SetSfx3dFactor})
             setter(1.0f);
         CSound::SetSilenceThresholds(4, 1000, 800);
-        CSoundManagerEx::ResetFadeClock();
         SetTimeSource(nullptr, nullptr);
         InitDebugLog(nullptr, true, true);
         m_link.logEnabled = false;

@@ -1,5 +1,5 @@
 // The named sound bank: play counts and repeats with their notifications, stops, fades on the
-// shared fade clock, category volumes, names, scripts that change the bank while it tells
+// banks' own fade clocks, category volumes, names, scripts that change the bank while it tells
 // them, the voices, the 3D listener and the refused arguments.
 
 #include "SoundBankFixture.h"
@@ -132,25 +132,27 @@ TEST_F(SoundBankTest, StopTellsTheScriptsEvenOfAnIdleSound)
     EXPECT_EQ(m_link.notifications, std::vector<Notification>{Ended("kept", Ambient)});
 }
 
-TEST_F(SoundBankTest, FadesStepOnTheSharedClock)
+TEST_F(SoundBankTest, EachBankStepsItsFadesOnItsOwnClock)
 {
     ASSERT_TRUE(m_bank.CreateSound("music", "snd\\long.wav", Ambient, true, true));
     ASSERT_TRUE(m_bank.PlaySound("music", -1, true));
     ASSERT_TRUE(m_bank.FadeOutSound("music", 2000, 100, 0));
-    // The first update of the process only starts the clock.
+    // The bank's first update only starts its clock.
     m_bank.Update(5000);
-    EXPECT_EQ(CSoundManagerEx::GetFadeClock(), 5000);
+    EXPECT_EQ(m_bank.GetFadeClock(), 5000);
     EXPECT_EQ(m_bank.GetSoundVolume("music"), 100);
     // A fade-out from 100 to 0 over 2000 ms loses 50 units a second.
     m_bank.Update(6000);
     EXPECT_EQ(m_bank.GetSoundVolume("music"), 50);
-    // Another bank's update moves the clock for all.
+    // Another bank updated first in a frame leaves this one its whole step.
     CSoundManagerEx other;
     other.Update(6500);
-    m_bank.Update(7000);
+    EXPECT_EQ(other.GetFadeClock(), 6500);
+    EXPECT_EQ(m_bank.GetFadeClock(), 6000);
+    m_bank.Update(6500);
     EXPECT_EQ(m_bank.GetSoundVolume("music"), 25);
     // At 0 it stops, silently, and the auto-destroy sound leaves.
-    m_bank.Update(7500);
+    m_bank.Update(7000);
     EXPECT_FALSE(m_bank.HasSound("music"));
     EXPECT_TRUE(m_bank.GetFades().empty());
     EXPECT_TRUE(m_link.notifications.empty());
