@@ -155,8 +155,12 @@ const std::vector<Checkpoint> g_checkpoints = {
      .pixels = {{300, 200, 0x180800}, {880, 500, 0x4E270F}},
      .reference = true},
     {.mark = "stairs", .module = "-", .scene = "Stairs", .heard = true, .pixels = {{300, 200, 0x582810}}},
-    // The study: its wall and floor, and its character.
-    {.mark = "room", .module = "-", .scene = "Study", .pixels = {{300, 200, 0xF0D9C1}}},
+    // The study: its wall and floor, and its character on his way round the table, seen from
+    // his side, beside his reflection in the mirror.
+    {.mark = "room",
+     .module = "-",
+     .scene = "Study",
+     .pixels = {{300, 200, 0xF0D9C1}, {358, 420, 0x485068, 8}, {410, 420, 0x485068, 8}}},
     // The floor clicked: he walks on the study's ground.
     {.mark = "hero-walked", .scene = "Study"},
     // A click on him talks with him: the subjects are the band's links over the darkened band;
