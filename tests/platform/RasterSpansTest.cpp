@@ -652,6 +652,22 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.blend.enable = false;
          },
          true},
+        {"texture's colour, its alpha times the factor, point-sampled, premultiplied over, without depth",
+         [](DrawState& s) {
+             FactorModulated(s);
+             s.stages[0].colorOp = TextureOp::SelectArg1;
+             s.blend.source = BlendFactor::One;
+             s.depth.enable = false;
+         }},
+        {"texture's colour as the second argument, its alpha times the factor, bilinear, one 1/w",
+         [](DrawState& s) {
+             FactorModulated(s);
+             s.stages[0].colorOp = TextureOp::SelectArg2;
+             s.stages[0].colorArg1 = TextureArg::TFactor;
+             s.stages[0].colorArg2 = TextureArg::Texture;
+             s.samplers[0].minFilter = s.samplers[0].magFilter = Filter::Linear;
+         },
+         true},
         {"projected first stage times diffuse, bilinear, clamped, premultiplied over, depth not written",
          [](DrawState& s) {
              ProjectedFirstStage(s);

@@ -27,6 +27,17 @@ bool ModulatesByFactor(const DrawState& s)
            (stage.result & TextureArg::SelectMask) == TextureArg::Current;
 }
 
+// Stage 0, the only one, selects its texture's colour and modulates its alpha by the factor.
+bool ModulatesAlphaByFactor(const DrawState& s)
+{
+    const StageConfig& stage = s.stages[0];
+    const bool selectsTexture = (stage.colorOp == TextureOp::SelectArg1 && stage.colorArg1 == TextureArg::Texture) ||
+                                (stage.colorOp == TextureOp::SelectArg2 && stage.colorArg2 == TextureArg::Texture);
+    return ActiveStages(s.stages, MaxStages) == 1 && selectsTexture && stage.alphaOp == TextureOp::Modulate &&
+           IsTextureAnd(stage.alphaArg1, stage.alphaArg2, TextureArg::TFactor) &&
+           (stage.result & TextureArg::SelectMask) == TextureArg::Current;
+}
+
 // Stage 0 as a second stage: the diffuse colour it reads is then the current one.
 StageConfig AsSecondStage(StageConfig stage)
 {
@@ -57,16 +68,32 @@ DrawRewrite FindDrawRewrite(const DrawState& state)
 {
     if (ModulatesByFactor(state))
         return DrawRewrite::FactorAsDiffuse;
+    if (ModulatesAlphaByFactor(state))
+        return DrawRewrite::FactorAlphaAsDiffuse;
     if (ProjectedFirstStage(state))
         return DrawRewrite::ProjectedAsSecondStage;
     return DrawRewrite::None;
+}
+
+std::optional<std::uint32_t> FactorDiffuse(const DrawState& state, DrawRewrite rewrite)
+{
+    if (rewrite == DrawRewrite::FactorAsDiffuse)
+        return state.textureFactor;
+    if (rewrite == DrawRewrite::FactorAlphaAsDiffuse)
+        return state.textureFactor | 0x00FFFFFFu;
+    return std::nullopt;
 }
 
 DrawState Rewritten(const DrawState& state, DrawRewrite rewrite)
 {
     DrawState s = state;
     StageConfig& first = s.stages[0];
-    if (rewrite == DrawRewrite::FactorAsDiffuse) {
+    if (rewrite == DrawRewrite::FactorAlphaAsDiffuse) {
+        first.colorOp = TextureOp::Modulate;
+        first.colorArg1 = TextureArg::Texture;
+        first.colorArg2 = TextureArg::Diffuse;
+    }
+    if (rewrite == DrawRewrite::FactorAsDiffuse || rewrite == DrawRewrite::FactorAlphaAsDiffuse) {
         for (std::uint32_t* arg : {&first.colorArg1, &first.colorArg2, &first.alphaArg1, &first.alphaArg2}) {
             if (*arg == TextureArg::TFactor)
                 *arg = TextureArg::Diffuse;

@@ -1708,8 +1708,9 @@ void Rasterizer::Draw(const DrawState& state, Primitive type, unsigned primitive
     const DrawState& processed = rewritten ? *rewritten : state;
     c.varyings = m_processor.Process(processed, vertices, m_transformed,
                                      vertices.size() >= ParallelMinVertices ? Pool() : nullptr);
-    if (rewrite == DrawRewrite::FactorAsDiffuse && c.varyings >= Varying::Diffuse + 4 && FactorFits(m_transformed)) {
-        SetDiffuse(m_transformed, state.textureFactor);
+    const std::optional<std::uint32_t> diffuse = FactorDiffuse(state, rewrite);
+    if (diffuse && c.varyings >= Varying::Diffuse + 4 && FactorFits(m_transformed)) {
+        SetDiffuse(m_transformed, *diffuse);
         rewritten.emplace(Rewritten(state, rewrite));
     }
     const DrawState& s = rewritten ? *rewritten : state;
