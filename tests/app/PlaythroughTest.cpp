@@ -503,6 +503,9 @@ public:
             if (*expected && found != expected)
                 faults += "  " + what + ": " + found + ", not " + expected + "\n";
         };
+        const auto differNumber = [&differ](const std::string& what, int found, int expected) {
+            differ(what, std::to_string(found), std::to_string(expected).c_str());
+        };
         const CScriptObject* module = m_game->GetCurModule();
         differ("module", module ? module->GetName() : "-", point.module);
         const char* scene = m_game->GetCurScenePtr() ? m_game->GetCurSceneName() : nullptr;
@@ -511,20 +514,17 @@ public:
         for (const auto& [name, text] : point.globals)
             differ(name, GlobalText(m_game->GetScriptManager(), name), text);
         for (const auto& [name, count] : point.inventory)
-            differ(std::string("count of ") + name, std::to_string(CInventory::Count(name)),
-                   std::to_string(count).c_str());
+            differNumber(std::string("count of ") + name, CInventory::Count(name), count);
         const std::string& held = CInventory::GetObjectInHand().text;
         differ("in hand", held.empty() ? "-" : held, point.inHand);
         if (point.sheet >= 0)
-            differ("current sheet", std::to_string(*CInventory::GetCurrentSheet()),
-                   std::to_string(point.sheet).c_str());
+            differNumber("current sheet", *CInventory::GetCurrentSheet(), point.sheet);
         if (point.news >= 0)
             differ("newest journal entry",
                    JournalEntries().empty() ? "none" : std::to_string(JournalEntries().back().textId),
                    std::to_string(point.news).c_str());
         for (const auto& [sheet, state] : point.sheetStates)
-            differ("state of sheet " + std::to_string(sheet), std::to_string(*CInventory::GetSheetState(sheet)),
-                   std::to_string(state).c_str());
+            differNumber("state of sheet " + std::to_string(sheet), *CInventory::GetSheetState(sheet), state);
         const int peak = m_peaks.empty() ? 0 : *std::max_element(m_peaks.begin(), m_peaks.end());
         if (point.heard && peak < Audible)
             faults += "  sound: peak " + std::to_string(peak) + "\n";
