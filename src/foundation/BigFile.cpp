@@ -118,6 +118,7 @@ bool CBigFile::ReadHeader()
         return false;
     }
     std::uint64_t length = std::uint64_t(info.st_size);
+    m_archiveLength = length;
     std::uint8_t header[HeaderSize];
     if (std::fread(header, 1, HeaderSize, m_stream) != HeaderSize || !SignatureValid(header)) {
         Fail(BigFileError::FileIo, 1);
@@ -259,7 +260,7 @@ bool CBigFile::OpenFile(const char* path, std::int32_t* handle, std::uint32_t mo
             Fail(BigFileError::Memory, 0);
             return false;
         }
-        CBigFileMemberStream::OpenResult opened = member->stream->OpenRead(m_stream, member->start);
+        CBigFileMemberStream::OpenResult opened = member->stream->OpenRead(m_stream, member->start, m_archiveLength);
         if (opened == CBigFileMemberStream::OpenResult::OutOfMemory) {
             Fail(BigFileError::Memory, 0);
             return false;

@@ -74,6 +74,7 @@ private:
     void CloseStream();
 
     std::FILE* m_stream = nullptr;
+    std::uint64_t m_archiveLength = 0; // the archive file's size when it was opened
     std::vector<std::unique_ptr<Member>> m_handles;
     std::uint32_t m_handleCount;
     // Where the archive stream stood after the last stored-member read; empty when unknown.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include <unistd.h>
@@ -14,15 +15,18 @@ CBigFileMemberStream::~CBigFileMemberStream()
         Close();
 }
 
-CBigFileMemberStream::OpenResult CBigFileMemberStream::OpenRead(std::FILE* archiveStream, std::uint64_t basePosition)
+CBigFileMemberStream::OpenResult CBigFileMemberStream::OpenRead(std::FILE* archiveStream, std::uint64_t basePosition,
+                                                                std::uint64_t archiveLength)
 {
     if (!archiveStream || m_descriptor >= 0)
         return OpenResult::Failed;
-    m_descriptor = ::dup(::fileno(archiveStream));
+    m_descriptor = ::fileno(archiveStream);
     if (m_descriptor < 0)
         return OpenResult::Failed;
     m_basePosition = basePosition;
     m_readPosition = basePosition;
+    m_archiveLength = archiveLength;
+    m_blockStart = 0;
     m_blockFilled = 0;
     m_codec.reset(new (std::nothrow) CBigFileCodec);
     m_block.reset(new (std::nothrow) std::uint8_t[BlockSize]);
@@ -64,8 +68,6 @@ std::int32_t CBigFileMemberStream::Close()
     std::int32_t result = m_codec && m_codec->IsOpen() ? m_codec->Close() : 0;
     m_codec.reset();
     m_block.reset();
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
     m_descriptor = -1;
     return result;
 }
@@ -87,21 +89,30 @@ std::span<std::uint8_t> CBigFileMemberStream::NextBlock(std::uint32_t size, void
 
 bool CBigFileMemberStream::BlockHolds(std::uint32_t size) const
 {
-    return m_readPosition >= m_blockStart && m_readPosition + size <= m_blockStart + m_blockFilled;
+    const std::uint64_t left = m_readPosition < m_archiveLength ? m_archiveLength - m_readPosition : 0;
+    const std::uint64_t wanted = std::min<std::uint64_t>(size, left);
+    return m_readPosition >= m_blockStart && m_readPosition + wanted <= m_blockStart + m_blockFilled;
 }
 
 void CBigFileMemberStream::FillBlock()
 {
+    const std::uint64_t blockEnd = m_blockStart + m_blockFilled;
     std::uint32_t got = 0;
-    while (got < BlockSize) {
-        ssize_t n = ::pread(m_descriptor, m_block.get() + got, BlockSize - got, off_t(m_readPosition + got));
+    if (m_readPosition >= m_blockStart && m_readPosition < blockEnd) {
+        got = std::uint32_t(blockEnd - m_readPosition);
+        std::memmove(m_block.get(), m_block.get() + (m_readPosition - m_blockStart), got);
+    }
+    m_blockStart = m_readPosition;
+    const std::uint64_t left = m_readPosition < m_archiveLength ? m_archiveLength - m_readPosition : 0;
+    const auto wanted = std::uint32_t(std::min<std::uint64_t>(BlockSize, left));
+    while (got < wanted) {
+        ssize_t n = ::pread(m_descriptor, m_block.get() + got, wanted - got, off_t(m_readPosition + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         got += std::uint32_t(n);
     }
-    m_blockStart = m_readPosition;
     m_blockFilled = got;
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/FileManager.h"
 
 #include <climits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -49,23 +50,30 @@ bool Reserve(std::vector<std::unique_ptr<CItemRecord>>& records, std::size_t cou
     }
 }
 
+// The file's bytes, not zeroed first: one read fills them and nothing reads past it.
+struct WholeFile {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+};
+
 // The whole file from its opening position, then closed. A file whose length is unknown
 // or too large for one read yields no bytes, so its first field fails to read.
-std::vector<std::uint8_t> ReadWholeFile(const char* fileName, bool& opened)
+WholeFile ReadWholeFile(const char* fileName, bool& opened)
 {
-    std::vector<std::uint8_t> bytes;
+    WholeFile file;
     // Ids start at 1; a failed open may still have taken one, which is closed too.
     std::uint32_t id = 0;
     opened = Files().Open(id, fileName, "rb");
     const std::int64_t size = opened ? Files().GetRemainingSize(id) : -1;
-    if (size > 0 && size <= INT32_MAX) {
-        bytes.resize(static_cast<std::size_t>(size));
-        const std::int32_t read = Files().Read(id, bytes.data(), static_cast<std::int32_t>(size));
-        bytes.resize(static_cast<std::size_t>(read > 0 ? read : 0));
+    if (size > 0 && size <= INT32_MAX)
+        file.bytes.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+    if (file.bytes) {
+        const std::int32_t read = Files().Read(id, file.bytes.get(), static_cast<std::int32_t>(size));
+        file.size = static_cast<std::size_t>(read > 0 ? read : 0);
     }
     if (id != 0)
         Files().Close(id);
-    return bytes;
+    return file;
 }
 
 } // namespace
@@ -77,10 +85,10 @@ bool CLevel::Load(const char* fileName, std::string& levelName, std::unique_ptr<
     level = std::make_unique<CLevel>();
     levelName.clear();
     bool opened = false;
-    const std::vector<std::uint8_t> bytes = ReadWholeFile(fileName, opened);
+    const WholeFile whole = ReadWholeFile(fileName, opened);
     if (!opened)
         return false;
-    ByteReader file(bytes);
+    ByteReader file(whole.bytes.get(), whole.size);
     std::uint32_t decorCount = 0;
     if (!ReadText(file, levelName)) {
         DebugLog("Erreur( CLevel \\ Load ) : Erreur lecture nom du niveau !\n");
