@@ -9,6 +9,7 @@
 #include "game/screens/notebook/GearPuzzle.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "game/interface/DialogArea.h"
+#include "game/inventory/AtelierInterface.h"
 #include "sound/SoundManagerEx.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ TEST_F(CarnetEndToEndTest, TheLandingOpensTheNotebookWhichTurnsLendsAToolAndClos
     ASSERT_TRUE(notebook->GetHeldTool().HoldsTool());
     EXPECT_EQ(notebook->GetHeldTool().record.text, "Fusain");
     // The hand's sound plays from the notebook's own bank.
-    EXPECT_TRUE(notebook->GetSoundBank()->IsSndPlaying(CCarnetInterface::PickUpSound));
+    EXPECT_TRUE(notebook->GetSoundBank()->IsSndPlaying(CAtelierInterface::PickUpSound));
     EXPECT_EQ(Log().find("Son introuvable"), std::string::npos) << Log();
     // Between the two pages' zones, which would carry the copy at the mouse itself.
     MoveMouse(440, 200);

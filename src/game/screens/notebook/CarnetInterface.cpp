@@ -7,6 +7,7 @@
 #include "game/interface/DialogArea.h"
 #include "game/interface/FadeHelpers.h"
 #include "game/interface/GameInterface.h"
+#include "game/inventory/AtelierInterface.h"
 #include "game/inventory/Inventory.h"
 #include "game/screens/notebook/CarnetEntry.h"
 #include "game/screens/notebook/CarnetPages.h"
@@ -85,7 +86,7 @@ bool CCarnetInterface::Create(const char* script)
     BuildLayout();
     // The tool hand's sound is played from this screen's own bank, so it lives there.
     if (CSoundManagerEx* bank = GetSoundBank())
-        bank->CreateSound(PickUpSound, PickUpFile, Sfx, false, true);
+        bank->CreateSound(CAtelierInterface::PickUpSound, CAtelierInterface::PickUpFile, Sfx, false, true);
     if (m_gameInterface) {
         m_gameInterface->SaveDisplayState(GetRoot(), m_displayState);
         for (const char* name : {TxtUp, TxtDown, TxtPgUp, TxtPgDown})
@@ -166,7 +167,7 @@ void CCarnetInterface::Destroy()
     m_held.sprite = nullptr;
     m_held.toolSprite.reset();
     if (CSoundManagerEx* bank = GetSoundBank())
-        bank->DestroySound(PickUpSound);
+        bank->DestroySound(CAtelierInterface::PickUpSound);
     // The map outlives the interface: a later opening must find none of these areas.
     if (CInventory::CarnetMap* map = CInventory::GetCarnetMap())
         map->clear();

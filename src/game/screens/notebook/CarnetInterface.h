@@ -43,8 +43,6 @@ public:
     static constexpr const char* BackgroundName = "JpgCarnet";
     static constexpr const char* BackgroundFile = "Jpg\\I_fond_carnet.jpg";
     static constexpr const char* PageSound = "FLSoundEvent(nil, \"N_Page\", 0)";
-    static constexpr const char* PickUpSound = "AT_PrendreItem";
-    static constexpr const char* PickUpFile = "WAV\\PrendreItem.wav";
     static constexpr const char* ToolCursorFile = "spr\\c_atelier.spr";
     static constexpr const char* MouseLinkName = "MouseLink";
     static constexpr float MouseLinkX = 0.03515625f;

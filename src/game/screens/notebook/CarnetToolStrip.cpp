@@ -11,6 +11,7 @@
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
 #include "game/interface/GameInterface.h"
+#include "game/inventory/AtelierInterface.h"
 #include "game/inventory/Inventory.h"
 #include "game/screens/ScreenModule.h"
 #include "platform/win32/Time.h"
@@ -280,7 +281,7 @@ void CCarnetInterface::AttachHeldCursor(CSprItem* sprite)
 void CCarnetInterface::PlayPickUp()
 {
     AttachHeldCursor(m_held.sprite);
-    PlayInterfaceSound(PickUpSound);
+    PlayInterfaceSound(CAtelierInterface::PickUpSound);
 }
 
 void CCarnetInterface::ReleaseHeldTool()
@@ -291,7 +292,7 @@ void CCarnetInterface::ReleaseHeldTool()
     m_held.record.Clear();
     m_cursorMode = NormalCursor;
     UpdateTextScrollButtons();
-    PlayInterfaceSound(PickUpSound);
+    PlayInterfaceSound(CAtelierInterface::PickUpSound);
 }
 
 void CCarnetInterface::ReturnHeldTool()
