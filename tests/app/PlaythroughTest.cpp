@@ -122,7 +122,7 @@ const std::vector<Checkpoint> g_checkpoints = {
      .module = "MediaViewer2",
      .scene = "-",
      .heard = true,
-     .pixels = {{300, 200, 0x4C354F}, {700, 360, 0x8B5323}},
+     .pixels = {{300, 200, 0x4C354F}, {600, 345, 0x7C481D}},
      .reference = true},
     // The profile screen: its title cards, then the five lines over its background.
     {.mark = "logos", .module = "Profiles"},
@@ -214,7 +214,7 @@ const std::vector<Checkpoint> g_checkpoints = {
      .pixels = {{320, 500, 0x485068}}},
     // The title menu over the study, its save page, and the game saved into slot 1, whose thumbnail shows
     // the study's wall and floor.
-    {.mark = "study-menu", .module = "MediaViewer2", .scene = "Study", .pixels = {{630, 290, 0x8B5323}}},
+    {.mark = "study-menu", .module = "MediaViewer2", .scene = "Study", .pixels = {{600, 275, 0x7C481D}}},
     // Before the save, the new line and no thumbnail.
     {.mark = "save-page", .module = "MediaViewer2", .pixels = {{445, 318, 0xFFFF00}, {260, 330, 0x3D223C}}},
     {.mark = "saved",
@@ -272,7 +272,7 @@ const std::vector<Checkpoint> g_packedCheckpoints = {
     {.mark = "packed-menu",
      .module = "MediaViewer2",
      .scene = "-",
-     .pixels = {{200, 300, 0x42203A}, {630, 355, 0xB57531}}},
+     .pixels = {{200, 300, 0x42203A}, {600, 345, 0x9C6129}}},
     {.mark = "packed-landing",
      .module = "-",
      .scene = "Landing",
