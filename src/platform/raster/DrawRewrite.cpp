@@ -16,15 +16,22 @@ bool IsTextureAnd(std::uint32_t a, std::uint32_t b, std::uint32_t other)
     return (a == TextureArg::Texture && b == other) || (b == TextureArg::Texture && a == other);
 }
 
+// Stage 0 is the only one, modulates its texture's alpha by the factor and writes the
+// current colour: what both factor rewrites ask before they look at its colour.
+bool OnlyStageModulatesAlphaByFactor(const DrawState& s)
+{
+    const StageConfig& stage = s.stages[0];
+    return ActiveStages(s.stages, MaxStages) == 1 && stage.alphaOp == TextureOp::Modulate &&
+           IsTextureAnd(stage.alphaArg1, stage.alphaArg2, TextureArg::TFactor) &&
+           (stage.result & TextureArg::SelectMask) == TextureArg::Current;
+}
+
 // Stage 0, the only one, modulates its texture by the factor in colour and alpha.
 bool ModulatesByFactor(const DrawState& s)
 {
     const StageConfig& stage = s.stages[0];
-    return ActiveStages(s.stages, MaxStages) == 1 && stage.colorOp == TextureOp::Modulate &&
-           stage.alphaOp == TextureOp::Modulate &&
-           IsTextureAnd(stage.colorArg1, stage.colorArg2, TextureArg::TFactor) &&
-           IsTextureAnd(stage.alphaArg1, stage.alphaArg2, TextureArg::TFactor) &&
-           (stage.result & TextureArg::SelectMask) == TextureArg::Current;
+    return OnlyStageModulatesAlphaByFactor(s) && stage.colorOp == TextureOp::Modulate &&
+           IsTextureAnd(stage.colorArg1, stage.colorArg2, TextureArg::TFactor);
 }
 
 // Stage 0, the only one, selects its texture's colour and modulates its alpha by the factor.
@@ -33,9 +40,7 @@ bool ModulatesAlphaByFactor(const DrawState& s)
     const StageConfig& stage = s.stages[0];
     const bool selectsTexture = (stage.colorOp == TextureOp::SelectArg1 && stage.colorArg1 == TextureArg::Texture) ||
                                 (stage.colorOp == TextureOp::SelectArg2 && stage.colorArg2 == TextureArg::Texture);
-    return ActiveStages(s.stages, MaxStages) == 1 && selectsTexture && stage.alphaOp == TextureOp::Modulate &&
-           IsTextureAnd(stage.alphaArg1, stage.alphaArg2, TextureArg::TFactor) &&
-           (stage.result & TextureArg::SelectMask) == TextureArg::Current;
+    return OnlyStageModulatesAlphaByFactor(s) && selectsTexture;
 }
 
 // Stage 0 as a second stage: the diffuse colour it reads is then the current one.
