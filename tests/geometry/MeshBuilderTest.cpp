@@ -194,8 +194,14 @@ TEST_F(MeshBuilderTest, ARecordThatDoesNotHoldTogetherIsBuiltEmptyWithOneLineInE
         {"corners not three per face", [](CDbMesh& r) { r.cornerCount = 5; }},
         {"positions short of the count", [](CDbMesh& r) { r.positions.pop_back(); }},
         {"face index beyond the positions", [](CDbMesh& r) { r.faceIndices[4] = 4; }},
-        {"face planes short", [](CDbMesh& r) { r.facePlanes = {CPlane({0, 0, 1}, 0)}; }},
-        {"edge planes short", [](CDbMesh& r) { r.edgePlanes = {CPlane({0, 0, 1}, 0)}; }},
+        {"face planes short",
+         [](CDbMesh& r) {
+             r.facePlanes = {CPlane({0, 0, 1}, 0)};
+         }},
+        {"edge planes short",
+         [](CDbMesh& r) {
+             r.edgePlanes = {CPlane({0, 0, 1}, 0)};
+         }},
         {"corner colours short", [](CDbMesh& r) { r.cornerColors = {0x00FF0000}; }},
         {"texture coordinates short", [](CDbMesh& r) { r.texCoords[0].assign(5, {}); }},
         {"skin weights without skin bones", [](CDbMesh& r) { r.skinWeights.assign(4, {}); }},
@@ -210,7 +216,10 @@ TEST_F(MeshBuilderTest, ARecordThatDoesNotHoldTogetherIsBuiltEmptyWithOneLineInE
              r.boneNames = {"b"};
          }},
         {"face materials short", [](CDbMesh& r) { r.faceMaterials = {0}; }},
-        {"batch sums beyond the faces", [](CDbMesh& r) { r.facesPerMaterial = {2, 1}; }},
+        {"batch sums beyond the faces",
+         [](CDbMesh& r) {
+             r.facesPerMaterial = {2, 1};
+         }},
         // Expanded, this list would be 131 million batch entries for one face.
         {"batch list far beyond one face",
          [](CDbMesh& r) {
