@@ -193,7 +193,7 @@ std::vector<C3DVector> BoxCentres(std::span<const CAABB> boxes)
 void BuildCollisionTree(const CDbMesh& record, CollisionTreeSlot& slot, std::uint32_t leafSize)
 {
     slot.reset();
-    if (!FindDbMeshFault(record, 0).empty())
+    if (!FindDbMeshFault(record).empty())
         return;
     slot = BuildFaceSubtree(record, FaceCentroids(record), GetPointSetBounds(record.positions),
                             Numbers(record.faceCount), leafSize);

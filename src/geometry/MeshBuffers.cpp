@@ -14,6 +14,15 @@
 namespace {
 
 constexpr DWORD StaticBuffer = 0;
+constexpr std::size_t MostIndexedVertices = 65536;
+
+// The skin's sources are spent once the buffers are made (or refused).
+void DropSkinSources(CMesh& mesh)
+{
+    mesh.skinBoneNames.clear();
+    mesh.skinWeights.clear();
+    mesh.skinBoneRemap.clear();
+}
 
 // -1 for a below b, 1 for above, 0 for equal; every NaN equal and above the numbers.
 int CompareExactly(float a, float b)
@@ -177,6 +186,15 @@ void CMesh::BuildMeshBuffers()
     std::size_t distinct = 0;
     for (std::size_t i = 0; i < order.size(); ++i)
         distinct += i == 0 || order[i - 1] < order[i];
+    // The index buffers number vertices in 16 bits; more would draw garbled triangles.
+    if (distinct > MostIndexedVertices) {
+        DebugLog("BuildMeshBuffers, .db mesh %s: %zu vertices, more than 16-bit indices number, no buffers",
+                 name.c_str(), distinct);
+        vertexBuffer.Reset();
+        indexBuffers.clear();
+        DropSkinSources(*this);
+        return;
+    }
 
     const bool skinned = !skinWeights.empty();
     std::vector<CVertex> vertices;
@@ -220,9 +238,7 @@ void CMesh::BuildMeshBuffers()
         indexBuffers.push_back(MakeIndexBuffer(indices));
     }
 
-    skinBoneNames.clear();
-    skinWeights.clear();
-    skinBoneRemap.clear();
+    DropSkinSources(*this);
 }
 
 void CMesh::BuildMeshParts(const CDbMesh& record)

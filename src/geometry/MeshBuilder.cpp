@@ -317,22 +317,20 @@ void BuildSurfaceData(CMesh& mesh, const CDbMesh& record)
 
 } // namespace
 
-std::string FindDbMeshFault(const CDbMesh& record, std::uint32_t mode)
+std::string FindDbMeshFault(const CDbMesh& record)
 {
     if (std::string fault = GeometryFault(record); !fault.empty())
         return fault;
-    if ((mode & MeshBuildMode::EdgePlanes) != 0 && !Covers(record.edgePlanes, record.cornerCount))
+    if (!Covers(record.edgePlanes, record.cornerCount))
         return "its edge planes do not cover its corners";
-    if ((mode & MeshBuildMode::VertexMarks) != 0 && !Covers(record.cornerColors, record.cornerCount))
+    if (!Covers(record.cornerColors, record.cornerCount))
         return "its corner colours do not cover its corners";
-    if (BuildsSurfaceData(mode))
-        return SurfaceFault(record);
-    return {};
+    return SurfaceFault(record);
 }
 
-bool ValidateDbMesh(const CDbMesh& record, std::uint32_t mode)
+bool ValidateDbMesh(const CDbMesh& record)
 {
-    const std::string fault = FindDbMeshFault(record, mode);
+    const std::string fault = FindDbMeshFault(record);
     if (fault.empty())
         return true;
     DebugLog("BuildCollisionMesh, .db mesh %s: %s, built empty", record.name.c_str(), fault.c_str());
@@ -347,7 +345,7 @@ void CMesh::BuildMeshFromDb(const CDbMesh& record, std::uint32_t mode)
     userWord = 0;
     vertexCount = faceCount = cornerCount = 0;
     renderVertexCount = normalCount = batchCount = 0;
-    if (!ValidateDbMesh(record, mode))
+    if (!ValidateDbMesh(record))
         return;
     vertexCount = record.vertexCount;
     faceCount = record.faceCount;

@@ -21,12 +21,13 @@ constexpr bool BuildsSurfaceData(std::uint32_t mode)
     return (mode & MeshBuildMode::SurfaceData) != 0 && mode != MeshBuildMode::Collision;
 }
 
-// What is wrong with record for a build in mode: a count that its list does not hold, an
-// index beyond the list it names, or more than the 16-bit numbers can count; empty when the
-// record holds together. Only what mode reads is checked.
-std::string FindDbMeshFault(const CDbMesh& record, std::uint32_t mode);
+// What is wrong with record: a count that its list does not hold, an index beyond the list
+// it names, or more than the 16-bit numbers can count; empty when the record holds together.
+// Every mode checks the whole record, so that a lying record is neither drawn nor hit, and
+// no mode expands a list the record's counts cannot justify.
+std::string FindDbMeshFault(const CDbMesh& record);
 // FindDbMeshFault, with one log line naming the mesh when the record fails.
-bool ValidateDbMesh(const CDbMesh& record, std::uint32_t mode);
+bool ValidateDbMesh(const CDbMesh& record);
 
 // The callers' road to CMesh::BuildMeshFromDb: 3 for collision meshes, 2 for the world's
 // draw meshes, 0x13 for a model's draw meshes.

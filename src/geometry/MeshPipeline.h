@@ -13,6 +13,7 @@
 #include "foundation/Transform.h"
 #include "foundation/Vector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -262,6 +263,12 @@ private:
     void ApplyFaceMask(const CMesh& mesh);
     // One pipeline light from light; the positions and directions are left to the caller.
     static CPipelineLight PrepareLight(const CLight& light, bool foldAttenuation);
+    // The deformed mesh's normals the pipeline holds; a normal number at or past it reads as
+    // the zero normal.
+    std::size_t NormalsHeld(const CMesh& mesh) const
+    {
+        return std::min<std::size_t>(mesh.normalCount, vertexNormals.size());
+    }
     // Render vertex k at position p: object space for a static mesh, camera space for a deformed one.
     template <bool Deformed>
     void LitVertex(const CMesh& mesh, std::uint32_t k, std::uint16_t p, C3DVector& position, C3DVector& normal) const;

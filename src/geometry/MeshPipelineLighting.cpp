@@ -257,7 +257,12 @@ void CMeshPipeline::LitVertex(const CMesh& mesh, std::uint32_t k, std::uint16_t 
 {
     if constexpr (Deformed) {
         position = Xyz(positions[p]);
-        const CPipelineNormal& n = vertexNormals[mesh.renderVertexNormals[k]];
+        const std::uint16_t index = mesh.renderVertexNormals[k];
+        if (index >= NormalsHeld(mesh)) {
+            normal = C3DVector();
+            return;
+        }
+        const CPipelineNormal& n = vertexNormals[index];
         normal = C3DVector(n.x, n.y, n.z);
     } else {
         position = mesh.positions[p];
@@ -371,7 +376,7 @@ std::uint32_t CMeshPipeline::ApplyDiffuseMode(CCamera&, CTransform&, const CMesh
 
 void CMeshPipeline::ComputeVertexNormals(const CMesh& mesh)
 {
-    const std::size_t normalCount = std::min<std::size_t>(mesh.normalCount, vertexNormals.size());
+    const std::size_t normalCount = NormalsHeld(mesh);
     std::fill(vertexNormals.begin(), vertexNormals.begin() + normalCount, CPipelineNormal());
     const std::size_t faces = std::min<std::size_t>(
         {mesh.faceCount, mesh.cornerNormals.size() / 3, mesh.faceIndices.size() / 3, faceCodes.size()});

@@ -107,7 +107,7 @@ const CDbTexCoord* CMeshPipeline::GenerateSphereMap(int stage, CCamera& camera, 
         ComputeVertexNormals(mesh);
         StopTimer(TimerVertexNormals);
         const std::uint32_t faces = FacesHeld(mesh, std::min(mesh.cornerNormals.size(), corners));
-        const std::size_t normals = std::min<std::size_t>(mesh.normalCount, vertexNormals.size());
+        const std::size_t normals = NormalsHeld(mesh);
         ForVisibleCorners(effectiveFaceCodes, faces, [&](std::uint32_t c) {
             const std::uint16_t index = mesh.cornerNormals[c];
             if (index < normals)

@@ -16,6 +16,8 @@
 #include "platform/raster/FormatCodes.h"
 #include "world3d/ModelTexture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <set>
 #include <sstream>
@@ -30,6 +32,16 @@ constexpr float FieldOfView = 3.1415927f * 0.42222222f;
 std::string Text(const char* text) { return text ? text : ""; }
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// A fog colour number truncated to an integer, as the colour takes it (a negative one reads
+// as above 255). Numbers beyond a component's range are limited first, which gives the same
+// component and keeps the conversion defined; NaN gives 0.
+std::uint32_t FogComponent(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    return std::uint32_t(int(std::clamp(value, -1.0f, 256.0f)));
+}
 
 } // namespace
 
@@ -180,7 +192,7 @@ void CFixedView3DItem::ReadFog(const std::string& cameraName)
         return;
     m_fogStart = start;
     m_fogEnd = end;
-    m_fogColor = CColor(std::uint32_t(int(red)), std::uint32_t(int(green)), std::uint32_t(int(blue)), 255).value;
+    m_fogColor = CColor(FogComponent(red), FogComponent(green), FogComponent(blue), 255).value;
 }
 
 CCamera* CFixedView3DItem::FindCamera(const std::string& name)

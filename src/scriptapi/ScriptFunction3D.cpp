@@ -10,6 +10,7 @@
 #include "foundation/Vector.h"
 #include "items/FixedView3DItem.h"
 #include "items/Item3D.h"
+#include "scriptapi/ScriptNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,21 @@ bool Given(const void* value, const char* function)
     return false;
 }
 
+// A vector or quaternion the body can use: given, finite, and for a rotation of a length
+// that normalises.
+bool Usable(const C3DVector* value, const char* function)
+{
+    return Given(value, function) && FiniteVector(function, *value);
+}
+bool Usable(const CQuaternion* value, const char* function)
+{
+    return Given(value, function) && UsableRotation(function, *value);
+}
+
+// The animation speeds a script may set, in frames a second: up to a hundred times the usual
+// 30 either way, so that a step of an automaton passes through few states.
+constexpr float MostAnimSpeed = 3000.0f;
+
 std::string Text(ScriptText text) { return text ? text : ""; }
 
 constexpr const char* MissingSetRotation = "Erreur ( CScriptFunction \\ SetRotation3D ) : l'item %s est introuvable";
@@ -77,14 +93,14 @@ void CScriptFunction::MoveCharacter(ScriptText, ScriptText) {}
 
 ScriptNumber CScriptFunction::Distance(const C3DVector* a, const C3DVector* b)
 {
-    if (!Given(a, "Distance") || !Given(b, "Distance"))
+    if (!Usable(a, "Distance") || !Usable(b, "Distance"))
         return 0.0f;
     return (*a - *b).Length();
 }
 
 ScriptNumber CScriptFunction::SignedAngle(const C3DVector* a, const C3DVector* b, const C3DVector* n)
 {
-    if (!Given(a, "SignedAngle") || !Given(b, "SignedAngle") || !Given(n, "SignedAngle"))
+    if (!Usable(a, "SignedAngle") || !Usable(b, "SignedAngle") || !Usable(n, "SignedAngle"))
         return 0.0f;
     if (a->LengthSquared() <= 0.0001f || b->LengthSquared() <= 0.0001f)
         return 0.0f;
@@ -97,14 +113,14 @@ ScriptNumber CScriptFunction::SignedAngle(const C3DVector* a, const C3DVector* b
 
 C3DVector CScriptFunction::Transform(const CQuaternion* q, const C3DVector* v)
 {
-    if (!Given(q, "Transform") || !Given(v, "Transform"))
+    if (!Usable(q, "Transform") || !Usable(v, "Transform"))
         return {};
     return RotateVector(*q, *v);
 }
 
 C3DVector CScriptFunction::CrossProduct(const C3DVector* a, const C3DVector* b)
 {
-    if (!Given(a, "CrossProduct") || !Given(b, "CrossProduct"))
+    if (!Usable(a, "CrossProduct") || !Usable(b, "CrossProduct"))
         return {};
     return Cross(*a, *b);
 }
@@ -144,7 +160,7 @@ CQuaternion CScriptFunction::GetDummyPosition3D(ScriptText name)
 ScriptNumber CScriptFunction::GetAngle3D(ScriptText name, const C3DVector* target)
 {
     C3DItem* item = Find3DItem(name, "Erreur ( CScriptFunction \\ GetAngle3D ) : l'item %s est introuvable");
-    if (!item || !Given(target, "GetAngle3D"))
+    if (!item || !Usable(target, "GetAngle3D"))
         return 0.0f;
     return item->GetAngle(*target);
 }
@@ -152,28 +168,28 @@ ScriptNumber CScriptFunction::GetAngle3D(ScriptText name, const C3DVector* targe
 void CScriptFunction::Set3DPosition(ScriptText name, const C3DVector* position)
 {
     C3DItem* item = Find3DItem(name, "Erreur ( CScriptFunction \\ Set3DPosition ) : l'item %s est introuvable");
-    if (item && Given(position, "Set3DPosition"))
+    if (item && Usable(position, "Set3DPosition"))
         item->SetPosition3D(*position, true);
 }
 
 void CScriptFunction::SetRotation3D(ScriptText name, const CQuaternion* rotation)
 {
     C3DItem* item = Find3DItem(name, MissingSetRotation);
-    if (item && Given(rotation, "SetRotation3D"))
+    if (item && Usable(rotation, "SetRotation3D"))
         item->SetRotation(*rotation);
 }
 
 void CScriptFunction::SetOrientation3D(ScriptText name, const CQuaternion* rotation)
 {
     C3DItem* item = Find3DItem(name, MissingSetRotation);
-    if (item && Given(rotation, "SetOrientation3D"))
+    if (item && Usable(rotation, "SetOrientation3D"))
         item->SetOrientation(*rotation);
 }
 
 void CScriptFunction::SetOrientation3D(ScriptText name, const C3DVector* direction)
 {
     C3DItem* item = Find3DItem(name, MissingSetRotation);
-    if (item && Given(direction, "SetOrientation3D"))
+    if (item && Usable(direction, "SetOrientation3D"))
         item->SetOrientation(*direction);
 }
 
@@ -181,7 +197,7 @@ void CScriptFunction::GotoPosition3D(ScriptText name, const C3DVector* target, S
                                      ScriptText notification)
 {
     C3DItem* item = Find3DItem(name, MissingGoto);
-    if (item && Given(target, "GotoPosition3D"))
+    if (item && Usable(target, "GotoPosition3D"))
         Goto(*item, *target, nullptr, ground, behavior, notification);
 }
 
@@ -189,7 +205,7 @@ void CScriptFunction::GotoPosition3D(ScriptText name, const C3DVector* target, c
                                      ScriptText ground, ScriptText behavior, ScriptText notification)
 {
     C3DItem* item = Find3DItem(name, MissingGoto);
-    if (item && Given(target, "GotoPosition3D") && Given(finalRotation, "GotoPosition3D"))
+    if (item && Usable(target, "GotoPosition3D") && Usable(finalRotation, "GotoPosition3D"))
         Goto(*item, *target, finalRotation, ground, behavior, notification);
 }
 
@@ -201,7 +217,8 @@ void CScriptFunction::PlayAnim3DItem(ScriptText name, ScriptText animation, Scri
 
 void CScriptFunction::AddAnim3D(ScriptText name, ScriptText animation, ScriptNumber time)
 {
-    if (C3DItem* item = Find3DItem(name, MissingPlay))
+    C3DItem* item = Find3DItem(name, MissingPlay);
+    if (item && FiniteNumbers("AddAnim3D", {time}))
         item->AddAnim(Text(animation), time);
 }
 
@@ -213,9 +230,9 @@ void CScriptFunction::StopAnim3DItem(ScriptText name)
 
 void CScriptFunction::SetAnim3DItemSpeed(ScriptText name, ScriptNumber speed)
 {
-    if (C3DItem* item =
-            Find3DItem(name, "Erreur ( CScriptFunction \\ SetAnim3DItemSpeed ) : l'item %s est introuvable"))
-        item->SetSpeed(speed);
+    C3DItem* item = Find3DItem(name, "Erreur ( CScriptFunction \\ SetAnim3DItemSpeed ) : l'item %s est introuvable");
+    if (item && FiniteNumbers("SetAnim3DItemSpeed", {speed}))
+        item->SetSpeed(std::clamp(speed, -MostAnimSpeed, MostAnimSpeed));
 }
 
 ScriptNumber CScriptFunction::GetAnimSpeed3D(ScriptText name)
@@ -264,7 +281,7 @@ ScriptTruth CScriptFunction::ComputeNextPathPosition3D(ScriptText name, ScriptNu
 {
     C3DItem* item =
         Find3DItem(name, "Erreur ( CScriptFunction \\ ComputeNextPathPosition3D ) : l'item %s est introuvable");
-    return item && item->ComputePathNextPosition(distance);
+    return item && FiniteNumbers("ComputeNextPathPosition3D", {distance}) && item->ComputePathNextPosition(distance);
 }
 
 C3DVector CScriptFunction::NextPathPosition3D(ScriptText name)
@@ -283,7 +300,7 @@ void CScriptFunction::SteerTowardsPosition3D(ScriptText name, const C3DVector* t
 {
     C3DItem* item =
         Find3DItem(name, "Erreur ( CScriptFunction \\ SteerTowardsPosition3D ) : l'item %s est introuvable");
-    if (item && Given(target, "SteerTowardsPosition3D"))
+    if (item && Usable(target, "SteerTowardsPosition3D") && FiniteNumbers("SteerTowardsPosition3D", {t}))
         item->SteerTowardsPosition(*target, t);
 }
 
@@ -292,7 +309,8 @@ ScriptTruth CScriptFunction::FinalizeInterpolation3D(ScriptText name, ScriptNumb
 {
     C3DItem* item =
         Find3DItem(name, "Erreur ( CScriptFunction \\ FinalizeInterpolation3D ) : l'item %s est introuvable");
-    return item && item->FinalizeInterpolation(positionFactor, rotationFactor);
+    return item && FiniteNumbers("FinalizeInterpolation3D", {positionFactor, rotationFactor}) &&
+           item->FinalizeInterpolation(positionFactor, rotationFactor);
 }
 
 ScriptString CScriptFunction::GetUserInfo3D(ScriptText name)

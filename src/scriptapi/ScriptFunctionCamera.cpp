@@ -16,6 +16,7 @@
 #include "items/WarpItem.h"
 #include "script/LuaRun.h"
 #include "script/ScriptGlobals.h"
+#include "scriptapi/ScriptNumbers.h"
 
 #include <lua.hpp>
 
@@ -94,9 +95,17 @@ float GlobalNumber(const char* name)
 
 //-- Camera and panorama settings
 
-void CScriptFunction::SetPosPlayer(ScriptNumber x, ScriptNumber y) { CWarpItem::SetPosPlayer(x, y); }
+void CScriptFunction::SetPosPlayer(ScriptNumber x, ScriptNumber y)
+{
+    if (FiniteNumbers("SetPosPlayer", {x, y}))
+        CWarpItem::SetPosPlayer(x, y);
+}
 
-void CScriptFunction::SetSpeed(ScriptNumber speed) { CWarpItem::SetSpeed(speed); }
+void CScriptFunction::SetSpeed(ScriptNumber speed)
+{
+    if (FiniteNumbers("SetSpeed", {speed}))
+        CWarpItem::SetSpeed(speed);
+}
 
 void CScriptFunction::LockCamera(ScriptInteger flag)
 {
@@ -112,12 +121,16 @@ void CScriptFunction::UnlockWarp() { CWarpItem::UnlockWarp(); }
 
 void CScriptFunction::SetCameraScreen(ScriptNumber left, ScriptNumber top, ScriptNumber right, ScriptNumber bottom)
 {
+    if (!FiniteNumbers("SetCameraScreen", {left, top, right, bottom}))
+        return;
     const std::array<float, 4> rectangle = PanoramaRectangle(left, top, right, bottom);
     CWarpItem::SetCameraScreen(rectangle.data());
 }
 
 void CScriptFunction::SetCameraDeadScreen(ScriptNumber left, ScriptNumber top, ScriptNumber right, ScriptNumber bottom)
 {
+    if (!FiniteNumbers("SetCameraDeadScreen", {left, top, right, bottom}))
+        return;
     const std::array<float, 4> rectangle = PanoramaRectangle(left, top, right, bottom);
     CWarpItem::SetCameraDeadScreen(rectangle.data());
 }
@@ -129,14 +142,16 @@ ScriptInteger CScriptFunction::SetTimeSmoothView(ScriptInteger time)
 
 void CScriptFunction::StartShake(ScriptNumber amplitude, ScriptNumber period)
 {
-    CWarpItem::StartShake(amplitude, period);
+    if (FiniteNumbers("StartShake", {amplitude, period}))
+        CWarpItem::StartShake(amplitude, period);
 }
 
 void CScriptFunction::StopShake() { CWarpItem::StopShake(); }
 
 void CScriptFunction::StartRool(ScriptNumber amplitude, ScriptNumber period)
 {
-    CWarpItem::StartRool(amplitude, period);
+    if (FiniteNumbers("StartRool", {amplitude, period}))
+        CWarpItem::StartRool(amplitude, period);
 }
 
 void CScriptFunction::StopRool() { CWarpItem::StopRool(); }
@@ -160,11 +175,19 @@ void CScriptFunction::StartSpaceMovement(ScriptInteger divisor) { CWarpItem::Sta
 
 void CScriptFunction::StopSpaceMovement() { CWarpItem::StopSpaceMovement(); }
 
-void CScriptFunction::SetMouseVelocity(ScriptNumber velocity) { CWarpItem::SetMouseVelocity(velocity); }
+void CScriptFunction::SetMouseVelocity(ScriptNumber velocity)
+{
+    if (FiniteNumbers("SetMouseVelocity", {velocity}))
+        CWarpItem::SetMouseVelocity(velocity);
+}
 
 ScriptNumber CScriptFunction::GetMouseVelocity() { return CWarpItem::GetMouseVelocity(); }
 
-void CScriptFunction::SetFocale(ScriptNumber angle) { CWarpItem::SetFocale(angle); }
+void CScriptFunction::SetFocale(ScriptNumber angle)
+{
+    if (FiniteNumbers("SetFocale", {angle}))
+        CWarpItem::SetFocale(angle);
+}
 
 //-- Views and cameras
 
@@ -181,7 +204,10 @@ ScriptInteger CScriptFunction::SetCurCamera(CScript* script, ScriptNumber qx, Sc
 {
     if (!script)
         return -1;
-    CCore::GetInstance()->SetCurCamera(CQuaternion(qx, qy, qz, qw), C3DVector{px, py, pz}, fieldOfView);
+    const CQuaternion rotation(qx, qy, qz, qw);
+    if (!UsableRotation("SetCurCamera", rotation) || !FiniteNumbers("SetCurCamera", {px, py, pz, fieldOfView}))
+        return -1;
+    CCore::GetInstance()->SetCurCamera(rotation, C3DVector{px, py, pz}, fieldOfView);
     return 0;
 }
 
@@ -249,6 +275,9 @@ ScriptInteger CScriptFunction::SaveWarpState(ScriptText levelFile, ScriptText le
                                              const CQuaternion* rotation, const C3DVector* position,
                                              ScriptNumber fieldOfView)
 {
+    if ((rotation && !UsableRotation("SaveWarpState", *rotation)) ||
+        (position && !FiniteVector("SaveWarpState", *position)) || !FiniteNumbers("SaveWarpState", {fieldOfView}))
+        return -1;
     ScriptSetGlobalString(LevelFileGlobal, levelFile);
     ScriptSetGlobalString(LevelGlobal, level);
     ScriptSetGlobalString(DecorGlobal, decor);

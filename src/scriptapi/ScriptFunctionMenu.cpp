@@ -8,6 +8,7 @@
 #include "core/ui/LayoutContainer.h"
 #include "core/world/Scene.h"
 #include "core/world/SpwItemBase.h"
+#include "scriptapi/ScriptNumbers.h"
 #include "scriptapi/ScriptOwner.h"
 #include "ui/ButtonItem.h"
 #include "ui/LstBoxItem.h"
@@ -307,7 +308,7 @@ ScriptNumber CScriptFunction::GetSliderLevel(void* menu, ScriptText page, Script
 ScriptInteger CScriptFunction::SetSliderLevel(void* menu, ScriptText page, ScriptText item, ScriptNumber level)
 {
     auto* found = OwnMenuItem<CVerticalSliderItem>(menu, page, item);
-    if (!found)
+    if (!found || !FiniteNumbers("SetSliderLevel", {level}))
         return -1;
     float clamped = level;
     if (clamped < found->GetMinimum())
@@ -326,7 +327,7 @@ ScriptInteger CScriptFunction::SetSliderLevel(void* menu, ScriptText page, Scrip
 CItem* CScriptFunction::CreateLstBoxItem(ScriptText name, ScriptText sprite, ScriptInteger font, ScriptNumber x,
                                          ScriptNumber y, ScriptNumber width, ScriptNumber height)
 {
-    if (!name)
+    if (!name || !FiniteNumbers("CreateLstBoxItem", {x, y, width, height}))
         return nullptr;
     // The list keeps a background that fails to load; it is then left out.
     std::unique_ptr<CLstBoxItem> list =
@@ -339,6 +340,8 @@ CItem* CScriptFunction::CreateButtonItem(ScriptText name, ScriptText sprite, Scr
                                          ScriptNumber gap, ScriptNumber x, ScriptNumber y, ScriptNumber textOffset,
                                          ScriptInteger referenceWidth, ScriptInteger referenceHeight)
 {
+    if (!FiniteNumbers("CreateButtonItem", {gap, x, y, textOffset}))
+        return nullptr;
     auto button = std::make_unique<CButtonItem>();
     const bool created = name && button->Create(name, sprite, TextOfId(textId), static_cast<std::uint8_t>(font), gap, x,
                                                 y, referenceWidth, referenceHeight, textOffset, 3);
@@ -350,6 +353,8 @@ CItem* CScriptFunction::CreateTextItem(ScriptText name, ScriptInteger textId, Sc
                                        ScriptInteger green, ScriptInteger blue, ScriptText horizontal,
                                        ScriptText vertical)
 {
+    if (!FiniteNumbers("CreateTextItem", {x, y, width, height}))
+        return nullptr;
     std::uint32_t horizontalCode = 0;
     std::uint32_t verticalCode = 0;
     if (!FindAlignment(HorizontalCodes, horizontal, horizontalCode) ||
@@ -366,6 +371,8 @@ CItem* CScriptFunction::CreateTextItem(ScriptText name, ScriptInteger textId, Sc
 CItem* CScriptFunction::CreateVerticalSliderItem(ScriptText name, ScriptText sprite, ScriptNumber x, ScriptNumber y,
                                                  ScriptNumber width, ScriptNumber height)
 {
+    if (!FiniteNumbers("CreateVerticalSliderItem", {x, y, width, height}))
+        return nullptr;
     auto slider = std::make_unique<CVerticalSliderItem>();
     const bool created = name && sprite && slider->Create(name, sprite, x, y, width, height);
     return Joined(std::move(slider), created);
@@ -373,6 +380,8 @@ CItem* CScriptFunction::CreateVerticalSliderItem(ScriptText name, ScriptText spr
 
 CItem* CScriptFunction::CreateSaveItem(ScriptText name, ScriptNumber x, ScriptNumber y)
 {
+    if (!FiniteNumbers("CreateSaveItem", {x, y}))
+        return nullptr;
     auto slot = std::make_unique<CSaveItem>();
     const bool created = name && slot->Create(name, x, y);
     return Joined(std::move(slot), created);
@@ -381,6 +390,8 @@ CItem* CScriptFunction::CreateSaveItem(ScriptText name, ScriptNumber x, ScriptNu
 CItem* CScriptFunction::CreateLinkTextItem(ScriptText name, ScriptText text, ScriptInteger font, ScriptNumber x,
                                            ScriptNumber y, ScriptNumber width, ScriptNumber height)
 {
+    if (!FiniteNumbers("CreateLinkTextItem", {x, y, width, height}))
+        return nullptr;
     auto links = std::make_unique<CLinkTextItem>();
     const bool created = name && links->Create(name, text, static_cast<std::uint8_t>(font), x, y, width, height);
     return Joined(std::move(links), created);
@@ -389,6 +400,8 @@ CItem* CScriptFunction::CreateLinkTextItem(ScriptText name, ScriptText text, Scr
 CItem* CScriptFunction::CreateJpegItem(ScriptText name, ScriptText picture, ScriptNumber x, ScriptNumber y,
                                        ScriptNumber width, ScriptNumber height)
 {
+    if (!FiniteNumbers("CreateJpegItem", {x, y, width, height}))
+        return nullptr;
     auto jpeg = std::make_unique<CJpegItem>();
     Tarnwel::CSurface* surface = Core().GetScreenSurface();
     bool created = false;
@@ -401,6 +414,8 @@ CItem* CScriptFunction::CreateJpegItem(ScriptText name, ScriptText picture, Scri
 CItem* CScriptFunction::CreateTgaItem(ScriptText name, ScriptText picture, ScriptNumber x, ScriptNumber y,
                                       ScriptInteger red, ScriptInteger green, ScriptInteger blue)
 {
+    if (!FiniteNumbers("CreateTgaItem", {x, y}))
+        return nullptr;
     auto tga = std::make_unique<CTgaItem>();
     const std::uint32_t colour = ScriptColour(red, green, blue);
     const bool created = name && picture && tga->Create(name, picture, Core().GetScreenSurface(), x, y, &colour);
@@ -415,6 +430,8 @@ CItem* CScriptFunction::CreateSprItem(ScriptText name, ScriptText sprite, Script
     // A core item of that name, of any class, is the answer.
     if (CItem* existing = Core().FindCoreItem(name))
         return existing;
+    if (!FiniteNumbers("CreateSprItem", {x, y}))
+        return nullptr;
     const CInterface* ui = Core().GetCurInterface();
     const std::int32_t referenceWidth = ui ? ui->GetWidth() : 640;
     const std::int32_t referenceHeight = ui ? ui->GetHeight() : 480;

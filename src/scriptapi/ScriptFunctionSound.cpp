@@ -7,6 +7,7 @@
 #include "core/Core.h"
 #include "core/InputRecorder.h"
 #include "core/ui/MenuBase.h"
+#include "scriptapi/ScriptNumbers.h"
 #include "sound/SoundManagerEx.h"
 
 namespace {
@@ -225,7 +226,11 @@ ScriptInteger CScriptFunction::StartVideo(ScriptText movie, ScriptText subtitle)
                                     subtitle ? subtitle : ""));
 }
 
-void CScriptFunction::SubTitleBaseTime(ScriptNumber time) { Core().SetSubTitleBaseTime(time); }
+void CScriptFunction::SubTitleBaseTime(ScriptNumber time)
+{
+    if (FiniteNumbers("SubTitleBaseTime", {time}))
+        Core().SetSubTitleBaseTime(time);
+}
 
 void CScriptFunction::EnableAmbianceDuringVideo() { Core().SetAmbianceDuringVideo(true); }
 

@@ -27,7 +27,7 @@ void C3DModel::BuildMeshes(std::set<std::string> selection)
         CMeshEntry& entry = it->second;
         BuildCollisionMesh(record, entry.mesh, CollisionMeshMode);
         // A record the builder refused leaves an empty mesh, which no tree may point into.
-        if (FindDbMeshFault(record, CollisionMeshMode).empty())
+        if (FindDbMeshFault(record).empty())
             BuildCollisionTree(record, entry.tree, CollisionLeafSize);
         m_collisionEntries[&entry.mesh] = &entry;
     }

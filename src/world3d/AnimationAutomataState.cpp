@@ -7,6 +7,9 @@
 
 namespace {
 
+// The states one step may pass through; a normal frame passes one or two.
+constexpr int MostTransitionsAStep = 64;
+
 CQuaternion Normalised(const CQuaternion& q)
 {
     const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
@@ -87,9 +90,9 @@ void CAnimationAutomataState::AdvanceTime(float weight)
         lastEvent = pendingEvent;
         return;
     }
-    while (time > frames) {
+    for (int transitions = 1; time > frames; ++transitions) {
         ApplyCurrentKeys(frames, weight, CKeyTrack::PoseItems);
-        time -= frames;
+        const float left = time - frames;
         FollowTransition();
         // A state of no length cannot consume time: one transition a step, then time 0.
         if (frames == 0.0f) {
@@ -97,6 +100,13 @@ void CAnimationAutomataState::AdvanceTime(float weight)
             return;
         }
         frames = static_cast<float>(currentState->frameCount);
+        // A step longer than the transitions it may follow, or a time so large that a state's
+        // length no longer changes it, goes on within the state reached.
+        if (transitions == MostTransitionsAStep || left == time) {
+            time = frames > 0.0f ? std::fmod(left, frames) : 0.0f;
+            return;
+        }
+        time = left;
     }
 }
 

@@ -41,7 +41,7 @@ std::size_t UsedVertexCount(const CDbMesh& mesh)
 
 std::string UpgradeFault(const CDbMesh& mesh)
 {
-    if (std::string fault = FindDbMeshFault(mesh, MeshBuildMode::SurfaceData); !fault.empty())
+    if (std::string fault = FindDbMeshFault(mesh); !fault.empty())
         return fault;
     if (std::any_of(mesh.renderVertexPositions.begin(), mesh.renderVertexPositions.end(),
                     [&](std::uint16_t v) { return v >= mesh.vertexCount; }))

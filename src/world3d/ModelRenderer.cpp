@@ -79,6 +79,12 @@ std::uint32_t ColourByte(float c)
     return std::min(std::uint32_t(scaled), 255u);
 }
 
+// The matrices a skinned draw blends: no more than the renderer sets.
+std::uint32_t BlendCount(std::size_t matrices)
+{
+    return std::uint32_t(std::min(matrices, CModelRenderer::MaxBlendMatrices));
+}
+
 std::vector<CModelNode*> NodeList(CModelNodeTree* tree)
 {
     std::vector<CModelNode*> nodes;
@@ -206,7 +212,7 @@ void CModelRenderer::DrawSkinnedNodeMesh(CTransform& transform, CModelNodeTree* 
 {
     CMesh& mesh = entry->mesh;
     if (mesh.parts.empty()) {
-        CRenderState::SetVertexBlendCount(std::uint32_t(mesh.boneMatrices.size()));
+        CRenderState::SetVertexBlendCount(BlendCount(mesh.boneMatrices.size()));
         const std::vector<CModelNode*> nodes = NodeList(skeleton);
         const std::size_t count = std::min({nodes.size(), mesh.boneMatrices.size(), MaxBlendMatrices});
         for (std::size_t k = 0; k < count; ++k)
@@ -322,7 +328,7 @@ void CModelRenderer::DrawParts(CMesh& mesh, std::uint32_t batch, CModelNodeTree*
             continue;
         CRenderState::SetStreamSource(0, part.vertexBuffer.Get());
         if (!part.boneNames.empty() && skeleton != nullptr) {
-            CRenderState::SetVertexBlendCount(std::uint32_t(part.boneRemap.size()));
+            CRenderState::SetVertexBlendCount(BlendCount(part.boneRemap.size()));
             const std::size_t count = std::min({part.boneRemap.size(), part.boneMatrices.size(), MaxBlendMatrices});
             for (std::size_t j = 0; j < count; ++j) {
                 if (part.boneRemap[j] >= nodes.size())

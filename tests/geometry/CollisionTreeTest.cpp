@@ -125,6 +125,7 @@ TEST(CollisionTree, FaceNumbersPass16Bits)
     CDbMesh record = TrianglesAt({{0, 0, 0}});
     record.faceCount = 70000;
     record.cornerCount = 210000;
+    record.faceMaterials.assign(70000, 0);
     record.faceIndices.clear();
     for (int i = 0; i < 70000; ++i)
         record.faceIndices.insert(record.faceIndices.end(), {0, 1, 2});

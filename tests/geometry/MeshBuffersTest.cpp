@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -105,6 +106,32 @@ TEST_F(MeshBuffersTest, CoordinatesDifferingInTheLastBitGiveTwoVertices)
     // NaN coordinates keep the order strict: equal to each other, after every number.
     record.texCoords[0][0].u = record.texCoords[0][3].u = std::nanf("");
     EXPECT_EQ(Build(record).vertexBuffer->GetVertexCount(), 4u);
+}
+
+TEST_F(MeshBuffersTest, MoreVerticesThanSixteenBitIndicesNumberGetNoBuffersAndOneLine)
+{
+    // 65,538 corners, each its own vertex by its coordinates.
+    CDbMesh record = MakeRecord({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, std::vector<Face>(21846, Face{0, 1, 2}));
+    record.texCoords[0].resize(record.cornerCount);
+    for (std::size_t c = 0; c < record.cornerCount; ++c)
+        record.texCoords[0][c] = {float(c), 0.0f};
+    {
+        DebugLogFile log;
+        const CMesh mesh = Build(record);
+        EXPECT_EQ(log.Count("BuildMeshBuffers, .db mesh mesh: 65538 vertices"), 1);
+        EXPECT_EQ(mesh.vertexBuffer.Get(), nullptr);
+        EXPECT_TRUE(mesh.indexBuffers.empty());
+    }
+    // Two corners that repeat earlier ones of their positions leave 65,536 vertices, the
+    // last numbered 65,535.
+    record.texCoords[0][65536] = record.texCoords[0][1];
+    record.texCoords[0][65537] = record.texCoords[0][2];
+    const CMesh mesh = Build(record);
+    ASSERT_NE(mesh.vertexBuffer.Get(), nullptr);
+    EXPECT_EQ(mesh.vertexBuffer->GetVertexCount(), 65536u);
+    ASSERT_EQ(mesh.indexBuffers.size(), 1u);
+    const std::vector<WORD> indices = ReadIndices(*mesh.indexBuffers[0]);
+    EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), 65535);
 }
 
 TEST_F(MeshBuffersTest, AnEmptyBatchGetsANullBufferAndTakesNoCorners)

@@ -184,89 +184,88 @@ TEST_F(MeshBuilderTest, VertexMarksFollowTheCornersOfTheMarkColour)
     EXPECT_TRUE(Build(record, 3).vertexMarks.empty());
 }
 
-TEST_F(MeshBuilderTest, ARecordThatDoesNotHoldTogetherIsBuiltEmptyWithOneLine)
+TEST_F(MeshBuilderTest, ARecordThatDoesNotHoldTogetherIsBuiltEmptyWithOneLineInEveryMode)
 {
     struct Case {
         const char* what;
         std::function<void(CDbMesh&)> spoil;
-        std::uint32_t mode;
     };
     const Case cases[] = {
-        {"corners not three per face", [](CDbMesh& r) { r.cornerCount = 5; }, 3},
-        {"positions short of the count", [](CDbMesh& r) { r.positions.pop_back(); }, 3},
-        {"face index beyond the positions", [](CDbMesh& r) { r.faceIndices[4] = 4; }, 3},
+        {"corners not three per face", [](CDbMesh& r) { r.cornerCount = 5; }},
+        {"positions short of the count", [](CDbMesh& r) { r.positions.pop_back(); }},
+        {"face index beyond the positions", [](CDbMesh& r) { r.faceIndices[4] = 4; }},
         {"face planes short",
          [](CDbMesh& r) {
              r.facePlanes = {CPlane({0, 0, 1}, 0)};
-         },
-         3},
+         }},
         {"edge planes short",
          [](CDbMesh& r) {
              r.edgePlanes = {CPlane({0, 0, 1}, 0)};
-         },
-         3},
-        {"texture coordinates short", [](CDbMesh& r) { r.texCoords[0].assign(5, {}); }, 2},
-        {"skin weights without skin bones", [](CDbMesh& r) { r.skinWeights.assign(4, {}); }, 2},
+         }},
+        {"corner colours short", [](CDbMesh& r) { r.cornerColors = {0x00FF0000}; }},
+        {"texture coordinates short", [](CDbMesh& r) { r.texCoords[0].assign(5, {}); }},
+        {"skin weights without skin bones", [](CDbMesh& r) { r.skinWeights.assign(4, {}); }},
         {"skin bone beyond the skin bones",
          [](CDbMesh& r) {
              r.skinBoneNames = r.boneNames = {"b"};
              r.skinWeights.assign(4, CDbSkinWeight{{0, 1, -1, -1}, {0.5f, 0.5f, 0, 0}});
-         },
-         2},
+         }},
         {"vertex bone beyond the bones",
          [](CDbMesh& r) {
              r.vertexBones = {0, 0, 0, 1};
              r.boneNames = {"b"};
-         },
-         2},
-        {"face materials short", [](CDbMesh& r) { r.faceMaterials = {0}; }, 2},
+         }},
+        {"face materials short", [](CDbMesh& r) { r.faceMaterials = {0}; }},
         {"batch sums beyond the faces",
          [](CDbMesh& r) {
              r.facesPerMaterial = {2, 1};
-         },
-         2},
+         }},
+        // Expanded, this list would be 131 million batch entries for one face.
+        {"batch list far beyond one face",
+         [](CDbMesh& r) {
+             r = MakeRecord({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {Face{0, 1, 2}});
+             r.faceMaterials.clear();
+             r.facesPerMaterial.assign(2000, 65535);
+         }},
         {"corner normals without batches",
          [](CDbMesh& r) {
              SetCornerNormals(r, {0, 0, 1});
              r.faceMaterials.clear();
              r.facesPerMaterial = {1};
-         },
-         2},
+         }},
         {"corner render vertex beyond the render vertices",
          [](CDbMesh& r) {
              r.cornerRenderVertices = {0, 1, 2, 0, 2, 4};
              r.renderVertexPositions = r.renderVertexNormals = {0, 1, 2, 3};
              r.distinctNormals = {{0, 0, 1}};
-         },
-         2},
+         }},
         {"part index beyond the part's vertices",
          [](CDbMesh& r) {
              r.partVertexFormat[0] = VfPosition;
              r.parts = {{CDbMeshPart{std::vector<CVertex>(3), {TriangleList{4, {0, 1, 3}}}, {}}}};
-         },
-         2},
+         }},
         {"more corners than 16 bits number",
          [](CDbMesh& r) {
              r = MakeRecord({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, std::vector<Face>(21846, Face{0, 1, 2}));
              SetCornerNormals(r, {0, 0, 1});
-         },
-         2},
+         }},
     };
-    for (const Case& c : cases) {
-        CDbMesh record = SquareRecord();
-        c.spoil(record);
-        DebugLogFile log;
-        const CMesh mesh = Build(record, c.mode);
-        EXPECT_EQ(log.Count("BuildCollisionMesh, .db mesh mesh: "), 1) << c.what;
-        EXPECT_EQ(mesh.name, "mesh");
-        EXPECT_EQ(mesh.faceCount, 0u) << c.what;
-        EXPECT_TRUE(mesh.faceIndices.empty()) << c.what;
-        EXPECT_TRUE(mesh.facePlanes.empty()) << c.what;
-        EXPECT_EQ(mesh.vertexBuffer.Get(), nullptr) << c.what;
-        EXPECT_TRUE(mesh.indexBuffers.empty() && mesh.parts.empty()) << c.what;
-    }
-    // A mode that does not read the spoilt list builds the mesh.
-    CDbMesh record = SquareRecord();
-    record.texCoords[0].assign(5, {});
-    EXPECT_EQ(Build(record, 3).faceCount, 2u);
+    // The collision mode, the world's draw meshes and a model's draw meshes.
+    const std::uint32_t modes[] = {MeshBuildMode::Collision, MeshBuildMode::SurfaceData, 0x13};
+    for (const Case& c : cases)
+        for (std::uint32_t mode : modes) {
+            CDbMesh record = SquareRecord();
+            c.spoil(record);
+            DebugLogFile log;
+            const CMesh mesh = Build(record, mode);
+            const std::string what = std::string(c.what) + ", mode " + std::to_string(mode);
+            EXPECT_EQ(log.Count("BuildCollisionMesh, .db mesh mesh: "), 1) << what;
+            EXPECT_EQ(mesh.name, "mesh");
+            EXPECT_EQ(mesh.faceCount, 0u) << what;
+            EXPECT_TRUE(mesh.faceIndices.empty()) << what;
+            EXPECT_TRUE(mesh.facePlanes.empty() && mesh.edgePlanes.empty()) << what;
+            EXPECT_TRUE(mesh.faceBatches.empty()) << what;
+            EXPECT_EQ(mesh.vertexBuffer.Get(), nullptr) << what;
+            EXPECT_TRUE(mesh.indexBuffers.empty() && mesh.parts.empty()) << what;
+        }
 }

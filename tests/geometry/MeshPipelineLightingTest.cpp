@@ -405,6 +405,26 @@ TEST(MeshPipelineLighting, VertexNormalsSumTheFacesThatUseTheirCorners)
     EXPECT_EQ(pipeline.vertexNormals[1].used, 1u);
 }
 
+TEST(MeshPipelineLighting, ANormalNumberBeyondTheNormalsLightsADeformedVertexAsTheZeroNormal)
+{
+    // 5 lies within the pipeline's capacity but beyond the mesh's one normal, where a stale
+    // normal facing the light is left; 60000 lies beyond the capacity.
+    const struct {
+        std::uint16_t normal;
+        int red;
+    } cases[] = {{0, 255}, {5, 0}, {60000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.normal);
+        OneVertex scene;
+        CLight light;
+        PlaceLight(light, {"", 0x8, {0, 0, 10}, 0, 1, 0, 0, 1, 1, 1, 0});
+        scene.pipeline.AddLight(&light);
+        scene.pipeline.vertexNormals[5] = CPipelineNormal{0.0f, 0.0f, 1.0f, 1};
+        scene.mesh.renderVertexNormals[0] = c.normal;
+        EXPECT_NEAR(int(Red(scene.Light(DrawKeyLighting | DrawKeyDeformed))), c.red, 1);
+    }
+}
+
 //-- Specular highlights
 
 namespace {

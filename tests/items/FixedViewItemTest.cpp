@@ -230,6 +230,23 @@ TEST_F(FixedViewItemTest, FogTextsOtherThanFogAndFiveNumbersGiveNoFog)
     }
 }
 
+TEST_F(FixedViewItemTest, FogColourNumbersBeyondAComponentGiveItsLimit)
+{
+    const struct {
+        const char* fog;
+        std::uint32_t colour;
+    } cases[] = {
+        {"fog 100 2000 1e30 3e9 300", 0xFFFFFFFFu},
+        // Negative numbers read as above 255; a fraction of one below 0 truncates to 0.
+        {"fog 100 2000 -1e30 -0.5 7.9", 0xFFFF0007u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fog);
+        StoreRoom("room.db", c.fog);
+        EXPECT_EQ(View("room.db").GetFogColor(), c.colour);
+    }
+}
+
 TEST_F(FixedViewItemTest, MissingOrInvalidSceneLeavesNoLayer)
 {
     CDbScene scene = ParseScene(RoomScene);

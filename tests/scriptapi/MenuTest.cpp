@@ -153,6 +153,9 @@ TEST_F(MenuFunctions, SliderLevelIsClampedAndScrollIsPostedOnlyWhenNotifying)
                    {"return GetSliderLevel(GetMenuPtr(), 'One', 'Volume')", "10"},
                    {"return SetSliderLevel(GetMenuPtr(), 'One', 'Volume', 1000)", "0"},
                    {"return GetSliderLevel(GetMenuPtr(), 'One', 'Volume')", "90"},
+                   // A level that is no number passes no clamp: refused, the level kept.
+                   {"return SetSliderLevel(GetMenuPtr(), 'One', 'Volume', 0 / 0)", "-1"},
+                   {"return GetSliderLevel(GetMenuPtr(), 'One', 'Volume')", "90"},
                    {"return SetSliderLevel(Foreign, 'One', 'Volume', 20)", "-1"}});
     Host().FlushNotifications();
     EXPECT_EQ(g_calls, Calls{});

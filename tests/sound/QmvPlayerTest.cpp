@@ -58,6 +58,17 @@ bool AllNear(const std::vector<std::int16_t>& samples, int value, int tolerance)
                        [&](std::int16_t sample) { return std::abs(sample - value) <= tolerance; });
 }
 
+// A header of one frame, the frame's size field and nothing in it.
+std::vector<std::uint8_t> EmptyFrameMovie()
+{
+    QmvWriterHeader header;
+    header.width = 16;
+    header.height = 8;
+    QmvWriter writer(header);
+    writer.AddFrame({});
+    return writer.Finish(false);
+}
+
 std::vector<int> Sequence(int from, int count)
 {
     std::vector<int> out;
@@ -450,6 +461,7 @@ TEST_F(QmvPlayerTest, BadMoviesFailOpenOrEndThePlayback)
         {"last frame without a picture", patched(64 + 5 * frameSize + 4 + 4, 'X'), 0, 0, 6, QmvPlayer::NoPicture},
         {"no end marker", cut(good.size() - 4), 0, 0, 6, 0},
         {"end marker before the count", patched(16, 9), 0, 0, 6, QmvPlayer::EndOfFrames},
+        {"one empty frame", EmptyFrameMovie(), 0, 0, 0, QmvPlayer::NoPicture},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -104,6 +104,14 @@ void ExpectNear(const C3DVector& actual, const C3DVector& expected, float tolera
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
+std::string Repeated(const std::string& text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
 } // namespace
 
 TEST_F(AnimationAutomataStateTest, FramesFollowTransitionsAndNotifyEveryStateEntry)
@@ -116,7 +124,7 @@ TEST_F(AnimationAutomataStateTest, FramesFollowTransitionsAndNotifyEveryStateEnt
         const char* name;
         const char* text;
         std::vector<Frame> steps;
-        const char* calls;
+        std::string calls;
         const char* finalState;
         float finalTime;
     } cases[] = {
@@ -166,6 +174,18 @@ TEST_F(AnimationAutomataStateTest, FramesFollowTransitionsAndNotifyEveryStateEnt
          "",
          "a",
          0},
+        {"a long step follows 64 transitions, then goes on within the state",
+         "a walk.db { }",
+         {{"", 1000}},
+         Repeated("a>a ", 64),
+         "a",
+         0},
+        {"a time a length no longer changes follows one transition",
+         "a walk.db { }",
+         {{"", 3e9f}, {"", 3}},
+         "a>a ",
+         "a",
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 
@@ -71,6 +72,30 @@ TEST(MaterialFromDb, ColoursOpacityAndFlagsComeFromTheRecord)
         EXPECT_EQ(material.alphaLevel, c.alphaLevel);
         EXPECT_EQ(material.flags, c.materialFlags);
         EXPECT_EQ(material.texture, nullptr);
+    }
+}
+
+TEST(MaterialFromDb, TheAlphaLevelStaysOnItsScaleWhateverTheTransparency)
+{
+    const struct {
+        float transparency;
+        std::int32_t alphaLevel;
+    } cases[] = {
+        {-1.0f, 127},
+        {2.0f, 0},
+        {-1e30f, 127},
+        {1e30f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {-std::numeric_limits<float>::infinity(), 127},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.transparency);
+        CDbMaterial record;
+        record.transparency = c.transparency;
+        std::map<std::string, NamedSurface> textures;
+        CMaterial material;
+        BuildMaterialFromDb(material, record, textures);
+        EXPECT_EQ(material.alphaLevel, c.alphaLevel);
     }
 }
 

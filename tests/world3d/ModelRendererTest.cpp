@@ -447,6 +447,42 @@ TEST(ModelRendererBatches, BoundImmediateMeshesBlendOneBonePerVertexThroughTheRe
     EXPECT_EQ(renderer.GetVertexBuffer(), nullptr);
 }
 
+TEST(ModelRendererBatches, TheBlendCountStopsAtTheMatricesTheRendererSets)
+{
+    InitializeDisplayOnce();
+    CModelNodeTree skeleton;
+    skeleton.nodes.emplace_back(&skeleton.root, C3DVector(1, 0, 0), CQuaternion(), 1.0f, "A", 1u, nullptr);
+    const std::vector<CMatrix> matrices(300, Translation(0, 10, 0));
+    for (const bool parts : {false, true}) {
+        SCOPED_TRACE(parts ? "parts" : "the renderer's buffer");
+        RenderRecorder recorder;
+        CMaterialMeshEntry entry;
+        FillSquare(entry, {nullptr, nullptr});
+        entry.mesh.flags = MeshFlag::Bound;
+        if (parts) {
+            MeshPart part;
+            part.vertexBuffer = CRefPtr<CVertexBuffer>(new MemoryVertexBuffer(4));
+            part.triangleLists = {{5, CRefPtr<CIndexBuffer>(new MemoryIndexBuffer(6))}};
+            part.boneNames = {"A"};
+            part.boneRemap.assign(matrices.size(), 0);
+            part.boneMatrices = matrices;
+            entry.mesh.batchCount = 1;
+            entry.mesh.parts = {{part}};
+        } else {
+            entry.mesh.vertexBones = {0, 0, 0, 0};
+            entry.mesh.boneMatrices = matrices;
+        }
+        CModelNodeTree tree;
+        tree.nodes.emplace_back(&tree.root, C3DVector(), CQuaternion(), 1.0f, "Body", 0u, &entry.mesh);
+        CModelRenderer renderer;
+        renderer.CreateVertexBuffer();
+        renderer.DrawSkinnedNodes(&skeleton, tree);
+        ASSERT_GE(recorder.Draws().size(), 1u);
+        EXPECT_EQ(recorder.Draws()[0].blendCount, CModelRenderer::MaxBlendMatrices);
+        renderer.ReleaseVertexBuffer();
+    }
+}
+
 TEST(ModelRendererBatches, NothingIsDeferredSoFlushingDrawsNothingMoreAndAnEmptyMeshDrawsNothing)
 {
     RenderRecorder recorder;

@@ -53,6 +53,9 @@ bool QmvSource::Read(void* buffer, std::uint32_t size)
 {
     if (!IsOpen() || size > Left())
         return false;
+    // An empty frame reads nothing, into a buffer that may be null.
+    if (size == 0)
+        return true;
     bool whole = false;
     if (m_memory) {
         std::memcpy(buffer, m_memory + m_position, size);
