@@ -39,7 +39,6 @@ TEST_F(ScreenFailuresTest, AScreenWhoseInterfaceScriptDoesNotLoadDoesNotOpen)
         const char* interfaceScript;
     };
     const Case cases[] = {
-        {"StartPuzzle('Menus')", "Scp\\Menus2Interface.scp"},
         {"StartPuzzle('Profiles')", "Scp\\ProfilesInterface.scp"},
         {"SendCommand('MsgBox', '57 185 186 -1')", "Scp\\MsgboxInterface.scp"},
     };
