@@ -6,6 +6,9 @@
 #include "platform/win32/Ole32.h"
 #include "platform/win32/Time.h"
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 constexpr DWORD Pause = 1000;
@@ -16,9 +19,16 @@ int GameMain(CApplication* application)
 {
     CoInitialize(nullptr);
     Sleep(Pause);
-    if (CGame::Init())
+    KeepSilencedLine(true);
+    const bool started = CGame::Init();
+    KeepSilencedLine(false);
+    const std::string silenced = TakeSilencedLine();
+    if (started)
         return 0;
-    // The failing step has logged its line; the shutdown callback still runs.
+    // The failing step has logged its line, which only a log that is on shows: it goes to the
+    // error output in every case. The shutdown callback still runs.
+    if (!silenced.empty())
+        std::fputs((silenced.back() == '\n' ? silenced : silenced + '\n').c_str(), stderr);
     if (application)
         application->ExitApplication(0);
     CApplication().ExitApplication(0);

@@ -764,6 +764,7 @@ private:
     };
     // False when the record ends the serving pass.
     bool ServeCommand(std::size_t index);
+    void KeepModuleAfterFailedLoad(std::size_t index, const std::string& file);
     // A record's text, "" past its list.
     const char* Argument(std::size_t index, std::size_t argument) const;
     void SelectLevel(std::size_t index);

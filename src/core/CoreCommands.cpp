@@ -76,6 +76,27 @@ void CCore::ServeCommands()
     m_servingPosition = 0;
 }
 
+// A level that cannot be read does not take the screen that asked for it away: the ends of
+// the current module queued behind its load (up to the next module start) are taken back,
+// and the current interface's script is told (action "LoadLevelFailed", the file as the
+// name) so that it can say so to the player.
+void CCore::KeepModuleAfterFailedLoad(std::size_t index, const std::string& file)
+{
+    bool takenBack = false;
+    for (std::size_t i = index + 1; i < m_commands.size() && m_commands[i].type != CCoreCommand::StartModule;) {
+        if (m_commands[i].type != CCoreCommand::EndModule) {
+            ++i;
+            continue;
+        }
+        m_commands.erase(m_commands.begin() + static_cast<std::ptrdiff_t>(i));
+        takenBack = true;
+    }
+    if (takenBack && m_curModule)
+        m_curModule->SetClosing(false);
+    if (m_curInterface && m_curInterface->GetScriptHandle() != CScriptObject::NoScript)
+        m_scripts.PostActionNotify(m_curInterface->GetScriptHandle(), file.c_str(), "LoadLevelFailed", 0, 0);
+}
+
 bool CCore::ServeCommand(std::size_t index)
 {
     switch (m_commands[index].type) {
@@ -93,7 +114,8 @@ bool CCore::ServeCommand(std::size_t index)
     case CCoreCommand::LoadLevel: {
         // A copy: the scenes' scripts may post records while the level is read.
         const std::string file = Argument(index, 0);
-        LoadLevel(file.c_str());
+        if (!LoadLevel(file.c_str()))
+            KeepModuleAfterFailedLoad(index, file);
         return true;
     }
     case CCoreCommand::SetCurLevel:

@@ -54,8 +54,9 @@ public:
     std::uint32_t GetScriptHandle() const { return m_scriptHandle; }
     const std::string& GetScriptFile() const { return m_scriptFile; }
     bool IsClosing() const { return m_closing; }
-    // Set by the core when the end of this object as the current module is posted.
-    void SetClosing() { m_closing = true; }
+    // Set by the core when the end of this object as the current module is posted, cleared
+    // when that end is taken back.
+    void SetClosing(bool closing = true) { m_closing = closing; }
     const std::string& GetName() const { return m_name; }
     float GetDepth() const { return m_depth; }
     CSoundManagerEx* GetSoundBank() const { return m_soundBank; }

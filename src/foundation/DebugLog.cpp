@@ -5,12 +5,14 @@
 #include "platform/win32/Kernel32.h"
 #include "platform/win32/PathMapping.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 // ---------------------------------------------------------------------------------------
 // Shared state. The sound timer and movie reader threads log too, so the log and the
@@ -26,6 +28,8 @@ struct LogState {
     bool toFile = true;
     bool toDebugger = true;
     DebugOutputFunction output = nullptr;
+    std::atomic<bool> keepSilenced{false};
+    std::string silenced; // the last line silenced while keepSilenced holds
 };
 
 // Built on first use, so that static initialisers of other files may already log.
@@ -118,7 +122,9 @@ bool InitDebugLog(const char* path, bool toFile, bool toDebugger)
 
 void DebugLog(const char* format, ...)
 {
-    if (!CCoreLink::Get().IsLogEnabled())
+    const bool enabled = CCoreLink::Get().IsLogEnabled();
+    LogState& state = State();
+    if (!enabled && !state.keepSilenced.load())
         return;
     if (!format || !*format)
         return;
@@ -126,9 +132,21 @@ void DebugLog(const char* format, ...)
     va_start(args, format);
     std::string text = FormatText(format, args);
     va_end(args);
+    std::lock_guard lock(state.mutex);
+    if (!enabled) {
+        state.silenced = std::move(text);
+        return;
+    }
+    WriteLine(state, text);
+}
+
+void KeepSilencedLine(bool keep) { State().keepSilenced.store(keep); }
+
+std::string TakeSilencedLine()
+{
     LogState& state = State();
     std::lock_guard lock(state.mutex);
-    WriteLine(state, text);
+    return std::exchange(state.silenced, std::string());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -304,6 +304,7 @@ bool CScriptManager::CreateScript(void* owner, std::uint32_t handle, const char*
             return false;
         }
         m_scripts.emplace(handle, std::move(script));
+        m_missingTold.erase(handle);
         return true;
     } catch (const std::bad_alloc&) {
         return allocationFailed();
@@ -312,6 +313,7 @@ bool CScriptManager::CreateScript(void* owner, std::uint32_t handle, const char*
 
 bool CScriptManager::DestroyScript(std::uint32_t handle)
 {
+    m_missingTold.erase(handle);
     auto found = m_scripts.find(handle);
     if (found == m_scripts.end() || !found->second) {
         DebugLog("Erreur ( CScriptManager \\ DestroyScript ) : Script introuvable !\n");
@@ -345,11 +347,12 @@ CScript* CScriptManager::FindScript(std::uint32_t handle) const
     return found == m_scripts.end() ? nullptr : found->second.get();
 }
 
-CScript* CScriptManager::FindForward(std::uint32_t handle, const char* operation, bool checkPointer) const
+CScript* CScriptManager::FindForward(std::uint32_t handle, const char* operation, bool checkPointer)
 {
     auto found = m_scripts.find(handle);
     if (found == m_scripts.end() || (!found->second && !checkPointer)) {
-        DebugLog("Erreur ( CScriptManager \\ %s ) : Script introuvable !\n", operation);
+        if (m_missingTold.insert(handle).second)
+            DebugLog("Erreur ( CScriptManager \\ %s ) : Script introuvable !\n", operation);
         return nullptr;
     }
     if (!found->second)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -136,7 +137,9 @@ private:
     // Calls the global save-array function with the file and, when name is not null, the name.
     bool CallSaveArray(const char* function, std::FILE* file, const char* name, const char* failure);
     void ReleaseRetired();
-    CScript* FindForward(std::uint32_t handle, const char* operation, bool checkPointer) const;
+    // The script of the handle for a call into it. A handle without script is told once: its
+    // owner calls it again every frame.
+    CScript* FindForward(std::uint32_t handle, const char* operation, bool checkPointer);
 
     std::string m_rootPath;
     // An entry without script belongs to a script destroyed during its own call.
@@ -149,4 +152,6 @@ private:
     bool m_saveArrayFailed = false;
     // Scripts destroyed while a call into them was under way, with their handles.
     std::vector<std::pair<std::uint32_t, std::unique_ptr<CScript>>> m_retired;
+    // The handles without script already told, until they are destroyed or made again.
+    std::set<std::uint32_t> m_missingTold;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,11 +73,14 @@ void DumpMeshes(std::ostream& stream, const CDbScene& scene)
     EndLine(stream);
 }
 
-// path holds the parent names entered so far, parent last.
-void DumpLevel(std::ostream& stream, const CDbScene& scene, std::vector<std::string>& path, int depth)
+// path holds the parent names entered so far, parent last. Each record is written once, under
+// the first record of its parent's name that the walk enters: records that share names would
+// otherwise be written again under every one of them.
+void DumpLevel(std::ostream& stream, const CDbScene& scene, std::vector<std::string>& path, int depth,
+               std::set<std::string>& written)
 {
     for (const auto& [key, node] : scene.hierarchy) {
-        if (node.parentName != path.back())
+        if (node.parentName != path.back() || !written.insert(key).second)
             continue;
         for (int i = 0; i < depth; ++i)
             stream << "  ";
@@ -87,7 +92,7 @@ void DumpLevel(std::ostream& stream, const CDbScene& scene, std::vector<std::str
         if (std::find(path.begin(), path.end(), node.name) != path.end())
             continue;
         path.push_back(node.name);
-        DumpLevel(stream, scene, path, depth + 1);
+        DumpLevel(stream, scene, path, depth + 1, written);
         path.pop_back();
     }
 }
@@ -135,7 +140,8 @@ void DumpLights(std::ostream& stream, const CDbScene& scene)
 void DumpDbHierarchy(std::ostream& stream, const CDbScene& scene, const std::string& parent, int depth)
 {
     std::vector<std::string> path{parent};
-    DumpLevel(stream, scene, path, depth);
+    std::set<std::string> written;
+    DumpLevel(stream, scene, path, depth, written);
 }
 
 std::ostream& DumpDbFile(std::ostream& stream, const CDbScene& scene)

@@ -31,6 +31,33 @@ std::vector<std::uint16_t> FaceBatches(const CDbMesh& mesh)
     return batches;
 }
 
+// The mesh's faces per material, else those its face materials count.
+std::vector<std::uint16_t> FacesPerMaterial(const CDbMesh& mesh)
+{
+    if (!mesh.facesPerMaterial.empty())
+        return mesh.facesPerMaterial;
+    std::vector<std::uint16_t> counts(mesh.materialNames.size(), 0);
+    for (std::uint8_t material : mesh.faceMaterials)
+        if (material < counts.size())
+            ++counts[material];
+    return counts;
+}
+
+// Stripped, a mesh keeps only its faces per material, counted out in face order: the faces
+// must come grouped so, each with the material it names.
+bool FacesKeepTheirMaterials(const CDbMesh& mesh)
+{
+    if (mesh.faceMaterials.empty())
+        return true;
+    const std::vector<std::uint16_t> counts = FacesPerMaterial(mesh);
+    std::size_t face = 0;
+    for (std::size_t material = 0; material < counts.size(); ++material)
+        for (std::uint16_t n = 0; n < counts[material]; ++n, ++face)
+            if (face < mesh.faceMaterials.size() && mesh.faceMaterials[face] != material)
+                return false;
+    return true;
+}
+
 std::size_t UsedVertexCount(const CDbMesh& mesh)
 {
     std::vector<bool> used(mesh.vertexCount, false);
@@ -52,19 +79,11 @@ std::string UpgradeFault(const CDbMesh& mesh)
         if (FaceBatches(mesh).size() < mesh.faceCount)
             return "its face materials do not cover its faces";
     }
+    if (!FacesKeepTheirMaterials(mesh))
+        return "its faces are not grouped by material";
     if (UsedVertexCount(mesh) > MaxUsedVertices)
         return "more than 65,535 used vertices";
     return {};
-}
-
-void CountFacesPerMaterial(CDbMesh& mesh)
-{
-    if (!mesh.facesPerMaterial.empty())
-        return;
-    mesh.facesPerMaterial.assign(mesh.materialNames.size(), 0);
-    for (std::uint8_t material : mesh.faceMaterials)
-        if (material < mesh.facesPerMaterial.size())
-            ++mesh.facesPerMaterial[material];
 }
 
 template <typename List>
@@ -144,9 +163,10 @@ Weights ComputeWeights(const std::vector<Key>& keys, std::size_t i)
         fA = 0.0f;
         fB = 2.0f;
     } else if (i != 0) {
+        // Neighbours at one time give no spacing to weigh by: the keys count as evenly spaced.
         const float h = float(keys[i + 1].time - keys[i - 1].time) * 0.5f;
-        fA = float(keys[i].time - keys[i - 1].time) / h;
-        fB = float(keys[i + 1].time - keys[i].time) / h;
+        fA = h != 0.0f ? float(keys[i].time - keys[i - 1].time) / h : 1.0f;
+        fB = h != 0.0f ? float(keys[i + 1].time - keys[i].time) / h : 1.0f;
     }
     fA = a + fA - a * fA;
     fB = a + fB - a * fB;
@@ -218,7 +238,7 @@ bool CompileDbMesh(CDbMesh& mesh)
         DebugLog("UpgradeDbScene, .db mesh %s: %s, left unchanged", mesh.name.c_str(), fault.c_str());
         return false;
     }
-    CountFacesPerMaterial(mesh);
+    mesh.facesPerMaterial = FacesPerMaterial(mesh);
     if (ComputesRenderVertices(mesh))
         ComputeRenderVertices(mesh);
     mesh.cornerNormals.clear();

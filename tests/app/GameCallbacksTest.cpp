@@ -61,7 +61,8 @@ int NotedShutdown(CApplication* application)
 }
 
 // Beside the test program there is no configuration and no data: the game does not start,
-// and the program ends with code 0 after the shutdown callback has deleted the game.
+// and the program ends with code 0 after the shutdown callback has deleted the game. The log
+// is off, yet the failing step's line is on the error output.
 TEST(GameCallbacksDeathTest, AGameThatDoesNotStartEndsTheProgramAfterTheShutdown)
 {
     EXPECT_EXIT(
@@ -73,7 +74,8 @@ TEST(GameCallbacksDeathTest, AGameThatDoesNotStartEndsTheProgramAfterTheShutdown
             std::fputs("[returned]", stderr);
             std::exit(3);
         },
-        testing::ExitedWithCode(0), "^\\[game\\]\\[shutdown\\]\\[gone\\]$");
+        testing::ExitedWithCode(0),
+        "^Erreur\\( CCore \\\\ Create \\) : [^\n]*\n\\[game\\]\\[shutdown\\]\\[gone\\]$");
 }
 
 // Without a game the shutdown makes no core of its own.

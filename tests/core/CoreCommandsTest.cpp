@@ -397,6 +397,54 @@ TEST_F(CoreCommandsTest, UnreadableLevelFilesLeaveTheTableAsItWas)
     }
 }
 
+// A menu's new game over a level that cannot be read: the module's end queued behind the load
+// is taken back, one queued before it or behind a later start is not.
+TEST_F(CoreCommandsTest, AFailedLoadTakesBackTheModuleEndsQueuedBehindIt)
+{
+    PutLevel("Lvl\\a.lvl", TwoDecors("A"));
+    struct Case {
+        const char* what;
+        const char* file;
+        bool endFirst;
+        bool startBetween;
+        std::vector<std::string> calls;
+        bool menuCurrent;
+    };
+    const Case cases[] = {
+        {"the end behind a failed load", "Lvl\\missing.lvl", false, false, {}, true},
+        {"the end behind a load that worked", "Lvl\\a.lvl", false, false, {"~Menu"}, false},
+        {"the end before a failed load", "Lvl\\missing.lvl", true, false, {"~Menu"}, false},
+        {"the end of a module started behind the load", "Lvl\\missing.lvl", false, true, {"Start Next", "~Next"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* menu = new TestModule("Menu", true);
+        Core().PostStartModule(menu);
+        Serve();
+        ASSERT_EQ(Core().GetCurModule(), menu);
+        if (c.endFirst)
+            Core().PostEndModule();
+        Core().PostLoadLevel(c.file);
+        Core().PostSetCurLevel("A", "Hall", "Door", "");
+        if (c.startBetween)
+            Core().PostStartModule(new TestModule("Next", true));
+        Core().PostEndModule();
+        EXPECT_EQ(Serve(), c.calls);
+        EXPECT_EQ(Core().GetCurModule() == menu, c.menuCurrent);
+        // A taken-back end no longer marks the menu as closing.
+        if (c.calls.empty()) {
+            EXPECT_FALSE(menu->IsClosing());
+        }
+        while (Core().GetCurModule()) {
+            Core().PostEndModule();
+            Serve();
+        }
+        Core().PostDestroyAllLevel();
+        Serve();
+    }
+}
+
 TEST_F(CoreCommandsTest, CurrentNamesWithAndWithoutALevel)
 {
     TakeLog();

@@ -499,6 +499,36 @@ TEST(GameDemoTest, TheComicOfTheStairsHasItsThreePanelsTrackAndCaption)
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
+// A new game over a level file cut short: the menu stays, with a box that says the level
+// could not be read, and the box's one button brings the menu back.
+TEST(GameDemoTest, ANewGameOverACutLevelLeavesTheMenuWithItsMessage)
+{
+    DemoRun run;
+    const std::filesystem::path level = run.root.Path() + "/Datas/CMN/CMN/Lvl/Demo.lvl";
+    ASSERT_TRUE(std::filesystem::exists(level));
+    std::filesystem::resize_file(level, std::filesystem::file_size(level) / 2);
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    run.ClickTitleButton("Start");
+    auto* menu = dynamic_cast<CMediaViewer2*>(run.game->GetCurModule());
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 10; ++i)
+        run.Pass();
+    auto* box = dynamic_cast<CMsgBoxModule*>(run.game->GetCurModule());
+    ASSERT_NE(box, nullptr) << run.Log();
+    EXPECT_EQ(box->GetMessageId(), 440);
+    EXPECT_EQ(box->GetButtonId(0), -1);
+    EXPECT_EQ(box->GetButtonId(2), 404);
+    EXPECT_EQ(box->GetKeptInterface(), menu->GetInterface());
+    EXPECT_FALSE(run.game->IsLevelCurrent());
+
+    run.game->GetScriptManager().ExecuteString("MENUS2INTERFACE.ActionNotify('MsgBox_Button3', 'Clic', nil, 0)");
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+    EXPECT_EQ(run.game->GetCurModule(), menu);
+    EXPECT_EQ(run.game->GetCurInterface(), menu->GetInterface());
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
 // The guard of the demo's landing talks: his click starts his dialogue, its subjects are the
 // band's links, and his lines play the voices that the build generated.
 TEST(GameDemoTest, TheGuardTalksWithTheGeneratedVoices)

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,61 @@ private:
     Answer m_answer;
     std::thread m_thread;
 };
+
+// A window of another program that never reads: once connected it sends its title and the
+// frames the test chose, once or again and again until the connection fails.
+class DeafPeer {
+public:
+    DeafPeer(const std::string& path, std::vector<std::uint8_t> frames, bool repeat)
+        : m_frames(std::move(frames)), m_repeat(repeat)
+    {
+        m_listener = PeerSocket::Listen(path);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~DeafPeer()
+    {
+        m_stop = true;
+        // A write that waits for room ends with the connection.
+        if (const int connection = m_connection.load(); connection >= 0)
+            shutdown(connection, SHUT_RDWR);
+        m_thread.join();
+        PeerSocket::Close(m_connection);
+        PeerSocket::Close(m_listener);
+    }
+
+private:
+    void Run()
+    {
+        int connection = -1;
+        while (!m_stop && connection < 0) {
+            connection = PeerSocket::Accept(m_listener);
+            if (connection < 0)
+                usleep(1000);
+        }
+        m_connection = connection;
+        bool open = connection >= 0 && PeerSocket::SendAll(connection, PeerFrame::WriteTitle(7, "Deaf"));
+        do
+            open = open && PeerSocket::SendAll(connection, m_frames);
+        while (open && m_repeat && !m_stop);
+        while (!m_stop)
+            usleep(1000);
+    }
+
+    std::vector<std::uint8_t> m_frames;
+    bool m_repeat = false;
+    int m_listener = -1;
+    std::atomic<int> m_connection{-1};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+int CountLines(const std::string& log, const std::string& line)
+{
+    int count = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        ++count;
+    return count;
+}
 
 struct Delivered {
     HWND sender = nullptr;
@@ -313,6 +369,7 @@ TEST_F(PeerWindowsTest, AMalformedFrameClosesTheConnection)
         {"an unknown kind", header(9, 0)},
         {"a byte count the body does not hold", shortRecord},
         {"a receipt with a body", receiptWithBody},
+        {"a record for no window of ours", PeerFrame::WriteRecord(0x7777, 77, 4, {})},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -329,4 +386,52 @@ TEST_F(PeerWindowsTest, AMalformedFrameClosesTheConnection)
             PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
         EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) << c.name;
     }
+}
+
+TEST_F(PeerWindowsTest, APeerThatNeverReadsIsClosedOnceItsQueueIsFull)
+{
+    // The peer confirms in advance every record it will be sent, then reads nothing: the
+    // socket fills, then the queue, and the send that would pass the queue's bound fails.
+    std::vector<std::uint8_t> receipts;
+    for (int i = 0; i < 64; ++i) {
+        const std::vector<std::uint8_t> receipt = PeerFrame::WriteReceipt();
+        receipts.insert(receipts.end(), receipt.begin(), receipt.end());
+    }
+    DeafPeer peer(folder + "/deaf", receipts, false);
+    const HWND window = Find("Deaf");
+    ASSERT_NE(window, nullptr);
+    testing::internal::CaptureStderr();
+    int sent = 0;
+    while (sent < 64 && SendRecord(window, own, 4, std::vector<std::uint8_t>(PeerFrame::MaxRecordBytes, 1)) == TRUE)
+        ++sent;
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_LT(sent, 64);
+    EXPECT_GE(static_cast<std::size_t>(sent), PeerWindows::MaxQueued / PeerFrame::MaxBody - 1);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(CountLines(log, "connexion fermee"), 1) << log;
+    EXPECT_EQ(CountLines(log, "ne lit plus"), 1) << log;
+}
+
+TEST_F(PeerWindowsTest, APeerThatSendsRecordsAndNeverReadsTheReceiptsIsClosed)
+{
+    // Every record it sends is confirmed: the receipts pile up unread until the peer is closed,
+    // while the records that came before are delivered.
+    DeafPeer peer(folder + "/deaf", PeerFrame::WriteRecord(static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(own)),
+                                                           7, 4, std::vector<std::uint8_t>{'x'}),
+                  true);
+    const HWND window = Find("Deaf");
+    ASSERT_NE(window, nullptr);
+    testing::internal::CaptureStderr();
+    MSG message{};
+    while (IsWindow(window))
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountLines(log, "connexion fermee"), 1) << log.substr(0, 2000);
+    EXPECT_EQ(CountLines(log, "ne lit plus"), 1) << log.substr(0, 2000);
+    EXPECT_GT(g_delivered.size(), PeerWindows::MaxQueued / PeerFrame::WriteReceipt().size());
+    for (const Delivered& delivered : g_delivered)
+        ASSERT_EQ(delivered.bytes, (std::vector<std::uint8_t>{'x'}));
 }

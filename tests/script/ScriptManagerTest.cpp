@@ -254,7 +254,8 @@ TEST_F(ScriptHost, CreateScriptRefusesWithTheEngineLines)
 TEST_F(ScriptHost, ForwardsToAnUnknownHandleWriteTheirLine)
 {
     ASSERT_TRUE(host.Create(nullptr));
-    const std::uint32_t unknown = 123456;
+    // Each case its own handle: a handle without script is told once.
+    std::uint32_t unknown = 123456;
     struct Case {
         const char* operation;
         std::function<bool()> call; // false for every operation that answers
@@ -291,7 +292,32 @@ TEST_F(ScriptHost, ForwardsToAnUnknownHandleWriteTheirLine)
     for (const Case& c : cases) {
         EXPECT_FALSE(c.call()) << c.operation;
         EXPECT_EQ(TakeLog(), std::string("Erreur ( CScriptManager \\ ") + c.operation + " ) : Script introuvable !\n");
+        ++unknown;
     }
+}
+
+TEST_F(ScriptHost, AHandleWithoutScriptIsToldOnceUntilItIsMadeOrDestroyed)
+{
+    ASSERT_TRUE(host.Create(nullptr));
+    WriteScript("Scp\\Broken.scp", "BROKEN = {\n");
+    WriteScript("Scp\\Room.scp", "ROOM = {}\nfunction ROOM.Update(time) return 1 end\n");
+    const std::uint32_t handle = CScriptManager::NewHandle();
+    // The owner of a script that did not load calls it every frame.
+    EXPECT_FALSE(host.CreateScript(nullptr, handle, "Scp\\Broken.scp"));
+    TakeLog();
+    for (std::uint32_t frame = 0; frame < 50; ++frame) {
+        EXPECT_FALSE(host.ScriptUpdate(handle, frame));
+        host.WidgetNotifyScript(handle, "a", "Clic", "i", "1");
+    }
+    EXPECT_EQ(TakeLog(), "Erreur ( CScriptManager \\ ScriptUpdate ) : Script introuvable !\n");
+
+    // Made, then destroyed: the handle is told again.
+    ASSERT_TRUE(host.CreateScript(nullptr, handle, "Scp\\Room.scp"));
+    EXPECT_TRUE(host.ScriptUpdate(handle, 1));
+    ASSERT_TRUE(host.DestroyScript(handle));
+    EXPECT_FALSE(host.ScriptUpdate(handle, 2));
+    EXPECT_FALSE(host.ScriptUpdate(handle, 3));
+    EXPECT_EQ(TakeLog(), "Erreur ( CScriptManager \\ ScriptUpdate ) : Script introuvable !\n");
 }
 
 TEST_F(ScriptHost, AScriptDestroyedDuringItsOwnCallGoesWhenTheCallReturns)

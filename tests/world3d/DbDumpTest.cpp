@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -123,4 +125,19 @@ TEST(DbDump, AHierarchyWalkEndsWhereANameIsAlreadyOnItsPath)
             scene.hierarchy[keyed.key] = keyed.node;
         EXPECT_EQ(HierarchyOf(scene), c.expected) << c.what;
     }
+}
+
+TEST(DbDump, RecordsThatShareNamesAreWrittenOnceEach)
+{
+    // Ten levels of two records of one name, each naming the level above: walked under every
+    // record of its parent's name, a level would be written twice as often as the one above.
+    CDbScene scene;
+    for (int level = 0; level < 10; ++level)
+        for (const char* twin : {"a", "b"})
+            scene.hierarchy["L" + std::to_string(level) + twin] =
+                Node("x" + std::to_string(level), level == 0 ? "" : "x" + std::to_string(level - 1));
+    const std::string dump = HierarchyOf(scene);
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 20) << dump;
+    for (const auto& [key, node] : scene.hierarchy)
+        EXPECT_NE(dump.find(key + " : "), std::string::npos) << key;
 }

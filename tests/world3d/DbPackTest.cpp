@@ -78,6 +78,13 @@ TEST(DbPack, ALineItCannotReadFailsWithItsNumber)
         {"camera C 0 0 0 0 0 0 1 1 1 100 second extra\n", "line 1: more than the record holds: extra"},
         {"material M 0 0 0 0 1 0 0 a.tga\nmaterial M 0 0 0 0 1 0 0 b.tga\n", "line 2: material M named twice"},
         {"box\n", "line 1: unknown record box"},
+        {"mesh M\nvertex 0 0 0\nface 0 0 65536 Wood\n",
+         "line 3: face names vertex 65536, past the last one a file holds (65,535)"},
+        {"mesh M\nvertex 0 0 0\nface 0 0 0 Wood 0 0 1 0 0\n", "line 3: face wants nine numbers for its corner normals"},
+        {"mesh M\nvertex 0 0 0\nface 0 0 0 Wood 0 0 1 0 0 1 0 0\n",
+         "line 3: face wants nine numbers for its corner normals"},
+        {"mesh M\nvertex 0 0 0\nface 0 0 0 Wood 0 0 1 0 0 1 0 0 1 0\n",
+         "line 3: face wants nine numbers for its corner normals"},
     };
     for (const Case& c : cases) {
         CDbScene scene;
@@ -119,6 +126,18 @@ TEST(DbPack, APackedSceneReadsBackThroughAnArchiveEqualToItsDescription)
     EXPECT_EQ(scene, Described());
     const std::vector<std::uint8_t> saved = SaveDbFile(scene);
     EXPECT_EQ(std::string(saved.begin(), saved.end()), bytes);
+}
+
+TEST(DbPack, APackThatCannotBeWrittenLeavesTheOldFile)
+{
+    TempFolder root;
+    // The new file is made beside the old one under a longer name; at the longest name a
+    // folder takes, there is no room for it, whoever runs the test.
+    const std::string packed = root.Write(std::string(250, 'n') + ".db", "old scene");
+    const std::string command =
+        std::string(DBPACK_COMMAND) + " " + WORLD3D_TEST_DATA "/EveryRecord.txt " + packed + " 2>/dev/null";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadText(packed), "old scene");
 }
 
 TEST(DbPack, TheCommandWritesNoFileForABadDescription)

@@ -188,6 +188,18 @@ TEST(DbUpgrade, AMeshThatDoesNotHoldTogetherIsLeftUnchanged)
         {"too few face materials", [](CDbMesh& m) { m.faceMaterials.clear(); }},
         {"a render vertex beyond the positions", [](CDbMesh& m) { m.renderVertexPositions = {7}; }},
         {"a corner count that is not three per face", [](CDbMesh& m) { m.cornerCount = 5; }},
+        // Stripped, the faces would take their materials from the counts, in face order.
+        {"faces not grouped by material",
+         [](CDbMesh& m) {
+             m.materialNames = {"stone", "wood"};
+             m.faceMaterials = {1, 0};
+         }},
+        {"faces per material that do not follow the faces",
+         [](CDbMesh& m) {
+             m.materialNames = {"stone", "wood"};
+             m.faceMaterials = {0, 1};
+             m.facesPerMaterial = {0, 2};
+         }},
     };
     for (const Case& c : cases) {
         CDbScene scene;
@@ -200,6 +212,15 @@ TEST(DbUpgrade, AMeshThatDoesNotHoldTogetherIsLeftUnchanged)
         EXPECT_EQ(scene.meshes["mesh"], mesh) << c.what;
         EXPECT_EQ(scene.version, 18u) << c.what;
     }
+}
+
+TEST(DbUpgrade, FacesGroupedByMaterialKeepTheirMaterials)
+{
+    CDbMesh mesh = MeshOf(4, {0, 1, 2, 2, 1, 3});
+    mesh.materialNames = {"stone", "wood"};
+    mesh.faceMaterials = {0, 1};
+    ASSERT_TRUE(CompileDbMesh(mesh));
+    EXPECT_EQ(mesh.facesPerMaterial, (std::vector<std::uint16_t>{1, 1}));
 }
 
 TEST(DbUpgrade, StrippingEmptiesWhatTheMeshBuilderDerives)
@@ -238,6 +259,11 @@ TEST(DbUpgrade, PositionTangentsFollowTheirKeysSpacingAndParameters)
          {PositionKey(0, {0, 0, 0}), PositionKey(10, {10, 0, 0}, 0, 0.5f), PositionKey(30, {20, 0, 0})},
          {{0, 0, 0}, {10.0f / 3, 0, 0}, {20, 0, 0}},
          {{20, 0, 0}, {20.0f / 3, 0, 0}, {0, 0, 0}}},
+        // No spacing to weigh by: the middle key's weights are those of evenly spaced keys.
+        {"three keys at one time",
+         {PositionKey(10, {0, 0, 0}), PositionKey(10, {10, 0, 0}), PositionKey(10, {20, 0, 0})},
+         {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}},
+         {{20, 0, 0}, {10, 0, 0}, {0, 0, 0}}},
     };
     for (const Case& c : cases) {
         CDbAnimation animation;
@@ -275,6 +301,11 @@ TEST(DbUpgrade, RotationTangentsGoThroughLogAndExp)
          {RotationKey(0, CQuaternion()), RotationKey(10, AboutZ(angle), 0.5f), RotationKey(20, AboutZ(2 * angle))},
          {AboutZ(-angle), AboutZ(1.25f * angle), AboutZ(2 * angle)},
          {CQuaternion(), AboutZ(0.75f * angle), AboutZ(3 * angle)}},
+        // Weighed as evenly spaced keys: the middle key's four weights are 0.5, and P = -N.
+        {"three keys at one time",
+         {RotationKey(10, CQuaternion()), RotationKey(10, AboutZ(angle)), RotationKey(10, AboutZ(2 * angle))},
+         {AboutZ(-angle), AboutZ(angle), AboutZ(2 * angle)},
+         {CQuaternion(), AboutZ(angle), AboutZ(3 * angle)}},
     };
     for (const Case& c : cases) {
         CDbAnimation animation;

@@ -12,6 +12,7 @@ namespace DbPack {
 namespace {
 
 constexpr std::uint32_t TriangleListPrimitive = 4;
+constexpr std::uint32_t MaxVertexNumber = 65535;
 
 std::string Name(const std::string& word) { return word == "\"\"" ? std::string() : word; }
 
@@ -238,13 +239,25 @@ std::string ReadFace(std::istringstream& in, PendingMesh& mesh)
     PendingFace face;
     if (!(in >> face.corners[0] >> face.corners[1] >> face.corners[2]) || !ReadName(in, face.material))
         return "face wants three vertex numbers and a material";
-    std::array<C3DVector, 3> normals;
-    if (ReadVector(in, normals[0])) {
-        if (!ReadVector(in, normals[1]) || !ReadVector(in, normals[2]))
-            return "face wants nine numbers for its corner normals";
-        face.normals = normals;
-    }
+    // The file keeps corners as 16-bit vertex numbers.
+    for (std::uint32_t corner : face.corners)
+        if (corner > MaxVertexNumber)
+            return "face names vertex " + std::to_string(corner) + ", past the last one a file holds (65,535)";
+    // No normals, or all nine numbers: a line cut short is no face without normals.
+    std::vector<float> numbers;
+    for (float number; numbers.size() <= 9 && in >> number;)
+        numbers.push_back(number);
     in.clear();
+    if (numbers.empty()) {
+        mesh.faces.push_back(face);
+        return {};
+    }
+    if (numbers.size() != 9)
+        return "face wants nine numbers for its corner normals";
+    std::array<C3DVector, 3> normals;
+    for (std::size_t k = 0; k < 3; ++k)
+        normals[k] = {numbers[3 * k], numbers[3 * k + 1], numbers[3 * k + 2]};
+    face.normals = normals;
     mesh.faces.push_back(face);
     return {};
 }

@@ -7,6 +7,7 @@
 //   mesh <name> [flat]
 //     vertex <x> <y> <z> [<vertex bone>]
 //     face <a> <b> <c> <material name> [<nine numbers: a normal for each corner>]
+//          (vertex numbers up to 65,535, as the file keeps them in 16 bits)
 //     uv <u0> <v0> <u1> <v1> <u2> <v2>
 //     bones <name>...
 //     skin <name>...

@@ -15,8 +15,16 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
+
+// The new file replaces the old one only once it is whole on the disc.
+bool WriteWhole(const char* dbPath, const std::vector<std::uint8_t>& bytes)
+{
+    return WriteFileReplacing(
+        dbPath, [&](std::FILE* file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); });
+}
 
 int Pack(const char* descriptionPath, const char* dbPath)
 {
@@ -32,9 +40,7 @@ int Pack(const char* descriptionPath, const char* dbPath)
         std::fprintf(stderr, "dbpack: %s: %s\n", descriptionPath, error.c_str());
         return 1;
     }
-    std::ofstream out(dbPath, std::ios::binary);
-    SaveDbFile(out, scene);
-    if (!out) {
+    if (!WriteWhole(dbPath, SaveDbFile(scene))) {
         std::fprintf(stderr, "dbpack: cannot write %s\n", dbPath);
         return 1;
     }
@@ -65,7 +71,6 @@ int Dump(const char* dbPath)
     return DumpDbFile(std::cout, scene) ? 0 : 1;
 }
 
-// The new file replaces the old one only once it is whole on the disc.
 int Upgrade(const char* dbPath)
 {
     CDbScene scene;
@@ -74,10 +79,7 @@ int Upgrade(const char* dbPath)
         return 1;
     }
     scene.UpgradeDbScene(DbUpgradeFlag::ConvertSplineKeys);
-    const std::vector<std::uint8_t> bytes = SaveDbFile(scene);
-    const bool written = WriteFileReplacing(
-        dbPath, [&](std::FILE* file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); });
-    if (!written) {
+    if (!WriteWhole(dbPath, SaveDbFile(scene))) {
         std::fprintf(stderr, "dbpack: cannot write %s; the old file stays\n", dbPath);
         return 1;
     }

@@ -5,6 +5,7 @@
 #include "core/ui/LayoutContainer.h"
 #include "core/world/Decor.h"
 #include "core/world/Scene.h"
+#include "script/ScriptManager.h"
 
 CScreenModule::~CScreenModule() { CScreenModule::Destroy(); }
 
@@ -16,16 +17,31 @@ void CScreenModule::MakeCurrent(std::unique_ptr<CInterface> interface)
     CCore::GetInstance()->SetCurInterface(m_interface.get());
 }
 
+bool CScreenModule::CheckInterfaceScript()
+{
+    const CInterface* own = m_interface.get();
+    if (own && (own->GetScriptHandle() == NoScript ||
+                CCore::GetInstance()->GetScriptManager().FindScript(own->GetScriptHandle())))
+        return true;
+    DropInterface();
+    return false;
+}
+
+void CScreenModule::DropInterface()
+{
+    if (!m_interface)
+        return;
+    // The interface's closing steps run its script, which must not reach it as the current
+    // interface while it goes; one made current since then stays.
+    CCore* core = CCore::GetInstance();
+    if (core && core->GetCurInterface() == m_interface.get())
+        core->SetCurInterface(m_keptInterface);
+    m_interface.reset();
+}
+
 void CScreenModule::Destroy()
 {
-    if (m_interface) {
-        // The interface's closing steps run its script, which must not reach it as the current
-        // interface while it goes; one made current since then stays.
-        CCore* core = CCore::GetInstance();
-        if (core && core->GetCurInterface() == m_interface.get())
-            core->SetCurInterface(m_keptInterface);
-        m_interface.reset();
-    }
+    DropInterface();
     m_keptInterface = nullptr;
     CScriptObject::Destroy();
 }

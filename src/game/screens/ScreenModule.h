@@ -53,8 +53,14 @@ protected:
     // Takes the interface over and makes it the core's current one.
     void MakeCurrent(std::unique_ptr<CInterface> interface);
     CInterface* OwnInterface() const { return m_interface.get(); }
+    // Whether the own interface is there with its script, when it names one. A screen whose
+    // script did not load has nothing to show or to click: the interface then goes, the kept
+    // one is current again, and the module's Start answers false.
+    bool CheckInterfaceScript();
 
 private:
+    void DropInterface();
+
     CInterface* m_keptInterface = nullptr;
     std::unique_ptr<CInterface> m_interface;
 };

@@ -44,7 +44,7 @@ bool MakeAddress(const std::string& path, sockaddr_un& address)
     return true;
 }
 
-int NewSocket() { return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+int NewSocket(int flags = 0) { return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0); }
 
 } // namespace
 
@@ -108,7 +108,7 @@ int Connect(const std::string& path)
     sockaddr_un address;
     if (!MakeAddress(path, address))
         return -1;
-    const int connection = NewSocket();
+    const int connection = NewSocket(SOCK_NONBLOCK);
     if (connection < 0)
         return -1;
     if (connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
@@ -158,6 +158,18 @@ bool SendAll(int socket, std::span<const std::uint8_t> bytes)
         bytes = bytes.subspan(static_cast<std::size_t>(sent));
     }
     return true;
+}
+
+long SendSome(int socket, std::span<const std::uint8_t> bytes)
+{
+    for (;;) {
+        const ssize_t sent = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0)
+            return static_cast<long>(sent);
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
 }
 
 int Receive(int socket, std::vector<std::uint8_t>& bytes, int timeout)

@@ -33,6 +33,8 @@ bool IsOwnUser(int socket);
 // A listening socket of mode 0600 at path (an old socket there is replaced), -1 on failure.
 int Listen(const std::string& path);
 // A connection to path, or -1 when nobody answers there or the listener is not our user.
+// The connection never blocks (a listener that does not accept is nobody answering): its
+// bytes go through SendSome.
 int Connect(const std::string& path);
 // The next waiting connection, or -1 when none is waiting or it comes from another user.
 int Accept(int listener);
@@ -41,6 +43,9 @@ std::vector<std::string> ListSockets(const std::string& folder);
 
 // Writes every byte; false when the connection is gone.
 bool SendAll(int socket, std::span<const std::uint8_t> bytes);
+// Writes what the socket takes without waiting: the count written (0 when it is full), or
+// -1 when the connection is gone.
+long SendSome(int socket, std::span<const std::uint8_t> bytes);
 // Waits at most timeout milliseconds (-1 without limit) for bytes; 1 when some came, 0 when
 // none, -1 when the connection ended or failed.
 int Receive(int socket, std::vector<std::uint8_t>& bytes, int timeout);

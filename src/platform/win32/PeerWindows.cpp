@@ -23,6 +23,9 @@ struct Peer {
     std::string title;
     std::string path;
     PeerFrame::Reader reader;
+    // The bytes the socket has not taken yet, and the receipts not yet matched to a record.
+    std::vector<std::uint8_t> outgoing;
+    int receipts = 0;
 };
 
 struct Record {
@@ -69,12 +72,14 @@ void Sweep()
     std::erase_if(GetState().peers, [](const std::unique_ptr<Peer>& peer) { return peer->socket < 0; });
 }
 
-void PostRecord(Peer& peer, PeerFrame::Frame& frame)
+// False when the record names no window of ours: the peer does not keep to the link.
+bool PostRecord(Peer& peer, PeerFrame::Frame& frame)
 {
     HWND target = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(frame.window));
     if (!frame.window || IsPeerWindow(target) || !IsWindow(target)) {
-        OutputDebugStringA("Erreur ( PeerWindows \\ Poll ) : enregistrement pour une fenetre inconnue ignore !\n");
-        return;
+        OutputDebugStringA("Erreur ( PeerWindows \\ Poll ) : enregistrement pour une fenetre inconnue, connexion fermee !\n");
+        ClosePeer(peer);
+        return false;
     }
     auto record = std::make_unique<Record>();
     record->bytes = std::move(frame.bytes);
@@ -83,11 +88,39 @@ void PostRecord(Peer& peer, PeerFrame::Frame& frame)
     record->data.lpData = record->bytes.empty() ? nullptr : record->bytes.data();
     PostMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(peer.handle), reinterpret_cast<LPARAM>(&record->data));
     GetState().records.push_back(std::move(record));
+    return true;
+}
+
+// Writes what the socket takes of the peer's queue. False once the connection is closed.
+bool Flush(Peer& peer)
+{
+    if (peer.outgoing.empty())
+        return true;
+    const long sent = PeerSocket::SendSome(peer.socket, peer.outgoing);
+    if (sent < 0) {
+        ClosePeer(peer);
+        return false;
+    }
+    peer.outgoing.erase(peer.outgoing.begin(), peer.outgoing.begin() + sent);
+    return true;
+}
+
+// Queues a frame and writes what the socket takes: the frame never waits on the peer. A peer
+// that leaves more than MaxQueued bytes unread is closed. False once the connection is closed.
+bool Queue(Peer& peer, const std::vector<std::uint8_t>& frame)
+{
+    if (peer.outgoing.size() + frame.size() > MaxQueued) {
+        OutputDebugStringA("Erreur ( PeerWindows \\ Envoi ) : la fenetre ne lit plus, connexion fermee !\n");
+        ClosePeer(peer);
+        return false;
+    }
+    peer.outgoing.insert(peer.outgoing.end(), frame.begin(), frame.end());
+    return Flush(peer);
 }
 
 // Takes every whole frame the peer has sent: records are posted and confirmed, receipts
 // counted. A malformed frame closes the connection. False once it is closed.
-bool Drain(Peer& peer, int* receipts)
+bool Drain(Peer& peer)
 {
     PeerFrame::Frame frame;
     for (;;) {
@@ -99,29 +132,41 @@ bool Drain(Peer& peer, int* receipts)
             ClosePeer(peer);
             return false;
         }
-        if (frame.kind == PeerFrame::KindReceipt && receipts)
-            ++*receipts;
+        if (frame.kind == PeerFrame::KindReceipt)
+            ++peer.receipts;
         if (frame.kind != PeerFrame::KindRecord)
             continue;
-        if (!PeerSocket::SendAll(peer.socket, PeerFrame::WriteReceipt())) {
-            ClosePeer(peer);
+        if (!Queue(peer, PeerFrame::WriteReceipt()) || !PostRecord(peer, frame))
             return false;
-        }
-        PostRecord(peer, frame);
     }
 }
 
-// Reads what waits on the connection for at most timeout milliseconds. False once closed.
-bool ReadPeer(Peer& peer, int timeout, int* receipts)
+// Reads what waits on the connection. False once it is closed.
+bool ReadPeer(Peer& peer)
 {
     std::vector<std::uint8_t> bytes;
-    const int got = PeerSocket::Receive(peer.socket, bytes, timeout);
-    if (got < 0) {
+    if (PeerSocket::Receive(peer.socket, bytes, 0) < 0) {
         ClosePeer(peer);
         return false;
     }
     peer.reader.Append(bytes);
-    return Drain(peer, receipts);
+    return Drain(peer);
+}
+
+// What to wait for on the connection: its bytes, and room for its queue when it has one.
+pollfd Waiting(const Peer& peer)
+{
+    return pollfd{peer.socket, static_cast<short>(POLLIN | (peer.outgoing.empty() ? 0 : POLLOUT)), 0};
+}
+
+// Serves what poll reported for the connection. False once it is closed.
+bool Serve(Peer& peer, short events)
+{
+    if ((events & POLLOUT) && !Flush(peer))
+        return false;
+    if (events & ~POLLOUT)
+        return ReadPeer(peer);
+    return true;
 }
 
 bool ReadTitle(Peer& peer)
@@ -169,6 +214,8 @@ void ConnectTo(const std::string& path)
     State& state = GetState();
     peer->handle = reinterpret_cast<HWND>(state.nextHandle++);
     state.peers.push_back(std::move(peer));
+    // What came with the title is taken now: no new bytes may come to wake us for it.
+    Drain(*state.peers.back());
 }
 
 } // namespace
@@ -214,25 +261,23 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(data->lpData), data->cbData);
     const auto sender = static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(reinterpret_cast<HWND>(wParam)));
-    if (!PeerSocket::SendAll(peer->socket, PeerFrame::WriteRecord(peer->remote, sender,
-                                                                  static_cast<std::uint32_t>(data->dwData), bytes))) {
-        ClosePeer(*peer);
+    if (!Queue(*peer, PeerFrame::WriteRecord(peer->remote, sender, static_cast<std::uint32_t>(data->dwData), bytes)))
         return FALSE;
-    }
     // Records that cross ours meanwhile are queued, not served: no procedure runs in here.
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ReceiptWait);
-    int receipts = 0;
-    while (receipts == 0) {
+    while (peer->receipts == 0) {
         const int left = MillisecondsLeft(end);
         if (left == 0) {
             OutputDebugStringA("Erreur ( PeerWindows \\ Send ) : pas de reponse, connexion fermee !\n");
             ClosePeer(*peer);
             return FALSE;
         }
+        pollfd entry = Waiting(*peer);
         // A peer may confirm the record and hang up in one go.
-        if (!ReadPeer(*peer, left, &receipts))
-            return receipts ? TRUE : FALSE;
+        if (poll(&entry, 1, left) > 0 && !Serve(*peer, entry.revents) && peer->receipts == 0)
+            return FALSE;
     }
+    --peer->receipts;
     return TRUE;
 }
 
@@ -244,13 +289,13 @@ bool Poll(int timeout)
         return false;
     std::vector<pollfd> entries;
     for (const auto& peer : state.peers)
-        entries.push_back(pollfd{peer->socket, POLLIN, 0});
+        entries.push_back(Waiting(*peer));
     if (poll(entries.data(), entries.size(), timeout) <= 0)
         return true;
     // Posting runs no procedure, so the list stays as it is; a closed peer goes next time.
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].revents)
-            ReadPeer(*state.peers[i], 0, nullptr);
+            Serve(*state.peers[i], entries[i].revents);
     return true;
 }
 

@@ -6,6 +6,7 @@
 // Their handles come from a range of their own, never equal to our windows' handles, and
 // fit in 32 bits.
 
+#include "platform/win32/PeerFrame.h"
 #include "platform/win32/Types.h"
 
 #include <string>
@@ -18,6 +19,9 @@ constexpr ULONG_PTR FirstHandle = 0x40000000;
 constexpr int TitleWait = 1000;
 // A peer that has not confirmed a record by then is taken for dead and its connection closed.
 constexpr int ReceiptWait = 5000;
+// The connections never block: what a socket does not take waits in the peer's queue, and a
+// peer that leaves more than this unread (four records of the largest size) is closed.
+constexpr std::size_t MaxQueued = 4 * (PeerFrame::HeaderSize + PeerFrame::MaxBody);
 
 // Connects to every window published in the folder that is not connected yet, then returns
 // all the connected ones, oldest first.
@@ -29,11 +33,13 @@ bool IsPeerWindow(HWND window);
 bool GetTitle(HWND window, std::string& title);
 
 // WM_COPYDATA to a peer window: one record over its connection, returning once the peer
-// has confirmed it (TRUE) or the connection failed (FALSE). Other messages are not carried.
+// has confirmed it (TRUE) or the connection failed or was closed (FALSE). Other messages
+// are not carried.
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Reads what the peers sent, waiting at most timeout milliseconds (-1 without limit) for
 // the first bytes, and posts their records as WM_COPYDATA for the windows they name, with
-// the peer as wParam. False when no peer is connected.
+// the peer as wParam; writes what waits in their queues. A peer that sends a malformed frame
+// or a record for no window of ours is closed. False when no peer is connected.
 bool Poll(int timeout);
 // A record's COPYDATASTRUCT stays valid until its message has been dispatched.
 void ReleaseRecord(LPARAM record);

@@ -24,7 +24,7 @@ bool CComics::Start()
     core.OnCommand("include", m_name.c_str());
     strip->Create(InterfaceScript);
     MakeCurrent(std::move(strip));
-    return true;
+    return CheckInterfaceScript();
 }
 
 void CComics::Destroy()

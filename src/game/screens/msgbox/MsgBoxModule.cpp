@@ -24,6 +24,8 @@ bool CMsgBoxModule::Start()
     box->SetOwner(this, GetKeptInterface());
     box->Create(InterfaceScript);
     MakeCurrent(std::move(box));
+    if (!CheckInterfaceScript())
+        return false;
     return core.GetScriptManager().InitializeScript(GetScriptHandle());
 }
 

@@ -21,6 +21,8 @@ bool CCarnet::Start()
     notebook->Create(InterfaceScript);
     notebook->SetKeptInterface(GetKeptInterface());
     MakeCurrent(std::move(notebook));
+    if (!CheckInterfaceScript())
+        return false;
     return core.GetScriptManager().InitializeScript(GetScriptHandle());
 }
 

@@ -16,6 +16,8 @@ bool CCredits::Start()
     auto credits = std::make_unique<CCreditsInterface>(core.GetScreenWidth(), core.GetScreenHeight());
     credits->Create(InterfaceScript);
     MakeCurrent(std::move(credits));
+    if (!CheckInterfaceScript())
+        return false;
     return core.GetScriptManager().InitializeScript(GetScriptHandle());
 }
 

@@ -19,6 +19,8 @@ bool CFendralZoomer::Start()
     KeepCurrentInterface();
     MakeCurrent(std::make_unique<CFendralZoomerInterface>());
     GetInterface()->Create(m_interfaceScript.c_str());
+    if (!CheckInterfaceScript())
+        return false;
     return CCore::GetInstance()->GetScriptManager().InitializeScript(GetScriptHandle());
 }
 

@@ -19,6 +19,8 @@ bool CJournal::Start()
     auto journal = std::make_unique<CJournalInterface>(core.GetScreenWidth(), core.GetScreenHeight());
     journal->Create(InterfaceScript);
     MakeCurrent(std::move(journal));
+    if (!CheckInterfaceScript())
+        return false;
     return core.GetScriptManager().InitializeScript(GetScriptHandle());
 }
 

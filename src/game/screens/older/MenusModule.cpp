@@ -18,6 +18,8 @@ bool CMenusModule::Start()
     auto menu = std::make_unique<CMenuInterface>(core.GetScreenWidth(), core.GetScreenHeight());
     menu->Create(InterfaceScript);
     MakeCurrent(std::move(menu));
+    if (!CheckInterfaceScript())
+        return false;
     return core.GetScriptManager().InitializeScript(GetScriptHandle());
 }
 

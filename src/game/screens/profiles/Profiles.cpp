@@ -14,6 +14,8 @@ bool CProfiles::Start()
     auto lines = std::make_unique<CProfilesInterface>(int(core.GetScreenWidth()), int(core.GetScreenHeight()));
     lines->Create(InterfaceScript);
     MakeCurrent(std::move(lines));
+    if (!CheckInterfaceScript())
+        return false;
     core.ShowCursor(false);
     return true;
 }

@@ -18,6 +18,8 @@ bool CMediaViewer2::Start()
         return false;
     KeepCurrentInterface();
     CreateInterface();
+    if (!CheckInterfaceScript())
+        return false;
     return CCore::GetInstance()->GetScriptManager().InitializeScript(GetScriptHandle());
 }
 
