@@ -98,7 +98,7 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static DataBaseSetup setup;
-    setup.StartScriptBudget();
+    setup.StartScriptBudget(size);
     setup.Store("Scp\\Base.scp", std::span(data, size));
     CDataBase& base = setup.core->GetDataBase();
     if (base.Create("Scp\\Base.scp"))
