@@ -4,6 +4,8 @@
 // each step offering the next event. The input is the speed and the start time (two 32-bit
 // floats), the ".aut" text up to the first zero byte, then the ".db" bytes. A refused
 // animation or scene is an exception; the reports are answered silently.
+#include "SmallQuarantine.h"
+
 #include "foundation/Exception.h"
 #include "foundation/Loader.h"
 #include "platform/win32/MessageBox.h"
