@@ -2,8 +2,9 @@
 // scene, which is the character's skeleton and every animation file the states name, bound
 // to the scene's node trees and advanced for a few steps from a given time at a given speed,
 // each step offering the next event. The input is the speed and the start time (two 32-bit
-// floats), the ".aut" text up to the first zero byte, then the ".db" bytes. A refused
-// animation or scene is an exception; the reports are answered silently.
+// floats), the ".aut" text up to the first zero byte, then the ".db" bytes; an input of even
+// length is parsed strictly. A refused animation or scene is an exception; the reports are
+// answered silently.
 #include "SmallQuarantine.h"
 
 #include "foundation/Exception.h"
