@@ -12,6 +12,7 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -48,13 +49,15 @@ public:
         Store(name, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
 
-    // For the targets whose input is Lua text: starts the input's budget of instructions. An
-    // endless loop, or a function that calls itself for each of its lines, runs for as long as
-    // the interpreter lets it and tells nothing of the readers the script feeds; past the
-    // budget the running script fails with an error, as any script error ends it.
-    void StartScriptBudget() const
+    // For the targets whose input is Lua text: starts the input's budget of instructions, in
+    // proportion to its length. An endless loop, or a function that calls itself for each of
+    // its lines, runs for as long as the interpreter lets it and tells nothing of the readers
+    // the script feeds; past the budget the running script fails with an error, as any script
+    // error ends it. A fixed budget of 300,000 made every such input of a few bytes cost as much
+    // as the largest script.
+    void StartScriptBudget(std::size_t inputSize) const
     {
-        s_stepsLeft = ScriptBudgetSteps;
+        s_stepsLeft = static_cast<int>(BaseSteps + inputSize / BytesPerStep);
         lua_sethook(core->GetScriptManager().GetLuaState(), CountSteps, LUA_MASKCOUNT, InstructionsPerStep);
     }
 
@@ -66,9 +69,12 @@ public:
     FuzzCore* core = nullptr;
 
 private:
-    // A few hundred thousand instructions: far more than the committed inputs take.
-    static constexpr int InstructionsPerStep = 1000;
-    static constexpr int ScriptBudgetSteps = 300;
+    // 10,000 instructions for the calls around the script, and 4 for each of its bytes: a script
+    // without loops runs under one instruction a byte (the committed inputs well under), and
+    // a loop's every pass repeats the same code.
+    static constexpr int InstructionsPerStep = 100;
+    static constexpr std::size_t BaseSteps = 100;
+    static constexpr std::size_t BytesPerStep = 25;
 
     static void CountSteps(lua_State* state, lua_Debug*)
     {

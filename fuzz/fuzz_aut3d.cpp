@@ -2,6 +2,8 @@
 // animation of a two-node skeleton, then runs the automaton: events selected and a little
 // time added on the states, keys applied by name on every state and the pivot attached and
 // detached. A refused animation is an exception; the reports are answered silently.
+#include "SmallQuarantine.h"
+
 #include "dbpack/DbDescription.h"
 #include "foundation/Exception.h"
 #include "foundation/Loader.h"

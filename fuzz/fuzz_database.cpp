@@ -2,6 +2,7 @@
 // AddCard fill the core's database, then walks what it filled as the encyclopedia screen
 // does: every chapter's and subchapter's link text, every card made current and stepped from.
 #include "FuzzCore.h"
+#include "SmallQuarantine.h"
 
 #include "core/database/DataBase.h"
 
@@ -89,16 +90,10 @@ void Walk(CDataBase& base)
 
 } // namespace
 
-// AddressSanitizer holds freed memory back for a while (256 MB by default) to catch a use after
-// free. The script's parse and run allocate and free a great deal for an input of tens of
-// kilobytes, which with the default lands on pages never touched before; 16 MB still holds
-// what several inputs freed, so a use after free within one input is caught as before.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static DataBaseSetup setup;
-    setup.StartScriptBudget();
+    setup.StartScriptBudget(size);
     setup.Store("Scp\\Base.scp", std::span(data, size));
     CDataBase& base = setup.core->GetDataBase();
     if (base.Create("Scp\\Base.scp"))

@@ -36,7 +36,7 @@ struct DialogueSetup : FuzzCoreSetup {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static DialogueSetup setup;
-    setup.StartScriptBudget();
+    setup.StartScriptBudget(size);
     setup.Store("Scp\\Dial.scp", std::span(data, size));
     CDialogManager& dialog = *setup.core->GetDialogManager();
     if (dialog.StartDial("Scp\\Dial.scp")) {

@@ -5,6 +5,7 @@
 // road of the lookups; more only repeat the parse (with four of each the target ran at under
 // 300 inputs a second).
 #include "ScratchFolder.h"
+#include "SmallQuarantine.h"
 
 #include "platform/win32/ProfileStrings.h"
 
@@ -30,14 +31,6 @@ std::vector<std::string> Names(const char* list, DWORD length)
 constexpr std::size_t Lookups = 2;
 
 } // namespace
-
-// AddressSanitizer holds freed memory back for a while (256 MB by default) to catch a use after
-// free. Every call here reads the whole file into new strings, a few copies of an input of
-// tens of kilobytes, so with the default each allocation landed on pages never touched
-// before and the page faults took most of the run (a 60 KB input ran ten times slower than
-// with 16 MB). 16 MB still holds what several inputs freed, so a use after free within one
-// input is caught as before.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -7,6 +7,7 @@
 #include "sound/movie/QmvFormat.h"
 #include "sound/movie/QmvPlayer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -14,22 +15,26 @@
 namespace {
 
 constexpr DWORD OutputRate = 22050;
-// Pictures larger than this are left to the walk: the target buffer is the caller's.
-constexpr std::size_t MaxPixels = 640 * 480;
-// Frames played at most, loops and lying frame counts included.
+// Pictures larger than this are left to the walk: the target buffer is the caller's, and it
+// and the player's work buffers grow with the size the header claims, not with the input (a
+// claim of 640 by 480 cleared megabytes for every input that made it).
+constexpr std::size_t MaxPixels = 256 * 256;
+// Steps played at most, loops and lying frame counts included.
 constexpr int MaxSteps = 120;
 
-void WalkFrames(std::span<const std::uint8_t> file)
+// The frames whose chunks the file holds, walked as the player's reader walks them.
+int WalkFrames(std::span<const std::uint8_t> file)
 {
     QmvHeader header;
     if (!ReadQmvHeader(file, header))
-        return;
+        return 0;
     const std::size_t size = file.size();
     std::size_t at = QmvHeaderSize;
-    for (std::uint32_t frame = 0; frame < header.frameCount && size - at >= 4; ++frame) {
+    int walked = 0;
+    for (std::uint32_t frame = 0; frame < header.frameCount && size - at >= 4; ++frame, ++walked) {
         const std::uint32_t frameSize = QmvFrameSize(file[at] | file[at + 1] << 8 | file[at + 2] << 16);
         if (frameSize < 4 || frameSize > size - at)
-            return;
+            return walked;
         std::span<const std::uint8_t> area = file.subspan(at + 4, frameSize - 4);
         std::size_t bytes = 0;
         WalkQmvChunks(area, [&bytes](const QmvChunk& chunk) {
@@ -43,6 +48,7 @@ void WalkFrames(std::span<const std::uint8_t> file)
         }
         at += frameSize;
     }
+    return walked;
 }
 
 // The stepped output and a sound library on it, for the life of the process.
@@ -62,8 +68,10 @@ CSoundLibrary& SteppedLibrary()
 }
 
 // Plays the movie in 32-bit pixels, its sound through waveOut, a frame's worth of output a
-// step, until it ends.
-void PlayFrames(std::span<const std::uint8_t> file)
+// step, until it ends, or for two passes over the frames the file holds, and a step more for
+// the clock's first tick: a movie that loops, or whose header claims more frames than it
+// holds, would play on for every step allowed, the same frames again.
+void PlayFrames(std::span<const std::uint8_t> file, int frames)
 {
     CSoundLibrary& library = SteppedLibrary();
     QmvPlayer player;
@@ -87,10 +95,15 @@ void PlayFrames(std::span<const std::uint8_t> file)
     }
     const float fps = player.GetFramesPerSecond() > 1.0f ? player.GetFramesPerSecond() : 1.0f;
     std::vector<std::int16_t> out(2 * std::size_t(float(OutputRate) / fps + 1.0f));
-    for (int step = 0; step < MaxSteps && player.IsRunning(); ++step) {
+    const int steps = std::min(MaxSteps, 2 * frames + 1);
+    // A silent movie's clock is a timer, which the step runs before it returns: its frame, if
+    // the step brought one, is decoded by then. A sound's clock is the wave device's thread,
+    // then the player's sound thread: the frame comes a little after the step.
+    const DWORD frameWait = player.HasSound() ? 20 : 0;
+    for (int step = 0; step < steps && player.IsRunning(); ++step) {
         DSoundOutput::Step(out.data(), out.size() / 2);
         // A step that brings no frame (the timer's first tick, the end) is followed by another.
-        WaitForSingleObject(frameEvent, 20);
+        WaitForSingleObject(frameEvent, frameWait);
     }
     player.Close();
 }
@@ -100,7 +113,6 @@ void PlayFrames(std::span<const std::uint8_t> file)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::span<const std::uint8_t> file(data, size);
-    WalkFrames(file);
-    PlayFrames(file);
+    PlayFrames(file, WalkFrames(file));
     return 0;
 }
