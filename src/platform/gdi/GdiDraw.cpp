@@ -4,6 +4,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PrintSpooler.h"
 #include "platform/win32/PresentedFrame.h"
+#include "platform/win32/Window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -353,16 +354,32 @@ HDC GetDC(HWND window)
 {
     auto dc = std::make_unique<GdiDC>();
     int width = 0, height = 0;
-    if (!CopyPresentedFrame(window, dc->ownPixels, width, height) || dc->ownPixels.empty())
+    RECT client{};
+    if (!CopyPresentedFrame(window, dc->ownPixels, width, height) && GetClientRect(window, &client)) {
+        // A window that has shown nothing yet is black over its client area.
+        width = client.right - client.left;
+        height = client.bottom - client.top;
+        if (width > 0 && height > 0)
+            dc->ownPixels.assign(std::size_t(width) * std::size_t(height), 0);
+    }
+    if (dc->ownPixels.empty())
         return nullptr;
     dc->bits = reinterpret_cast<std::uint8_t*>(dc->ownPixels.data());
     dc->pitch = width * 4;
     dc->width = width;
     dc->height = height;
+    dc->window = window;
     return GdiNewDC(std::move(dc));
 }
 
-int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc) ? 1 : 0; }
+int ReleaseDC(HWND window, HDC handle)
+{
+    // What was drawn through a window's context is what the window shows.
+    const GdiDC* dc = GdiDCOf(handle);
+    if (dc != nullptr && window != nullptr && dc->window == window && !dc->ownPixels.empty())
+        SetPresentedFrame(window, dc->ownPixels.data(), dc->pitch, dc->width, dc->height);
+    return DeleteDC(handle) ? 1 : 0;
+}
 
 bool GdiRecordCalls(HDC handle, std::vector<GdiRecordedCall>* calls)
 {
