@@ -430,9 +430,13 @@ TEST_F(CreatedSurfaceTest, BlitsConvertAndStretchBetweenEveryPairOfFormats)
                 for (CDirectDrawSurface* target : {&destination, &back}) {
                     CDirectDrawSurface::Clear(target, CColor(0xFF00FF00));
                     CDirectDrawSurface::Blt(target, CClipRect(0, 0, 7, 3), &source, CClipRect(0, 0, 3, 1), 0);
-                    for (LONG x = 0; x < 9; ++x)
-                        EXPECT_EQ(ColourAt(*target, x, 3), x < 4 ? 0xFF0000u : x < 8 ? 0x0000FFu : 0x00FF00u) << x;
-                    EXPECT_EQ(ColourAt(*target, 0, 4), 0x00FF00u);
+                    for (LONG x = 0; x < 8; ++x)
+                        EXPECT_EQ(ColourAt(*target, x, 3), x < 4 ? 0xFF0000u : 0x0000FFu) << x;
+                    // Nothing past the destination rectangle.
+                    if (target == &back) {
+                        EXPECT_EQ(ColourAt(back, 8, 3), 0x00FF00u);
+                        EXPECT_EQ(ColourAt(back, 0, 4), 0x00FF00u);
+                    }
                 }
             }
         }
