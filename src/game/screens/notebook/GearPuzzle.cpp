@@ -138,7 +138,7 @@ void BuildGear(CCarnetInterface& notebook, int index)
     gear.piece.rect = PlaceOf(index);
     gear.piece.Build(notebook, gear.placed != 0);
     gear.piece.zone->SetVisible(true);
-    char name[16];
+    char name[24]; // wide enough for any int, so the format can never be cut
     std::snprintf(name, sizeof name, "SPR_Engr%02d", index);
     auto sprite = std::make_unique<CSprItem>();
     if (!sprite->Create(name, gear.large ? LargeFile : SmallFile, FramePeriod, 0.0f, 0.0f,
