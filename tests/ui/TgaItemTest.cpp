@@ -314,17 +314,21 @@ TEST(TgaItem, CopiesItsPictureScaledByTheScreenOverTheInterfaceSize)
             EXPECT_EQ(rect, c.rect);
         }
         const int width = int(folder.core->GetScreenWidth());
-        const DWORD red = c.screen.bits32 ? 0xFF0000 : 0xF800;
+        // A 16-bit red on a 32-bit screen: the device's copy widens the channel to 0xFF, the
+        // software copy from a texture to its top bits (0xF8).
+        const DWORD red = !c.screen.bits32 ? 0xF800 : c.depth == 8 ? 0xF80000 : 0xFF0000;
         const std::vector<DWORD> pixels = PaintAlone(item);
-        if (c.placed)
+        if (c.placed) {
             EXPECT_EQ(CheckScreen(pixels, width, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, red, 0), "");
-        else
+        } else {
             EXPECT_EQ(CheckScreen(pixels, width, 0, 0, -1, -1, 0, 0), "");
+        }
         // A display reset keeps the picture.
         CDisplay::Reset(CDisplay::GetMode());
-        if (c.placed)
+        if (c.placed) {
             EXPECT_EQ(CheckScreen(PaintAlone(item), width, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, red, 0),
                       "");
+        }
         // Hidden, or reset, it copies nothing.
         item.SetVisible(false);
         EXPECT_EQ(CheckScreen(PaintAlone(item), width, 0, 0, -1, -1, 0, 0), "");
