@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,8 +27,15 @@ protected:
         window = CreateWindowExA(0, "SurfaceWindow", "SurfaceWindow", WS_POPUP, 0, 0, 12, 6, nullptr, nullptr,
                                  nullptr, nullptr);
         ASSERT_NE(window, nullptr);
+        // The window has shown a black frame.
+        const std::vector<std::uint32_t> black(12 * 6, 0);
+        SetPresentedFrame(window, black.data(), 12 * 4, 12, 6);
     }
-    void TearDown() override { DestroyWindow(window); }
+    void TearDown() override
+    {
+        ForgetPresentedFrame(window);
+        DestroyWindow(window);
+    }
 
     // The window's pixels, 0x00RRGGBB, top row first; empty when it shows nothing.
     std::vector<std::uint32_t> Shown(int& width, int& height) const
@@ -106,5 +114,6 @@ TEST_F(SurfaceWindowTest, NothingToShowOrNowhereToShowItFails)
     EXPECT_FALSE(ShowBitmapSurfaceInWindow(window, nullptr));
     int width = 0;
     int height = 0;
-    EXPECT_TRUE(Shown(width, height).empty());
+    const std::vector<std::uint32_t> shown = Shown(width, height);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 0u), 12 * 6);
 }

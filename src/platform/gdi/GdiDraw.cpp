@@ -4,7 +4,6 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PrintSpooler.h"
 #include "platform/win32/PresentedFrame.h"
-#include "platform/win32/Window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -354,15 +353,7 @@ HDC GetDC(HWND window)
 {
     auto dc = std::make_unique<GdiDC>();
     int width = 0, height = 0;
-    RECT client{};
-    if (!CopyPresentedFrame(window, dc->ownPixels, width, height) && GetClientRect(window, &client)) {
-        // A window that has shown nothing yet is black over its client area.
-        width = client.right - client.left;
-        height = client.bottom - client.top;
-        if (width > 0 && height > 0)
-            dc->ownPixels.assign(std::size_t(width) * std::size_t(height), 0);
-    }
-    if (dc->ownPixels.empty())
+    if (!CopyPresentedFrame(window, dc->ownPixels, width, height) || dc->ownPixels.empty())
         return nullptr;
     dc->bits = reinterpret_cast<std::uint8_t*>(dc->ownPixels.data());
     dc->pitch = width * 4;

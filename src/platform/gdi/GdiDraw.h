@@ -70,8 +70,7 @@ int StretchDIBits(HDC dst, int x, int y, int width, int height, int srcX, int sr
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
 // The device context of a window holds a copy of the frame presented last to it (the win32
-// layer's PresentedFrame.h), or black over the client area of a window that has shown
-// nothing; null for a handle that is neither. Releasing it makes what was drawn the window's
-// frame.
+// layer's PresentedFrame.h); null when none was presented. Releasing it makes what was drawn
+// the window's frame.
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
