@@ -80,6 +80,20 @@ bool CSoundLibrary::IsBuffer3D(const CSoundBufferRecord* record) const
     return record && (record->buffer3D || (record->flags & CSoundBufferRecord::Software3DBuffer));
 }
 
+CSoundBufferRecord* CSoundLibrary::FindAnyBuffer(DWORD kind) const
+{
+    if (kind != CSoundBufferRecord::Kind3D && kind != CSoundBufferRecord::Kind2D)
+        return nullptr;
+    for (const std::unique_ptr<CSoundBufferRecord>& record : m_buffers) {
+        // An empty slot, or a record whose buffer was released, holds no buffer.
+        if (!record || record->buffer == nullptr)
+            continue;
+        if (kind == CSoundBufferRecord::Kind3D ? IsBuffer3D(record.get()) : record->buffer3D == nullptr)
+            return record.get();
+    }
+    return nullptr;
+}
+
 // ---- the pool rule ----
 
 CSoundBufferRecord* CSoundLibrary::GetBuffer(SoundRecord* sound, DWORD kind)

@@ -163,6 +163,9 @@ public:
     // Neither playing nor looping.
     bool IsBufferIdle(CSoundBufferRecord* record);
     bool IsBuffer3D(const CSoundBufferRecord* record) const;
+    // The first buffer of the table that is 3D (Kind3D) or has no 3D interface (Kind2D); null
+    // when there is none, or for any other kind.
+    CSoundBufferRecord* FindAnyBuffer(DWORD kind) const;
     // The record in a table slot; null for an empty slot or an index outside the table.
     CSoundBufferRecord* GetInstance(int index) const;
     IDirectSoundBuffer* GetInstanceBuffer(int index) const;

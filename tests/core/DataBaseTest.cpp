@@ -4,6 +4,7 @@
 
 #include "ItemFolder.h"
 
+#include "base/ByteWriter.h"
 #include "core/database/DataBase.h"
 #include "script/ScriptManager.h"
 #include "strtab/StringTableWriter.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -340,6 +342,85 @@ TEST_F(DataBaseTest, LinkTextsListEveryEntryWholeOnItsOwnLine)
     std::string text;
     ASSERT_TRUE(Base().BuildCardLinkText(5, 7, text));
     EXPECT_EQ(text, "Merle\r\nRenard\r\n" + LongTitle + "\r\n");
+}
+
+// The link file of pairs (handle, flag) behind a count of its own.
+std::string LinkFile(std::uint32_t count, const std::vector<std::pair<std::uint32_t, std::uint8_t>>& pairs)
+{
+    std::vector<std::uint8_t> bytes;
+    ByteWriter out(bytes);
+    out.U32(count);
+    for (const auto& [handle, flag] : pairs) {
+        out.U32(handle);
+        out.U8(flag);
+    }
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(DataBaseTest, TheLinkFlagsSavedAreTheFlagsLoaded)
+{
+    Fill();
+    Base().SetCardLink(101, false);
+    const std::string engineFile = DataFolder() + "\\Links.bin";
+    ASSERT_TRUE(Base().SaveCardLinks(engineFile.c_str()));
+    // Only the set flags go, behind the number of pairs written.
+    EXPECT_EQ(root.Read("Datas/Links.bin"), LinkFile(2, {{100, 1}, {102, 1}}));
+
+    Base().SetAllCardLinks(true);
+    ASSERT_TRUE(Base().LoadCardLinks(engineFile.c_str()));
+    EXPECT_TRUE(Base().IsCardLink(100));
+    EXPECT_FALSE(Base().IsCardLink(101));
+    EXPECT_TRUE(Base().IsCardLink(102));
+
+    // A clear flag in the file clears its card; a handle the database lacks is passed over.
+    root.Write("Datas/Links.bin", LinkFile(2, {{102, 0}, {555, 1}}));
+    ASSERT_TRUE(Base().LoadCardLinks(engineFile.c_str()));
+    for (std::uint32_t handle : {100u, 101u, 102u, 555u})
+        EXPECT_FALSE(Base().IsCardLink(handle)) << handle;
+    EXPECT_EQ(TakeLog(), "");
+
+    // No flag set: the count alone.
+    ASSERT_TRUE(Base().SaveCardLinks(engineFile.c_str()));
+    EXPECT_EQ(root.Read("Datas/Links.bin"), LinkFile(0, {}));
+}
+
+TEST_F(DataBaseTest, ACutOrOverlongLinkFileChangesNoFlag)
+{
+    Fill();
+    Base().SetCardLink(101, false);
+    const std::string whole = LinkFile(2, {{100, 0}, {101, 1}});
+    const std::string engineFile = DataFolder() + "\\Links.bin";
+    const std::string corrupt = Line("LoadCardLinks", ("Erreur fichier " + engineFile + " corrompu !").c_str());
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"cut in the count", whole.substr(0, 3)},
+        {"count alone", whole.substr(0, 4)},
+        {"cut in a pair", whole.substr(0, whole.size() - 1)},
+        {"a byte too many", whole + '\x01'},
+        {"more pairs than counted", LinkFile(1, {{100, 0}, {101, 1}})},
+        {"a count past the file", LinkFile(0xFFFFFFFF, {{100, 0}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root.Write("Datas/Links.bin", c.bytes);
+        EXPECT_FALSE(Base().LoadCardLinks(engineFile.c_str()));
+        EXPECT_EQ(TakeLog(), corrupt);
+        EXPECT_TRUE(Base().IsCardLink(100));
+        EXPECT_FALSE(Base().IsCardLink(101));
+    }
+    const std::string missing = DataFolder() + "\\Absent.bin";
+    EXPECT_FALSE(Base().LoadCardLinks(missing.c_str()));
+    EXPECT_EQ(TakeLog(), Line("LoadCardLinks", ("Erreur lecture fichier " + missing + " !").c_str()));
+    // A file that cannot be written leaves what was there.
+    root.Write("Datas/Links.bin", whole);
+    const std::string unwritable = DataFolder() + "\\NoFolder\\Links.bin";
+    EXPECT_FALSE(Base().SaveCardLinks(unwritable.c_str()));
+    EXPECT_EQ(TakeLog(), Line("SaveCardLinks", ("Erreur ecriture fichier " + unwritable + " !").c_str()));
+    EXPECT_EQ(root.Read("Datas/Links.bin"), whole);
 }
 
 // Chapters 1 "Faune" (subchapter 4 "Oiseaux" with cards 40 and 41) and 2 "Flore", the

@@ -7,6 +7,7 @@
 #include "DisplayDevice.h"
 #include "support/DisplayModule.h"
 #include "PixelPicture.h"
+#include "display/surface/PixelConvert.h"
 #include "display/surface/PixelFormat.h"
 #include "foundation/Exception.h"
 
@@ -383,6 +384,65 @@ TEST_F(CreatedSurfaceTest, CopiesBetweenSizesStretchTheWholeSource)
     }
 }
 
+namespace {
+
+// The colour of a pixel of a surface in any RGB format, as 0xRRGGBB with each channel full
+// or empty (the picture's colours are; narrow channels widen with low bits of either kind).
+DWORD ColourAt(CDirectDrawSurface& s, LONG x, LONG y)
+{
+    Tarnwel::CSurfaceLocks locks;
+    locks.Lock(&s, Tarnwel::SurfaceLockRead);
+    const DWORD bytes = GetPixelFormat(s.format).BytesPerPixel();
+    DWORD pixel = 0;
+    std::memcpy(&pixel, static_cast<const BYTE*>(s.bits) + (std::ptrdiff_t(y) * s.pitch + x) * bytes, bytes);
+    const DWORD colour = ConvertPixelValue(PF_X8R8G8B8, s.format, pixel);
+    DWORD levels = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        levels |= ((colour >> shift) & 0xFF) >= 0x80 ? 0xFFu << shift : 0;
+    return levels;
+}
+
+} // namespace
+
+TEST_F(CreatedSurfaceTest, BlitsConvertAndStretchBetweenEveryPairOfFormats)
+{
+    // A two-colour picture of 4 by 2, red on the left and blue on the right, doubled into 8 by
+    // 4: from a device surface or a texture, into a device surface or the back buffer.
+    const DWORD formats[] = {PF_X8R8G8B8, PF_A8R8G8B8, PF_R5G6B5, PF_X1R5G5B5, PF_A1R5G5B5, PF_R8G8B8};
+    CDirectDrawSurface back;
+    back.Attach(CDisplay::GetRenderTarget(0));
+    for (DWORD from : formats) {
+        for (DWORD sourceFlags : {0x0u, 0x11u}) {
+            // Device surfaces of 24 bits are no adapter's.
+            if (from == PF_R8G8B8 && sourceFlags == 0)
+                continue;
+            CDirectDrawSurface source;
+            ASSERT_TRUE(source.Create(4, 2, from, sourceFlags));
+            CDirectDrawSurface::Clear(&source, CClipRect(0, 0, 1, 1), CColor(0xFFFF0000));
+            CDirectDrawSurface::Clear(&source, CClipRect(2, 0, 3, 1), CColor(0xFF0000FF));
+            for (DWORD to : formats) {
+                if (to == PF_R8G8B8)
+                    continue;
+                SCOPED_TRACE(std::string(PixelFormatTable[from].name) + (sourceFlags != 0 ? " texture" : "") +
+                             " to " + PixelFormatTable[to].name);
+                CDirectDrawSurface destination;
+                ASSERT_TRUE(destination.Create(8, 4, to, 0));
+                for (CDirectDrawSurface* target : {&destination, &back}) {
+                    CDirectDrawSurface::Clear(target, CColor(0xFF00FF00));
+                    CDirectDrawSurface::Blt(target, CClipRect(0, 0, 7, 3), &source, CClipRect(0, 0, 3, 1), 0);
+                    for (LONG x = 0; x < 8; ++x)
+                        EXPECT_EQ(ColourAt(*target, x, 3), x < 4 ? 0xFF0000u : 0x0000FFu) << x;
+                    // Nothing past the destination rectangle.
+                    if (target == &back) {
+                        EXPECT_EQ(ColourAt(back, 8, 3), 0x00FF00u);
+                        EXPECT_EQ(ColourAt(back, 0, 4), 0x00FF00u);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CreatedSurfaceTest, TextureBackedDeviceContextsGiveTheLevelBack)
 {
     CDirectDrawSurface s;
@@ -430,6 +490,8 @@ TEST_F(CreatedSurfaceTest, AResetRecreatesWhatLivesInDeviceMemory)
     video.Create(4, 3, PF_X8R8G8B8, 0x0);
     system.Create(4, 3, PF_X8R8G8B8, 0x2);
     Number(managed);
+    Number(video);
+    Number(system);
 
     CDirect3DDevice& device = *CDisplay::GetDevice();
     device.ReleaseResources();
@@ -445,6 +507,8 @@ TEST_F(CreatedSurfaceTest, AResetRecreatesWhatLivesInDeviceMemory)
     EXPECT_EQ(LevelDesc(target).Usage, DWORD(D3DUSAGE_RENDERTARGET));
     for (CDirectDrawSurface* s : {&video, &system}) {
         ASSERT_NE(s->GetSurface()->GetD3DSurface(), nullptr);
+        // The surfaces made again hold the pixels they had.
+        EXPECT_EQ(Picture(*s, 0xFFFFFFFF), Rows({"00 10 20 30", "01 11 21 31", "02 12 22 32"}));
         CDirectDrawSurface::Clear(s, CColor(0xFF000077));
         EXPECT_EQ(Picture(*s, 0), Rows({"77 77 77 77", "77 77 77 77", "77 77 77 77"}));
     }

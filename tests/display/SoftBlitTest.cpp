@@ -109,6 +109,46 @@ TEST(SoftBlit, FormatsAndPixelSizes)
     }
 }
 
+TEST(SoftBlit, TheConvertingCopyMovesEveryChannelAtEitherSize)
+{
+    // Opaque red, green and blue of x8r8g8b8 into each RGB format, one to one and doubled;
+    // the alpha of a destination that has it is set, a source's own alpha is kept.
+    struct Case {
+        DWORD destinationFormat;
+        DWORD sourceFormat;
+        DWORD source[3];
+        DWORD expected[3];
+    };
+    const Case cases[] = {
+        {PF_R5G6B5, PF_X8R8G8B8, {0xFF0000, 0x00FF00, 0x0000FF}, {0xF800, 0x07E0, 0x001F}},
+        {PF_A8R8G8B8, PF_R5G6B5, {0xF800, 0x07E0, 0x001F}, {0xFFF80000, 0xFF00FC00, 0xFF0000F8}},
+        {PF_X1R5G5B5, PF_A1R5G5B5, {0xFC00, 0x83E0, 0x001F}, {0x7C00, 0x03E0, 0x001F}},
+        {PF_A1R5G5B5, PF_A8R8G8B8, {0xFFFF0000, 0x0000FF00, 0xFF0000FF}, {0xFC00, 0x03E0, 0x801F}},
+        {PF_X8R8G8B8, PF_R8G8B8, {0xFF0000, 0x00FF00, 0x0000FF}, {0xFF0000, 0x00FF00, 0x0000FF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(PixelFormatTable[c.sourceFormat].name) + " to " +
+                     PixelFormatTable[c.destinationFormat].name);
+        MemorySurface source(c.sourceFormat, 3, 1);
+        for (DWORD x = 0; x < 3; ++x)
+            source.Put(x, 0, c.source[x]);
+        for (DWORD scale : {1u, 2u}) {
+            MemorySurface destination(c.destinationFormat, 3 * scale, scale, 8);
+            CSoftBlit(&destination, CClipRect(0, 0, LONG(3 * scale) - 1, LONG(scale) - 1), &source,
+                      CClipRect(0, 0, 2, 0), SoftBlitConvert)
+                .Run();
+            for (DWORD x = 0; x < 3 * scale; ++x)
+                EXPECT_EQ(destination.Get(x, scale - 1), c.expected[x / scale]) << scale << ": " << x;
+            EXPECT_TRUE(destination.PaddingIntact());
+        }
+    }
+    // Only between RGB formats: a luminance source copies nothing.
+    MemorySurface luminance(PF_L8, 3, 1);
+    MemorySurface destination(PF_X8R8G8B8, 3, 1);
+    CSoftBlit(&destination, &luminance, SoftBlitConvert).Run();
+    EXPECT_EQ(destination.Get(1, 0), destination.Untouched());
+}
+
 TEST(SoftBlit, WholeSurfacesAndLockOrder)
 {
     std::vector<std::string> log;

@@ -2,6 +2,9 @@
 
 #include "platform/d3d9/SoftSurface.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/raster/RasterPixels.h"
+
+#include <string>
 
 using D3D9Pixels = D3D9Fixture;
 
@@ -211,7 +214,7 @@ TEST_F(D3D9Pixels, StretchRectCopiesAndScalesByNearestPixel)
     EXPECT_EQ(Pixel32(plain, 2, 0) & 0xFF, 0u);
 
     IDirect3DSurface9* other = nullptr;
-    ASSERT_EQ(device->CreateRenderTarget(8, 4, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, 0, TRUE, &other, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 4, D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT, &other, nullptr), D3D_OK);
     const RECT outside{0, 0, 5, 2};
     struct Case {
         const char* what;
@@ -221,11 +224,11 @@ TEST_F(D3D9Pixels, StretchRectCopiesAndScalesByNearestPixel)
         D3DTEXTUREFILTERTYPE filter;
     };
     const Case refused[] = {
-        {"other format", source, nullptr, other, D3DTEXF_POINT},
+        {"a format no adapter converts to", source, nullptr, other, D3DTEXF_POINT},
         {"same surface", source, nullptr, source, D3DTEXF_POINT},
         {"rectangle outside", source, &outside, target, D3DTEXF_POINT},
         {"plain surfaces do not scale", target, nullptr, plain, D3DTEXF_POINT},
-        {"linear filter", source, nullptr, target, D3DTEXF_LINEAR},
+        {"anisotropic filter", source, nullptr, target, D3DTEXF_ANISOTROPIC},
     };
     for (const Case& c : refused)
         EXPECT_EQ(device->StretchRect(c.from, c.fromRect, c.to, nullptr, c.filter), D3DERR_INVALIDCALL) << c.what;
@@ -233,6 +236,71 @@ TEST_F(D3D9Pixels, StretchRectCopiesAndScalesByNearestPixel)
     plain->Release();
     target->Release();
     source->Release();
+}
+
+namespace {
+
+// The colour a pixel of a colour-target format holds, as 0xAARRGGBB read back through a lock.
+DWORD ReadBack(IDirect3DSurface9* surface, D3DFORMAT format, int x, int y)
+{
+    D3DLOCKED_RECT locked{};
+    if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
+        return 0;
+    const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch;
+    const DWORD colour = Raster::ReadColor(format, row + x * Raster::BytesPerPixel(format));
+    surface->UnlockRect();
+    return colour;
+}
+
+} // namespace
+
+TEST_F(D3D9Pixels, StretchRectConvertsBetweenEveryPairOfAdapterFormats)
+{
+    // A two-colour picture, 4 by 2: red on the left half, blue on the right; both colours are
+    // exact in every format (channels at 0 or full).
+    constexpr DWORD Left = 0xFFFF0000;
+    constexpr DWORD Right = 0xFF0000FF;
+    const D3DFORMAT formats[] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5};
+    for (D3DFORMAT from : formats) {
+        for (D3DFORMAT to : formats) {
+            SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+            IDirect3DSurface9* source = nullptr;
+            IDirect3DSurface9* same = nullptr;
+            IDirect3DSurface9* wide = nullptr;
+            ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 2, from, D3DPOOL_DEFAULT, &source, nullptr), D3D_OK);
+            ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 2, to, D3DPOOL_DEFAULT, &same, nullptr), D3D_OK);
+            ASSERT_EQ(device->CreateRenderTarget(8, 4, to, D3DMULTISAMPLE_NONE, 0, TRUE, &wide, nullptr), D3D_OK);
+            const RECT left{0, 0, 2, 2};
+            const RECT right{2, 0, 4, 2};
+            ASSERT_EQ(device->ColorFill(source, &left, Left), D3D_OK);
+            ASSERT_EQ(device->ColorFill(source, &right, Right), D3D_OK);
+
+            ASSERT_EQ(device->StretchRect(source, nullptr, same, nullptr, D3DTEXF_NONE), D3D_OK);
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(ReadBack(same, to, x, 1), x < 2 ? Left : Right) << x;
+
+            // Doubled by point sampling: each source column twice.
+            ASSERT_EQ(device->StretchRect(source, nullptr, wide, nullptr, D3DTEXF_POINT), D3D_OK);
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(ReadBack(wide, to, x, 3), x < 4 ? Left : Right) << x;
+
+            // Doubled by linear filtering: the two middle columns blend a quarter and three
+            // quarters of the other colour; the outer ones repeat the edge.
+            ASSERT_EQ(device->StretchRect(source, nullptr, wide, nullptr, D3DTEXF_LINEAR), D3D_OK);
+            EXPECT_EQ(ReadBack(wide, to, 0, 0), Left);
+            EXPECT_EQ(ReadBack(wide, to, 7, 3), Right);
+            const DWORD nearLeft = ReadBack(wide, to, 3, 2);
+            const DWORD nearRight = ReadBack(wide, to, 4, 2);
+            EXPECT_GT((nearLeft >> 16) & 0xFF, nearLeft & 0xFF);
+            EXPECT_GT(nearLeft & 0xFF, 0x30u);
+            EXPECT_GT(nearRight & 0xFF, (nearRight >> 16) & 0xFF);
+            EXPECT_GT((nearRight >> 16) & 0xFF, 0x30u);
+            EXPECT_EQ(nearLeft & 0xFF00, 0u);
+            wide->Release();
+            same->Release();
+            source->Release();
+        }
+    }
 }
 
 TEST_F(D3D9Pixels, DeviceContextsDrawIntoThirtyTwoAndSixteenBitSurfaces)

@@ -1,5 +1,6 @@
 // The mixer functions over our own mixer: one device whose wave-output line's volume is the
-// master gain, no CD or line-input line, and the records checked as callers pass them.
+// master gain, whose CD and line-input volumes are kept apart, and the records checked as
+// callers pass them.
 
 #include "platform/dsound/SoundOutput.h"
 #include "platform/winmm/Mixer.h"
@@ -85,17 +86,50 @@ TEST_F(WinmmMixerTest, WaveVolumeIsTheMasterGain)
     }
 }
 
+TEST_F(WinmmMixerTest, CdAndLineInputVolumesAreKeptApartFromTheWaveOutput)
+{
+    // Each line's own control: a value written to one is read back from it alone, and the
+    // master gain stays the wave output's.
+    DSoundOutput::SetMasterGain(0.5f);
+    const DWORD types[] = {MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC, MIXERLINE_COMPONENTTYPE_SRC_LINE};
+    DWORD controls[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        MIXERLINEA line;
+        ASSERT_EQ(Line(types[i], line), MMSYSERR_NOERROR);
+        EXPECT_EQ(line.dwComponentType, types[i]);
+        EXPECT_EQ(line.cControls, 1u);
+        MIXERCONTROLA control{};
+        ASSERT_EQ(Control(line.dwLineID, control), MMSYSERR_NOERROR);
+        EXPECT_EQ(control.Bounds[1], 65535u);
+        controls[i] = control.dwControlID;
+    }
+    ASSERT_NE(controls[0], controls[1]);
+    const DWORD written[2] = {1234, 70000};
+    for (int i = 0; i < 2; ++i) {
+        MIXERCONTROLDETAILS_UNSIGNED value{written[i]};
+        MIXERCONTROLDETAILS details = Details(controls[i], value);
+        ASSERT_EQ(mixerSetControlDetails(m_mixer, &details, MIXER_SETCONTROLDETAILSF_VALUE), MMSYSERR_NOERROR);
+    }
+    const DWORD read[2] = {1234, 65535};
+    for (int i = 0; i < 2; ++i) {
+        MIXERCONTROLDETAILS_UNSIGNED value{7};
+        MIXERCONTROLDETAILS details = Details(controls[i], value);
+        ASSERT_EQ(mixerGetControlDetailsA(m_mixer, &details, MIXER_GETCONTROLDETAILSF_VALUE), MMSYSERR_NOERROR);
+        EXPECT_EQ(value.dwValue, read[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(DSoundOutput::GetMasterGain(), 0.5f);
+}
+
 TEST_F(WinmmMixerTest, OtherLinesAndBadRecordsAreRefused)
 {
     MIXERLINEA line;
-    EXPECT_EQ(Line(MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC, line), MIXERR_INVALLINE);
-    EXPECT_EQ(Line(MIXERLINE_COMPONENTTYPE_SRC_LINE, line), MIXERR_INVALLINE);
+    EXPECT_EQ(Line(MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT + 1, line), MIXERR_INVALLINE);
     ASSERT_EQ(Line(MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, line), MMSYSERR_NOERROR);
     MIXERLINEA small = line;
     small.cbStruct = MixerLineSize - 8;
     EXPECT_EQ(mixerGetLineInfoA(m_mixer, &small, MIXER_GETLINEINFOF_COMPONENTTYPE), MMSYSERR_INVALPARAM);
     MIXERCONTROLA control{};
-    EXPECT_EQ(Control(line.dwLineID + 1, control), MIXERR_INVALLINE);
+    EXPECT_EQ(Control(line.dwLineID + 3, control), MIXERR_INVALLINE);
 
     MIXERCONTROLDETAILS_UNSIGNED value{};
     MIXERCONTROLDETAILS details = Details(99, value);

@@ -101,23 +101,32 @@ TEST_F(SoundManagerTest, LineVolumesWriteBothBytesAndReadTheHighOne)
     }
 }
 
-TEST_F(SoundManagerTest, CompactDiscAndLineInputAreAbsent)
+TEST_F(SoundManagerTest, CompactDiscAndLineInputVolumesAreKeptAndComeBack)
 {
-    float volume = -1.0f;
-    EXPECT_FALSE(CSoundManager::SetCDVolume(1.0f));
-    EXPECT_FALSE(CSoundManager::SetLineInVolume(1.0f));
-    EXPECT_FALSE(CSoundManager::GetCDVolume(volume));
-    EXPECT_FALSE(CSoundManager::GetLineInVolume(volume));
-    EXPECT_EQ(volume, -1.0f);
-
-    // Saving stops at the CD line with the wave output read; restoring writes it back.
-    CMixerVolumes volumes;
-    ASSERT_TRUE(CSoundManager::SetWaveVolume(0.5f));
-    EXPECT_FALSE(volumes.Save());
-    EXPECT_FLOAT_EQ(volumes.GetWaveVolume(), 127.0f / 255.0f);
+    // Each line keeps its own volume; the wave output's stays the master gain.
     ASSERT_TRUE(CSoundManager::SetWaveVolume(1.0f));
-    EXPECT_FALSE(volumes.Restore());
-    EXPECT_FLOAT_EQ(DSoundOutput::GetMasterGain(), 32639.0f / 65535.0f);
+    ASSERT_TRUE(CSoundManager::SetCDVolume(0.25f));
+    ASSERT_TRUE(CSoundManager::SetLineInVolume(0.75f));
+    float cd = -1.0f;
+    float lineIn = -1.0f;
+    ASSERT_TRUE(CSoundManager::GetCDVolume(cd));
+    ASSERT_TRUE(CSoundManager::GetLineInVolume(lineIn));
+    EXPECT_NEAR(cd, 0.25f, 1.0f / 255.0f);
+    EXPECT_NEAR(lineIn, 0.75f, 1.0f / 255.0f);
+    EXPECT_FLOAT_EQ(DSoundOutput::GetMasterGain(), 1.0f);
+
+    // What the program found at its start comes back at its end, every line.
+    CMixerVolumes volumes;
+    ASSERT_TRUE(volumes.Save());
+    ASSERT_TRUE(CSoundManager::SetWaveVolume(0.5f));
+    ASSERT_TRUE(CSoundManager::SetCDVolume(1.0f));
+    ASSERT_TRUE(CSoundManager::SetLineInVolume(0.0f));
+    ASSERT_TRUE(volumes.Restore());
+    EXPECT_FLOAT_EQ(DSoundOutput::GetMasterGain(), 1.0f);
+    ASSERT_TRUE(CSoundManager::GetCDVolume(cd));
+    ASSERT_TRUE(CSoundManager::GetLineInVolume(lineIn));
+    EXPECT_NEAR(cd, 0.25f, 1.0f / 255.0f);
+    EXPECT_NEAR(lineIn, 0.75f, 1.0f / 255.0f);
 }
 
 TEST_F(SoundManagerTest, MasterGainScalesTheMixedSound)

@@ -463,6 +463,27 @@ TEST_F(SoundPoolTest, GetBufferRefusesBadArguments)
     EXPECT_EQ(m_library.GetInstanceCount(), 0);
 }
 
+TEST_F(SoundPoolTest, FindAnyBufferGivesTheFirstBufferOfTheKindAsked)
+{
+    PcmSource source = Constant(100, 1);
+    SoundRecord sound;
+    OpenDevice(0x2);
+    ASSERT_TRUE(Load(sound, source, "kinds"));
+    EXPECT_EQ(m_library.FindAnyBuffer(CSoundBufferRecord::Kind2D), nullptr);
+    CSoundBufferRecord* flat = m_library.GetBuffer(&sound, CSoundBufferRecord::Kind2D);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(m_library.FindAnyBuffer(CSoundBufferRecord::Kind3D), nullptr);
+    CSoundBufferRecord* spatial = m_library.GetBuffer(&sound, CSoundBufferRecord::Kind3D);
+    ASSERT_NE(spatial, nullptr);
+    ASSERT_NE(spatial, flat);
+    EXPECT_EQ(m_library.FindAnyBuffer(CSoundBufferRecord::Kind2D), flat);
+    EXPECT_EQ(m_library.FindAnyBuffer(CSoundBufferRecord::Kind3D), spatial);
+    EXPECT_EQ(m_library.FindAnyBuffer(CSoundBufferRecord::Kind2D | CSoundBufferRecord::Kind3D), nullptr);
+    EXPECT_EQ(m_library.FindAnyBuffer(0), nullptr);
+    ASSERT_TRUE(m_library.FreeSound(&sound));
+    EXPECT_EQ(m_library.FindAnyBuffer(CSoundBufferRecord::Kind2D), nullptr);
+}
+
 TEST_F(SoundPoolTest, FillBufferRestoresALostBufferOnce)
 {
     OpenDevice(0x2);

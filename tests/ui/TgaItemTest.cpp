@@ -1,6 +1,6 @@
 // The TGA picture widget over the real core and display: the surfaces it makes of each kind
 // of file, the checkerboard in place of a file it cannot read, where it copies its picture on
-// 16-bit screens and where the copy leaves the screen as it was, and the core's mask.
+// 16- and 32-bit screens, across a display reset, and the core's mask.
 
 #include "ui/TgaItem.h"
 
@@ -158,30 +158,30 @@ TEST(TgaItem, PalettedPicturesBecomeOneBitAlphaTexturesAndTrueColourOnes565Surfa
     }
 }
 
-TEST(TgaItem, EveryConverterKeepsTheBlocksOfATwoColourPicture)
+TEST(TgaItem, EveryConverterKeepsTheBlocksOfATwoColourPictureOnEitherScreen)
 {
-    WidgetCore folder({2, false});
-    ASSERT_TRUE(folder.created) << folder.Log();
     struct Case {
         const char* what;
         std::uint8_t depth;
         bool runLength;
         bool topRowFirst;
-        bool copied; // a true-colour picture is copied to the 16-bit screen
     };
     const Case cases[] = {
-        {"colour-mapped", 8, false, true, false},
-        {"colour-mapped run-length bottom-up", 8, true, false, false},
-        {"16-bit bottom-up", 16, false, false, true},
-        {"24-bit", 24, false, true, true},
-        {"24-bit run-length bottom-up", 24, true, false, true},
-        {"32-bit run-length", 32, true, true, true},
+        {"colour-mapped", 8, false, true},
+        {"colour-mapped run-length bottom-up", 8, true, false},
+        {"16-bit bottom-up", 16, false, false},
+        {"24-bit", 24, false, true},
+        {"24-bit run-length bottom-up", 24, true, false},
+        {"32-bit run-length", 32, true, true},
     };
     // An odd width: neither the file's rows nor the surface's fall on a 4-byte boundary.
     constexpr int Width = 21;
     constexpr int Height = 13;
+    for (const Screen& screenKind : {Screen{2, false}, Screen{2, true}})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (screenKind.bits32 ? " on 32 bits" : " on 16 bits"));
+        WidgetCore folder(screenKind);
+        ASSERT_TRUE(folder.created) << folder.Log();
         CTgaPicture picture;
         picture.width = Width;
         picture.height = Height;
@@ -207,10 +207,6 @@ TEST(TgaItem, EveryConverterKeepsTheBlocksOfATwoColourPicture)
         // The interface is the screen's size: a copy lands pixel for pixel.
         const std::vector<DWORD> screen = PaintAlone(item);
         const int screenWidth = int(folder.core->GetScreenWidth());
-        if (!c.copied) {
-            EXPECT_EQ(CheckScreen(screen, screenWidth, 0, 0, -1, -1, 0, 0), "");
-            continue;
-        }
         EXPECT_EQ(CheckBlocks(Width, Height, folder.core->GetScreenSurface()->format,
                               [&](int x, int y) { return screen[std::size_t(y) * screenWidth + x]; }),
                   "");
@@ -273,6 +269,12 @@ TEST(TgaItem, AFileItCannotReadShowsTheCheckerboard)
             EXPECT_EQ(PixelOf(surface, x, y), colour) << x << ", " << y;
         EXPECT_FLOAT_EQ(item.GetWidth(), 32.0f / 1024.0f);
         EXPECT_FLOAT_EQ(item.GetHeight(), 32.0f / 768.0f);
+        // On the screen, white cells over the cleared black.
+        const std::vector<DWORD> screen = PaintAlone(item);
+        const std::size_t width = folder.core->GetScreenWidth();
+        for (const auto& [x, y, white] : {std::tuple{0u, 0u, true}, {2u, 0u, false}, {3u, 3u, true}, {31u, 29u, false}})
+            EXPECT_EQ(screen[y * width + x], white ? 0xFFFFu : 0u) << x << ", " << y;
+        EXPECT_EQ(screen[32], 0u);
     }
 }
 
@@ -285,24 +287,24 @@ TEST(TgaItem, CopiesItsPictureScaledByTheScreenOverTheInterfaceSize)
         float x, y;
         bool placed;
         CClipRect rect; // left, top, right, bottom
-        bool copied;    // the copy reaches the screen
     };
     const Case cases[] = {
-        {"1024 screen", {2, false}, 24, 0.5f, 0.25f, true, {512, 192, 611, 231}, true},
-        {"800 screen", {1, false}, 24, 0.5f, 0.25f, true, {400, 150, 477, 180}, true},
-        {"past the right edge", {1, false}, 32, 0.95f, 0.0f, true, {760, 0, 837, 30}, true},
-        {"paletted", {1, false}, 8, 0.5f, 0.25f, true, {400, 150, 477, 180}, false},
-        {"32-bit screen", {1, true}, 24, 0.5f, 0.25f, true, {400, 150, 477, 180}, false},
-        {"off the right", {1, false}, 24, 1.0f, 0.25f, false, {}, false},
-        {"off the bottom", {1, false}, 24, 0.0f, 1.0f, false, {}, false},
-        {"above the top", {1, false}, 24, 0.0f, -0.06f, false, {}, false},
+        {"1024 screen", {2, false}, 24, 0.5f, 0.25f, true, {512, 192, 611, 231}},
+        {"800 screen", {1, false}, 24, 0.5f, 0.25f, true, {400, 150, 477, 180}},
+        {"past the right edge", {1, false}, 32, 0.95f, 0.0f, true, {760, 0, 837, 30}},
+        {"paletted", {1, false}, 8, 0.5f, 0.25f, true, {400, 150, 477, 180}},
+        {"32-bit screen", {1, true}, 24, 0.5f, 0.25f, true, {400, 150, 477, 180}},
+        {"paletted on a 32-bit screen", {2, true}, 8, 0.5f, 0.25f, true, {512, 192, 611, 231}},
+        {"off the right", {1, false}, 24, 1.0f, 0.25f, false, {}},
+        {"off the bottom", {1, false}, 24, 0.0f, 1.0f, false, {}},
+        {"above the top", {1, false}, 24, 0.0f, -0.06f, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WidgetCore folder(c.screen);
         ASSERT_TRUE(folder.created);
         CTgaPicture picture = Corner(c.depth, 100, 40);
-        picture.pixels.assign(picture.pixels.size(), c.depth == 8 ? 0u : Red);
+        picture.pixels.assign(picture.pixels.size(), c.depth == 8 ? 1u : Red);
         folder.Store("Pic\\Red.tga", WriteTgaFile(picture));
         CTgaItem item;
         ASSERT_TRUE(item.Create("Red", "Pic\\Red.tga", folder.core->GetScreenSurface(), c.x, c.y, &Magenta));
@@ -312,11 +314,21 @@ TEST(TgaItem, CopiesItsPictureScaledByTheScreenOverTheInterfaceSize)
             EXPECT_EQ(rect, c.rect);
         }
         const int width = int(folder.core->GetScreenWidth());
+        // A 16-bit red on a 32-bit screen: the device's copy widens the channel to 0xFF, the
+        // software copy from a texture to its top bits (0xF8).
+        const DWORD red = !c.screen.bits32 ? 0xF800 : c.depth == 8 ? 0xF80000 : 0xFF0000;
         const std::vector<DWORD> pixels = PaintAlone(item);
-        if (c.copied)
-            EXPECT_EQ(CheckScreen(pixels, width, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, 0xF800, 0), "");
-        else
+        if (c.placed) {
+            EXPECT_EQ(CheckScreen(pixels, width, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, red, 0), "");
+        } else {
             EXPECT_EQ(CheckScreen(pixels, width, 0, 0, -1, -1, 0, 0), "");
+        }
+        // A display reset keeps the picture.
+        CDisplay::Reset(CDisplay::GetMode());
+        if (c.placed) {
+            EXPECT_EQ(CheckScreen(PaintAlone(item), width, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, red, 0),
+                      "");
+        }
         // Hidden, or reset, it copies nothing.
         item.SetVisible(false);
         EXPECT_EQ(CheckScreen(PaintAlone(item), width, 0, 0, -1, -1, 0, 0), "");

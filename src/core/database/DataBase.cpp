@@ -1,11 +1,19 @@
 #include "core/database/DataBase.h"
 
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
 #include "core/Core.h"
 #include "foundation/DebugLog.h"
+#include "platform/win32/HostFile.h"
+#include "platform/win32/PathMapping.h"
+#include "platform/win32/ReplaceFile.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -345,6 +353,77 @@ void CDataBase::SetAllCardLinks(bool link)
 {
     for (auto& [handle, card] : m_cards)
         card.link = link;
+}
+
+namespace {
+
+// A pair of the link file: a handle and its flag.
+constexpr std::size_t LinkPairBytes = 5;
+// The largest link file read: far more cards than any encyclopedia holds.
+constexpr long MaxLinkFileBytes = 4 + 65536 * long(LinkPairBytes);
+
+bool ReadHostFile(const std::string& hostPath, std::vector<std::uint8_t>& bytes)
+{
+    std::FILE* in = hostPath.empty() ? nullptr : OpenHostFile(hostPath, "rb");
+    if (in == nullptr)
+        return false;
+    const bool sized = std::fseek(in, 0, SEEK_END) == 0;
+    const long size = sized ? std::ftell(in) : -1;
+    bool read = size >= 0 && size <= MaxLinkFileBytes && std::fseek(in, 0, SEEK_SET) == 0;
+    if (read) {
+        bytes.resize(std::size_t(size));
+        read = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
+    }
+    std::fclose(in);
+    return read;
+}
+
+} // namespace
+
+bool CDataBase::SaveCardLinks(const char* file) const
+{
+    std::vector<std::uint8_t> bytes;
+    ByteWriter out(bytes);
+    const auto linked = std::count_if(m_cards.begin(), m_cards.end(), [](const auto& entry) { return entry.second.link; });
+    out.I32(std::int32_t(linked));
+    for (const auto& [handle, card] : m_cards) {
+        if (!card.link)
+            continue;
+        out.U32(handle);
+        out.U8(1);
+    }
+    const std::string hostPath = file != nullptr ? MapPath(file) : std::string();
+    const bool written = !hostPath.empty() && WriteFileReplacing(hostPath, [&bytes](std::FILE* to) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size();
+    });
+    if (!written)
+        DebugLog("Erreur ( CDataBase \\ SaveCardLinks ) : Erreur ecriture fichier %s !", file != nullptr ? file : "");
+    return written;
+}
+
+bool CDataBase::LoadCardLinks(const char* file)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!ReadHostFile(file != nullptr ? MapPath(file) : std::string(), bytes)) {
+        DebugLog("Erreur ( CDataBase \\ LoadCardLinks ) : Erreur lecture fichier %s !", file != nullptr ? file : "");
+        return false;
+    }
+    ByteReader in(bytes);
+    const std::uint32_t count = in.U32();
+    if (in.Failed() || in.Left() % LinkPairBytes != 0 || in.Left() / LinkPairBytes != count) {
+        DebugLog("Erreur ( CDataBase \\ LoadCardLinks ) : Erreur fichier %s corrompu !", file);
+        return false;
+    }
+    std::vector<std::pair<std::uint32_t, bool>> links;
+    links.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t handle = in.U32();
+        links.emplace_back(handle, in.U8() != 0);
+    }
+    SetAllCardLinks(false);
+    for (const auto& [handle, link] : links)
+        SetCardLink(handle, link);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -62,6 +62,15 @@ public:
     void SetCardLink(std::uint32_t handle, bool link);
     bool IsCardLink(std::uint32_t handle) const;
     void SetAllCardLinks(bool link);
+    // The cards' link flags in a file (an engine path): the number of pairs (int32), then for
+    // each card whose flag is set its handle (int32) and its flag (one byte). The file is
+    // replaced whole or not at all.
+    bool SaveCardLinks(const char* file) const;
+    // Reads such a file whole and checks it before anything changes: then the listed cards
+    // take their flags and every other card's flag is cleared; a listed card the database
+    // does not hold is passed over. False, the flags as they were, for a missing, cut or
+    // overlong file.
+    bool LoadCardLinks(const char* file);
 
     //-- Link texts: one line per entry, "@handle[name]" for a link, ending with CR LF
     // The subchapters of the chapter at that position of the chapter list.

@@ -209,6 +209,8 @@ void CDirect3DDevice::DropDeviceObjects()
 
 void CDirect3DDevice::ReleaseResources()
 {
+    for (CDirect3DSurface* surface : m_surfaces)
+        surface->KeepPixels();
     DropDeviceObjects();
     for (CDeviceResource* effect : m_effects)
         effect->ReleaseDeviceObject();

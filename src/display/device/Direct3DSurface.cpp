@@ -4,6 +4,9 @@
 #include "display/surface/PixelFormat.h"
 #include "foundation/Exception.h"
 
+#include <cstring>
+#include <utility>
+
 CDirect3DSurface::CDirect3DSurface(CDirect3DDevice* device) : m_device(device) { m_device->AddSurface(this); }
 
 CDirect3DSurface::CDirect3DSurface(CDirect3DDevice* device, IDirect3DSurface9* surface) : m_device(device)
@@ -64,10 +67,51 @@ void CDirect3DSurface::ReleaseSurface()
     m_surface = nullptr;
 }
 
+namespace {
+
+// Copies rows of rowBytes between a locked surface and packed memory, either way.
+void CopyRows(std::uint8_t* surface, INT pitch, std::uint8_t* packed, std::size_t rowBytes, DWORD rows, bool toSurface)
+{
+    for (DWORD y = 0; y < rows; ++y) {
+        std::uint8_t* line = surface + std::ptrdiff_t(y) * pitch;
+        std::uint8_t* kept = packed + std::size_t(y) * rowBytes;
+        if (toSurface)
+            std::memcpy(line, kept, rowBytes);
+        else
+            std::memcpy(kept, line, rowBytes);
+    }
+}
+
+} // namespace
+
+void CDirect3DSurface::KeepPixels()
+{
+    m_kept.clear();
+    const PixelFormatInfo& info = GetPixelFormat(format);
+    if (!m_created || m_surface == nullptr || info.Has(PffDepth) || info.BytesPerPixel() == 0)
+        return;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(m_surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+        return;
+    const std::size_t rowBytes = std::size_t(width) * info.BytesPerPixel();
+    m_kept.resize(rowBytes * height);
+    CopyRows(static_cast<std::uint8_t*>(locked.pBits), locked.Pitch, m_kept.data(), rowBytes, height, false);
+    m_surface->UnlockRect();
+}
+
 void CDirect3DSurface::Restore()
 {
-    if (m_created)
-        Initialize(width, height, format, m_pool == D3DPOOL_SYSTEMMEM);
+    if (!m_created)
+        return;
+    std::vector<std::uint8_t> kept = std::move(m_kept);
+    m_kept.clear();
+    Initialize(width, height, format, m_pool == D3DPOOL_SYSTEMMEM);
+    D3DLOCKED_RECT locked{};
+    if (kept.empty() || m_surface == nullptr || FAILED(m_surface->LockRect(&locked, nullptr, 0)))
+        return;
+    const std::size_t rowBytes = kept.size() / height;
+    CopyRows(static_cast<std::uint8_t*>(locked.pBits), locked.Pitch, kept.data(), rowBytes, height, true);
+    m_surface->UnlockRect();
 }
 
 void CDirect3DSurface::LockViewport(const CClipRect* rect)

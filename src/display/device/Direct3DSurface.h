@@ -9,6 +9,9 @@
 #include "display/surface/Surface.h"
 #include "platform/d3d9/Direct3DDevice9.h"
 
+#include <cstdint>
+#include <vector>
+
 class CDirect3DDevice;
 
 class CDirect3DSurface : public Tarnwel::CSurface {
@@ -26,7 +29,11 @@ public:
     void AttachSurface(IDirect3DSurface9* surface);
     // Releases the Direct3D surface.
     virtual void ReleaseSurface();
-    // After a device reset: makes its surface again when Initialize made the one it lost.
+    // Before a device reset: a copy of the pixels of a colour surface that Initialize made,
+    // so that Restore gives them back to the surface it makes again.
+    void KeepPixels();
+    // After a device reset: makes its surface again when Initialize made the one it lost,
+    // with the pixels KeepPixels kept.
     void Restore();
 
     // Locks the whole surface, or a rectangle whose top-left pixel is then at bits. The lock
@@ -53,4 +60,6 @@ private:
     CDirect3DDevice* m_device;
     bool m_created = false;
     D3DPOOL m_pool = D3DPOOL_DEFAULT;
+    // Rows of whole pixels, without padding; empty but across a reset.
+    std::vector<std::uint8_t> m_kept;
 };

@@ -250,8 +250,8 @@ void CDirectDrawSurface::Clear(CDirectDrawSurface* surface, const CClipRect& rec
 
 namespace {
 
-// The device copy between two Direct3D surfaces of one format, with their locks given back
-// around it; the software copy when the device refuses it.
+// The device copy between two Direct3D surfaces, with their locks given back around it; the
+// software copy, converting between formats as the device does, when the device refuses it.
 void DeviceCopy(CDirectDrawSurface* destination, const CClipRect* destinationRect, CDirectDrawSurface* source,
                 const CClipRect* sourceRect)
 {
@@ -267,11 +267,13 @@ void DeviceCopy(CDirectDrawSurface* destination, const CClipRect* destinationRec
                                       destination->GetSurface()->GetD3DSurface(),
                                       destinationRect != nullptr ? &to : nullptr, D3DTEXF_POINT));
     if (!copied && destinationRect != nullptr)
-        CSoftBlit(destination, *destinationRect, source, *sourceRect, 0).Run();
+        CSoftBlit(destination, *destinationRect, source, *sourceRect, SoftBlitConvert).Run();
     else if (!copied)
-        CSoftBlit(destination, source, 0).Run();
+        CSoftBlit(destination, source, SoftBlitConvert).Run();
     unlocked.Relock();
 }
+
+bool SameSize(const CClipRect& a, const CClipRect& b) { return a.Width() == b.Width() && a.Height() == b.Height(); }
 
 } // namespace
 
@@ -279,13 +281,14 @@ void CDirectDrawSurface::Copy(CDirectDrawSurface* destination, CDirectDrawSurfac
 {
     if (destination->width != source->width || destination->height != source->height) {
         // The whole source stretched over the whole destination: by the device between two of
-        // its surfaces, else in software (one format, no key), as a thumbnail of the screen is.
+        // its surfaces, else in software, converting the format (no key), as a thumbnail of the
+        // screen is.
         const CClipRect to(0, 0, LONG(destination->width) - 1, LONG(destination->height) - 1);
         const CClipRect from(0, 0, LONG(source->width) - 1, LONG(source->height) - 1);
-        if (destination->format == source->format && destination->IsDirect3DSurface() && source->IsDirect3DSurface())
+        if (destination->IsDirect3DSurface() && source->IsDirect3DSurface())
             DeviceCopy(destination, &to, source, &from);
         else
-            CSoftBlit(destination, to, source, from, 0).Run();
+            CSoftBlit(destination, to, source, from, SoftBlitConvert).Run();
         return;
     }
     if (destination->format != source->format || !destination->IsDirect3DSurface() || !source->IsDirect3DSurface()) {
@@ -298,11 +301,17 @@ void CDirectDrawSurface::Copy(CDirectDrawSurface* destination, CDirectDrawSurfac
 void CDirectDrawSurface::Blt(CDirectDrawSurface* destination, const CClipRect& destinationRect,
                              CDirectDrawSurface* source, const CClipRect& sourceRect, DWORD key)
 {
-    if (destination->format != source->format || !destination->IsDirect3DSurface() || !source->IsDirect3DSurface()) {
+    if (destination->IsDirect3DSurface() && source->IsDirect3DSurface()) {
+        DeviceCopy(destination, &destinationRect, source, &sourceRect);
+        return;
+    }
+    // The key holds only for a copy within one format at one size; any other copy converts
+    // and stretches as the device would, without a key.
+    if (destination->format == source->format && SameSize(destinationRect, sourceRect)) {
         BlitColorKeyed(destination, destinationRect, source, sourceRect, key);
         return;
     }
-    DeviceCopy(destination, &destinationRect, source, &sourceRect);
+    CSoftBlit(destination, destinationRect, source, sourceRect, SoftBlitConvert).Run();
 }
 
 } // namespace Tarnwel

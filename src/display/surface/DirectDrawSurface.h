@@ -55,7 +55,9 @@ public:
     // A whole surface into another: converted between formats (source pixels equal to key
     // become 0) when both are of one size, else scaled over the whole destination.
     static void Copy(CDirectDrawSurface* destination, CDirectDrawSurface* source, DWORD key);
-    // A rectangle into a rectangle, scaled when their sizes differ.
+    // A rectangle into a rectangle, scaled when their sizes differ and converted between
+    // formats; source pixels equal to key are skipped only in a copy within one format at one
+    // size that the device does not make (a texture on either side).
     static void Blt(CDirectDrawSurface* destination, const CClipRect& destinationRect, CDirectDrawSurface* source,
                     const CClipRect& sourceRect, DWORD key);
 

@@ -4,6 +4,7 @@
 #include "display/surface/PixelFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -45,24 +46,56 @@ void ShrinkTogether(CClipRect& rect, CClipRect& other, const CClipRect& clip)
     other = CClipRect(other.left + left, other.top + top, other.right + right, other.bottom + bottom);
 }
 
-template <int Bytes>
-void ScaleRows(const CSurface& destination, const CClipRect& d, const CClipRect& dRect, const CSurface& source,
-               const CClipRect& sRect, DWORD stepX, DWORD stepY)
+// Each destination pixel of d takes the source pixel its 16.16 position falls on, passed
+// through pixel (the identity, or a move through the channel masks).
+template <int SourceBytes, int DestinationBytes, class Pixel>
+void ScaleRowsThrough(const CSurface& destination, const CClipRect& d, const CClipRect& dRect, const CSurface& source,
+                      const CClipRect& sRect, DWORD stepX, DWORD stepY, const Pixel& pixel)
 {
     const long long lastRow = static_cast<long long>(source.height) - 1;
     const long long lastColumn = static_cast<long long>(source.width) - 1;
     const long long startX = (long long)sRect.left * 65536 + (long long)(d.left - dRect.left) * stepX;
     for (LONG y = d.top; y <= d.bottom; ++y) {
         const long long sy = ((long long)sRect.top * 65536 + (long long)(y - dRect.top) * stepY) >> 16;
-        const std::uint8_t* from = PixelAccess::Row(source, Bytes, std::size_t(std::clamp(sy, 0LL, lastRow)));
-        std::uint8_t* to = PixelAccess::Row(destination, Bytes, std::size_t(y));
+        const std::uint8_t* from = PixelAccess::Row(source, SourceBytes, std::size_t(std::clamp(sy, 0LL, lastRow)));
+        std::uint8_t* to = PixelAccess::Row(destination, DestinationBytes, std::size_t(y));
         long long sx = startX;
         for (LONG x = d.left; x <= d.right; ++x, sx += stepX) {
             const std::size_t column = std::size_t(std::clamp(sx >> 16, 0LL, lastColumn));
-            PixelAccess::Store<Bytes>(to, std::size_t(x), PixelAccess::Load<Bytes>(from, column));
+            PixelAccess::Store<DestinationBytes>(to, std::size_t(x), pixel(PixelAccess::Load<SourceBytes>(from, column)));
         }
     }
 }
+
+template <int Bytes>
+void ScaleRows(const CSurface& destination, const CClipRect& d, const CClipRect& dRect, const CSurface& source,
+               const CClipRect& sRect, DWORD stepX, DWORD stepY)
+{
+    ScaleRowsThrough<Bytes, Bytes>(destination, d, dRect, source, sRect, stepX, stepY, [](DWORD p) { return p; });
+}
+
+template <int SourceBytes, int DestinationBytes>
+void ConvertScaledRows(const CSurface& destination, const CClipRect& d, const CClipRect& dRect,
+                       const CSurface& source, const CClipRect& sRect, DWORD stepX, DWORD stepY,
+                       const PixelAccess::ChannelMoves& moves)
+{
+    ScaleRowsThrough<SourceBytes, DestinationBytes>(destination, d, dRect, source, sRect, stepX, stepY,
+                                                    [&moves](DWORD p) { return moves.Apply(p); });
+}
+
+using ScaledConverter = void (*)(const CSurface&, const CClipRect&, const CClipRect&, const CSurface&,
+                                 const CClipRect&, DWORD, DWORD, const PixelAccess::ChannelMoves&);
+
+template <int SourceBytes>
+constexpr std::array<ScaledConverter, 4> ConvertersTo()
+{
+    return {ConvertScaledRows<SourceBytes, 1>, ConvertScaledRows<SourceBytes, 2>, ConvertScaledRows<SourceBytes, 3>,
+            ConvertScaledRows<SourceBytes, 4>};
+}
+
+// [source bytes - 1][destination bytes - 1]
+constexpr std::array<std::array<ScaledConverter, 4>, 4> ScaledConverters = {ConvertersTo<1>(), ConvertersTo<2>(),
+                                                                             ConvertersTo<3>(), ConvertersTo<4>()};
 
 } // namespace
 
@@ -131,8 +164,38 @@ bool CSoftBlit::ClipScaled()
     return !m_destination.clipped.IsEmpty();
 }
 
+bool CSoftBlit::Converts() const
+{
+    if (m_source.format == m_destination.format || (m_flags & SoftBlitConvert) == 0)
+        return false;
+    const PixelFormatInfo& to = GetPixelFormat(m_destination.format);
+    const PixelFormatInfo& from = GetPixelFormat(m_source.format);
+    return to.Has(PffRgb) && from.Has(PffRgb) && CopyBytes(m_destination.format) != 0 &&
+           CopyBytes(m_source.format) != 0;
+}
+
+void CSoftBlit::CopyConverted(const CClipRect& destinationRect, const CClipRect& sourceRect)
+{
+    const BlitLocks locks(m_destination.surface, m_source.surface);
+    const CSurface& to = *m_destination.surface;
+    const CSurface& from = *m_source.surface;
+    if (to.bits == nullptr || from.bits == nullptr)
+        return;
+    const PixelFormatInfo& toFormat = GetPixelFormat(m_destination.format);
+    const PixelFormatInfo& fromFormat = GetPixelFormat(m_source.format);
+    const PixelAccess::ChannelMoves moves = PixelAccess::ColorMoves(toFormat, fromFormat, fromFormat.Has(PffAlpha));
+    ScaledConverters[fromFormat.BytesPerPixel() - 1][toFormat.BytesPerPixel() - 1](
+        to, m_destination.clipped, destinationRect, from, sourceRect, m_stepX, m_stepY, moves);
+}
+
 void CSoftBlit::CopySameSize()
 {
+    if (Converts()) {
+        m_stepX = 65536;
+        m_stepY = 65536;
+        CopyConverted(m_destination.clipped, m_source.clipped);
+        return;
+    }
     const DWORD bytes = CopyBytes(m_source.format);
     if (bytes == 0 || CopyBytes(m_destination.format) != bytes)
         return;
@@ -162,6 +225,10 @@ void CSoftBlit::CopySameSize()
 
 void CSoftBlit::CopyScaled()
 {
+    if (Converts()) {
+        CopyConverted(m_destination.rect, m_source.rect);
+        return;
+    }
     const DWORD bytes = CopyBytes(m_source.format);
     if (bytes == 0 || m_source.format != m_destination.format)
         return;

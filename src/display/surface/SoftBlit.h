@@ -11,6 +11,10 @@
 // Flag bit of CSoftBlit: copy the bytes even when the two formats differ (their pixels must
 // still be of one size).
 constexpr DWORD SoftBlitRaw = 0x1;
+// Flag bit of CSoftBlit: between two RGB formats of whole bytes, convert each pixel through
+// the channel masks (alpha kept when the source has it, else set), as the device's
+// StretchRect converts between its surfaces.
+constexpr DWORD SoftBlitConvert = 0x2;
 
 class CSoftBlit {
 public:
@@ -20,8 +24,8 @@ public:
               const CClipRect& sourceRect, DWORD flags);
 
     // Copies what lies inside both surfaces; a case it does not handle (different formats
-    // without SoftBlitRaw, pixels of different or unsupported sizes, a compressed format)
-    // copies nothing.
+    // without SoftBlitRaw or SoftBlitConvert, pixels of different or unsupported sizes, a
+    // compressed format) copies nothing.
     void Run();
 
 private:
@@ -40,6 +44,10 @@ private:
     bool ClipScaled();
     void CopySameSize();
     void CopyScaled();
+    // The converting copy of either case, over the clipped destination; the two rectangles
+    // pair the destination's pixels with the source's.
+    void CopyConverted(const CClipRect& destinationRect, const CClipRect& sourceRect);
+    bool Converts() const;
 
     Side m_source;
     Side m_destination;

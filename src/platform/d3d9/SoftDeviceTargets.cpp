@@ -3,6 +3,7 @@
 #include "platform/raster/PixelOps.h"
 #include "platform/d3d9/SoftDevice.h"
 #include "platform/d3d9/SoftSurface.h"
+#include "platform/d3d9/StretchCopy.h"
 
 #include <algorithm>
 
@@ -171,9 +172,11 @@ HRESULT SoftDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRec
     SoftSurface* to = OwnSurface(dest);
     RECT fromArea{};
     RECT toArea{};
-    if (from == nullptr || to == nullptr || from == to || (filter != D3DTEXF_NONE && filter != D3DTEXF_POINT) ||
+    const D3DFORMAT fromFormat = from != nullptr ? from->Format().format : D3DFMT_UNKNOWN;
+    const D3DFORMAT toFormat = to != nullptr ? to->Format().format : D3DFMT_UNKNOWN;
+    if (from == nullptr || to == nullptr || from == to || filter > D3DTEXF_LINEAR ||
         from->Pool() != D3DPOOL_DEFAULT || !IsDeviceTarget(*to) || from->IsBusy() || to->IsBusy() ||
-        from->Format().format != to->Format().format || from->Format().IsCompressed() ||
+        (fromFormat != toFormat && !IsStretchConversion(fromFormat, toFormat)) || from->Format().IsCompressed() ||
         !ResolveRect(sourceRect, from->Width(), from->Height(), fromArea) ||
         !ResolveRect(destRect, to->Width(), to->Height(), toArea))
         return Finish("StretchRect", args, D3DERR_INVALIDCALL);
@@ -183,7 +186,11 @@ HRESULT SoftDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRec
     if ((from->Role() == SurfaceRole::TextureLevel && (from->Usage() & D3DUSAGE_RENDERTARGET) == 0) ||
         (scaled && (to->Usage() & D3DUSAGE_RENDERTARGET) == 0))
         return Finish("StretchRect", args, D3DERR_INVALIDCALL);
-    StretchPixels(from->Pixels(), fromArea, to->Pixels(), toArea);
+    // One format without filtering moves whole pixels; a conversion or a blend reads colours.
+    if (fromFormat == toFormat && (filter != D3DTEXF_LINEAR || !scaled))
+        StretchPixels(from->Pixels(), fromArea, to->Pixels(), toArea);
+    else
+        StretchConvertPixels(from->Pixels(), fromArea, to->Pixels(), toArea, filter);
     return Finish("StretchRect", args, D3D_OK);
 }
 

@@ -359,10 +359,18 @@ HDC GetDC(HWND window)
     dc->pitch = width * 4;
     dc->width = width;
     dc->height = height;
+    dc->window = window;
     return GdiNewDC(std::move(dc));
 }
 
-int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc) ? 1 : 0; }
+int ReleaseDC(HWND window, HDC handle)
+{
+    // What was drawn through a window's context is what the window shows.
+    const GdiDC* dc = GdiDCOf(handle);
+    if (dc != nullptr && window != nullptr && dc->window == window && !dc->ownPixels.empty())
+        SetPresentedFrame(window, dc->ownPixels.data(), dc->pitch, dc->width, dc->height);
+    return DeleteDC(handle) ? 1 : 0;
+}
 
 bool GdiRecordCalls(HDC handle, std::vector<GdiRecordedCall>* calls)
 {

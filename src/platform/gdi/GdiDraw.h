@@ -70,6 +70,7 @@ int StretchDIBits(HDC dst, int x, int y, int width, int height, int srcX, int sr
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
 // The device context of a window holds a copy of the frame presented last to it (the win32
-// layer's PresentedFrame.h); null when none was presented.
+// layer's PresentedFrame.h); null when none was presented. Releasing it makes what was drawn
+// the window's frame.
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);

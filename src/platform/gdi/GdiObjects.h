@@ -131,6 +131,8 @@ struct GdiDC {
     // A memory DC draws into its selected section; a window DC owns a copy of a frame.
     GdiBitmap* bitmap = nullptr;
     std::vector<std::uint32_t> ownPixels;
+    // The window a window DC draws into: its pixels become the window's at ReleaseDC.
+    HWND window = nullptr;
     // A printer DC: its document, and bits over the page while one is open.
     std::unique_ptr<GdiPrinterDocument, GdiPrinterDocumentDeleter> printer;
     std::vector<GdiRecordedCall>* record = nullptr;

@@ -1,10 +1,11 @@
 #pragma once
 
-// The mixer functions over our own output. The one mixer device has a single source line,
-// the wave output, whose volume control reads and writes the master gain of the DirectSound
-// layer's mixer as a 16-bit value (gain = value / 65535). No compact-disc or line-input line
-// exists, and the desktop's mixer is never touched. Records keep the sizes the callers pass
-// in their cbStruct fields; a size that differs is refused.
+// The mixer functions over our own output. The one mixer device has the source lines of a
+// sound card: the wave output, whose volume control reads and writes the master gain of the
+// DirectSound layer's mixer as a 16-bit value (gain = value / 65535), and the compact-disc and
+// line-input lines, whose volumes are kept and read back but drive nothing here (no sound
+// comes in on them). The desktop's mixer is never touched. Records keep the sizes the callers
+// pass in their cbStruct fields; a size that differs is refused.
 
 #include "platform/winmm/Mmio.h"
 
