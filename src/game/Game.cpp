@@ -71,7 +71,20 @@ CGame::CGame() = default;
 
 CGame::CGame(const std::string& programFolder) : CCore(programFolder) {}
 
-CGame::~CGame() { CGame::Destroy(); }
+CGame::~CGame()
+{
+    CGame::Destroy();
+    CCore::Destroy();
+}
+
+CGame& CGame::GetGame()
+{
+    if (auto* game = dynamic_cast<CGame*>(CCore::GetInstalled()))
+        return *game;
+    auto* game = new CGame;
+    CCore::SetInstance(game);
+    return *game;
+}
 
 bool CGame::Init()
 {

@@ -106,7 +106,7 @@ const CAtelierInterface::AreaRow CAtelierInterface::AreaRows[] = {
 CAtelierInterface::CAtelierInterface(int width, int height) : CInterface(width, height)
 {
     static_assert(std::size(AreaRows) == AreaCount);
-    CInventory::GetOpenScreen() = this;
+    CInventory::SetOpenScreen(this);
     // The caption of the area under the mouse shows even where its item is missing or hidden,
     // placed the second way.
     SetHintForHiddenItems(true);
@@ -117,7 +117,7 @@ CAtelierInterface::~CAtelierInterface()
 {
     CAtelierInterface::Destroy();
     if (CInventory::GetOpenScreen() == this)
-        CInventory::GetOpenScreen() = nullptr;
+        CInventory::SetOpenScreen(nullptr);
 }
 
 //-- Life

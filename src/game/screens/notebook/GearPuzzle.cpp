@@ -6,6 +6,7 @@
 #include "game/interface/FadeHelpers.h"
 #include "game/screens/notebook/CarnetInterface.h"
 #include "game/screens/notebook/PageZones.h"
+#include "game/state/GameState.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
 #include "ui/SprItem.h"
@@ -138,7 +139,7 @@ void BuildGear(CCarnetInterface& notebook, int index)
     gear.piece.rect = PlaceOf(index);
     gear.piece.Build(notebook, gear.placed != 0);
     gear.piece.zone->SetVisible(true);
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "SPR_Engr%02d", index);
     auto sprite = std::make_unique<CSprItem>();
     if (!sprite->Create(name, gear.large ? LargeFile : SmallFile, FramePeriod, 0.0f, 0.0f,
@@ -278,29 +279,13 @@ std::array<GearRecord, CCarnetPuzzleState::GearCount>& Gears()
 
 CCarnetPuzzleState::GearCentre& Centre(int gear) { return CCarnetPuzzleState::Get().gears[std::size_t(gear)]; }
 
-int& Level()
-{
-    static int level = Untouched;
-    return level;
-}
+int& Level() { return CGameState::Current().pages.gearLevel; }
 
-bool& SuccessFlag()
-{
-    static bool flag = false;
-    return flag;
-}
+bool& SuccessFlag() { return CGameState::Current().pages.gearSuccess; }
 
-bool& FailureFlag()
-{
-    static bool flag = false;
-    return flag;
-}
+bool& FailureFlag() { return CGameState::Current().pages.gearFailure; }
 
-std::int32_t& FailureStart()
-{
-    static std::int32_t start = -1;
-    return start;
-}
+std::int32_t& FailureStart() { return CGameState::Current().pages.gearFailureStart; }
 
 std::unique_ptr<CSprItem>& Needle()
 {
