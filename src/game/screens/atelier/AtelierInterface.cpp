@@ -1,7 +1,7 @@
 // The inventory screen's life: its areas, the band it borrows, its per-frame work and drawing,
 // a display reset, and the return from a module opened over it.
 
-#include "game/inventory/AtelierInterface.h"
+#include "game/screens/atelier/AtelierInterface.h"
 
 #include "core/Core.h"
 #include "core/ui/LayoutArea.h"
