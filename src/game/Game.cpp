@@ -8,7 +8,7 @@
 #include "game/MusicManager.h"
 #include "game/interface/GameInterface.h"
 #include "game/screens/notebook/CarnetEntry.h"
-#include "game/screens/older/JournalEntry.h"
+#include "game/state/JournalEntry.h"
 #include "platform/win32/Window.h"
 #include "ui/KeyboardBuffer.h"
 

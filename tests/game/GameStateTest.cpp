@@ -9,7 +9,7 @@
 #include "game/screens/notebook/CelestialMapPage.h"
 #include "game/screens/notebook/FountainState.h"
 #include "game/screens/notebook/GearPuzzle.h"
-#include "game/screens/older/JournalEntry.h"
+#include "game/state/JournalEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "game/screens/notebook/CarnetEntry.h"
 #include "game/screens/notebook/CarnetPuzzleState.h"
 #include "game/screens/notebook/FountainState.h"
-#include "game/screens/older/JournalEntry.h"
 #include "game/state/InventoryState.h"
+#include "game/state/JournalEntry.h"
 #include "game/state/PuzzlePageValues.h"
 
 #include <map>

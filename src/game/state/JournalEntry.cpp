@@ -1,4 +1,4 @@
-#include "game/screens/older/JournalEntry.h"
+#include "game/state/JournalEntry.h"
 
 #include "game/state/GameState.h"
 
