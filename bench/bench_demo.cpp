@@ -13,7 +13,7 @@
 #include "core/CoreServices.h"
 #include "display/device/Display.h"
 #include "game/Game.h"
-#include "game/inventory/Atelier.h"
+#include "game/screens/atelier/Atelier.h"
 #include "platform/d3d9/SoftDevice.h"
 #include "platform/dsound/SoundOutput.h"
 #include "script/ScriptGlobals.h"

@@ -28,8 +28,8 @@
 #include "display/surface/SurfaceDraw.h"
 #include "game/MusicManager.h"
 #include "game/interface/GameInterface.h"
-#include "game/inventory/AtelierInterface.h"
 #include "game/inventory/Inventory.h"
+#include "game/screens/atelier/AtelierInterface.h"
 #include "platform/d3d9/SoftDevice.h"
 
 #include <benchmark/benchmark.h>

@@ -15,7 +15,7 @@
 #include "game/GameDialogManager.h"
 #include "game/GameSaveManager.h"
 #include "game/inventory/Inventory.h"
-#include "game/screens/older/JournalEntry.h"
+#include "game/state/JournalEntry.h"
 #include "platform/win32/Time.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "platform/win32/ReplaceFile.h"

@@ -8,7 +8,7 @@
 #include "game/MusicManager.h"
 #include "game/interface/GameInterface.h"
 #include "game/screens/notebook/CarnetEntry.h"
-#include "game/screens/older/JournalEntry.h"
+#include "game/state/JournalEntry.h"
 #include "platform/win32/Window.h"
 #include "ui/KeyboardBuffer.h"
 
@@ -71,7 +71,20 @@ CGame::CGame() = default;
 
 CGame::CGame(const std::string& programFolder) : CCore(programFolder) {}
 
-CGame::~CGame() { CGame::Destroy(); }
+CGame::~CGame()
+{
+    CGame::Destroy();
+    CCore::Destroy();
+}
+
+CGame& CGame::GetGame()
+{
+    if (auto* game = dynamic_cast<CGame*>(CCore::GetInstalled()))
+        return *game;
+    auto* game = new CGame;
+    CCore::SetInstance(game);
+    return *game;
+}
 
 bool CGame::Init()
 {

@@ -8,6 +8,8 @@
 #include "core/Core.h"
 #include "core/ui/Fader.h"
 #include "foundation/Color.h"
+#include "game/inventory/InventoryViews.h"
+#include "game/state/GameState.h"
 #include "ui/ColorFilter.h"
 
 #include <cstdint>
@@ -32,8 +34,18 @@ public:
 
     // Reads the configuration beside the executable.
     CGame();
-    // Runs Destroy, then the core's destructor.
+    // Runs Destroy and the core's shutdown while the game's state is still there for the
+    // screens and items that go, then the core's destructor.
     ~CGame() override;
+
+    // The game installed as the core. When the core installed is none or no game (a part of
+    // the game run on its own), a game is made and takes its place, as the core makes itself
+    // when none is installed.
+    static CGame& GetGame();
+    // What a saved game carries and what outlives a screen.
+    CGameState& GetState() { return m_state; }
+    // What shows the inventory's values; nothing of it is saved.
+    CInventoryViews& GetInventoryViews() { return m_inventoryViews; }
 
     // Makes the game, installs it as the core singleton and starts it; false when it cannot be
     // made or does not start (the failing step has logged its line).
@@ -181,6 +193,8 @@ private:
     std::unique_ptr<CMusicManager> m_musicManager;
     std::string m_profileName;
     std::intptr_t m_profileListing = -1;
+    CGameState m_state;
+    CInventoryViews m_inventoryViews;
 };
 
 // True when a lies between b - 0.000001 and b + 0.000001, both included.

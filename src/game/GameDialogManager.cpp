@@ -27,9 +27,12 @@ std::string CGameDialogManager::ToldKey(const std::string& text)
     return dialogue.empty() ? text : dialogue + "_" + text;
 }
 
-void CGameDialogManager::SetRetortTold(const std::string& key) { m_told[ToldKey(key)] = true; }
+void CGameDialogManager::SetRetortTold(const std::string& key) { CGameState::Current().told[ToldKey(key)] = true; }
 
-bool CGameDialogManager::HasRetortBeenTold(const std::string& key) const { return m_told.contains(ToldKey(key)); }
+bool CGameDialogManager::HasRetortBeenTold(const std::string& key) const
+{
+    return CGameState::Current().told.contains(ToldKey(key));
+}
 
 void CGameDialogManager::NotifyScene(const char* action, std::uint32_t number)
 {

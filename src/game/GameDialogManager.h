@@ -1,11 +1,13 @@
 #pragma once
 
 // The game's dialogue manager: the engine's, which also remembers for the whole game which
-// questions were asked and which retorts were heard (the told map, kept in saved games), tells
+// questions were asked and which retorts were heard (the told map of the game's state, kept in
+// saved games), tells
 // the current scene's script when a subject starts and when a retort ends, and hides the
 // cursor while a retort plays.
 
 #include "core/dialogue/DialogManager.h"
+#include "game/state/GameState.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +18,7 @@
 class CGameDialogManager : public CDialogManager {
 public:
     // Ordered byte by byte, as std::string compares; the flag is always true.
-    using ToldMap = std::map<std::string, bool>;
+    using ToldMap = CGameState::ToldMap;
 
     CGameDialogManager() = default;
     ~CGameDialogManager() override = default;
@@ -40,9 +42,9 @@ public:
     // dialogue, after the script global sDialName.
     static std::string ToldKey(const std::string& text);
 
-    const ToldMap& GetToldMap() const { return m_told; }
+    const ToldMap& GetToldMap() const { return CGameState::Current().told; }
     // The map replaced whole, as a saved game read brings it.
-    void ReplaceToldMap(ToldMap told) { m_told = std::move(told); }
+    void ReplaceToldMap(ToldMap told) { CGameState::Current().told = std::move(told); }
 
     // The told map in a saved game: the key count, then each key's length and bytes in map
     // order. The reader empties told, then fills it; false on a short read, a key above 255
@@ -52,6 +54,4 @@ public:
 
 private:
     void NotifyScene(const char* action, std::uint32_t number);
-
-    ToldMap m_told;
 };

@@ -9,7 +9,7 @@
 
 #include "core/save/SaveManager.h"
 #include "game/inventory/InventoryBlock.h"
-#include "game/screens/older/JournalEntry.h"
+#include "game/state/JournalEntry.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "game/ModuleTable.h"
 
 #include "foundation/CaseFold.h"
-#include "game/inventory/Atelier.h"
+#include "game/screens/atelier/Atelier.h"
 #include "game/screens/comics/Comics.h"
 #include "game/screens/gallery/MediaViewer.h"
 #include "game/screens/msgbox/MsgBoxModule.h"

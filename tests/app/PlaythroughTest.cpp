@@ -17,7 +17,7 @@
 #include "game/Game.h"
 #include "game/GameDialogManager.h"
 #include "game/inventory/Inventory.h"
-#include "game/screens/older/JournalEntry.h"
+#include "game/state/JournalEntry.h"
 #include "platform/dsound/SoundOutput.h"
 #include "platform/win32/ProfileStrings.h"
 #include "platform/win32/Time.h"

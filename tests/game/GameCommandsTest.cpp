@@ -9,7 +9,7 @@
 #include "game/MusicManager.h"
 #include "game/screens/comics/Comics.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
-#include "game/screens/older/JournalEntry.h"
+#include "game/state/JournalEntry.h"
 #include "items/WarpItem.h"
 #include "sound/SoundFiles.h"
 

@@ -12,7 +12,7 @@
 #include "foundation/Application.h"
 #include "foundation/Task.h"
 #include "game/MusicManager.h"
-#include "game/screens/older/JournalEntry.h"
+#include "game/state/JournalEntry.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/TopLevelWindows.h"
 #include "sound/SoundFiles.h"

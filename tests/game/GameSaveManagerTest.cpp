@@ -11,7 +11,7 @@
 #include "game/GameSaveManager.h"
 #include "game/inventory/Inventory.h"
 #include "game/screens/notebook/CarnetPuzzleState.h"
-#include "game/screens/older/JournalEntry.h"
+#include "game/state/JournalEntry.h"
 #include "platform/win32/Time.h"
 #include "ui/SprItem.h"
 

@@ -1,7 +1,7 @@
 // The journal's entry list: one entry a text id, the first one added winning, and a reset
 // that empties it and brings both page numbers back to 1.
 
-#include "game/screens/older/JournalEntry.h"
+#include "game/state/JournalEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "core/ui/Interface.h"
 #include "core/world/ViewDescription.h"
 #include "game/interface/GameDisplayState.h"
+#include "game/inventory/InventoryListener.h"
 #include "game/inventory/SlotEntry.h"
 
 #include <array>
@@ -24,7 +25,7 @@ class CSoundManagerEx;
 class CSprItem;
 class CTxtItemBase;
 
-class CGameInterface : public CInterface {
+class CGameInterface : public CInterface, public CInventoryListener {
 public:
     enum DisplayMode : int { NoMode = -1, LineMode = 0, PanelMode = 1, ChoiceMode = 2 };
     static constexpr std::uint32_t ItemCapacity = 500;
@@ -58,6 +59,16 @@ public:
     CItem* FindItem(const char* name) override;
     // The interface's item of that name, carried or not.
     CItem* FindOwnItem(const char* name) { return CInterface::FindItem(name); }
+
+    //-- What the inventory tells: its texts, the changes of money and bonus, the object in
+    // hand, which the interface shows; the inventory looks its objects up here first
+    void OnInventoryText(std::int32_t id, std::uint32_t duration, std::uint32_t colour) override
+    {
+        DisplayTextId(id, duration, colour);
+    }
+    void OnCountChanged(const char* add, const char* sub, int n) override { NotifyChange(add, sub, n); }
+    void OnHeldObjectChanged(CItem* object) override { DropHeldObject(object, false); }
+    CItem* FindOwnObject(const char* name) override { return FindOwnItem(name); }
 
     //-- What the cursor carries
     // object becomes the dragged object (null ends the drag), shown in the "InHand" frame

@@ -2,12 +2,13 @@
 
 #include "core/Core.h"
 #include "core/Item.h"
+#include "core/ui/Interface.h"
 #include "core/ui/LayoutArea.h"
 #include "core/world/Scene.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "display/surface/PixelFormat.h"
-#include "game/inventory/AtelierInterface.h"
-#include "game/interface/GameInterface.h"
+#include "game/Game.h"
+#include "game/inventory/InventoryListener.h"
 #include "platform/win32/Time.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
@@ -27,36 +28,9 @@ constexpr const char* MouseLinkName = "MouseLink";
 constexpr float MouseLinkX = 0.0351562f;
 constexpr float MouseLinkY = 0.046875f;
 
-struct State {
-    std::array<CInventory::Tab, CInventory::TabCount> tabs;
-    int currentTab = 0;
-    CSlotEntry objectInHand;
-    std::unique_ptr<CSprItem> cursorSprite;
-    int coinsInHand = 0;
-    CInventory::Place returnSlot;
-    std::string pointedObject;
-    std::string nameAtOpening;
-    std::string objectText;
-    CInventory::SlotAreaMap slotAreas;
-    CAtelierInterface* openScreen = nullptr;
-    bool snapshotPending = false;
-    CGameInterface* gameInterface = nullptr;
+CInventoryViews& V() { return CGame::GetGame().GetInventoryViews(); }
 
-    std::array<std::int32_t, CInventory::SheetCount + 1> sheetStates{};
-    std::int32_t currentSheet = 0;
-    std::int32_t toolPage = 0;
-    std::array<CInventory::ToolPage, CInventory::ToolPageCount> toolPages;
-    CInventory::CarnetMap carnetMap;
-    Tarnwel::CDirectDrawSurface* thumbnail = nullptr;
-
-    CInventory::Links links = CInventory::CoreLinks();
-};
-
-State& S()
-{
-    static State state;
-    return state;
-}
+CInventoryState& S() { return CGameState::Current().inventory; }
 
 bool CoreHasDraggedItem()
 {
@@ -71,9 +45,9 @@ CItem* CoreFindItem(const char* name)
     return core ? core->FindCoreItem(name) : nullptr;
 }
 
-bool HasDraggedItem() { return S().links.hasDraggedItem && S().links.hasDraggedItem(); }
+bool HasDraggedItem() { return V().links.hasDraggedItem && V().links.hasDraggedItem(); }
 
-CItem* FindCore(const char* name) { return S().links.findCoreItem ? S().links.findCoreItem(name) : nullptr; }
+CItem* FindCore(const char* name) { return V().links.findCoreItem ? V().links.findCoreItem(name) : nullptr; }
 
 // Placement order walks a tab row by row; removal order column by column.
 CInventory::SlotKey PlacementSlot(int index)
@@ -123,7 +97,7 @@ std::unique_ptr<CSprItem> CopyOf(CSprItem* sprite, const char* name)
 
 } // namespace
 
-void CInventory::SetLinks(const Links& links) { S().links = links; }
+void CInventory::SetLinks(const Links& links) { V().links = links; }
 
 CInventory::Links CInventory::CoreLinks() { return Links{&CoreHasDraggedItem, &CoreFindItem}; }
 
@@ -131,16 +105,17 @@ CInventory::Links CInventory::CoreLinks() { return Links{&CoreHasDraggedItem, &C
 
 void CInventory::InitTools()
 {
-    State& s = S();
+    CInventoryState& s = S();
+    CInventoryViews& v = V();
     CCore* core = CCore::GetInstance();
-    s.gameInterface = core ? dynamic_cast<CGameInterface*>(core->GetMainInterface()) : nullptr;
+    v.band = core ? dynamic_cast<CInventoryListener*>(core->GetMainInterface()) : nullptr;
     for (Tab& tab : s.tabs)
         tab.clear();
     // A sprite left over from a game that was not released goes now, not at exit.
-    s.cursorSprite.reset();
+    v.cursorSprite.reset();
     s.objectInHand.Clear();
     s.currentTab = 0;
-    s.slotAreas.clear();
+    v.slotAreas.clear();
     s.nameAtOpening.clear();
     s.objectText.clear();
     for (ToolPage& page : s.toolPages)
@@ -159,9 +134,9 @@ void CInventory::InitTools()
 
 void CInventory::MakeThumbnail()
 {
-    State& s = S();
-    delete s.thumbnail;
-    s.thumbnail = nullptr;
+    CInventoryViews& v = V();
+    delete v.thumbnail;
+    v.thumbnail = nullptr;
     CCore* core = CCore::GetInstance();
     Tarnwel::CSurface* screen = core ? core->GetScreenSurface() : nullptr;
     if (!screen)
@@ -181,22 +156,23 @@ void CInventory::MakeThumbnail()
                 std::memset(row, ThumbnailFill, thumbnail->width * bytesPerPixel);
         }
     }
-    s.thumbnail = thumbnail.release();
+    v.thumbnail = thumbnail.release();
 }
 
 void CInventory::Release()
 {
-    State& s = S();
+    CInventoryState& s = S();
+    CInventoryViews& v = V();
     DropHeld(nullptr);
-    s.cursorSprite.reset();
+    v.cursorSprite.reset();
     s.objectInHand.Clear();
     if (CCore* core = CCore::GetInstance(); core && core->GetCursorItem()) {
         delete core->GetCursorItem();
         core->ClearCursorItem();
     }
-    delete s.thumbnail;
-    s.thumbnail = nullptr;
-    s.gameInterface = nullptr;
+    delete v.thumbnail;
+    v.thumbnail = nullptr;
+    v.band = nullptr;
 }
 
 void CInventory::Update(std::uint32_t time, bool flag)
@@ -210,9 +186,9 @@ void CInventory::MouseLink(CSprItem* sprite)
     CCore* core = CCore::GetInstance();
     if (!core)
         return;
-    core->Cursor(CAtelierInterface::SpriteCursor, CAtelierInterface::HandCursorFile);
-    if (CAtelierInterface* screen = S().openScreen)
-        screen->SetCursorMode(CAtelierInterface::SpriteCursor);
+    core->Cursor(HandCursor, HandCursorFile);
+    if (CInventoryListener* screen = V().openScreen)
+        screen->OnHandCursor();
     std::unique_ptr<CSprItem> link = CopyOf(sprite, MouseLinkName);
     if (!link)
         return;
@@ -230,7 +206,7 @@ void CInventory::MouseLink(CSprItem* sprite)
 
 bool CInventory::FindFreeSlot(int start, int& found)
 {
-    const State& s = S();
+    const CInventoryState& s = S();
     const bool dragging = HasDraggedItem();
     const int passedOver = dragging && s.returnSlot.IsSet() ? PlacementIndex(s.returnSlot) : -1;
     for (int step = 0; step < SlotCount; ++step) {
@@ -249,7 +225,8 @@ bool CInventory::FindFreeSlot(int start, int& found)
 
 bool CInventory::Store(const CSlotEntry& entry)
 {
-    State& s = S();
+    CInventoryState& s = S();
+    CInventoryViews& v = V();
     int start = 0;
     if (s.returnSlot.IsSet() && !HasDraggedItem()) {
         start = PlacementIndex(s.returnSlot);
@@ -257,8 +234,8 @@ bool CInventory::Store(const CSlotEntry& entry)
     }
     int found = 0;
     if (!FindFreeSlot(start, found)) {
-        if (s.gameInterface)
-            s.gameInterface->DisplayTextId(FullText, FullTextDuration, FullTextColour);
+        if (v.band)
+            v.band->OnInventoryText(FullText, FullTextDuration, FullTextColour);
         return false;
     }
     s.tabs[static_cast<std::size_t>(found / SlotsPerTab)][PlacementSlot(found)] = entry;
@@ -342,7 +319,7 @@ int CInventory::Count(const char* name)
 void CInventory::SetObjInHand(const char* name)
 {
     UndoDrag();
-    State& s = S();
+    CInventoryState& s = S();
     s.objectInHand = CSlotEntry{name ? name : "", -1, timeGetTime(), true};
     const CSprItem* source = AsSprite(ObjectItem(name));
     ShowInHand(source ? source->GetFileName() : std::string());
@@ -350,13 +327,14 @@ void CInventory::SetObjInHand(const char* name)
 
 void CInventory::ShowInHand(const std::string& file)
 {
-    State& s = S();
+    CInventoryState& s = S();
+    CInventoryViews& v = V();
     auto sprite = std::make_unique<CSprItem>();
     // Without a picture to show, the object is held all the same, by a sprite without one.
     if (file.empty() || !sprite->Create(s.objectInHand.text.c_str(), file.c_str(), -1, 0.0f, 0.0f, 800, 600, false, 0))
         sprite->Init(s.objectInHand.text.c_str(), 0.0f, 0.0f, 0.0f, 0.0f);
-    s.cursorSprite = std::move(sprite);
-    DropHeld(s.cursorSprite.get());
+    v.cursorSprite = std::move(sprite);
+    DropHeld(v.cursorSprite.get());
 }
 
 void CInventory::SetObjInvInHand(const char* name)
@@ -374,8 +352,9 @@ void CInventory::SetObjInvInHand(const char* name)
 
 void CInventory::UndoDrag()
 {
-    State& s = S();
-    if (!s.cursorSprite)
+    CInventoryState& s = S();
+    CInventoryViews& v = V();
+    if (!v.cursorSprite)
         return;
     const std::string name = s.objectInHand.text;
     DropHeld(nullptr);
@@ -384,7 +363,7 @@ void CInventory::UndoDrag()
         s.coinsInHand = 0;
     } else if (!Store(CSlotEntry{name, -1, timeGetTime(), true})) {
         // No room: the object stays in the hand rather than being lost.
-        DropHeld(s.cursorSprite.get());
+        DropHeld(v.cursorSprite.get());
         return;
     }
     EmptyHand();
@@ -393,8 +372,9 @@ void CInventory::UndoDrag()
 
 void CInventory::LeaveDraggedItem()
 {
-    State& s = S();
-    if (!s.cursorSprite)
+    CInventoryState& s = S();
+    CInventoryViews& v = V();
+    if (!v.cursorSprite)
         return;
     DropHeld(nullptr);
     EmptyHand();
@@ -403,14 +383,16 @@ void CInventory::LeaveDraggedItem()
 
 void CInventory::EmptyHand()
 {
-    State& s = S();
-    s.cursorSprite.reset();
+    CInventoryState& s = S();
+    CInventoryViews& v = V();
+    v.cursorSprite.reset();
     s.objectInHand.Clear();
 }
 
 void CInventory::TransformAgedObjects(const char* oldName, const char* newName, std::uint32_t age, bool searchTabs)
 {
-    State& s = S();
+    CInventoryState& s = S();
+    CInventoryViews& v = V();
     const std::uint32_t now = timeGetTime();
     const auto aged = [&](const CSlotEntry& entry) { return NameIs(entry, oldName) && now - entry.startTime > age; };
     if (searchTabs)
@@ -420,8 +402,8 @@ void CInventory::TransformAgedObjects(const char* oldName, const char* newName, 
             RenameEntry(entry, newName);
             if (tab != s.currentTab)
                 return true;
-            const auto area = s.slotAreas.find({column, row, 0});
-            if (area == s.slotAreas.end() || !area->second)
+            const auto area = v.slotAreas.find({column, row, 0});
+            if (area == v.slotAreas.end() || !area->second)
                 return true;
             std::unique_ptr<CSprItem> copy = CopyOf(AsSprite(FindCore(newName)), area->second->GetName().c_str());
             delete area->second->item;
@@ -434,8 +416,8 @@ void CInventory::TransformAgedObjects(const char* oldName, const char* newName, 
     RenameEntry(s.objectInHand, newName);
     CSprItem* source = AsSprite(FindCore(newName));
     DropHeld(nullptr);
-    s.cursorSprite = source ? source->Clone(newName, source->GetX(), source->GetY()) : nullptr;
-    DropHeld(s.cursorSprite.get());
+    v.cursorSprite = source ? source->Clone(newName, source->GetX(), source->GetY()) : nullptr;
+    DropHeld(v.cursorSprite.get());
     CCore* core = CCore::GetInstance();
     if (!core || !core->GetCursorItem())
         return;
@@ -480,8 +462,8 @@ std::pair<int, int> CInventory::GetSheetOfObject(const CSlotEntry& entry)
 CItem* CInventory::ObjectItem(const char* name)
 {
     // The interface's own item first, as the scripts hand their objects to it; else the core's.
-    if (CGameInterface* band = S().gameInterface)
-        if (CItem* item = band->FindOwnItem(name))
+    if (CInventoryListener* band = V().band)
+        if (CItem* item = band->FindOwnObject(name))
             return item;
     return FindCore(name);
 }
@@ -515,8 +497,8 @@ void CInventory::ChangeBonus(int n) { NotifyInterface("AddBonus", "SubBonus", n)
 
 void CInventory::NotifyInterface(const char* add, const char* sub, int n)
 {
-    if (CGameInterface* band = S().gameInterface)
-        band->NotifyChange(add, sub, n);
+    if (CInventoryListener* band = V().band)
+        band->OnCountChanged(add, sub, n);
 }
 
 void CInventory::NotifyScene(const char* name, const char* action)
@@ -529,8 +511,8 @@ void CInventory::NotifyScene(const char* name, const char* action)
 
 void CInventory::DropHeld(CItem* object)
 {
-    if (CGameInterface* band = S().gameInterface)
-        band->DropHeldObject(object, false);
+    if (CInventoryListener* band = V().band)
+        band->OnHeldObjectChanged(object);
 }
 
 //-- The values in place
@@ -538,17 +520,17 @@ void CInventory::DropHeld(CItem* object)
 CInventory::Tab& CInventory::GetTab(int tab) { return S().tabs.at(static_cast<std::size_t>(tab)); }
 int& CInventory::GetCurrentTab() { return S().currentTab; }
 CSlotEntry& CInventory::GetObjectInHand() { return S().objectInHand; }
-CSprItem* CInventory::GetCursorSprite() { return S().cursorSprite.get(); }
-void CInventory::SetCursorSprite(std::unique_ptr<CSprItem> sprite) { S().cursorSprite = std::move(sprite); }
+CSprItem* CInventory::GetCursorSprite() { return V().cursorSprite.get(); }
+void CInventory::SetCursorSprite(std::unique_ptr<CSprItem> sprite) { V().cursorSprite = std::move(sprite); }
 int& CInventory::GetCoinsInHand() { return S().coinsInHand; }
 CInventory::Place& CInventory::GetReturnSlot() { return S().returnSlot; }
 std::string& CInventory::GetPointedObject() { return S().pointedObject; }
 std::string& CInventory::GetNameAtOpening() { return S().nameAtOpening; }
 std::string& CInventory::GetObjectText() { return S().objectText; }
-CInventory::SlotAreaMap& CInventory::GetSlotAreaMap() { return S().slotAreas; }
-CAtelierInterface*& CInventory::GetOpenScreen() { return S().openScreen; }
+CInventory::SlotAreaMap& CInventory::GetSlotAreaMap() { return V().slotAreas; }
+CInventoryListener* CInventory::GetOpenScreen() { return V().openScreen; }
+void CInventory::SetOpenScreen(CInventoryListener* screen) { V().openScreen = screen; }
 bool& CInventory::IsSnapshotPending() { return S().snapshotPending; }
-CGameInterface* CInventory::GetInterface() { return S().gameInterface; }
 
 std::int32_t* CInventory::GetSheetState(int index)
 {
@@ -560,5 +542,5 @@ std::int32_t* CInventory::GetSheetState(int index)
 std::int32_t* CInventory::GetCurrentSheet() { return &S().currentSheet; }
 std::int32_t* CInventory::GetCarnetToolPage() { return &S().toolPage; }
 CInventory::ToolPage* CInventory::GetPageEntries() { return S().toolPages.data(); }
-CInventory::CarnetMap* CInventory::GetCarnetMap() { return &S().carnetMap; }
-Tarnwel::CDirectDrawSurface** CInventory::GetCarnetThumbnail() { return &S().thumbnail; }
+CInventory::CarnetMap* CInventory::GetCarnetMap() { return &V().carnetMap; }
+Tarnwel::CDirectDrawSurface** CInventory::GetCarnetThumbnail() { return &V().thumbnail; }

@@ -3,8 +3,10 @@
 // What the player carries, for the whole run: five tabs of 7 columns by 3 rows, the object
 // in hand with the sprite that shows it, the coins taken out of the purse, the slot an object
 // in hand came from, and the notebook's values that live beside the inventory (found sheets,
-// the spread position, the tool pages and the thumbnail). The in-game interface resets it when
-// it is created; its script actions, the inventory screen and the notebook change it.
+// the spread position, the tool pages and the thumbnail). The values are the game state's, the
+// sprite in hand, the thumbnail and the views' areas the game's inventory views. The in-game
+// interface resets it when it is created; its script actions, the inventory screen and the
+// notebook change it. The views hear of changes as inventory listeners.
 //
 // Objects are known by name; each is also a core item (a sprite the scripts make) that the
 // inventory finds by name when it must show it.
@@ -20,8 +22,7 @@
 #include <tuple>
 #include <utility>
 
-class CAtelierInterface;
-class CGameInterface;
+class CInventoryListener;
 class CItem;
 class CLayoutArea;
 class CSprItem;
@@ -44,6 +45,9 @@ public:
     static constexpr int ThumbnailWidth = 421;
     static constexpr int ThumbnailHeight = 293;
     static constexpr std::uint8_t ThumbnailFill = 100;
+    // The cursor entry of the inventory's hand, and its picture.
+    static constexpr int HandCursor = 15;
+    static constexpr const char* HandCursorFile = "spr\\c_atelier.spr";
 
     // (column, row) of a tab.
     using SlotKey = std::pair<int, int>;
@@ -74,10 +78,11 @@ public:
     static Links CoreLinks();
 
     //-- Life
-    // Back to a new game's state; keeps the core's in-game interface for what follows.
+    // Back to a new game's state; the core's main interface, when it listens, hears what
+    // follows.
     static void InitTools();
     // The hand given up and its sprite deleted, the core's cursor item deleted, the thumbnail
-    // released; the interface is forgotten.
+    // released; the main interface no longer hears.
     static void Release();
     // Called every frame; nothing to do.
     static void Update(std::uint32_t time, bool flag);
@@ -144,9 +149,10 @@ public:
     static std::string& GetNameAtOpening();
     static std::string& GetObjectText();
     static SlotAreaMap& GetSlotAreaMap();
-    static CAtelierInterface*& GetOpenScreen();
+    // The inventory screen while it is open, which hears of the hand cursor.
+    static CInventoryListener* GetOpenScreen();
+    static void SetOpenScreen(CInventoryListener* screen);
     static bool& IsSnapshotPending();
-    static CGameInterface* GetInterface();
 
     //-- The notebook's values
     static int GetSheetCount() { return SheetCount; }

@@ -5,11 +5,11 @@
 #include "CarnetLanding.h"
 #include "NotebookPagesFolder.h"
 
+#include "game/screens/atelier/AtelierInterface.h"
 #include "game/screens/notebook/CharcoalRubbingPage.h"
 #include "game/screens/notebook/GearPuzzle.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "game/interface/DialogArea.h"
-#include "game/inventory/AtelierInterface.h"
 #include "sound/SoundManagerEx.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
-#include "game/screens/older/JournalEntry.h"
 #include "game/screens/older/JournalInterface.h"
+#include "game/state/JournalEntry.h"
 #include "support/JpegFixture.h"
 
 #include <memory>

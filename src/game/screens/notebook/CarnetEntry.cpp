@@ -1,18 +1,10 @@
 #include "game/screens/notebook/CarnetEntry.h"
 
+#include "game/state/GameState.h"
+
 namespace {
 
-struct CarnetEntryList {
-    std::vector<CarnetEntry> entries;
-    std::int32_t page = 1;
-    std::int32_t pageCount = 1;
-};
-
-CarnetEntryList& TheList()
-{
-    static CarnetEntryList list;
-    return list;
-}
+CarnetEntryList& TheList() { return CGameState::Current().carnetEntries; }
 
 } // namespace
 

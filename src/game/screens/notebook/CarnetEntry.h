@@ -20,7 +20,14 @@ struct CarnetEntry {
     std::string name;
 };
 
-// The program's list, in insertion order.
+// The whole list, with the page shown and the page count; the game's state holds it.
+struct CarnetEntryList {
+    std::vector<CarnetEntry> entries;
+    std::int32_t page = 1;
+    std::int32_t pageCount = 1;
+};
+
+// The game's list, in insertion order.
 std::vector<CarnetEntry>& CarnetEntries();
 // Pages count from 1; both are 1 until a layout finds more pages.
 std::int32_t& CarnetEntryPageNumber();

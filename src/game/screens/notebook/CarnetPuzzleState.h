@@ -34,10 +34,6 @@ struct CCarnetPuzzleState {
     // Sun, star, moon and planet, each 0 to 35.
     std::array<std::int32_t, WheelCount> wheels{};
 
-    // The one set of values the pages and the saved games share.
-    static CCarnetPuzzleState& Get()
-    {
-        static CCarnetPuzzleState state;
-        return state;
-    }
+    // The one set of values the pages and the saved games share: the game state's.
+    static CCarnetPuzzleState& Get();
 };

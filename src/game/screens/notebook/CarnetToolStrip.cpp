@@ -11,9 +11,9 @@
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
 #include "game/interface/GameInterface.h"
-#include "game/inventory/AtelierInterface.h"
 #include "game/inventory/Inventory.h"
 #include "game/screens/ScreenModule.h"
+#include "game/screens/atelier/AtelierInterface.h"
 #include "platform/win32/Time.h"
 #include "ui/SprItem.h"
 

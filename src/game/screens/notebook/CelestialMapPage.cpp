@@ -2,6 +2,7 @@
 
 #include "game/screens/notebook/CarnetInterface.h"
 #include "game/screens/notebook/CarnetPuzzleState.h"
+#include "game/state/GameState.h"
 #include "script/ScriptGlobals.h"
 
 #include <string>
@@ -134,17 +135,9 @@ std::array<CMapPiece, PieceCount>& Pieces()
     return pieces;
 }
 
-int& State()
-{
-    static int state = Unsolved;
-    return state;
-}
+int& State() { return CGameState::Current().pages.mapState; }
 
-bool& CodesKnown()
-{
-    static bool known = false;
-    return known;
-}
+bool& CodesKnown() { return CGameState::Current().pages.mapCodesKnown; }
 
 void CheckCelestialMap()
 {

@@ -3,6 +3,7 @@
 #include "core/Core.h"
 #include "game/screens/notebook/CarnetInterface.h"
 #include "game/screens/notebook/PageZones.h"
+#include "game/state/GameState.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
 #include "ui/SprItem.h"
@@ -71,11 +72,7 @@ void ReadDrawing(CCarnetInterface& notebook)
 
 namespace CharcoalRubbing {
 
-int& PageState()
-{
-    static int state = Untouched;
-    return state;
-}
+int& PageState() { return CGameState::Current().pages.rubbingState; }
 
 } // namespace CharcoalRubbing
 

@@ -15,10 +15,6 @@ struct CFountainState {
     // From the success until the page starts the closing fade.
     bool bFountainFadePending = false;
 
-    // The one set of values of the run.
-    static CFountainState& Get()
-    {
-        static CFountainState state;
-        return state;
-    }
+    // The one set of values of the run: the game state's.
+    static CFountainState& Get();
 };

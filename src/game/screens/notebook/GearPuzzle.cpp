@@ -6,6 +6,7 @@
 #include "game/interface/FadeHelpers.h"
 #include "game/screens/notebook/CarnetInterface.h"
 #include "game/screens/notebook/PageZones.h"
+#include "game/state/GameState.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
 #include "ui/SprItem.h"
@@ -278,29 +279,13 @@ std::array<GearRecord, CCarnetPuzzleState::GearCount>& Gears()
 
 CCarnetPuzzleState::GearCentre& Centre(int gear) { return CCarnetPuzzleState::Get().gears[std::size_t(gear)]; }
 
-int& Level()
-{
-    static int level = Untouched;
-    return level;
-}
+int& Level() { return CGameState::Current().pages.gearLevel; }
 
-bool& SuccessFlag()
-{
-    static bool flag = false;
-    return flag;
-}
+bool& SuccessFlag() { return CGameState::Current().pages.gearSuccess; }
 
-bool& FailureFlag()
-{
-    static bool flag = false;
-    return flag;
-}
+bool& FailureFlag() { return CGameState::Current().pages.gearFailure; }
 
-std::int32_t& FailureStart()
-{
-    static std::int32_t start = -1;
-    return start;
-}
+std::int32_t& FailureStart() { return CGameState::Current().pages.gearFailureStart; }
 
 std::unique_ptr<CSprItem>& Needle()
 {

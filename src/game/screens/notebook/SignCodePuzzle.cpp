@@ -4,6 +4,7 @@
 #include "foundation/CaseFold.h"
 #include "game/screens/notebook/CarnetInterface.h"
 #include "game/screens/notebook/CarnetPuzzleState.h"
+#include "game/state/GameState.h"
 #include "script/ScriptGlobals.h"
 
 #include <string>
@@ -158,17 +159,9 @@ std::array<CCodePiece, PieceCount>& Pieces()
     return pieces;
 }
 
-int& SelectedKey()
-{
-    static int key = NoSelection;
-    return key;
-}
+int& SelectedKey() { return CGameState::Current().pages.signKey; }
 
-int& SelectedSign()
-{
-    static int sign = NoSelection;
-    return sign;
-}
+int& SelectedSign() { return CGameState::Current().pages.signSign; }
 
 bool IsPlayable()
 {

@@ -1,8 +1,8 @@
 #include "game/screens/older/Journal.h"
 
 #include "core/Core.h"
-#include "game/screens/older/JournalEntry.h"
 #include "game/screens/older/JournalInterface.h"
+#include "game/state/JournalEntry.h"
 #include "script/ScriptManager.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 // it is the current interface.
 
 #include "core/ui/Interface.h"
-#include "game/screens/older/JournalEntry.h"
+#include "game/state/JournalEntry.h"
 
 #include <array>
 #include <cstdint>

@@ -1,13 +1,11 @@
-#include "game/screens/older/JournalEntry.h"
+#include "game/state/JournalEntry.h"
+
+#include "game/state/GameState.h"
 
 #include <algorithm>
 #include <utility>
 
-CJournalList& TheJournal()
-{
-    static CJournalList journal;
-    return journal;
-}
+CJournalList& TheJournal() { return CGameState::Current().journal; }
 
 std::vector<CJournalEntry>& JournalEntries() { return TheJournal().entries; }
 

@@ -2,7 +2,7 @@
 
 // The journal: the news the scripts add as the story goes on, in the order they came, kept
 // for the whole run and in saved games, with the page the journal screen shows and the number
-// of pages its layout has found so far. One list for the program, released at exit.
+// of pages its layout has found so far. One list for the game, held in its state.
 
 #include <cstdint>
 #include <string>
@@ -34,7 +34,7 @@ std::vector<CJournalEntry>& JournalEntries();
 // wins whatever its kind; true when it was added.
 bool AppendJournalEntry(CJournalList& list, CJournalEntry entry);
 bool AppendJournalEntry(CJournalEntry entry);
-// The program's journal, read and written in place.
+// The game's journal, read and written in place.
 CJournalList& TheJournal();
 // Pages count from 1; both are 1 until a layout finds more pages.
 std::int32_t& JournalPageNumber();

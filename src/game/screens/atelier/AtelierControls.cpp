@@ -2,7 +2,7 @@
 // its coins, the gauge and the bonus points, the journal, menu and notebook buttons, the found
 // notebook sheets dropped on the notebook, the hints, and closing the screen.
 
-#include "game/inventory/AtelierInterface.h"
+#include "game/screens/atelier/AtelierInterface.h"
 
 #include "core/Core.h"
 #include "core/ui/LayoutArea.h"

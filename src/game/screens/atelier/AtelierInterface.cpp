@@ -1,7 +1,7 @@
 // The inventory screen's life: its areas, the band it borrows, its per-frame work and drawing,
 // a display reset, and the return from a module opened over it.
 
-#include "game/inventory/AtelierInterface.h"
+#include "game/screens/atelier/AtelierInterface.h"
 
 #include "core/Core.h"
 #include "core/ui/LayoutArea.h"
@@ -106,7 +106,7 @@ const CAtelierInterface::AreaRow CAtelierInterface::AreaRows[] = {
 CAtelierInterface::CAtelierInterface(int width, int height) : CInterface(width, height)
 {
     static_assert(std::size(AreaRows) == AreaCount);
-    CInventory::GetOpenScreen() = this;
+    CInventory::SetOpenScreen(this);
     // The caption of the area under the mouse shows even where its item is missing or hidden,
     // placed the second way.
     SetHintForHiddenItems(true);
@@ -117,7 +117,7 @@ CAtelierInterface::~CAtelierInterface()
 {
     CAtelierInterface::Destroy();
     if (CInventory::GetOpenScreen() == this)
-        CInventory::GetOpenScreen() = nullptr;
+        CInventory::SetOpenScreen(nullptr);
 }
 
 //-- Life

@@ -12,6 +12,8 @@
 #include "core/ui/Interface.h"
 #include "display/surface/ClipRect.h"
 #include "game/interface/GameDisplayState.h"
+#include "game/inventory/Inventory.h"
+#include "game/inventory/InventoryListener.h"
 
 #include <array>
 #include <cstdint>
@@ -27,13 +29,13 @@ class CSprItem;
 class CTxtItem;
 struct CSlotEntry;
 
-class CAtelierInterface : public CInterface {
+class CAtelierInterface : public CInterface, public CInventoryListener {
 public:
     enum CursorMode : int {
         NotebookCursor = 6,
         NormalCursor = 8,
         ActionCursor = 10,
-        SpriteCursor = 15,
+        SpriteCursor = CInventory::HandCursor,
     };
     static constexpr const char* BackgroundName = "JPG_AtelierFOND";
     static constexpr const char* BackgroundFile = "Jpg\\I_fond_inventaire.jpg";
@@ -43,7 +45,7 @@ public:
     static constexpr const char* PickUpFile = "WAV\\PrendreItem.wav";
     static constexpr const char* MenuSound = "AT_ClickMenu";
     static constexpr const char* MenuFile = "WAV\\Clic_Menu-Tel-Obj.wav";
-    static constexpr const char* HandCursorFile = "spr\\c_atelier.spr";
+    static constexpr const char* HandCursorFile = CInventory::HandCursorFile;
     static constexpr const char* ActionCursorFile = "spr\\c_action.spr";
     static constexpr const char* NoActionCursorFile = "spr\\c_noaction.spr";
     static constexpr std::uint32_t White = 0xFFFFFFFFu;
@@ -200,6 +202,8 @@ public:
     //-- State
     int GetCursorMode() const { return m_cursorMode; }
     void SetCursorMode(int mode) { m_cursorMode = mode; }
+    // The inventory's hand cursor on: the screen's cursor mode follows.
+    void OnHandCursor() override { SetCursorMode(SpriteCursor); }
     bool IsInputEnabled() const { return m_inputEnabled; }
     int GetFirstTextLine() const { return m_firstTextLine; }
     int GetTextLineCount() const { return m_textLineCount; }

@@ -10,10 +10,10 @@
 
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
-#include "game/inventory/Atelier.h"
-#include "game/inventory/AtelierInterface.h"
 #include "game/inventory/Inventory.h"
 #include "game/inventory/InventoryBlock.h"
+#include "game/screens/atelier/Atelier.h"
+#include "game/screens/atelier/AtelierInterface.h"
 #include "script/ScriptGlobals.h"
 #include "ui/SprItem.h"
 

@@ -1,9 +1,9 @@
-#include "game/inventory/Atelier.h"
+#include "game/screens/atelier/Atelier.h"
 
 #include "core/Core.h"
 #include "game/interface/DialogArea.h"
 #include "game/interface/GameInterface.h"
-#include "game/inventory/AtelierInterface.h"
+#include "game/screens/atelier/AtelierInterface.h"
 #include "ui/TxtItem.h"
 
 #include <memory>

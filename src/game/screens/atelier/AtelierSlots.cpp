@@ -6,7 +6,7 @@
 // keep their name for life, so a slot whose name changes is replaced by a new area at the same
 // place; the old one is retired, since a click on it may be what renamed it.
 
-#include "game/inventory/AtelierInterface.h"
+#include "game/screens/atelier/AtelierInterface.h"
 
 #include "core/Core.h"
 #include "core/ui/LayoutArea.h"

@@ -2,7 +2,7 @@
 // portrait is worn, and a worn accessory clicked with an empty hand comes off. What is worn is
 // the script global nPortraitValdo, read and written through the in-game interface.
 
-#include "game/inventory/AtelierInterface.h"
+#include "game/screens/atelier/AtelierInterface.h"
 
 #include "core/Core.h"
 #include "core/ui/LayoutArea.h"
