@@ -74,8 +74,7 @@ TEST(GameCallbacksDeathTest, AGameThatDoesNotStartEndsTheProgramAfterTheShutdown
             std::fputs("[returned]", stderr);
             std::exit(3);
         },
-        testing::ExitedWithCode(0),
-        "^Erreur\\( CCore \\\\ Create \\) : [^\n]*\n\\[game\\]\\[shutdown\\]\\[gone\\]$");
+        testing::ExitedWithCode(0), "^Erreur\\( CCore \\\\ Create \\) : [^\n]*\n\\[game\\]\\[shutdown\\]\\[gone\\]$");
 }
 
 // Without a game the shutdown makes no core of its own.

@@ -414,8 +414,7 @@ TEST_F(CoreCommandsTest, AFailedLoadTakesBackTheModuleEndsQueuedBehindIt)
         {"the end behind a failed load", "Lvl\\missing.lvl", false, false, {}, true},
         {"the end behind a load that worked", "Lvl\\a.lvl", false, false, {"~Menu"}, false},
         {"the end before a failed load", "Lvl\\missing.lvl", true, false, {"~Menu"}, false},
-        {"the end of a module started behind the load", "Lvl\\missing.lvl", false, true, {"Start Next", "~Next"},
-         true},
+        {"the end of a module started behind the load", "Lvl\\missing.lvl", false, true, {"Start Next", "~Next"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -423,8 +423,8 @@ TEST_F(CreatedSurfaceTest, BlitsConvertAndStretchBetweenEveryPairOfFormats)
             for (DWORD to : formats) {
                 if (to == PF_R8G8B8)
                     continue;
-                SCOPED_TRACE(std::string(PixelFormatTable[from].name) + (sourceFlags != 0 ? " texture" : "") +
-                             " to " + PixelFormatTable[to].name);
+                SCOPED_TRACE(std::string(PixelFormatTable[from].name) + (sourceFlags != 0 ? " texture" : "") + " to " +
+                             PixelFormatTable[to].name);
                 CDirectDrawSurface destination;
                 ASSERT_TRUE(destination.Create(8, 4, to, 0));
                 for (CDirectDrawSurface* target : {&destination, &back}) {

@@ -24,8 +24,8 @@ protected:
         description.lpfnWndProc = DefWindowProcA;
         description.lpszClassName = "SurfaceWindow";
         RegisterClassA(&description); // fails harmlessly when an earlier test registered it
-        window = CreateWindowExA(0, "SurfaceWindow", "SurfaceWindow", WS_POPUP, 0, 0, 12, 6, nullptr, nullptr,
-                                 nullptr, nullptr);
+        window = CreateWindowExA(0, "SurfaceWindow", "SurfaceWindow", WS_POPUP, 0, 0, 12, 6, nullptr, nullptr, nullptr,
+                                 nullptr);
         ASSERT_NE(window, nullptr);
         // The window has shown a black frame.
         const std::vector<std::uint32_t> black(12 * 6, 0);
@@ -56,8 +56,8 @@ DWORD PictureColour(DWORD x) { return x < 2 ? 0xFFFF0000 : 0xFF0000FF; }
 
 TEST_F(SurfaceWindowTest, EveryFormatShowsItsOwnColoursAtItsOwnSize)
 {
-    for (DWORD format : {DWORD(PF_X8R8G8B8), DWORD(PF_A8R8G8B8), DWORD(PF_R5G6B5), DWORD(PF_X1R5G5B5),
-                         DWORD(PF_R8G8B8)}) {
+    for (DWORD format :
+         {DWORD(PF_X8R8G8B8), DWORD(PF_A8R8G8B8), DWORD(PF_R5G6B5), DWORD(PF_X1R5G5B5), DWORD(PF_R8G8B8)}) {
         SCOPED_TRACE(PixelFormatTable[format].name);
         // A pitch wider than the picture: rows are read at the surface's own pitch.
         MemorySurface surface(format, 5, 3, 7);

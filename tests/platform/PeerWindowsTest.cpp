@@ -416,8 +416,9 @@ TEST_F(PeerWindowsTest, APeerThatSendsRecordsAndNeverReadsTheReceiptsIsClosed)
 {
     // Every record it sends is confirmed: the receipts pile up unread until the peer is closed,
     // while the records that came before are delivered.
-    DeafPeer peer(folder + "/deaf", PeerFrame::WriteRecord(static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(own)),
-                                                           7, 4, std::vector<std::uint8_t>{'x'}),
+    DeafPeer peer(folder + "/deaf",
+                  PeerFrame::WriteRecord(static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(own)), 7, 4,
+                                         std::vector<std::uint8_t>{'x'}),
                   true);
     const HWND window = Find("Deaf");
     ASSERT_NE(window, nullptr);

@@ -178,41 +178,42 @@ TEST(TgaItem, EveryConverterKeepsTheBlocksOfATwoColourPictureOnEitherScreen)
     constexpr int Width = 21;
     constexpr int Height = 13;
     for (const Screen& screenKind : {Screen{2, false}, Screen{2, true}})
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.what) + (screenKind.bits32 ? " on 32 bits" : " on 16 bits"));
-        WidgetCore folder(screenKind);
-        ASSERT_TRUE(folder.created) << folder.Log();
-        CTgaPicture picture;
-        picture.width = Width;
-        picture.height = Height;
-        picture.pixelDepth = c.depth;
-        picture.runLength = c.runLength;
-        picture.topRowFirst = c.topRowFirst;
-        const bool mapped = c.depth == 8;
-        // The palette converter turns index 0 into 0: the colours are entries 1 and 2.
-        if (mapped)
-            picture.colorMap = {0xFF000000, BlockRed, BlockGreen};
-        for (int y = 0; y < Height; ++y)
-            for (int x = 0; x < Width; ++x)
-                picture.pixels.push_back(mapped ? (IsRedBlock(x, y) ? 1u : 2u) : BlockColour(x, y));
-        folder.Store("Pic\\Blocks.tga", WriteTgaFile(picture));
-        CTgaItem item;
-        ASSERT_TRUE(item.Create("Blocks", "Pic\\Blocks.tga", folder.core->GetScreenSurface(), 0.0f, 0.0f, &Magenta));
-        Tarnwel::CDirectDrawSurface& surface = item.GetPicture();
-        ASSERT_EQ(surface.width, DWORD(Width));
-        EXPECT_EQ(CheckBlocks(Width, Height, surface.format,
-                              [&surface](int x, int y) { return PixelOf(surface, DWORD(x), DWORD(y)); }),
-                  "");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (screenKind.bits32 ? " on 32 bits" : " on 16 bits"));
+            WidgetCore folder(screenKind);
+            ASSERT_TRUE(folder.created) << folder.Log();
+            CTgaPicture picture;
+            picture.width = Width;
+            picture.height = Height;
+            picture.pixelDepth = c.depth;
+            picture.runLength = c.runLength;
+            picture.topRowFirst = c.topRowFirst;
+            const bool mapped = c.depth == 8;
+            // The palette converter turns index 0 into 0: the colours are entries 1 and 2.
+            if (mapped)
+                picture.colorMap = {0xFF000000, BlockRed, BlockGreen};
+            for (int y = 0; y < Height; ++y)
+                for (int x = 0; x < Width; ++x)
+                    picture.pixels.push_back(mapped ? (IsRedBlock(x, y) ? 1u : 2u) : BlockColour(x, y));
+            folder.Store("Pic\\Blocks.tga", WriteTgaFile(picture));
+            CTgaItem item;
+            ASSERT_TRUE(
+                item.Create("Blocks", "Pic\\Blocks.tga", folder.core->GetScreenSurface(), 0.0f, 0.0f, &Magenta));
+            Tarnwel::CDirectDrawSurface& surface = item.GetPicture();
+            ASSERT_EQ(surface.width, DWORD(Width));
+            EXPECT_EQ(CheckBlocks(Width, Height, surface.format,
+                                  [&surface](int x, int y) { return PixelOf(surface, DWORD(x), DWORD(y)); }),
+                      "");
 
-        // The interface is the screen's size: a copy lands pixel for pixel.
-        const std::vector<DWORD> screen = PaintAlone(item);
-        const int screenWidth = int(folder.core->GetScreenWidth());
-        EXPECT_EQ(CheckBlocks(Width, Height, folder.core->GetScreenSurface()->format,
-                              [&](int x, int y) { return screen[std::size_t(y) * screenWidth + x]; }),
-                  "");
-        EXPECT_EQ(screen[std::size_t(Height) * screenWidth], 0u);
-        EXPECT_EQ(screen[Width], 0u);
-    }
+            // The interface is the screen's size: a copy lands pixel for pixel.
+            const std::vector<DWORD> screen = PaintAlone(item);
+            const int screenWidth = int(folder.core->GetScreenWidth());
+            EXPECT_EQ(CheckBlocks(Width, Height, folder.core->GetScreenSurface()->format,
+                                  [&](int x, int y) { return screen[std::size_t(y) * screenWidth + x]; }),
+                      "");
+            EXPECT_EQ(screen[std::size_t(Height) * screenWidth], 0u);
+            EXPECT_EQ(screen[Width], 0u);
+        }
 }
 
 TEST(TgaItem, AFileItCannotReadShowsTheCheckerboard)
@@ -326,8 +327,8 @@ TEST(TgaItem, CopiesItsPictureScaledByTheScreenOverTheInterfaceSize)
         // A display reset keeps the picture.
         CDisplay::Reset(CDisplay::GetMode());
         if (c.placed) {
-            EXPECT_EQ(CheckScreen(PaintAlone(item), width, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, red, 0),
-                      "");
+            EXPECT_EQ(
+                CheckScreen(PaintAlone(item), width, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, red, 0), "");
         }
         // Hidden, or reset, it copies nothing.
         item.SetVisible(false);

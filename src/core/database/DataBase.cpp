@@ -384,7 +384,8 @@ bool CDataBase::SaveCardLinks(const char* file) const
 {
     std::vector<std::uint8_t> bytes;
     ByteWriter out(bytes);
-    const auto linked = std::count_if(m_cards.begin(), m_cards.end(), [](const auto& entry) { return entry.second.link; });
+    const auto linked =
+        std::count_if(m_cards.begin(), m_cards.end(), [](const auto& entry) { return entry.second.link; });
     out.I32(std::int32_t(linked));
     for (const auto& [handle, card] : m_cards) {
         if (!card.link)

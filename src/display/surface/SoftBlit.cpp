@@ -62,7 +62,8 @@ void ScaleRowsThrough(const CSurface& destination, const CClipRect& d, const CCl
         long long sx = startX;
         for (LONG x = d.left; x <= d.right; ++x, sx += stepX) {
             const std::size_t column = std::size_t(std::clamp(sx >> 16, 0LL, lastColumn));
-            PixelAccess::Store<DestinationBytes>(to, std::size_t(x), pixel(PixelAccess::Load<SourceBytes>(from, column)));
+            PixelAccess::Store<DestinationBytes>(to, std::size_t(x),
+                                                 pixel(PixelAccess::Load<SourceBytes>(from, column)));
         }
     }
 }
@@ -75,16 +76,15 @@ void ScaleRows(const CSurface& destination, const CClipRect& d, const CClipRect&
 }
 
 template <int SourceBytes, int DestinationBytes>
-void ConvertScaledRows(const CSurface& destination, const CClipRect& d, const CClipRect& dRect,
-                       const CSurface& source, const CClipRect& sRect, DWORD stepX, DWORD stepY,
-                       const PixelAccess::ChannelMoves& moves)
+void ConvertScaledRows(const CSurface& destination, const CClipRect& d, const CClipRect& dRect, const CSurface& source,
+                       const CClipRect& sRect, DWORD stepX, DWORD stepY, const PixelAccess::ChannelMoves& moves)
 {
     ScaleRowsThrough<SourceBytes, DestinationBytes>(destination, d, dRect, source, sRect, stepX, stepY,
                                                     [&moves](DWORD p) { return moves.Apply(p); });
 }
 
-using ScaledConverter = void (*)(const CSurface&, const CClipRect&, const CClipRect&, const CSurface&,
-                                 const CClipRect&, DWORD, DWORD, const PixelAccess::ChannelMoves&);
+using ScaledConverter = void (*)(const CSurface&, const CClipRect&, const CClipRect&, const CSurface&, const CClipRect&,
+                                 DWORD, DWORD, const PixelAccess::ChannelMoves&);
 
 template <int SourceBytes>
 constexpr std::array<ScaledConverter, 4> ConvertersTo()
@@ -95,7 +95,7 @@ constexpr std::array<ScaledConverter, 4> ConvertersTo()
 
 // [source bytes - 1][destination bytes - 1]
 constexpr std::array<std::array<ScaledConverter, 4>, 4> ScaledConverters = {ConvertersTo<1>(), ConvertersTo<2>(),
-                                                                             ConvertersTo<3>(), ConvertersTo<4>()};
+                                                                            ConvertersTo<3>(), ConvertersTo<4>()};
 
 } // namespace
 

@@ -46,7 +46,8 @@ bool ShowSurfaceInWindow(HWND window, Tarnwel::CSurface* surface)
         return false;
     }
     ConvertSurface(&rows, surface);
-    return DrawInWindow(Function, window, rows.width, rows.height, rows.bits, TopDownBitmapInfo(rows.pitch, rows.height));
+    return DrawInWindow(Function, window, rows.width, rows.height, rows.bits,
+                        TopDownBitmapInfo(rows.pitch, rows.height));
 }
 
 bool ShowBitmapSurfaceInWindow(HWND window, CBitmapSurface* surface)

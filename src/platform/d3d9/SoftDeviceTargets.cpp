@@ -174,8 +174,8 @@ HRESULT SoftDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRec
     RECT toArea{};
     const D3DFORMAT fromFormat = from != nullptr ? from->Format().format : D3DFMT_UNKNOWN;
     const D3DFORMAT toFormat = to != nullptr ? to->Format().format : D3DFMT_UNKNOWN;
-    if (from == nullptr || to == nullptr || from == to || filter > D3DTEXF_LINEAR ||
-        from->Pool() != D3DPOOL_DEFAULT || !IsDeviceTarget(*to) || from->IsBusy() || to->IsBusy() ||
+    if (from == nullptr || to == nullptr || from == to || filter > D3DTEXF_LINEAR || from->Pool() != D3DPOOL_DEFAULT ||
+        !IsDeviceTarget(*to) || from->IsBusy() || to->IsBusy() ||
         (fromFormat != toFormat && !IsStretchConversion(fromFormat, toFormat)) || from->Format().IsCompressed() ||
         !ResolveRect(sourceRect, from->Width(), from->Height(), fromArea) ||
         !ResolveRect(destRect, to->Width(), to->Height(), toArea))

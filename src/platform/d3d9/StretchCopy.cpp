@@ -47,7 +47,10 @@ std::uint32_t ReadAt(const PixelStore& store, const RECT& rect, long x, long y)
 
 } // namespace
 
-bool IsStretchConversion(D3DFORMAT from, D3DFORMAT to) { return Raster::IsColorTarget(from) && Raster::IsColorTarget(to); }
+bool IsStretchConversion(D3DFORMAT from, D3DFORMAT to)
+{
+    return Raster::IsColorTarget(from) && Raster::IsColorTarget(to);
+}
 
 void StretchConvertPixels(const PixelStore& source, const RECT& sourceRect, PixelStore& dest, const RECT& destRect,
                           D3DTEXTUREFILTERTYPE filter)

@@ -77,7 +77,8 @@ bool PostRecord(Peer& peer, PeerFrame::Frame& frame)
 {
     HWND target = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(frame.window));
     if (!frame.window || IsPeerWindow(target) || !IsWindow(target)) {
-        OutputDebugStringA("Erreur ( PeerWindows \\ Poll ) : enregistrement pour une fenetre inconnue, connexion fermee !\n");
+        OutputDebugStringA(
+            "Erreur ( PeerWindows \\ Poll ) : enregistrement pour une fenetre inconnue, connexion fermee !\n");
         ClosePeer(peer);
         return false;
     }

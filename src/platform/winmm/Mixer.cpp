@@ -37,7 +37,7 @@ constexpr LineEntry Lines[] = {
 };
 constexpr DWORD WaveVolumeId = Lines[0].controlId;
 
-const LineEntry* FindLine(DWORD (LineEntry::*field), DWORD value)
+const LineEntry* FindLine(DWORD(LineEntry::*field), DWORD value)
 {
     for (const LineEntry& line : Lines)
         if (line.*field == value)
