@@ -704,6 +704,9 @@ TEST(GameDemoTest, TheLandingsBackDoorLeadsToThePierWithItsSeaGullAndWaves)
     for (int i = 0; i < 10; ++i)
         loudest = std::max(loudest, run.Pass());
     EXPECT_GT(loudest, 300) << "the waves' loop";
+    // The scene change's fade over.
+    for (int i = 0; i < 150 && run.game->IsTransitionRunning(); ++i)
+        run.Pass();
     CScene* pier = run.game->GetCurScenePtr();
     ASSERT_NE(pier, nullptr);
     CSoundManagerEx* bank = pier->GetDecor()->GetSoundBank();
