@@ -2,7 +2,7 @@
 // the core, what a name that is no 3D item gives, the answers without a current fixed 3D
 // view, nil vectors, and the overloads' fallback and error.
 
-#include "ScriptCore.h"
+#include "VectorScriptTest.h"
 
 #include "items/Item3D.h"
 #include "items/FixedView3DItem.h"
@@ -14,24 +14,7 @@
 
 namespace {
 
-constexpr const char* Helpers = R"lua(
-Made = {}
-function V(...) local v = Vector3D:new(...) Made[#Made + 1] = v return v end
-function Q(x, y, z, w) local q = Quaternion3D:new() Made[#Made + 1] = q
-  if w then q.x, q.y, q.z, q.w = x, y, z, w end return q end
-function Clean() for _, v in ipairs(Made) do pcall(v.delete, v) end Made = {} collectgarbage() end
-function Text(v) return string.format('%.4g %.4g %.4g', v.x, v.y, v.z) end
-)lua";
-
-class Item3DFunctions : public ScriptCore, public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(created) << TakeLog();
-        ASSERT_EQ(Host().ExecuteString(Helpers), 0);
-    }
-    void TearDown() override { Host().ExecuteString("Clean()"); }
-};
+using Item3DFunctions = VectorScriptTest;
 
 } // namespace
 

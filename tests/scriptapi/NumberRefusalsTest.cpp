@@ -2,7 +2,7 @@
 // a quaternion of no length or of a length beyond the floats. Each call gives its refusal
 // result and its line, and what it would have set stays as it was.
 
-#include "ScriptCore.h"
+#include "VectorScriptTest.h"
 
 #include "items/Item3D.h"
 
@@ -12,23 +12,14 @@
 
 namespace {
 
-constexpr const char* Helpers = R"lua(
-Made = {}
-function V(...) local v = Vector3D:new(...) Made[#Made + 1] = v return v end
-function Q(x, y, z, w) local q = Quaternion3D:new() Made[#Made + 1] = q q.x, q.y, q.z, q.w = x, y, z, w return q end
-function Clean() for _, v in ipairs(Made) do pcall(v.delete, v) end Made = {} collectgarbage() end
-function Text(v) return string.format('%.4g %.4g %.4g', v.x, v.y, v.z) end
-NaN, Huge = 0 / 0, 1 / 0
-)lua";
-
-class NumberRefusals : public ScriptCore, public testing::Test {
+// Every test uses NaN and Huge beside the vector helpers.
+class NumberRefusals : public VectorScriptTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(created) << TakeLog();
-        ASSERT_EQ(Host().ExecuteString(Helpers), 0);
+        VectorScriptTest::SetUp();
+        ASSERT_EQ(Host().ExecuteString("NaN, Huge = 0 / 0, 1 / 0"), 0);
     }
-    void TearDown() override { Host().ExecuteString("Clean()"); }
 };
 
 } // namespace
