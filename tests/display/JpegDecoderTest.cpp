@@ -127,7 +127,10 @@ TEST_F(JpegDecoderTest, FailedOpenMakesDecodeLogItsCodeAndOnlyFree)
 {
     auto jpeg = FlatJpeg(8, 8, 1, 2, 3);
     auto corrupt = jpeg;
-    std::fill(corrupt.begin() + 2, corrupt.end(), std::uint8_t(0x11));
+    // A loop, not std::fill: at -O1 g++ cannot see the stream is longer than two bytes and
+    // warns of a memset of a negative length.
+    for (std::size_t i = 2; i < corrupt.size(); ++i)
+        corrupt[i] = 0x11;
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
