@@ -98,6 +98,7 @@ extern const GUID IID_IDirectSoundBuffer;
 extern const GUID IID_IDirectSound3DBuffer;
 extern const GUID IID_IDirectSound3DListener;
 extern const GUID IID_IKsPropertySet;
+extern const GUID IID_IDirectSoundNotify;
 // The EAX 1.0 reverb property sets: of the listener, and of a buffer's reverb mix.
 extern const GUID DSPROPSETID_EAX_ReverbProperties;
 extern const GUID DSPROPSETID_EAXBUFFER_ReverbProperties;
@@ -267,6 +268,22 @@ struct IKsPropertySet : IUnknown {
     virtual HRESULT QuerySupport(REFGUID set, ULONG id, ULONG* support) = 0;
 };
 using LPKSPROPERTYSET = IKsPropertySet*;
+
+// A notification position: the event is set when the play cursor reaches the byte offset, or
+// when the buffer stops for DSBPN_OFFSETSTOP.
+struct DSBPOSITIONNOTIFY {
+    DWORD dwOffset;
+    HANDLE hEventNotify;
+};
+using LPCDSBPOSITIONNOTIFY = const DSBPOSITIONNOTIFY*;
+constexpr DWORD DSBPN_OFFSETSTOP = 0xFFFFFFFF;
+
+// Handed out by buffers made with DSBCAPS_CTRLPOSITIONNOTIFY. The positions replace the
+// previous ones (none: count 0) and can be set only while the buffer is stopped.
+struct IDirectSoundNotify : IUnknown {
+    virtual HRESULT SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions) = 0;
+};
+using LPDIRECTSOUNDNOTIFY = IDirectSoundNotify*;
 
 struct IDirectSound : IUnknown {
     virtual HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, IUnknown* outer) = 0;

@@ -1,6 +1,7 @@
 #include "platform/dsound/Mixer.h"
 
 #include "platform/dsound/Placement3D.h"
+#include "platform/win32/Events.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,24 +148,54 @@ void Mixer::MixVoice(Voice& voice, float* sum, std::size_t frames, DWORD outputR
         bool stereo = voice.channels == 2;
         float* at = sum + 2 * done;
         const std::size_t left = frames - done;
+        const std::uint64_t start = voice.position;
         if (voice.bits == 8)
             mixed = stereo ? MixFrames<8, 2>(voice, at, left, step) : MixFrames<8, 1>(voice, at, left, step);
         else
             mixed = stereo ? MixFrames<16, 2>(voice, at, left, step) : MixFrames<16, 1>(voice, at, left, step);
         done += mixed;
+        const std::uint64_t end = std::uint64_t{voice.frames} << FractionBits;
+        if (!voice.notifications.empty())
+            NotifyPassed(voice, start, done == frames || voice.looping ? mixed * step : end - std::min(start, end));
         if (done == frames)
             return;
-        const std::uint64_t end = std::uint64_t{voice.frames} << FractionBits;
         if (voice.feed) {
             voice.position -= std::min(voice.position, end);
             if (Feed(voice))
                 continue;
         }
         // A one-shot voice stops with its play cursor at the end.
+        NotifyStop(voice);
         voice.playing = false;
         voice.position = end;
         return;
     }
+}
+
+void Mixer::NotifyPassed(const Voice& voice, std::uint64_t start, std::uint64_t travelled)
+{
+    const std::uint64_t end = std::uint64_t{voice.frames} << FractionBits;
+    if (end == 0 || travelled == 0)
+        return;
+    const std::uint64_t stop = start + travelled;
+    for (const DSBPOSITIONNOTIFY& entry : voice.notifications) {
+        if (entry.dwOffset == DSBPN_OFFSETSTOP)
+            continue;
+        // The first time the cursor is at the offset after start, a pass later when it was
+        // there already.
+        std::uint64_t at = std::uint64_t{entry.dwOffset / voice.blockAlign} << FractionBits;
+        if (at <= start)
+            at += ((start - at) / end + 1) * end;
+        if (at <= stop)
+            SetEvent(entry.hEventNotify);
+    }
+}
+
+void Mixer::NotifyStop(const Voice& voice)
+{
+    for (const DSBPOSITIONNOTIFY& entry : voice.notifications)
+        if (entry.dwOffset == DSBPN_OFFSETSTOP)
+            SetEvent(entry.hEventNotify);
 }
 
 bool Mixer::Feed(Voice& voice)

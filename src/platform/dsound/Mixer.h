@@ -35,6 +35,9 @@ public:
     // Applies the deferred 3D settings of every voice; needs the lock held.
     void CommitDeferred();
 
+    // Sets the events of the voice's DSBPN_OFFSETSTOP positions; needs the lock held.
+    static void NotifyStop(const Voice& voice);
+
     // Mixes frames of interleaved stereo into out, advancing every playing voice; takes the lock.
     void Mix(std::int16_t* out, std::size_t frames);
 
@@ -54,6 +57,9 @@ private:
     static constexpr std::size_t ChunkFrames = 256;
 
     void MixVoice(Voice& voice, float* sum, std::size_t frames, DWORD outputRate);
+    // Sets the events of the positions the play cursor reached moving travelled (32.32 frames)
+    // on from start.
+    static void NotifyPassed(const Voice& voice, std::uint64_t start, std::uint64_t travelled);
     // Asks a fed voice for its next block; false when it has none.
     static bool Feed(Voice& voice);
 

@@ -51,7 +51,7 @@ HRESULT SoundBuffer::Duplicate(SoundBuffer** duplicate)
 SoundBuffer* SoundBuffer::FromInterface(IDirectSoundBuffer* buffer) { return dynamic_cast<SoundBuffer*>(buffer); }
 
 SoundBuffer::SoundBuffer(DWORD flags, const WAVEFORMATEX& format, std::shared_ptr<std::vector<BYTE>> data)
-    : m_flags(flags), m_format(format), m_data(std::move(data)), m_3D(*this), m_properties(*this)
+    : m_flags(flags), m_format(format), m_data(std::move(data)), m_3D(*this), m_properties(*this), m_notify(*this)
 {
     m_voice.data = m_data->data();
     m_voice.channels = format.nChannels;
@@ -92,6 +92,8 @@ HRESULT SoundBuffer::QueryInterface(REFIID riid, void** object)
         *object = static_cast<IDirectSound3DBuffer*>(&m_3D);
     else if (riid == IID_IKsPropertySet)
         *object = static_cast<IKsPropertySet*>(&m_properties);
+    else if (riid == IID_IDirectSoundNotify && (m_flags & DSBCAPS_CTRLPOSITIONNOTIFY))
+        *object = static_cast<IDirectSoundNotify*>(&m_notify);
     else
         return DSERR_NOINTERFACE;
     AddRef();
@@ -333,7 +335,30 @@ HRESULT SoundBuffer::SetFrequency(DWORD frequency)
 HRESULT SoundBuffer::Stop()
 {
     auto hold = Mixer::Get().Hold();
+    if (m_voice.playing)
+        Mixer::NotifyStop(m_voice);
     m_voice.playing = false;
+    return DS_OK;
+}
+
+HRESULT SoundBuffer::SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions)
+{
+    if (count > 0 && !positions)
+        return DSERR_INVALIDPARAM;
+    const DWORD size = static_cast<DWORD>(m_data->size());
+    for (DWORD i = 0; i < count; ++i)
+        if (!positions[i].hEventNotify || (positions[i].dwOffset >= size && positions[i].dwOffset != DSBPN_OFFSETSTOP))
+            return DSERR_INVALIDPARAM;
+    std::vector<DSBPOSITIONNOTIFY> list;
+    try {
+        list.assign(positions, positions + count);
+    } catch (const std::bad_alloc&) {
+        return DSERR_OUTOFMEMORY;
+    }
+    auto hold = Mixer::Get().Hold();
+    if (m_voice.playing)
+        return DSERR_INVALIDCALL;
+    m_voice.notifications = std::move(list);
     return DS_OK;
 }
 

@@ -5,6 +5,7 @@
 // interface: callers see only the interfaces.
 
 #include "platform/dsound/DirectSound.h"
+#include "platform/dsound/PositionNotify.h"
 #include "platform/dsound/PropertySet.h"
 #include "platform/dsound/Sound3DBuffer.h"
 #include "platform/dsound/Voice.h"
@@ -29,6 +30,9 @@ public:
     void Lose();
     // The mixer's view of the buffer; touch it only under the mixer's lock.
     Voice& GetVoice() { return m_voice; }
+    // IDirectSoundNotify's call: offsets inside the buffer or DSBPN_OFFSETSTOP, each with an
+    // event, given while the buffer is stopped.
+    HRESULT SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions);
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
@@ -75,6 +79,7 @@ private:
     std::vector<BYTE> m_staging;
     Sound3DBuffer m_3D;
     PropertySet m_properties;
+    PositionNotify m_notify;
 };
 
 } // namespace DSoundDetail

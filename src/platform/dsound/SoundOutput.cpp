@@ -1,5 +1,6 @@
 #include "platform/dsound/SoundOutput.h"
 
+#include "platform/dsound/CaptureDevice.h"
 #include "platform/dsound/Mixer.h"
 #include "platform/dsound/OutputDevice.h"
 #include "platform/dsound/SoundBuffer.h"
@@ -31,6 +32,8 @@ void LoseBuffer(IDirectSoundBuffer* buffer)
 }
 
 void SetListenerAvailable(bool available) { DSoundDetail::OutputDevice::Get().SetListenerAvailable(available); }
+
+void SetCaptureUsable(bool usable) { DSoundDetail::CaptureDevice::SetUsable(usable); }
 
 void SetReverbSupported(bool supported) { DSoundDetail::OutputDevice::Get().SetReverbSupported(supported); }
 

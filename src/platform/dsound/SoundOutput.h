@@ -59,6 +59,9 @@ void SetClockListener(ClockListener* listener);
 // Whether DirectSoundCreate succeeds on the enumeration's device at index (0 the primary
 // sound driver, 1 the sound card); every device is usable at start.
 void SetDeviceUsable(unsigned index, bool usable);
+// Whether the machine's recording device may be used where SDL can open one; it may at start.
+// Tests take it away to see a machine without one (DirectSoundCaptureCreate: DSERR_NODRIVER).
+void SetCaptureUsable(bool usable);
 // Loses a secondary buffer, as a real device loses its memory: it stops, and Play and Lock
 // answer DSERR_BUFFERLOST until Restore.
 void LoseBuffer(IDirectSoundBuffer* buffer);

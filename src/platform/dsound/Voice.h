@@ -6,6 +6,7 @@
 #include "platform/dsound/DirectSound.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace DSoundDetail {
 
@@ -35,6 +36,10 @@ struct Voice {
     // Linear gains of the left and right output, from the controls above.
     float gainLeft = 1.0f;
     float gainRight = 1.0f;
+
+    // The buffer's notification positions, offsets in bytes; the mixer sets each event as the
+    // play cursor reaches its offset, and the DSBPN_OFFSETSTOP ones when the voice stops.
+    std::vector<DSBPOSITIONNOTIFY> notifications;
 
     // A voice fed block by block (waveOut): when a one-shot voice has played its data to the
     // end, the mixer calls feed under its lock with the position already moved back by the
