@@ -310,4 +310,59 @@ TEST(PrintDrawTest, WindowContextReadsThePresentedFrame)
     ForgetPresentedFrame(window);
 }
 
+TEST(PrintDrawTest, DibSectionsOfEachDepthCopyToAndFromAWindow)
+{
+    auto* window = reinterpret_cast<HWND>(0x5151);
+    const std::uint32_t colours[3] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
+    struct Case {
+        WORD bits;
+        // The three pixels of the row as stored: 5-5-5 words, blue-green-red bytes or words.
+        std::vector<std::uint8_t> row;
+    };
+    const Case cases[] = {{16, {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0}},
+                          {24, {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0}},
+                          {32, {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        const std::vector<std::uint32_t> black(3, 0);
+        SetPresentedFrame(window, black.data(), 3 * 4, 3, 1);
+        HDC dc = GetDC(window);
+        ASSERT_NE(dc, nullptr);
+        HDC memory = CreateCompatibleDC(dc);
+        BITMAPINFO header = Info24(3, -1);
+        header.bmiHeader.biBitCount = c.bits;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(memory, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(bitmap, nullptr);
+        // Rows padded to four bytes.
+        std::memcpy(bits, c.row.data(), c.row.size());
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        ASSERT_TRUE(BitBlt(dc, 0, 0, 3, 1, memory, 0, 0, SRCCOPY));
+        ReleaseDC(window, dc);
+        std::vector<std::uint32_t> shown;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(CopyPresentedFrame(window, shown, width, height));
+        EXPECT_EQ(shown, std::vector<std::uint32_t>(colours, colours + 3));
+        // And back from the window into a cleared section.
+        std::memset(bits, 0, c.row.size());
+        dc = GetDC(window);
+        ASSERT_TRUE(BitBlt(memory, 0, 0, 3, 1, dc, 0, 0, SRCCOPY));
+        ReleaseDC(window, dc);
+        EXPECT_EQ(std::vector<std::uint8_t>(static_cast<std::uint8_t*>(bits),
+                                            static_cast<std::uint8_t*>(bits) + c.row.size()),
+                  c.row);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+    }
+    ForgetPresentedFrame(window);
+    // Sections of other depths are refused.
+    HDC memory = CreateCompatibleDC(nullptr);
+    BITMAPINFO header = Info24(3, 1);
+    header.bmiHeader.biBitCount = 8;
+    EXPECT_EQ(CreateDIBSection(memory, &header, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
+    DeleteDC(memory);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/MbCodePage.h"
+#include "platform/win32/PresentedFrame.h"
 #include "platform/win32/SystemMetrics.h"
 #include "platform/win32/TopLevelWindows.h"
 
@@ -227,6 +228,49 @@ TEST(Win32WindowTest, ClosingRunsCloseDestroyAndQuit)
     EXPECT_EQ(message.message, WM_QUIT);
     EXPECT_EQ(message.wParam, 3u);
     EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+}
+
+TEST(Win32WindowTest, ChildWindowsLiveInTheirParentsClientArea)
+{
+    RecordingWindow parent;
+    ASSERT_NE(parent.handle, nullptr);
+    POINT origin{0, 0};
+    ASSERT_TRUE(ClientToScreen(parent.handle, &origin));
+    // A child needs a live parent.
+    EXPECT_EQ(CreateWindowExA(0, "Recording", "", WS_CHILD, 0, 0, 8, 4, nullptr, nullptr, nullptr, nullptr), nullptr);
+    HWND child = CreateWindowExA(0, "Recording", "", WS_CHILD, 7, 5, 8, 4, parent.handle, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetParent(child), parent.handle);
+    EXPECT_EQ(GetParent(parent.handle), nullptr);
+    EXPECT_EQ(GetSDLWindow(child), nullptr);
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(child, &rect));
+    EXPECT_EQ(rect.left, origin.x + 7);
+    EXPECT_EQ(rect.top, origin.y + 5);
+    EXPECT_EQ(rect.right - rect.left, 8);
+    ASSERT_TRUE(SetWindowPos(child, HWND_TOPMOST, 1, 2, 0, 0, SWP_NOSIZE));
+    ASSERT_TRUE(GetWindowRect(child, &rect));
+    EXPECT_EQ(rect.left, origin.x + 1);
+    EXPECT_EQ(rect.bottom - rect.top, 4);
+    // Showing a child activates nothing.
+    ShowWindow(child, SW_SHOW);
+    EXPECT_NE(GetForegroundWindow(), child);
+    // Black until something is drawn into it.
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(CopyPresentedFrame(child, pixels, width, height));
+    EXPECT_EQ(width, 8);
+    EXPECT_EQ(height, 4);
+    EXPECT_EQ(pixels, std::vector<std::uint32_t>(32, 0));
+    char name[6] = {};
+    EXPECT_EQ(GetClassNameA(child, name, sizeof name), 5);
+    EXPECT_STREQ(name, "Recor");
+    EXPECT_EQ(GetClassNameA(reinterpret_cast<HWND>(0x7777), name, sizeof name), 0);
+    // The parent's destruction takes its child first.
+    DestroyWindow(parent.handle);
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(CopyPresentedFrame(child, pixels, width, height));
 }
 
 TEST(Win32WindowTest, SDLQuitBecomesWMQuit)

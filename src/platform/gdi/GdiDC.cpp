@@ -2,11 +2,20 @@
 #include "platform/gdi/GdiDraw.h"
 #include "platform/gdi/SurfaceDC.h"
 
+#include <mutex>
 #include <unordered_map>
 
 // Device contexts, fonts as GDI objects, selection and the DC's text state.
 
 namespace {
+
+// Held by every look-up and change of the handle tables: a movie's window thread draws into
+// its window while the main thread draws text, as GDI lets threads do.
+std::recursive_mutex& TablesLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
 
 // Live handles, so a stale or foreign handle is refused instead of followed.
 std::unordered_map<GdiDC*, std::unique_ptr<GdiDC>>& LiveDCs()
@@ -97,12 +106,14 @@ void Deselect(GdiFont* font)
 
 GdiDC* GdiDCOf(HDC dc)
 {
+    const std::lock_guard<std::recursive_mutex> hold(TablesLock());
     auto* raw = reinterpret_cast<GdiDC*>(dc);
     return LiveDCs().count(raw) ? raw : nullptr;
 }
 
 GdiFont* GdiFontOf(HGDIOBJ object)
 {
+    const std::lock_guard<std::recursive_mutex> hold(TablesLock());
     auto* raw = static_cast<GdiFont*>(object);
     if (raw && raw == StockFont())
         return raw;
@@ -114,6 +125,7 @@ GdiFont* GdiFontOf(HGDIOBJ object)
 
 HDC GdiNewDC(std::unique_ptr<GdiDC> dc)
 {
+    const std::lock_guard<std::recursive_mutex> hold(TablesLock());
     dc->font = StockFont();
     GdiDC* raw = dc.get();
     LiveDCs().emplace(raw, std::move(dc));
@@ -122,6 +134,7 @@ HDC GdiNewDC(std::unique_ptr<GdiDC> dc)
 
 GdiBitmap* GdiBitmapOf(HGDIOBJ object)
 {
+    const std::lock_guard<std::recursive_mutex> hold(TablesLock());
     auto* raw = static_cast<GdiBitmap*>(object);
     if (raw && raw == StockBitmap())
         return raw;
@@ -133,12 +146,14 @@ GdiBitmap* GdiBitmapOf(HGDIOBJ object)
 
 GdiBrush* GdiBrushOf(HGDIOBJ object)
 {
+    const std::lock_guard<std::recursive_mutex> hold(TablesLock());
     auto* raw = static_cast<GdiBrush*>(object);
     return LiveBrushes().count(raw) ? raw : nullptr;
 }
 
 HBITMAP GdiAdoptBitmap(std::unique_ptr<GdiBitmap> bitmap)
 {
+    const std::lock_guard<std::recursive_mutex> hold(TablesLock());
     GdiBitmap* raw = bitmap.get();
     LiveBitmaps().emplace(raw, std::move(bitmap));
     return reinterpret_cast<HBITMAP>(raw);
@@ -146,6 +161,7 @@ HBITMAP GdiAdoptBitmap(std::unique_ptr<GdiBitmap> bitmap)
 
 HBRUSH CreateSolidBrush(COLORREF color)
 {
+    const std::lock_guard<std::recursive_mutex> hold(TablesLock());
     auto brush = std::make_unique<GdiBrush>();
     brush->color = color & 0x00FFFFFF;
     GdiBrush* raw = brush.get();
@@ -175,6 +191,7 @@ HDC CreateCompatibleDC(HDC) { return GdiNewDC(std::make_unique<GdiDC>()); }
 
 BOOL DeleteDC(HDC handle)
 {
+    const std::lock_guard<std::recursive_mutex> hold(TablesLock());
     GdiDC* dc = GdiDCOf(handle);
     if (!dc)
         return FALSE;
@@ -205,12 +222,14 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD und
     if (!font)
         return nullptr;
     GdiFont* raw = font.get();
+    const std::lock_guard<std::recursive_mutex> hold(TablesLock());
     LiveFonts().emplace(raw, std::move(font));
     return reinterpret_cast<HFONT>(raw);
 }
 
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
 {
+    const std::lock_guard<std::recursive_mutex> hold(TablesLock());
     GdiDC* dc = GdiDCOf(handle);
     if (!dc)
         return nullptr;
@@ -229,6 +248,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
 
 BOOL DeleteObject(HGDIOBJ object)
 {
+    const std::lock_guard<std::recursive_mutex> hold(TablesLock());
     if (GdiBrushOf(object)) {
         LiveBrushes().erase(static_cast<GdiBrush*>(object));
         return TRUE;

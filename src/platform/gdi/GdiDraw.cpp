@@ -12,21 +12,26 @@
 
 namespace {
 
-// The pixels of a context as rows from the top: 0x00RRGGBB words, or the 24-bit rows of a DIB
-// section (blue, green, red), pitch negative for a bottom-up one.
+// The pixels of a context as rows from the top: 0x00RRGGBB words, or the rows of a DIB
+// section (5-5-5 words, or blue, green, red bytes), pitch negative for a bottom-up one.
 struct Plane {
     std::uint8_t* bits = nullptr;
     std::ptrdiff_t pitch = 0;
     int width = 0;
     int height = 0;
-    bool bgr24 = false;
+    int bytesPerPixel = 4;
 
-    std::uint8_t* At(int x, int y) const { return bits + y * pitch + x * (bgr24 ? 3 : 4); }
+    std::uint8_t* At(int x, int y) const { return bits + y * pitch + x * bytesPerPixel; }
     std::uint32_t Read(int x, int y) const
     {
         const std::uint8_t* p = At(x, y);
-        if (bgr24)
+        if (bytesPerPixel == 3)
             return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+        if (bytesPerPixel == 2) {
+            const std::uint32_t word = p[0] | static_cast<std::uint32_t>(p[1]) << 8;
+            const std::uint32_t r = word >> 10 & 31, g = word >> 5 & 31, b = word & 31;
+            return (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
+        }
         std::uint32_t word;
         std::memcpy(&word, p, 4);
         return word & 0x00FFFFFFu;
@@ -34,10 +39,16 @@ struct Plane {
     void Write(int x, int y, std::uint32_t rgb) const
     {
         std::uint8_t* p = At(x, y);
-        if (bgr24) {
+        if (bytesPerPixel == 3) {
             p[0] = static_cast<std::uint8_t>(rgb);
             p[1] = static_cast<std::uint8_t>(rgb >> 8);
             p[2] = static_cast<std::uint8_t>(rgb >> 16);
+            return;
+        }
+        if (bytesPerPixel == 2) {
+            const std::uint32_t word = (rgb >> 19 & 31) << 10 | (rgb >> 11 & 31) << 5 | (rgb >> 3 & 31);
+            p[0] = static_cast<std::uint8_t>(word);
+            p[1] = static_cast<std::uint8_t>(word >> 8);
             return;
         }
         std::uint32_t word;
@@ -47,12 +58,14 @@ struct Plane {
     }
 };
 
+bool IsDibDepth(WORD bitCount) { return bitCount == 16 || bitCount == 24 || bitCount == 32; }
+
 Plane PlaneOfBitmap(GdiBitmap& bitmap)
 {
     Plane plane;
     plane.width = bitmap.width;
     plane.height = bitmap.height;
-    plane.bgr24 = true;
+    plane.bytesPerPixel = bitmap.bitCount / 8;
     plane.pitch = bitmap.topDown ? bitmap.stride : -static_cast<std::ptrdiff_t>(bitmap.stride);
     plane.bits =
         bitmap.bits.data() + (bitmap.topDown ? 0 : static_cast<std::ptrdiff_t>(bitmap.height - 1) * bitmap.stride);
@@ -68,7 +81,7 @@ bool PlaneOf(GdiDC& dc, Plane& plane)
     }
     if (!dc.bits || dc.pixels != GdiSurfacePixels::Xrgb8888)
         return false;
-    plane = {dc.bits, dc.pitch, dc.width, dc.height, false};
+    plane = {dc.bits, dc.pitch, dc.width, dc.height, 4};
     return true;
 }
 
@@ -124,14 +137,14 @@ void Stretch(const Plane& dst, int x, int y, int width, int height, const Plane&
     }
 }
 
-// The row layout a 24- or 32-bit BI_RGB header describes; false for any other.
+// The row layout a 16-bit (5-5-5), 24- or 32-bit BI_RGB header describes; false for any other.
 bool PlaneOfInfo(const BITMAPINFO* info, const void* bits, Plane& plane)
 {
     if (!info || !bits)
         return false;
     const BITMAPINFOHEADER& h = info->bmiHeader;
     if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 ||
-        (h.biBitCount != 24 && h.biBitCount != 32))
+        !IsDibDepth(h.biBitCount))
         return false;
     const std::int64_t height = h.biHeight < 0 ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight;
     const std::int64_t stride = (static_cast<std::int64_t>(h.biWidth) * h.biBitCount / 8 + 3) & ~std::int64_t{3};
@@ -140,7 +153,7 @@ bool PlaneOfInfo(const BITMAPINFO* info, const void* bits, Plane& plane)
     auto* base = static_cast<std::uint8_t*>(const_cast<void*>(bits));
     plane.width = h.biWidth;
     plane.height = static_cast<int>(height);
-    plane.bgr24 = h.biBitCount == 24;
+    plane.bytesPerPixel = h.biBitCount / 8;
     plane.pitch = h.biHeight < 0 ? stride : -stride;
     plane.bits = h.biHeight < 0 ? base : base + (height - 1) * stride;
     return true;
@@ -273,14 +286,16 @@ HBITMAP CreateDIBSection(HDC handle, const BITMAPINFO* info, UINT usage, void** 
     if (!GdiDCOf(handle) || !info || usage != DIB_RGB_COLORS || section)
         return nullptr;
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (h.biSize != sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biBitCount != 24 || h.biCompression != BI_RGB ||
-        h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 0x8000 || h.biHeight > 0x8000 || h.biHeight < -0x8000)
+    if (h.biSize != sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || !IsDibDepth(h.biBitCount) ||
+        h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 0x8000 || h.biHeight > 0x8000 ||
+        h.biHeight < -0x8000)
         return nullptr;
     auto bitmap = std::make_unique<GdiBitmap>();
     bitmap->width = h.biWidth;
     bitmap->height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     bitmap->topDown = h.biHeight < 0;
-    bitmap->stride = (bitmap->width * 3 + 3) & ~3;
+    bitmap->bitCount = h.biBitCount;
+    bitmap->stride = (bitmap->width * (h.biBitCount / 8) + 3) & ~3;
     bitmap->bits.assign(static_cast<std::size_t>(bitmap->stride) * bitmap->height, 0);
     if (bits)
         *bits = bitmap->bits.data();

@@ -55,8 +55,8 @@ int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 // the text drawn, 0 on failure.
 int DrawTextA(HDC dc, LPCSTR text, int byteCount, RECT* rect, UINT format);
 
-// 24-bit BI_RGB sections only (40-byte header, rows padded to 4 bytes); bits receives the
-// first byte of the stored rows.
+// BI_RGB sections of 16 (5-5-5), 24 or 32 bits (40-byte header, rows padded to 4 bytes); bits
+// receives the first byte of the stored rows.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 // Copies rows of the caller's layout (info) into the section, starting at the bottom row for a
 // bottom-up layout; the rows copied, 0 on failure.

@@ -92,10 +92,12 @@ private:
     std::unordered_map<unsigned, Bitmap> m_glyphBitmaps;
 };
 
-// A 24-bit DIB section: bottom-up or top-down rows of stride bytes.
+// A DIB section of 16-bit (5-5-5), 24-bit or 32-bit BI_RGB pixels: bottom-up or top-down rows
+// of stride bytes.
 struct GdiBitmap {
     int width = 0;
     int height = 0;
+    int bitCount = 24;
     bool topDown = false;
     int stride = 0;
     std::vector<std::uint8_t> bits;

@@ -37,7 +37,7 @@ constexpr int RC_DIBTODEV = 0x0200;
 
 constexpr int SP_ERROR = -1;
 
-// The device mode as far as the engine reads it; dmSize tells the caller's size.
+// The device mode of printers and displays; dmSize tells the caller's size.
 struct DEVMODEA {
     char dmDeviceName[32];
     WORD dmSpecVersion;
@@ -55,7 +55,24 @@ struct DEVMODEA {
     short dmPrintQuality;
     short dmColor;
     short dmDuplex;
+    short dmYResolution;
+    short dmTTOption;
+    short dmCollate;
+    char dmFormName[32];
+    WORD dmLogPixels;
+    DWORD dmBitsPerPel;
+    DWORD dmPelsWidth;
+    DWORD dmPelsHeight;
+    DWORD dmDisplayFlags;
+    DWORD dmDisplayFrequency;
+    DWORD dmICMMethod;
+    DWORD dmICMIntent;
+    DWORD dmMediaType;
+    DWORD dmDitherType;
+    DWORD dmReserved1;
+    DWORD dmReserved2;
 };
+static_assert(sizeof(DEVMODEA) == 148);
 
 // cbSize is 20 in the 32-bit layout the engine fills; the native size is accepted as well.
 struct DOCINFOA {

@@ -4,6 +4,7 @@
 #include "platform/win32/MbCodePage.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/PeerWindows.h"
+#include "platform/win32/PresentedFrame.h"
 #include "platform/win32/SystemMetrics.h"
 #include "platform/win32/WindowState.h"
 
@@ -97,6 +98,25 @@ void ApplyToSDL(const WindowRecord& record)
     SDL_SetWindowPosition(record.sdl, client.left, client.top);
 }
 
+// The screen position of a point of the parent's client area.
+POINT ParentClientToScreen(HWND parent, int x, int y)
+{
+    POINT point{x, y};
+    ClientToScreen(parent, &point);
+    return point;
+}
+
+// A child shows black until GDI draws into it: nothing presents into it but GDI.
+void ShowBlank(HWND window, const RECT& rect)
+{
+    const int width = static_cast<int>(rect.right - rect.left);
+    const int height = static_cast<int>(rect.bottom - rect.top);
+    if (width <= 0 || height <= 0)
+        return;
+    const std::vector<std::uint32_t> black(static_cast<std::size_t>(width) * height, 0);
+    SetPresentedFrame(window, black.data(), width * 4, width, height);
+}
+
 LPARAM ClientSizeParam(const WindowRecord& record)
 {
     RECT client = ClientFromWindowRect(record.rect, record.style);
@@ -184,10 +204,33 @@ WORD RegisterClassA(const WNDCLASSA* description)
     return static_cast<WORD>(0xC000 + classes.size());
 }
 
+namespace {
+
+HWND CreateChild(std::unique_ptr<WindowRecord> record, HWND parent, int x, int y)
+{
+    const POINT origin = ParentClientToScreen(parent, x == CW_USEDEFAULT ? 0 : x, x == CW_USEDEFAULT ? 0 : y);
+    const LONG width = record->rect.right - record->rect.left;
+    const LONG height = record->rect.bottom - record->rect.top;
+    record->rect = RECT{origin.x, origin.y, origin.x + width, origin.y + height};
+    record->parent = parent;
+    const DWORD style = record->style;
+    State& state = GetState();
+    HWND handle = MakeHandle(state.nextHandle++);
+    const RECT client = ClientFromWindowRect(record->rect, style);
+    state.windows.emplace(HandleValue(handle), std::move(record));
+    ShowBlank(handle, client);
+    return handle;
+}
+
+} // namespace
+
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-                     int height, HWND, HMENU, HINSTANCE instance, LPVOID)
+                     int height, HWND parent, HMENU, HINSTANCE instance, LPVOID)
 {
     if (!className)
+        return nullptr;
+    const bool child = (style & WS_CHILD) != 0;
+    if (child && !FindWindowRecord(parent))
         return nullptr;
     const ClassRecord* cls = FindClass(instance, className);
     if (!cls || !EnsureVideo())
@@ -206,6 +249,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     int left = x == CW_USEDEFAULT ? workArea.left : x;
     int top = x == CW_USEDEFAULT ? workArea.top : y;
     record->rect = RECT{left, top, left + std::max(0, width), top + std::max(0, height)};
+    if (child)
+        return CreateChild(std::move(record), parent, x, y);
 
     Uint32 flags = SDL_WINDOW_HIDDEN;
     record->sdl = SDL_CreateWindow(MbToUtf8(MbGetCodePage(), record->title).c_str(), SDL_WINDOWPOS_UNDEFINED,
@@ -224,11 +269,31 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     return handle;
 }
 
+HWND GetParent(HWND window)
+{
+    const WindowRecord* record = FindWindowRecord(window);
+    return record ? record->parent : nullptr;
+}
+
+int GetClassNameA(HWND window, LPSTR name, int size)
+{
+    const WindowRecord* record = FindWindowRecord(window);
+    if (!record || !name || size <= 0)
+        return 0;
+    const std::size_t length = std::min<std::size_t>(record->className.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(name, record->className.data(), length);
+    name[length] = '\0';
+    return static_cast<int>(length);
+}
+
 BOOL DestroyWindow(HWND window)
 {
     State& state = GetState();
     if (!FindWindowRecord(window))
         return FALSE;
+    for (HWND other : ListWindows())
+        if (const WindowRecord* record = FindWindowRecord(other); record && record->parent == window)
+            DestroyWindow(other);
     if (state.foreground == window) {
         state.foreground = nullptr;
         SetApplicationActive(false);
@@ -250,6 +315,8 @@ BOOL DestroyWindow(HWND window)
         return TRUE;
     if (record->sdl)
         SDL_DestroyWindow(record->sdl);
+    if (record->parent)
+        ForgetPresentedFrame(window);
     state.windows.erase(HandleValue(window));
     return TRUE;
 }
@@ -319,6 +386,8 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index)
         return 0;
     if (index == GWL_WNDPROC)
         return reinterpret_cast<LONG_PTR>(record->procedure);
+    if (index == GWLP_HINSTANCE)
+        return reinterpret_cast<LONG_PTR>(record->instance);
     if (index < 0)
         return GetWindowLongA(window, index);
     LONG_PTR value = 0;
@@ -405,6 +474,11 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
     WindowRecord* record = FindWindowRecord(window);
     if (!record)
         return FALSE;
+    if (record->parent) {
+        const POINT origin = ParentClientToScreen(record->parent, x, y);
+        x = origin.x;
+        y = origin.y;
+    }
     RECT previous = record->rect;
     RECT& rect = record->rect;
     if (!(flags & SWP_NOMOVE)) {
@@ -418,7 +492,7 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
         rect.bottom = rect.top + std::max(0, height);
     }
     ApplyToSDL(*record);
-    if (!(flags & SWP_NOACTIVATE) && record->visible)
+    if (!(flags & SWP_NOACTIVATE) && record->visible && !record->parent)
         SetForegroundWindow(window);
 
     bool moved = previous.left != rect.left || previous.top != rect.top;
@@ -492,6 +566,11 @@ BOOL ShowWindow(HWND window, int command)
     if (!record)
         return FALSE;
     BOOL wasVisible = record->visible ? TRUE : FALSE;
+    // A child only shows or hides within its parent.
+    if (record->parent) {
+        record->visible = command != SW_HIDE;
+        return wasVisible;
+    }
     if (command == SW_HIDE) {
         record->visible = false;
         SDL_HideWindow(record->sdl);

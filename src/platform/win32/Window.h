@@ -30,6 +30,7 @@ constexpr UINT CS_OWNDC = 0x0020;
 
 // Window styles.
 constexpr DWORD WS_POPUP = 0x80000000;
+constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_MINIMIZE = 0x20000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
@@ -44,6 +45,7 @@ constexpr int COLOR_WINDOW = 5;
 
 // Window long indices; non-negative indices address the window extra memory.
 constexpr int GWL_WNDPROC = -4;
+constexpr int GWLP_HINSTANCE = -6;
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
 
@@ -53,6 +55,7 @@ constexpr int GCLP_HICON = -14;
 constexpr int GCLP_HICONSM = -34;
 
 // SetWindowPos.
+inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
 inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-2));
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
@@ -78,13 +81,21 @@ BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* description)
 WORD RegisterClassA(const WNDCLASSA* description);
 
 // Creates the window hidden unless WS_VISIBLE is given; sends no creation messages.
-// Returns null when the class is unknown or no SDL window can be made.
+// Returns null when the class is unknown or no SDL window can be made. A WS_CHILD window needs
+// its parent: it is placed in the parent's client area (x and y from its top-left corner), has
+// no SDL window of its own, and shows black until something is drawn into it through GDI; its
+// parent's destruction destroys it first.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 // Sends WM_ACTIVATEAPP (FALSE) when the window was the foreground one, then WM_DESTROY, then
 // frees it. Handles are never reused, so a stale handle is simply refused.
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
+// The parent of a child window; null for any other.
+HWND GetParent(HWND window);
+// Copies the window's class name (cut to size - 1 characters) and returns its length; 0 for an
+// unknown window.
+int GetClassNameA(HWND window, LPSTR name, int size);
 
 // Told by DestroyWindow after WM_DESTROY and before the window's SDL window is freed, so that
 // a layer drawing into that window lets go first of what it made on it.
@@ -96,7 +107,8 @@ void RemoveWindowDestroyHook(WindowDestroyHook hook, void* context);
 // Styles, the window procedure and 32-bit slots of the extra memory. 0 for a bad index.
 LONG GetWindowLongA(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG value);
-// Pointer-sized slots of the extra memory (and GWL_WNDPROC), as on 64-bit Windows.
+// Pointer-sized slots of the extra memory (and GWL_WNDPROC, GWLP_HINSTANCE: the instance of the
+// window's class), as on 64-bit Windows.
 LONG_PTR GetWindowLongPtrA(HWND window, int index);
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 
@@ -108,7 +120,8 @@ ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value);
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 // Our windows never have a menu.
 HMENU GetMenu(HWND window);
-// Moves and sizes the window; sends WM_MOVE and WM_SIZE when they change.
+// Moves and sizes the window (a child in its parent's client coordinates); sends WM_MOVE and
+// WM_SIZE when they change.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);

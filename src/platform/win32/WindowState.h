@@ -24,6 +24,7 @@ struct WindowRecord {
     bool visible = false;
     bool minimized = false;
     SDL_Window* sdl = nullptr;
+    HWND parent = nullptr; // of a WS_CHILD window
 };
 
 // Starts SDL's video (and events) once; false when no video driver works.
