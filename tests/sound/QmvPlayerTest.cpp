@@ -7,10 +7,14 @@
 
 #include "bfpack/BigFileWriter.h"
 #include "foundation/BigFile.h"
+#include "platform/win32/PresentedFrame.h"
+#include "platform/win32/Window.h"
 #include "sound/movie/QmvPlayer.h"
 #include "support/TempFolder.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -67,6 +71,34 @@ std::vector<std::uint8_t> EmptyFrameMovie()
     QmvWriter writer(header);
     writer.AddFrame({});
     return writer.Finish(false);
+}
+
+// Whether every pixel the window shows is within a few levels of rgb (0x00RRGGBB).
+bool Shows(HWND window, std::uint32_t rgb)
+{
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!CopyPresentedFrame(window, pixels, width, height) || pixels.empty())
+        return false;
+    return std::all_of(pixels.begin(), pixels.end(), [rgb](std::uint32_t pixel) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(pixel >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > 8)
+                return false;
+        return true;
+    });
+}
+
+// Polls until the window shows rgb; false when patience runs out.
+bool WaitUntilShown(HWND window, std::uint32_t rgb)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Patience);
+    while (!Shows(window, rgb)) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 std::vector<int> Sequence(int from, int count)
@@ -526,12 +558,61 @@ TEST_F(QmvPlayerTest, CloseFromEveryState)
     Step(4 * FrameSteps);
     WaitForTheEnd();
     m_player.Close();
-    // Window mode is not built.
+    // Window mode without a window to show into.
     ASSERT_EQ(Open(movie), 0);
     EXPECT_EQ(m_player.Play(nullptr, QmvPlayer::WindowMode, 0, 16), QmvPlayer::WindowFailure);
     EXPECT_FALSE(m_player.IsRunning());
     EXPECT_EQ(m_player.Play(nullptr, QmvPlayer::WindowMode, 0, 16), QmvPlayer::ReadError);
-    EXPECT_EQ(m_player.PlayInWindow("movie", nullptr, 0), QmvPlayer::WindowFailure);
+    EXPECT_EQ(m_player.PlayInWindow(movie.Name(), nullptr, 0), QmvPlayer::WindowFailure);
+    EXPECT_EQ(m_player.GetMovieWindow(), nullptr);
+}
+
+TEST_F(QmvPlayerTest, PlayInWindowShowsEachFrameInAChildOfTheParent)
+{
+    WNDCLASSA description{};
+    description.lpfnWndProc = DefWindowProcA;
+    description.lpszClassName = "MovieParent";
+    RegisterClassA(&description); // fails harmlessly when an earlier test registered it
+    HWND parent =
+        CreateWindowExA(0, "MovieParent", "Movie", WS_POPUP, 0, 0, 64, 32, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    // The fixture's frames are one colour.
+    constexpr std::uint32_t Colour = 200u << 16 | 100u << 8 | 50u;
+    struct Case {
+        bool keepDisplay;
+        bool sound;
+    };
+    // On the frame timer with the display kept; on the library's stream with a display switch
+    // to the movie's size, which the desktop refuses.
+    for (const Case& c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.sound);
+        MemoryMovie movie(MakeMovie({.frames = 40, .sound = c.sound}));
+        ASSERT_TRUE(m_player.SetWindowOptions(c.keepDisplay, 5, 3));
+        ASSERT_EQ(m_player.PlayInWindow(movie.Name(), parent, 0), 0);
+        HWND window = m_player.GetMovieWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(GetParent(window), parent);
+        RECT rect{};
+        ASSERT_TRUE(GetWindowRect(window, &rect));
+        EXPECT_EQ(rect.left, 5);
+        EXPECT_EQ(rect.top, 3);
+        EXPECT_EQ(rect.right, 5 + 16);
+        EXPECT_EQ(rect.bottom, 3 + 8);
+        // Black until a frame is decoded (the stream's first fill decodes frame 0 at once).
+        if (!c.sound) {
+            EXPECT_TRUE(Shows(window, 0));
+        }
+        // The first tick decodes nothing; the second decodes frame 0 into the window's bitmap,
+        // which the window thread copies into the window.
+        Step(2 * FrameSteps);
+        ASSERT_TRUE(WaitUntilShown(window, Colour));
+        EXPECT_GE(m_player.GetCurrentFrame(), 1);
+        m_player.Close();
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(m_player.GetMovieWindow(), nullptr);
+        EXPECT_EQ(m_player.GetError(), 0);
+    }
+    DestroyWindow(parent);
 }
 
 TEST_F(QmvPlayerTest, ArchiveSourceEndToEnd)

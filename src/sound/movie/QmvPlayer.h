@@ -3,8 +3,10 @@
 // Plays one ".qmv" movie: a reader thread fills a ring of frame slots ahead of the picture,
 // and one clock decodes a frame a tick: the sound library's stream (each refill of one frame's
 // sound), or a periodic multimedia timer at the frame period for a movie without sound. The
-// caller's thread waits on the frame event, so the movie paces it. Every operation returns 0
-// or an error code, and the last failure stays in GetError.
+// caller's thread waits on the frame event, so the movie paces it; or, in window mode, the
+// player decodes into a bitmap of its window's and a thread of its own copies each frame into
+// the window. Every operation returns 0 or an error code, and the last failure stays in
+// GetError.
 
 #include "platform/ijl/Ijl.h"
 #include "platform/win32/Sync.h"
@@ -115,9 +117,17 @@ public:
 
     // ---- playback (QmvPlayerPlay.cpp) ----
 
+    // Buffer mode: target is the caller's picture of the output size, in the output format.
+    // Window mode: target is the window (HWND) whose client area shows the movie; the player
+    // decodes into a bitmap of its own, of 5-5-5 pixels for a 16-bit output and 32-bit ones
+    // otherwise (a 5-6-5 output becomes 5-5-5, no output format the 32-bit one).
     int Play(void* target, int mode, int extra, int slotCount);
-    // Window mode is not built: closes and fails with code 8.
+    // Opens the movie, makes a child window of the parent's class at the window options' place
+    // and of the output size, plays it there whichever road its sound takes, and starts the
+    // thread that copies each frame into the window. Close destroys the window.
     int PlayInWindow(const char* name, HWND parent, int frameLimit);
+    // The window PlayInWindow made, while it lives; null otherwise.
+    HWND GetMovieWindow() const { return m_ownWindow; }
     void Pause();
     void Resume();
     bool SetVolume(int volume);
@@ -208,6 +218,18 @@ private:
     void RunAudio();
     void StopAudioThread();
     void CloseWaveOut();
+    // Play's window-mode steps: the output format, the bitmap and the display.
+    int StartWindowMode(HWND window);
+    // A top-down bitmap of the output size and bytes per pixel, its pixels in pixels.
+    HBITMAP CreateFrameDib(HWND window, void** pixels) const;
+    static unsigned WindowThread(void* player);
+    void RunWindow();
+    // Copies the bitmap into the window's client area.
+    void ShowFrame();
+    void StopWindowThread();
+    void CloseWindowMode();
+    // The 3-byte rows of a JPEG picture into the target's pixels, in the output format.
+    void ConvertRgbRows(const std::uint8_t* rows, std::uint8_t* into) const;
     bool StartTimer(std::uint32_t period);
     void StopTimer();
     void StopClock();
@@ -268,6 +290,17 @@ private:
     bool m_keepDisplay = false;
     int m_windowX = 0;
     int m_windowY = 0;
+    // window mode: the window shown into, its bitmap, the window PlayInWindow made and the
+    // screen size to go back to
+    HWND m_window = nullptr;
+    HBITMAP m_dib = nullptr;
+    HWND m_ownWindow = nullptr;
+    HANDLE m_windowThread = nullptr;
+    bool m_displaySwitched = false;
+    int m_savedScreenWidth = 0;
+    int m_savedScreenHeight = 0;
+    // A JPEG frame's 3-byte picture before it becomes the bitmap's pixels.
+    std::vector<std::uint8_t> m_windowRows;
     // audio
     bool m_useSoundLibrary = true;
     CSoundLibrary* m_library = nullptr;

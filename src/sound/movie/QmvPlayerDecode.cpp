@@ -157,9 +157,15 @@ int QmvPlayer::DecodePicture(const Slot& slot)
         if (const int code = DecodeXvid(picture.data, into); code != Ok)
             return code;
     } else if (FindQmvChunk(slot.data, "JP", 0, picture)) {
-        if (capacity < pixels * 3 ||
-            !DecodeJpegFrame(picture.data.data(), into, static_cast<std::uint32_t>(picture.data.size())))
+        // A window's bitmap takes the output format's pixels, not the decoder's three bytes.
+        const bool converted = m_mode == WindowMode;
+        std::uint8_t* rows = converted ? m_windowRows.data() : into;
+        const std::size_t room = converted ? m_windowRows.size() : capacity;
+        if (room < pixels * 3 ||
+            !DecodeJpegFrame(picture.data.data(), rows, static_cast<std::uint32_t>(picture.data.size())))
             return NoPicture;
+        if (converted)
+            ConvertRgbRows(rows, into);
     } else {
         return NoPicture;
     }

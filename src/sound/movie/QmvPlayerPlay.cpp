@@ -60,15 +60,20 @@ int QmvPlayer::Play(void* target, int mode, int extra, int slotCount)
         Close();
         return ThreadFailure;
     }
-    if (mode != BufferMode) {
-        // The window mode is not built; nothing in the game plays a movie in a window.
-        const int code = mode == WindowMode ? WindowFailure : BadArgument;
-        m_error = code;
+    if (mode == WindowMode) {
+        if (const int code = StartWindowMode(static_cast<HWND>(target)); code != Ok) {
+            m_error = code;
+            Close();
+            return code;
+        }
+    } else if (mode == BufferMode) {
+        m_target = target;
+        m_targetExtra = extra;
+    } else {
+        m_error = BadArgument;
         Close();
-        return code;
+        return BadArgument;
     }
-    m_target = target;
-    m_targetExtra = extra;
     {
         std::unique_lock hold(m_lock);
         m_changed.wait(hold, [this] { return m_readerExited || (Running() && FindSlotLocked(0)); });
@@ -80,13 +85,6 @@ int QmvPlayer::Play(void* target, int mode, int extra, int slotCount)
         return code;
     }
     return StartClock();
-}
-
-int QmvPlayer::PlayInWindow(const char*, HWND, int)
-{
-    Close();
-    m_error = WindowFailure;
-    return WindowFailure;
 }
 
 int QmvPlayer::StartClock()
@@ -515,8 +513,10 @@ void QmvPlayer::Close()
         std::unique_lock hold(m_lock);
         m_changed.wait(hold, [this] { return !m_decoding; });
     }
+    StopWindowThread();
     StopClock();
     StopReader();
+    CloseWindowMode();
     {
         std::lock_guard hold(m_lock);
         m_slots.clear();
