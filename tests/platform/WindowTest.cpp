@@ -252,9 +252,11 @@ TEST(Win32WindowTest, ChildWindowsLiveInTheirParentsClientArea)
     ASSERT_TRUE(GetWindowRect(child, &rect));
     EXPECT_EQ(rect.left, origin.x + 1);
     EXPECT_EQ(rect.bottom - rect.top, 4);
-    // Showing a child activates nothing.
+    // Showing a child activates nothing, and it is no top-level window.
     ShowWindow(child, SW_SHOW);
     EXPECT_NE(GetForegroundWindow(), child);
+    for (HWND window = FindWindowA(nullptr, nullptr); window; window = GetWindow(window, GW_HWNDNEXT))
+        EXPECT_NE(window, child);
     // Black until something is drawn into it.
     std::vector<std::uint32_t> pixels;
     int width = 0;

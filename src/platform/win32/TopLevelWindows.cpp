@@ -15,6 +15,7 @@ namespace {
 std::vector<HWND> AllWindows(std::vector<HWND> peers)
 {
     std::vector<HWND> windows = ListWindows();
+    std::erase_if(windows, [](HWND window) { return FindWindowRecord(window)->parent != nullptr; });
     windows.insert(windows.end(), peers.begin(), peers.end());
     return windows;
 }

@@ -159,7 +159,8 @@ void SetApplicationActive(bool active)
         return;
     state.applicationActive = active;
     for (HWND window : ListWindows())
-        SendMessageA(window, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+        if (const WindowRecord* record = FindWindowRecord(window); record && !record->parent)
+            SendMessageA(window, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
 }
 
 void SetForeground(HWND window) { GetState().foreground = window; }
