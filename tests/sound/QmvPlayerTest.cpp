@@ -10,6 +10,7 @@
 #include "platform/win32/PresentedFrame.h"
 #include "platform/win32/Window.h"
 #include "sound/movie/QmvPlayer.h"
+#include "support/FontconfigLeak.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
