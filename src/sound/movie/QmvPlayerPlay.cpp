@@ -200,7 +200,7 @@ void QmvPlayer::OpenWaveOut()
 
 int QmvPlayer::StartLibraryRoad()
 {
-    if (m_ownedLibrary && !m_library->OpenDevice(nullptr, m_library->GetDevice(0), 0xC2)) {
+    if (m_ownedLibrary && !m_library->OpenDevice(m_window, m_library->GetDevice(0), 0xC2)) {
         OutputDebugStringA(m_library->GetErrorText());
         m_error = SoundLibraryFailure;
         Close();
