@@ -77,6 +77,27 @@ void MarkEverything(SaveFolder& folder)
     folder.saves->block = "bloc du jeu";
 }
 
+// What MarkEverything's variables hold, the table joined by commas.
+struct Marked {
+    double zeta;
+    std::string beta;
+    double gamma;
+    double delta;
+    std::string table;
+    std::vector<std::string> inventory;
+};
+
+void ExpectMarked(SaveFolder& folder, const Marked& marked)
+{
+    EXPECT_EQ(folder.Number("Zeta"), marked.zeta);
+    EXPECT_EQ(folder.Text("Beta"), marked.beta);
+    EXPECT_EQ(folder.Number("Gamma"), marked.gamma);
+    EXPECT_EQ(folder.Number("Delta"), marked.delta);
+    ASSERT_TRUE(folder.Run("Joined = table.concat(Table, ',')"));
+    EXPECT_EQ(folder.Text("Joined"), marked.table);
+    EXPECT_EQ(folder.Inventory(), marked.inventory);
+}
+
 // The entries MarkEverything's variables give, in name order.
 void Entries(ByteWriter& out)
 {
@@ -173,13 +194,7 @@ TEST(SaveGameTest, EveryEntryTypeComesBack)
         }
         folder.saves->UpdateTextSav("Player");
         ASSERT_TRUE(folder.saves->RestoreGame(slot, 0));
-        EXPECT_EQ(folder.Number("Zeta"), 0.3333333432674408);
-        EXPECT_EQ(folder.Text("Beta"), "\xC9t\xE9");
-        EXPECT_EQ(folder.Number("Gamma"), 1);
-        EXPECT_EQ(folder.Number("Delta"), 0);
-        ASSERT_TRUE(folder.Run("Joined = table.concat(Table, ',')"));
-        EXPECT_EQ(folder.Text("Joined"), "a,b");
-        EXPECT_EQ(folder.Inventory(), (std::vector<std::string>{"Lamp", "Key"}));
+        ExpectMarked(folder, {0.3333333432674408, "\xC9t\xE9", 1, 0, "a,b", {"Lamp", "Key"}});
         EXPECT_EQ(folder.saves->readBlock, "bloc du jeu");
     }
 }
@@ -649,13 +664,7 @@ TEST_F(DamagedSaveTest, ARefusedRestoreChangesNoGlobalItemOrThumbnail)
     folder.AddToInventory("Stray");
     const auto expectUnchanged = [&](const std::string& what) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(folder.Number("Zeta"), 5);
-        EXPECT_EQ(folder.Text("Beta"), "x");
-        EXPECT_EQ(folder.Number("Gamma"), 0);
-        EXPECT_EQ(folder.Number("Delta"), 1);
-        ASSERT_TRUE(folder.Run("Joined = table.concat(Table, ',')"));
-        EXPECT_EQ(folder.Text("Joined"), "z");
-        EXPECT_EQ(folder.Inventory(), std::vector<std::string>{"Stray"});
+        ExpectMarked(folder, {5, "x", 0, 1, "z", {"Stray"}});
         EXPECT_EQ(FirstPixel(*folder.saves->GetLastImage()), 0x20C040u);
         EXPECT_EQ(folder.saves->readBlock, "");
     };

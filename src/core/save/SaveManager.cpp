@@ -656,10 +656,10 @@ void CSaveManager::UpdateTextSav(const char* profile)
     m_profile = name;
     const std::string folder = ProfileFolder();
     RemoveStaleTemporaries(folder, std::string(ReplacingPrefix) + "Save*");
-    // The display reset's temporary save is written the same way, beside the data.
-    const std::string temporary = TemporaryPath();
-    const std::size_t slash = temporary.find_last_of("\\/");
-    RemoveStaleTemporaries(temporary.substr(0, slash), ReplacingPrefix + temporary.substr(slash + 1) + ".*");
+    // The display reset's temporary save is written the same way, in the data folder.
+    const std::string dataFolder = CCore::GetInstance()->GetDataFolder();
+    if (!dataFolder.empty())
+        RemoveStaleTemporaries(dataFolder, std::string(ReplacingPrefix) + "Save.tmp.*");
     WIN32_FIND_DATAA found;
     const HANDLE search = FindFirstFileA((folder + "\\Save.*").c_str(), &found);
     m_anySave = search != INVALID_HANDLE_VALUE;
