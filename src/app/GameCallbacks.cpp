@@ -6,6 +6,7 @@
 #include "platform/win32/Ole32.h"
 #include "platform/win32/Time.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,9 @@ constexpr DWORD Pause = 1000;
 
 int GameMain(CApplication* application)
 {
+    // Past a file size limit a write must fail as on a full disc, with the save refused and
+    // the game going on, rather than end the process with the player's progress.
+    std::signal(SIGXFSZ, SIG_IGN);
     CoInitialize(nullptr);
     Sleep(Pause);
     KeepSilencedLine(true);

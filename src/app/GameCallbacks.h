@@ -5,7 +5,7 @@
 class CApplication;
 
 // The game's three application callbacks, registered during static initialisation.
-// Builds and starts the game; a game that does not start ends the program with code 0.
+// Ignores SIGXFSZ, then builds and starts the game; a game that does not start ends the program with code 0.
 int GameMain(CApplication* application);
 // Deletes the game.
 int GameShutdown(CApplication* application);

@@ -3,7 +3,6 @@
 #include "core/Core.h"
 #include "core/save/SaveStream.h"
 #include "core/world/Scene.h"
-#include "game/SaveFields.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
 
@@ -90,7 +89,7 @@ bool CGameDialogManager::WriteTold(std::FILE* file, const ToldMap& told)
     if (!SaveStream::WriteU32(file, static_cast<std::uint32_t>(told.size())))
         return false;
     for (const auto& entry : told)
-        if (!SaveStream::WriteText(file, entry.first))
+        if (!SaveStream::WriteShortText(file, entry.first))
             return false;
     return true;
 }
@@ -99,11 +98,11 @@ bool CGameDialogManager::ReadTold(std::FILE* file, ToldMap& told)
 {
     told.clear();
     std::uint32_t count = 0;
-    if (!SaveStream::ReadU32(file, count) || !SaveFields::CountFits(file, count, KeyRecordSize))
+    if (!SaveStream::ReadU32(file, count) || !SaveStream::CountFits(file, count, KeyRecordSize))
         return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string key;
-        if (!SaveFields::ReadText(file, key))
+        if (!SaveStream::ReadShortText(file, key))
             return false;
         told[std::move(key)] = true;
     }

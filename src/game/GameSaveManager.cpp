@@ -3,21 +3,16 @@
 #include "core/Core.h"
 #include "core/save/SaveStream.h"
 #include "game/GameDialogManager.h"
-#include "game/SaveFields.h"
-#include "platform/win32/Confine.h"
-#include "platform/win32/PathMapping.h"
-#include "platform/win32/ReplaceFile.h"
+#include "platform/win32/Files.h"
 #include "script/ScriptGlobals.h"
 
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
 
-constexpr char Magic[3] = {'S', 'A', 'V'};
 constexpr char UserMagic[3] = {'U', 'S', 'R'};
-constexpr std::uint8_t Version = 1;
-constexpr long CountOffset = 4;
 constexpr int TemporarySlot = -1;
 // Kind, text id and the two text lengths.
 constexpr std::size_t JournalRecordSize = 16;
@@ -26,6 +21,16 @@ CGameDialogManager* Dialogs()
 {
     CCore* core = CCore::GetInstance();
     return core ? dynamic_cast<CGameDialogManager*>(core->GetDialogManager()) : nullptr;
+}
+
+bool FileExists(const std::string& path)
+{
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    return true;
 }
 
 } // namespace
@@ -51,6 +56,29 @@ std::string CGameSaveManager::ListedPath(int slot) const
     return m_paths[static_cast<std::size_t>(slot)];
 }
 
+std::string CGameSaveManager::NewSlotPath(int slot) const
+{
+    const std::string own = CataloguePath(slot);
+    if (own.empty() || !FileExists(own))
+        return own;
+    // The listing passed over the file there, so the player never chose it: the save takes
+    // the first number free, where the listing will find it.
+    for (int number = 1;; ++number) {
+        const std::string path = CataloguePath(number);
+        if (!FileExists(path))
+            return path;
+    }
+}
+
+std::string CGameSaveManager::RestorePath(int slot, int second) const
+{
+    if (slot <= -2)
+        return TwoNumberPath(-slot, second);
+    if (slot == TemporarySlot)
+        return TemporaryPath();
+    return ListedPath(slot);
+}
+
 // ---------------------------------------------------------------------------------------
 // Writing
 // ---------------------------------------------------------------------------------------
@@ -68,32 +96,15 @@ bool CGameSaveManager::SaveGame(int slot, const char* description, int userData)
     } else if (static_cast<std::size_t>(slot) < m_paths.size()) {
         path = ListedPath(slot);
     } else {
-        path = CataloguePath(slot);
+        path = NewSlotPath(slot);
     }
-    const std::string hostPath = path.empty() ? std::string() : MapPath(path);
-    if (hostPath.empty())
-        return false;
     const std::string text = !description ? DefaultDescription : *description ? CutDescription(description) : "";
-    // The old save stays until the new file is whole on the disc.
-    return WriteFileReplacing(hostPath, [&](std::FILE* file) { return WriteFile(file, text, userData, slot >= 0); });
+    return WriteSave(path, text, userData, slot >= 0);
 }
 
-bool CGameSaveManager::WriteFile(std::FILE* file, const std::string& description, std::int32_t userData, bool thumbnail)
+bool CGameSaveManager::WriteUserBlock(std::FILE* file, int userValue)
 {
-    SYSTEMTIME now;
-    m_clock(&now);
-    if (!SaveStream::WriteBytes(file, Magic, sizeof Magic) || !SaveStream::WriteU8(file, Version) ||
-        !SaveStream::WriteU32(file, 0) || !SaveStream::WriteText(file, description) ||
-        !SaveStream::WriteText(file, DateText(now)) || !SaveStream::WriteBytes(file, UserMagic, sizeof UserMagic) ||
-        !SaveFields::WriteI32(file, userData))
-        return false;
-    if (thumbnail && !WriteThumbnail(file))
-        return false;
-    const int count = WriteState(file);
-    if (count < 0)
-        return false;
-    return std::fseek(file, CountOffset, SEEK_SET) == 0 &&
-           SaveStream::WriteU32(file, static_cast<std::uint32_t>(count));
+    return SaveStream::WriteBytes(file, UserMagic, sizeof UserMagic) && SaveStream::WriteI32(file, userValue);
 }
 
 int CGameSaveManager::WriteState(std::FILE* file)
@@ -113,15 +124,15 @@ bool CGameSaveManager::WriteJournal(std::FILE* file)
         !SaveStream::WriteU32(file, static_cast<std::uint32_t>(journal.entries.size())))
         return false;
     for (const CJournalEntry& entry : journal.entries)
-        if (!SaveFields::WriteI32(file, entry.kind) || !WriteJournalEntry(file, entry))
+        if (!SaveStream::WriteI32(file, entry.kind) || !WriteJournalEntry(file, entry))
             return false;
-    return SaveFields::WriteI32(file, journal.page) && SaveFields::WriteI32(file, journal.pageCount);
+    return SaveStream::WriteI32(file, journal.page) && SaveStream::WriteI32(file, journal.pageCount);
 }
 
 bool CGameSaveManager::WriteJournalEntry(std::FILE* file, const CJournalEntry& entry)
 {
-    return SaveFields::WriteI32(file, entry.textId) && SaveStream::WriteText(file, entry.picture) &&
-           SaveStream::WriteText(file, entry.media);
+    return SaveStream::WriteI32(file, entry.textId) && SaveStream::WriteShortText(file, entry.picture) &&
+           SaveStream::WriteShortText(file, entry.media);
 }
 
 bool CGameSaveManager::WriteInventoryBlock(std::FILE* file)
@@ -142,57 +153,22 @@ bool CGameSaveManager::WriteSavePuzzle(std::FILE* file)
 // Reading
 // ---------------------------------------------------------------------------------------
 
-bool CGameSaveManager::ReadGameHeader(std::FILE* file, Header& header, std::size_t maxDescription)
+bool CGameSaveManager::ReadUserBlock(std::FILE* file, Header& header)
 {
-    char magic[sizeof Magic] = {};
-    std::uint8_t version = 0;
-    std::string date;
-    // The version is read and compared with nothing.
-    if (!SaveStream::ReadBytes(file, magic, sizeof magic) || std::memcmp(magic, Magic, sizeof Magic) != 0 ||
-        !SaveStream::ReadU8(file, version) || !SaveStream::ReadU32(file, header.count) ||
-        !SaveFields::ReadText(file, header.description, maxDescription) || !SaveFields::ReadText(file, date))
-        return false;
-    // Files written before the user data have their first entry here.
+    header.userData = -1;
     const long userAt = std::ftell(file);
     char user[sizeof UserMagic] = {};
     if (userAt < 0)
         return false;
-    if (!SaveStream::ReadBytes(file, user, sizeof user) || std::memcmp(user, UserMagic, sizeof UserMagic) != 0) {
-        header.userData = -1;
+    if (!SaveStream::ReadBytes(file, user, sizeof user) || std::memcmp(user, UserMagic, sizeof UserMagic) != 0)
         return std::fseek(file, userAt, SEEK_SET) == 0;
-    }
-    return SaveFields::ReadI32(file, header.userData);
+    return SaveStream::ReadI32(file, header.userData);
 }
 
-bool CGameSaveManager::RestoreGame(int slot, int second)
+void CGameSaveManager::DropStaged()
 {
-    m_restorePending = true;
     m_journal.reset();
     m_inventory.reset();
-    std::string path;
-    if (slot <= -2)
-        path = TwoNumberPath(-slot, second);
-    else if (slot == TemporarySlot)
-        path = TemporaryPath();
-    else
-        path = ListedPath(slot);
-    OpenedFile file = OpenForReading(path);
-    if (!file)
-        return false;
-    Header header;
-    bool read = ReadGameHeader(file.get(), header, MaxDescription) && (slot < 0 || ReadThumbnail(file.get()));
-    for (std::uint32_t i = 0; read && i < header.count; ++i)
-        read = ReadState(file.get()) > 0;
-    file.reset();
-    if (!read) {
-        m_journal.reset();
-        m_inventory.reset();
-        LogReadError("RestoreGame", path);
-        return false;
-    }
-    EndRestore();
-    ApplyStaged();
-    return true;
 }
 
 void CGameSaveManager::ApplyStaged()
@@ -206,8 +182,7 @@ void CGameSaveManager::ApplyStaged()
         if (CGameDialogManager* dialogs = Dialogs())
             dialogs->ReplaceToldMap(std::move(m_inventory->told));
     }
-    m_journal.reset();
-    m_inventory.reset();
+    DropStaged();
 }
 
 int CGameSaveManager::ReadState(std::FILE* file)
@@ -215,16 +190,15 @@ int CGameSaveManager::ReadState(std::FILE* file)
     const int type = CSaveManager::ReadState(file);
     if (type == JournalEntry) {
         CJournalList journal;
-        if (!ReadJournal(file, journal))
+        if (m_journal || !ReadJournal(file, journal))
             return -1;
         m_journal = std::move(journal);
         return type;
     }
     if (type == InventoryEntry) {
-        // A second block in one file reads over the first's values.
-        CInventoryBlock block = m_inventory ? std::move(*m_inventory) : CInventory::Snapshot();
-        m_inventory.reset();
-        if (!ReadInventoryBlock(file, block))
+        // What the block does not name keeps its current value.
+        CInventoryBlock block = CInventory::Snapshot();
+        if (m_inventory || !ReadInventoryBlock(file, block))
             return -1;
         m_inventory = std::move(block);
         return type;
@@ -236,22 +210,25 @@ bool CGameSaveManager::ReadJournal(std::FILE* file, CJournalList& journal)
 {
     journal = CJournalList{};
     std::uint32_t count = 0;
-    if (!SaveStream::ReadU32(file, count) || !SaveFields::CountFits(file, count, JournalRecordSize))
+    if (!SaveStream::ReadU32(file, count) || !SaveStream::CountFits(file, count, JournalRecordSize))
         return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         CJournalEntry entry;
-        if (!SaveFields::ReadI32In(file, entry.kind, CJournalEntry::Text, CJournalEntry::Comics) ||
+        if (!SaveStream::ReadI32In(file, entry.kind, CJournalEntry::Text, CJournalEntry::Comics) ||
             !ReadJournalEntry(file, entry))
             return false;
         AppendJournalEntry(journal, std::move(entry));
     }
-    return SaveFields::ReadI32(file, journal.page) && SaveFields::ReadI32(file, journal.pageCount);
+    // The page shown is one of the pages; an empty journal has its one page.
+    const std::int32_t most = journal.entries.empty() ? 1 : std::numeric_limits<std::int32_t>::max();
+    return SaveStream::ReadI32In(file, journal.page, 1, most) &&
+           SaveStream::ReadI32In(file, journal.pageCount, journal.page, most);
 }
 
 bool CGameSaveManager::ReadJournalEntry(std::FILE* file, CJournalEntry& entry)
 {
-    return SaveFields::ReadI32(file, entry.textId) && SaveFields::ReadText(file, entry.picture) &&
-           SaveFields::ReadText(file, entry.media);
+    return SaveStream::ReadI32(file, entry.textId) && SaveStream::ReadShortText(file, entry.picture) &&
+           SaveStream::ReadShortText(file, entry.media);
 }
 
 bool CGameSaveManager::ReadInventoryBlock(std::FILE* file, CInventoryBlock& block)
@@ -265,41 +242,7 @@ bool CGameSaveManager::ReadSavePuzzle(std::FILE* file)
     return SaveStream::ReadText(file, text) && ScriptSetGlobalString("SavePuzzle", text.c_str());
 }
 
-bool CGameSaveManager::SelectGameSav(int slot)
-{
-    if (m_paths.empty())
-        return false;
-    const std::string path = ListedPath(slot);
-    if (path.empty()) {
-        m_thumbnailLoaded = false;
-        return false;
-    }
-    OpenedFile file = OpenForReading(path);
-    if (!file)
-        return false;
-    Header header;
-    if (ReadGameHeader(file.get(), header, MaxDescription) && ReadThumbnail(file.get()))
-        return true;
-    LogReadError("SelectGameSav", path);
-    return false;
-}
-
-bool CGameSaveManager::IsEmptySav(int slot)
-{
-    if (slot >= 0 && static_cast<std::size_t>(slot) >= m_paths.size())
-        return true;
-    std::string path;
-    if (slot <= -2) {
-        path = WorkPath(-slot);
-    } else {
-        if (m_paths.empty() || slot == TemporarySlot || (slot == 0 && !m_anySave))
-            return true;
-        path = ListedPath(slot);
-    }
-    OpenedFile file = OpenForReading(path);
-    Header header;
-    return !file || !ReadGameHeader(file.get(), header, MaxDescription);
-}
+bool CGameSaveManager::IsEmptySav(int slot) { return slot == TemporarySlot || CSaveManager::IsEmptySav(slot); }
 
 bool CGameSaveManager::GetUserdataSav(int slot, int& value)
 {
@@ -315,15 +258,12 @@ bool CGameSaveManager::GetUserdataSav(int slot, int& value)
 
 void CGameSaveManager::UpdateTextSav(const char* profile)
 {
-    // The engine's part checks the name, sweeps the folder of interrupted saves and sets the
-    // saves-present flag; the listing after slot 0 is made again here, with the user data and
-    // past damaged files.
-    CSaveManager::UpdateTextSav(profile);
     m_userData.clear();
-    if (m_profile.empty())
-        return;
-    m_texts.resize(1);
-    m_paths.resize(1);
+    CSaveManager::UpdateTextSav(profile);
+}
+
+void CGameSaveManager::ListSaves()
+{
     // The listing stops at the first number missing; a damaged file is passed over.
     for (int number = 1;; ++number) {
         const std::string path = CataloguePath(number);
@@ -331,7 +271,7 @@ void CGameSaveManager::UpdateTextSav(const char* profile)
         if (!file)
             return;
         Header header;
-        if (!ReadGameHeader(file.get(), header, MaxListedDescription))
+        if (!ReadHeader(file.get(), header, MaxListedDescription))
             continue;
         m_userData.push_back(header.userData);
         m_texts.push_back(std::move(header.description));

@@ -3,9 +3,9 @@
 // The game's save-game manager: the engine's, with the saves in the current profile's folder,
 // a user data value in every file (the "USR" block after the date), and two blocks of the game
 // after the engine's entries: the journal (type 6) and the inventory block (type 7: the
-// inventory, the notebook's state and the told map). A restore reads those two blocks aside
-// and applies them only once every entry of the file has been read, so a damaged save changes
-// none of them.
+// inventory, the notebook's state and the told map). A file must hold each block once; the
+// engine's restore reads them aside with its own entries and applies them only once the whole
+// file is known good, so a damaged save changes none of them.
 
 #include "core/save/SaveManager.h"
 #include "game/inventory/InventoryBlock.h"
@@ -25,24 +25,17 @@ public:
     // The descriptions the listing takes are a little longer than those a restore takes.
     static constexpr std::size_t MaxListedDescription = 259;
 
-    // The local time of the saves' date texts; tests give their own.
-    using LocalClock = void (*)(SYSTEMTIME* time);
-
     CGameSaveManager() = default;
     ~CGameSaveManager() override = default;
 
     // Slot -2 and below: the profile's "Save%03d_%02d.tmp" with -slot and userData; slot -1
     // or no description: the installation folder's "Save.tmp" ("temporaire" when not
-    // described, no thumbnail); a listed slot: its file; any other: "Save.%03d". The new file
-    // replaces the old only once it is complete.
+    // described, no thumbnail); a listed slot: its file; any other: "Save.%03d", or when a
+    // file the listing passed over is there, the first number without a file. The new file
+    // replaces the old only once it is complete and restores.
     bool SaveGame(int slot, const char* description, int userData) override;
-    // Slot -2 and below: "Save%03d_%02d.tmp" with -slot and second; -1: "Save.tmp"; a listed
-    // slot: its file. False, with the game's state unchanged, for a damaged file.
-    bool RestoreGame(int slot, int second) override;
-    // The listed save's header and thumbnail, for display.
-    bool SelectGameSav(int slot) override;
-    // True when the slot holds no readable save header; slots -2 and below test
-    // "Save%03d.tmp" (one number).
+    // True when the slot holds no readable save header; slot -1 always, slots -2 and below
+    // test "Save%03d.tmp" (one number).
     bool IsEmptySav(int slot) override;
     // The listed save's user data, slots 1 to the list's length.
     bool GetUserdataSav(int slot, int& value) override;
@@ -52,7 +45,8 @@ public:
     // The engine's entries, the journal and the inventory block; the engine's count plus 2,
     // or -1.
     int WriteState(std::FILE* file) override;
-    // The engine's entry; types 6 and 7 read here (-1 when damaged).
+    // The engine's entry; types 6 and 7 read here into what the restore applies (-1 when
+    // damaged or read a second time), any other type unread.
     int ReadState(std::FILE* file) override;
 
     //-- The game's blocks. The writers write the type byte; the readers start after it and
@@ -70,26 +64,29 @@ public:
     static bool WriteSavePuzzle(std::FILE* file);
     static bool ReadSavePuzzle(std::FILE* file);
 
-    void SetLocalClock(LocalClock clock) { m_clock = clock; }
     // The user data of the listed saves from slot 1 on, -1 for a file without.
     const std::vector<std::int32_t>& GetUserData() const { return m_userData; }
 
+protected:
+    // "USR" and the user data; a file written before it has its first entry there instead.
+    bool WriteUserBlock(std::FILE* file, int userValue) override;
+    bool ReadUserBlock(std::FILE* file, Header& header) override;
+    // Slot -2 and below: "Save%03d_%02d.tmp" with -slot and second; -1: "Save.tmp"; a listed
+    // slot: its file.
+    std::string RestorePath(int slot, int second) const override;
+    void ListSaves() override;
+    int LastEntryType() const override { return InventoryEntry; }
+    void DropStaged() override;
+    bool StagedWhole() const override { return m_journal && m_inventory; }
+    void ApplyStaged() override;
+
 private:
-    struct Header {
-        std::uint32_t count = 0;
-        std::string description;
-        std::int32_t userData = -1;
-    };
-    // "SAV", version, count, description (at most maxDescription bytes), date, and the
-    // optional "USR" block.
-    static bool ReadGameHeader(std::FILE* file, Header& header, std::size_t maxDescription);
-    bool WriteFile(std::FILE* file, const std::string& description, std::int32_t userData, bool thumbnail);
     std::string TwoNumberPath(int first, int second) const;
     // The file of a listed slot; "" outside the list.
     std::string ListedPath(int slot) const;
-    void ApplyStaged();
+    // The file of a slot past the list: its own number unless a file is there.
+    std::string NewSlotPath(int slot) const;
 
-    LocalClock m_clock = &GetLocalTime;
     std::vector<std::int32_t> m_userData;
     // What a restore has read of the game's blocks so far.
     std::optional<CJournalList> m_journal;

@@ -4,16 +4,22 @@
 #include "foundation/CoreLink.h"
 #include "foundation/DebugLog.h"
 #include "game/Game.h"
+#include "platform/win32/ReplaceFile.h"
 #include "platform/win32/Time.h"
 #include "support/CoreLinkDouble.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -75,6 +81,42 @@ TEST(GameCallbacksDeathTest, AGameThatDoesNotStartEndsTheProgramAfterTheShutdown
             std::exit(3);
         },
         testing::ExitedWithCode(0), "^Erreur\\( CCore \\\\ Create \\) : [^\n]*\n\\[game\\]\\[shutdown\\]\\[gone\\]$");
+}
+
+// A save's road past a file size limit: the file replaced through a new one that cannot grow
+// that far. The old file must stay and the process go on.
+int WriteOverAFileSizeLimit(CApplication* application)
+{
+    const std::string path = testing::TempDir() + "limited_save.bin";
+    std::ofstream(path) << "old";
+    const rlimit small{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &small);
+    int error = 0;
+    const bool written = WriteFileReplacing(
+        path, [](std::FILE* file) { return std::fwrite(std::string(4096, 'x').data(), 1, 4096, file) == 4096; }, error);
+    std::fputs(written ? "[written]" : "[refused]", stderr);
+    std::fputs(error == EFBIG ? "[too large]" : "[other reason]", stderr);
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::fputs(text.str() == "old" ? "[old kept]" : "[old lost]", stderr);
+    return GameShutdown(application);
+}
+
+// Started from a shell whose file size limit is low, with SIGXFSZ at its default action, the
+// program does not die on a save that grows past the limit: the save fails with EFBIG.
+TEST(GameCallbacksDeathTest, AFileSizeLimitFailsTheWriteAndTheProgramGoesOn)
+{
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_DFL);
+            TestClock clock;
+            SetTestClock(&clock);
+            SetShutdownCallback(CApplicationCallback(WriteOverAFileSizeLimit).Clone());
+            GameMain(nullptr);
+            std::exit(3);
+        },
+        testing::ExitedWithCode(0), "\\[refused\\]\\[too large\\]\\[old kept\\]$");
 }
 
 // Without a game the shutdown makes no core of its own.

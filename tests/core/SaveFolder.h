@@ -2,8 +2,9 @@
 
 // A created game core for the saved-game tests: 32-bit screen, the save manager of the test
 // (whose WriteState appends a type-6 block when asked), a profile folder "Users/Player", and a
-// global script whose SaveGlobalArray and LoadGlobalArray write and read an array as texts
-// through two primitives of a small test API (WriteSaveText, ReadSaveText).
+// global script whose SaveGlobalArray and LoadGlobalArray write and read an array as string
+// fields (the type byte "s" and a text) through two primitives of a small test API
+// (WriteSaveText, ReadSaveText).
 
 #include "CoreFolder.h"
 
@@ -28,7 +29,8 @@ inline int WriteSaveText(lua_State* state)
     auto* file = static_cast<std::FILE*>(lua_touserdata(state, 1));
     std::size_t size = 0;
     const char* text = luaL_checklstring(state, 2, &size);
-    if (!file || !SaveStream::WriteText(file, std::string_view(text, size)))
+    if (!file || !SaveStream::WriteU8(file, SaveStream::ArrayString) ||
+        !SaveStream::WriteText(file, std::string_view(text, size)))
         return luaL_error(state, "WriteSaveText failed");
     return 0;
 }
@@ -37,7 +39,9 @@ inline int ReadSaveText(lua_State* state)
 {
     auto* file = static_cast<std::FILE*>(lua_touserdata(state, 1));
     std::string text;
-    if (!file || !SaveStream::ReadText(file, text))
+    std::uint8_t type = 0;
+    if (!file || !SaveStream::ReadU8(file, type) || type != SaveStream::ArrayString ||
+        !SaveStream::ReadText(file, text))
         return luaL_error(state, "ReadSaveText failed");
     lua_pushlstring(state, text.data(), text.size());
     return 1;
@@ -63,6 +67,7 @@ inline constexpr ScriptApiEntry SaveApi[] = {{3, OpenSaveApi, CloseSaveApi}};
 inline const char* const SaveGlobalScript = "GlobalRan = 1\n"
                                             "function SaveGlobalArray(f, name)\n"
                                             "  if FailArrays then error('disque plein') end\n"
+                                            "  if EmptyArrays then return end\n"
                                             "  local t = _G[name]\n"
                                             "  WriteSaveText(f, name)\n"
                                             "  WriteSaveText(f, tostring(#t))\n"
@@ -73,11 +78,18 @@ inline const char* const SaveGlobalScript = "GlobalRan = 1\n"
                                             "  local t = {}\n"
                                             "  for i = 1, tonumber(ReadSaveText(f)) do t[i] = ReadSaveText(f) end\n"
                                             "  _G[name] = t\n"
+                                            "  if FailLoad then error('illisible') end\n"
                                             "end\n";
 
-// The game's save manager stands in: one block of type 6 after the base entries. duringWrite,
-// when set, runs while the entries are written.
+// The game's save manager stands in: one block of type 6 after the base entries, read aside
+// and applied into readBlock once the restore is whole. duringWrite, when set, runs while the
+// entries are written.
 class TestSaveManager : public CSaveManager {
+protected:
+    int LastEntryType() const override { return 6; }
+    void DropStaged() override { staged.clear(); }
+    void ApplyStaged() override { readBlock = staged; }
+
 public:
     int WriteState(std::FILE* file) override
     {
@@ -95,11 +107,12 @@ public:
         const int type = CSaveManager::ReadState(file);
         if (type != 6)
             return type;
-        return SaveStream::ReadText(file, readBlock) ? type : -1;
+        return SaveStream::ReadText(file, staged) ? type : -1;
     }
 
     std::string block;
     std::string readBlock;
+    std::string staged;
     std::function<void()> duringWrite;
 };
 

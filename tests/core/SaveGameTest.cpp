@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,27 @@ void MarkEverything(SaveFolder& folder)
     folder.saves->block = "bloc du jeu";
 }
 
+// What MarkEverything's variables hold, the table joined by commas.
+struct Marked {
+    double zeta;
+    std::string beta;
+    double gamma;
+    double delta;
+    std::string table;
+    std::vector<std::string> inventory;
+};
+
+void ExpectMarked(SaveFolder& folder, const Marked& marked)
+{
+    EXPECT_EQ(folder.Number("Zeta"), marked.zeta);
+    EXPECT_EQ(folder.Text("Beta"), marked.beta);
+    EXPECT_EQ(folder.Number("Gamma"), marked.gamma);
+    EXPECT_EQ(folder.Number("Delta"), marked.delta);
+    ASSERT_TRUE(folder.Run("Joined = table.concat(Table, ',')"));
+    EXPECT_EQ(folder.Text("Joined"), marked.table);
+    EXPECT_EQ(folder.Inventory(), marked.inventory);
+}
+
 // The entries MarkEverything's variables give, in name order.
 void Entries(ByteWriter& out)
 {
@@ -92,8 +115,10 @@ void Entries(ByteWriter& out)
     out.U8(4);
     Text(out, "Key");
     out.U8(5);
-    for (const char* text : {"Table", "2", "a", "b"})
+    for (const char* text : {"Table", "2", "a", "b"}) {
+        out.U8('s');
         Text(out, text);
+    }
     out.U8(1);
     Text(out, "Zeta");
     out.F32(1.0f / 3.0f);
@@ -169,13 +194,7 @@ TEST(SaveGameTest, EveryEntryTypeComesBack)
         }
         folder.saves->UpdateTextSav("Player");
         ASSERT_TRUE(folder.saves->RestoreGame(slot, 0));
-        EXPECT_EQ(folder.Number("Zeta"), 0.3333333432674408);
-        EXPECT_EQ(folder.Text("Beta"), "\xC9t\xE9");
-        EXPECT_EQ(folder.Number("Gamma"), 1);
-        EXPECT_EQ(folder.Number("Delta"), 0);
-        ASSERT_TRUE(folder.Run("Joined = table.concat(Table, ',')"));
-        EXPECT_EQ(folder.Text("Joined"), "a,b");
-        EXPECT_EQ(folder.Inventory(), (std::vector<std::string>{"Lamp", "Key"}));
+        ExpectMarked(folder, {0.3333333432674408, "\xC9t\xE9", 1, 0, "a,b", {"Lamp", "Key"}});
         EXPECT_EQ(folder.saves->readBlock, "bloc du jeu");
     }
 }
@@ -299,10 +318,64 @@ TEST(SaveGameTest, AnInterruptedSaveLeavesNoSaveBehind)
     folder.root.Write("Users/Player/" + during[0], "SAV\x01");
     folder.root.Write("Users/Player/~Save002.tmp.Ab12Cd", "SAV\x01");
     folder.root.Write("Users/Player/Notes.txt", "");
+    // The temporary save's new file lies beside it, in the data folder, and goes too.
+    folder.root.Write("Bin/~Save.tmp.Ef34Gh", "SAV\x01");
+    folder.root.Write("Bin/~Other.Ef34Gh", "");
     saves.UpdateTextSav("Player");
     EXPECT_TRUE(saves.IsEmptySav(0));
     EXPECT_EQ(saves.GetCatalogueSize(), 1u);
     EXPECT_EQ(folder.Listing("Users/Player"), std::vector<std::string>{"Notes.txt"});
+    EXPECT_FALSE(folder.Exists("Bin/~Save.tmp.Ef34Gh"));
+    EXPECT_TRUE(folder.Exists("Bin/~Other.Ef34Gh"));
+}
+
+TEST(SaveGameTest, AFailedWriteSaysWhyInOneLineAndKeepsTheOldFile)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SaveFolder&)> spoil;
+        std::string reason; // after the file's path
+        bool oldStays;      // the folder is still there to hold the old file
+    };
+    // Tests run as root, whom no folder permission stops: a profile folder that is a regular
+    // file stands for one that cannot be written.
+    const Case cases[] = {
+        {"no profile folder",
+         [](SaveFolder& folder) { std::filesystem::remove_all(folder.root.Path() + "/Users/Player"); },
+         " : No such file or directory !\n", false},
+        {"a profile folder that is a file",
+         [](SaveFolder& folder) {
+             std::filesystem::remove_all(folder.root.Path() + "/Users/Player");
+             folder.root.Write("Users/Player", "");
+         },
+         " : Not a directory !\n", false},
+        {"an array that writes no field",
+         [](SaveFolder& folder) {
+             ASSERT_TRUE(folder.Run("EmptyArrays = 1 Table = {}"));
+             ASSERT_TRUE(folder.saves->AddVariableSav("Table", CSaveManager::ArrayEntry));
+         },
+         "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveFolder folder;
+        ASSERT_TRUE(folder.created);
+        ASSERT_TRUE(folder.saves->SaveGame(1, "Ancienne", 0));
+        const std::string old = folder.root.Read(folder.ProfileFile("Save.001"));
+        c.spoil(folder);
+        const std::size_t logStart = folder.Log().size();
+        EXPECT_FALSE(folder.saves->SaveGame(1, "Nouvelle", 0));
+        const std::string path = folder.DataFolder() + "\\..\\Users\\Player\\Save.001";
+        const std::string line =
+            c.reason.empty()
+                ? "Erreur ( CSaveManager \\ SaveGame ) : Relecture impossible de la sauvegarde " + path + " !\n"
+                : "Erreur ( CSaveManager \\ SaveGame ) : Erreur ecriture sauvegarde " + path + c.reason;
+        EXPECT_EQ(folder.Log().substr(logStart), line);
+        if (c.oldStays) {
+            EXPECT_EQ(folder.root.Read(folder.ProfileFile("Save.001")), old);
+            EXPECT_EQ(folder.Listing("Users/Player"), std::vector<std::string>{"Save.001"});
+        }
+    }
 }
 
 TEST(SaveGameTest, ADescriptionIsCutOnACharacterBoundary)
@@ -444,6 +517,7 @@ TEST(SaveGameTest, WriteStateFailsOnAnUnknownTypeOrAFailingArray)
         {"a type outside 1 to 5", "Odd", 9, ""},
         {"type 0", "Odd", 0, ""},
         {"an array whose SaveGlobalArray fails", "Table", 5, "FailArrays = 1 Table = {}"},
+        {"an array that writes no field, which no restore could read", "Table", 5, "EmptyArrays = 1 Table = {}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -565,6 +639,101 @@ TEST_F(DamagedSaveTest, BadFieldsFailRestoreAndSelect)
                 << log.substr(logStart);
         }
         logStart = log.size();
+    }
+}
+
+// The colour of an image's first pixel.
+std::uint32_t FirstPixel(CImageBuffer& image)
+{
+    Tarnwel::CSurfaceLocks locks;
+    locks.Lock(&image, Tarnwel::SurfaceLockRead);
+    return static_cast<const std::uint32_t*>(image.bits)[0] & 0xFFFFFF;
+}
+
+TEST_F(DamagedSaveTest, ARefusedRestoreChangesNoGlobalItemOrThumbnail)
+{
+    // Another save's thumbnail is the one shown.
+    Tarnwel::CDirectDrawSurface::Clear(folder.core->GetBackBuffer(), CColor(0xFF20C040));
+    ASSERT_TRUE(folder.saves->UpdateGameSav());
+    ASSERT_TRUE(folder.saves->SaveGame(2, "Verte", 0));
+    folder.saves->UpdateTextSav("Player");
+    ASSERT_TRUE(folder.saves->SelectGameSav(2));
+    ASSERT_EQ(FirstPixel(*folder.saves->GetLastImage()), 0x20C040u);
+    ASSERT_TRUE(folder.Run("Zeta = 5 Beta = 'x' Gamma = 0 Delta = 1 Table = {'z'}"));
+    folder.core->GetMainInterface()->ClearItems();
+    folder.AddToInventory("Stray");
+    const auto expectUnchanged = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        ExpectMarked(folder, {5, "x", 0, 1, "z", {"Stray"}});
+        EXPECT_EQ(FirstPixel(*folder.saves->GetLastImage()), 0x20C040u);
+        EXPECT_EQ(folder.saves->readBlock, "");
+    };
+    for (std::size_t size = 0; size < good.size(); ++size) {
+        std::string line;
+        ASSERT_FALSE(Restore(1, folder.ProfileFile("Save.001"), good.substr(0, size), line)) << size;
+        expectUnchanged("cut at " + std::to_string(size));
+        if (HasFailure())
+            return;
+    }
+
+    // A table the script cannot take back after the other entries went in: they all go back,
+    // and the table the script made is gone.
+    ASSERT_TRUE(folder.Run("FailLoad = 1 Table = nil"));
+    std::string line;
+    EXPECT_FALSE(Restore(1, folder.ProfileFile("Save.001"), good, line));
+    EXPECT_TRUE(line.ends_with("Erreur ( CSaveManager \\ RestoreGame ) : Erreur lecture sauvegarde " +
+                               folder.DataFolder() + "\\..\\Users\\Player\\Save.001 !\n"))
+        << line;
+    EXPECT_EQ(folder.Text("Table"), "<nil>");
+    ASSERT_TRUE(folder.Run("FailLoad = nil Table = {'z'}"));
+    expectUnchanged("an array that fails as it is applied");
+}
+
+TEST_F(DamagedSaveTest, UnknownVersionsEntryTypesAndMiscountedEntriesAreRefused)
+{
+    const auto version = [this](std::uint8_t value) {
+        std::string bytes = good;
+        bytes[3] = static_cast<char>(value);
+        return bytes;
+    };
+    const auto counted = [this](std::int64_t change, const std::string& after) {
+        std::string bytes = good + after;
+        ByteReader in(bytes.data(), bytes.size());
+        in.Skip(4);
+        const auto count = static_cast<std::uint32_t>(in.U32() + change);
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = static_cast<char>(count >> (8 * i));
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool headerReads; // selected, listed and not empty
+    };
+    const Case cases[] = {
+        {"version 0", version(0), false},
+        {"version 2", version(2), false},
+        {"version 255", version(255), false},
+        {"an entry of type 9", counted(1, "\x09"), true},
+        {"an entry of type 7, which this manager does not read", counted(1, std::string("\x07\0\0\0\0", 5)), true},
+        {"an entry count of 0", counted(-8, ""), true},
+        {"one entry more than counted", counted(-1, ""), true},
+        {"a byte after the last entry", counted(0, "\x01"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(folder.Run("Zeta = 5"));
+        std::string line;
+        EXPECT_FALSE(Restore(1, folder.ProfileFile("Save.001"), c.bytes, line));
+        EXPECT_TRUE(line.starts_with("Erreur ( CSaveManager \\ RestoreGame ) : Erreur lecture sauvegarde ")) << line;
+        EXPECT_EQ(folder.Number("Zeta"), 5);
+        EXPECT_EQ(folder.saves->SelectGameSav(1), c.headerReads);
+        folder.saves->UpdateTextSav("Player");
+        EXPECT_EQ(folder.saves->GetCatalogueSize(), c.headerReads ? 2u : 1u);
+        EXPECT_EQ(folder.saves->IsEmptySav(1), !c.headerReads);
+        folder.root.Write(folder.ProfileFile("Save.001"), good);
+        folder.saves->UpdateTextSav("Player");
+        logStart = folder.Log().size();
     }
 }
 

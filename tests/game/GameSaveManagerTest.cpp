@@ -7,6 +7,7 @@
 
 #include "base/ByteReader.h"
 #include "core/save/SaveStream.h"
+#include "display/surface/Surface.h"
 #include "game/GameDialogManager.h"
 #include "game/GameSaveManager.h"
 #include "game/inventory/Inventory.h"
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -131,6 +133,7 @@ protected:
         Dialogs().SetRetortTold("42");
         Dialogs().SetRetortTold("Q_Bonjour");
         AppendJournalEntry({CJournalEntry::Movie, 23, "spr\\pic.spr", "avi\\movie.avi"});
+        JournalPageCount() = 2;
         JournalPageNumber() = 2;
     }
     // Everything of the game's blocks, in the game's own bytes.
@@ -340,6 +343,137 @@ TEST_F(GameSaveManagerTest, TheSavePuzzleEntryCarriesTheScriptGlobal)
     EXPECT_EQ(text, "roue 3");
 }
 
+TEST_F(GameSaveManagerTest, ANewSaveBesideADamagedFileTakesTheFirstFreeNumber)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(saves->SaveGame(1, "Un", 1));
+    ASSERT_TRUE(saves->SaveGame(2, "Deux", 2));
+    std::string damaged = ProfileFile("Save.001");
+    damaged[0] = static_cast<char>(damaged[0] ^ 0xFF);
+    root.Write("Users/Profile1/Save.001", damaged);
+    const std::string good = ProfileFile("Save.002");
+    // One line for the good file: the menu's new line is slot 2.
+    saves->UpdateTextSav("Profile1");
+    ASSERT_EQ(saves->GetCatalogueSize(), 2u);
+    EXPECT_STREQ(saves->GetTextSav(1), "Deux");
+
+    ASSERT_TRUE(saves->SaveGame(2, "Nouvelle", 3)) << Log();
+    EXPECT_EQ(ProfileFile("Save.001"), damaged);
+    EXPECT_EQ(ProfileFile("Save.002"), good);
+    saves->UpdateTextSav("Profile1");
+    ASSERT_EQ(saves->GetCatalogueSize(), 3u);
+    EXPECT_STREQ(saves->GetTextSav(1), "Deux");
+    EXPECT_STREQ(saves->GetTextSav(2), "Nouvelle");
+    EXPECT_EQ(saves->GetUserData(), (std::vector<std::int32_t>{2, 3}));
+}
+
+TEST_F(GameSaveManagerTest, EveryTextOfTheGamesBlocksIsAtMost255BytesWrittenAndRead)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> set;
+        std::function<std::string()> get;
+    };
+    const Case cases[] = {
+        {"a told key", [this](const std::string& text) { Dialogs().SetRetortTold(text); },
+         [this] {
+             const auto& told = Dialogs().GetToldMap();
+             return told.empty() ? std::string() : told.begin()->first;
+         }},
+        {"a slot text",
+         [this](const std::string& text) {
+             CInventory::GetTab(1)[{0, 0}] = CSlotEntry{text, -1, clock.now, true};
+         },
+         [] {
+             return CInventory::GetTab(1)[{0, 0}].text;
+         }},
+        {"the held object's sprite file",
+         [this](const std::string& text) {
+             StoreSprite(text, NumberedImages(1));
+             const std::string name = "Pomme" + std::to_string(text.size());
+             auto* sprite = new CSprItem;
+             sprite->Create(name.c_str(), text.c_str(), -1, 0.0f, 0.0f, 800, 600, false, 0);
+             game->CreateItem(sprite);
+             CInventory::SetObjInHand(name.c_str());
+         },
+         [] {
+             const CSprItem* sprite = CInventory::GetCursorSprite();
+             return sprite ? sprite->GetFileName() : std::string();
+         }},
+        {"a journal picture",
+         [](const std::string& text) {
+             AppendJournalEntry({CJournalEntry::Movie, 40, text, "avi\\m.avi"});
+         },
+         [] { return JournalEntries().empty() ? std::string() : JournalEntries()[0].picture; }},
+        {"a journal media",
+         [](const std::string& text) {
+             AppendJournalEntry({CJournalEntry::Movie, 40, "spr\\p.spr", text});
+         },
+         [] { return JournalEntries().empty() ? std::string() : JournalEntries()[0].media; }},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t length : {std::size_t(255), std::size_t(256)}) {
+            SCOPED_TRACE(std::string(c.what) + " of " + std::to_string(length) + " bytes");
+            ResetJournalEntries();
+            CInventory::InitTools();
+            CInventory::UndoDrag();
+            Dialogs().ReplaceToldMap({});
+            ASSERT_TRUE(saves->SaveGame(1, "Ancienne", 0)) << Log();
+            const std::string old = ProfileFile("Save.001");
+            saves->UpdateTextSav("Profile1");
+            // A path of folders, so that no one name is longer than a file system takes.
+            std::string text = "Spr\\" + std::string(120, 'a') + "\\";
+            text += std::string(length - text.size() - 4, 'b') + ".spr";
+            c.set(text);
+            ASSERT_EQ(c.get(), text);
+            const std::size_t logStart = Log().size();
+            const bool saved = saves->SaveGame(1, "Nouvelle", 0);
+            if (length == 256) {
+                EXPECT_FALSE(saved);
+                EXPECT_EQ(ProfileFile("Save.001"), old);
+                const std::string line = Log().substr(logStart);
+                EXPECT_TRUE(line.starts_with("Erreur ( CSaveManager \\ SaveGame ) : Erreur ecriture sauvegarde "))
+                    << line;
+                EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+                continue;
+            }
+            ASSERT_TRUE(saved) << Log();
+            ResetJournalEntries();
+            CInventory::InitTools();
+            CInventory::UndoDrag();
+            Dialogs().ReplaceToldMap({});
+            saves->UpdateTextSav("Profile1");
+            ASSERT_TRUE(saves->RestoreGame(1, 0)) << Log();
+            EXPECT_EQ(c.get(), text);
+        }
+    }
+}
+
+TEST_F(GameSaveManagerTest, AnUnknownVersionIsNeitherListedNorSelectedNorRestored)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(saves->SaveGame(1, "Un", 0));
+    ASSERT_TRUE(saves->SaveGame(2, "Deux", 0));
+    const std::string first = ProfileFile("Save.001");
+    const std::string second = ProfileFile("Save.002");
+    for (std::uint8_t version : {0, 2, 255}) {
+        SCOPED_TRACE(int(version));
+        std::string bytes = first;
+        bytes[3] = static_cast<char>(version);
+        root.Write("Users/Profile1/Save.001", bytes);
+        saves->UpdateTextSav("Profile1");
+        ASSERT_EQ(saves->GetCatalogueSize(), 2u);
+        EXPECT_STREQ(saves->GetTextSav(1), "Deux");
+        EXPECT_EQ(saves->GetUserData(), std::vector<std::int32_t>{0});
+        root.Write("Users/Profile1/Save.002", bytes);
+        EXPECT_FALSE(saves->SelectGameSav(1));
+        EXPECT_TRUE(saves->IsEmptySav(1));
+        EXPECT_FALSE(saves->RestoreGame(1, 0));
+        root.Write("Users/Profile1/Save.002", second);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Damaged files and failed writes
 // ---------------------------------------------------------------------------------------
@@ -356,13 +490,18 @@ protected:
         ASSERT_TRUE(saves->SaveGame(-2, "Partie", 0));
         good = AsBytes(ProfileFile("Save002_00.tmp"));
         headerSize = Header(2, "Partie", "25/12/2003 18:05:09", 0).size();
+        MakeOtherState();
+        current = State();
+    }
+    // From the filled state, the other one.
+    void MakeOtherState()
+    {
         ResetJournalEntries();
         AppendJournalEntry({CJournalEntry::Text, 5, "", ""});
         CInventory::InitTools();
         CInventory::SetObjInHand("Corde");
         Dialogs().ReplaceToldMap({{"Autre", true}});
         CCarnetPuzzleState::Get().gears[0] = {1, 1};
-        current = State();
     }
     // RestoreGame of bytes fails with the one line and changes nothing.
     void ExpectRefused(const Bytes& bytes, const std::string& what)
@@ -401,6 +540,45 @@ TEST_F(DamagedGameSaveTest, TheGoodFileRestoresAndEveryCutOfItFailsChangingNothi
     EXPECT_FALSE(Dialogs().GetToldMap().contains("Autre"));
 }
 
+TEST_F(DamagedGameSaveTest, ACutListedSaveLeavesTheScriptGlobalsAndTheShownThumbnail)
+{
+    ASSERT_TRUE(saves->AddVariableSav("nScore", CSaveManager::NumberEntry));
+    game->GetScriptManager().ExecuteString("nScore = 12");
+    FillState();
+    ASSERT_TRUE(saves->SaveGame(1, "Partie", 0));
+    MakeOtherState();
+    ASSERT_EQ(State(), current);
+    saves->UpdateTextSav("Profile1");
+    ASSERT_TRUE(saves->SelectGameSav(1));
+    const std::vector<std::uint8_t> shown = [this] {
+        CImageBuffer* image = saves->GetLastImage();
+        Tarnwel::CSurfaceLocks locks;
+        locks.Lock(image, Tarnwel::SurfaceLockRead);
+        const auto* bytes = static_cast<const std::uint8_t*>(image->bits);
+        return std::vector<std::uint8_t>(bytes, bytes + std::size_t(image->pitch) * image->height * 4);
+    }();
+    const std::string file = ProfileFile("Save.001");
+    // Another thumbnail in the file: a restore that applied it would show it.
+    std::string cut = file.substr(0, file.size() - 30);
+    const std::size_t pixels = Header(3, "Partie", "25/12/2003 18:05:09", 0).size() + 8;
+    for (std::size_t i = pixels; i < pixels + 200 * 150 * 4; ++i)
+        cut[i] = static_cast<char>(0x7F);
+    root.Write("Users/Profile1/Save.001", cut);
+    game->GetScriptManager().ExecuteString("nScore = 99");
+    const std::size_t logStart = Log().size();
+    EXPECT_FALSE(saves->RestoreGame(1, 0));
+    EXPECT_EQ(Log().substr(logStart).find('\n'), Log().size() - logStart - 1);
+    float score = 0;
+    ScriptGetGlobalNumber("nScore", score);
+    EXPECT_EQ(score, 99.0f);
+    EXPECT_EQ(State(), current);
+    CImageBuffer* image = saves->GetLastImage();
+    Tarnwel::CSurfaceLocks locks;
+    locks.Lock(image, Tarnwel::SurfaceLockRead);
+    const auto* bytes = static_cast<const std::uint8_t*>(image->bits);
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), bytes));
+}
+
 TEST_F(DamagedGameSaveTest, EachBadFieldFailsTheRestoreChangingNothing)
 {
     // Offsets in the game's blocks, from the journal's type byte.
@@ -412,6 +590,18 @@ TEST_F(DamagedGameSaveTest, EachBadFieldFailsTheRestoreChangingNothing)
     const auto patched = [&](std::size_t at, std::uint32_t value) {
         Bytes bytes = good;
         ByteWriter(bytes).PatchU32(at, value);
+        return bytes;
+    };
+    const auto version = [&](std::uint8_t value) {
+        Bytes bytes = good;
+        bytes[3] = value;
+        return bytes;
+    };
+    // The good file with bytes after it and its entry count changed by change.
+    const auto counted = [&](int change, const Bytes& after) {
+        Bytes bytes = good;
+        bytes.insert(bytes.end(), after.begin(), after.end());
+        ByteWriter(bytes).PatchU32(4, static_cast<std::uint32_t>(2 + change));
         return bytes;
     };
     struct Case {
@@ -436,6 +626,17 @@ TEST_F(DamagedGameSaveTest, EachBadFieldFailsTheRestoreChangingNothing)
         {"column 7", patched(inventory + 12, 7)},
         {"row 3", patched(inventory + 16, 3)},
         {"a slot text over 255 bytes", patched(inventory + 20, 256)},
+        {"version 0", version(0)},
+        {"version 2", version(2)},
+        {"version 255", version(255)},
+        {"an entry of type 9", counted(1, {9})},
+        {"an entry count of 0", counted(-2, {})},
+        {"a byte after the last entry", counted(0, {1})},
+        {"the journal twice", counted(1, Bytes(good.begin() + journal, good.begin() + journalEnd))},
+        {"journal page -5", patched(journalEnd - 8, static_cast<std::uint32_t>(-5))},
+        {"journal page 0", patched(journalEnd - 8, 0)},
+        {"journal page count 0", patched(journalEnd - 4, 0)},
+        {"a journal page after the last", patched(journalEnd - 4, 1)},
     };
     for (const Case& c : cases)
         ExpectRefused(c.bytes, c.what);
@@ -449,18 +650,24 @@ TEST_F(DamagedGameSaveTest, AFailedWriteLeavesTheOldSaveAndNoNewFile)
     saves->UpdateTextSav("Profile1");
     FillState();
 
-    // Files cannot grow past 64 bytes: the new save fails while it is written.
+    // Files cannot grow past a few kilobytes more than the log holds: the new save, with its
+    // thumbnail, fails while it is written, and the log takes its line.
+    const std::size_t logStart = Log().size();
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     rlimit small = limit;
-    small.rlim_cur = 64;
+    small.rlim_cur = logStart + 4096;
     setrlimit(RLIMIT_FSIZE, &small);
     const bool saved = saves->SaveGame(1, "Nouvelle", 0);
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(saved);
+    const std::string line = Log().substr(logStart);
+    EXPECT_TRUE(line.starts_with("Erreur ( CSaveManager \\ SaveGame ) : Erreur ecriture sauvegarde ")) << line;
+    EXPECT_TRUE(line.ends_with("Datas\\..\\Users\\Profile1\\Save.001 : File too large !\n")) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
     EXPECT_EQ(ProfileFile("Save.001"), old);
     for (const auto& entry : std::filesystem::directory_iterator(root.Path() + "/Users/Profile1"))
         EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();

@@ -5,6 +5,7 @@
 #include "core/Core.h"
 #include "core/CoreServices.h"
 #include "core/save/SaveStream.h"
+#include "core/save/ScriptGlobalsUndo.h"
 #include "core/ui/Interface.h"
 #include "display/surface/PixelConvert.h"
 #include "display/surface/PixelFormat.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -94,6 +96,36 @@ std::unique_ptr<CImageBuffer> NewImage(DWORD width, DWORD height)
     return std::make_unique<CImageBuffer>(width, height, PF_A8R8G8B8, static_cast<LONG>(width), 1);
 }
 
+// The whole of an open file, from its start.
+bool ReadWhole(std::FILE* file, std::vector<std::uint8_t>& bytes)
+{
+    if (std::fseek(file, 0, SEEK_SET) != 0)
+        return false;
+    bytes.assign(SaveStream::Left(file), 0);
+    return SaveStream::ReadBytes(file, bytes.data(), bytes.size()) && std::fgetc(file) == EOF;
+}
+
+// A save held in memory, read through the same stream functions as a file; closes the stream
+// when it goes. An empty save has no stream: every read of it fails anyway.
+class MemoryStream {
+public:
+    explicit MemoryStream(std::vector<std::uint8_t>& bytes)
+        : m_file(bytes.empty() ? nullptr : ::fmemopen(bytes.data(), bytes.size(), "rb"))
+    {
+    }
+    ~MemoryStream()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+    std::FILE* Get() const { return m_file; }
+
+private:
+    std::FILE* m_file;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -148,6 +180,12 @@ std::string CSaveManager::ReadPath(int slot) const
     return m_paths[static_cast<std::size_t>(slot)];
 }
 
+std::string CSaveManager::RestorePath(int slot, int userValue) const
+{
+    (void)userValue;
+    return ReadPath(slot);
+}
+
 void CSaveManager::LogReadError(const char* operation, const std::string& path)
 {
     DebugLog("Erreur ( CSaveManager \\ %s ) : Erreur lecture sauvegarde %s !\n", operation, path.c_str());
@@ -159,7 +197,6 @@ void CSaveManager::LogReadError(const char* operation, const std::string& path)
 
 bool CSaveManager::SaveGame(int slot, const char* description, int userValue)
 {
-    (void)userValue;
     std::string path;
     bool catalogue = false;
     // A slot of 0 or more is always its catalogue file, described or not, so that the quick
@@ -172,31 +209,50 @@ bool CSaveManager::SaveGame(int slot, const char* description, int userValue)
         path = CataloguePath(slot);
         catalogue = true;
     }
-    const std::string hostPath = path.empty() ? std::string() : MapPath(path);
-    if (hostPath.empty())
-        return false;
-    const std::string text = CutDescription(description);
     // The thumbnail goes with the kind of file: catalogue files carry one, the temporary save
     // and the work files never do, so every reader finds what it expects.
-    if (!WriteFileReplacing(hostPath, [&](std::FILE* file) { return WriteFile(file, text, catalogue); }))
+    if (!WriteSave(path, CutDescription(description), userValue, catalogue))
         return false;
     // The slot's old file goes only now that its replacement is complete.
     if (catalogue && slot >= 0 && static_cast<std::size_t>(slot) < m_paths.size()) {
         const std::string& old = m_paths[static_cast<std::size_t>(slot)];
-        if (MapPath(old) != hostPath)
+        if (MapPath(old) != MapPath(path))
             DeleteFileA(old.c_str());
     }
     return true;
 }
 
-bool CSaveManager::WriteFile(std::FILE* file, const std::string& description, bool thumbnail)
+bool CSaveManager::WriteSave(const std::string& path, const std::string& description, int userValue, bool thumbnail)
+{
+    const std::string hostPath = path.empty() ? std::string() : MapPath(path);
+    if (hostPath.empty())
+        return false;
+    int error = 0;
+    bool readBack = true;
+    const bool written = WriteFileReplacing(
+        hostPath, [&](std::FILE* file) { return WriteFile(file, description, userValue, thumbnail); }, error,
+        [&](const std::string& newFile) { return readBack = ReadsBack(newFile, thumbnail); });
+    if (written)
+        return true;
+    if (error != 0)
+        DebugLog("Erreur ( CSaveManager \\ SaveGame ) : Erreur ecriture sauvegarde %s : %s !\n", path.c_str(),
+                 std::strerror(error));
+    else if (!readBack)
+        DebugLog("Erreur ( CSaveManager \\ SaveGame ) : Relecture impossible de la sauvegarde %s !\n", path.c_str());
+    else
+        DebugLog("Erreur ( CSaveManager \\ SaveGame ) : Erreur ecriture sauvegarde %s !\n", path.c_str());
+    return false;
+}
+
+bool CSaveManager::WriteFile(std::FILE* file, const std::string& description, int userValue, bool thumbnail)
 {
     if (!SaveStream::WriteBytes(file, Magic, sizeof Magic) || !SaveStream::WriteU8(file, Version))
         return false;
     const long countAt = std::ftell(file);
     if (countAt < 0 || !SaveStream::WriteU32(file, static_cast<std::uint32_t>(m_variables.size())))
         return false;
-    if (!SaveStream::WriteText(file, description) || !SaveStream::WriteText(file, Date()))
+    if (!SaveStream::WriteText(file, description) || !SaveStream::WriteText(file, Date()) ||
+        !WriteUserBlock(file, userValue))
         return false;
     if (thumbnail && !WriteThumbnail(file))
         return false;
@@ -206,10 +262,29 @@ bool CSaveManager::WriteFile(std::FILE* file, const std::string& description, bo
     return std::fseek(file, countAt, SEEK_SET) == 0 && SaveStream::WriteU32(file, static_cast<std::uint32_t>(count));
 }
 
+bool CSaveManager::WriteUserBlock(std::FILE* file, int userValue)
+{
+    (void)file;
+    (void)userValue;
+    return true;
+}
+
+bool CSaveManager::ReadsBack(const std::string& hostPath, bool thumbnail)
+{
+    OpenedFile file(OpenHostFile(hostPath, "rb"));
+    std::vector<std::uint8_t> bytes;
+    if (!file || !ReadWhole(file.get(), bytes))
+        return false;
+    MemoryStream memory(bytes);
+    const bool whole = memory.Get() && CheckSave(memory.Get(), thumbnail, nullptr);
+    DropAllStaged();
+    return whole;
+}
+
 std::string CSaveManager::Date() const
 {
     SYSTEMTIME now;
-    GetLocalTime(&now);
+    m_clock(&now);
     return DateText(now);
 }
 
@@ -323,48 +398,124 @@ int CSaveManager::WriteState(std::FILE* file)
 // Reading
 // ---------------------------------------------------------------------------------------
 
-bool CSaveManager::ReadHeader(std::FILE* file, std::uint32_t& count)
+bool CSaveManager::ReadHeader(std::FILE* file, Header& header, std::size_t maxDescription)
 {
     char magic[sizeof Magic] = {};
     std::uint8_t version = 0;
-    std::string description;
     std::string date;
-    // The version is read and compared with nothing.
     return SaveStream::ReadBytes(file, magic, sizeof magic) && std::memcmp(magic, Magic, sizeof Magic) == 0 &&
-           SaveStream::ReadU8(file, version) && SaveStream::ReadU32(file, count) &&
-           SaveStream::ReadText(file, description) && SaveStream::ReadText(file, date);
+           SaveStream::ReadU8(file, version) && version == Version && SaveStream::ReadU32(file, header.count) &&
+           SaveStream::ReadText(file, header.description, maxDescription) && SaveStream::ReadShortText(file, date) &&
+           ReadUserBlock(file, header);
+}
+
+bool CSaveManager::ReadUserBlock(std::FILE* file, Header& header)
+{
+    (void)file;
+    header.userData = -1;
+    return true;
 }
 
 bool CSaveManager::RestoreGame(int slot, int userValue)
 {
-    (void)userValue;
-    m_restorePending = true;
-    const std::string path = ReadPath(slot);
+    const std::string path = RestorePath(slot, userValue);
     OpenedFile file = OpenForReading(path);
     if (!file)
         return false;
-    std::uint32_t count = 0;
-    bool read = ReadHeader(file.get(), count) && (slot < 0 || ReadThumbnail(file.get()));
-    // Entries read before a failure stay applied.
-    for (std::uint32_t i = 0; read && i < count; ++i)
-        read = ReadState(file.get()) > 0;
-    if (!read) {
+    std::vector<std::uint8_t> bytes;
+    const bool read = ReadWhole(file.get(), bytes);
+    file.reset();
+    MemoryStream memory(bytes);
+    std::unique_ptr<CImageBuffer> thumbnail;
+    // Nothing changes until the whole file is known good; then everything is applied.
+    if (!read || !memory.Get() || !CheckSave(memory.Get(), slot >= 0, &thumbnail) || !ApplyEntries(memory.Get())) {
+        DropAllStaged();
         LogReadError("RestoreGame", path);
         return false;
     }
-    EndRestore();
+    ApplyStaged();
+    DropAllStaged();
+    if (thumbnail)
+        ShowThumbnail(*thumbnail);
     return true;
 }
 
-void CSaveManager::EndRestore()
+bool CSaveManager::CheckSave(std::FILE* file, bool thumbnail, std::unique_ptr<CImageBuffer>* thumbnailImage)
 {
-    const bool pending = std::exchange(m_restorePending, false);
+    DropAllStaged();
+    Header header;
+    if (!ReadHeader(file, header))
+        return false;
+    if (thumbnail) {
+        std::unique_ptr<CImageBuffer> image = ReadThumbnailImage(file);
+        if (!image)
+            return false;
+        if (thumbnailImage)
+            *thumbnailImage = std::move(image);
+    }
+    for (std::uint32_t i = 0; i < header.count; ++i) {
+        const int type = ReadState(file);
+        if (type <= 0 || type > LastEntryType())
+            return false;
+    }
+    // Bytes past the counted entries are entries the count does not own.
+    return std::fgetc(file) == EOF && StagedWhole();
+}
+
+void CSaveManager::DropAllStaged()
+{
+    m_staged.clear();
+    DropStaged();
+}
+
+bool CSaveManager::ApplyEntries(std::FILE* file)
+{
+    CCore& core = *CCore::GetInstance();
+    CInterface* inventory = core.GetMainInterface();
+    const std::vector<CItem*> items = inventory ? inventory->GetItems() : std::vector<CItem*>();
+    CScriptGlobalsUndo globals(core.GetScriptManager().GetLuaState());
+    bool inventoryEmptied = false;
+    for (const StagedEntry& entry : m_staged) {
+        if (ApplyEntry(entry, file, inventoryEmptied))
+            continue;
+        globals.Restore();
+        if (inventory) {
+            inventory->ClearItems();
+            for (CItem* item : items)
+                inventory->AddItem(item);
+        }
+        return false;
+    }
     // A save made with an empty inventory holds no item name to empty it on.
     const bool inventoryMarked = std::any_of(m_variables.begin(), m_variables.end(),
                                              [](const auto& variable) { return variable.second == ItemNameEntry; });
-    CInterface* inventory = CCore::GetInstance()->GetMainInterface();
-    if (pending && inventoryMarked && inventory)
+    if (!inventoryEmptied && inventoryMarked && inventory)
         inventory->ClearItems();
+    return true;
+}
+
+bool CSaveManager::ApplyEntry(const StagedEntry& entry, std::FILE* file, bool& inventoryEmptied)
+{
+    switch (entry.type) {
+    case NumberEntry:
+        return ScriptSetGlobalNumber(entry.name.c_str(), entry.number);
+    case TextEntry:
+        return ScriptSetGlobalString(entry.name.c_str(), entry.text.c_str());
+    case FlagEntry:
+        return ScriptSetGlobalBool(entry.name.c_str(), entry.flag);
+    case ItemNameEntry: {
+        // The first item name of a restore empties the inventory it refills.
+        CInterface* inventory = CCore::GetInstance()->GetMainInterface();
+        if (!std::exchange(inventoryEmptied, true) && inventory)
+            inventory->ClearItems();
+        const auto add = CCoreServices::Get().addInventoryItem;
+        return !add || add(entry.name.c_str()) >= 0;
+    }
+    default:
+        // The script reads its array where the check found it, and must end where it ended.
+        return std::fseek(file, entry.arrayAt, SEEK_SET) == 0 &&
+               CCore::GetInstance()->GetScriptManager().LoadGlobalArray(file) && std::ftell(file) == entry.arrayEnd;
+    }
 }
 
 int CSaveManager::ReadState(std::FILE* file)
@@ -372,77 +523,81 @@ int CSaveManager::ReadState(std::FILE* file)
     std::uint8_t type = 0;
     if (!SaveStream::ReadU8(file, type))
         return -1;
-    std::string name;
+    StagedEntry entry;
+    entry.type = type;
+    bool read = false;
     switch (type) {
-    case NumberEntry: {
-        float value = 0;
-        if (!SaveStream::ReadText(file, name) || !SaveStream::ReadF32(file, value))
-            return -1;
-        return ScriptSetGlobalNumber(name.c_str(), value) ? type : -1;
-    }
-    case TextEntry: {
-        std::string value;
-        if (!SaveStream::ReadText(file, name) || !SaveStream::ReadText(file, value))
-            return -1;
-        return ScriptSetGlobalString(name.c_str(), value.c_str()) ? type : -1;
-    }
+    case NumberEntry:
+        read = SaveStream::ReadText(file, entry.name) && SaveStream::ReadF32(file, entry.number);
+        break;
+    case TextEntry:
+        read = SaveStream::ReadText(file, entry.name) && SaveStream::ReadText(file, entry.text);
+        break;
     case FlagEntry: {
         std::uint8_t value = 0;
-        if (!SaveStream::ReadText(file, name) || !SaveStream::ReadU8(file, value))
-            return -1;
-        return ScriptSetGlobalBool(name.c_str(), value == 1) ? type : -1;
+        read = SaveStream::ReadText(file, entry.name) && SaveStream::ReadU8(file, value);
+        entry.flag = value == 1;
+        break;
     }
-    case ItemNameEntry: {
-        CInterface* inventory = CCore::GetInstance()->GetMainInterface();
-        // The first item name of a restore empties the inventory it refills.
-        if (m_restorePending) {
-            m_restorePending = false;
-            if (inventory)
-                inventory->ClearItems();
-        }
-        if (!SaveStream::ReadText(file, name))
-            return -1;
-        const auto add = CCoreServices::Get().addInventoryItem;
-        if (add && add(name.c_str()) < 0)
-            return -1;
-        return type;
-    }
+    case ItemNameEntry:
+        read = SaveStream::ReadText(file, entry.name);
+        break;
     case ArrayEntry:
-        return CCore::GetInstance()->GetScriptManager().LoadGlobalArray(file) ? type : -1;
+        entry.arrayAt = std::ftell(file);
+        read = entry.arrayAt >= 0 && SaveStream::SkipArrayFields(file);
+        entry.arrayEnd = std::ftell(file);
+        break;
     default:
         // 0 is no entry at all; 6 and above are a derived class's to read.
         return type;
     }
+    if (!read)
+        return -1;
+    m_staged.push_back(std::move(entry));
+    return type;
 }
 
-bool CSaveManager::ReadThumbnail(std::FILE* file)
+std::unique_ptr<CImageBuffer> CSaveManager::ReadThumbnailImage(std::FILE* file)
 {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     if (!SaveStream::ReadU32(file, width) || !SaveStream::ReadU32(file, height))
-        return false;
+        return nullptr;
     std::size_t bytes = 0;
     if (width == 0 || height == 0 || width > MaxImageSide || height > MaxImageSide ||
         !ImageBytes(width, height, 4, bytes) || bytes > SaveStream::Left(file))
-        return false;
-    if (m_fileImage && width == m_width && height == m_height) {
-        if (!ReadPixels(file, *m_fileImage))
-            return false;
-    } else {
-        // Made at another resolution: read whole, then scaled into the current size.
-        std::unique_ptr<CImageBuffer> stored = NewImage(width, height);
-        if (stored->IsEmpty() || !ReadPixels(file, *stored))
-            return false;
-        if (m_fileImage)
-            CSoftBlit(m_fileImage.get(), WholeRect(*m_fileImage), stored.get(), WholeRect(*stored), 0).Run();
-    }
+        return nullptr;
+    std::unique_ptr<CImageBuffer> stored = NewImage(width, height);
+    if (stored->IsEmpty() || !ReadPixels(file, *stored))
+        return nullptr;
+    if (!m_fileImage || (width == m_width && height == m_height))
+        return stored;
+    // Made at another resolution: scaled into the current size.
+    std::unique_ptr<CImageBuffer> scaled = NewImage(m_width, m_height);
+    if (scaled->IsEmpty())
+        return nullptr;
+    CSoftBlit(scaled.get(), WholeRect(*scaled), stored.get(), WholeRect(*stored), 0).Run();
+    return scaled;
+}
+
+void CSaveManager::ShowThumbnail(CImageBuffer& image)
+{
     if (!m_fileImage)
-        return true;
+        return;
+    ConvertSurface(m_fileImage.get(), &image);
     if (m_shown)
         ConvertSurface(m_shown.get(), m_fileImage.get());
     if (m_lastImage)
         ConvertSurface(m_lastImage.get(), m_fileImage.get());
     m_thumbnailLoaded = true;
+}
+
+bool CSaveManager::ReadThumbnail(std::FILE* file)
+{
+    std::unique_ptr<CImageBuffer> image = ReadThumbnailImage(file);
+    if (!image)
+        return false;
+    ShowThumbnail(*image);
     return true;
 }
 
@@ -458,8 +613,8 @@ bool CSaveManager::SelectGameSav(int slot)
     OpenedFile file = OpenForReading(path);
     if (!file)
         return false;
-    std::uint32_t count = 0;
-    if (ReadHeader(file.get(), count) && ReadThumbnail(file.get()))
+    Header header;
+    if (ReadHeader(file.get(), header) && ReadThumbnail(file.get()))
         return true;
     LogReadError("SelectGameSav", path);
     return false;
@@ -472,8 +627,8 @@ bool CSaveManager::IsEmptySav(int slot)
     if (slot >= 0 && (m_paths.empty() || (!m_anySave && slot == 0)))
         return true;
     OpenedFile file = OpenForReading(ReadPath(slot));
-    std::uint32_t count = 0;
-    return !file || !ReadHeader(file.get(), count);
+    Header header;
+    return !file || !ReadHeader(file.get(), header);
 }
 
 bool CSaveManager::GetUserdataSav(int slot, int& value)
@@ -500,7 +655,11 @@ void CSaveManager::UpdateTextSav(const char* profile)
     }
     m_profile = name;
     const std::string folder = ProfileFolder();
-    RemoveStaleTemporaries(folder);
+    RemoveStaleTemporaries(folder, std::string(ReplacingPrefix) + "Save*");
+    // The display reset's temporary save is written the same way, in the data folder.
+    const std::string dataFolder = CCore::GetInstance()->GetDataFolder();
+    if (!dataFolder.empty())
+        RemoveStaleTemporaries(dataFolder, std::string(ReplacingPrefix) + "Save.tmp.*");
     WIN32_FIND_DATAA found;
     const HANDLE search = FindFirstFileA((folder + "\\Save.*").c_str(), &found);
     m_anySave = search != INVALID_HANDLE_VALUE;
@@ -509,27 +668,30 @@ void CSaveManager::UpdateTextSav(const char* profile)
 
     m_texts.emplace_back();
     m_paths.push_back(CataloguePath(0));
-    // Entry i is the file numbered i: the catalogue stops at the first number missing.
+    ListSaves();
+}
+
+void CSaveManager::ListSaves()
+{
+    // Entry i is the file numbered i: the catalogue stops at the first number missing or
+    // damaged.
     for (int i = 1;; ++i) {
         const std::string path = CataloguePath(i);
         OpenedFile file = OpenForReading(path);
-        char magic[sizeof Magic] = {};
-        std::string description;
-        if (!file || !SaveStream::ReadBytes(file.get(), magic, sizeof magic) ||
-            std::memcmp(magic, Magic, sizeof Magic) != 0 || !SaveStream::Skip(file.get(), 5) ||
-            !SaveStream::ReadText(file.get(), description))
+        Header header;
+        if (!file || !ReadHeader(file.get(), header))
             return;
-        m_texts.push_back(std::move(description));
+        m_texts.push_back(std::move(header.description));
         m_paths.push_back(path);
     }
 }
 
-void CSaveManager::RemoveStaleTemporaries(const std::string& folder)
+void CSaveManager::RemoveStaleTemporaries(const std::string& folder, const std::string& pattern)
 {
     // Saves are written on the main thread only: no save is under way while the catalogue is
     // read, so every new file of a save still there was left by one that never finished.
     WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((folder + "\\" + ReplacingPrefix + "Save*").c_str(), &found);
+    const HANDLE search = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     std::vector<std::string> names;

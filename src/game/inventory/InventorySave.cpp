@@ -5,7 +5,6 @@
 
 #include "core/save/SaveStream.h"
 #include "game/GameDialogManager.h"
-#include "game/SaveFields.h"
 #include "game/inventory/InventoryBlock.h"
 #include "game/screens/notebook/Carnet.h"
 #include "platform/win32/Confine.h"
@@ -22,7 +21,7 @@ constexpr std::int32_t LastSpread = CInventory::SheetCount;
 
 bool CInventory::Save(std::FILE* file, const std::map<std::string, bool>& told)
 {
-    if (!SaveFields::WriteI32(file, TabCount))
+    if (!SaveStream::WriteI32(file, TabCount))
         return false;
     for (int tab = 0; tab < TabCount; ++tab)
         if (!WriteTab(tab, file))
@@ -31,7 +30,7 @@ bool CInventory::Save(std::FILE* file, const std::map<std::string, bool>& told)
         if (!CCarnet::WritePage(page, file))
             return false;
     for (int sheet = 0; sheet < SheetStateCount; ++sheet)
-        if (!SaveFields::WriteI32(file, *GetSheetState(sheet)))
+        if (!SaveStream::WriteI32(file, *GetSheetState(sheet)))
             return false;
     return CCarnet::WritePuzzleState(file) && WriteHeldObject(file) && WriteGlobals(file) &&
            CGameDialogManager::WriteTold(file, told);
@@ -40,7 +39,7 @@ bool CInventory::Save(std::FILE* file, const std::map<std::string, bool>& told)
 bool CInventory::Load(std::FILE* file, CInventoryBlock& block)
 {
     std::int32_t tabs = 0;
-    if (!SaveFields::ReadI32In(file, tabs, 0, TabCount))
+    if (!SaveStream::ReadI32In(file, tabs, 0, TabCount))
         return false;
     for (std::int32_t i = 0; i < tabs; ++i)
         if (!ReadTab(file, block))
@@ -49,7 +48,7 @@ bool CInventory::Load(std::FILE* file, CInventoryBlock& block)
         if (!CCarnet::ReadPage(file, block.toolPages.data()))
             return false;
     for (std::int32_t& state : block.sheetStates)
-        if (!SaveFields::ReadI32(file, state))
+        if (!SaveStream::ReadI32(file, state))
             return false;
     return CCarnet::ReadPuzzleState(file, block.puzzles) && ReadHeldObject(file, block) && ReadGlobals(file, block) &&
            CGameDialogManager::ReadTold(file, block.told);
@@ -62,14 +61,14 @@ bool CInventory::WriteTab(int tab, std::FILE* file)
     for (int column = 0; column < ColumnCount; ++column)
         for (int row = 0; row < RowCount; ++row)
             count += slots[{column, row}].IsEmpty() ? 0 : 1;
-    if (!SaveFields::WriteI32(file, tab) || !SaveFields::WriteI32(file, count))
+    if (!SaveStream::WriteI32(file, tab) || !SaveStream::WriteI32(file, count))
         return false;
     for (int column = 0; column < ColumnCount; ++column)
         for (int row = 0; row < RowCount; ++row) {
             const CSlotEntry& entry = slots[{column, row}];
             if (entry.IsEmpty())
                 continue;
-            if (!SaveFields::WriteI32(file, column) || !SaveFields::WriteI32(file, row) || !entry.Write(file))
+            if (!SaveStream::WriteI32(file, column) || !SaveStream::WriteI32(file, row) || !entry.Write(file))
                 return false;
         }
     return true;
@@ -79,7 +78,7 @@ bool CInventory::ReadTab(std::FILE* file, CInventoryBlock& block)
 {
     std::int32_t tab = 0;
     std::int32_t count = 0;
-    if (!SaveFields::ReadI32In(file, tab, 0, TabCount - 1) || !SaveFields::ReadI32In(file, count, 0, SlotsPerTab))
+    if (!SaveStream::ReadI32In(file, tab, 0, TabCount - 1) || !SaveStream::ReadI32In(file, count, 0, SlotsPerTab))
         return false;
     Tab& slots = block.tabs[static_cast<std::size_t>(tab)];
     slots.clear();
@@ -87,8 +86,8 @@ bool CInventory::ReadTab(std::FILE* file, CInventoryBlock& block)
         std::int32_t column = 0;
         std::int32_t row = 0;
         CSlotEntry entry;
-        if (!SaveFields::ReadI32In(file, column, 0, ColumnCount - 1) ||
-            !SaveFields::ReadI32In(file, row, 0, RowCount - 1) || !entry.Read(file))
+        if (!SaveStream::ReadI32In(file, column, 0, ColumnCount - 1) ||
+            !SaveStream::ReadI32In(file, row, 0, RowCount - 1) || !entry.Read(file))
             return false;
         slots[{column, row}] = std::move(entry);
     }
@@ -99,16 +98,16 @@ bool CInventory::WriteHeldObject(std::FILE* file)
 {
     const CSlotEntry& held = GetObjectInHand();
     if (held.IsEmpty())
-        return SaveFields::WriteI32(file, 0);
+        return SaveStream::WriteI32(file, 0);
     const CSprItem* sprite = GetCursorSprite();
-    return SaveFields::WriteI32(file, 1) && held.Write(file) &&
-           SaveStream::WriteText(file, sprite ? sprite->GetFileName() : std::string());
+    return SaveStream::WriteI32(file, 1) && held.Write(file) &&
+           SaveStream::WriteShortText(file, sprite ? sprite->GetFileName() : std::string());
 }
 
 bool CInventory::ReadHeldObject(std::FILE* file, CInventoryBlock& block)
 {
     std::int32_t present = 0;
-    if (!SaveFields::ReadI32(file, present))
+    if (!SaveStream::ReadI32(file, present))
         return false;
     block.holding = false;
     block.objectInHand.Clear();
@@ -117,7 +116,7 @@ bool CInventory::ReadHeldObject(std::FILE* file, CInventoryBlock& block)
         return true;
     CSlotEntry held;
     std::string name;
-    if (!held.Read(file) || !SaveFields::ReadText(file, name))
+    if (!held.Read(file) || !SaveStream::ReadShortText(file, name))
         return false;
     // The name is opened as a data file: one that would leave the data folder is refused, and
     // the hand stays empty.
@@ -132,15 +131,15 @@ bool CInventory::ReadHeldObject(std::FILE* file, CInventoryBlock& block)
 
 bool CInventory::WriteGlobals(std::FILE* file)
 {
-    return SaveFields::WriteI32(file, GetCurrentTab()) && SaveFields::WriteI32(file, *GetCarnetToolPage()) &&
-           SaveFields::WriteI32(file, *GetCurrentSheet());
+    return SaveStream::WriteI32(file, GetCurrentTab()) && SaveStream::WriteI32(file, *GetCarnetToolPage()) &&
+           SaveStream::WriteI32(file, *GetCurrentSheet());
 }
 
 bool CInventory::ReadGlobals(std::FILE* file, CInventoryBlock& block)
 {
-    return SaveFields::ReadI32In(file, block.currentTab, 0, TabCount - 1) &&
-           SaveFields::ReadI32In(file, block.toolPage, 0, ToolPageCount - 1) &&
-           SaveFields::ReadI32In(file, block.currentSheet, 0, LastSpread);
+    return SaveStream::ReadI32In(file, block.currentTab, 0, TabCount - 1) &&
+           SaveStream::ReadI32In(file, block.toolPage, 0, ToolPageCount - 1) &&
+           SaveStream::ReadI32In(file, block.currentSheet, 0, LastSpread);
 }
 
 CInventoryBlock CInventory::Snapshot()

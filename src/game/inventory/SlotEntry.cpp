@@ -1,7 +1,6 @@
 #include "game/inventory/SlotEntry.h"
 
 #include "core/save/SaveStream.h"
-#include "game/SaveFields.h"
 #include "platform/win32/Time.h"
 
 #include <utility>
@@ -9,8 +8,8 @@
 bool CSlotEntry::Write(std::FILE* file) const
 {
     // Unsigned arithmetic: the age wraps with the millisecond clock.
-    return SaveStream::WriteText(file, text) && SaveStream::WriteU32(file, timeGetTime() - startTime) &&
-           SaveFields::WriteI32(file, value) && SaveStream::WriteU32(file, flag ? 1 : 0);
+    return SaveStream::WriteShortText(file, text) && SaveStream::WriteU32(file, timeGetTime() - startTime) &&
+           SaveStream::WriteI32(file, value) && SaveStream::WriteU32(file, flag ? 1 : 0);
 }
 
 bool CSlotEntry::Read(std::FILE* file)
@@ -18,8 +17,8 @@ bool CSlotEntry::Read(std::FILE* file)
     CSlotEntry read;
     std::uint32_t age = 0;
     std::uint32_t readFlag = 0;
-    if (!SaveFields::ReadText(file, read.text) || !SaveStream::ReadU32(file, age) ||
-        !SaveFields::ReadI32(file, read.value) || !SaveStream::ReadU32(file, readFlag))
+    if (!SaveStream::ReadShortText(file, read.text) || !SaveStream::ReadU32(file, age) ||
+        !SaveStream::ReadI32(file, read.value) || !SaveStream::ReadU32(file, readFlag))
         return false;
     read.startTime = timeGetTime() - age;
     read.flag = readFlag == 1;

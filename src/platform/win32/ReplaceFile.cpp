@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -42,22 +43,48 @@ void SyncFolder(const std::string& hostPath)
 
 bool WriteFileReplacing(const std::string& hostPath, const std::function<bool(std::FILE*)>& write)
 {
+    int error = 0;
+    return WriteFileReplacing(hostPath, write, error);
+}
+
+bool WriteFileReplacing(const std::string& hostPath, const std::function<bool(std::FILE*)>& write, int& error,
+                        const std::function<bool(const std::string& newFile)>& check)
+{
+    error = 0;
     std::string temporary = TemporaryFor(hostPath);
     const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        error = errno;
         return false;
+    }
     std::FILE* file = ::fdopen(descriptor, "wb");
     if (!file) {
+        error = errno;
         ::close(descriptor);
         std::remove(temporary.c_str());
         return false;
     }
     struct stat info;
     const mode_t permissions = ::stat(hostPath.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
-    bool written =
-        write(file) && std::fflush(file) == 0 && ::fchmod(descriptor, permissions) == 0 && ::fsync(descriptor) == 0;
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), hostPath.c_str()) != 0) {
+    // errno is taken at the step that failed, before any later call can change it; a write
+    // that gave up with its stream in order has no system reason.
+    bool written = write(file);
+    if (!written && std::ferror(file))
+        error = errno;
+    if (written && (std::fflush(file) != 0 || ::fchmod(descriptor, permissions) != 0 || ::fsync(descriptor) != 0)) {
+        error = errno;
+        written = false;
+    }
+    if (std::fclose(file) != 0 && written) {
+        error = errno;
+        written = false;
+    }
+    written = written && (!check || check(temporary));
+    if (written && std::rename(temporary.c_str(), hostPath.c_str()) != 0) {
+        error = errno;
+        written = false;
+    }
+    if (!written) {
         std::remove(temporary.c_str());
         return false;
     }

@@ -18,3 +18,10 @@ constexpr const char* ReplacingPrefix = "~";
 // and returns false to abandon it. The new file takes the old one's permissions (0644 for a
 // new one). False, with the target untouched and no new file left, when anything fails.
 bool WriteFileReplacing(const std::string& hostPath, const std::function<bool(std::FILE*)>& write);
+
+// The same, and check, when given, reads the new file complete on the disc by its host path
+// before it is renamed into place; its false abandons the file too. error is the system's
+// errno of the step that failed on the file itself (making, writing, flushing, renaming it),
+// 0 when all went through or write or check gave up on their own.
+bool WriteFileReplacing(const std::string& hostPath, const std::function<bool(std::FILE*)>& write, int& error,
+                        const std::function<bool(const std::string& newFile)>& check = {});

@@ -3,7 +3,6 @@
 #include "base/ByteReader.h"
 #include "base/ByteWriter.h"
 #include "core/save/SaveStream.h"
-#include "game/SaveFields.h"
 #include "game/screens/notebook/CarnetPuzzleState.h"
 
 #include <vector>
@@ -26,13 +25,13 @@ bool CCarnet::WritePage(int page, std::FILE* file)
     std::int32_t count = 0;
     for (int column = 0; column < StripColumns; ++column)
         count += tools[{StripRow, column}].IsEmpty() ? 0 : 1;
-    if (!SaveFields::WriteI32(file, page) || !SaveFields::WriteI32(file, count))
+    if (!SaveStream::WriteI32(file, page) || !SaveStream::WriteI32(file, count))
         return false;
     for (int column = 0; column < StripColumns; ++column) {
         const CSlotEntry& entry = tools[{StripRow, column}];
         if (entry.IsEmpty())
             continue;
-        if (!SaveFields::WriteI32(file, StripRow) || !SaveFields::WriteI32(file, column) || !entry.Write(file))
+        if (!SaveStream::WriteI32(file, StripRow) || !SaveStream::WriteI32(file, column) || !entry.Write(file))
             return false;
     }
     return true;
@@ -42,8 +41,8 @@ bool CCarnet::ReadPage(std::FILE* file, CInventory::ToolPage* pages)
 {
     std::int32_t page = 0;
     std::int32_t count = 0;
-    if (!SaveFields::ReadI32In(file, page, 0, CInventory::ToolPageCount - 1) ||
-        !SaveFields::ReadI32In(file, count, 0, StripColumns))
+    if (!SaveStream::ReadI32In(file, page, 0, CInventory::ToolPageCount - 1) ||
+        !SaveStream::ReadI32In(file, count, 0, StripColumns))
         return false;
     CInventory::ToolPage& tools = pages[page];
     tools.clear();
@@ -51,8 +50,8 @@ bool CCarnet::ReadPage(std::FILE* file, CInventory::ToolPage* pages)
         std::int32_t row = 0;
         std::int32_t column = 0;
         CSlotEntry entry;
-        if (!SaveFields::ReadI32In(file, row, StripRow, StripRow) ||
-            !SaveFields::ReadI32In(file, column, 0, StripColumns - 1) || !entry.Read(file))
+        if (!SaveStream::ReadI32In(file, row, StripRow, StripRow) ||
+            !SaveStream::ReadI32In(file, column, 0, StripColumns - 1) || !entry.Read(file))
             return false;
         tools[{row, column}] = std::move(entry);
     }
