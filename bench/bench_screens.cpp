@@ -324,8 +324,9 @@ private:
     // Page 9 verso's sprites, each image the size of its piece at the piece's place.
     void StoreCelestialMapFiles()
     {
+        const CelestialMap::MapPieces pieces = CelestialMap::MakePieces();
         for (int i = 0; i < CelestialMap::FirstPlace; ++i) {
-            const CPageRect& rect = CelestialMap::Pieces()[std::size_t(i)].rect;
+            const CPageRect& rect = pieces[std::size_t(i)].rect;
             const int images = i < CelestialMap::FirstWheel    ? 1
                                : i < CelestialMap::HidingPlace ? 2 * CelestialMap::PositionCount
                                                                : 2;
@@ -336,7 +337,7 @@ private:
                 frames.back().offsetX = int(rect.left);
                 frames.back().offsetY = int(rect.top);
             }
-            StoreSprite("Spr/" + CelestialMap::Pieces()[std::size_t(i)].spriteFile, frames);
+            StoreSprite("Spr/" + pieces[std::size_t(i)].spriteFile, frames);
         }
     }
 
@@ -1076,8 +1077,9 @@ void CelestialMapCheck(benchmark::State& state)
     }
     CelestialMap::CodesKnown() = true;
     CCarnetPuzzleState::Get().wheels = {12, 24, 6, 30};
+    CelestialMap::MapPieces pieces = CelestialMap::MakePieces();
     for (auto _ : state) {
-        CelestialMap::CheckCelestialMap();
+        CelestialMap::CheckCelestialMap(pieces);
         benchmark::DoNotOptimize(CelestialMap::State());
     }
     CCarnetPuzzleState::Get() = CCarnetPuzzleState{};
@@ -1100,7 +1102,7 @@ void CelestialMapFrame(benchmark::State& state)
     CCarnetPuzzleState::Get().wheels = {12, 24, 6, 31};
     InitPage9Verso(carnet.Notebook());
     CelestialMap::CodesKnown() = true;
-    if (!CelestialMap::Pieces()[CelestialMap::FirstWheel].sprite) {
+    if (!carnet.Notebook().GetPageWidgets().celestialMap[CelestialMap::FirstWheel].sprite) {
         state.SkipWithError("no wheel sprite");
         return;
     }
@@ -1123,8 +1125,9 @@ void CelestialMapSpritesDirectly(benchmark::State& state)
         return;
     }
     std::vector<std::unique_ptr<CSprItem>> sprites;
+    const CelestialMap::MapPieces pieces = CelestialMap::MakePieces();
     for (int i = 0; i < CelestialMap::FirstPlace; ++i) {
-        const std::string file = "Spr\\" + CelestialMap::Pieces()[std::size_t(i)].spriteFile;
+        const std::string file = "Spr\\" + pieces[std::size_t(i)].spriteFile;
         auto sprite = std::make_unique<CSprItem>();
         if (!sprite->Create(file.c_str(), file.c_str(), -1, 0.0f, 0.0f, 1024, 768, true, 0)) {
             state.SkipWithError("no sprite");
@@ -1146,15 +1149,16 @@ void CelestialMapSpritesDirectly(benchmark::State& state)
 //== twelve sprites directly.
 
 // Every gear lying at its centre, placed, the driving gear on.
-void LayGears(const std::array<CCarnetPuzzleState::GearCentre, CCarnetPuzzleState::GearCount>& centres)
+void LayGears(GearPuzzle::GearRecords& gears,
+              const std::array<CCarnetPuzzleState::GearCentre, CCarnetPuzzleState::GearCount>& centres)
 {
     for (int i = 0; i < GearPuzzle::GearCount; ++i) {
-        GearRecord& gear = GearPuzzle::Gears()[std::size_t(i)];
+        GearRecord& gear = gears[std::size_t(i)];
         gear.placed = 1;
         gear.large = GearPuzzle::GearLayouts[std::size_t(i)].large ? 1 : 0;
         GearPuzzle::Centre(i) = centres[std::size_t(i)];
     }
-    GearPuzzle::Gears()[GearPuzzle::DrivingGear].nGearTurn = 1;
+    gears[GearPuzzle::DrivingGear].nGearTurn = 1;
 }
 
 std::array<CCarnetPuzzleState::GearCentre, CCarnetPuzzleState::GearCount> StartLayout()
@@ -1192,13 +1196,14 @@ void GearTrain(benchmark::State& state,
     // Solved already: gear 0 turning the right way asks for nothing more.
     ScriptSetGlobalNumber(GearPuzzle::SolvedGlobal, 2.0f);
     CCarnetInterface notebook(1024, 768);
-    LayGears(centres);
+    GearPuzzle::GearRecords& gears = notebook.GetPageWidgets().gearBoard.gears;
+    LayGears(gears, centres);
     for (auto _ : state) {
         GearPuzzle::RecomputeGearTrain(notebook);
-        benchmark::DoNotOptimize(GearPuzzle::Gears()[0].nGearTurn);
+        benchmark::DoNotOptimize(gears[0].nGearTurn);
     }
-    state.counters["turning"] = double(std::count_if(GearPuzzle::Gears().begin(), GearPuzzle::Gears().end(),
-                                                     [](const GearRecord& gear) { return gear.nGearTurn != 0; }));
+    state.counters["turning"] =
+        double(std::count_if(gears.begin(), gears.end(), [](const GearRecord& gear) { return gear.nGearTurn != 0; }));
 }
 
 void GearTrainStartLayout(benchmark::State& state) { GearTrain(state, StartLayout()); }
@@ -1225,19 +1230,20 @@ void GearPageFrame(benchmark::State& state)
         CCarnetInterface notebook(1024, 768);
         core.SetCurInterface(&notebook);
         notebook.Create("Scp\\Bench.scp");
-        GearPuzzle::Gears()[GearPuzzle::DrivingGear].nGearTurn = 1;
+        GearPuzzle::CGearBoard& board = notebook.GetPageWidgets().gearBoard;
+        board.gears[GearPuzzle::DrivingGear].nGearTurn = 1;
         GearPuzzle::RecomputeGearTrain(notebook);
         // The mouse over the board between the gears, so that the cursor is worked out.
         g_mouse.x = 459 + 300;
         g_mouse.y = 45 + 300;
-        if (!GearPuzzle::Gears()[10].sprite || !GearPuzzle::Needle()) {
+        if (!board.gears[10].sprite || !board.needle) {
             state.SkipWithError("no gear sprites");
         } else {
             std::uint32_t time = 1000;
             for (auto _ : state) {
                 time += 20;
                 notebook.DispatchUpdate(time);
-                for (GearRecord& gear : GearPuzzle::Gears()) {
+                for (GearRecord& gear : board.gears) {
                     gear.piece.zone->Update(time);
                     gear.piece.zone->Draw();
                 }
@@ -1330,8 +1336,10 @@ class BenchFountain {
 public:
     explicit BenchFountain(ViewerScreen& screen) : m_carnet(WithFountainFiles(screen), 7, {7, 8})
     {
-        CFountainPage& page = CFountainPage::Get();
-        m_ready = m_carnet.Ready() && page.IsBuilt();
+        if (!m_carnet.Ready())
+            return;
+        CFountainPage& page = m_carnet.Notebook().GetPageWidgets().fountain;
+        m_ready = page.IsBuilt();
         for (FountainPart part :
              {FountainPart::Screw, FountainPart::Press, FountainPart::Jack, FountainPart::Pump, FountainPart::Flood}) {
             CAnimSprItem* item = page.GetPart(part);

@@ -65,8 +65,6 @@ constexpr float NearlyEqualTolerance = 0.000001f;
 
 } // namespace
 
-bool CGame::s_versionDisplay = false;
-
 CGame::CGame() = default;
 
 CGame::CGame(const std::string& programFolder) : CCore(programFolder) {}

@@ -148,8 +148,8 @@ public:
     void SetStartUpFrames(std::int32_t frames) { m_startUpFrames = frames; }
     bool IsVideoSkipLatched() const { return m_videoSkipLatch; }
     // The version line at the bottom left of every complete frame.
-    static void SetVersionDisplay(bool on) { s_versionDisplay = on; }
-    static bool IsVersionDisplay() { return s_versionDisplay; }
+    void SetVersionDisplay(bool on) { m_versionDisplay = on; }
+    bool IsVersionDisplay() const { return m_versionDisplay; }
     // "v" and the manifest's three version numbers, the last two without a separator.
     std::string GetVersionLine() const;
     // The version line in grey at the bottom left of the screen surface.
@@ -176,8 +176,6 @@ private:
     void CloseProfileListing();
     const char* RunInclude(const char* command, const char* arguments);
 
-    static bool s_versionDisplay;
-
     std::int32_t m_startUpFrames = StartUpFrames;
     std::unique_ptr<IFader> m_transition;
     CMouseButtons m_lastButtons;
@@ -192,7 +190,10 @@ private:
     CColor m_fadeFilterColour{DefaultFilterColour};
     std::unique_ptr<CMusicManager> m_musicManager;
     std::string m_profileName;
+    // The answer of the command "GetProfileVar", valid until the next.
+    std::string m_profileVarAnswer;
     std::intptr_t m_profileListing = -1;
+    bool m_versionDisplay = false;
     CGameState m_state;
     CInventoryViews m_inventoryViews;
 };

@@ -272,12 +272,10 @@ const char* CGame::OnCommand(const char* command, const char* arguments)
             SetProfileVar(m_profileName, key.c_str(), value.c_str());
         return nullptr;
     }
-    case Word::GetProfileVar: {
-        static std::string s_profileVar;
-        s_profileVar.clear();
-        GetProfileVar(m_profileName, std::string(text).c_str(), s_profileVar);
-        return s_profileVar.c_str();
-    }
+    case Word::GetProfileVar:
+        m_profileVarAnswer.clear();
+        GetProfileVar(m_profileName, std::string(text).c_str(), m_profileVarAnswer);
+        return m_profileVarAnswer.c_str();
     case Word::SetSpeed:
         SetWarpSpeed(FirstOf(text));
         break;
@@ -388,7 +386,7 @@ const char* CGame::OnCommand(const char* command, const char* arguments)
         break;
     case Word::DisplayVersion:
         // An empty text switches it on: only a '0' says off.
-        s_versionDisplay = FirstOf(text) != '0';
+        m_versionDisplay = FirstOf(text) != '0';
         break;
     case Word::PlayComics:
         PlayComics(std::string(text));

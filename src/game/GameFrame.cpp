@@ -64,7 +64,7 @@ void CGame::OnEndFrame(bool complete)
             m_colorFilter.Draw();
         if (m_fadeFilterOn)
             m_fadeFilter.Draw();
-        if (s_versionDisplay)
+        if (m_versionDisplay)
             DrawVersionLine();
     }
     if (m_musicManager)

@@ -72,7 +72,7 @@ auto Subtitles(bool on)
 
 auto VersionLine(bool on)
 {
-    return [on](TestGame&) { EXPECT_EQ(CGame::IsVersionDisplay(), on); };
+    return [on](TestGame& game) { EXPECT_EQ(game.IsVersionDisplay(), on); };
 }
 
 auto JournalSize(std::size_t size)
@@ -227,6 +227,18 @@ TEST_F(GameCommands, SetProfileVarWritesOneWordUnderAKeyOrNothing)
         {"GetProfileVar", longestKey.c_str(), longestValue.c_str(), nullptr},
     };
     RunSteps(*game, steps);
+}
+
+TEST_F(GameCommands, AReadProfileOptionStaysReadableThroughOtherCommandsUntilTheNextRead)
+{
+    game->OnCommand("SetProfileVar", "nVolume 80");
+    game->OnCommand("SetProfileVar", "sName Ann");
+    const char* volume = game->OnCommand("GetProfileVar", "nVolume");
+    ASSERT_NE(volume, nullptr);
+    for (const char* word : {"GetProfile", "IsMusicPlaying", "DisplayVersion", "ProposeSubjects"})
+        game->OnCommand(word, "");
+    EXPECT_STREQ(volume, "80");
+    EXPECT_STREQ(game->OnCommand("GetProfileVar", "sName"), "Ann");
 }
 
 TEST_F(GameCommands, AGameResetEmptiesTheJournal)

@@ -355,8 +355,9 @@ TEST(GameDemoTest, TheNotebooksLastSpreadsHoldTheCodeAndTheCastleWheels)
     for (int i = 0; i < 3; ++i)
         run.Pass();
     ASSERT_NE(dynamic_cast<CCarnet*>(run.game->GetCurModule()), nullptr) << run.Log();
+    CCarnetInterface& notebook = *dynamic_cast<CCarnet*>(run.game->GetCurModule())->GetInterface();
     for (int i = 0; i < SignCode::PieceCount; ++i) {
-        const CCodePiece& piece = SignCode::Pieces()[std::size_t(i)];
+        const CCodePiece& piece = notebook.GetPageWidgets().signCode[std::size_t(i)];
         ASSERT_NE(piece.sprite, nullptr) << piece.spriteFile;
         EXPECT_EQ(piece.sprite->GetFrameCount(), i < SignCode::FirstSign  ? 2
                                                  : i < SignCode::FirstBox ? 3
@@ -364,11 +365,10 @@ TEST(GameDemoTest, TheNotebooksLastSpreadsHoldTheCodeAndTheCastleWheels)
             << piece.spriteFile;
     }
 
-    CCarnetInterface& notebook = *dynamic_cast<CCarnet*>(run.game->GetCurModule())->GetInterface();
     notebook.Navigate(notebook.GetNavArea(CCarnetInterface::NextButton));
     run.Pass();
     for (int i = 0; i < CelestialMap::FirstPlace; ++i) {
-        const CMapPiece& piece = CelestialMap::Pieces()[std::size_t(i)];
+        const CMapPiece& piece = notebook.GetPageWidgets().celestialMap[std::size_t(i)];
         ASSERT_NE(piece.sprite, nullptr) << piece.spriteFile;
         const int images = i < CelestialMap::FirstWheel    ? 1
                            : i < CelestialMap::HidingPlace ? 2 * CelestialMap::PositionCount
@@ -429,14 +429,16 @@ TEST(GameDemoTest, TheTornPageIsRubbedAndReadAndTheDesksSheetHoldsTheGearBoard)
     scripts.ExecuteString("DEMO.ZoneClicNotify('desk', true, true)");
     for (int i = 0; i < 3; ++i)
         run.Pass();
-    ASSERT_NE(dynamic_cast<CCarnet*>(run.game->GetCurModule()), nullptr) << run.Log();
+    carnet = dynamic_cast<CCarnet*>(run.game->GetCurModule());
+    ASSERT_NE(carnet, nullptr) << run.Log();
+    const GearPuzzle::CGearBoard& board = carnet->GetInterface()->GetPageWidgets().gearBoard;
     for (int i = 0; i < GearPuzzle::GearCount; ++i) {
-        const CSprItem* gear = GearPuzzle::Gears()[std::size_t(i)].sprite;
+        const CSprItem* gear = board.gears[std::size_t(i)].sprite;
         ASSERT_NE(gear, nullptr) << i;
         EXPECT_EQ(gear->GetFrameCount(), 4) << i;
     }
-    ASSERT_NE(GearPuzzle::Needle(), nullptr);
-    EXPECT_EQ(GearPuzzle::Needle()->GetFrameCount(), 12);
+    ASSERT_NE(board.needle, nullptr);
+    EXPECT_EQ(board.needle->GetFrameCount(), 12);
     for (const char* sound : {"PH_Reussite", "PH_Echec", "PH_EngrenageCalage"})
         scripts.ExecuteString(("FLSoundEvent(nil, '" + std::string(sound) + "', 0)").c_str());
     scripts.ExecuteString("FLSoundEvent(nil, 'PH_EngrenageTourne_bc', 0)");

@@ -99,7 +99,7 @@ TEST_F(GameEndToEndTest, TheVersionLineShowsAtTheBottomLeftOfCompleteFrames)
     Pass();
     Pass();
     EXPECT_EQ(grey(), 0);
-    CGame::SetVersionDisplay(true);
+    game->SetVersionDisplay(true);
     Pass();
     EXPECT_GT(grey(), 20);
 

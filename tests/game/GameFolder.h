@@ -207,7 +207,6 @@ public:
         for (CMsgBox::Setting s : {CMsgBox::SettingA, CMsgBox::SettingB, CMsgBox::SettingC, CMsgBox::SettingD})
             CMsgBox::SetButton(s, "", -1);
         CMsgBox::SetBackground("");
-        CGame::SetVersionDisplay(false);
         SetVolumeFolders({});
         g_mouse = MouseBlock{};
         g_keyboard.keyState = {};

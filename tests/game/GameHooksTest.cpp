@@ -143,7 +143,7 @@ TEST_F(GameHooksTest, EndOfFrameDrawsTheVersionLineOnlyInCompleteFramesAndAlways
     float cleans = Global("CleanCalls");
     for (const Case& c : cases) {
         ClearScreen(CColor(0));
-        CGame::SetVersionDisplay(c.versionShown);
+        game->SetVersionDisplay(c.versionShown);
         music.Playmusic("snd\\missing.ogg", 80);
         ASSERT_EQ(music.GetState(), CMusicManager::Playing);
         game->OnEndFrame(c.complete);

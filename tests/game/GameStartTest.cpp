@@ -90,7 +90,7 @@ TEST_F(GameStartTest, StepsAfterTheCoreRunInTheirOrder)
     // The members as made.
     EXPECT_EQ(game->GetStartUpFrames(), 2);
     EXPECT_FALSE(game->IsVideoSkipLatched());
-    EXPECT_FALSE(CGame::IsVersionDisplay());
+    EXPECT_FALSE(game->IsVersionDisplay());
     EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
 }
 

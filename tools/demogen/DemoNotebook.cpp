@@ -166,7 +166,7 @@ int KeyDigit(int key) { return (key + 1) % 10; }
 std::vector<DemoSound> SignCodeFiles()
 {
     std::vector<DemoSound> files;
-    const auto& pieces = SignCode::Pieces();
+    const SignCode::CodePieces pieces = SignCode::MakePieces();
     std::array<std::string, SignCode::BoxCount> rowNumbers;
     for (int i = 0; i < SignCode::PieceCount; ++i) {
         const CCodePiece& piece = pieces[std::size_t(i)];
@@ -275,7 +275,7 @@ SpriteFrame HidingImage(const CPageRect& rect, int image)
 std::vector<DemoSound> CelestialMapFiles()
 {
     std::vector<DemoSound> files;
-    const auto& pieces = CelestialMap::Pieces();
+    const CelestialMap::MapPieces pieces = CelestialMap::MakePieces();
     for (int i = 0; i < CelestialMap::FirstPlace; ++i) {
         const CMapPiece& piece = pieces[std::size_t(i)];
         std::vector<SpriteFrame> images;
@@ -318,8 +318,9 @@ std::vector<DemoSound> CastlePages()
 {
     Canvas plan(RectoLeft + PageWidth - VersoLeft, PageHeight, Parchment);
     plan.Frame(80 - VersoLeft, 160 - PageTop, 810 - VersoLeft, 440 - PageTop, 4, Ink);
+    const CelestialMap::MapPieces pieces = CelestialMap::MakePieces();
     for (int i = CelestialMap::FirstPlace; i < CelestialMap::PieceCount; ++i) {
-        const CPageRect& rect = CelestialMap::Pieces()[std::size_t(i)].rect;
+        const CPageRect& rect = pieces[std::size_t(i)].rect;
         plan.Frame(int(rect.left) - VersoLeft, int(rect.top) - PageTop, int(rect.right) - VersoLeft,
                    int(rect.bottom) - PageTop, 2, PaleInk);
     }

@@ -243,13 +243,13 @@ TEST_F(NotebookPuzzlesEndToEndTest, AChainOfPlacedGearsSolvesTheBoardAndFadesToT
     }
     Events();
     ClickGear(GearPuzzle::DrivingGear);
-    EXPECT_EQ(GearPuzzle::Gears()[0].nGearTurn, 1);
+    EXPECT_EQ(notebook->GetPageWidgets().gearBoard.gears[0].nGearTurn, 1);
     Strings events = Events();
     EXPECT_EQ(std::count(events.begin(), events.end(), "sound|PH_Reussite"), 1);
     EXPECT_FALSE(notebook->IsInputEnabled());
     // Clicks are ignored: the driving gear keeps turning.
     ClickGear(GearPuzzle::DrivingGear);
-    EXPECT_EQ(GearPuzzle::Gears()[GearPuzzle::DrivingGear].nGearTurn, 1);
+    EXPECT_EQ(notebook->GetPageWidgets().gearBoard.gears[GearPuzzle::DrivingGear].nGearTurn, 1);
     Passes(240);
     events = Events();
     EXPECT_EQ(std::count(events.begin(), events.end(), "fade|Horloge|0|1000|500|1000"), 0);

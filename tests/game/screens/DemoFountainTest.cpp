@@ -49,7 +49,8 @@ protected:
 
 TEST_F(DemoFountainTest, EverySpriteOfTheSpreadHoldsTheImagesItsPagePlays)
 {
-    const CFountainPage& page = CFountainPage::Get();
+    const CCarnetPageWidgets& pages = Notebook().GetPageWidgets();
+    const CFountainPage& page = pages.fountain;
     ASSERT_TRUE(page.IsBuilt());
     struct Case {
         Sprite sprite;
@@ -62,8 +63,8 @@ TEST_F(DemoFountainTest, EverySpriteOfTheSpreadHoldsTheImagesItsPagePlays)
     };
     for (const Case& c : cases)
         EXPECT_EQ(page.GetSprite(c.sprite)->GetFrameCount(), c.images) << page.GetSprite(c.sprite)->GetName();
-    ASSERT_NE(Page7Verso::Bombard(), nullptr);
-    EXPECT_EQ(Page7Verso::Bombard()->GetFrameCount(), 6);
+    ASSERT_NE(pages.page7Verso.bombard, nullptr);
+    EXPECT_EQ(pages.page7Verso.bombard->GetFrameCount(), 6);
     EXPECT_EQ(Log().find("animation inconnu"), std::string::npos);
 }
 
@@ -74,8 +75,7 @@ TEST_F(DemoFountainTest, ThePagesShowTheirPaperTheBasinAndTheFloodOverTheMachine
     EXPECT_EQ(Pixel(840, 100), DemoGen::FountainPaper);
 
     ScriptSetGlobalNumber(CFountainRules::SolvedVariable, -1.0f);
-    CFountainPage& page = CFountainPage::Get();
-    CFountainRules rules = page.Rules(Notebook());
+    CFountainRules rules = Notebook().GetPageWidgets().fountain.Rules(Notebook());
     rules.OnFountainAnimEnd("SPR_P8_Cric", "BasVideSeRemplitEtDeborde");
     // Half way through its images the water covers the lower page.
     Frames(35);

@@ -54,12 +54,13 @@ protected:
         return passes;
     }
     using CarnetLanding::Current;
-    static std::string Current(FountainPart part)
+    std::string Current(FountainPart part) const
     {
-        const CAnimSprItem* item = CFountainPage::Get().GetPart(part);
+        const CCarnetInterface* notebook = Current();
+        const CAnimSprItem* item = notebook ? notebook->GetPageWidgets().fountain.GetPart(part) : nullptr;
         return item ? item->GetCurrentAnimation().name : "";
     }
-    static bool ZoneOpen(FountainZone zone) { return CFountainPage::Get().GetZone(zone)->enabled; }
+    bool ZoneOpen(FountainZone zone) const { return Current()->GetPageWidgets().fountain.GetZone(zone)->enabled; }
     static float ScriptNumber(const char* name)
     {
         float value = -2.0f;
@@ -83,14 +84,14 @@ TEST_F(FountainEndToEndTest, ThePumpedWaterFloodsThePageAndTheMachineComesBackTo
     ClickZone(FountainZone::ZMachine);
     EXPECT_EQ(Current(FountainPart::Pump), "TransitionPuiseEau");
     EXPECT_FALSE(ZoneOpen(FountainZone::ZMachine));
-    PassesUntil([] { return Current(FountainPart::Flood) == "Deborde"; }, 100);
+    PassesUntil([this] { return Current(FountainPart::Flood) == "Deborde"; }, 100);
     ASSERT_EQ(Current(FountainPart::Flood), "Deborde");
     Passes(1);
     EXPECT_TRUE(Shows(FountainSprite::Flood, 0) || Shows(FountainSprite::Flood, 1));
     const Strings events = Events();
     EXPECT_EQ(std::count(events.begin(), events.end(), "sound|PF_Perdu_Inondation"), 1);
     // Thirteen images at 100 ms: the flood ends after twelve steps.
-    const int passes = PassesUntil([] { return Current(FountainPart::Flood) == "Initiale"; }, 100);
+    const int passes = PassesUntil([this] { return Current(FountainPart::Flood) == "Initiale"; }, 100);
     EXPECT_NEAR(passes * 20, 1200, 60);
     Passes(1);
     EXPECT_TRUE(SameColour(FountainPixel(FountainSprite::Flood), CarnetBackgroundPixel()));
@@ -120,7 +121,7 @@ TEST_F(FountainEndToEndTest, WaterBroughtToTheFullPressAndThePressLoweredSolvesT
     EXPECT_EQ(notebook->GetHeldTool().sprite, nullptr);
 
     // Jack up, water pumped into its vessel, the screw passes it to the raised press.
-    const auto idle = [] { return ZoneOpen(FountainZone::ZMachine); };
+    const auto idle = [this] { return ZoneOpen(FountainZone::ZMachine); };
     ClickZone(FountainZone::ZCric);
     PassesUntil(idle, 100);
     EXPECT_EQ(CFountainState::Get().nJackState, 1);
@@ -156,12 +157,12 @@ TEST_F(FountainEndToEndTest, PageSevenVersoUnfoldsItsBombardOnceAndKeepsItUnfold
     ASSERT_NE(notebook, nullptr) << Log();
     Passes(1);
     EXPECT_TRUE(Shows(BombardSprite, 0));
-    const CLayoutArea& bombard = *Page7Verso::Zones()[Page7Verso::BombardZone].zone;
+    const CLayoutArea& bombard = *notebook->GetPageWidgets().page7Verso.zones[Page7Verso::BombardZone].zone;
     ClickOn(bombard);
     EXPECT_EQ(ScriptNumber(Page7Verso::ReadVariable), 1.0f);
     Passes(30);
     EXPECT_TRUE(Shows(BombardSprite, 5));
-    EXPECT_TRUE(Page7Verso::Zones()[Page7Verso::TextZone].zone->enabled);
+    EXPECT_TRUE(notebook->GetPageWidgets().page7Verso.zones[Page7Verso::TextZone].zone->enabled);
 
     ClickOn(*Band().GetBackToGameArea(), SDL_BUTTON_LEFT, Band().GetBand());
     Passes(1);
@@ -170,7 +171,7 @@ TEST_F(FountainEndToEndTest, PageSevenVersoUnfoldsItsBombardOnceAndKeepsItUnfold
     ASSERT_NE(notebook, nullptr);
     Passes(1);
     EXPECT_TRUE(Shows(BombardSprite, 5));
-    EXPECT_FALSE(Page7Verso::Zones()[Page7Verso::BombardZone].zone->enabled);
+    EXPECT_FALSE(notebook->GetPageWidgets().page7Verso.zones[Page7Verso::BombardZone].zone->enabled);
 }
 
 } // namespace

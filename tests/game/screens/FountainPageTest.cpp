@@ -31,7 +31,6 @@ float ScriptNumber(const char* name)
     return value;
 }
 
-CFountainPage& Page() { return CFountainPage::Get(); }
 CCarnetPuzzleState& Places() { return CCarnetPuzzleState::Get(); }
 CFountainState& Machine() { return CFountainState::Get(); }
 
@@ -102,8 +101,10 @@ protected:
         Mouse(1000, 20);
         Frame();
     }
-    static bool ZoneOpen(Zone zone) { return Page().GetZone(zone)->enabled; }
-    static std::string Current(FountainPart part) { return Page().GetPart(part)->GetCurrentAnimation().name; }
+    // The fountain page of the notebook on show.
+    CFountainPage& Page() const { return Notebook().GetPageWidgets().fountain; }
+    bool ZoneOpen(Zone zone) const { return Page().GetZone(zone)->enabled; }
+    std::string Current(FountainPart part) const { return Page().GetPart(part)->GetCurrentAnimation().name; }
     std::string BandText() const
     {
         const auto* text = dynamic_cast<const CTxtItem*>(Band().GetCurrentTextArea()->item);
@@ -349,6 +350,33 @@ TEST_F(FountainPageTest, APieceInTheHandGoesBackOnARightClickAndBeforeThePageTur
     Frame();
 }
 
+TEST_F(FountainPageTest, ASnapshotOverTheOpenNotebookLeavesItsPageAndTheHeldPieceWhereItWasTaken)
+{
+    ScriptSetGlobalNumber(CFountainRules::SolvedVariable, -1.0f);
+    SetPlaces(0, 0, 0, 2, 0);
+    CCarnetInterface& notebook = Open();
+    ClickZone(Zone::ZPTC);
+    ASSERT_EQ(Places().nPlaceT1, 2 - 100);
+    // A second notebook over this one builds the same page, puts the piece back in its own
+    // build, draws once and ends.
+    auto* snapshot = dynamic_cast<CCarnet*>(game->CreateModule("Carnet"));
+    ASSERT_NE(snapshot, nullptr);
+    snapshot->SetSnapshot(true);
+    Frames(2);
+    ASSERT_TRUE(IsOpen()) << Log();
+    EXPECT_EQ(PlacesText(), "0 0 0 2 0");
+    ASSERT_TRUE(Page().IsBuilt());
+    EXPECT_EQ(notebook.GetHeldTool().sprite, Page().GetCursorSprite(Piece::T1));
+    // The right click gives back what this notebook's hand still shows.
+    Mouse(699, 254, false, true);
+    Frame();
+    Mouse(699, 254);
+    Frame();
+    EXPECT_EQ(PlacesText(), "0 0 0 2 0");
+    EXPECT_EQ(notebook.GetHeldTool().sprite, nullptr);
+    EXPECT_TRUE(ZoneOpen(Zone::ZPTC));
+}
+
 TEST_F(FountainPageTest, TheSuccessLocksThePageAndTheFadeStartsFiveSecondsAfterTheFirstUpdate)
 {
     ScriptSetGlobalNumber(CFountainRules::SolvedVariable, -1.0f);
@@ -378,14 +406,14 @@ TEST_F(FountainPageTest, TheSuccessLocksThePageAndTheFadeStartsFiveSecondsAfterT
 
 class Page7VersoTest : public FountainPageTest {
 protected:
-    static CPagePiece& Zone7(Page7Verso::ZoneIndex index) { return Page7Verso::Zones()[index]; }
+    CPagePiece& Zone7(Page7Verso::ZoneIndex index) const { return Notebook().GetPageWidgets().page7Verso.zones[index]; }
     void ClickZone7(Page7Verso::ZoneIndex index)
     {
         const CLayoutArea& zone = *Zone7(index).zone;
         Click(MiddleX(zone), MiddleY(zone));
     }
     void Hold(const char* tool) { Notebook().GetHeldTool().record = CSlotEntry{tool, -1, 0, true}; }
-    static bool Taking(Page7Verso::ZoneIndex index) { return Zone7(index).zone->enabled; }
+    bool Taking(Page7Verso::ZoneIndex index) const { return Zone7(index).zone->enabled; }
 };
 
 TEST_F(Page7VersoTest, TheBombardUnfoldsOnceAndTheTextZoneTakesItsPlaceForGood)
@@ -396,7 +424,7 @@ TEST_F(Page7VersoTest, TheBombardUnfoldsOnceAndTheTextZoneTakesItsPlaceForGood)
         bool textShown;
         bool bombardShown;
     };
-    auto expectRow = [](const Row& row) {
+    auto expectRow = [this](const Row& row) {
         EXPECT_EQ(Taking(Page7Verso::TextZone), row.textShown);
         EXPECT_EQ(Zone7(Page7Verso::TextZone).zone->visible, row.textShown);
         EXPECT_EQ(Taking(Page7Verso::BombardZone), row.bombardShown);

@@ -497,6 +497,18 @@ TEST_F(FountainRulesTest, ARightClickGivesTheHeldPieceBackToWhereItWasTaken)
     EXPECT_EQ(page.releases, 2);
 }
 
+TEST_F(FountainRulesTest, APieceAlreadyPutBackWhileItsCursorWasHeldKeepsItsPlace)
+{
+    SetPlaces({0, 0, 0, 2, 0});
+    ASSERT_TRUE(rules.FountainClick("P8_ZPTC"));
+    // The page of a notebook opened since has put it back.
+    rules.NormalisePlaces();
+    ASSERT_EQ(GetPlaces(), (Places{0, 0, 0, 2, 0}));
+    EXPECT_TRUE(rules.ReturnHeldPiece());
+    EXPECT_EQ(GetPlaces(), (Places{0, 0, 0, 2, 0}));
+    EXPECT_FALSE(page.held);
+}
+
 TEST_F(FountainRulesTest, PlacesOfADamagedOrMidCarrySaveAreNormalised)
 {
     struct Case {

@@ -27,7 +27,9 @@ protected:
         Mouse(0, 0);
         return Open(GearSpread);
     }
-    static GearRecord& Gear(int index) { return GearPuzzle::Gears()[std::size_t(index)]; }
+    GearPuzzle::CGearBoard& Board() const { return Notebook().GetPageWidgets().gearBoard; }
+    GearRecord& Gear(int index) const { return Board().gears[std::size_t(index)]; }
+    CSprItem& Needle() const { return *Board().needle; }
     static CCarnetPuzzleState::GearCentre& Centre(int index) { return GearPuzzle::Centre(index); }
     // The centres of the start layout, as a saved game past level 0 may hold them.
     static void LayStartCentres()
@@ -50,7 +52,7 @@ protected:
     std::vector<std::int32_t> Turns() const
     {
         std::vector<std::int32_t> turns;
-        for (const GearRecord& gear : GearPuzzle::Gears())
+        for (const GearRecord& gear : Board().gears)
             turns.push_back(gear.nGearTurn);
         return turns;
     }
@@ -94,13 +96,14 @@ TEST(GearRules, GearsMeshExactlyAtTheTablesDistancesForEachSizePair)
         {2, 3, 40, 0, true},   {2, 3, 40, 1, false},   {2, 3, 30, 20, true},   {2, 3, 20, 30, true},
         {2, 3, 0, 40, true},   {2, 3, 1, 40, false},   {2, 3, -30, -20, true}, {2, 3, 30, 21, false},
     };
+    GearPuzzle::GearRecords gears;
     for (int i = 0; i < GearPuzzle::GearCount; ++i)
-        GearPuzzle::Gears()[std::size_t(i)].large = i >= 7 ? 1 : 0;
+        gears[std::size_t(i)].large = i >= 7 ? 1 : 0;
     for (const Case& c : cases) {
         GearPuzzle::Centre(c.a) = {100, 100};
         GearPuzzle::Centre(c.b) = {100 + c.dx, 100 + c.dy};
-        EXPECT_EQ(GearPuzzle::GearsMesh(c.a, c.b), c.mesh) << c.a << "-" << c.b << " " << c.dx << "," << c.dy;
-        EXPECT_EQ(GearPuzzle::GearsMesh(c.b, c.a), c.mesh) << c.b << "-" << c.a << " " << c.dx << "," << c.dy;
+        EXPECT_EQ(GearPuzzle::GearsMesh(gears, c.a, c.b), c.mesh) << c.a << "-" << c.b << " " << c.dx << "," << c.dy;
+        EXPECT_EQ(GearPuzzle::GearsMesh(gears, c.b, c.a), c.mesh) << c.b << "-" << c.a << " " << c.dx << "," << c.dy;
     }
 }
 
@@ -137,21 +140,22 @@ TEST(GearRules, APlaceOverlapsAnotherGearByTheTableOfItsSizePair)
         {2, 3, 30, 20, true},
         {2, 3, 31, 0, true},
     };
+    GearPuzzle::GearRecords gears;
     for (int i = 0; i < GearPuzzle::GearCount; ++i) {
-        GearPuzzle::Gears()[std::size_t(i)].large = i >= 7 ? 1 : 0;
+        gears[std::size_t(i)].large = i >= 7 ? 1 : 0;
         GearPuzzle::Centre(i) = {Far + 1000 * i, Far};
     }
     for (const Case& c : cases) {
         GearPuzzle::Centre(c.k) = {300, 300};
-        EXPECT_EQ(GearPuzzle::CanPlaceGear(c.n, 300 + c.dx, 300 + c.dy), c.free)
+        EXPECT_EQ(GearPuzzle::CanPlaceGear(gears, c.n, 300 + c.dx, 300 + c.dy), c.free)
             << c.n << " by " << c.k << " " << c.dx << "," << c.dy;
-        EXPECT_EQ(GearPuzzle::CanPlaceGear(c.n, 300 - c.dx, 300 - c.dy), c.free)
+        EXPECT_EQ(GearPuzzle::CanPlaceGear(gears, c.n, 300 - c.dx, 300 - c.dy), c.free)
             << c.n << " by " << c.k << " " << -c.dx << "," << -c.dy;
         GearPuzzle::Centre(c.k) = {Far + 1000 * c.k, Far};
     }
     // The gear's own place never counts.
     GearPuzzle::Centre(2) = {300, 300};
-    EXPECT_TRUE(GearPuzzle::CanPlaceGear(2, 300, 300));
+    EXPECT_TRUE(GearPuzzle::CanPlaceGear(gears, 2, 300, 300));
 }
 
 TEST(GearRules, OnlyTheGearsSpriteNamesReadBackAsGears)
@@ -247,7 +251,7 @@ TEST_F(GearPuzzleTest, OnTheStartLayoutTheDrivingGearTurnsAlone)
     EXPECT_EQ(Turns(), expected);
     EXPECT_TRUE(Gear(GearPuzzle::DrivingGear).sprite->IsAnimating());
     EXPECT_FALSE(Gear(7).sprite->IsAnimating());
-    EXPECT_FALSE(GearPuzzle::Needle()->IsAnimating());
+    EXPECT_FALSE(Needle().IsAnimating());
 }
 
 TEST_F(GearPuzzleTest, TheTurnPassesAlongMeshingGearsAndAGearBetweenTwoTakesTheLastInIndexOrder)
@@ -301,8 +305,8 @@ TEST_F(GearPuzzleTest, GearZeroTheRightWaySolvesThePuzzleAndFadesToTheClockAfter
     EXPECT_EQ(GearPuzzle::Level(), GearPuzzle::Solved);
     EXPECT_EQ(ScriptNumber(GearPuzzle::SolvedGlobal), 2.0f);
     EXPECT_FALSE(notebook.IsInputEnabled());
-    EXPECT_TRUE(GearPuzzle::Needle()->IsAnimating());
-    EXPECT_FALSE(GearPuzzle::Needle()->IsReverse());
+    EXPECT_TRUE(Needle().IsAnimating());
+    EXPECT_FALSE(Needle().IsReverse());
     EXPECT_EQ(CountEvents("sound|PH_Reussite"), 1);
 
     // Clicks go nowhere; the driving gear keeps turning.
@@ -331,7 +335,7 @@ TEST_F(GearPuzzleTest, GearZeroTheWrongWayStopsTheTrainAfterOneSecondAndGivesInp
     EXPECT_EQ(Gear(0).nGearTurn, -1);
     EXPECT_TRUE(GearPuzzle::FailureFlag());
     EXPECT_FALSE(notebook.IsInputEnabled());
-    EXPECT_TRUE(GearPuzzle::Needle()->IsReverse());
+    EXPECT_TRUE(Needle().IsReverse());
     EXPECT_EQ(CountEvents("sound|PH_Echec"), 1);
     EXPECT_EQ(ScriptNumber(GearPuzzle::SolvedGlobal), 0.0f);
     Frames(45);
@@ -340,7 +344,7 @@ TEST_F(GearPuzzleTest, GearZeroTheWrongWayStopsTheTrainAfterOneSecondAndGivesInp
     EXPECT_TRUE(notebook.IsInputEnabled());
     EXPECT_FALSE(GearPuzzle::FailureFlag());
     EXPECT_EQ(Turns(), std::vector<std::int32_t>(GearPuzzle::GearCount, 0));
-    EXPECT_FALSE(GearPuzzle::Needle()->IsAnimating());
+    EXPECT_FALSE(Needle().IsAnimating());
     EXPECT_EQ(CountEvents("sound|PH_EngrenageTourne_bc"), 1);
 }
 
@@ -470,12 +474,13 @@ TEST_F(GearPuzzleTest, TurningThePageWithAGearInTheHandPutsItBackFirst)
     EXPECT_EQ(*CInventory::GetCurrentSheet(), GearSpread);
     EXPECT_EQ(Gear(9).placed, 1);
     EXPECT_TRUE(Zone("GrandEngr_09")->visible);
-    // Closed with a gear in the hand, the same.
+    // Cleared with a gear in the hand, as the closing notebook clears its pages, the same.
     ClickGear(10);
     ASSERT_EQ(GearPuzzle::HeldGear(notebook), 10);
-    CloseCarnet();
+    notebook.ClearPages();
     EXPECT_EQ(Gear(10).sprite, nullptr);
     EXPECT_EQ(Gear(10).placed, 1);
+    EXPECT_EQ(notebook.GetHeldTool().sprite, nullptr);
 }
 
 TEST_F(GearPuzzleTest, AGearFromADamagedSaveLiesWhereReadAndCanBeMovedToALegalPlace)
@@ -485,7 +490,7 @@ TEST_F(GearPuzzleTest, AGearFromADamagedSaveLiesWhereReadAndCanBeMovedToALegalPl
     Centre(3) = {45, 512};
     CCarnetInterface& notebook = OpenBoard(1.0f);
     EXPECT_EQ(Centre(3).x, 45);
-    EXPECT_FALSE(GearPuzzle::CanPlaceGear(3, 45, 512));
+    EXPECT_FALSE(GearPuzzle::CanPlaceGear(Board().gears, 3, 45, 512));
     // The gears are tried in index order: gear 2 comes up first, then gear 3.
     ClickBoard(45, 512);
     ASSERT_EQ(GearPuzzle::HeldGear(notebook), 2);

@@ -42,16 +42,18 @@ protected:
         for (std::uint32_t id : {1434u, 1519u, 1526u})
             texts.push_back({id, "text " + std::to_string(id), ""});
         WriteTexts(texts);
+        const SignCode::CodePieces signs = SignCode::MakePieces();
         for (int i = 0; i < SignCode::PieceCount; ++i)
-            StorePieceSprite(*this, SignCode::Pieces()[std::size_t(i)], i,
+            StorePieceSprite(*this, signs[std::size_t(i)], i,
                              i < SignCode::FirstSign  ? 2
                              : i < SignCode::FirstBox ? 3
                                                       : 1);
+        const CelestialMap::MapPieces map = CelestialMap::MakePieces();
         for (int i = 0; i < CelestialMap::FirstPlace; ++i) {
             const int images = i < CelestialMap::FirstWheel    ? 1
                                : i < CelestialMap::HidingPlace ? 2 * CelestialMap::PositionCount
                                                                : 2;
-            StorePieceSprite(*this, CelestialMap::Pieces()[std::size_t(i)], MapColourBase + i, images);
+            StorePieceSprite(*this, map[std::size_t(i)], MapColourBase + i, images);
         }
     }
     void SetUp() override
@@ -62,11 +64,13 @@ protected:
         // Sheets 8 and 9 found, the spread on sheet 8's verso, as a restored game leaves them.
         SetSheets({3, 3, 0, 0, 0, 0, 0, 3, 3, 0}, 8);
     }
-    void ClickSign(const std::string& name) { ClickOn(*Named(SignCode::Pieces(), name).zone); }
+    // The pieces of the notebook on show.
+    const CCarnetPageWidgets& Pages() const { return Current()->GetPageWidgets(); }
+    void ClickSign(const std::string& name) { ClickOn(*Named(Pages().signCode, name).zone); }
     void ClickMap(const std::string& name, int times = 1)
     {
         for (int i = 0; i < times; ++i)
-            ClickOn(*Named(CelestialMap::Pieces(), name).zone);
+            ClickOn(*Named(Pages().celestialMap, name).zone);
     }
     // The image a piece shows, by its probe pixel: -1 when none of its colours is there.
     template <typename Piece, std::size_t Count>
@@ -80,10 +84,10 @@ protected:
                 return image;
         return -1;
     }
-    static int SignImage(const std::string& name) { return ImageShown(SignCode::Pieces(), name, 0, 3); }
-    static int WheelImage(const std::string& name)
+    int SignImage(const std::string& name) const { return ImageShown(Pages().signCode, name, 0, 3); }
+    int WheelImage(const std::string& name) const
     {
-        return ImageShown(CelestialMap::Pieces(), name, MapColourBase, 2 * CelestialMap::PositionCount);
+        return ImageShown(Pages().celestialMap, name, MapColourBase, 2 * CelestialMap::PositionCount);
     }
 };
 
@@ -119,11 +123,11 @@ TEST_F(SignCodeEndToEndTest, TheCodeIsDecodedWithTheMouseAndTheWheelsFindTheHidi
 
     // Every other sign with its key, then the red chalk from the strip over the four boxes.
     for (int sign = SignCode::FirstSign; sign < SignCode::FirstBox; ++sign) {
-        const CCodePiece& piece = SignCode::Pieces()[std::size_t(sign)];
+        const CCodePiece& piece = Pages().signCode[std::size_t(sign)];
         if (piece.zoneName == "ZSigneL1C")
             continue;
         ClickOn(*piece.zone);
-        ClickOn(*SignCode::Pieces()[std::size_t(piece.value)].zone);
+        ClickOn(*Pages().signCode[std::size_t(piece.value)].zone);
         Passes(55);
     }
     ClickOn(*Slot(2));
@@ -146,7 +150,7 @@ TEST_F(SignCodeEndToEndTest, TheCodeIsDecodedWithTheMouseAndTheWheelsFindTheHidi
     EXPECT_EQ(CCarnetPuzzleState::Get().wheels, (std::array<std::int32_t, 4>{12, 24, 6, 31}));
     Passes(1);
     EXPECT_EQ(WheelImage("ZRosace1"), 12 + CelestialMap::PositionCount);
-    EXPECT_EQ(ImageShown(CelestialMap::Pieces(), "ZCachette", MapColourBase, 2), 0);
+    EXPECT_EQ(ImageShown(Pages().celestialMap, "ZCachette", MapColourBase, 2), 0);
     EXPECT_EQ(ScriptNumber("bStartDialVoixOff"), 1.0f);
 
     // Once the scripts set the dialogue's flag, the second set solves the map for good.

@@ -42,8 +42,9 @@ CCarnetPuzzleState::SignPiece& SignState(int piece) { return CCarnetPuzzleState:
 
 int SignPieceNamed(const std::string& name)
 {
+    const SignCode::CodePieces pieces = SignCode::MakePieces();
     for (int i = 0; i < SignCode::PieceCount; ++i)
-        if (SignCode::Pieces()[std::size_t(i)].zoneName == name)
+        if (pieces[std::size_t(i)].zoneName == name)
             return i;
     ADD_FAILURE() << "no piece " << name;
     return 0;
@@ -51,8 +52,9 @@ int SignPieceNamed(const std::string& name)
 
 int MapPieceNamed(const std::string& name)
 {
+    const CelestialMap::MapPieces pieces = CelestialMap::MakePieces();
     for (int i = 0; i < CelestialMap::PieceCount; ++i)
-        if (CelestialMap::Pieces()[std::size_t(i)].zoneName == name)
+        if (pieces[std::size_t(i)].zoneName == name)
             return i;
     ADD_FAILURE() << "no piece " << name;
     return 0;
@@ -66,11 +68,13 @@ protected:
         for (std::uint32_t id : {1434u, 1519u, 1520u, 1526u, 1535u, 1539u})
             texts.push_back({id, "text " + std::to_string(id), ""});
         WriteTexts(texts);
+        const SignCode::CodePieces signs = SignCode::MakePieces();
         for (int i = 0; i < SignCode::PieceCount; ++i)
-            StorePieceSprite(*this, SignCode::Pieces()[std::size_t(i)], i, i < SignCode::FirstSign ? 2 : 3);
+            StorePieceSprite(*this, signs[std::size_t(i)], i, i < SignCode::FirstSign ? 2 : 3);
+        const CelestialMap::MapPieces map = CelestialMap::MakePieces();
         for (int i = 0; i < CelestialMap::FirstPlace; ++i) {
             const int images = i < CelestialMap::FirstWheel ? 1 : i < CelestialMap::HidingPlace ? WheelImages : 2;
-            StorePieceSprite(*this, CelestialMap::Pieces()[std::size_t(i)], MapSpriteBase + i, images);
+            StorePieceSprite(*this, map[std::size_t(i)], MapSpriteBase + i, images);
         }
     }
     void SetUp() override
@@ -101,8 +105,11 @@ protected:
         ASSERT_NE(zone, nullptr);
         Click(MiddleX(*zone), MiddleY(*zone));
     }
-    void ClickSign(const std::string& name) { ClickZone(SignCode::Pieces()[std::size_t(SignPieceNamed(name))].zone); }
-    void ClickMap(const std::string& name) { ClickZone(CelestialMap::Pieces()[std::size_t(MapPieceNamed(name))].zone); }
+    // The pieces of the notebook on show.
+    SignCode::CodePieces& Signs() const { return Notebook().GetPageWidgets().signCode; }
+    CelestialMap::MapPieces& Map() const { return Notebook().GetPageWidgets().celestialMap; }
+    void ClickSign(const std::string& name) { ClickZone(Signs()[std::size_t(SignPieceNamed(name))].zone); }
+    void ClickMap(const std::string& name) { ClickZone(Map()[std::size_t(MapPieceNamed(name))].zone); }
     void Hold(const char* tool) { Notebook().GetHeldTool().record = CSlotEntry{tool ? tool : "", -1, 0, true}; }
     std::string BandText() const
     {
@@ -198,7 +205,7 @@ TEST_F(SignCodeTest, SignsAndKeysAreMatchedInEitherOrderAndTheChalkWritesDecoded
             EXPECT_EQ(bytes, e.bytes) << e.name;
         }
         for (int b = SignCode::FirstBox; b < SignCode::PieceCount; ++b) {
-            const CCodePiece& box = SignCode::Pieces()[std::size_t(b)];
+            const CCodePiece& box = Signs()[std::size_t(b)];
             bool expected = false;
             for (const char* name : c.boxesShown)
                 expected = expected || box.zoneName == name;
@@ -215,8 +222,8 @@ TEST_F(SignCodeTest, AllElevenSignsWrittenMakeTheCodesKnownAndLockThePuzzle)
 {
     Open(Found, SignSpread);
     for (int sign = SignCode::FirstSign; sign < SignCode::FirstBox; ++sign) {
-        ClickZone(SignCode::Pieces()[std::size_t(sign)].zone);
-        ClickZone(SignCode::Pieces()[std::size_t(SignCode::Pieces()[std::size_t(sign)].value)].zone);
+        ClickZone(Signs()[std::size_t(sign)].zone);
+        ClickZone(Signs()[std::size_t(Signs()[std::size_t(sign)].value)].zone);
         Frames(60);
     }
     Hold("Sanguine");
@@ -232,9 +239,9 @@ TEST_F(SignCodeTest, AllElevenSignsWrittenMakeTheCodesKnownAndLockThePuzzle)
     Open(Found, SignSpread);
     EXPECT_FALSE(SignCode::IsPlayable());
     for (int i = 0; i < SignCode::FirstBox; ++i)
-        EXPECT_FALSE(SignCode::Pieces()[std::size_t(i)].zone->enabled) << i;
+        EXPECT_FALSE(Signs()[std::size_t(i)].zone->enabled) << i;
     for (int i = SignCode::FirstBox; i < SignCode::PieceCount; ++i)
-        EXPECT_TRUE(SignCode::Pieces()[std::size_t(i)].zone->enabled) << i;
+        EXPECT_TRUE(Signs()[std::size_t(i)].zone->enabled) << i;
 }
 
 TEST_F(SignCodeTest, PiecesDrawTheImageOfTheirStateAndABoxShowsOnceItsRowHasADecodedSign)
@@ -259,14 +266,14 @@ TEST_F(SignCodeTest, PiecesDrawTheImageOfTheirStateAndABoxShowsOnceItsRowHasADec
     };
     for (const Case& c : cases) {
         const int piece = SignPieceNamed(c.name);
-        const std::uint32_t pixel = PiecePixel(SignCode::Pieces()[std::size_t(piece)]);
+        const std::uint32_t pixel = PiecePixel(Signs()[std::size_t(piece)]);
         if (c.image < 0)
             EXPECT_TRUE(SameColour(pixel, CarnetBackgroundPixel())) << c.name << std::hex << " " << pixel;
         else
             EXPECT_TRUE(SameColour(pixel, PieceColour(piece, c.image))) << c.name << std::hex << " " << pixel;
     }
-    EXPECT_FALSE(SignCode::Pieces()[std::size_t(SignPieceNamed("ZSigneL1A"))].zone->enabled);
-    EXPECT_TRUE(SignCode::Pieces()[std::size_t(SignPieceNamed("ZSigneL1C"))].zone->enabled);
+    EXPECT_FALSE(Signs()[std::size_t(SignPieceNamed("ZSigneL1A"))].zone->enabled);
+    EXPECT_TRUE(Signs()[std::size_t(SignPieceNamed("ZSigneL1C"))].zone->enabled);
 }
 
 TEST_F(SignCodeTest, WithoutSheet9TheKeysShowButTakeNoClicks)
@@ -274,20 +281,20 @@ TEST_F(SignCodeTest, WithoutSheet9TheKeysShowButTakeNoClicks)
     CCarnetInterface& notebook = Open(NoSheet9, SignSpread);
     EXPECT_EQ(CCarnetInterface::NextFilledSheet(), 11);
     EXPECT_FALSE(SignCode::IsPlayable());
-    const CCodePiece& key = SignCode::Pieces()[0];
+    const CCodePiece& key = Signs()[0];
     ASSERT_NE(key.zone, nullptr);
     EXPECT_FALSE(key.zone->enabled);
     ClickZone(key.zone);
     EXPECT_EQ(SignState(0).selected, 0);
     EXPECT_TRUE(notebook.IsInputEnabled());
     // The right page was never built: its pieces have no zone.
-    EXPECT_EQ(SignCode::Pieces()[SignCode::FirstSign].zone, nullptr);
+    EXPECT_EQ(Signs()[SignCode::FirstSign].zone, nullptr);
 }
 
 TEST_F(SignCodeTest, TheAnswerBoxHoverShowsItsHintOrTheCursorOfTheToolInHand)
 {
     CCarnetInterface& notebook = Open(Found, SignSpread);
-    CLayoutArea* box = SignCode::Pieces()[SignCode::FirstBox].zone;
+    CLayoutArea* box = Signs()[SignCode::FirstBox].zone;
     struct Case {
         const char* tool;
         int mode;
@@ -383,7 +390,7 @@ TEST_F(CelestialMapTest, TheAnglesSolveTheMapOnlyWithTheCodesKnownAndTheDialogue
         SetFlags(c.dial42, c.voiceOff);
         SetWheels(c.positions[0], c.positions[1], c.positions[2], c.positions[3]);
         CelestialMap::CodesKnown() = c.codesKnown;
-        CelestialMap::CheckCelestialMap();
+        CelestialMap::CheckCelestialMap(Map());
         EXPECT_EQ(CelestialMap::State(), c.state) << c.what;
         EXPECT_EQ(ScriptNumber("bStartDialVoixOff"), c.voiceAsked) << c.what;
         EXPECT_EQ(ScriptNumber("bCarteReussieA"), c.solved) << c.what;
@@ -401,7 +408,7 @@ TEST_F(CelestialMapTest, WheelsTurnByOneStepAndWrapAround)
     EXPECT_EQ(CCarnetPuzzleState::Get().wheels, (std::array<std::int32_t, 4>{35, 0, 6, 4}));
     // A place of the plan is not the page's click.
     CCarnetInterface& notebook = Notebook();
-    EXPECT_FALSE(Page9VersoClick(notebook, CelestialMap::Pieces()[std::size_t(MapPieceNamed("ZPerron"))].zone, 4, 1));
+    EXPECT_FALSE(Page9VersoClick(notebook, Map()[std::size_t(MapPieceNamed("ZPerron"))].zone, 4, 1));
     EXPECT_EQ(CelestialMap::State(), CelestialMap::Unsolved);
 }
 
@@ -410,8 +417,8 @@ TEST_F(CelestialMapTest, TheHidingPlaceShowsWithTheFirstSolutionAndTheSecondLock
     ScriptSetGlobalNumber("bQuatreCodesDecodesA", 1.0f);
     SetWheels(12, 24, 6, 30);
     CCarnetInterface& notebook = Open(Found, MapSpread);
-    const CMapPiece& hiding = CelestialMap::Pieces()[CelestialMap::HidingPlace];
-    const CMapPiece& sun = CelestialMap::Pieces()[CelestialMap::FirstWheel];
+    const CMapPiece& hiding = Map()[CelestialMap::HidingPlace];
+    const CMapPiece& sun = Map()[CelestialMap::FirstWheel];
     EXPECT_TRUE(SameColour(PiecePixel(sun), PieceColour(MapSpriteBase + CelestialMap::FirstWheel, 12 + 36)));
     EXPECT_TRUE(SameColour(PiecePixel(hiding), CarnetBackgroundPixel()));
 
@@ -421,7 +428,7 @@ TEST_F(CelestialMapTest, TheHidingPlaceShowsWithTheFirstSolutionAndTheSecondLock
     EXPECT_EQ(CelestialMap::State(), CelestialMap::FirstSolution);
     EXPECT_EQ(ScriptNumber("bStartDialVoixOff"), 1.0f);
     EXPECT_TRUE(SameColour(PiecePixel(hiding), PieceColour(MapSpriteBase + CelestialMap::HidingPlace, 0)));
-    CLayoutArea* perron = CelestialMap::Pieces()[std::size_t(MapPieceNamed("ZPerron"))].zone;
+    CLayoutArea* perron = Map()[std::size_t(MapPieceNamed("ZPerron"))].zone;
     EXPECT_TRUE(Page9VersoMouseMove(notebook, perron, 0, true));
     EXPECT_EQ(BandText(), "text 1526");
     EXPECT_EQ(notebook.GetCursorMode(), CCarnetInterface::ZoomCursor);
@@ -440,7 +447,7 @@ TEST_F(CelestialMapTest, TheHidingPlaceShowsWithTheFirstSolutionAndTheSecondLock
     EXPECT_EQ(ScriptNumber("bCarteReussieA"), 1.0f);
     EXPECT_TRUE(SameColour(PiecePixel(hiding), PieceColour(MapSpriteBase + CelestialMap::HidingPlace, 1)));
     for (int i = 0; i <= CelestialMap::HidingPlace; ++i)
-        EXPECT_FALSE(CelestialMap::Pieces()[std::size_t(i)].zone->enabled) << i;
+        EXPECT_FALSE(Map()[std::size_t(i)].zone->enabled) << i;
     const std::array<std::int32_t, 4> solved = CCarnetPuzzleState::Get().wheels;
     ClickMap("ZSoleilTournerDroite");
     EXPECT_EQ(CCarnetPuzzleState::Get().wheels, solved);

@@ -13,6 +13,7 @@
 #include "game/interface/GameDisplayState.h"
 #include "game/screens/notebook/AnimSprItem.h"
 #include "game/screens/notebook/CarnetHeldTool.h"
+#include "game/screens/notebook/CarnetPageWidgets.h"
 
 #include <array>
 #include <cstdint>
@@ -216,6 +217,9 @@ public:
     std::int32_t& Page5SuccessTime() { return m_page5SuccessTime; }
     CCarnetHeldTool& GetHeldTool() { return m_held; }
     const CCarnetHeldTool& GetHeldTool() const { return m_held; }
+    // The widgets of the pages this screen shows.
+    CCarnetPageWidgets& GetPageWidgets() { return m_pageWidgets; }
+    const CCarnetPageWidgets& GetPageWidgets() const { return m_pageWidgets; }
     // The recto picture of the sheet at the spread position, whose frame a page may set; null
     // past the last sheet.
     CSprItem* GetCurrentRectoPicture() const;
@@ -279,6 +283,7 @@ private:
     CGameInterface* m_gameInterface = nullptr;
     std::array<SheetPictures, 10> m_sheets;
     CCarnetHeldTool m_held;
+    CCarnetPageWidgets m_pageWidgets;
     // The sides RebuildPages built, whose leave handlers run before they are cleared; 0 none.
     int m_builtVerso = 0;
     int m_builtRecto = 0;

@@ -85,11 +85,42 @@ bool DialogFlag(const char* key)
     return value == 1.0f;
 }
 
-int PieceOf(const CLayoutArea* area, int first, int end) { return FindPieceZone(Pieces(), area, first, end); }
+MapPieces& PiecesOf(CCarnetInterface& notebook) { return notebook.GetPageWidgets().celestialMap; }
 
-std::array<CMapPiece, PieceCount> MakePieces()
+int PieceOf(CCarnetInterface& notebook, const CLayoutArea* area, int first, int end)
 {
-    std::array<CMapPiece, PieceCount> pieces;
+    return FindPieceZone(PiecesOf(notebook), area, first, end);
+}
+
+void SetCursor(CCarnetInterface& notebook, int mode) { notebook.SetPageCursor(notebook.GetHeldTool().sprite, mode); }
+
+void Solve(MapPieces& pieces)
+{
+    State() = Solved;
+    for (int i = 0; i <= HidingPlace; ++i)
+        pieces[std::size_t(i)].EnableZone(false);
+    float done = 0.0f;
+    ScriptGetGlobalNumber("bCarteReussieA", done);
+    if (done == 0.0f)
+        ScriptSetGlobalNumber("bCarteReussieA", 1.0f);
+}
+
+std::int32_t PlaceText(const CMapPiece& place)
+{
+    if (State() == FirstSolution && place.zoneName == "ZPerron")
+        return HidingPlaceText;
+    if (State() == Solved && place.zoneName == "ZChapelle")
+        return SolvedChapelText;
+    return place.textId;
+}
+
+} // namespace
+
+namespace CelestialMap {
+
+MapPieces MakePieces()
+{
+    MapPieces pieces;
     for (int i = 0; i < PieceCount; ++i) {
         const PieceLayout& layout = Layouts[i];
         CMapPiece& piece = pieces[std::size_t(i)];
@@ -102,44 +133,11 @@ std::array<CMapPiece, PieceCount> MakePieces()
     return pieces;
 }
 
-void SetCursor(CCarnetInterface& notebook, int mode) { notebook.SetPageCursor(notebook.GetHeldTool().sprite, mode); }
-
-void Solve()
-{
-    State() = Solved;
-    for (int i = 0; i <= HidingPlace; ++i)
-        Pieces()[std::size_t(i)].EnableZone(false);
-    float done = 0.0f;
-    ScriptGetGlobalNumber("bCarteReussieA", done);
-    if (done == 0.0f)
-        ScriptSetGlobalNumber("bCarteReussieA", 1.0f);
-}
-
-std::int32_t PlaceText(int piece)
-{
-    const CMapPiece& place = Pieces()[std::size_t(piece)];
-    if (State() == FirstSolution && place.zoneName == "ZPerron")
-        return HidingPlaceText;
-    if (State() == Solved && place.zoneName == "ZChapelle")
-        return SolvedChapelText;
-    return place.textId;
-}
-
-} // namespace
-
-namespace CelestialMap {
-
-std::array<CMapPiece, PieceCount>& Pieces()
-{
-    static std::array<CMapPiece, PieceCount> pieces = MakePieces();
-    return pieces;
-}
-
 int& State() { return CGameState::Current().pages.mapState; }
 
 bool& CodesKnown() { return CGameState::Current().pages.mapCodesKnown; }
 
-void CheckCelestialMap()
+void CheckCelestialMap(MapPieces& pieces)
 {
     if (!DialogFlag("DIAL42_Q_023")) {
         if (!CodesKnown() || !AtAngles(FirstAngles)) {
@@ -155,7 +153,7 @@ void CheckCelestialMap()
         State() = Unsolved;
         return;
     }
-    Solve();
+    Solve(pieces);
 }
 
 } // namespace CelestialMap
@@ -163,28 +161,29 @@ void CheckCelestialMap()
 void InitPage9Verso(CCarnetInterface& notebook)
 {
     State() = Unsolved;
-    for (CMapPiece& piece : Pieces())
+    MapPieces& pieces = PiecesOf(notebook);
+    for (CMapPiece& piece : pieces)
         piece.Build(notebook, piece.clickable);
     notebook.ShowTextTimed(PageText, -1);
     float known = 0.0f;
     ScriptGetGlobalNumber("bQuatreCodesDecodesA", known);
     CodesKnown() = known == 1.0f;
-    CheckCelestialMap();
+    CheckCelestialMap(pieces);
 }
 
 void ClearPage9Verso(CCarnetInterface& notebook)
 {
-    for (CMapPiece& piece : Pieces())
+    for (CMapPiece& piece : PiecesOf(notebook))
         piece.Remove(notebook);
 }
 
 bool Page9VersoMouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uintptr_t, bool entering)
 {
-    if (PieceOf(area, 0, FirstWheel) >= 0) {
+    if (PieceOf(notebook, area, 0, FirstWheel) >= 0) {
         SetCursor(notebook, entering ? CCarnetInterface::ActionCursor : CCarnetInterface::NormalCursor);
         return true;
     }
-    const int place = PieceOf(area, FirstPlace, PieceCount);
+    const int place = PieceOf(notebook, area, FirstPlace, PieceCount);
     if (place < 0)
         return false;
     if (!entering) {
@@ -193,13 +192,13 @@ bool Page9VersoMouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uin
         return true;
     }
     SetCursor(notebook, CCarnetInterface::ZoomCursor);
-    notebook.ShowTextTimed(PlaceText(place), -1);
+    notebook.ShowTextTimed(PlaceText(PiecesOf(notebook)[std::size_t(place)]), -1);
     return true;
 }
 
-bool Page9VersoClick(CCarnetInterface&, CLayoutArea* area, std::uint32_t, std::uintptr_t)
+bool Page9VersoClick(CCarnetInterface& notebook, CLayoutArea* area, std::uint32_t, std::uintptr_t)
 {
-    const int piece = PieceOf(area, 0, HidingPlace + 1);
+    const int piece = PieceOf(notebook, area, 0, HidingPlace + 1);
     if (piece < 0)
         return false;
     if (piece < FirstWheel) {
@@ -207,7 +206,7 @@ bool Page9VersoClick(CCarnetInterface&, CLayoutArea* area, std::uint32_t, std::u
         std::int32_t& position = Position(turn.wheel);
         position = (position + turn.step + PositionCount) % PositionCount;
     }
-    CheckCelestialMap();
+    CheckCelestialMap(PiecesOf(notebook));
     return true;
 }
 
@@ -215,23 +214,24 @@ bool Page9VersoRightClick(CCarnetInterface&, CLayoutArea*, std::uint32_t, std::u
 
 bool Page9VersoLeave(CCarnetInterface&) { return false; }
 
-void Page9VersoUpdate(CCarnetInterface&, std::uint32_t)
+void Page9VersoUpdate(CCarnetInterface& notebook, std::uint32_t)
 {
     if (State() != Solved)
-        CheckCelestialMap();
+        CheckCelestialMap(PiecesOf(notebook));
 }
 
-void Page9VersoDraw(CCarnetInterface&)
+void Page9VersoDraw(CCarnetInterface& notebook)
 {
+    const MapPieces& pieces = PiecesOf(notebook);
     for (int i = 0; i < FirstWheel; ++i)
-        Pieces()[std::size_t(i)].Paint();
+        pieces[std::size_t(i)].Paint();
     for (std::size_t w = 0; w < CCarnetPuzzleState::WheelCount; ++w) {
         const std::int32_t position = CCarnetPuzzleState::Get().wheels[w];
-        Pieces()[std::size_t(WheelPieces[w])].Paint(position + (CodesKnown() ? PositionCount : 0));
+        pieces[std::size_t(WheelPieces[w])].Paint(position + (CodesKnown() ? PositionCount : 0));
     }
     if (!CodesKnown())
         return;
-    const CMapPiece& hiding = Pieces()[HidingPlace];
+    const CMapPiece& hiding = pieces[HidingPlace];
     if (State() == FirstSolution)
         hiding.Paint(0);
     else if (State() == Solved)

@@ -6,7 +6,8 @@
 // DIAL42_Q_023 is set, another set solves the map and locks the wheels.
 //
 // The wheel positions are the notebook's saved puzzle values (CCarnetPuzzleState); the map
-// state and the codes-known flag belong to the open page.
+// state and the codes-known flag are the page's values in the game state, the pieces the
+// widgets of the notebook that shows the page.
 
 #include "game/screens/notebook/PagePiece.h"
 
@@ -34,12 +35,16 @@ inline constexpr int PositionCount = 36;
 
 enum MapState : int { Unsolved = 0, FirstSolution = 1, Solved = 2 };
 
-std::array<CMapPiece, PieceCount>& Pieces();
+using MapPieces = std::array<CMapPiece, PieceCount>;
+
+// Every piece at its place, none built.
+MapPieces MakePieces();
 int& State();
 bool& CodesKnown();
 
-// The wheels' angles against the two solutions, the second gated by the dialogue flag.
-void CheckCelestialMap();
+// The wheels' angles against the two solutions, the second gated by the dialogue flag; the
+// solved map takes no more turns of its pieces.
+void CheckCelestialMap(MapPieces& pieces);
 
 } // namespace CelestialMap
 

@@ -8,8 +8,6 @@
 #include "script/ScriptManager.h"
 #include "ui/SprItem.h"
 
-#include <array>
-
 namespace {
 
 using namespace CharcoalRubbing;
@@ -17,14 +15,7 @@ using namespace PageZones;
 
 enum Half : int { Upper = 0, Lower = 1 };
 
-std::array<CPagePiece, 2>& Zones()
-{
-    static std::array<CPagePiece, 2> zones = {
-        ZonePiece({"P3_ZUp", 0.4619141f, 0.0690104f, 0.3515625f, 0.3385417f}),
-        ZonePiece({"P3_ZDown", 0.4619141f, 0.4010417f, 0.3515625f, 0.3385417f}),
-    };
-    return zones;
-}
+HalfZones& ZonesOf(CCarnetInterface& notebook) { return notebook.GetPageWidgets().rubbing; }
 
 // The picture's frame, only when the picture holds it.
 void ShowFrame(CCarnetInterface& notebook, int frame)
@@ -72,6 +63,14 @@ void ReadDrawing(CCarnetInterface& notebook)
 
 namespace CharcoalRubbing {
 
+HalfZones MakeZones()
+{
+    return {
+        ZonePiece({"P3_ZUp", 0.4619141f, 0.0690104f, 0.3515625f, 0.3385417f}),
+        ZonePiece({"P3_ZDown", 0.4619141f, 0.4010417f, 0.3515625f, 0.3385417f}),
+    };
+}
+
 int& PageState() { return CGameState::Current().pages.rubbingState; }
 
 } // namespace CharcoalRubbing
@@ -79,7 +78,7 @@ int& PageState() { return CGameState::Current().pages.rubbingState; }
 void InitPage3Recto(CCarnetInterface& notebook)
 {
     PageState() = Untouched;
-    Build(notebook, Zones());
+    Build(notebook, ZonesOf(notebook));
     float saved = 0.0f;
     ScriptGetGlobalNumber(StateGlobal, saved);
     for (int state = Untouched; state <= Read; ++state) {
@@ -91,11 +90,11 @@ void InitPage3Recto(CCarnetInterface& notebook)
     }
 }
 
-void ClearPage3Recto(CCarnetInterface& notebook) { Remove(notebook, Zones()); }
+void ClearPage3Recto(CCarnetInterface& notebook) { Remove(notebook, ZonesOf(notebook)); }
 
 bool Page3RectoMouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uintptr_t, bool entering)
 {
-    const int half = Find(Zones(), area);
+    const int half = Find(ZonesOf(notebook), area);
     if (half < 0)
         return false;
     if (!entering) {
@@ -111,7 +110,7 @@ bool Page3RectoMouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uin
 
 bool Page3RectoClick(CCarnetInterface& notebook, CLayoutArea* area, std::uint32_t, std::uintptr_t)
 {
-    const int half = Find(Zones(), area);
+    const int half = Find(ZonesOf(notebook), area);
     if (half < 0)
         return false;
     if (!Holds(notebook, CharcoalTool)) {

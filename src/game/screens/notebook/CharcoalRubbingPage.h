@@ -5,6 +5,9 @@
 // it (state 4). The state is the script global bF3ReussiB, so that it outlives the screen
 // and goes into saved games; the page's picture shows it as its frame.
 
+#include "game/screens/notebook/PagePiece.h"
+
+#include <array>
 #include <cstdint>
 
 class CCarnetInterface;
@@ -17,6 +20,10 @@ enum State : int { Untouched = 0, UpperRubbed = 1, LowerRubbed = 2, BothRubbed =
 inline constexpr const char* StateGlobal = "bF3ReussiB";
 inline constexpr const char* RubSound = "FLSoundEvent(nil, \"I_Fusain\", 0)";
 inline constexpr std::int32_t DrawingText = 642;
+
+// The zones of the upper and the lower half, not built.
+using HalfZones = std::array<CPagePiece, 2>;
+HalfZones MakeZones();
 
 // The page's state as the page last built or changed it.
 int& PageState();

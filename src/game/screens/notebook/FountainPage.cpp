@@ -163,7 +163,7 @@ bool HoldsPieceCursor(const CCarnetInterface& notebook)
     const CSprItem* held = notebook.GetHeldTool().sprite;
     if (!held)
         return false;
-    CFountainPage& page = CFountainPage::Get();
+    const CFountainPage& page = notebook.GetPageWidgets().fountain;
     for (Piece piece : Pieces)
         if (page.GetCursorSprite(piece) == held)
             return true;
@@ -173,7 +173,7 @@ bool HoldsPieceCursor(const CCarnetInterface& notebook)
 // The hovered zone with an empty hand.
 void EnterWithEmptyHand(CCarnetInterface& notebook, Zone zone)
 {
-    CFountainRules rules = CFountainPage::Get().Rules(notebook);
+    CFountainRules rules = notebook.GetPageWidgets().fountain.Rules(notebook);
     for (std::size_t i = 0; i < FountainPieceCount; ++i) {
         if (HomeZones[i] != zone)
             continue;
@@ -211,25 +211,15 @@ CFountainPage::CFountainPage()
     }
 }
 
-CFountainPage& CFountainPage::Get()
-{
-    static CFountainPage page;
-    return page;
-}
-
 void CFountainPage::Build(CCarnetInterface& notebook)
 {
-    if (m_owner && m_owner != &notebook)
-        Rules(*m_owner).ReturnHeldPiece();
-    else
-        Clear(notebook);
+    Clear(notebook);
     for (CPagePiece& zone : m_zones) {
         zone.Build(notebook, true);
         if (zone.zone)
             zone.zone->SetVisible(true);
     }
     BuildSprites(notebook);
-    m_owner = &notebook;
     m_built = true;
 }
 
@@ -266,13 +256,12 @@ void CFountainPage::BuildSprites(CCarnetInterface& notebook)
 
 void CFountainPage::Clear(CCarnetInterface& notebook)
 {
-    if (m_owner != &notebook)
+    if (!m_built)
         return;
     for (CPagePiece& zone : m_zones)
         zone.Remove(notebook);
     for (std::unique_ptr<CSprItem>& sprite : m_sprites)
         sprite.reset();
-    m_owner = nullptr;
     m_notebook = nullptr;
     m_built = false;
 }
@@ -366,7 +355,7 @@ void CFountainPage::RunScript(const char* text) { CCore::GetInstance()->GetScrip
 
 void InitFountainPuzzle(CCarnetInterface& notebook)
 {
-    CFountainPage& page = CFountainPage::Get();
+    CFountainPage& page = notebook.GetPageWidgets().fountain;
     page.Build(notebook);
     CFountainState& machine = CFountainState::Get();
     machine.nPumpState = 0;
@@ -386,7 +375,7 @@ void InitFountainPuzzle(CCarnetInterface& notebook)
 
 void SyncPieceFrames(CCarnetInterface& notebook)
 {
-    CFountainPage& page = CFountainPage::Get();
+    CFountainPage& page = notebook.GetPageWidgets().fountain;
     CFountainRules rules = page.Rules(notebook);
     for (Piece piece : Pieces) {
         CSprItem* sprite = page.GetPieceSprite(piece);
@@ -396,11 +385,11 @@ void SyncPieceFrames(CCarnetInterface& notebook)
     }
 }
 
-void ClearFountainPuzzle(CCarnetInterface& notebook) { CFountainPage::Get().Clear(notebook); }
+void ClearFountainPuzzle(CCarnetInterface& notebook) { notebook.GetPageWidgets().fountain.Clear(notebook); }
 
 bool FountainMouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uintptr_t, bool entering)
 {
-    const std::optional<Zone> zone = CFountainPage::Get().ZoneOf(area);
+    const std::optional<Zone> zone = notebook.GetPageWidgets().fountain.ZoneOf(area);
     if (!zone)
         return false;
     const bool handEmpty = notebook.GetHeldTool().sprite == nullptr;
@@ -426,7 +415,7 @@ bool FountainMouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uintp
 
 bool FountainClick(CCarnetInterface& notebook, CLayoutArea* area, std::uint32_t, std::uintptr_t)
 {
-    CFountainPage& page = CFountainPage::Get();
+    CFountainPage& page = notebook.GetPageWidgets().fountain;
     if (!area || !page.ZoneOf(area))
         return false;
     return page.Rules(notebook).FountainClick(area->GetName());
@@ -437,11 +426,14 @@ bool FountainRightClick(CCarnetInterface& notebook, CLayoutArea*, std::uint32_t,
     return ReturnHeldPiece(notebook);
 }
 
-bool ReturnHeldPiece(CCarnetInterface& notebook) { return CFountainPage::Get().Rules(notebook).ReturnHeldPiece(); }
+bool ReturnHeldPiece(CCarnetInterface& notebook)
+{
+    return notebook.GetPageWidgets().fountain.Rules(notebook).ReturnHeldPiece();
+}
 
 void FountainUpdate(CCarnetInterface& notebook, std::uint32_t time)
 {
-    CFountainPage& page = CFountainPage::Get();
+    CFountainPage& page = notebook.GetPageWidgets().fountain;
     CFountainState& machine = CFountainState::Get();
     if (machine.bFountainFadePending) {
         std::int32_t& start = page.FadeWaitStart();
@@ -462,7 +454,7 @@ void FountainUpdate(CCarnetInterface& notebook, std::uint32_t time)
 
 void FountainDraw(CCarnetInterface& notebook)
 {
-    CFountainPage& page = CFountainPage::Get();
+    CFountainPage& page = notebook.GetPageWidgets().fountain;
     CFountainRules rules = page.Rules(notebook);
     // An animated part's end, told to the rules, may play on another part: each is read anew.
     for (FountainPart part : {FountainPart::Press, FountainPart::Jack, FountainPart::Screw, FountainPart::Pump})
@@ -482,5 +474,5 @@ void OnFountainAnimEnd(CCarnetInterface& notebook, CItem* item, const std::strin
 {
     if (!item)
         return;
-    CFountainPage::Get().Rules(notebook).OnFountainAnimEnd(item->GetName(), animation);
+    notebook.GetPageWidgets().fountain.Rules(notebook).OnFountainAnimEnd(item->GetName(), animation);
 }

@@ -7,8 +7,8 @@
 // success. The rules are CFountainRules'; this page is their link to the widgets and to the
 // notebook that holds the page.
 //
-// The zones and sprites live from the page's init to its clear; the puzzle's values outlive
-// them (CCarnetPuzzleState, CFountainState).
+// The page belongs to the notebook that shows it; its zones and sprites live from the page's
+// init to its clear, and the puzzle's values outlive them (CCarnetPuzzleState, CFountainState).
 
 #include "game/screens/notebook/AnimSprItem.h"
 #include "game/screens/notebook/FountainPageLink.h"
@@ -53,15 +53,13 @@ public:
     static constexpr const char* FadeName = "Fontaine";
     static constexpr std::int32_t NoFadeWait = -1;
 
-    // The one page of the run.
-    static CFountainPage& Get();
+    // Every zone at its place, nothing built.
+    CFountainPage();
 
     // Zones and sprites made anew, the machine parts with their animations, playing their
-    // first; the notebook hears their ends. A notebook that built the page before and has not
-    // yet gone gives back the piece in its hand and keeps its zones, which its root deletes.
+    // first; the notebook hears their ends.
     void Build(CCarnetInterface& notebook);
-    // Zones out of the root and sprites deleted; nothing when the page was never built, or
-    // built by another notebook.
+    // Zones out of the root and sprites deleted; nothing when the page was never built.
     void Clear(CCarnetInterface& notebook);
     bool IsBuilt() const { return m_built; }
 
@@ -92,13 +90,11 @@ public:
     void RunScript(const char* text) override;
 
 private:
-    CFountainPage();
     void BuildSprites(CCarnetInterface& notebook);
 
     std::array<CPagePiece, FountainZoneCount> m_zones;
     std::array<std::unique_ptr<CSprItem>, SpriteCount> m_sprites;
-    // The notebook that built the page, and the one the rules act on, set by Rules.
-    CCarnetInterface* m_owner = nullptr;
+    // The notebook the rules act on, set by Rules.
     CCarnetInterface* m_notebook = nullptr;
     std::int32_t m_fadeWaitStart = NoFadeWait;
     bool m_built = false;

@@ -213,7 +213,9 @@ bool CFountainRules::ReturnHeldPiece()
     const std::optional<Piece> piece = PieceOfCursor(*sprite);
     if (!piece)
         return false;
-    PlaceOf(*piece) += HeldOffset;
+    // A notebook opened while this one still goes has put the piece back already.
+    if (PlaceOf(*piece) < 0)
+        PlaceOf(*piece) += HeldOffset;
     m_page.ReleaseHeldTool();
     UpdateFountainZones();
     return true;

@@ -40,29 +40,32 @@ constexpr double DesignHeight = CCarnetInterface::DesignHeight;
 
 void Run(const char* lua) { CCore::GetInstance()->GetScriptManager().ExecuteString(lua); }
 
+CGearBoard& BoardOf(CCarnetInterface& notebook) { return notebook.GetPageWidgets().gearBoard; }
+
+GearRecords& GearsOf(CCarnetInterface& notebook) { return BoardOf(notebook).gears; }
+
 std::int64_t Distance(std::int32_t a, std::int32_t b) { return std::llabs(std::int64_t(a) - std::int64_t(b)); }
 
-CPageRect PlaceOf(int gear)
+CPageRect PlaceOf(const GearRecord& record, int gear)
 {
-    const GearRecord& record = Gears()[std::size_t(gear)];
     const CCarnetPuzzleState::GearCentre& centre = Centre(gear);
     const auto left = float(std::int64_t(centre.x) - record.width / 2 + BoardX);
     const auto top = float(std::int64_t(centre.y) - record.height / 2 + BoardY);
     return {left, top, left + float(record.width), top + float(record.height)};
 }
 
-void MoveArea(int gear)
+void MoveArea(const GearRecord& record, int gear)
 {
-    CLayoutArea* area = Gears()[std::size_t(gear)].piece.zone;
+    CLayoutArea* area = record.piece.zone;
     if (!area)
         return;
-    const CPageRect place = PlaceOf(gear);
+    const CPageRect place = PlaceOf(record, gear);
     area->SetPos(place.left / float(DesignWidth), place.top / float(DesignHeight));
 }
 
-void ShowArea(int gear, bool shown)
+void ShowArea(const GearRecord& record, bool shown)
 {
-    CLayoutArea* area = Gears()[std::size_t(gear)].piece.zone;
+    CLayoutArea* area = record.piece.zone;
     if (!area)
         return;
     area->SetVisible(shown);
@@ -100,7 +103,7 @@ void ShowTurn(const GearRecord& gear)
 
 void NeedleFollows(CCarnetInterface& notebook, std::int32_t turn)
 {
-    CSprItem* needle = Needle().get();
+    CSprItem* needle = BoardOf(notebook).needle.get();
     if (turn == 0) {
         Stop(needle);
         return;
@@ -134,9 +137,9 @@ int LevelOf(float value)
 
 void BuildGear(CCarnetInterface& notebook, int index)
 {
-    GearRecord& gear = Gears()[std::size_t(index)];
+    GearRecord& gear = GearsOf(notebook)[std::size_t(index)];
     gear.piece.zoneName = GearLayouts[std::size_t(index)].areaName;
-    gear.piece.rect = PlaceOf(index);
+    gear.piece.rect = PlaceOf(gear, index);
     gear.piece.Build(notebook, gear.placed != 0);
     gear.piece.zone->SetVisible(true);
     char name[24];
@@ -151,19 +154,19 @@ void BuildGear(CCarnetInterface& notebook, int index)
     gear.piece.zone->SetItem(sprite.release());
 }
 
-void BuildNeedle()
+void BuildNeedle(CGearBoard& board)
 {
     auto needle = std::make_unique<CSprItem>();
     if (needle->Create(NeedleName, NeedleFile, FramePeriod, 0.0f, 0.0f, CCarnetInterface::DesignWidth,
                        CCarnetInterface::DesignHeight, true, 0))
-        Needle() = std::move(needle);
+        board.needle = std::move(needle);
 }
 
 void SetCursor(CCarnetInterface& notebook, int mode) { notebook.SetPageCursor(notebook.GetHeldTool().sprite, mode); }
 
 void SwitchDrivingGear(CCarnetInterface& notebook)
 {
-    std::int32_t& turn = Gears()[DrivingGear].nGearTurn;
+    std::int32_t& turn = GearsOf(notebook)[DrivingGear].nGearTurn;
     turn = turn == 0 ? 1 : 0;
     Run(turn ? TurnStartSound : TurnStopSound);
     RecomputeGearTrain(notebook);
@@ -171,8 +174,8 @@ void SwitchDrivingGear(CCarnetInterface& notebook)
 
 void PickUp(CCarnetInterface& notebook, int index)
 {
-    GearRecord& gear = Gears()[std::size_t(index)];
-    ShowArea(index, false);
+    GearRecord& gear = GearsOf(notebook)[std::size_t(index)];
+    ShowArea(gear, false);
     CCarnetHeldTool& held = notebook.GetHeldTool();
     held.sprite = gear.sprite;
     held.ClearSource();
@@ -184,11 +187,12 @@ void PickUp(CCarnetInterface& notebook, int index)
 
 void PutDown(CCarnetInterface& notebook, int index, std::int32_t x, std::int32_t y)
 {
+    GearRecord& gear = GearsOf(notebook)[std::size_t(index)];
     Centre(index) = {x, y};
-    MoveArea(index);
-    ShowArea(index, true);
+    MoveArea(gear, index);
+    ShowArea(gear, true);
     notebook.ReleaseHeldTool();
-    Gears()[std::size_t(index)].placed = 1;
+    gear.placed = 1;
     RecomputeGearTrain(notebook);
     if (Level() == Untouched) {
         Level() = GearPlaced;
@@ -214,9 +218,9 @@ bool TimerDone(std::int32_t& start, std::uint32_t time, std::uint32_t length)
     return true;
 }
 
-bool MouseInZone()
+bool MouseInZone(const CGearBoard& board)
 {
-    CLayoutArea* zone = Zone().zone;
+    CLayoutArea* zone = board.zone.zone;
     return zone && zone->HitTest(float(DesignMouseX() / DesignWidth), float(DesignMouseY() / DesignHeight)) != nullptr;
 }
 
@@ -233,12 +237,12 @@ void ShowBoardCursor(CCarnetInterface& notebook)
         std::int32_t gridX = 0;
         std::int32_t gridY = 0;
         SnapToGrid(x, y, gridX, gridY);
-        SetCursor(notebook,
-                  CanPlaceGear(gear, gridX, gridY) ? CCarnetInterface::NormalCursor : CCarnetInterface::NoActionCursor);
+        SetCursor(notebook, CanPlaceGear(GearsOf(notebook), gear, gridX, gridY) ? CCarnetInterface::NormalCursor
+                                                                                : CCarnetInterface::NoActionCursor);
         return;
     }
     for (int i = 0; i < GearCount; ++i) {
-        const GearRecord& gear = Gears()[std::size_t(i)];
+        const GearRecord& gear = GearsOf(notebook)[std::size_t(i)];
         const double testX = (x - double(gear.width / 2)) / DesignWidth;
         const double testY = (y - double(gear.height / 2)) / DesignHeight;
         if (!gear.sprite || !gear.sprite->IsInside(float(testX), float(testY)))
@@ -271,12 +275,6 @@ const std::array<GearLayout, CCarnetPuzzleState::GearCount> GearLayouts = {{
     {"GrandEngr_10", true, 350, 500, Loose},
 }};
 
-std::array<GearRecord, CCarnetPuzzleState::GearCount>& Gears()
-{
-    static std::array<GearRecord, CCarnetPuzzleState::GearCount> gears;
-    return gears;
-}
-
 CCarnetPuzzleState::GearCentre& Centre(int gear) { return CCarnetPuzzleState::Get().gears[std::size_t(gear)]; }
 
 int& Level() { return CGameState::Current().pages.gearLevel; }
@@ -287,22 +285,13 @@ bool& FailureFlag() { return CGameState::Current().pages.gearFailure; }
 
 std::int32_t& FailureStart() { return CGameState::Current().pages.gearFailureStart; }
 
-std::unique_ptr<CSprItem>& Needle()
+CPagePiece BoardZone()
 {
-    static std::unique_ptr<CSprItem> needle;
-    return needle;
-}
-
-CPagePiece& Zone()
-{
-    static CPagePiece zone = [] {
-        CPagePiece piece;
-        piece.zoneName = ZoneName;
-        piece.rect = {0.4482422f * float(DesignWidth), 0.0585938f * float(DesignHeight),
-                      (0.4482422f + 0.390625f) * float(DesignWidth), (0.0585938f + 0.7161458f) * float(DesignHeight)};
-        return piece;
-    }();
-    return zone;
+    CPagePiece piece;
+    piece.zoneName = ZoneName;
+    piece.rect = {0.4482422f * float(DesignWidth), 0.0585938f * float(DesignHeight),
+                  (0.4482422f + 0.390625f) * float(DesignWidth), (0.0585938f + 0.7161458f) * float(DesignHeight)};
+    return piece;
 }
 
 int RoundHalfAway(double value, int decimals)
@@ -313,10 +302,10 @@ int RoundHalfAway(double value, int decimals)
     return int(std::trunc(t) / std::pow(10.0, decimals));
 }
 
-bool GearsMesh(int a, int b)
+bool GearsMesh(const GearRecords& gears, int a, int b)
 {
-    const GearRecord& first = Gears()[std::size_t(a)];
-    const GearRecord& second = Gears()[std::size_t(b)];
+    const GearRecord& first = gears[std::size_t(a)];
+    const GearRecord& second = gears[std::size_t(b)];
     const std::int64_t dx = Distance(Centre(a).x, Centre(b).x);
     const std::int64_t dy = Distance(Centre(a).y, Centre(b).y);
     if (first.large && second.large)
@@ -327,15 +316,15 @@ bool GearsMesh(int a, int b)
     return (dx == 40 && dy == 0) || (dx == 30 && dy == 20) || (dx == 20 && dy == 30) || (dx == 0 && dy == 40);
 }
 
-bool CanPlaceGear(int n, std::int32_t x, std::int32_t y)
+bool CanPlaceGear(const GearRecords& gears, int n, std::int32_t x, std::int32_t y)
 {
-    const bool large = Gears()[std::size_t(n)].large != 0;
+    const bool large = gears[std::size_t(n)].large != 0;
     for (int k = 0; k < GearCount; ++k) {
         if (k == n)
             continue;
         const std::int64_t dx = Distance(x, Centre(k).x);
         const std::int64_t dy = Distance(y, Centre(k).y);
-        const bool otherLarge = Gears()[std::size_t(k)].large != 0;
+        const bool otherLarge = gears[std::size_t(k)].large != 0;
         bool overlap = false;
         if (large && otherLarge)
             overlap = (dx <= 20 && dy < 60) || (dx > 20 && dx <= 50 && dy < 80 - dx);
@@ -349,9 +338,8 @@ bool CanPlaceGear(int n, std::int32_t x, std::int32_t y)
     return true;
 }
 
-void PropagateGearTurn()
+void PropagateGearTurn(GearRecords& gears)
 {
-    auto& gears = Gears();
     for (int i = 0; i < GearCount; ++i) {
         GearRecord& gear = gears[std::size_t(i)];
         if (!gear.placed)
@@ -360,20 +348,21 @@ void PropagateGearTurn()
         const bool turning = gear.nGearTurn != 0;
         for (int j = 0; j < GearCount; ++j) {
             GearRecord& other = gears[std::size_t(j)];
-            if (!other.placed || (other.nGearTurn != 0) == turning || !GearsMesh(i, j))
+            if (!other.placed || (other.nGearTurn != 0) == turning || !GearsMesh(gears, i, j))
                 continue;
             if (turning)
                 other.nGearTurn = -gear.nGearTurn;
             else
                 gear.nGearTurn = -other.nGearTurn;
-            PropagateGearTurn();
+            PropagateGearTurn(gears);
         }
     }
 }
 
 void RecomputeGearTrain(CCarnetInterface& notebook)
 {
-    auto& gears = Gears();
+    CGearBoard& board = BoardOf(notebook);
+    GearRecords& gears = board.gears;
     for (int i = 0; i < GearCount; ++i) {
         GearRecord& gear = gears[std::size_t(i)];
         if (!gear.placed || i == DrivingGear)
@@ -383,12 +372,12 @@ void RecomputeGearTrain(CCarnetInterface& notebook)
             gear.sprite->SetLooping(true);
         Stop(gear.sprite);
     }
-    if (CSprItem* needle = Needle().get()) {
+    if (CSprItem* needle = board.needle.get()) {
         needle->SetLooping(true);
         needle->SetReverse(false);
         needle->AnimSprite(false);
     }
-    PropagateGearTurn();
+    PropagateGearTurn(gears);
     for (const GearRecord& gear : gears) {
         if (gear.placed)
             ShowTurn(gear);
@@ -440,7 +429,7 @@ int HeldGear(const CCarnetInterface& notebook)
         return -1;
     const int gear = GearIndexOf(held->GetName());
     // Only this page's own sprite is a gear in the hand.
-    if (gear < 0 || Gears()[std::size_t(gear)].sprite != held)
+    if (gear < 0 || notebook.GetPageWidgets().gearBoard.gears[std::size_t(gear)].sprite != held)
         return -1;
     return gear;
 }
@@ -454,14 +443,15 @@ void InitGearPuzzle(CCarnetInterface& notebook)
     Level() = LevelOf(solved);
     SuccessFlag() = false;
     FailureFlag() = false;
+    CGearBoard& board = BoardOf(notebook);
     if (Level() < Solved) {
-        Zone().Build(notebook, true);
-        Zone().zone->SetVisible(true);
+        board.zone.Build(notebook, true);
+        board.zone.zone->SetVisible(true);
         if (CCarnetInterface::HasRecto(5))
             ScriptSetGlobalNumber(VoiceOverGlobal, 3.0f);
     }
     for (int i = 0; i < GearCount; ++i) {
-        GearRecord& gear = Gears()[std::size_t(i)];
+        GearRecord& gear = board.gears[std::size_t(i)];
         const GearLayout& layout = GearLayouts[std::size_t(i)];
         gear.placed = 1;
         gear.large = layout.large ? 1 : 0;
@@ -473,7 +463,7 @@ void InitGearPuzzle(CCarnetInterface& notebook)
     }
     for (int i = 0; i < GearCount; ++i)
         BuildGear(notebook, i);
-    BuildNeedle();
+    BuildNeedle(board);
     RecomputeGearTrain(notebook);
 }
 
@@ -482,12 +472,13 @@ void ClearGearPuzzle(CCarnetInterface& notebook)
     // The hand never keeps a sprite that goes with its area.
     if (HeldGear(notebook) >= 0)
         CancelHeldGear(notebook);
-    for (GearRecord& gear : Gears()) {
+    CGearBoard& board = BoardOf(notebook);
+    for (GearRecord& gear : board.gears) {
         gear.sprite = nullptr;
         PageZones::Remove(notebook, gear.piece);
     }
-    PageZones::Remove(notebook, Zone());
-    Needle().reset();
+    PageZones::Remove(notebook, board.zone);
+    board.needle.reset();
     Run(TurnStopSound);
 }
 
@@ -500,7 +491,7 @@ bool OnGearClick(CCarnetInterface& notebook, CLayoutArea* area, std::uint32_t, s
         std::int32_t x = 0;
         std::int32_t y = 0;
         SnapToGrid(DesignMouseX(), DesignMouseY(), x, y);
-        if (CanPlaceGear(gear, x, y))
+        if (CanPlaceGear(GearsOf(notebook), gear, x, y))
             PutDown(notebook, gear, x, y);
         return true;
     }
@@ -509,7 +500,7 @@ bool OnGearClick(CCarnetInterface& notebook, CLayoutArea* area, std::uint32_t, s
     const float x = float(DesignMouseX() / DesignWidth);
     const float y = float(DesignMouseY() / DesignHeight);
     for (int i = 0; i < GearCount; ++i) {
-        CSprItem* sprite = Gears()[std::size_t(i)].sprite;
+        CSprItem* sprite = GearsOf(notebook)[std::size_t(i)].sprite;
         if (!sprite || !sprite->IsInside(x, y))
             continue;
         if (i == DrivingGear) {
@@ -529,8 +520,8 @@ bool CancelHeldGear(CCarnetInterface& notebook)
     const int index = HeldGear(notebook);
     if (index < 0)
         return false;
-    GearRecord& gear = Gears()[std::size_t(index)];
-    ShowArea(index, true);
+    GearRecord& gear = GearsOf(notebook)[std::size_t(index)];
+    ShowArea(gear, true);
     notebook.ReleaseHeldTool();
     gear.nGearTurn = 0;
     gear.placed = 1;
@@ -554,18 +545,19 @@ void UpdateGearPuzzle(CCarnetInterface& notebook, std::uint32_t time)
     if (FailureFlag() && TimerDone(FailureStart(), time, FailureTime)) {
         notebook.SetInputEnabled(true);
         FailureFlag() = false;
-        Gears()[DrivingGear].nGearTurn = 0;
+        GearsOf(notebook)[DrivingGear].nGearTurn = 0;
         RecomputeGearTrain(notebook);
         Run(TurnStopSound);
     }
-    if (CSprItem* needle = Needle().get())
+    const CGearBoard& board = BoardOf(notebook);
+    if (CSprItem* needle = board.needle.get())
         needle->UpdateTime(std::int32_t(time));
-    if (MouseInZone())
+    if (MouseInZone(board))
         ShowBoardCursor(notebook);
 }
 
-void DrawGearNeedle(CCarnetInterface&)
+void DrawGearNeedle(CCarnetInterface& notebook)
 {
-    if (CSprItem* needle = Needle().get())
+    if (CSprItem* needle = BoardOf(notebook).needle.get())
         needle->OnPaint();
 }

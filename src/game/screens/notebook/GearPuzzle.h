@@ -6,8 +6,9 @@
 // driving gear turns, every gear meshing with a turning gear turns the other way, and a needle
 // turns with gear 0: the right way solves the puzzle, the wrong way stops the train.
 //
-// The gear centres are the notebook's saved puzzle values (CCarnetPuzzleState); the rest is
-// this page's own: every build starts with all gears placed and the driving gear still.
+// The gear centres are the notebook's saved puzzle values (CCarnetPuzzleState); the gears,
+// the needle and the board's zone are the widgets of the notebook that shows the page: every
+// build starts with all gears placed and the driving gear still.
 
 #include "game/screens/notebook/CarnetPuzzleState.h"
 #include "game/screens/notebook/PagePiece.h"
@@ -60,24 +61,33 @@ struct GearLayout {
 };
 extern const std::array<GearLayout, CCarnetPuzzleState::GearCount> GearLayouts;
 
-std::array<GearRecord, CCarnetPuzzleState::GearCount>& Gears();
+using GearRecords = std::array<GearRecord, CCarnetPuzzleState::GearCount>;
+
+// "P5_Zone" at its place, not built.
+CPagePiece BoardZone();
+
+// The page's widgets, built by its init and taken down by its clear.
+struct CGearBoard {
+    GearRecords gears;
+    std::unique_ptr<CSprItem> needle;
+    // Built only below the solved level.
+    CPagePiece zone = BoardZone();
+};
+
 // The gear's centre on the board, in pixels: the saved value.
 CCarnetPuzzleState::GearCentre& Centre(int gear);
 int& Level();
 bool& SuccessFlag();
 bool& FailureFlag();
 std::int32_t& FailureStart();
-std::unique_ptr<CSprItem>& Needle();
-// "P5_Zone", built only below the solved level.
-CPagePiece& Zone();
 
 // v rounded to d decimals, halves away from zero, as an integer.
 int RoundHalfAway(double value, int decimals);
-bool GearsMesh(int a, int b);
+bool GearsMesh(const GearRecords& gears, int a, int b);
 // False when gear n centred at (x, y) would overlap any other gear, in the hand or not.
-bool CanPlaceGear(int n, std::int32_t x, std::int32_t y);
+bool CanPlaceGear(const GearRecords& gears, int n, std::int32_t x, std::int32_t y);
 // Turning gears turn the still gears that mesh with them, until nothing changes.
-void PropagateGearTurn();
+void PropagateGearTurn(GearRecords& gears);
 // The train from the driving gear, the sprites and the needle set going; gear 0 turning
 // decides success or failure.
 void RecomputeGearTrain(CCarnetInterface& notebook);

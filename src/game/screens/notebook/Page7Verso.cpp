@@ -11,36 +11,26 @@ namespace {
 
 using namespace Page7Verso;
 
-std::array<CPagePiece, ZoneCount> MakeZones()
-{
-    std::array<CPagePiece, ZoneCount> zones;
-    zones[TextZone].zoneName = "P7V_ZoneTexte";
-    zones[TextZone].rect = {152, 350, 152 + 182, 350 + 118};
-    zones[BombardZone].zoneName = "P7V_ZoneBombarde";
-    zones[BombardZone].rect = {311, 413, 311 + 121, 413 + 148};
-    zones[RecipeZone].zoneName = "P7V_ZoneFumigene";
-    zones[RecipeZone].rect = {74, 68, 74 + 198, 68 + 102};
-    return zones;
-}
+CPageWidgets& WidgetsOf(CCarnetInterface& notebook) { return notebook.GetPageWidgets().page7Verso; }
 
 void BuildZone(CCarnetInterface& notebook, ZoneIndex index)
 {
-    CPagePiece& zone = Zones()[index];
+    CPagePiece& zone = WidgetsOf(notebook).zones[index];
     zone.Build(notebook, true);
     if (zone.zone)
         zone.zone->SetVisible(true);
 }
 
-void ShowZone(ZoneIndex index, bool shown)
+void ShowZone(CPageWidgets& page, ZoneIndex index, bool shown)
 {
-    CPagePiece& zone = Zones()[index];
+    CPagePiece& zone = page.zones[index];
     zone.EnableZone(shown);
     if (zone.zone)
         zone.zone->SetVisible(shown);
 }
 
 // The bombard at rest on its first image; it stays on its last once unfolded.
-void CreateBombard()
+void CreateBombard(CPageWidgets& page)
 {
     auto sprite = std::make_unique<CSprItem>();
     sprite->Create("SPR_Bombarde", "Spr\\Bombarde.SPR", BombardPeriod, 0.0f, 0.0f, CCarnetInterface::DesignWidth,
@@ -48,7 +38,7 @@ void CreateBombard()
     sprite->SetLooping(false);
     sprite->SetReverse(false);
     sprite->AnimSprite(false);
-    Bombard() = std::move(sprite);
+    page.bombard = std::move(sprite);
 }
 
 void ShowUnfolded(CSprItem& sprite)
@@ -60,17 +50,20 @@ void ShowUnfolded(CSprItem& sprite)
     sprite.AnimSprite(false);
 }
 
-void Unfold()
+void Unfold(CPageWidgets& page)
 {
-    if (CSprItem* sprite = Bombard().get(); sprite && !sprite->IsAnimating())
+    if (CSprItem* sprite = page.bombard.get(); sprite && !sprite->IsAnimating())
         // From the first image, which the folded bombard still shows.
         sprite->RestartAnimation();
-    ShowZone(BombardZone, false);
-    ShowZone(TextZone, true);
+    ShowZone(page, BombardZone, false);
+    ShowZone(page, TextZone, true);
     ScriptSetGlobalNumber(ReadVariable, 1.0f);
 }
 
-int ZoneOf(const CLayoutArea* area) { return FindPieceZone(Zones(), area, 0, int(ZoneCount)); }
+int ZoneOf(CCarnetInterface& notebook, const CLayoutArea* area)
+{
+    return FindPieceZone(WidgetsOf(notebook).zones, area, 0, int(ZoneCount));
+}
 
 const std::string& HeldTool(const CCarnetInterface& notebook) { return notebook.GetHeldTool().record.text; }
 
@@ -80,16 +73,16 @@ void SetCursor(CCarnetInterface& notebook, int mode) { notebook.SetPageCursor(no
 
 namespace Page7Verso {
 
-std::array<CPagePiece, ZoneCount>& Zones()
+ZoneArray MakeZones()
 {
-    static std::array<CPagePiece, ZoneCount> zones = MakeZones();
+    ZoneArray zones;
+    zones[TextZone].zoneName = "P7V_ZoneTexte";
+    zones[TextZone].rect = {152, 350, 152 + 182, 350 + 118};
+    zones[BombardZone].zoneName = "P7V_ZoneBombarde";
+    zones[BombardZone].rect = {311, 413, 311 + 121, 413 + 148};
+    zones[RecipeZone].zoneName = "P7V_ZoneFumigene";
+    zones[RecipeZone].rect = {74, 68, 74 + 198, 68 + 102};
     return zones;
-}
-
-std::unique_ptr<CSprItem>& Bombard()
-{
-    static std::unique_ptr<CSprItem> bombard;
-    return bombard;
 }
 
 } // namespace Page7Verso
@@ -101,30 +94,28 @@ void InitPage7Verso(CCarnetInterface& notebook)
     float read = 0.0f;
     ScriptGetGlobalNumber(ReadVariable, read);
     BuildZone(notebook, BombardZone);
-    CreateBombard();
+    CPageWidgets& page = WidgetsOf(notebook);
+    CreateBombard(page);
     if (read == 0.0f) {
-        ShowZone(TextZone, false);
+        ShowZone(page, TextZone, false);
     } else {
-        ShowZone(BombardZone, false);
-        ShowUnfolded(*Bombard());
+        ShowZone(page, BombardZone, false);
+        ShowUnfolded(*page.bombard);
     }
     BuildZone(notebook, RecipeZone);
 }
 
 void ClearPage7Verso(CCarnetInterface& notebook)
 {
-    // The bombard goes with the zones of the notebook that built them.
-    const bool built = Zones()[TextZone].owner == &notebook;
-    Zones()[TextZone].Remove(notebook);
-    Zones()[BombardZone].Remove(notebook);
-    if (built)
-        Bombard().reset();
-    Zones()[RecipeZone].Remove(notebook);
+    CPageWidgets& page = WidgetsOf(notebook);
+    for (CPagePiece& zone : page.zones)
+        zone.Remove(notebook);
+    page.bombard.reset();
 }
 
 bool Page7VersoMouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uintptr_t, bool entering)
 {
-    const int zone = ZoneOf(area);
+    const int zone = ZoneOf(notebook, area);
     if (zone < 0)
         return false;
     if (!entering) {
@@ -143,11 +134,11 @@ bool Page7VersoMouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uin
 
 bool Page7VersoClick(CCarnetInterface& notebook, CLayoutArea* area, std::uint32_t, std::uintptr_t)
 {
-    const int zone = ZoneOf(area);
+    const int zone = ZoneOf(notebook, area);
     if (zone < 0)
         return false;
     if (zone == BombardZone) {
-        Unfold();
+        Unfold(WidgetsOf(notebook));
         return true;
     }
     const std::string& tool = HeldTool(notebook);
@@ -171,14 +162,14 @@ bool Page7VersoRightClick(CCarnetInterface&, CLayoutArea*, std::uint32_t, std::u
 
 bool Page7VersoLeave(CCarnetInterface&) { return false; }
 
-void Page7VersoUpdate(CCarnetInterface&, std::uint32_t time)
+void Page7VersoUpdate(CCarnetInterface& notebook, std::uint32_t time)
 {
-    if (CSprItem* sprite = Bombard().get())
+    if (CSprItem* sprite = WidgetsOf(notebook).bombard.get())
         sprite->UpdateTime(std::int32_t(time));
 }
 
-void Page7VersoDraw(CCarnetInterface&)
+void Page7VersoDraw(CCarnetInterface& notebook)
 {
-    if (CSprItem* sprite = Bombard().get())
+    if (CSprItem* sprite = WidgetsOf(notebook).bombard.get())
         sprite->OnPaint();
 }

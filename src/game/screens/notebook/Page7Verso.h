@@ -28,9 +28,16 @@ inline constexpr std::int32_t PageText = 793;
 // The unfolding's pace, in milliseconds an image.
 inline constexpr std::int32_t BombardPeriod = 100;
 
-// The page-wide zones and sprite, built by the init and gone after the clear.
-std::array<CPagePiece, ZoneCount>& Zones();
-std::unique_ptr<CSprItem>& Bombard();
+using ZoneArray = std::array<CPagePiece, ZoneCount>;
+
+// Every zone at its place, none built.
+ZoneArray MakeZones();
+
+// The page's widgets, built by the init and gone after the clear.
+struct CPageWidgets {
+    ZoneArray zones = MakeZones();
+    std::unique_ptr<CSprItem> bombard;
+};
 
 } // namespace Page7Verso
 

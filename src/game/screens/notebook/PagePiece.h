@@ -27,16 +27,14 @@ struct CPagePiece {
     std::string spriteFile;
     CLayoutArea* zone = nullptr;
     std::unique_ptr<CSprItem> sprite;
-    // The notebook whose root holds the zone. A notebook that closes is deleted after the
-    // next one has opened: each takes down only what it built.
+    // The notebook whose root holds the zone, while the piece is built.
     CCarnetInterface* owner = nullptr;
 
     // The zone under the notebook's root ("SPR_" + zone name from "Spr\\" + file as sprite);
-    // a sprite that cannot be loaded is left out, and its zone still works. A zone another
-    // notebook still holds is left to it.
+    // a sprite that cannot be loaded is left out, and its zone still works. A zone built before
+    // stays with the root that holds it.
     void Build(CCarnetInterface& notebook, bool enabled);
-    // Zone and sprite gone; nothing when the page was never built, or built by another
-    // notebook.
+    // Zone and sprite gone; nothing when the piece was not built on that notebook.
     void Remove(CCarnetInterface& notebook);
     void EnableZone(bool enabled) const;
     // The image is set only when the sprite holds it; then painted.

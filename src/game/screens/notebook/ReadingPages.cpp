@@ -42,6 +42,7 @@ enum Page : std::size_t {
     P7Recto,
     PageCount
 };
+static_assert(PageCount == ReadingPages::PageCount);
 
 struct PageRule {
     int sheet;
@@ -94,16 +95,9 @@ const std::array<std::vector<ZoneText>, PageCount>& Texts()
     return texts;
 }
 
-std::vector<CPagePiece>& Zones(std::size_t page)
+std::vector<CPagePiece>& Zones(CCarnetInterface& notebook, std::size_t page)
 {
-    static std::array<std::vector<CPagePiece>, PageCount> zones = [] {
-        std::array<std::vector<CPagePiece>, PageCount> made;
-        for (std::size_t p = 0; p < PageCount; ++p)
-            for (const ZoneText& zone : Texts()[p])
-                made[p].push_back(ZonePiece(zone.zone));
-        return made;
-    }();
-    return zones[page];
+    return notebook.GetPageWidgets().reading[page];
 }
 
 void MarkRead(const MarkRule& rule)
@@ -138,21 +132,21 @@ bool ReadWithMirror(CCarnetInterface& notebook, const PageRule& page, std::int32
 template <std::size_t P>
 void Init(CCarnetInterface& notebook)
 {
-    Build(notebook, Zones(P));
+    Build(notebook, Zones(notebook, P));
 }
 
 template <std::size_t P>
 void Clear(CCarnetInterface& notebook)
 {
-    Remove(notebook, Zones(P));
+    Remove(notebook, Zones(notebook, P));
     if (const int other = Rules[P].alsoClears; other >= 0)
-        Remove(notebook, Zones(std::size_t(other)));
+        Remove(notebook, Zones(notebook, std::size_t(other)));
 }
 
 template <std::size_t P>
 bool MouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uintptr_t, bool entering)
 {
-    if (Find(Zones(P), area) < 0)
+    if (Find(Zones(notebook, P), area) < 0)
         return false;
     if (Rules[P].kind == Kind::Text)
         TextZoneMove(notebook, entering);
@@ -164,7 +158,7 @@ bool MouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uintptr_t, bo
 template <std::size_t P>
 bool Click(CCarnetInterface& notebook, CLayoutArea* area, std::uint32_t, std::uintptr_t)
 {
-    const int zone = Find(Zones(P), area);
+    const int zone = Find(Zones(notebook, P), area);
     if (zone < 0)
         return false;
     const PageRule& page = Rules[P];
@@ -192,6 +186,15 @@ CCarnetPage Find(int sheet, bool recto)
         if (Rules[p].sheet == sheet && Rules[p].recto == recto)
             return handlers[p];
     return {};
+}
+
+PageZoneSets MakeZones()
+{
+    PageZoneSets zones;
+    for (std::size_t p = 0; p < PageCount; ++p)
+        for (const ZoneText& zone : Texts()[p])
+            zones[p].push_back(ZonePiece(zone.zone));
+    return zones;
 }
 
 } // namespace ReadingPages

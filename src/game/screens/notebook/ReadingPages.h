@@ -7,10 +7,22 @@
 // read in a script global.
 
 #include "game/screens/notebook/CarnetPages.h"
+#include "game/screens/notebook/PagePiece.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
 
 namespace ReadingPages {
 
+// The read pages that have zones.
+inline constexpr std::size_t PageCount = 11;
+// Each read page's zones, in the order of the pages' table.
+using PageZoneSets = std::array<std::vector<CPagePiece>, PageCount>;
+
 // The handlers of a read page of sheets 1 to 7; every entry empty for any other side.
 CCarnetPage Find(int sheet, bool recto);
+// Every page's zones at their places, none built.
+PageZoneSets MakeZones();
 
 } // namespace ReadingPages

@@ -60,37 +60,27 @@ constexpr Row Rows[BoxCount] = {{10, 3}, {13, 3}, {16, 2}, {18, 3}};
 
 CCarnetPuzzleState::SignPiece& State(int piece) { return CCarnetPuzzleState::Get().signPieces[std::size_t(piece)]; }
 
+CodePieces& PiecesOf(CCarnetInterface& notebook) { return notebook.GetPageWidgets().signCode; }
+
 bool IsSign(int piece) { return piece >= FirstSign && piece < FirstBox; }
 bool IsBox(int piece) { return piece >= FirstBox && piece < PieceCount; }
 
 // The piece whose zone the area is, -1 for none.
-int PieceOf(const CLayoutArea* area, int first, int end) { return FindPieceZone(Pieces(), area, first, end); }
-
-std::array<CCodePiece, PieceCount> MakePieces()
+int PieceOf(CCarnetInterface& notebook, const CLayoutArea* area, int first, int end)
 {
-    std::array<CCodePiece, PieceCount> pieces;
-    for (int i = 0; i < PieceCount; ++i) {
-        const PieceLayout& layout = Layouts[i];
-        CCodePiece& piece = pieces[std::size_t(i)];
-        piece.rect = layout.rect;
-        piece.zoneName = layout.zoneName;
-        piece.spriteFile = layout.spriteFile;
-        piece.value = layout.value;
-        piece.clickable = !IsBox(i);
-    }
-    return pieces;
+    return FindPieceZone(PiecesOf(notebook), area, first, end);
 }
 
 void BuildPieces(CCarnetInterface& notebook, int first, int end, bool playable)
 {
     for (int i = first; i < end; ++i)
-        Pieces()[std::size_t(i)].Build(notebook, playable);
+        PiecesOf(notebook)[std::size_t(i)].Build(notebook, playable);
 }
 
 void RemovePieces(CCarnetInterface& notebook, int first, int end)
 {
     for (int i = first; i < end; ++i)
-        Pieces()[std::size_t(i)].Remove(notebook);
+        PiecesOf(notebook)[std::size_t(i)].Remove(notebook);
 }
 
 bool HasRowDecoded(const Row& row)
@@ -109,12 +99,12 @@ void TryMatch(CCarnetInterface& notebook)
     const int sign = SelectedSign();
     if (key == NoSelection || sign == NoSelection)
         return;
-    const bool match = Pieces()[std::size_t(sign)].value == key;
+    const bool match = PiecesOf(notebook)[std::size_t(sign)].value == key;
     if (match)
         State(sign).decoded = 1;
     notebook.BeginTimedSequence();
     if (match)
-        UpdateAnswerBoxes();
+        UpdateAnswerBoxes(PiecesOf(notebook));
 }
 
 void Select(int& selection, int piece)
@@ -125,11 +115,11 @@ void Select(int& selection, int piece)
     State(piece).selected = 1;
 }
 
-void ChalkBox(int box)
+void ChalkBox(const CodePieces& pieces, int box)
 {
     for (int b = 0; b < BoxCount; ++b) {
         const std::string name = "ZSoluce" + std::to_string(b + 1);
-        if (!CaseFold::Equal(Pieces()[std::size_t(box)].zoneName, name))
+        if (!CaseFold::Equal(pieces[std::size_t(box)].zoneName, name))
             continue;
         const Row& row = Rows[b];
         for (int i = row.first; i < row.first + row.count; ++i)
@@ -153,9 +143,18 @@ void ResetSelectionsWhenPlayable(bool playable)
 
 namespace SignCode {
 
-std::array<CCodePiece, PieceCount>& Pieces()
+CodePieces MakePieces()
 {
-    static std::array<CCodePiece, PieceCount> pieces = MakePieces();
+    CodePieces pieces;
+    for (int i = 0; i < PieceCount; ++i) {
+        const PieceLayout& layout = Layouts[i];
+        CCodePiece& piece = pieces[std::size_t(i)];
+        piece.rect = layout.rect;
+        piece.zoneName = layout.zoneName;
+        piece.spriteFile = layout.spriteFile;
+        piece.value = layout.value;
+        piece.clickable = !IsBox(i);
+    }
     return pieces;
 }
 
@@ -174,14 +173,14 @@ bool IsPlayable()
     return known == 0.0f;
 }
 
-void UpdateAnswerBoxes()
+void UpdateAnswerBoxes(CodePieces& pieces)
 {
     for (int i = FirstSign; i < FirstBox; ++i)
         if (State(i).decoded)
-            Pieces()[std::size_t(i)].EnableZone(false);
+            pieces[std::size_t(i)].EnableZone(false);
     for (int b = 0; b < BoxCount; ++b) {
         const bool shown = HasRowDecoded(Rows[b]);
-        CCodePiece& box = Pieces()[std::size_t(FirstBox + b)];
+        CCodePiece& box = pieces[std::size_t(FirstBox + b)];
         box.EnableZone(shown);
         if (box.sprite)
             box.sprite->SetVisible(shown);
@@ -217,7 +216,7 @@ void ClearPage8Verso(CCarnetInterface& notebook) { RemovePieces(notebook, 0, Key
 
 bool Page8VersoMouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uintptr_t, bool entering)
 {
-    if (PieceOf(area, 0, KeyCount) < 0)
+    if (PieceOf(notebook, area, 0, KeyCount) < 0)
         return false;
     SetCursor(notebook, entering ? CCarnetInterface::ActionCursor : CCarnetInterface::NormalCursor);
     return true;
@@ -225,7 +224,7 @@ bool Page8VersoMouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uin
 
 bool Page8VersoClick(CCarnetInterface& notebook, CLayoutArea* area, std::uint32_t, std::uintptr_t)
 {
-    const int key = PieceOf(area, 0, KeyCount);
+    const int key = PieceOf(notebook, area, 0, KeyCount);
     if (key < 0)
         return false;
     Select(SelectedKey(), key);
@@ -256,10 +255,11 @@ void Page8VersoUpdate(CCarnetInterface& notebook, std::uint32_t time)
     }
 }
 
-void Page8VersoDraw(CCarnetInterface&)
+void Page8VersoDraw(CCarnetInterface& notebook)
 {
+    const CodePieces& pieces = PiecesOf(notebook);
     for (int i = 0; i < KeyCount; ++i)
-        Pieces()[std::size_t(i)].Paint(State(i).selected ? 1 : 0);
+        pieces[std::size_t(i)].Paint(State(i).selected ? 1 : 0);
 }
 
 //== Page 9 recto: the signs and the answer boxes
@@ -269,20 +269,21 @@ void InitPage9Recto(CCarnetInterface& notebook)
     const bool playable = IsPlayable();
     ResetSelectionsWhenPlayable(playable);
     BuildPieces(notebook, FirstSign, PieceCount, playable);
+    CodePieces& pieces = PiecesOf(notebook);
     for (int i = FirstBox; i < PieceCount; ++i) {
-        CCodePiece& box = Pieces()[std::size_t(i)];
+        CCodePiece& box = pieces[std::size_t(i)];
         box.EnableZone(false);
         if (box.sprite)
             box.sprite->SetVisible(false);
     }
-    UpdateAnswerBoxes();
+    UpdateAnswerBoxes(pieces);
 }
 
 void ClearPage9Recto(CCarnetInterface& notebook) { RemovePieces(notebook, FirstSign, PieceCount); }
 
 bool Page9RectoMouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uintptr_t, bool entering)
 {
-    const int piece = PieceOf(area, FirstSign, PieceCount);
+    const int piece = PieceOf(notebook, area, FirstSign, PieceCount);
     if (piece < 0)
         return false;
     if (IsSign(piece)) {
@@ -307,7 +308,7 @@ bool Page9RectoMouseMove(CCarnetInterface& notebook, CLayoutArea* area, std::uin
 
 bool Page9RectoClick(CCarnetInterface& notebook, CLayoutArea* area, std::uint32_t, std::uintptr_t)
 {
-    const int piece = PieceOf(area, FirstSign, PieceCount);
+    const int piece = PieceOf(notebook, area, FirstSign, PieceCount);
     if (piece < 0)
         return false;
     if (IsSign(piece)) {
@@ -316,7 +317,7 @@ bool Page9RectoClick(CCarnetInterface& notebook, CLayoutArea* area, std::uint32_
         return true;
     }
     if (notebook.GetHeldTool().record.text == ChalkTool)
-        ChalkBox(piece);
+        ChalkBox(PiecesOf(notebook), piece);
     return true;
 }
 
@@ -326,12 +327,13 @@ bool Page9RectoLeave(CCarnetInterface&) { return false; }
 
 void Page9RectoUpdate(CCarnetInterface&, std::uint32_t) {}
 
-void Page9RectoDraw(CCarnetInterface&)
+void Page9RectoDraw(CCarnetInterface& notebook)
 {
+    const CodePieces& pieces = PiecesOf(notebook);
     for (int i = FirstBox; i < PieceCount; ++i)
-        Pieces()[std::size_t(i)].Paint();
+        pieces[std::size_t(i)].Paint();
     for (int i = FirstSign; i < FirstBox; ++i) {
         const CCarnetPuzzleState::SignPiece& state = State(i);
-        Pieces()[std::size_t(i)].Paint(!state.selected ? 0 : state.written ? 2 : 1);
+        pieces[std::size_t(i)].Paint(!state.selected ? 0 : state.written ? 2 : 1);
     }
 }

@@ -6,7 +6,8 @@
 // writes the row's decoded signs. All eleven written, the four codes are known.
 //
 // The pieces' selected, decoded and written bytes are the notebook's saved puzzle values
-// (CCarnetPuzzleState); everything else is laid out again whenever the pages are shown.
+// (CCarnetPuzzleState); the pieces themselves are the widgets of the notebook that shows the
+// pages, laid out again whenever the pages are shown.
 
 #include "game/screens/notebook/PagePiece.h"
 
@@ -37,7 +38,10 @@ inline constexpr std::uint32_t SequenceTime = 1000;
 inline constexpr const char* ChalkTool = "Sanguine";
 inline constexpr std::int32_t BoxHintText = 1434;
 
-std::array<CCodePiece, PieceCount>& Pieces();
+using CodePieces = std::array<CCodePiece, PieceCount>;
+
+// Every piece at its place, none built.
+CodePieces MakePieces();
 // The selected key (0 to 9) and sign (10 to 20), or NoSelection.
 int& SelectedKey();
 int& SelectedSign();
@@ -45,7 +49,7 @@ int& SelectedSign();
 // Sheets 8 and 9 face each other, both sides found, and the codes are still unknown.
 bool IsPlayable();
 // Decoded signs take no more clicks; a row's box shows once one of its signs is decoded.
-void UpdateAnswerBoxes();
+void UpdateAnswerBoxes(CodePieces& pieces);
 // All eleven signs written: the codes are known.
 void CheckCodesWritten();
 
