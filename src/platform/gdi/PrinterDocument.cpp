@@ -1,7 +1,7 @@
 #include "platform/gdi/PrinterDocument.h"
 
 #include "platform/gdi/GdiObjects.h"
-#include "platform/gdi/PdfWriter.h"
+#include "platform/gdi/PrintWorker.h"
 
 #include <utility>
 
@@ -50,21 +50,19 @@ GdiPrinterDocument::Geometry GdiPrinterDocument::GeometryOf(const GdiDeviceInfo&
 }
 
 GdiPrinterDocument::GdiPrinterDocument(std::string destination, const GdiPrintSettings& settings,
-                                       const GdiDeviceInfo& info)
-    : m_destination(std::move(destination)), m_settings(settings),
+                                       const GdiDeviceInfo& info, std::shared_ptr<GdiPrintWorker> worker)
+    : m_worker(std::move(worker)), m_destination(std::move(destination)), m_settings(settings),
       m_geometry(GeometryOf(info, settings.hasOrientation && settings.landscape)), m_bitmaps(info.bitmaps)
 {
 }
 
-GdiPrinterDocument::~GdiPrinterDocument() = default;
+GdiPrinterDocument::~GdiPrinterDocument() { Abort(); }
 
 bool GdiPrinterDocument::Start(const std::string& name)
 {
-    if (m_pdf)
+    if (m_document)
         return false;
-    m_name = name;
-    m_pdf = std::make_unique<GdiPdfWriter>();
-    m_images.clear();
+    m_document = m_worker->Open(name, m_destination, m_settings, m_geometry);
     m_inPage = false;
     m_pageCount = 0;
     return true;
@@ -72,7 +70,7 @@ bool GdiPrinterDocument::Start(const std::string& name)
 
 std::uint32_t* GdiPrinterDocument::StartPage()
 {
-    if (!m_pdf || m_inPage)
+    if (!m_document || m_inPage)
         return nullptr;
     m_page.assign(static_cast<std::size_t>(m_geometry.width) * m_geometry.height, 0x00FFFFFFu);
     m_inPage = true;
@@ -84,46 +82,32 @@ bool GdiPrinterDocument::EndPage()
     if (!m_inPage)
         return false;
     m_inPage = false;
-    const Geometry& g = m_geometry;
-    const bool added = m_pdf->AddPage(m_page.data(), g.width, g.height, Dpi, g.mediaWidthPoints, g.mediaHeightPoints,
-                                      g.leftPoints, g.topPoints);
     ++m_pageCount;
-    if (GdiCurrentPrintSpooler().WantsPageImages())
-        m_images.push_back({g.width, g.height, m_page});
-    return added;
+    m_worker->AddPage(m_document, std::exchange(m_page, {}), GdiCurrentPrintSpooler().WantsPageImages());
+    return true;
 }
 
 bool GdiPrinterDocument::End(std::string& error)
 {
-    if (!m_pdf) {
+    if (!m_document) {
         error = "no document";
         return false;
     }
     if (m_inPage)
         EndPage();
-    std::unique_ptr<GdiPdfWriter> pdf = std::move(m_pdf);
     if (m_pageCount == 0) {
-        m_images.clear();
+        Abort();
         error = "the document has no page";
         return false;
     }
-    if (!pdf->Finish()) {
-        error = "the PDF document could not be made";
-        return false;
-    }
-    GdiPrintDocument document;
-    document.name = m_name;
-    document.destination = m_destination;
-    document.settings = m_settings;
-    document.pages = std::move(m_images);
-    document.pdf = pdf->Bytes();
-    m_images.clear();
-    return GdiCurrentPrintSpooler().Submit(document, error);
+    m_worker->Finish(std::exchange(m_document, 0), GdiCurrentPrintSpooler());
+    return true;
 }
 
 void GdiPrinterDocument::Abort()
 {
-    m_pdf.reset();
-    m_images.clear();
+    if (m_document)
+        m_worker->Drop(std::exchange(m_document, 0));
+    m_page = {};
     m_inPage = false;
 }
