@@ -3,6 +3,9 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PrintWorker.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -12,6 +15,7 @@ constexpr int A4Length = 29700;
 // Media outside these bounds (1 cm to 2 m a side) is taken for a fault of the destination.
 constexpr int SmallestSide = 1000;
 constexpr int LargestSide = 200000;
+constexpr std::uintptr_t LargePage = 2 * 1024 * 1024;
 
 bool Absurd(const GdiDeviceInfo& info)
 {
@@ -19,6 +23,16 @@ bool Absurd(const GdiDeviceInfo& info)
     const int length = info.mediaLength - info.top - info.bottom;
     return info.mediaWidth > LargestSide || info.mediaLength > LargestSide || width < SmallestSide ||
            length < SmallestSide || info.left < 0 || info.right < 0 || info.top < 0 || info.bottom < 0;
+}
+
+// Every page is a fresh buffer of tens of megabytes (its predecessor is still with the print
+// thread): in pages of 4 KB, the faults of its first fill were half the drawing thread's time.
+void AskForLargePages(void* start, std::size_t bytes)
+{
+    const auto first = (reinterpret_cast<std::uintptr_t>(start) + LargePage - 1) & ~(LargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(LargePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 int PixelsOf(int hundredthsMm) { return static_cast<int>(static_cast<long long>(hundredthsMm) * 300 / 2540); }
@@ -72,7 +86,10 @@ std::uint32_t* GdiPrinterDocument::StartPage()
 {
     if (!m_document || m_inPage)
         return nullptr;
-    m_page.assign(static_cast<std::size_t>(m_geometry.width) * m_geometry.height, 0x00FFFFFFu);
+    const std::size_t pixels = static_cast<std::size_t>(m_geometry.width) * m_geometry.height;
+    m_page.reserve(pixels);
+    AskForLargePages(m_page.data(), pixels * sizeof(std::uint32_t));
+    m_page.assign(pixels, 0x00FFFFFFu);
     m_inPage = true;
     return m_page.data();
 }
