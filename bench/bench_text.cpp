@@ -31,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -393,14 +394,15 @@ void BM_KeyboardBufferUpdateHeld(benchmark::State& state)
 // CPrintManager::DrawCard of a card with a 640 x 480 picture and a page of body text onto a
 // 300 dpi A4 page through the recording spooler, beside the work no card page can skip: its
 // white fill, its frame, one StretchDIBits of the picture and one DrawTextA of the body, at the
-// places and in the font DrawCard used. Both add their page to the document as they end it.
-// Then the PDF assembly of ten such pages.
+// places and in the font DrawCard used. Both hand their page to the print layer's thread as they
+// end it; the CPU time is the drawing thread's. Then a whole ten-page card as a job, and the PDF
+// assembly of ten such pages, the print thread's work.
 
 constexpr int PictureWidth = 640;
 constexpr int PictureHeight = 480;
-// Pages are added to one document; it is dropped and started again every so many, so that a
-// long run does not keep hundreds of pages.
-constexpr std::int64_t PagesPerDocument = 16;
+// Pages are added to one document; it is dropped and started again every so many, outside the
+// timing, so that the print thread's queue never fills and a long run keeps no pages.
+constexpr std::int64_t PagesPerDocument = 8;
 
 // The recording spooler, keeping the page images only when asked: A4 pages of 2480 x 3507.
 class PageSpooler : public RecordingSpooler {
@@ -420,10 +422,10 @@ std::vector<std::uint8_t> CardPixels()
     return pixels;
 }
 
-std::string CardBody()
+std::string CardBody(int paragraphs)
 {
     std::string body;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < paragraphs; ++i)
         body += std::string(Text) + "\r\n";
     return body;
 }
@@ -432,10 +434,13 @@ std::string CardBody()
 struct CardPrint {
     PageSpooler spooler;
     CPrintManager manager;
-    std::string body = CardBody();
+    std::string body = CardBody(5);
+    // Enough text for the ten pages a card prints at most.
+    std::string longBody = CardBody(150);
     std::vector<GdiRecordedCall> calls;
     GdiPageImage page;
     bool ready = false;
+    bool tenPages = false;
 
     CardPrint()
     {
@@ -446,21 +451,24 @@ struct CardPrint {
         manager.Create();
         spooler.keepPages = true;
         GdiRecordPrinterCalls(&calls);
-        const bool printed = Draw(true);
+        const bool printed = Draw(true, body);
         GdiRecordPrinterCalls(nullptr);
+        const bool printedLong = Draw(true, longBody);
         spooler.keepPages = false;
-        if (!printed || spooler.documents.size() != 1 || spooler.documents[0].pages.size() != 1)
+        std::vector<GdiPrintDocument>& documents = spooler.Documents();
+        if (!printed || !printedLong || documents.size() != 2 || documents[0].pages.size() != 1)
             return;
-        page = spooler.documents[0].pages[0];
-        spooler.documents.clear();
+        page = documents[0].pages[0];
+        tenPages = documents[1].pages.size() == 10;
+        documents.clear();
         ready = Find(GdiRecordedCall::Kind::StretchBlt) && Find(GdiRecordedCall::Kind::DrawText, DT_WORDBREAK);
     }
 
     // The card as a job of its own, or as one more page of the open document.
-    bool Draw(bool job)
+    bool Draw(bool job, const std::string& text)
     {
         const char* const texts[] = {"Bestiaire",    "Oiseaux",           "Le heron",
-                                     body.c_str(),   "Vu au bord du lac", "Dessin d'apres nature",
+                                     text.c_str(),   "Vu au bord du lac", "Dessin d'apres nature",
                                      "Pic\\Card.jpg"};
         return job ? manager.PrintCard(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6])
                    : manager.DrawCard(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6]);
@@ -480,13 +488,15 @@ struct CardPrint {
         const DOCINFOA info{20, "PrintCard", nullptr, nullptr, 0};
         return StartDocA(manager.GetPrinterDC(), &info) > 0;
     }
-    // Drops the document every PagesPerDocument pages, outside the timing.
+    // Drops the document every PagesPerDocument pages, and lets the print thread settle, outside
+    // the timing.
     void Restart(benchmark::State& state, std::int64_t pages)
     {
         if (pages % PagesPerDocument != 0)
             return;
         state.PauseTiming();
         AbortDoc(manager.GetPrinterDC());
+        GdiWaitForPrintJobs();
         StartDocument();
         state.ResumeTiming();
     }
@@ -513,7 +523,7 @@ void BM_DrawCard(benchmark::State& state)
     CardPrint& print = CardPrint::Get();
     std::int64_t pages = 0;
     for (auto _ : state) {
-        if (!print.Draw(false)) {
+        if (!print.Draw(false, print.body)) {
             state.SkipWithError("DrawCard failed");
             break;
         }
@@ -565,6 +575,31 @@ void BM_CardPageDrawing(benchmark::State& state)
     DeleteObject(black);
 }
 
+// A ten-page card printed as the script function prints it, the document handed to the print
+// thread; that thread's assembly and hand-over waited for outside the timing, and counted.
+void BM_TenPageCard(benchmark::State& state)
+{
+    CardPrint& print = CardPrint::Get();
+    if (!print.tenPages) {
+        state.SkipWithError("the long card did not print on ten pages");
+        return;
+    }
+    double assembly = 0;
+    for (auto _ : state) {
+        if (!print.Draw(true, print.longBody)) {
+            state.SkipWithError("PrintCard failed");
+            break;
+        }
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        GdiWaitForPrintJobs();
+        assembly += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        print.spooler.Documents().clear();
+        state.ResumeTiming();
+    }
+    state.counters["left_for_the_print_thread_s"] = assembly / double(state.iterations());
+}
+
 // Ten pages of the card's image into one PDF on A4 media, and the document finished.
 void BM_TenPagePdf(benchmark::State& state)
 {
@@ -604,4 +639,5 @@ BENCHMARK(BM_DrawTextOfTheListLines);
 BENCHMARK(BM_KeyboardBufferUpdateHeld);
 BENCHMARK(BM_DrawCard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardPageDrawing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenPageCard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenPagePdf)->Unit(benchmark::kMillisecond);

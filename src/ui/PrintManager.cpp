@@ -141,9 +141,20 @@ void FillAndFrame(HDC dc, const RECT& page, HBRUSH white, HBRUSH black)
     FrameRect(dc, &page, black);
 }
 
+void LogRefusedDocument(const std::string& document, const std::string& error)
+{
+    DebugLog("CPrintManager \\ %s : Le document n'a pas pu être imprimé (%s) !\n", document.c_str(), error.c_str());
+}
+
 } // namespace
 
-CPrintManager::~CPrintManager() { Release(); }
+CPrintManager::CPrintManager() : m_previousReport(GdiSetPrintReport(LogRefusedDocument)) {}
+
+CPrintManager::~CPrintManager()
+{
+    Release();
+    GdiSetPrintReport(m_previousReport);
+}
 
 bool CPrintManager::Create()
 {
@@ -253,7 +264,7 @@ bool CPrintManager::EndDocument(const char* job)
 {
     if (EndDoc(m_printerDC) > 0)
         return true;
-    DebugLog("CPrintManager \\ %s : Le document n'a pas pu être imprimé (%s) !\n", job, GdiPrintError().c_str());
+    LogRefusedDocument(job, GdiPrintError());
     return false;
 }
 

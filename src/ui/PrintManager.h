@@ -2,19 +2,21 @@
 
 // Prints encyclopedia cards, whole chapters, the whole database and a picture of the game
 // window on the default printer. Each job opens the printer afresh, opens one document named
-// after the job, draws its pages and closes it; everything runs inside the script call that
-// started it. A card is laid out in fractions of the printable area, so it looks the same at
-// every resolution.
+// after the job, draws its pages and closes it inside the script call that started it; the print
+// layer's thread assembles the pages and hands the document over, and a document refused there
+// is logged from that thread. A card is laid out in fractions of the printable area, so it looks
+// the same at every resolution.
 
 #include "core/ui/PrintManagerBase.h"
 #include "platform/gdi/GdiDraw.h"
+#include "platform/gdi/PrintSpooler.h"
 
 #include <cstdint>
 #include <string>
 
 class CPrintManager : public CPrintManagerBase {
 public:
-    CPrintManager() = default;
+    CPrintManager();
     ~CPrintManager() override;
     CPrintManager(const CPrintManager&) = delete;
     CPrintManager& operator=(const CPrintManager&) = delete;
@@ -58,10 +60,11 @@ public:
     static bool ConvertToGrey(std::uint8_t* pixels, int width, int height, int stride);
 
 private:
-    // Ends the job's document; false, with the spooler's reason in a line, when it was refused.
+    // Ends the job's document; false, with the reason in a line, when it could not be ended.
     bool EndDocument(const char* job);
     bool StartDocument(const char* name);
 
+    GdiPrintReport m_previousReport = nullptr;
     HANDLE m_printer = nullptr;
     HDC m_printerDC = nullptr;
     std::int32_t m_printQuality = -3;

@@ -61,7 +61,8 @@ public:
     static std::string GetEventAt(const std::map<float, std::string>& events, float time);
 
     // The index of the first key whose time is not less than t: a halving search; the key
-    // count when every key is earlier.
+    // count when every key is earlier. Each halving is chosen without a branch: poses are asked
+    // for at times the searches cannot predict, and a mispredicted halving cost more than it.
     template <typename Key>
     static std::size_t FindKeyAtOrAfter(const std::vector<Key>& keys, float t)
     {
@@ -69,13 +70,9 @@ public:
         std::size_t count = keys.size();
         while (count > 0) {
             const std::size_t step = count / 2;
-            const std::size_t middle = first + step;
-            if (t > keys[middle].time) {
-                first = middle + 1;
-                count -= step + 1;
-            } else {
-                count = step;
-            }
+            const bool later = t > keys[first + step].time;
+            first = later ? first + step + 1 : first;
+            count = later ? count - step - 1 : step;
         }
         return first;
     }

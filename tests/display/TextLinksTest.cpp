@@ -105,6 +105,27 @@ TEST(TextLinksTest, ZonesFollowTheLaidOutCharacters)
         EXPECT_EQ(LayOutLinks(text, c.ranges, c.settings), c.zones) << c.name;
 }
 
+TEST(TextLinksTest, EachLineHasZonesOfTheLinksOnItAlone)
+{
+    // Four lines of the 75-pixel box: "aaa bbb", "ccc ddd", "eee fff", "ggg hhh".
+    const char* text = "aaa bbb ccc ddd eee fff ggg hhh";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> ranges;
+        std::vector<Zone> zones;
+    };
+    const Case cases[] = {
+        {"links on the first and last lines only",
+         {{28, 3}, {0, 3}},
+         {{0, 0, 30, 12, 0, 0, 3}, {40, 36, 70, 48, 3, 28, 3}}},
+        {"a link over three lines",
+         {{4, 15}},
+         {{40, 0, 70, 12, 0, 4, 3}, {0, 12, 70, 24, 1, 8, 7}, {0, 24, 30, 36, 2, 16, 3}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LayOutLinks(text, c.ranges, Settings{}), c.zones) << c.name;
+}
+
 TEST(TextLinksTest, EachProcessReplacesTheZonesAndKeepsTheLinks)
 {
     const char* text = "aaa bbb ccc ddd";

@@ -1,9 +1,11 @@
 #include "platform/gdi/GdiDraw.h"
+#include "platform/gdi/PrintWorker.h"
 #include "platform/gdi/WinSpool.h"
 #include "platform/win32/PresentedFrame.h"
 #include "platform/win32/ProfileStrings.h"
 
 #include "support/PdfBytes.h"
+#include "support/PdfPictures.h"
 #include "support/RecordingSpooler.h"
 
 #include <gtest/gtest.h>
@@ -134,8 +136,8 @@ TEST(PrintSpoolerTest, DocumentReachesTheSpoolerWithItsPagesAndPdf)
     DeleteObject(black);
     DeleteObject(red);
 
-    ASSERT_EQ(spooler.documents.size(), 1u);
-    const GdiPrintDocument& doc = spooler.documents[0];
+    ASSERT_EQ(spooler.Documents().size(), 1u);
+    const GdiPrintDocument& doc = spooler.Documents()[0];
     EXPECT_EQ(doc.name, "PrintCard");
     EXPECT_EQ(doc.destination, "Recorder");
     EXPECT_FALSE(doc.settings.color);
@@ -152,19 +154,162 @@ TEST(PrintSpoolerTest, DocumentReachesTheSpoolerWithItsPagesAndPdf)
     EXPECT_EQ(PdfPageCount(doc.pdf), 2);
 }
 
-TEST(PrintSpoolerTest, RefusedJobFailsAndLeavesNoDocument)
+// What the print thread reported, read once its jobs are done.
+std::vector<std::string>& Reports()
+{
+    static std::vector<std::string> reports;
+    return reports;
+}
+
+void HearReport(const std::string& document, const std::string& error) { Reports().push_back(document + ": " + error); }
+
+// Hears the print thread's reports for its lifetime.
+struct ReportListener {
+    ReportListener() : previous(GdiSetPrintReport(HearReport)) { Reports().clear(); }
+    ~ReportListener() { GdiSetPrintReport(previous); }
+    GdiPrintReport previous;
+};
+
+TEST(PrintSpoolerTest, RefusedJobIsReportedAndLeavesNoDocument)
 {
     RecordingSpooler spooler;
+    ReportListener listener;
     spooler.refuseJob = true;
     PrinterDC printer;
     const DOCINFOA info = DocInfo("PrintChapter");
     ASSERT_GT(StartDocA(printer.dc, &info), 0);
     StartPage(printer.dc);
     EndPage(printer.dc);
-    EXPECT_EQ(EndDoc(printer.dc), SP_ERROR);
-    EXPECT_EQ(GdiPrintError(), "the recording spooler refused the job");
-    EXPECT_TRUE(spooler.documents.empty());
+    EXPECT_GT(EndDoc(printer.dc), 0) << "the document is queued; the spooler answers on the print thread";
     EXPECT_EQ(StartPage(printer.dc), SP_ERROR) << "no document is open any more";
+    EXPECT_TRUE(spooler.Documents().empty());
+    EXPECT_EQ(Reports(), std::vector<std::string>{"PrintChapter: the recording spooler refused the job"});
+
+    ASSERT_GT(StartDocA(printer.dc, &info), 0);
+    EXPECT_EQ(EndDoc(printer.dc), SP_ERROR);
+    EXPECT_EQ(GdiPrintError(), "the document has no page");
+    EXPECT_TRUE(spooler.Documents().empty());
+    EXPECT_EQ(Reports().size(), 1u) << "a document refused at once is not reported again";
+}
+
+// Pages of the recording spooler's 590 x 826 with a box of a colour of their own, drawn each
+// while the page before it may still be assembled.
+void DrawBoxPages(HDC dc, const std::vector<COLORREF>& colours)
+{
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        ASSERT_GT(StartPage(dc), 0);
+        HBRUSH brush = CreateSolidBrush(colours[i]);
+        const RECT box{LONG(10 + 20 * i), 20, LONG(200 + 20 * i), 700};
+        FillRect(dc, &box, brush);
+        DeleteObject(brush);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+}
+
+TEST(PrintSpoolerTest, PdfPicturesAreThePagesAsDrawn)
+{
+    RecordingSpooler spooler;
+    PrinterDC printer;
+    const DOCINFOA info = DocInfo("PrintCard");
+    ASSERT_GT(StartDocA(printer.dc, &info), 0);
+    DrawBoxPages(printer.dc, {RGB(255, 0, 0), RGB(0, 128, 0), RGB(1, 2, 3)});
+    HFONT font = CreateFontA(60, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, ANTIALIASED_QUALITY, VARIABLE_PITCH,
+                             "Times New Roman");
+    HGDIOBJ old = SelectObject(printer.dc, font);
+    RECT text{40, 600, 550, 800};
+    ASSERT_GT(StartPage(printer.dc), 0);
+    DrawTextA(printer.dc, "Le heron cendre", -1, &text, DT_WORDBREAK);
+    ASSERT_GT(EndPage(printer.dc), 0);
+    SelectObject(printer.dc, old);
+    DeleteObject(font);
+    ASSERT_GT(EndDoc(printer.dc), 0);
+
+    ASSERT_EQ(spooler.Documents().size(), 1u);
+    const GdiPrintDocument& doc = spooler.Documents()[0];
+    ASSERT_EQ(doc.pages.size(), 4u);
+    EXPECT_EQ(PageAt(doc.pages[2], 50, 30), 0x010203u) << "each page keeps its own drawing";
+    EXPECT_EQ(PageAt(doc.pages[2], 15, 30), 0xFFFFFFu);
+    const std::vector<PdfPicture> pictures = PdfPictures(doc.pdf);
+    ASSERT_EQ(pictures.size(), doc.pages.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(pictures[i].width, doc.pages[i].width) << i;
+        EXPECT_EQ(pictures[i].height, doc.pages[i].height) << i;
+        EXPECT_TRUE(pictures[i].pixels == doc.pages[i].pixels) << "page " << i << " as drawn";
+    }
+    EXPECT_EQ(PdfPageSizes(doc.pdf), std::vector<std::string>(4, "0 0 141.732283 198.425197")) << "5 x 7 cm in points";
+}
+
+TEST(PrintSpoolerTest, DocumentsReachTheSpoolerInTheOrderTheyEnded)
+{
+    RecordingSpooler spooler;
+    PrinterDC first;
+    PrinterDC second;
+    const DOCINFOA a = DocInfo("A");
+    const DOCINFOA b = DocInfo("B");
+    ASSERT_GT(StartDocA(first.dc, &a), 0);
+    DrawBoxPages(first.dc, {RGB(255, 0, 0)});
+    ASSERT_GT(StartDocA(second.dc, &b), 0);
+    DrawBoxPages(second.dc, {RGB(0, 0, 255), RGB(0, 255, 0)});
+    ASSERT_GT(EndDoc(second.dc), 0);
+    DrawBoxPages(first.dc, {RGB(0, 0, 0)});
+    ASSERT_GT(EndDoc(first.dc), 0);
+
+    const std::vector<GdiPrintDocument>& docs = spooler.Documents();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0].name, "B");
+    EXPECT_EQ(docs[1].name, "A");
+    ASSERT_EQ(docs[0].pages.size(), 2u);
+    ASSERT_EQ(docs[1].pages.size(), 2u);
+    EXPECT_EQ(PageAt(docs[0].pages[0], 50, 30), 0x0000FFu);
+    EXPECT_EQ(PageAt(docs[0].pages[1], 50, 30), 0x00FF00u);
+    EXPECT_EQ(PageAt(docs[1].pages[0], 50, 30), 0xFF0000u);
+    EXPECT_EQ(PageAt(docs[1].pages[1], 50, 30), 0x000000u);
+    EXPECT_EQ(PdfPageCount(docs[0].pdf), 2);
+    EXPECT_EQ(PdfPageCount(docs[1].pdf), 2);
+}
+
+TEST(PrintSpoolerTest, DroppedDocumentsNeverReachTheSpooler)
+{
+    RecordingSpooler spooler;
+    const DOCINFOA info = DocInfo("PrintDatabase");
+    {
+        PrinterDC printer;
+        ASSERT_GT(StartDocA(printer.dc, &info), 0);
+        DrawBoxPages(printer.dc, {RGB(255, 0, 0), RGB(0, 255, 0)});
+        ASSERT_GT(AbortDoc(printer.dc), 0);
+        ASSERT_GT(StartDocA(printer.dc, &info), 0);
+        DrawBoxPages(printer.dc, {RGB(0, 0, 255)});
+        ASSERT_GT(EndDoc(printer.dc), 0);
+        ASSERT_GT(StartDocA(printer.dc, &info), 0);
+        DrawBoxPages(printer.dc, {RGB(0, 0, 0)});
+    } // the context goes with its document open
+    const std::vector<GdiPrintDocument>& docs = spooler.Documents();
+    ASSERT_EQ(docs.size(), 1u);
+    ASSERT_EQ(docs[0].pages.size(), 1u);
+    EXPECT_EQ(PageAt(docs[0].pages[0], 50, 30), 0x0000FFu);
+}
+
+TEST(PrintWorkerTest, StoppingHandsOverEndedDocumentsWholeAndDropsOpenOnes)
+{
+    RecordingSpooler spooler;
+    const GdiPrinterDocument::Geometry page = GdiPrinterDocument::GeometryOf(spooler.device, false);
+    const std::vector<std::uint32_t> white(std::size_t(page.width) * page.height, 0xFFFFFFu);
+    {
+        GdiPrintWorker worker;
+        const std::uint64_t ended = worker.Open("Ended", "Recorder", spooler.settings, page);
+        const std::uint64_t open = worker.Open("Open", "Recorder", spooler.settings, page);
+        for (int i = 0; i < 3; ++i) {
+            worker.AddPage(ended, white, true);
+            worker.AddPage(open, white, true);
+        }
+        worker.Finish(ended, spooler);
+    }
+    const std::vector<GdiPrintDocument>& docs = spooler.Documents();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].name, "Ended");
+    EXPECT_EQ(docs[0].pages.size(), 3u);
+    EXPECT_TRUE(IsPdf(docs[0].pdf));
+    EXPECT_EQ(PdfPageCount(docs[0].pdf), 3);
 }
 
 // A DIB of width 5 (15 bytes a row, padded to 16) whose rows are told apart by colour.
@@ -221,8 +366,8 @@ TEST(PrintDrawTest, OddWidthPicturesPrintUprightFromEitherRowOrder)
     EXPECT_EQ(StretchDIBits(printer.dc, 200, 0, 5, 4, 0, 0, 5, 4, rows.data(), &header, DIB_RGB_COLORS, SRCCOPY), 4);
     EndPage(printer.dc);
     EndDoc(printer.dc);
-    ASSERT_EQ(spooler.documents.size(), 1u);
-    const GdiPageImage& page = spooler.documents[0].pages[0];
+    ASSERT_EQ(spooler.Documents().size(), 1u);
+    const GdiPageImage& page = spooler.Documents()[0].pages[0];
     for (int left : {0, 100}) {
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 5; ++x)
@@ -269,7 +414,7 @@ TEST(PrintDrawTest, DrawTextBreaksMeasuresAndIsRecorded)
     EXPECT_EQ(calls[2].text, "Chapter");
     EXPECT_EQ(calls[2].right, 590);
     // Centred in the band, drawn in two colours only.
-    const GdiPageImage& page = spooler.documents.at(0).pages.at(0);
+    const GdiPageImage& page = spooler.Documents().at(0).pages.at(0);
     int left = page.width, right = 0, top = page.height, bottom = 0;
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < page.width; ++x) {

@@ -153,20 +153,20 @@ TEST_F(Database, ThePrintManagerPrintsTheCardsPartsAndKeepsItsSettings)
            {"return SetGreyscale(2)", "0"},
            {"return GetGreyscale()", "1"},
            {"return PrintCard(99, 5)", "-1"}});
-    EXPECT_TRUE(spooler.documents.empty());
+    EXPECT_TRUE(spooler.Documents().empty());
     // The first page alone, the second alone, then both.
     Check({{"return PrintCard(30, 0)", "0"}, {"return PrintCard(30, 1)", "0"}, {"return PrintCard(30, 5)", "0"}});
-    ASSERT_EQ(spooler.documents.size(), 3u);
-    for (const GdiPrintDocument& document : spooler.documents)
+    ASSERT_EQ(spooler.Documents().size(), 3u);
+    for (const GdiPrintDocument& document : spooler.Documents())
         EXPECT_EQ(document.name, "PrintCard");
-    EXPECT_FALSE(spooler.documents[0].pages.empty());
+    EXPECT_FALSE(spooler.Documents()[0].pages.empty());
     // A card without picture has no second page to print.
     Check({{"return PrintCard(31, 1)", "-1"},
            {"return PrintChapter(10, 0)", "0"},
            {"return DestroyPrintManager()", "0"},
            {"return GetQuality()", "-1"}});
-    ASSERT_FALSE(spooler.documents.empty());
-    EXPECT_EQ(spooler.documents.back().name, "PrintChapter");
+    ASSERT_FALSE(spooler.Documents().empty());
+    EXPECT_EQ(spooler.Documents().back().name, "PrintChapter");
 }
 
 // The demo's encyclopedia script over the demo's text database, both read from the source tree.

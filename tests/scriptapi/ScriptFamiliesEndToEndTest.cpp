@@ -255,9 +255,9 @@ TEST_F(ScriptFamiliesEndToEnd, TheEncyclopediaLinksItsSubchaptersAndPrintsItsCar
     EXPECT_NE(Lua("table.concat(Events, ',')").find("Chapters Goto 11"), std::string::npos);
     EXPECT_EQ(Lua("table.concat({GetCard(100)}, '|')"), "0|Oak steps.|Stairs|Pic\\stairs.jpg|Carved|In 1820");
     EXPECT_EQ(Lua("CreatePrintManager() .. PrintCard(100, 5) .. PrintChapter(1, 0)"), "000") << Log();
-    ASSERT_EQ(spooler.documents.size(), 2u);
-    EXPECT_EQ(spooler.documents[0].name, "PrintCard");
-    EXPECT_EQ(spooler.documents[1].name, "PrintChapter");
+    ASSERT_EQ(spooler.Documents().size(), 2u);
+    EXPECT_EQ(spooler.Documents()[0].name, "PrintCard");
+    EXPECT_EQ(spooler.Documents()[1].name, "PrintChapter");
 }
 
 TEST_F(ScriptFamiliesEndToEnd, AModuleOpensAtTheNextFrameAndItsScriptEndsItAtOnce)

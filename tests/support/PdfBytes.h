@@ -22,3 +22,17 @@ inline int PdfPageCount(const std::vector<std::uint8_t>& pdf)
         count += at + page.size() < text.size() && text[at + page.size()] != 's';
     return count;
 }
+
+// Each page's media box as written, "left bottom right top" in points.
+inline std::vector<std::string> PdfPageSizes(const std::vector<std::uint8_t>& pdf)
+{
+    const std::string text(pdf.begin(), pdf.end());
+    const std::string key = "/MediaBox [ ";
+    std::vector<std::string> sizes;
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const std::size_t end = text.find(" ]", at);
+        if (end != std::string::npos)
+            sizes.push_back(text.substr(at + key.size(), end - at - key.size()));
+    }
+    return sizes;
+}

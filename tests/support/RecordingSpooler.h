@@ -1,7 +1,8 @@
 #pragma once
 
 // A spooler for tests: one or no default destination, refusals to inject, and every document
-// handed over kept with its pages and PDF. Installed for its lifetime.
+// handed over kept with its pages and PDF. Installed for its lifetime, which waits for the
+// documents ended on it.
 
 #include "platform/gdi/PrintSpooler.h"
 
@@ -14,7 +15,11 @@ public:
         : destination(std::move(destination)), m_previous(GdiSetPrintSpooler(this))
     {
     }
-    ~RecordingSpooler() override { GdiSetPrintSpooler(m_previous); }
+    ~RecordingSpooler() override
+    {
+        GdiWaitForPrintJobs();
+        GdiSetPrintSpooler(m_previous);
+    }
     RecordingSpooler(const RecordingSpooler&) = delete;
     RecordingSpooler& operator=(const RecordingSpooler&) = delete;
 
@@ -51,6 +56,12 @@ public:
         return true;
     }
     bool WantsPageImages() const override { return true; }
+    // The documents handed over, once every document ended so far has been.
+    std::vector<GdiPrintDocument>& Documents()
+    {
+        GdiWaitForPrintJobs();
+        return documents;
+    }
 
     std::string destination;
     GdiPrintSettings settings;
@@ -62,8 +73,8 @@ public:
     bool refuseContext = false;
     bool refuseJob = false;
     std::vector<GdiPrintSettings> accepted;
-    std::vector<GdiPrintDocument> documents;
 
 private:
     GdiPrintSpooler* m_previous;
+    std::vector<GdiPrintDocument> documents; // written on the print layer's thread
 };

@@ -199,11 +199,11 @@ protected:
     // The one document handed over since the last call, its PDF checked against its pages.
     GdiPrintDocument TakeDocument(const char* name)
     {
-        EXPECT_EQ(spooler.documents.size(), 1u);
-        if (spooler.documents.empty())
+        EXPECT_EQ(spooler.Documents().size(), 1u);
+        if (spooler.Documents().empty())
             return {};
-        GdiPrintDocument document = spooler.documents.back();
-        spooler.documents.clear();
+        GdiPrintDocument document = spooler.Documents().back();
+        spooler.Documents().clear();
         EXPECT_EQ(document.name, name);
         EXPECT_EQ(document.destination, "Recorder");
         EXPECT_TRUE(IsPdf(document.pdf)) << name;
@@ -306,7 +306,7 @@ TEST_F(PrintEndToEndTest, WithoutADefaultDestinationEveryJobFailsWithItsLine)
     EXPECT_FALSE(manager->PrintChapter(Chapter, true));
     EXPECT_FALSE(manager->PrintDatabase(true));
     EXPECT_FALSE(manager->Screenshot());
-    EXPECT_TRUE(spooler.documents.empty());
+    EXPECT_TRUE(spooler.Documents().empty());
     const std::string log = TakeLog();
     std::size_t lines = 0;
     const std::string line = "CPrintManager \\ CreatePrinter : Aucune imprimante par défaut !\n";

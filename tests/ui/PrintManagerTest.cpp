@@ -154,7 +154,7 @@ TEST(PrintManager, CreatePrinterFailuresSayWhy)
         }
         EXPECT_FALSE(f.manager.PrintCard("C", "S", "T", "B", nullptr, nullptr, nullptr));
         EXPECT_FALSE(f.manager.Screenshot());
-        EXPECT_TRUE(spooler.documents.empty());
+        EXPECT_TRUE(spooler.Documents().empty());
     }
     EXPECT_TRUE(f.manager.CreatePrinter());
     EXPECT_NE(f.manager.GetPrinterDC(), nullptr);
@@ -245,13 +245,13 @@ TEST(PrintManager, BodiesArePaginatedWithoutLosingWords)
         {std::string(3000, 'y'), 1, std::string(3000, 'y')},
     };
     for (const Case& c : cases) {
-        f.spooler.documents.clear();
+        f.spooler.Documents().clear();
         f.calls.clear();
         f.folder.TakeLog();
         ASSERT_TRUE(f.manager.PrintCard(nullptr, nullptr, "Title", c.body.c_str(), nullptr, nullptr, nullptr));
-        ASSERT_EQ(f.spooler.documents.size(), 1u);
-        EXPECT_EQ(f.spooler.documents[0].pages.size(), c.pages);
-        EXPECT_EQ(PdfPageCount(f.spooler.documents[0].pdf), static_cast<int>(c.pages));
+        ASSERT_EQ(f.spooler.Documents().size(), 1u);
+        EXPECT_EQ(f.spooler.Documents()[0].pages.size(), c.pages);
+        EXPECT_EQ(PdfPageCount(f.spooler.Documents()[0].pdf), static_cast<int>(c.pages));
         const auto pieces = f.Calls(Kind::DrawText, 0x110);
         ASSERT_EQ(pieces.size(), c.pages);
         if (!c.firstPiece.empty()) {
@@ -264,7 +264,7 @@ TEST(PrintManager, BodiesArePaginatedWithoutLosingWords)
 
     // The first word (line ends hold no blank) alone overflows the first page: it is taken
     // alone, the rest follows on the next page.
-    f.spooler.documents.clear();
+    f.spooler.Documents().clear();
     f.calls.clear();
     std::string wide;
     for (int i = 0; i < 80; ++i)
@@ -282,8 +282,8 @@ TEST(PrintManager, CardPrintsItsNamesPictureAndLegendUpright)
     PrintFixture f;
     f.folder.Store("Pic\\Odd.jpg", TwoBandJpeg(101, 75)); // 303 bytes a row: padded
     ASSERT_TRUE(f.manager.PrintCard("Chapter", "Sub", "Title", "Body text", nullptr, "Legend", "Pic\\Odd.jpg"));
-    ASSERT_EQ(f.spooler.documents.size(), 1u);
-    const GdiPrintDocument& doc = f.spooler.documents[0];
+    ASSERT_EQ(f.spooler.Documents().size(), 1u);
+    const GdiPrintDocument& doc = f.spooler.Documents()[0];
     EXPECT_EQ(doc.name, "PrintCard");
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_TRUE(IsPdf(doc.pdf));
@@ -351,9 +351,9 @@ TEST(PrintManager, ChapterPrintsItsCardsInOrderAndSkipsAMissingPicture)
     f.folder.TakeLog();
     ASSERT_TRUE(f.manager.PrintChapter(5, true));
     EXPECT_NE(f.folder.TakeLog().find("Pic\\Missing.jpg"), std::string::npos);
-    ASSERT_EQ(f.spooler.documents.size(), 1u);
-    EXPECT_EQ(f.spooler.documents[0].name, "PrintChapter");
-    EXPECT_EQ(f.spooler.documents[0].pages.size(), 2u);
+    ASSERT_EQ(f.spooler.Documents().size(), 1u);
+    EXPECT_EQ(f.spooler.Documents()[0].name, "PrintChapter");
+    EXPECT_EQ(f.spooler.Documents()[0].pages.size(), 2u);
     std::vector<std::string> titles, names;
     for (const GdiRecordedCall& call : f.Calls(Kind::DrawText, 0x24))
         if (call.text != "Legend")
@@ -365,26 +365,36 @@ TEST(PrintManager, ChapterPrintsItsCardsInOrderAndSkipsAMissingPicture)
 
     f.calls.clear();
     ASSERT_TRUE(f.manager.PrintChapter(5, false));
-    EXPECT_EQ(f.spooler.documents.back().pages.size(), 3u) << "without pictures every card prints";
+    EXPECT_EQ(f.spooler.Documents().back().pages.size(), 3u) << "without pictures every card prints";
     EXPECT_TRUE(f.Calls(Kind::StretchBlt).empty());
 
     ASSERT_TRUE(f.manager.PrintDatabase(false));
-    EXPECT_EQ(f.spooler.documents.back().name, "PrintDatabase");
-    EXPECT_EQ(f.spooler.documents.back().pages.size(), 3u);
+    EXPECT_EQ(f.spooler.Documents().back().name, "PrintDatabase");
+    EXPECT_EQ(f.spooler.Documents().back().pages.size(), 3u);
 
-    const std::size_t before = f.spooler.documents.size();
+    const std::size_t before = f.spooler.Documents().size();
     EXPECT_FALSE(f.manager.PrintChapter(77, true)) << "an unknown chapter";
-    EXPECT_EQ(f.spooler.documents.size(), before);
+    EXPECT_EQ(f.spooler.Documents().size(), before);
 }
 
-TEST(PrintManager, RefusedJobFailsWithTheSpoolersReason)
+TEST(PrintManager, RefusedJobIsLoggedWithTheSpoolersReason)
 {
     PrintFixture f;
     f.spooler.refuseJob = true;
     f.folder.TakeLog();
-    EXPECT_FALSE(f.manager.PrintCard(nullptr, nullptr, "Title", "Body", nullptr, nullptr, nullptr));
-    EXPECT_NE(f.folder.TakeLog().find("the recording spooler refused the job"), std::string::npos);
-    EXPECT_TRUE(f.spooler.documents.empty());
+    EXPECT_TRUE(f.manager.PrintCard(nullptr, nullptr, "Title", "Body", nullptr, nullptr, nullptr))
+        << "the card was drawn; the spooler answers on the print thread";
+    EXPECT_TRUE(f.spooler.Documents().empty());
+    EXPECT_NE(f.folder.TakeLog().find("CPrintManager \\ PrintCard : Le document n'a pas pu être imprimé (the "
+                                      "recording spooler refused the job) !\n"),
+              std::string::npos);
+
+    f.spooler.refuseJob = false;
+    EXPECT_FALSE(f.manager.PrintCard(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(f.spooler.Documents().empty());
+    EXPECT_NE(f.folder.TakeLog().find("CPrintManager \\ PrintCard : Le document n'a pas pu être imprimé (the "
+                                      "document has no page) !\n"),
+              std::string::npos);
 }
 
 TEST(PrintManager, ScreenshotPrintsThePresentedFrameFramed)
@@ -403,9 +413,9 @@ TEST(PrintManager, ScreenshotPrintsThePresentedFrameFramed)
     SetPresentedFrame(window, frame.data(), w * 4, w, h);
     ASSERT_TRUE(f.manager.Screenshot());
     ForgetPresentedFrame(window);
-    ASSERT_EQ(f.spooler.documents.size(), 1u);
-    EXPECT_EQ(f.spooler.documents[0].name, "Screenshot");
-    const GdiPageImage& page = f.spooler.documents[0].pages.at(0);
+    ASSERT_EQ(f.spooler.Documents().size(), 1u);
+    EXPECT_EQ(f.spooler.Documents()[0].name, "Screenshot");
+    const GdiPageImage& page = f.spooler.Documents()[0].pages.at(0);
     const GdiRecordedCall placed = f.Calls(Kind::StretchDIBits).at(0);
     EXPECT_EQ(placed.right - placed.left, 590);
     EXPECT_EQ(placed.bottom - placed.top, 590 * h / w);

@@ -79,22 +79,14 @@ void CTextLinks::ScanRun(HDC dc, CTextStyle& style, int lineIndex, const TextRun
     const int n = MbLength(run.text.c_str());
     const bool rtl = style.rightToLeft;
     for (const auto& link : m_links) {
-        // Characters from the run's start to the link's, in the client's text; with the
-        // no-space rule the break characters there are not in the run text.
-        int offset = 0;
-        int removedBefore = 0;
-        if (link->position >= run.source) {
-            for (const char* p = run.source; p < link->position && *p != '\0'; p = MbNext(p)) {
-                if (style.noSpace && *p == style.breakChar)
-                    ++removedBefore;
-                else
-                    ++offset;
-            }
-        } else {
-            for (const char* p = link->position; p < run.source && *p != '\0'; p = MbNext(p))
-                if (!(style.noSpace && *p == style.breakChar))
-                    --offset;
-        }
+        // A character is one byte or two: a link whose bytes end before the run, or, without
+        // the no-space rule, that starts 2n bytes or more after the run's start, has no piece
+        // in it, and is passed over without walking the text between.
+        const std::ptrdiff_t distance = link->position - run.source;
+        if (distance < 0 && -distance >= 2 * static_cast<std::ptrdiff_t>(link->charCount))
+            continue;
+        if (!style.noSpace && distance >= 2 * static_cast<std::ptrdiff_t>(n))
+            continue;
         int length = 0;
         int removedInside = 0;
         const char* p = link->position;
@@ -104,6 +96,26 @@ void CTextLinks::ScanRun(HDC dc, CTextStyle& style, int lineIndex, const TextRun
             else
                 ++length;
         }
+        // Characters from the run's start to the link's, in the client's text; with the
+        // no-space rule the break characters there are not in the run text. A link that starts
+        // the run's length or more after its start, or ends before it, has no piece in it: the
+        // count stops there, so each run walks only its own stretch of the text.
+        int offset = 0;
+        int removedBefore = 0;
+        if (link->position >= run.source) {
+            for (p = run.source; p < link->position && *p != '\0' && offset < n; p = MbNext(p)) {
+                if (style.noSpace && *p == style.breakChar)
+                    ++removedBefore;
+                else
+                    ++offset;
+            }
+        } else {
+            for (p = link->position; p < run.source && *p != '\0' && length + offset > 0; p = MbNext(p))
+                if (!(style.noSpace && *p == style.breakChar))
+                    --offset;
+        }
+        if (offset >= n || length + offset < 1)
+            continue;
         if (offset < 0) {
             length += offset;
             offset = 0;

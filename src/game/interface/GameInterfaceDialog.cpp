@@ -59,9 +59,11 @@ void AppendSubject(std::string& text, char mark, std::int32_t id)
     text += "]\r\n";
 }
 
-bool KeyDown(const char* name)
+// The skip key is looked at twice a frame: its code is found in the key table once.
+bool SkipKeyDown()
 {
-    const DWORD device = g_keyboard.deviceCode[GetKeyCode(name)];
+    static const DWORD code = GetKeyCode(SkipKey);
+    const DWORD device = g_keyboard.deviceCode[code];
     return device < KeyboardBlock::CodeCount && g_keyboard.keyState[device] != 0;
 }
 
@@ -328,7 +330,7 @@ void CGameInterface::SkipVoiceIfAllowed()
         SkipVoice();
 }
 
-bool CGameInterface::SkipInputHeld() const { return CCore::GetInstance()->GetMouseButtons().left || KeyDown(SkipKey); }
+bool CGameInterface::SkipInputHeld() const { return CCore::GetInstance()->GetMouseButtons().left || SkipKeyDown(); }
 
 void CGameInterface::CheckVoiceSkip()
 {

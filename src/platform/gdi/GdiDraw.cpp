@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 // Brushes and rectangles, formatted text, DIB sections and the copies between contexts.
 
@@ -108,29 +109,49 @@ void Record(GdiDC& dc, GdiRecordedCall::Kind kind, const RECT& rect, UINT format
     dc.record->push_back(std::move(call));
 }
 
+// A printed page is millions of pixels: the 32-bit rows are filled by a loop of their own,
+// which the compiler widens, rather than pixel by pixel through Write.
 void FillBox(const Plane& plane, int left, int top, int right, int bottom, std::uint32_t rgb)
 {
     left = std::max(left, 0);
     top = std::max(top, 0);
     right = std::min(right, plane.width);
     bottom = std::min(bottom, plane.height);
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            plane.Write(x, y, rgb);
+    for (int y = top; y < bottom; ++y) {
+        if (plane.bgr24) {
+            for (int x = left; x < right; ++x)
+                plane.Write(x, y, rgb);
+            continue;
+        }
+        std::uint8_t* row = plane.At(left, y);
+        for (int x = 0; x < right - left; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, row + 4 * x, 4);
+            word = (word & 0xFF000000u) | rgb;
+            std::memcpy(row + 4 * x, &word, 4);
+        }
+    }
 }
 
 // Nearest-pixel scaling of the source box onto the destination box, clipped to both planes.
+// The source column of each destination column is worked out once, not on every row.
 void Stretch(const Plane& dst, int x, int y, int width, int height, const Plane& src, int srcX, int srcY, int srcWidth,
              int srcHeight)
 {
     const int top = std::max(y, 0), bottom = std::min(y + height, dst.height);
     const int left = std::max(x, 0), right = std::min(x + width, dst.width);
+    if (left >= right)
+        return;
+    std::vector<int> columns(static_cast<std::size_t>(right - left));
+    for (int dx = left; dx < right; ++dx)
+        columns[static_cast<std::size_t>(dx - left)] =
+            srcX + static_cast<int>(static_cast<std::int64_t>(dx - x) * srcWidth / width);
     for (int dy = top; dy < bottom; ++dy) {
         const int sy = srcY + static_cast<int>(static_cast<std::int64_t>(dy - y) * srcHeight / height);
         if (sy < 0 || sy >= src.height)
             continue;
         for (int dx = left; dx < right; ++dx) {
-            const int sx = srcX + static_cast<int>(static_cast<std::int64_t>(dx - x) * srcWidth / width);
+            const int sx = columns[static_cast<std::size_t>(dx - left)];
             if (sx >= 0 && sx < src.width)
                 dst.Write(dx, dy, src.Read(sx, sy));
         }

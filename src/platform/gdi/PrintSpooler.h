@@ -61,7 +61,8 @@ public:
     virtual bool AcceptSettings(const std::string& name, const GdiPrintSettings& settings) = 0;
     // False when no device context can be made for the destination.
     virtual bool DeviceInfo(const std::string& name, GdiDeviceInfo& info) = 0;
-    // Queues the whole document or nothing; false, with error set, when it is refused.
+    // Queues the whole document or nothing; false, with error set, when it is refused. Called on
+    // the layer's print thread.
     virtual bool Submit(const GdiPrintDocument& document, std::string& error) = 0;
     // Whether the documents handed over carry their page images besides the PDF.
     virtual bool WantsPageImages() const { return false; }
@@ -74,6 +75,15 @@ GdiPrintSpooler* GdiSetPrintSpooler(GdiPrintSpooler* spooler);
 GdiPrintSpooler& GdiCurrentPrintSpooler();
 // Why the last EndDoc failed, empty after one that succeeded.
 const std::string& GdiPrintError();
+
+// A document ended with EndDoc is assembled and handed to the spooler on the layer's own thread;
+// this hears, on that thread, each one that failed there: its name and the reason.
+using GdiPrintReport = void (*)(const std::string& document, const std::string& error);
+// Installs the report (null: none); returns the one installed before. Once it returns, the one
+// replaced is no longer running.
+GdiPrintReport GdiSetPrintReport(GdiPrintReport report);
+// Returns once every document ended so far has been handed to its spooler or refused.
+void GdiWaitForPrintJobs();
 
 // Calls of a device context as the tests read them.
 struct GdiRecordedCall {

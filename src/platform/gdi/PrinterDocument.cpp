@@ -1,8 +1,11 @@
 #include "platform/gdi/PrinterDocument.h"
 
 #include "platform/gdi/GdiObjects.h"
-#include "platform/gdi/PdfWriter.h"
+#include "platform/gdi/PrintWorker.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -12,6 +15,7 @@ constexpr int A4Length = 29700;
 // Media outside these bounds (1 cm to 2 m a side) is taken for a fault of the destination.
 constexpr int SmallestSide = 1000;
 constexpr int LargestSide = 200000;
+constexpr std::uintptr_t LargePage = 2 * 1024 * 1024;
 
 bool Absurd(const GdiDeviceInfo& info)
 {
@@ -19,6 +23,16 @@ bool Absurd(const GdiDeviceInfo& info)
     const int length = info.mediaLength - info.top - info.bottom;
     return info.mediaWidth > LargestSide || info.mediaLength > LargestSide || width < SmallestSide ||
            length < SmallestSide || info.left < 0 || info.right < 0 || info.top < 0 || info.bottom < 0;
+}
+
+// Every page is a fresh buffer of tens of megabytes (its predecessor is still with the print
+// thread): in pages of 4 KB, the faults of its first fill were half the drawing thread's time.
+void AskForLargePages(void* start, std::size_t bytes)
+{
+    const auto first = (reinterpret_cast<std::uintptr_t>(start) + LargePage - 1) & ~(LargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(LargePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 int PixelsOf(int hundredthsMm) { return static_cast<int>(static_cast<long long>(hundredthsMm) * 300 / 2540); }
@@ -50,21 +64,19 @@ GdiPrinterDocument::Geometry GdiPrinterDocument::GeometryOf(const GdiDeviceInfo&
 }
 
 GdiPrinterDocument::GdiPrinterDocument(std::string destination, const GdiPrintSettings& settings,
-                                       const GdiDeviceInfo& info)
-    : m_destination(std::move(destination)), m_settings(settings),
+                                       const GdiDeviceInfo& info, std::shared_ptr<GdiPrintWorker> worker)
+    : m_worker(std::move(worker)), m_destination(std::move(destination)), m_settings(settings),
       m_geometry(GeometryOf(info, settings.hasOrientation && settings.landscape)), m_bitmaps(info.bitmaps)
 {
 }
 
-GdiPrinterDocument::~GdiPrinterDocument() = default;
+GdiPrinterDocument::~GdiPrinterDocument() { Abort(); }
 
 bool GdiPrinterDocument::Start(const std::string& name)
 {
-    if (m_pdf)
+    if (m_document)
         return false;
-    m_name = name;
-    m_pdf = std::make_unique<GdiPdfWriter>();
-    m_images.clear();
+    m_document = m_worker->Open(name, m_destination, m_settings, m_geometry);
     m_inPage = false;
     m_pageCount = 0;
     return true;
@@ -72,9 +84,12 @@ bool GdiPrinterDocument::Start(const std::string& name)
 
 std::uint32_t* GdiPrinterDocument::StartPage()
 {
-    if (!m_pdf || m_inPage)
+    if (!m_document || m_inPage)
         return nullptr;
-    m_page.assign(static_cast<std::size_t>(m_geometry.width) * m_geometry.height, 0x00FFFFFFu);
+    const std::size_t pixels = static_cast<std::size_t>(m_geometry.width) * m_geometry.height;
+    m_page.reserve(pixels);
+    AskForLargePages(m_page.data(), pixels * sizeof(std::uint32_t));
+    m_page.assign(pixels, 0x00FFFFFFu);
     m_inPage = true;
     return m_page.data();
 }
@@ -84,46 +99,32 @@ bool GdiPrinterDocument::EndPage()
     if (!m_inPage)
         return false;
     m_inPage = false;
-    const Geometry& g = m_geometry;
-    const bool added = m_pdf->AddPage(m_page.data(), g.width, g.height, Dpi, g.mediaWidthPoints, g.mediaHeightPoints,
-                                      g.leftPoints, g.topPoints);
     ++m_pageCount;
-    if (GdiCurrentPrintSpooler().WantsPageImages())
-        m_images.push_back({g.width, g.height, m_page});
-    return added;
+    m_worker->AddPage(m_document, std::exchange(m_page, {}), GdiCurrentPrintSpooler().WantsPageImages());
+    return true;
 }
 
 bool GdiPrinterDocument::End(std::string& error)
 {
-    if (!m_pdf) {
+    if (!m_document) {
         error = "no document";
         return false;
     }
     if (m_inPage)
         EndPage();
-    std::unique_ptr<GdiPdfWriter> pdf = std::move(m_pdf);
     if (m_pageCount == 0) {
-        m_images.clear();
+        Abort();
         error = "the document has no page";
         return false;
     }
-    if (!pdf->Finish()) {
-        error = "the PDF document could not be made";
-        return false;
-    }
-    GdiPrintDocument document;
-    document.name = m_name;
-    document.destination = m_destination;
-    document.settings = m_settings;
-    document.pages = std::move(m_images);
-    document.pdf = pdf->Bytes();
-    m_images.clear();
-    return GdiCurrentPrintSpooler().Submit(document, error);
+    m_worker->Finish(std::exchange(m_document, 0), GdiCurrentPrintSpooler());
+    return true;
 }
 
 void GdiPrinterDocument::Abort()
 {
-    m_pdf.reset();
-    m_images.clear();
+    if (m_document)
+        m_worker->Drop(std::exchange(m_document, 0));
+    m_page = {};
     m_inPage = false;
 }

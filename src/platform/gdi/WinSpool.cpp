@@ -2,6 +2,7 @@
 
 #include "platform/gdi/CupsSpooler.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/PrintWorker.h"
 #include "platform/gdi/PrinterDocument.h"
 #include "platform/win32/ProfileStrings.h"
 
@@ -27,6 +28,15 @@ GdiCupsSpooler& Cups()
 {
     static GdiCupsSpooler cups;
     return cups;
+}
+
+// Made after CUPS's spooler, so that it stops first: documents still going to CUPS at the
+// program's end reach it whole. A printer context left open past then keeps it to its own end.
+const std::shared_ptr<GdiPrintWorker>& Worker()
+{
+    Cups();
+    static const auto worker = std::make_shared<GdiPrintWorker>();
+    return worker;
 }
 
 GdiPrintSpooler*& Installed()
@@ -98,6 +108,10 @@ const std::string& GdiPrintError() { return LastError(); }
 
 void GdiRecordPrinterCalls(std::vector<GdiRecordedCall>* calls) { PrinterCalls() = calls; }
 
+GdiPrintReport GdiSetPrintReport(GdiPrintReport report) { return Worker()->SetReport(report); }
+
+void GdiWaitForPrintJobs() { Worker()->Wait(); }
+
 BOOL OpenPrinterA(LPSTR name, HANDLE* printer, void*)
 {
     if (!printer)
@@ -153,7 +167,7 @@ HDC CreateDCA(LPCSTR, LPCSTR device, LPCSTR, const DEVMODEA* mode)
     if (mode)
         MergeSettings(*mode, settings);
     auto dc = std::make_unique<GdiDC>();
-    dc->printer.reset(new GdiPrinterDocument(device, settings, info));
+    dc->printer.reset(new GdiPrinterDocument(device, settings, info, Worker()));
     dc->width = dc->printer->Page().width;
     dc->height = dc->printer->Page().height;
     dc->record = PrinterCalls();
