@@ -252,7 +252,20 @@ TEST(Win32WindowTest, ChildWindowsLiveInTheirParentsClientArea)
     ASSERT_TRUE(GetWindowRect(child, &rect));
     EXPECT_EQ(rect.left, origin.x + 1);
     EXPECT_EQ(rect.bottom - rect.top, 4);
-    // Showing a child activates nothing, and it is no top-level window.
+    // A child moves with its parent.
+    RECT parentRect{};
+    ASSERT_TRUE(GetWindowRect(parent.handle, &parentRect));
+    ASSERT_TRUE(SetWindowPos(parent.handle, nullptr, parentRect.left + 30, parentRect.top + 20, 0, 0,
+                             SWP_NOSIZE | SWP_NOACTIVATE));
+    ASSERT_TRUE(GetWindowRect(child, &rect));
+    EXPECT_EQ(rect.left, origin.x + 31);
+    EXPECT_EQ(rect.top, origin.y + 22);
+    // Showing a child activates nothing, and it is no top-level window; WS_VISIBLE shows one
+    // at once.
+    EXPECT_FALSE(GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE);
+    HWND shown = CreateWindowExA(0, "Recording", "", WS_CHILD | WS_VISIBLE, 0, 0, 2, 2, parent.handle, nullptr, nullptr,
+                                 nullptr);
+    EXPECT_TRUE(GetWindowLongA(shown, GWL_STYLE) & WS_VISIBLE);
     ShowWindow(child, SW_SHOW);
     EXPECT_NE(GetForegroundWindow(), child);
     for (HWND window = FindWindowA(nullptr, nullptr); window; window = GetWindow(window, GW_HWNDNEXT))
@@ -272,6 +285,7 @@ TEST(Win32WindowTest, ChildWindowsLiveInTheirParentsClientArea)
     // The parent's destruction takes its child first.
     DestroyWindow(parent.handle);
     EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(IsWindow(shown));
     EXPECT_FALSE(CopyPresentedFrame(child, pixels, width, height));
 }
 

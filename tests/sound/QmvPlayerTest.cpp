@@ -7,11 +7,14 @@
 
 #include "bfpack/BigFileWriter.h"
 #include "foundation/BigFile.h"
+#include "platform/d3d9/Direct3D9.h"
 #include "platform/win32/PresentedFrame.h"
 #include "platform/win32/Window.h"
 #include "sound/movie/QmvPlayer.h"
+#include "support/ComPtr.h"
 #include "support/FontconfigLeak.h"
 #include "support/TempFolder.h"
+#include "support/WindowScreen.h"
 
 #include <chrono>
 #include <mutex>
@@ -74,7 +77,16 @@ std::vector<std::uint8_t> EmptyFrameMovie()
     return writer.Finish(false);
 }
 
-// Whether every pixel the window shows is within a few levels of rgb (0x00RRGGBB).
+// Whether a pixel is within a few levels of rgb (0x00RRGGBB), as 5-5-5 pixels keep it.
+bool Near(std::uint32_t pixel, std::uint32_t rgb)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int(pixel >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > 8)
+            return false;
+    return true;
+}
+
+// Whether every pixel the window shows is near rgb.
 bool Shows(HWND window, std::uint32_t rgb)
 {
     std::vector<std::uint32_t> pixels;
@@ -82,12 +94,7 @@ bool Shows(HWND window, std::uint32_t rgb)
     int height = 0;
     if (!CopyPresentedFrame(window, pixels, width, height) || pixels.empty())
         return false;
-    return std::all_of(pixels.begin(), pixels.end(), [rgb](std::uint32_t pixel) {
-        for (int shift : {0, 8, 16})
-            if (std::abs(int(pixel >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > 8)
-                return false;
-        return true;
-    });
+    return std::all_of(pixels.begin(), pixels.end(), [rgb](std::uint32_t pixel) { return Near(pixel, rgb); });
 }
 
 // Polls until the window shows rgb; false when patience runs out.
@@ -100,6 +107,16 @@ bool WaitUntilShown(HWND window, std::uint32_t rgb)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// A hidden window of 64 by 32 to play movies in.
+HWND MovieParent()
+{
+    WNDCLASSA description{};
+    description.lpfnWndProc = DefWindowProcA;
+    description.lpszClassName = "MovieParent";
+    RegisterClassA(&description); // fails harmlessly when an earlier test registered it
+    return CreateWindowExA(0, "MovieParent", "Movie", WS_POPUP, 0, 0, 64, 32, nullptr, nullptr, nullptr, nullptr);
 }
 
 std::vector<int> Sequence(int from, int count)
@@ -570,12 +587,7 @@ TEST_F(QmvPlayerTest, CloseFromEveryState)
 
 TEST_F(QmvPlayerTest, PlayInWindowShowsEachFrameInAChildOfTheParent)
 {
-    WNDCLASSA description{};
-    description.lpfnWndProc = DefWindowProcA;
-    description.lpszClassName = "MovieParent";
-    RegisterClassA(&description); // fails harmlessly when an earlier test registered it
-    HWND parent =
-        CreateWindowExA(0, "MovieParent", "Movie", WS_POPUP, 0, 0, 64, 32, nullptr, nullptr, nullptr, nullptr);
+    HWND parent = MovieParent();
     ASSERT_NE(parent, nullptr);
     // The fixture's frames are one colour.
     constexpr std::uint32_t Colour = 200u << 16 | 100u << 8 | 50u;
@@ -613,6 +625,68 @@ TEST_F(QmvPlayerTest, PlayInWindowShowsEachFrameInAChildOfTheParent)
         EXPECT_EQ(m_player.GetMovieWindow(), nullptr);
         EXPECT_EQ(m_player.GetError(), 0);
     }
+    DestroyWindow(parent);
+}
+
+TEST_F(QmvPlayerTest, AMovieInAWindowShowsOnTheScreenOfItsParent)
+{
+    HWND parent = MovieParent();
+    ASSERT_NE(parent, nullptr);
+    // The game's device presents a blue frame into the parent.
+    ComPtr<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 64;
+    parameters.BackBufferHeight = 32;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.BackBufferCount = 1;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.hDeviceWindow = parent;
+    parameters.Windowed = TRUE;
+    parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ComPtr<IDirect3DDevice9> device;
+    ASSERT_EQ(
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, parent, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, device.Out()),
+        D3D_OK);
+    constexpr std::uint32_t Blue = 0x0000FF;
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000 | Blue, 1.0f, 0), D3D_OK);
+    // The pixels of the screen outside the movie's place that are not blue, and those inside it
+    // that do not show the movie's colour.
+    const auto wrongPixels = [&](const RECT& movie, std::uint32_t colour) {
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        int width = 0;
+        int height = 0;
+        const std::vector<std::uint32_t> screen = WindowScreen(parent, width, height);
+        EXPECT_EQ(screen.size(), 64u * 32u);
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool inside = x >= movie.left && x < movie.right && y >= movie.top && y < movie.bottom;
+                wrong += !Near(screen[std::size_t(y) * width + x], inside ? colour : Blue);
+            }
+        return wrong;
+    };
+    constexpr std::uint32_t Colour = 200u << 16 | 100u << 8 | 50u;
+    const RECT place{5, 3, 5 + 16, 3 + 8};
+    const RECT nowhere{};
+
+    MemoryMovie movie(MakeMovie({.frames = 40}));
+    ASSERT_TRUE(m_player.SetWindowOptions(true, place.left, place.top));
+    ASSERT_EQ(m_player.PlayInWindow(movie.Name(), parent, 0), 0);
+    HWND window = m_player.GetMovieWindow();
+    ASSERT_NE(window, nullptr);
+    // Black until its first frame is decoded.
+    EXPECT_EQ(wrongPixels(place, 0), 0);
+    Step(2 * FrameSteps);
+    ASSERT_TRUE(WaitUntilShown(window, Colour));
+    EXPECT_EQ(wrongPixels(place, Colour), 0);
+    ShowWindow(window, SW_HIDE);
+    EXPECT_EQ(wrongPixels(nowhere, Colour), 0);
+    ShowWindow(window, SW_SHOW);
+    EXPECT_EQ(wrongPixels(place, Colour), 0);
+    // Closing takes the window off the screen.
+    m_player.Close();
+    EXPECT_EQ(wrongPixels(nowhere, Colour), 0);
+    device.Reset();
     DestroyWindow(parent);
 }
 

@@ -1,13 +1,17 @@
 #include "platform/d3d9/Presenter.h"
 
 #include "platform/d3d9/WindowLink.h"
+#include "platform/win32/ChildWindowFrames.h"
 #include "platform/win32/PresentedFrame.h"
 #include "platform/win32/Window.h"
 
 #include <SDL.h>
 
+#include <cstring>
+
 namespace {
 
+// The textures of the back buffers shown as they are.
 Uint32 SdlFormatOf(D3DFORMAT format)
 {
     switch (format) {
@@ -15,33 +19,33 @@ Uint32 SdlFormatOf(D3DFORMAT format)
         return SDL_PIXELFORMAT_RGB888;
     case D3DFMT_A8R8G8B8:
         return SDL_PIXELFORMAT_ARGB8888;
-    case D3DFMT_R5G6B5:
-        return SDL_PIXELFORMAT_RGB565;
     default:
         return SDL_PIXELFORMAT_UNKNOWN;
     }
 }
 
-// Leaves the shown frame with its window as 0x00RRGGBB words, for the window's device context.
-void KeepFrame(HWND window, const PixelStore& backBuffer)
+// An R5G6B5 back buffer is shown as words.
+bool IsShown(D3DFORMAT format) { return SdlFormatOf(format) != SDL_PIXELFORMAT_UNKNOWN || format == D3DFMT_R5G6B5; }
+
+// The back buffer as 0x00RRGGBB words, rows packed; a 32-bit one's top byte as it is.
+std::vector<std::uint32_t> FrameWords(const PixelStore& backBuffer)
 {
     const int width = static_cast<int>(backBuffer.width), height = static_cast<int>(backBuffer.height);
-    if (backBuffer.info->format != D3DFMT_R5G6B5) {
-        SetPresentedFrame(window, reinterpret_cast<const std::uint32_t*>(backBuffer.bytes.data()),
-                          static_cast<int>(backBuffer.pitch), width, height);
-        return;
-    }
     std::vector<std::uint32_t> words(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = backBuffer.bytes.data() + static_cast<std::size_t>(y) * backBuffer.pitch;
+        const std::uint8_t* row = backBuffer.Row(static_cast<unsigned>(y));
+        std::uint32_t* out = &words[static_cast<std::size_t>(y) * width];
+        if (backBuffer.info->format != D3DFMT_R5G6B5) {
+            std::memcpy(out, row, static_cast<std::size_t>(width) * 4);
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             const std::uint32_t p = row[2 * x] | static_cast<std::uint32_t>(row[2 * x + 1]) << 8;
             const std::uint32_t r = p >> 11 & 0x1F, g = p >> 5 & 0x3F, b = p & 0x1F;
-            words[static_cast<std::size_t>(y) * width + x] =
-                (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+            out[x] = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
         }
     }
-    SetPresentedFrame(window, words.data(), width * 4, width, height);
+    return words;
 }
 
 } // namespace
@@ -129,38 +133,57 @@ bool Presenter::EnsureWindow(UINT width, UINT height)
     return m_window != nullptr;
 }
 
-bool Presenter::EnsureTexture(const PixelStore& backBuffer)
+bool Presenter::EnsureTexture(UINT width, UINT height, D3DFORMAT format)
 {
     if (m_renderer == nullptr) {
         m_renderer = SDL_CreateRenderer(m_window, -1, m_vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         if (m_renderer == nullptr)
             return false;
     }
-    const D3DFORMAT format = backBuffer.info->format;
-    if (m_texture != nullptr && m_textureWidth == backBuffer.width && m_textureHeight == backBuffer.height &&
-        m_textureFormat == format)
+    if (m_texture != nullptr && m_textureWidth == width && m_textureHeight == height && m_textureFormat == format)
         return true;
     if (m_texture != nullptr)
         SDL_DestroyTexture(m_texture);
-    m_texture = SDL_CreateTexture(m_renderer, SdlFormatOf(format), SDL_TEXTUREACCESS_STREAMING,
-                                  static_cast<int>(backBuffer.width), static_cast<int>(backBuffer.height));
-    m_textureWidth = backBuffer.width;
-    m_textureHeight = backBuffer.height;
+    m_texture = SDL_CreateTexture(m_renderer, SdlFormatOf(format), SDL_TEXTUREACCESS_STREAMING, static_cast<int>(width),
+                                  static_cast<int>(height));
+    m_textureWidth = width;
+    m_textureHeight = height;
     m_textureFormat = format;
     return m_texture != nullptr;
 }
 
-bool Presenter::Show(const PixelStore& backBuffer)
+bool Presenter::ShowPixels(const void* pixels, std::size_t pitch, UINT width, UINT height, D3DFORMAT format)
 {
-    if (m_windowGone || !m_videoReady || SdlFormatOf(backBuffer.info->format) == SDL_PIXELFORMAT_UNKNOWN)
-        return false;
-    if (!EnsureWindow(backBuffer.width, backBuffer.height) || !EnsureTexture(backBuffer))
-        return false;
-    if (SDL_UpdateTexture(m_texture, nullptr, backBuffer.bytes.data(), static_cast<int>(backBuffer.pitch)) != 0)
+    if (!EnsureTexture(width, height, format) ||
+        SDL_UpdateTexture(m_texture, nullptr, pixels, static_cast<int>(pitch)) != 0)
         return false;
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_renderer);
-    KeepFrame(m_handle, backBuffer);
+    return true;
+}
+
+bool Presenter::Show(const PixelStore& backBuffer)
+{
+    if (m_windowGone || !m_videoReady || !IsShown(backBuffer.info->format))
+        return false;
+    if (!EnsureWindow(backBuffer.width, backBuffer.height))
+        return false;
+    const int width = static_cast<int>(backBuffer.width), height = static_cast<int>(backBuffer.height);
+    const std::vector<ChildWindowPlace> children = ShownChildWindows(m_handle);
+    if (children.empty() && backBuffer.info->format != D3DFMT_R5G6B5) {
+        if (!ShowPixels(backBuffer.bytes.data(), backBuffer.pitch, backBuffer.width, backBuffer.height,
+                        backBuffer.info->format))
+            return false;
+        SetPresentedFrame(m_handle, reinterpret_cast<const std::uint32_t*>(backBuffer.bytes.data()),
+                          static_cast<int>(backBuffer.pitch), width, height);
+        return true;
+    }
+    // The children go over a copy: the back buffer stays what was drawn.
+    std::vector<std::uint32_t> frame = FrameWords(backBuffer);
+    DrawChildWindowFrames(m_handle, children, frame.data(), width, height);
+    if (!ShowPixels(frame.data(), backBuffer.width * 4u, backBuffer.width, backBuffer.height, D3DFMT_X8R8G8B8))
+        return false;
+    SetPresentedFrame(m_handle, frame.data(), width * 4, width, height);
     return true;
 }

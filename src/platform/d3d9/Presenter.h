@@ -1,7 +1,9 @@
 #pragma once
 
-// Shows the back buffer of the software device in an SDL2 window, through a streaming
-// texture of the back buffer's format. Headless (SDL_VIDEODRIVER=dummy) it works the same.
+// Shows the back buffer of the software device in an SDL2 window, with the kept frames of the
+// window's shown child windows over it (ChildWindowFrames.h), through a streaming texture: of
+// a 32-bit back buffer's own format when nothing lies over it, else of 0x00RRGGBB words.
+// Headless (SDL_VIDEODRIVER=dummy) it works the same.
 
 #include "platform/raster/PixelStore.h"
 
@@ -19,8 +21,9 @@ public:
 
     // Takes the presentation settings of a creation or a reset.
     void Configure(HWND window, bool fullScreen, bool vsync);
-    // Copies the back buffer to the window. Returns false when SDL cannot show it, or when
-    // the device window has been destroyed.
+    // Copies the back buffer, with the window's shown children over it, to the window and
+    // keeps that frame as the window's (PresentedFrame.h). Returns false when SDL cannot show
+    // it, or when the device window has been destroyed.
     bool Show(const PixelStore& backBuffer);
 
     // The client size of a handle's window; false when the handle has no window.
@@ -31,7 +34,9 @@ private:
     static void OnWindowDestroyed(HWND window, void* self);
 
     bool EnsureWindow(UINT width, UINT height);
-    bool EnsureTexture(const PixelStore& backBuffer);
+    bool EnsureTexture(UINT width, UINT height, D3DFORMAT format);
+    // Shows width x height pixels of the format, rows pitch bytes apart, over the whole window.
+    bool ShowPixels(const void* pixels, std::size_t pitch, UINT width, UINT height, D3DFORMAT format);
     void DropRenderer();
 
     bool m_videoReady = false;

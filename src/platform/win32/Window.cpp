@@ -106,6 +106,19 @@ POINT ParentClientToScreen(HWND parent, int x, int y)
     return point;
 }
 
+// Children keep their place in their parent's client area when the parent moves.
+void MoveChildren(HWND parent, LONG dx, LONG dy)
+{
+    for (HWND window : ListWindows()) {
+        WindowRecord* record = FindWindowRecord(window);
+        if (record->parent != parent)
+            continue;
+        record->rect =
+            RECT{record->rect.left + dx, record->rect.top + dy, record->rect.right + dx, record->rect.bottom + dy};
+        MoveChildren(window, dx, dy);
+    }
+}
+
 // A child shows black until GDI draws into it: nothing presents into it but GDI.
 void ShowBlank(HWND window, const RECT& rect)
 {
@@ -250,8 +263,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     int left = x == CW_USEDEFAULT ? workArea.left : x;
     int top = x == CW_USEDEFAULT ? workArea.top : y;
     record->rect = RECT{left, top, left + std::max(0, width), top + std::max(0, height)};
-    if (child)
+    if (child) {
+        // WS_VISIBLE shows a child at once, within its parent.
+        record->visible = (style & WS_VISIBLE) != 0;
         return CreateChild(std::move(record), parent, x, y);
+    }
 
     Uint32 flags = SDL_WINDOW_HIDDEN;
     record->sdl = SDL_CreateWindow(MbToUtf8(MbGetCodePage(), record->title).c_str(), SDL_WINDOWPOS_UNDEFINED,
@@ -497,6 +513,8 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
         SetForegroundWindow(window);
 
     bool moved = previous.left != rect.left || previous.top != rect.top;
+    if (moved)
+        MoveChildren(window, rect.left - previous.left, rect.top - previous.top);
     bool sized = previous.right - previous.left != rect.right - rect.left ||
                  previous.bottom - previous.top != rect.bottom - rect.top;
     RECT client = ClientFromWindowRect(rect, record->style);

@@ -82,9 +82,10 @@ WORD RegisterClassA(const WNDCLASSA* description);
 
 // Creates the window hidden unless WS_VISIBLE is given; sends no creation messages.
 // Returns null when the class is unknown or no SDL window can be made. A WS_CHILD window needs
-// its parent: it is placed in the parent's client area (x and y from its top-left corner), has
-// no SDL window of its own, and shows black until something is drawn into it through GDI; its
-// parent's destruction destroys it first.
+// its parent: it is placed in the parent's client area (x and y from its top-left corner) and
+// moves with it, has no SDL window of its own (it shows in the frames presented into its
+// parent, ChildWindowFrames.h), and shows black until something is drawn into it through GDI;
+// its parent's destruction destroys it first.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 // Sends WM_ACTIVATEAPP (FALSE) when the window was the foreground one, then WM_DESTROY, then
