@@ -410,7 +410,8 @@ TEST_F(LinkTextItemTest, TheLevelScrollsTheTextInsideItsBoxAndOnlyTheLinksShownT
         drawn.y -= shift;
         Update(item, drawn, true, false);
         EXPECT_EQ(item.GetLink(0).state, c.linkShown ? CLinkTextEntry::Selected : CLinkTextEntry::AtRest);
-        EXPECT_EQ(folder.TakeActions(), c.linkShown ? std::vector<std::string>{"Links|Goto|9"} : std::vector<std::string>{});
+        EXPECT_EQ(folder.TakeActions(),
+                  c.linkShown ? std::vector<std::string>{"Links|Goto|9"} : std::vector<std::string>{});
     }
 }
 
