@@ -441,9 +441,12 @@ public:
     bool IsModulePaused() const { return m_modulePaused; }
     bool IsMenuScreenMode() const { return m_menuScreenMode; }
     void SetMenuScreenMode(bool on) { m_menuScreenMode = on; }
-    // The cursor entry shown while the menu screen is on; a page that is built sets it.
+    // The cursor entry shown while the menu-cursor mode is on, in place of the current cursor;
+    // a page that is built sets it.
     int GetMenuCursor() const { return m_menuCursor; }
     void SetMenuCursor(int index) { m_menuCursor = index; }
+    bool IsMenuCursorMode() const { return m_menuCursorMode; }
+    void SetMenuCursorMode(bool on) { m_menuCursorMode = on; }
     bool IsWaitCursor() const { return m_waitCursorOn; }
     bool IsWorldUnloaded() const { return m_worldUnloaded; }
     void SetWorldUnloaded(bool unloaded) { m_worldUnloaded = unloaded; }
@@ -802,6 +805,7 @@ private:
     bool m_moduleRunning = false;
     bool m_modulePaused = false;
     bool m_menuScreenMode = false;
+    bool m_menuCursorMode = false;
     int m_menuCursor = static_cast<int>(WaitCursor);
     bool m_worldUnloaded = false;
     std::map<std::string, std::unique_ptr<CLevel>> m_levels;

@@ -178,7 +178,9 @@ void CCore::DestroyLevel(std::size_t index)
 void CCore::StartModule(std::size_t index)
 {
     ReleaseCursor();
+    // The menu's cursor goes with the menu: a screen that wants it switches it on as it opens.
     m_menuScreenMode = false;
+    m_menuCursorMode = false;
     m_waitCursorOn = false;
     std::unique_ptr<CScriptObject> module = std::move(m_commands[index].module);
     if (!module)

@@ -54,7 +54,7 @@ CSprItemBase* CCore::CursorSprite(int index) const
 std::uint32_t CCore::DrawCursor()
 {
     CSprItemBase* wait = CursorSprite(m_waitCursor);
-    CSprItemBase* current = CursorSprite(m_curCursor);
+    CSprItemBase* current = CursorSprite(m_menuCursorMode ? m_menuCursor : m_curCursor);
     if (m_waitCursorOn && wait && wait->GetFrameCount() >= 1)
         wait->SetCurFrame(0);
 

@@ -179,8 +179,13 @@ bool CGame::SetProfileVar(const std::string& profile, const char* key, const cha
     return WritePrivateProfileStringA(OptionsSection, key, value, options.c_str()) != FALSE;
 }
 
-void CGame::AddMediaToProfile(const std::string& line)
+void CGame::AddMediaToProfile(const std::string& given)
 {
+    // The list is read a line at a time: a line given with its line end is the line before it,
+    // or it would never be found and be written again at every call.
+    std::string line = given.substr(0, given.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
     if (m_profileName.empty() || line.size() > MaxMediaLine)
         return;
     const std::string hostPath = MapPath(ProfileFolder(m_profileName) + MediaFile);

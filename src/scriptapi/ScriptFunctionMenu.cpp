@@ -164,6 +164,7 @@ CMenu* CScriptFunction::GetMenuPtr() { return dynamic_cast<CMenu*>(Core().GetMen
 ScriptInteger CScriptFunction::DisplayMenu(ScriptInteger show)
 {
     Core().SetMenuScreenMode(show == 1);
+    Core().SetMenuCursorMode(show == 1);
     return 0;
 }
 

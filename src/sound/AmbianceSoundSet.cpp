@@ -139,19 +139,11 @@ void CAmbianceSoundSet::Stop(CSoundManagerEx* bank)
                 sets.erase(std::next(mine).base());
             if (sets.empty())
                 owners.erase(stack);
-            else if (!entry.created)
-                sets.back()->ApplyEntry(bank, entry.name);
         }
+        // A sound this set did not create is left as it is: the set under it drives it again,
+        // at the volume, pan and pitch it has.
         if (entry.created)
             bank->DestroySound(entry.name.c_str());
         entry.created = 0;
     }
-}
-
-void CAmbianceSoundSet::ApplyEntry(CSoundManagerEx* bank, const std::string& name) const
-{
-    const auto entry = std::find_if(m_entries.begin(), m_entries.end(),
-                                    [&](const auto& indexed) { return indexed.second.name == name; });
-    if (entry != m_entries.end())
-        Apply(bank, entry->second);
 }

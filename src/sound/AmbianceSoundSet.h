@@ -56,8 +56,5 @@ public:
     const std::map<std::uint32_t, AmbianceEntry>& GetEntries() const { return m_entries; }
 
 private:
-    // Gives the bank's sound of that name the volume, pan and pitch of this set's entry.
-    void ApplyEntry(CSoundManagerEx* bank, const std::string& name) const;
-
     std::map<std::uint32_t, AmbianceEntry> m_entries;
 };

@@ -5,6 +5,7 @@
 #include "display/device/Display.h"
 #include "display/device/RenderState.h"
 #include "display/device/RenderStateValues.h"
+#include "display/surface/PixelFormat.h"
 #include "foundation/DebugLog.h"
 #include "ui/ScreenQuad.h"
 
@@ -18,6 +19,16 @@ namespace {
 constexpr DWORD FaderTextureFlags = TextureRenderTarget;
 constexpr D3DCOLOR OpaqueBlack = 0xFF000000;
 
+// The back buffer's own format: a window's is the desktop's, whatever depth the mode asks for,
+// and the frame is copied into these textures as it stands.
+DWORD BackBufferFormat()
+{
+    const CDirect3DDevice* device = CDisplay::GetDevice();
+    if (device == nullptr)
+        return CDisplay::GetMode().displayFormat;
+    return FormatFromD3DFormat(device->GetPresentParameters().BackBufferFormat);
+}
+
 // A screen-sized texture held by reference, or null, after the display's line, when the
 // device refuses it.
 CDirect3D2DTexture* MakeScreenTexture()
@@ -25,8 +36,8 @@ CDirect3D2DTexture* MakeScreenTexture()
     const CCore& core = *CCore::GetInstance();
     CDirect3D2DTexture* texture = nullptr;
     try {
-        texture = CDisplay::Create2DTexture(core.GetScreenWidth(), core.GetScreenHeight(),
-                                            CDisplay::GetMode().displayFormat, 1, FaderTextureFlags, nullptr);
+        texture = CDisplay::Create2DTexture(core.GetScreenWidth(), core.GetScreenHeight(), BackBufferFormat(), 1,
+                                            FaderTextureFlags, nullptr);
     } catch (const std::exception& error) {
         DebugLog("%s", error.what());
         return nullptr;
@@ -111,9 +122,18 @@ void CFader::Update(std::uint32_t time)
 
 bool CFader::EndsNow()
 {
+    if (!CanDraw()) {
+        Finish();
+        return true;
+    }
+    return EndsWithoutCapture();
+}
+
+bool CFader::EndsWithoutCapture()
+{
     // Written so that a NaN progress is over too.
     const bool inside = m_progress >= 0.0f && m_progress <= 1.0f;
-    const bool over = !inside || m_duration <= 0 || !CanDraw();
+    const bool over = !inside || m_duration <= 0;
     if (over)
         Finish();
     return over;

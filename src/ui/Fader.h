@@ -16,8 +16,8 @@ public:
     static constexpr std::int32_t DefaultDuration = 1000;
     static constexpr std::int32_t NotStarted = -1;
 
-    // Makes the two textures at the screen's size in the display's format, cleared to opaque
-    // black; one the device refuses stays missing, with the display's line.
+    // Makes the two textures at the screen's size in the back buffer's format, cleared to
+    // opaque black; one the device refuses stays missing, with the display's line.
     CFader();
     ~CFader() override;
     CFader(const CFader&) = delete;
@@ -52,6 +52,8 @@ protected:
     // The first step of every Draw: whether the fade is over. An over fade is finished first,
     // so that it is drawn at progress 1.0.
     bool EndsNow();
+    // The same, whatever became of the textures and their captures.
+    bool EndsWithoutCapture();
     // Copies the frame into a texture. A refused copy is logged and ends the fade at its next
     // done test; the caller draws nothing after it.
     void Capture(CDirect3D2DTexture* texture);

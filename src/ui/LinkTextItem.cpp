@@ -347,7 +347,8 @@ void CLinkTextItem::UpdateTime(std::int32_t now)
     for (std::size_t i = 0; i < m_table.size(); ++i) {
         CLinkTextEntry& entry = m_table[i];
         const bool kept = m_keepSelection && entry.state == CLinkTextEntry::Selected;
-        const bool inside = x >= entry.left && x <= entry.right && y >= entry.top && y <= entry.bottom;
+        const bool inside =
+            IsShown(entry) && x >= entry.left && x <= entry.right && y >= entry.top && y <= entry.bottom;
         if (!inside) {
             if (!kept)
                 entry.state = entry.restState;
@@ -388,8 +389,26 @@ void CLinkTextItem::OnPaint()
     const CCore& core = *CCore::GetInstance();
     const LONG x = TruncatedPixels(GetX(), core.GetScreenWidth());
     const LONG y = TruncatedPixels(GetY(), core.GetScreenHeight()) - m_levelOffset;
-    CFontManager::CompositeText(m_surface.get(), m_textRect, x, y, &m_textColour);
+    // Only the rows the level brings into the item's box are shown.
+    CClipRect shown = m_textRect;
+    shown.top = std::max<LONG>(shown.top, m_levelOffset);
+    shown.bottom = std::min<LONG>(shown.bottom, m_levelOffset + BoxHeight() - 1);
+    if (!shown.IsEmpty())
+        CFontManager::CompositeText(m_surface.get(), shown, x, y, &m_textColour);
     DrawPieces(x, y);
+}
+
+LONG CLinkTextItem::BoxHeight()
+{
+    // An item made without a height of its own is as tall as its text.
+    const LONG itemHeight = TruncatedPixels(GetHeight(), CCore::GetInstance()->GetScreenHeight());
+    return itemHeight > 0 ? itemHeight : m_textHeight;
+}
+
+bool CLinkTextItem::IsShown(const CLinkTextEntry& entry)
+{
+    // A piece's rows run from its top to the row before its bottom.
+    return entry.top >= m_levelOffset && entry.bottom <= m_levelOffset + BoxHeight();
 }
 
 void CLinkTextItem::RenderPlainText()
@@ -454,7 +473,7 @@ void CLinkTextItem::DrawPieces(LONG x, LONG y)
     text.SetAlignment(PieceHorizontal, PieceVertical);
     for (const CLinkTextEntry& entry : m_table) {
         std::uint32_t colour = 0;
-        if (!StateColour(entry.state, colour))
+        if (!IsShown(entry) || !StateColour(entry.state, colour))
             continue;
         text.SetTextBuffer(entry.text.c_str());
         text.SetSize(static_cast<float>(entry.right - entry.left) / screenWidth,

@@ -75,7 +75,8 @@ public:
     // With keep on, a clicked link stays selected until another is clicked.
     void SetMemoSelection(bool keep) { m_keepSelection = keep; }
     // Scrolls the text by level percent of what the text is taller than the item, in whole
-    // pixels, alike for the drawing and the mouse.
+    // pixels, alike for the drawing and the mouse; only the rows in the item's box are drawn,
+    // and only the pieces wholly inside them drawn and hit.
     void SetLevel(float level);
     // Each piece drawn a second time, a little right and lower, behind it.
     void SetShadow(bool on, std::uint32_t colour)
@@ -120,6 +121,11 @@ private:
     // The first and last index of the run of neighbours with the card of entry index.
     std::pair<std::size_t, std::size_t> SameCard(std::size_t index) const;
     void ComputeLevelOffset();
+    // The height in pixels of the box the text is shown in: the item's, or the text's for an
+    // item without a height.
+    LONG BoxHeight();
+    // The piece lies wholly in the rows the level shows in the item's box.
+    bool IsShown(const CLinkTextEntry& entry);
 
     std::vector<CLinkTextEntry> m_table;
     std::unique_ptr<Tarnwel::CDirectDrawSurface> m_surface;

@@ -24,7 +24,8 @@ constexpr float BackgroundX = 0.1f;
 constexpr float BackgroundY = 0.1f;
 constexpr float MarginLeft = 0.03754693f;
 constexpr float MarginTop = 0.03338898f;
-constexpr float MarginRight = 0.06883604f;
+// 55 pixels of the 799 the set-up measures in.
+constexpr float MarginRight = 55.0f / 799.0f;
 constexpr float MarginBottom = 0.03338898f;
 constexpr float ScrollBarX = 0.1f;
 constexpr float ScrollBarY = 0.15826377f;

@@ -107,6 +107,7 @@ public:
     float GetTextRight() const { return m_textRight; }
     float GetTextTop() const { return m_textTop; }
     float GetTextBottom() const { return m_textBottom; }
+    float GetMarginRight() const { return m_marginRight; }
 
 private:
     // True when another line may be added.

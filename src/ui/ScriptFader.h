@@ -13,9 +13,10 @@ public:
 
     CScriptFader() = default;
 
-    // Draws the target, never captured, and the black overlay at the square of the fade's
-    // opacity; posts to the script once the progress has reached 1.0. True when the fade is
-    // over.
+    // Darkens the frame by its target, never captured and black, and the black overlay, each
+    // at the fade's opacity: black at the start, the frame alone at the end. Posts to the
+    // script once the progress has reached 1.0. True when the fade is over; the captures play
+    // no part.
     bool Draw() override;
     // The duration and the script handle.
     void SetDuration(const CFaderDuration& duration) override;

@@ -58,6 +58,8 @@ void CSprItem::Refresh()
         return;
     }
     m_sprite = std::move(sprite);
+    if (!m_exportCoordinates)
+        DropExportOffsets();
 }
 
 bool CSprItem::Create(const char* name, const char* file, std::int32_t period, float x, float y,
@@ -73,6 +75,7 @@ bool CSprItem::Create(const char* name, const char* file, std::int32_t period, f
         return false;
     }
     m_fileName = file;
+    m_exportCoordinates = true;
     m_referenceWidth = referenceWidth;
     m_referenceHeight = referenceHeight;
     LONG pixelWidth = 0;
@@ -124,6 +127,7 @@ std::unique_ptr<CSprItem> CSprItem::Clone(const char* name, float x, float y)
     clone->m_referenceWidth = m_referenceWidth;
     clone->m_referenceHeight = m_referenceHeight;
     clone->m_fileName = m_fileName;
+    clone->m_exportCoordinates = m_exportCoordinates;
     clone->m_hovered = m_hovered;
     clone->m_frameRectHitArea = m_frameRectHitArea;
     clone->m_reverse = m_reverse;
@@ -339,8 +343,13 @@ void CSprItem::UseExportCoordinate(bool use)
         DebugLog("Erreur( CSprItem \\ UseExportCoordinate ) : Erreur pointeur sprite invalide !");
         return;
     }
-    if (use)
-        return;
+    m_exportCoordinates = use;
+    if (!use)
+        DropExportOffsets();
+}
+
+void CSprItem::DropExportOffsets()
+{
     for (std::int32_t image = 0; image < m_frameCount; ++image)
         Spr_Modoff(m_sprite->GetHandle(), 0, 0, image);
 }

@@ -61,7 +61,8 @@ public:
     // The sprite's transparency level, 0 to 31 (31 opaque); others are ignored.
     void SetTransparence(LONG level);
     // With false every image is drawn with its top-left corner at the widget's position;
-    // with true the file's offsets stay.
+    // with true the file's offsets stay. The choice holds for the sprite loaded again after a
+    // display reset.
     void UseExportCoordinate(bool use);
 
     //-- The settings owners read and write directly
@@ -96,6 +97,8 @@ private:
     // The widget's position in pixels of the core's screen.
     LONG PixelX();
     LONG PixelY();
+    // Every image's offsets set to 0: its top-left corner at the position.
+    void DropExportOffsets();
 
     // Shared with the clones made of this widget and of them, which may outlive it.
     std::shared_ptr<CSpr> m_sprite;
@@ -105,6 +108,7 @@ private:
     std::int32_t m_referenceWidth = 0;
     std::int32_t m_referenceHeight = 0;
     std::string m_fileName;
+    bool m_exportCoordinates = true;
     bool m_hovered = false;
     bool m_reverse = false;
 };

@@ -67,9 +67,15 @@ bool IsAsciiAlphanumeric(unsigned char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// Names beginning with a mark ("_", "#", any byte past ASCII) belong to helpers, not to
-// what the scene shows.
-bool IsHiddenName(const std::string& name) { return !name.empty() && !IsAsciiAlphanumeric(name.front()); }
+// Names beginning with an ASCII mark ("_", "#") belong to helpers, not to what the scene shows.
+// A byte past ASCII is a letter of the code page ("Échelle"), as the level files write them.
+bool IsHiddenName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    const auto first = static_cast<unsigned char>(name.front());
+    return first < 0x80 && !IsAsciiAlphanumeric(first);
+}
 
 std::uint32_t ColourByte(float c)
 {

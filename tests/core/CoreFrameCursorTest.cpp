@@ -113,6 +113,39 @@ TEST_F(CoreFrameCursorTest, ACursorThatBecomesCurrentRestartsItsAnimation)
     EXPECT_TRUE(hand.IsAnimating());
 }
 
+TEST_F(CoreFrameCursorTest, TheMenuCursorModeDrawsTheMenuCursorInPlaceOfTheCurrentOne)
+{
+    struct Case {
+        const char* name;
+        bool menuMode;
+        bool wait;
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {"off", false, false, "spr\\arrow.spr"},
+        {"on", true, false, "spr\\hand.spr"},
+        {"on, under the wait cursor", true, true, "spr\\wait.spr"},
+        {"off again", false, false, "spr\\arrow.spr"},
+    };
+    Core().SetMenuCursor(9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Core().SetMenuCursorMode(c.menuMode);
+        Core().SetWaitCursor(c.wait);
+        MouseAt(630, 100);
+        Frame();
+        const std::string drawn = c.drawn;
+        EXPECT_EQ(Paints(), (Strings{"Spr::UpdateTime " + drawn, "Spr::OnPaint " + drawn}));
+    }
+    // The current cursor stays what it was, and the menu cursor is kept on the screen too.
+    EXPECT_EQ(Core().GetCurCursor(), CCore::DefaultCursor);
+    Sprite(9).frameWidth = 64;
+    Core().SetMenuCursorMode(true);
+    Frame();
+    EXPECT_NEAR(Core().GetCursorX(), 576.0f / 640.0f, 1e-6);
+    Core().SetMenuCursorMode(false);
+}
+
 TEST_F(CoreFrameCursorTest, TheCentredViewPutsTheCursorAtTheScreenCentreOverAnActiveScene)
 {
     MouseAt(100, 50);

@@ -14,6 +14,8 @@
 #include "foundation/Application.h"
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
+#include "core/ui/MsgBox.h"
+#include "core/ui/SprItemBase.h"
 #include "demogen/DemoPier.h"
 #include "game/Game.h"
 #include "game/GameDialogManager.h"
@@ -38,6 +40,9 @@
 #include "platform/win32/TopLevelWindows.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
+#include "ui/LstBoxItem.h"
+#include "ui/Menu.h"
+#include "ui/Page.h"
 #include "sound/Sound.h"
 #include "sound/SoundManagerEx.h"
 #include "support/BackBufferPixel.h"
@@ -247,7 +252,7 @@ TEST(GameDemoTest, TheDemoStartsWithItsTitleAndRunsItsFirstScreen)
     auto* background = dynamic_cast<CJpegItem*>(screen->GetRoot()->item);
     ASSERT_NE(background, nullptr);
     EXPECT_TRUE(background->IsCreated());
-    for (const char* name : {"Start", "Players", "Quit"}) {
+    for (const char* name : {"Start", "Players", "Options", "Quit"}) {
         const CMVItem* button = screen->GetPage(1)->FindItem(name);
         ASSERT_NE(button, nullptr) << name;
         ASSERT_NE(button->GetArea(), nullptr) << name;
@@ -481,6 +486,63 @@ TEST(GameDemoTest, ThePlayersButtonOpensTheProfileScreen)
         run.Pass();
     EXPECT_NE(dynamic_cast<CMediaViewer2*>(run.game->GetCurModule()), nullptr);
     EXPECT_EQ(run.game->GetProfileName(), "Profile1");
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// A message box a script opens stands in the middle of the screen: the demo's background is
+// drawn around its point, as the areas place sprites.
+TEST(GameDemoTest, AMessageBoxOpenedByTheScriptFunctionsIsCentred)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    for (int i = 0; i < 5; ++i)
+        run.Pass();
+    CScriptManager& scripts = run.game->GetScriptManager();
+    scripts.ExecuteString("ShowMessageTBox(0, nil, 'Hello', 1, 0)");
+    run.Pass();
+    CLayoutContainer* box = CMsgBox::GetArea();
+    ASSERT_NE(box, nullptr);
+    auto* background = dynamic_cast<CSprItemBase*>(box->item);
+    ASSERT_NE(background, nullptr);
+    std::int32_t left = 0, top = 0, width = 0, height = 0;
+    background->GetFrameRect(left, top, width, height);
+    const auto screenWidth = std::int32_t(run.game->GetScreenWidth());
+    const auto screenHeight = std::int32_t(run.game->GetScreenHeight());
+    EXPECT_GT(width, 0);
+    EXPECT_NEAR(left + width / 2, screenWidth / 2, 2);
+    EXPECT_NEAR(top + height / 2, screenHeight / 2, 2);
+    scripts.ExecuteString("CloseMessageBox()");
+    run.Pass();
+}
+
+// The title menu's options button gives the screen to the menu screen's options page, with the
+// saves list and the effects' volume; its "Back" brings the title menu again.
+TEST(GameDemoTest, TheOptionsButtonOpensTheMenuScreensOptionsPageAndBackLeadsToTheTitle)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartGame()) << run.Log();
+    run.ClickTitleButton("Options");
+    for (int i = 0; i < 5 && run.game->GetCurModule(); ++i)
+        run.Pass();
+    EXPECT_EQ(run.game->GetCurModule(), nullptr);
+    EXPECT_TRUE(run.game->IsMenuScreenMode());
+    auto* menu = dynamic_cast<CMenu*>(run.game->GetMenuScreen());
+    ASSERT_NE(menu, nullptr);
+    CPage* options = menu->FindPagePtr("Options");
+    ASSERT_EQ(menu->GetActivePage(), options);
+    EXPECT_NE(dynamic_cast<CLstBoxItem*>(options->FindItemPtr("Saves")), nullptr);
+    ASSERT_NE(options->FindItemPtr("Volume"), nullptr);
+
+    CScriptManager& scripts = run.game->GetScriptManager();
+    scripts.ExecuteString("SetSliderLevel(GetMenuPtr(), 'Options', 'Volume', 40)");
+    run.Pass();
+    EXPECT_NEAR(run.game->GetSoundBank()->GetSfxVolume(), 40.0f, 0.5f);
+    scripts.ExecuteString("MENUOPTIONSPAGE.ActionNotify('Back', 'Clic', GetMenuPtr(), 0)");
+    for (int i = 0; i < 5 && !run.game->GetCurModule(); ++i)
+        run.Pass();
+    EXPECT_FALSE(run.game->IsMenuScreenMode());
+    EXPECT_NE(dynamic_cast<CMediaViewer2*>(run.game->GetCurModule()), nullptr);
+    EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 

@@ -215,6 +215,12 @@ TEST_F(GameProfiles, TheMediaListTakesEachWholeLineOnce)
     root.Write("Users/Profile1/Media.ini", "Avi\\one.avi");
     game->AddMediaToProfile("Avi\\one.avi");
     EXPECT_EQ(Media(), "Avi\\one.avi");
+
+    // A line given with its line end is written once, as the line before it.
+    root.Write("Users/Profile1/Media.ini", "");
+    for (const char* given : {"Jpg\\b.jpg\n", "Jpg\\b.jpg\n", "Jpg\\b.jpg\r\n", "Jpg\\b.jpg"})
+        EXPECT_STREQ(game->OnCommand("MediaView", given), "1") << given;
+    EXPECT_EQ(Media(), "Jpg\\b.jpg\n");
 }
 
 TEST_F(GameProfiles, TheListingGivesEachNameOfUsersWithoutItsExtension)

@@ -270,13 +270,14 @@ TEST_F(LevelSoundsEndToEndTest, TheSecondSceneDrivesTheSharedWindAndTheDecorTake
     EXPECT_NEAR(heard.windRight, WindSwing * half, WindSwing * 0.02);
     cursors.push_back(WindCursor());
 
-    // Back on the landing the decor's set drives it at full volume again, never restarted.
+    // Back on the landing the decor's set drives it again, never restarted, at the volume the
+    // stairs left it: a set gives a sound it did not make back as it is.
     Click();
     ASSERT_TRUE(PassUntilScene("Landing")) << Log();
     cursors.push_back(WindCursor());
     heard = Settled();
-    EXPECT_NEAR(WindGain(), 1.0, 0.01);
-    EXPECT_NEAR(heard.windLeft, WindSwing, WindSwing * 0.02);
+    EXPECT_NEAR(WindGain(), half, 0.01);
+    EXPECT_NEAR(heard.windLeft, WindSwing * half, WindSwing * 0.02);
     cursors.push_back(WindCursor());
     for (std::size_t i = 1; i < cursors.size(); ++i)
         EXPECT_GT(cursors[i], cursors[i - 1]) << testing::PrintToString(cursors);

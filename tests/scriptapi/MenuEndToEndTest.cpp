@@ -400,7 +400,8 @@ std::string DemoFile(const std::string& name)
 }
 
 // The demo's own menu scripts over its menu picture and its sprites: the title page leads to
-// the options page and back, the options' slider sets the effects' volume, "Play" leaves.
+// the options page, the options' slider sets the effects' volume, "Back" gives the screen to
+// the game's title menu, "Play" leaves.
 TEST_F(MenuEndToEndTest, TheDemosMenuScreenGoesFromItsTitleToItsOptionsAndBack)
 {
     root.Write("Datas/CMN/CMN/Txt/Fendral.bin", Text(WriteStringTable({{400, "Fendral", ""},
@@ -453,6 +454,9 @@ TEST_F(MenuEndToEndTest, TheDemosMenuScreenGoesFromItsTitleToItsOptionsAndBack)
     EXPECT_EQ(Lua("LuaResult = math.floor(GetVolumeSfx() + 0.5)"), "40");
 
     ASSERT_NO_FATAL_FAILURE(press("Options", "Back"));
+    EXPECT_FALSE(frameCore->IsMenuScreenMode());
+    EXPECT_EQ(Lua("DisplayMenu(1) ActivatePage(GetMenuPtr(), 'Title')"), "nil");
+    Pass();
     ASSERT_NO_FATAL_FAILURE(press("Title", "Play"));
     EXPECT_FALSE(frameCore->IsMenuScreenMode());
     TakeCalls();

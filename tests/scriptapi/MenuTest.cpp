@@ -107,6 +107,7 @@ TEST_F(MenuFunctions, PagesAreShownAndTheMenuScreenTurnedOnOnlyByOne)
              {"1", true}, {"2", false}, {"1", true}, {"-1", false}, {"0", false}}) {
         EXPECT_EQ(RunLua(std::string("return DisplayMenu(") + show + ")"), "0");
         EXPECT_EQ(core->IsMenuScreenMode(), on) << show;
+        EXPECT_EQ(core->IsMenuCursorMode(), on) << show;
     }
     // Without module the menu's script is the current one; without module "" is the puzzle.
     EXPECT_EQ(RunLua("return GetCurScript()"), std::to_string(static_cast<int>(Menu().GetScriptHandle())));

@@ -262,12 +262,13 @@ TEST_F(AmbiancePlay, ADecorAndASceneShareOneSoundDrivenByTheSetActivatedLast)
     EXPECT_LT(half, Loudness * 9 / 10);
     EXPECT_GT(half, Loudness / 10);
 
-    // Left, the scene gives the sound back to the decor, which made it.
+    // Left, the scene gives the sound back to the decor, which made it, as it is.
     scene->Stop(&m_bank);
     EXPECT_TRUE(m_bank.IsSndPlaying(Wind));
     EXPECT_TRUE(decor->Owns(Wind));
-    EXPECT_EQ(m_bank.GetSoundVolume(Wind), 100);
-    EXPECT_EQ(m_bank.GetSoundPanning(Wind), 0);
+    EXPECT_EQ(m_bank.GetSoundVolume(Wind), 50);
+    EXPECT_EQ(m_bank.GetSoundPanning(Wind), -40);
+    EXPECT_EQ(m_bank.GetSoundPitch(Wind), 2);
     decor->Stop(&m_bank);
     EXPECT_FALSE(m_bank.HasSound(Wind));
     EXPECT_FALSE(decor->Owns(Wind));

@@ -12,9 +12,11 @@
 #include "display/device/Direct3DTexture.h"
 #include "display/device/RenderState.h"
 #include "display/device/RenderStateValues.h"
+#include "display/surface/PixelFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -237,48 +239,46 @@ TEST_F(FaderTest, EachPixelOfTheOldScreenComesBackWhereItWas)
     }
 }
 
-TEST_F(FaderTest, TheScriptFaderKeepsItsBlackTargetUnderABlackOverlay)
+// The colour after darkening by the script fader at opacity a: its black target and then
+// its black overlay, each at a.
+DWORD Darkened(DWORD colour, double a)
 {
-    // The caller's blending decides how its never-captured target, made black, lies over the
-    // frame: opaque with blending off, at the fade's opacity with it on. The overlay's stage
-    // has no texture, and the display then gives stage 0 the vertex colour whatever its
-    // operations: the overlay darkens by the fade's opacity again.
+    DWORD out = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        out |= DWORD(double(colour >> shift & 0xFF) * (1.0 - a) * (1.0 - a) + 0.5) << shift;
+    return out;
+}
+
+TEST_F(FaderTest, TheScriptFaderClearsFromBlackToTheFrameWhateverTheCallersBlending)
+{
     struct Case {
         const char* what;
-        bool callerBlends;
         std::uint32_t time;
         DWORD expected;
     };
-    auto darkened = [](DWORD colour, double a) {
-        DWORD out = 0;
-        for (int shift = 0; shift <= 16; shift += 8)
-            out |= DWORD(double(colour >> shift & 0xFF) * (1.0 - a) * (1.0 - a) + 0.5) << shift;
-        return out;
-    };
     const Case cases[] = {
-        {"blending off, at the start", false, 0, 0},
-        {"blending off, halfway", false, 350, 0},
-        {"blending off, at the end", false, 700, 0},
-        {"blending on, at the start", true, 0, 0},
-        {"blending on, halfway", true, 350, darkened(Green, 128.0 / 255.0)},
-        {"blending on, at the end", true, 700, Green},
+        {"at the start", 0, 0},
+        {"halfway", 350, Darkened(Green, 128.0 / 255.0)},
+        {"at the end", 700, Green},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CScriptFader fader;
-        fader.SetDuration(Duration(700));
-        Start(fader);
-        fader.Update(0);
-        fader.Update(c.time);
-        Frame(Green, [&] {
-            CRenderState::Push(false);
-            CRenderState::EnableBlending(c.callerBlends);
-            CRenderState::SetBlendFunc(RenderStateValues::BlendSourceAlpha, RenderStateValues::BlendAdd,
-                                       RenderStateValues::BlendInverseSourceAlpha);
-            EXPECT_FALSE(fader.Draw());
-            CRenderState::Pop();
-        });
-        EXPECT_TRUE(Near(Centre(), c.expected));
+    for (const bool callerBlends : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (callerBlends ? ", the caller blending" : ""));
+            CScriptFader fader;
+            fader.SetDuration(Duration(700));
+            Start(fader);
+            fader.Update(0);
+            fader.Update(c.time);
+            Frame(Green, [&] {
+                CRenderState::Push(false);
+                CRenderState::EnableBlending(callerBlends);
+                CRenderState::SetBlendFunc(RenderStateValues::BlendSourceAlpha, RenderStateValues::BlendAdd,
+                                           RenderStateValues::BlendInverseSourceAlpha);
+                EXPECT_FALSE(fader.Draw());
+                CRenderState::Pop();
+            });
+            EXPECT_TRUE(Near(Centre(), c.expected));
+        }
     }
 }
 
@@ -336,6 +336,108 @@ TEST_F(FaderTest, ARefusedCaptureIsLoggedAndEndsTheFadeUndrawn)
         EXPECT_TRUE(fader->IsFinished());
         EXPECT_EQ(Centre(), Green);
         EXPECT_NE(folder.TakeLog().find("CDisplay::CopyFrameBuffer"), std::string::npos);
+    }
+
+    // The script fader reads no capture: a refused one leaves its fade as it was.
+    CScriptFader fader;
+    fader.SetDuration(Duration(700));
+    fader.GetSource()->Release();
+    Start(fader);
+    EXPECT_FALSE(Step(fader, 0));
+    EXPECT_FALSE(Step(fader, 350));
+    EXPECT_FALSE(fader.IsFinished());
+    EXPECT_TRUE(Near(Centre(), Darkened(Green, 128.0 / 255.0)));
+}
+
+// The back buffer's pixel in the middle of the screen as 8-bit red, green and blue, whatever
+// its format.
+DWORD CentreRgb()
+{
+    IDirect3DSurface9* back = nullptr;
+    if (FAILED(CDisplay::GetD3DDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
+        return 0xFFFFFFFF;
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    const DWORD raw = ScreenPixels()[std::size_t(desc.Height / 2) * desc.Width + desc.Width / 2];
+    back->Release();
+    if (desc.Format != D3DFMT_R5G6B5)
+        return raw;
+    const DWORD r = raw >> 11 & 0x1F;
+    const DWORD g = raw >> 5 & 0x3F;
+    const DWORD b = raw & 0x1F;
+    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+}
+
+// Each channel within tolerance of the expected colour.
+testing::AssertionResult Within(DWORD actual, DWORD expected, int tolerance)
+{
+    for (int shift = 0; shift <= 16; shift += 8)
+        if (std::abs(int(actual >> shift & 0xFF) - int(expected >> shift & 0xFF)) > tolerance)
+            return testing::AssertionFailure() << std::hex << actual << " is not " << expected;
+    return testing::AssertionSuccess();
+}
+
+DWORD Mix(DWORD source, DWORD target, int a)
+{
+    DWORD out = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        out |= DWORD((int(source >> shift & 0xFF) * a + int(target >> shift & 0xFF) * (255 - a) + 127) / 255) << shift;
+    return out;
+}
+
+TEST(FaderScreens, EveryFaderFadesInAWindowAndFullScreenAtEitherDepthInBothDrawingRoads)
+{
+    struct Case {
+        const char* what;
+        Screen screen;
+    };
+    const Case cases[] = {
+        {"16-bit window, software", {0, false, false, true}},
+        {"16-bit window, Direct3D", {0, false, true, true}},
+        {"32-bit window, software", {0, true, false, true}},
+        {"32-bit window, Direct3D", {0, true, true, true}},
+        {"16-bit full screen, software", {0, false, false, false}},
+        {"16-bit full screen, Direct3D", {0, false, true, false}},
+        {"32-bit full screen, software", {0, true, false, false}},
+        {"32-bit full screen, Direct3D", {0, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WidgetCore folder(c.screen);
+        ASSERT_TRUE(folder.created) << folder.Log();
+        IDirect3DSurface9* back = nullptr;
+        ASSERT_TRUE(SUCCEEDED(CDisplay::GetD3DDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)));
+        D3DSURFACE_DESC desc{};
+        back->GetDesc(&desc);
+        back->Release();
+        // A 16-bit screen's colours are kept to 5 and 6 bits.
+        const int tolerance = desc.Format == D3DFMT_R5G6B5 ? 9 : 2;
+        for (const int kind : {0, 1, 2}) {
+            SCOPED_TRACE(kind == 0 ? "CFader" : kind == 1 ? "CScreenFader" : "CScriptFader");
+            std::unique_ptr<CFader> fader;
+            if (kind == 0)
+                fader = std::make_unique<CFader>();
+            else if (kind == 1)
+                fader = std::make_unique<CScreenFader>();
+            else
+                fader = std::make_unique<CScriptFader>();
+            ASSERT_NE(fader->GetSource(), nullptr);
+            EXPECT_EQ(D3DFormatFromFormat(fader->GetSource()->GetFormat()), desc.Format);
+            EXPECT_EQ(D3DFormatFromFormat(fader->GetTarget()->GetFormat()), desc.Format);
+            fader->SetDuration(Duration(1000));
+            Frame(Red);
+            fader->Reset();
+            fader->Update(0);
+            Frame(Green, [&] { EXPECT_FALSE(fader->Draw()); });
+            fader->Update(500);
+            Frame(Green, [&] { EXPECT_FALSE(fader->Draw()); });
+            const DWORD halfway = kind == 2 ? Darkened(Green, 128.0 / 255.0) : Mix(Red, Green, 128);
+            EXPECT_TRUE(Within(CentreRgb(), halfway, tolerance));
+            fader->Update(1000);
+            Frame(Green, [&] { EXPECT_FALSE(fader->Draw()); });
+            EXPECT_TRUE(Within(CentreRgb(), Green, tolerance));
+        }
+        EXPECT_EQ(folder.Log().find("CopyFrameBuffer"), std::string::npos) << folder.Log();
     }
 }
 

@@ -375,39 +375,43 @@ TEST_F(LinkTextItemTest, ThePlainTextShowsWithItsLinksInTheirColours)
                        CountTint(shadowed, ScreenWidth, shadowOf(OnScreen(inactive)), 0xFF0000));
 }
 
-TEST_F(LinkTextItemTest, TheLevelScrollsTheDrawnTextAndTheMouseAlike)
+TEST_F(LinkTextItemTest, TheLevelScrollsTheTextInsideItsBoxAndOnlyTheLinksShownThereAreHit)
 {
-    // Six lines or so in an item 30 pixels tall; the last link is near the bottom.
+    // Six lines or so in an item 30 pixels tall; the last link is near the bottom, out of the
+    // box until the level brings it in.
     const char* const tall = "Il fallait partir avant la nuit, traverser la lande et le bois, puis longer la riviere "
                              "jusqu'au vieux moulin ou la @9[carte] attendait.";
+    constexpr LONG BoxHeight = 30;
     struct Case {
         float level;
+        bool linkShown;
     };
-    for (const Case c : {Case{0.0f}, Case{50.0f}, Case{100.0f}}) {
+    for (const Case c : {Case{0.0f, false}, Case{50.0f, false}, Case{100.0f, true}}) {
         SCOPED_TRACE(c.level);
         CLinkTextItem item;
         Make(item, tall, 0.2f, 0.05f);
         ASSERT_GT(item.GetTextHeight(), 60);
         ASSERT_EQ(item.GetLinkCount(), 1u);
         item.SetLevel(c.level);
-        const auto shift = std::int32_t(float(item.GetTextHeight() - 30) * c.level * 0.01f);
+        const auto shift = std::int32_t(float(item.GetTextHeight() - BoxHeight) * c.level * 0.01f);
         EXPECT_EQ(item.GetLevelOffset(), shift);
 
+        // The text's rows in the box, and nothing above or below it.
         const CLinkTextEntry& link = item.GetLink(0);
         const std::vector<DWORD> screen = PaintAlone({&item});
-        EXPECT_GT(CountTint(screen, ScreenWidth, OnScreen(link, shift), Green), 10);
-        EXPECT_EQ(CountTint(screen, ScreenWidth, CClipRect(0, 0, 799, 599), Green),
-                  CountTint(screen, ScreenWidth, Grown(OnScreen(link, shift)), Green));
+        const CClipRect box(Left, Top, Left + 159, Top + BoxHeight - 1);
+        EXPECT_GT(CountTint(screen, ScreenWidth, box, WhiteRgb), 10);
+        EXPECT_EQ(Brightest(screen, ScreenWidth, CClipRect(0, 0, 799, Top - 1)), 0u);
+        EXPECT_EQ(Brightest(screen, ScreenWidth, CClipRect(0, Top + BoxHeight, 799, 599)), 0u);
+        EXPECT_EQ(CountTint(screen, ScreenWidth, CClipRect(0, 0, 799, 599), Green) > 10, c.linkShown);
 
-        // The mouse finds the link where it is drawn.
+        // The mouse finds the link where it is drawn, and only there.
         POINT drawn = Middle(link);
         drawn.y -= shift;
-        Update(item, drawn, false, false);
-        EXPECT_EQ(item.GetLink(0).state, CLinkTextEntry::Hovered);
-        if (shift > link.bottom - link.top) {
-            Update(item, Middle(link), false, false);
-            EXPECT_EQ(item.GetLink(0).state, CLinkTextEntry::AtRest);
-        }
+        Update(item, drawn, true, false);
+        EXPECT_EQ(item.GetLink(0).state, c.linkShown ? CLinkTextEntry::Selected : CLinkTextEntry::AtRest);
+        EXPECT_EQ(folder.TakeActions(),
+                  c.linkShown ? std::vector<std::string>{"Links|Goto|9"} : std::vector<std::string>{});
     }
 }
 

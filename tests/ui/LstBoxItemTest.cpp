@@ -361,7 +361,9 @@ TEST_F(LstBoxItemTest, TheScriptSetUpFitsTheBoxToItsBackgroundAndAddsTheScrollBa
     EXPECT_FLOAT_EQ(list->GetWidth(), 300.0f / 800.0f);
     EXPECT_FLOAT_EQ(list->GetHeight(), 150.0f / 600.0f);
     EXPECT_FLOAT_EQ(list->GetTextLeft(), 0.2f + 0.03754693f);
-    EXPECT_FLOAT_EQ(list->GetTextRight(), 0.2f + 0.375f - 0.06883604f);
+    EXPECT_FLOAT_EQ(list->GetTextRight(), 0.2f + 0.375f - 0.06883605f);
+    // 55 of 799 pixels, to the float.
+    EXPECT_EQ(list->GetMarginRight(), 0.06883605f);
     EXPECT_FLOAT_EQ(list->GetTextTop(), 0.3f + 0.03338898f);
     EXPECT_EQ(list->GetVisibleLines(), 5);
     EXPECT_EQ(list->GetMaxLines(), CLstBoxItem::NoLimit);

@@ -182,6 +182,18 @@ TEST_F(SprItemTest, TheRectangleIsTheDrawnImageAfterEveryUpdateAndWithTheFrameRe
     plain.UpdateTime(20);
     EXPECT_FLOAT_EQ(plain.GetLeft(), 0.25f);
     EXPECT_FLOAT_EQ(plain.GetTop(), 0.25f);
+    // And so they stay once a display reset has loaded the file again; a new Create takes the
+    // file's offsets back.
+    plain.Release();
+    plain.Refresh();
+    plain.UpdateTime(30);
+    EXPECT_FLOAT_EQ(plain.GetLeft(), 0.25f);
+    EXPECT_FLOAT_EQ(plain.GetTop(), 0.25f);
+    ASSERT_TRUE(plain.Create("Plain", "spr\\Offset.spr", 0, 0.5f, 0.5f, 1024, 768, true, 0));
+    plain.Release();
+    plain.Refresh();
+    plain.UpdateTime(40);
+    EXPECT_FLOAT_EQ(plain.GetLeft(), left);
 }
 
 TEST_F(SprItemTest, SizesAreOfTheCurrentImageAndTheLargestOverTheReferenceSize)

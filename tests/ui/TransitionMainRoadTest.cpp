@@ -209,12 +209,13 @@ TEST_P(TransitionMainRoad, ScenesFadeScriptsHearTheirFaderFiltersLieOverTheFrame
     EXPECT_EQ(Frame(1490), South);
     EXPECT_EQ(Updates(), updates + 2);
 
-    // A script fader: black, and its script told at the first frame past its end.
+    // A script fader: black, clearing to the frame, and its script told at the first frame
+    // past its end. Halfway its black target and its black overlay have each taken half.
     core->scriptHandle = folder->InterfaceScript();
     folder->TakeActions();
     core->StartTransition(32000);
     EXPECT_EQ(Frame(2000), 0u);
-    EXPECT_EQ(Frame(2350), 0u);
+    EXPECT_TRUE(IsMix(Frame(2350), 0, South, 255 - 127 * 127 / 255));
     EXPECT_TRUE(folder->TakeActions().empty());
     Frame(2750);
     EXPECT_EQ(folder->TakeActions(), std::vector<std::string>{"Fader|Black"});

@@ -55,12 +55,13 @@ inline const char* const ActionScript = "INTERFACE = {}\nActions = {}\nfunction 
                                         "  table.insert(Actions, name .. '|' .. action)\nend\n";
 
 // The screen of a test: its size by the resolution option (1 800 x 600, 2 1024 x 768), its
-// depth and rendering mode. Screens are full-screen ones, whose back buffer takes the mode's
-// size and format (a window's takes its client size and the desktop's format).
+// depth and rendering mode, full screen unless windowed. A full screen's back buffer takes the
+// mode's size and format, a window's its client size and the desktop's format.
 struct Screen {
     int resolution;
     bool bits32;
     bool hardware = false;
+    bool windowed = false;
 };
 
 // A game's core whose texture format can be set by the test. Its begin-frame hook copies the
@@ -106,7 +107,7 @@ public:
     {
         Set("bScreenResolution", std::to_string(screen.resolution).c_str());
         Set("bUse32BitsScreen", screen.bits32 ? "1" : "0");
-        Set("bFullScreen", "1");
+        Set("bFullScreen", screen.windowed ? "0" : "1");
         Set("bUseHardware", screen.hardware ? "1" : "0");
         Store("Scp\\Interface.scp", ActionScript);
         widgetCore = makeCore ? makeCore(ProgramFolder()) : new WidgetTestCore(ProgramFolder());

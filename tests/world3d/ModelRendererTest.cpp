@@ -301,9 +301,10 @@ TEST(ModelRendererNodes, HiddenNamesAndTheViewDecideWhichNodesDraw)
         int road; // 0 DrawNodes hiding names, 1 DrawNodes showing them, 2 DrawSkinnedNodes
         std::vector<float> drawn;
     } cases[] = {
-        {"hiding names, culled", 0, {1, 2, 4, 6}},
+        // A byte past ASCII is a letter.
+        {"hiding names, culled", 0, {1, 2, 3, 4, 6}},
         {"showing names, culled", 1, {0, 1, 2, 3, 4, 5, 6}},
-        {"skinned: names hidden, nothing culled", 2, {1, 2, 4, 6, 1000}},
+        {"skinned: names hidden, nothing culled", 2, {1, 2, 3, 4, 6, 1000}},
     };
     for (const Case& c : cases) {
         RenderRecorder recorder;

@@ -136,6 +136,9 @@ void CGameInterface::UndoDrag()
     } else if (CInterface* current = core.GetCurInterface(); current && current->GetDraggedItem()) {
         name = current->GetDraggedItem()->GetName();
         CInventory::UndoDrag();
+        // A full inventory kept it in the hand: nothing came back.
+        if (CInventory::GetCursorSprite())
+            return;
     }
     if (CScene* scene = core.GetCurScenePtr(); scene && scene->GetScriptManager())
         scene->GetScriptManager()->ActionNotifyScript(scene->GetScriptHandle(), name.c_str(), "UndoDrag", nullptr, 0);

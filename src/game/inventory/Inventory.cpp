@@ -166,10 +166,7 @@ void CInventory::Release()
     DropHeld(nullptr);
     v.cursorSprite.reset();
     s.objectInHand.Clear();
-    if (CCore* core = CCore::GetInstance(); core && core->GetCursorItem()) {
-        delete core->GetCursorItem();
-        core->ClearCursorItem();
-    }
+    DropCursorCopy();
     delete v.thumbnail;
     v.thumbnail = nullptr;
     v.band = nullptr;
@@ -284,6 +281,11 @@ bool CInventory::RemoveItem(const char* name)
         return false;
     if (NameIs(S().objectInHand, name)) {
         LeaveDraggedItem();
+        // Held without a sprite (none could be made), it goes all the same.
+        if (NameIs(S().objectInHand, name)) {
+            EmptyHand();
+            S().coinsInHand = 0;
+        }
         return true;
     }
     bool removed = false;
@@ -367,6 +369,7 @@ void CInventory::UndoDrag()
         return;
     }
     EmptyHand();
+    DropCursorCopy();
     NotifyScene(name.c_str(), "UndoDrag");
 }
 
@@ -378,7 +381,17 @@ void CInventory::LeaveDraggedItem()
         return;
     DropHeld(nullptr);
     EmptyHand();
+    DropCursorCopy();
     s.coinsInHand = 0;
+}
+
+void CInventory::DropCursorCopy()
+{
+    CCore* core = CCore::GetInstance();
+    if (!core || !core->GetCursorItem())
+        return;
+    delete core->GetCursorItem();
+    core->ClearCursorItem();
 }
 
 void CInventory::EmptyHand()

@@ -113,10 +113,10 @@ public:
     static void SetObjInHand(const char* name);
     // The first copy in removal order goes into the hand.
     static void SetObjInvInHand(const char* name);
-    // The object in hand goes back to the inventory, or its coins to the purse; an object that
-    // finds no room stays in the hand.
+    // The object in hand goes back to the inventory, or its coins to the purse, and its copy
+    // leaves the core's cursor; an object that finds no room stays in the hand.
     static void UndoDrag();
-    // The object in hand is used up.
+    // The object in hand is used up; its copy leaves the core's cursor.
     static void LeaveDraggedItem();
     // Every slot of the tabs holding old that is older than age ms is renamed new (with search
     // tabs); then the object in hand the same way, with its sprite and the cursor's copy.
@@ -209,5 +209,7 @@ private:
     static void NotifyScene(const char* name, const char* action);
     static void DropHeld(CItem* object);
     static void EmptyHand();
+    // The copy of the object in hand on the core's cursor goes with it.
+    static void DropCursorCopy();
     static CItem* ObjectItem(const char* name);
 };

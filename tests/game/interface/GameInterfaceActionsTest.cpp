@@ -339,9 +339,13 @@ TEST_F(GameInterfaceActionsTest, TheInventorysCallsReachTheScripts)
     EXPECT_EQ(Band().GetDraggedItem(), inHand);
     EXPECT_EQ(Answer("CountInventoryItem", "Lampe"), "1");
 
-    // Given back: to the inventory, and the scene hears it from both.
+    // Given back: to the inventory, its copy off the core's cursor, and the scene hears it
+    // from both.
+    CInventory::MouseLink(inHand);
+    ASSERT_NE(game->GetCursorItem(), nullptr);
     Band().UndoDrag();
     EXPECT_EQ(CInventory::GetCursorSprite(), nullptr);
+    EXPECT_EQ(game->GetCursorItem(), nullptr);
     EXPECT_EQ(CInventory::GetTab(0).at({0, 0}).text, "Lampe");
     EXPECT_EQ(Events(), (Strings{"UndoDrag Lampe 0", "UndoDrag Lampe 0"}));
 
@@ -355,6 +359,14 @@ TEST_F(GameInterfaceActionsTest, TheInventorysCallsReachTheScripts)
 
     EXPECT_EQ(Answer("RemItemFromInventory", "Lampe"), "1");
     EXPECT_EQ(Answer("CountInventoryItem", "Lampe"), "0");
+
+    // Used up from the hand, the copy goes too.
+    Band().OnCommand("SetObjInHand", "Lampe");
+    CInventory::MouseLink(CInventory::GetCursorSprite());
+    ASSERT_NE(game->GetCursorItem(), nullptr);
+    EXPECT_EQ(Answer("RemItemFromInventory", "Lampe"), "1");
+    EXPECT_EQ(CInventory::GetCursorSprite(), nullptr);
+    EXPECT_EQ(game->GetCursorItem(), nullptr);
 }
 
 TEST_F(GameInterfaceActionsTest, TheNotebookThumbnailIsGreyWholeUntilTheNotebookDraws)
@@ -396,8 +408,8 @@ TEST_F(GameInterfaceActionsTest, AFullInventorySaysSoAndKeepsTheHand)
     EXPECT_EQ(Line(), "Plus de place");
     EXPECT_EQ(CInventory::GetObjectInHand().text, "Lampe");
     EXPECT_EQ(Band().GetDraggedItem(), CInventory::GetCursorSprite());
-    // The scene hears only the interface's own notice: nothing came back.
-    EXPECT_EQ(Events(), (Strings{"UndoDrag Lampe 0"}));
+    // Nothing came back: the scene hears nothing.
+    EXPECT_EQ(Events(), Strings{});
 }
 
 } // namespace

@@ -266,6 +266,16 @@ TEST_F(InventoryTest, AnObjectGivenBackToAFullInventoryStaysInTheHand)
     EXPECT_EQ(CInventory::GetCoinsInHand(), 0);
 }
 
+TEST_F(InventoryTest, RemovingTheObjectInHandEmptiesTheHandEvenWithoutItsSprite)
+{
+    CInventory::GetObjectInHand() = CSlotEntry{"Lampe", -1, 0, true};
+    ASSERT_EQ(CInventory::GetCursorSprite(), nullptr);
+    EXPECT_TRUE(CInventory::RemoveItem("Lampe"));
+    EXPECT_TRUE(CInventory::GetObjectInHand().IsEmpty());
+    EXPECT_EQ(CInventory::Count("Lampe"), 0);
+    EXPECT_FALSE(CInventory::RemoveItem("Lampe"));
+}
+
 TEST_F(InventoryTest, AgedObjectsTurnIntoTheirNewForm)
 {
     Object("PainRassis");

@@ -6,6 +6,8 @@
 #include "AtelierFolder.h"
 
 #include "core/world/Scene.h"
+#include "items/WarpItem.h"
+#include "sound/SoundManagerEx.h"
 #include "game/interface/DialogArea.h"
 #include "ui/ButtonItem2.h"
 #include "ui/JpegItem.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <tuple>
 #include <string>
@@ -84,6 +87,19 @@ protected:
         return Events();
     }
 };
+
+TEST_F(AtelierTest, AScreenThatCannotBeMadeLeavesThePanoramaFreeAndTheSoundsUp)
+{
+    Store("Scp\\AtelierInterface.scp", "BROKEN = {\n");
+    const std::array<float, 4> deadScreen = CWarpItem::GetCameraDeadScreen();
+    CSoundManagerEx* bank = game->GetMainInterface()->GetSoundBank();
+    ASSERT_NE(bank, nullptr);
+    const float volume = bank->GetSfx3dVolume();
+    EXPECT_EQ(OpenAtelier(), nullptr);
+    Frames(3);
+    EXPECT_EQ(CWarpItem::GetCameraDeadScreen(), deadScreen);
+    EXPECT_FLOAT_EQ(bank->GetSfx3dVolume(), volume);
+}
 
 TEST_F(AtelierTest, CreateMakesTheAreasOfTheTableInOrder)
 {

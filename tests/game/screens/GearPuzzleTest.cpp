@@ -455,6 +455,19 @@ TEST_F(GearPuzzleTest, ARightClickPutsAHeldGearBackAndWithNothingHeldClosesTheNo
     EXPECT_FALSE(IsOpen());
 }
 
+TEST_F(GearPuzzleTest, AGearPutDownAsTheNotebookClosesTakesItsCopyOffTheCursor)
+{
+    CCarnetInterface& notebook = OpenBoard();
+    ClickGear(2);
+    ASSERT_EQ(GearPuzzle::HeldGear(notebook), 2);
+    ASSERT_NE(game->GetCursorItem(), nullptr);
+    // Back on the board and the notebook ended before its next update.
+    ASSERT_TRUE(CancelHeldGear(notebook));
+    game->EndCurModule();
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(game->GetCursorItem(), nullptr);
+}
+
 TEST_F(GearPuzzleTest, TurningThePageWithAGearInTheHandPutsItBackFirst)
 {
     CCarnetInterface& notebook = OpenBoard();

@@ -461,7 +461,11 @@ TEST_F(MenuInterface, CreationHidesTheCursorAndABackgroundBecomesTheMenusItem)
     EXPECT_EQ(menu->GetMenuContainer()->item->GetName(), "FondUsers");
     EXPECT_EQ(game->GetStartUpFrames(), CGame::StartUpFrames);
     EXPECT_EQ(game->GetMenuCursor(), CMenuInterface::MenuCursor);
+    EXPECT_TRUE(game->IsMenuCursorMode());
     EXPECT_FALSE(game->GetCursorState().IsShown());
+    game->SetCurInterface(game->GetMainInterface());
+    menu.reset();
+    EXPECT_FALSE(game->IsMenuCursorMode());
 }
 
 } // namespace

@@ -92,12 +92,14 @@ TEST_F(MsgBoxTest, TheIdsDecideWhichButtonsAndTextThePopupHolds)
         EXPECT_NEAR(popup.GetX() + popup.GetWidth() / 2, 0.5f, 1e-5f);
         EXPECT_NEAR(popup.GetWidth(), float(PopupWidth) / ScreenWidth, 1e-5f);
         EXPECT_EQ(game->GetMenuCursor(), CMsgBoxInterface::MenuCursor);
+        EXPECT_TRUE(game->IsMenuCursorMode());
         EXPECT_TRUE(game->GetCursorState().IsShown());
         game->PostEndModule();
         Frame();
         EXPECT_EQ(game->GetCurModule(), nullptr);
         EXPECT_EQ(game->GetCurInterface(), game->GetMainInterface());
         EXPECT_FALSE(game->IsMenuScreenMode());
+        EXPECT_FALSE(game->IsMenuCursorMode());
     }
 }
 

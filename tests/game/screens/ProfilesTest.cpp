@@ -86,6 +86,13 @@ TEST_F(ProfilesTest, TheTwoLogosPlayOneAfterTheOtherCentredThenTheLinesShow)
     ClearScreen(CColor(0xFF000000u));
     Frame();
     EXPECT_TRUE(IsBackground(BackBufferPixel(20, 20))) << std::hex << BackBufferPixel(20, 20);
+    // The screen shows the menu's cursor while it is open, and the game's own once it is gone.
+    EXPECT_TRUE(game->IsMenuCursorMode());
+    EXPECT_EQ(game->GetMenuCursor(), CProfilesInterface::MenuCursor);
+    game->PostEndModule();
+    Frame();
+    EXPECT_NE(game->GetCurModule(), profiles);
+    EXPECT_FALSE(game->IsMenuCursorMode());
 }
 
 TEST_F(ProfilesTest, AMissingLogoFailsItsPlayAndTheCountdownGoesOn)

@@ -125,10 +125,11 @@ CAtelierInterface::~CAtelierInterface()
 bool CAtelierInterface::Create(const char* script)
 {
     CCore& core = *CCore::GetInstance();
-    core.SetVolumeSfx3d(QuietVolume);
-    CWarpItem::LockWarp();
+    // A screen that could not be made leaves the world as it was: Destroy undoes only a built one.
     if (!CInterface::Create(script))
         return false;
+    core.SetVolumeSfx3d(QuietVolume);
+    CWarpItem::LockWarp();
     m_built = true;
     m_gameInterface = dynamic_cast<CGameInterface*>(core.GetMainInterface());
     BorrowBand();

@@ -54,7 +54,7 @@ bool CMsgBoxInterface::Create(const char* script)
     m_lastTime = core.GetGameTime();
     m_ready = false;
     m_openingSoundPlayed = false;
-    // The core keeps the menu cursor's number; it has no menu-cursor mode to switch on.
+    core.SetMenuCursorMode(true);
     core.SetMenuCursor(MenuCursor);
     core.ShowCursor(true);
     if (CSoundManagerEx* bank = GetSoundBank()) {
@@ -137,6 +137,8 @@ void CMsgBoxInterface::Destroy()
     CInterface::Destroy();
     if (CKeyboardBuffer* keys = CKeyboardBuffer::GetInstance())
         keys->Clear();
+    if (CCore* core = CCore::GetInstance())
+        core->SetMenuCursorMode(false);
 }
 
 void CMsgBoxInterface::Update(std::uint32_t now)

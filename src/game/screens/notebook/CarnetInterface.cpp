@@ -166,6 +166,8 @@ void CCarnetInterface::Destroy()
     ReturnHeldTool();
     m_held.sprite = nullptr;
     m_held.toolSprite.reset();
+    // A copy whose object went back in this frame waits for an update that will not come.
+    DeleteCursorItem();
     if (CSoundManagerEx* bank = GetSoundBank())
         bank->DestroySound(CAtelierInterface::PickUpSound);
     // The map outlives the interface: a later opening must find none of these areas.

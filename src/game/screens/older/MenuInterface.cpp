@@ -91,6 +91,7 @@ bool CMenuInterface::Create(const char* script)
         game->GetProfileVar(profile ? profile : "", VolumeKey, volume);
         m_volume = static_cast<float>(LeadingNumber(volume)) * 0.01f;
     }
+    core.SetMenuCursorMode(true);
     core.SetMenuCursor(MenuCursor);
     core.ShowCursor(false);
     if (GlobalNumber("bInGame") == 0) {
@@ -136,6 +137,7 @@ void CMenuInterface::Destroy()
     }
     CInterface::Destroy();
     core.ReleaseCursor();
+    core.SetMenuCursorMode(false);
     core.StartTransition(ClosingTransition);
 }
 

@@ -86,6 +86,9 @@ void CProfilesInterface::Destroy()
     }
     m_focus.reset();
     CInterface::Destroy();
+    // Its frames kept the menu's cursor on; what comes next shows its own.
+    if (CCore* core = CCore::GetInstance())
+        core->SetMenuCursorMode(false);
 }
 
 void CProfilesInterface::Update(std::uint32_t now)
@@ -93,7 +96,7 @@ void CProfilesInterface::Update(std::uint32_t now)
     CInterface::Update(now);
     CCore& core = *CCore::GetInstance();
     core.GetScriptManager().ScriptUpdate(GetScriptHandle(), now);
-    // The core keeps the menu cursor's number; it has no menu-cursor mode to switch on.
+    core.SetMenuCursorMode(true);
     core.SetMenuCursor(MenuCursor);
 }
 
