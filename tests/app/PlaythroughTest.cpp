@@ -2,7 +2,9 @@
 // of the run tree, headless, one frame every 40 ms on the test clock; Alt+F12 at the first
 // frame plays "scp\\sequence.rec", and at each of its named marks the game's state, sound and
 // pixels are checked, until the player's quit through the message box ends the process. A
-// shorter run plays the packed copy in manifest mode, in software at 800 by 600 in 16 bits.
+// shorter run plays the packed copy in manifest mode, in software at 800 by 600 in 16 bits. The
+// options page's road plays on both trees, then again after a restart of the program over the
+// tree it left.
 //
 // FENDRAL_PLAYTHROUGH_REFERENCES=1 writes the reduced frames of the checkpoints that keep one
 // beside this file in place of comparing them; FENDRAL_PLAYTHROUGH_FRAMES=<folder> writes
@@ -23,6 +25,7 @@
 #include "platform/win32/Time.h"
 #include "recpack/Recording.h"
 #include "script/ScriptManager.h"
+#include "sound/Sound.h"
 #include "support/FontconfigLeak.h"
 #include "support/ProgramServices.h"
 #include "support/TempFolder.h"
@@ -113,6 +116,15 @@ struct SavedState {
 
     bool operator==(const SavedState&) const = default;
 };
+
+// The options page's effects' volume and its slider's level, rounded; the slider's thumb and
+// the page's background beside it, at the middle of the thumb's column of either screen.
+constexpr const char* OptionsVolume = "math.floor(GetVolumeSfx() + 0.5)";
+constexpr const char* OptionsSlider = "math.floor(GetSliderLevel(GetMenuPtr(), 'Options', 'Volume') + 0.5)";
+constexpr int OptionsThumbX = 788;
+constexpr int PackedThumbX = 616;
+constexpr std::uint32_t OptionsThumb = 0x797082;
+constexpr std::uint32_t OptionsPage = 0x41233A;
 
 // The checkpoints of the recorded road, by the marks of "data/sequences/sequence.txt". The
 // colours are those the demo's pictures give under the dusk's tint.
@@ -264,6 +276,29 @@ const std::vector<Checkpoint> g_checkpoints = {
      .module = "MsgBox",
      .pixels = {{300, 200, 0x34202A}, {512, 330, 0xFFE4C0}, {440, 435, 0x87A850}},
      .reference = true},
+    // The options page's road, by the marks of "data/sequences/options.txt": the page opened
+    // from the title menu with the effects at their full volume, the slider's thumb at the
+    // bottom of its course; dragged up to 40, which the profile keeps; back to the title menu.
+    {.mark = "options-menu", .module = "MediaViewer2", .globals = {{OptionsVolume, "100"}}},
+    {.mark = "options-page",
+     .module = "-",
+     .globals = {{OptionsSlider, "100"}},
+     .pixels = {{OptionsThumbX, 560, OptionsThumb}, {OptionsThumbX, 377, OptionsPage}}},
+    {.mark = "options-volume",
+     .module = "-",
+     .globals = {{OptionsSlider, "40"}, {OptionsVolume, "40"}},
+     .pixels = {{OptionsThumbX, 560, OptionsPage}, {OptionsThumbX, 377, OptionsThumb}},
+     .files = {{"Users/Profile1/config.ini", "nVolumeSfx=40"}}},
+    {.mark = "options-back", .module = "MediaViewer2", .globals = {{OptionsVolume, "40"}}},
+    // Started again over the same tree ("options-kept.txt"): the title menu has applied the kept
+    // volume, and the options page shows it.
+    {.mark = "options-kept-menu", .module = "MediaViewer2", .profile = "Profile1", .globals = {{OptionsVolume, "40"}}},
+    {.mark = "options-kept-page",
+     .module = "-",
+     .globals = {{OptionsSlider, "40"}, {OptionsVolume, "40"}},
+     .pixels = {{OptionsThumbX, 560, OptionsPage}, {OptionsThumbX, 377, OptionsThumb}},
+     .reference = true},
+    {.mark = "options-kept-back", .module = "MediaViewer2", .globals = {{OptionsVolume, "40"}}},
 };
 
 // The checkpoints of the packed run, by the marks of "data/sequences/sequence800.txt", from the
@@ -298,6 +333,25 @@ const std::vector<Checkpoint> g_packedCheckpoints = {
      .pixels = {{600, 300, 0xFFD7A5}}},
     {.mark = "packed-rubbed", .module = "Carnet", .globals = {{"bF3ReussiB", "3"}}, .pixels = {{600, 300, 0x63514A}}},
     {.mark = "packed-read", .module = "Carnet", .globals = {{"bF3ReussiB", "4"}}},
+    // The options page's road at 800 by 600 ("options800.txt", then "options800-kept.txt" after
+    // the restart), its thumb's course scaled with the screen.
+    {.mark = "packed-options-menu", .module = "MediaViewer2", .globals = {{OptionsVolume, "100"}}},
+    {.mark = "packed-options-page",
+     .module = "-",
+     .globals = {{OptionsSlider, "100"}},
+     .pixels = {{PackedThumbX, 438, OptionsThumb}, {PackedThumbX, 294, OptionsPage}}},
+    {.mark = "packed-options-volume",
+     .module = "-",
+     .globals = {{OptionsSlider, "40"}, {OptionsVolume, "40"}},
+     .pixels = {{PackedThumbX, 438, OptionsPage}, {PackedThumbX, 294, OptionsThumb}},
+     .files = {{"Users/Profile1/config.ini", "nVolumeSfx=40"}}},
+    {.mark = "packed-options-back", .module = "MediaViewer2", .globals = {{OptionsVolume, "40"}}},
+    {.mark = "packed-options-kept-menu", .module = "MediaViewer2", .globals = {{OptionsVolume, "40"}}},
+    {.mark = "packed-options-kept-page",
+     .module = "-",
+     .globals = {{OptionsSlider, "40"}, {OptionsVolume, "40"}},
+     .pixels = {{PackedThumbX, 438, OptionsPage}, {PackedThumbX, 294, OptionsThumb}}},
+    {.mark = "packed-options-kept-back", .module = "MediaViewer2", .globals = {{OptionsVolume, "40"}}},
 };
 
 std::string ChannelText(std::uint32_t colour)
@@ -380,10 +434,40 @@ public:
 // copy in manifest mode, drawn in software at 800 by 600 on a 16-bit full screen.
 enum class Tree { Loose, Packed };
 
-// The program's start-up over its own copy of the run tree, stepped frame by frame.
+// The program's start-up over its own copy of the run tree, stepped frame by frame; or, given
+// the tree an earlier run kept, a restart of the program over it.
 class Playthrough {
 public:
-    explicit Playthrough(Tree kind)
+    explicit Playthrough(Tree kind, std::unique_ptr<TempFolder> kept = nullptr)
+    {
+        if (kept)
+            g_runFolder = std::move(kept);
+        else
+            LayOut(kind);
+        // A new process's effects play at their full volume; this one keeps the factor a game
+        // before set.
+        CSound::SetSfxFactor(1.0f);
+        m_services = CCoreServices::Get();
+        RegisterProgramServices();
+        m_clock = CCore::SetClockFunction(PlayClock);
+        DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SchedulerPasses::SoundRate);
+    }
+    ~Playthrough()
+    {
+        SetTestClock(nullptr);
+        CCore::SetInstance(nullptr);
+        DSoundOutput::SetMode(DSoundOutput::Mode::Device);
+        CCore::SetClockFunction(m_clock);
+        CCoreServices::Get() = m_services;
+        g_runFolder.reset();
+    }
+    Playthrough(const Playthrough&) = delete;
+    Playthrough& operator=(const Playthrough&) = delete;
+
+    // The run's tree, kept past this run for the program's next start over it; the last call.
+    std::unique_ptr<TempFolder> KeepTree() { return std::move(g_runFolder); }
+
+    static void LayOut(Tree kind)
     {
         g_runFolder = std::make_unique<TempFolder>();
         const std::filesystem::path tree = g_runFolder->Path();
@@ -404,22 +488,7 @@ public:
             set("bUseHardware", "0");
             WritePrivateProfileStringA("INSTALL", "PATH", (tree / "Datas").c_str(), config.c_str());
         }
-        m_services = CCoreServices::Get();
-        RegisterProgramServices();
-        m_clock = CCore::SetClockFunction(PlayClock);
-        DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SchedulerPasses::SoundRate);
     }
-    ~Playthrough()
-    {
-        SetTestClock(nullptr);
-        CCore::SetInstance(nullptr);
-        DSoundOutput::SetMode(DSoundOutput::Mode::Device);
-        CCore::SetClockFunction(m_clock);
-        CCoreServices::Get() = m_services;
-        g_runFolder.reset();
-    }
-    Playthrough(const Playthrough&) = delete;
-    Playthrough& operator=(const Playthrough&) = delete;
 
     bool Start()
     {
@@ -652,24 +721,78 @@ TEST(PlaythroughDeathTest, TheRecordedRoadPlaysFromTheMenuToThePlayersQuit)
 
 namespace {
 
+// The started program plays the sequence of that name, started by the recorder itself (the
+// developer keys need developer mode), each of its marks checked against the table; its log
+// stays clean.
+void PlayByTheRecorder(Playthrough& run, const std::string& sequence, const std::vector<Checkpoint>& table)
+{
+    std::vector<RecPack::Mark> marks;
+    ASSERT_TRUE(Playthrough::ReadMarks(sequence, marks));
+    run.UseTestClock();
+    run.Pass();
+    run.PlaySequence(("scp/" + sequence + ".rec").c_str());
+    ASSERT_GE(run.Elapsed(), 0);
+    EXPECT_TRUE(run.PlayMarks(marks, table));
+    EXPECT_EQ(ErrorLines(ReadText(g_runFolder->Path() + "/Bin/Game/report.log")), "");
+}
+
 // The packed copy in manifest mode, drawn in software at 800 by 600 in 16-bit colour, from the
-// title menu to the notebook's puzzle; its sequence is started by the recorder itself, as the
-// developer keys need developer mode.
+// title menu to the notebook's puzzle.
 TEST(PlaythroughTest, ThePackedCopyPlaysInSoftwareAt800By600In16Bits)
 {
     Playthrough run(Tree::Packed);
-    std::vector<RecPack::Mark> marks;
     ASSERT_TRUE(run.Start());
     EXPECT_FALSE(run.Game().IsDeveloperMode());
     EXPECT_EQ(run.Game().GetScreenWidth(), 800u);
     EXPECT_EQ(run.Game().GetScreenHeight(), 600u);
-    ASSERT_TRUE(Playthrough::ReadMarks("sequence800", marks));
-    run.UseTestClock();
-    run.Pass();
-    run.PlaySequence("scp/sequence800.rec");
-    ASSERT_GE(run.Elapsed(), 0);
-    EXPECT_TRUE(run.PlayMarks(marks, g_packedCheckpoints));
-    EXPECT_EQ(ErrorLines(ReadText(g_runFolder->Path() + "/Bin/Game/report.log")), "");
+    PlayByTheRecorder(run, "sequence800", g_packedCheckpoints);
+}
+
+// The options page's road on a tree, and its road after the program's restart over it.
+struct OptionsRoad {
+    Tree tree;
+    const char* changed;
+    const char* kept;
+    const std::vector<Checkpoint>& table;
+};
+
+// The options page's road on the tree, then the program started again over the tree it left
+// and the road that finds what was kept.
+void PlayOptionsRoad(const OptionsRoad& road)
+{
+    SCOPED_TRACE(road.changed);
+    std::unique_ptr<TempFolder> tree;
+    {
+        Playthrough run(road.tree);
+        ASSERT_TRUE(run.Start());
+        ASSERT_NO_FATAL_FAILURE(PlayByTheRecorder(run, road.changed, road.table));
+        tree = run.KeepTree();
+    }
+    Playthrough again(road.tree, std::move(tree));
+    ASSERT_TRUE(again.Start());
+    PlayByTheRecorder(again, road.kept, road.table);
+}
+
+// The child's run of the options roads: it ends the process, with 0 when every check held.
+[[noreturn]] void PlayTheOptionsRoads()
+{
+    const OptionsRoad roads[] = {{Tree::Loose, "options", "options-kept", g_checkpoints},
+                                 {Tree::Packed, "options800", "options800-kept", g_packedCheckpoints}};
+    for (const OptionsRoad& road : roads)
+        PlayOptionsRoad(road);
+    std::exit(testing::Test::HasFailure() ? 1 : 0);
+}
+
+// The options page from the title menu: the effects' volume dragged down on its slider, the page
+// left by "Back"; the program started again over the tree that run left applies the volume the
+// player's profile kept and shows it on the slider. On the loose tree at 1024 by 768 and on the
+// packed copy at 800 by 600.
+TEST(PlaythroughDeathTest, TheOptionsPageKeepsTheEffectsVolumeAcrossARestart)
+{
+    // A process of its own, the loose tree's window first: a window made after the packed
+    // copy's full screen in the same process gets a back buffer of one pixel.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PlayTheOptionsRoads(), ::testing::ExitedWithCode(0), "\\[checkpoint packed-options-kept-back\\]\n");
 }
 
 } // namespace
