@@ -117,8 +117,14 @@ TEST(Win32Kernel32Test, ModuleFileNameIsTheExecutableInBackslashForm)
 
 TEST(Win32Kernel32Test, CommandLineStartsWithTheProgram)
 {
+    // The program's own name, whichever test program holds this test.
+    std::string path(4096, '\0');
+    ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    ASSERT_GT(length, 0);
+    path.resize(static_cast<size_t>(length));
+    const std::string program = path.substr(path.rfind('/') + 1);
     std::string line = GetCommandLineA();
-    EXPECT_NE(line.find("platform_tests"), std::string::npos) << line;
+    EXPECT_NE(line.find(program), std::string::npos) << line;
     EXPECT_EQ(GetCommandLineA(), GetCommandLineA());
 }
 
