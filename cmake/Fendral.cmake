@@ -80,3 +80,19 @@ function(fendral_tests folder)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${folder})
 endfunction()
+
+# fendral_thread_tests(name FILES files... LIBRARIES deps...): one GoogleTest program of the
+# named test files (paths under tests/), labelled "threads". The ThreadSanitizer build makes
+# only this program: compiling every folder's test program under it again cost more than
+# the tests that start a thread, which are all it can check.
+function(fendral_thread_tests name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FILES;LIBRARIES")
+  list(TRANSFORM arg_FILES PREPEND ${PROJECT_SOURCE_DIR}/tests/)
+  add_executable(${name} ${arg_FILES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gmock fendral_test_main)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS threads)
+endfunction()
