@@ -116,7 +116,14 @@ void Initialize(const CDisplayMode& mode)
     CRenderState::SetDrawHandler(Draw);
     SelectDevice(mode);
     CDirect3DWindow& window = GetDirect3DWindow();
+    // Over an existing device the window resets it, which no resource may hold through.
+    CDirect3DDevice& device = window.GetDirect3DDevice();
+    const bool deviceExists = device.GetD3DDevice() != nullptr;
+    if (deviceExists)
+        device.ReleaseResources();
     window.Create(mode, WindowTitle);
+    if (deviceExists)
+        device.RestoreResources();
     DisplayState& state = State();
     state.device = &window.GetDirect3DDevice();
     state.d3dDevice = state.device->GetD3DDevice();
