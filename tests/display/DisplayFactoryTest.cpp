@@ -37,11 +37,12 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(CDisplay::GetD3DDevice(), nullptr);
+        drawHandler = CRenderState::GetDrawHandler();
         CRenderState::SetDrawHandler(RecordDraw);
         g_drawnFrom = nullptr;
         g_draws = 0;
     }
-    void TearDown() override { CRenderState::SetDrawHandler(nullptr); }
+    void TearDown() override { CRenderState::SetDrawHandler(drawHandler); }
 
     static D3DSURFACE_DESC BackBufferDesc()
     {
@@ -74,6 +75,8 @@ protected:
         level->Release();
         return pixel;
     }
+
+    CRenderState::DrawHandler drawHandler = nullptr;
 };
 
 } // namespace
@@ -106,6 +109,8 @@ TEST_F(DisplayFactoryTest, InitializeMakesTheDynamicImmediateBuffer)
     CRenderState::Vertex2(1.0f, 2.0f);
     CRenderState::End();
     EXPECT_EQ(g_draws, 2);
+    // A reset makes the buffer again, for the tests that follow.
+    CDisplay::Reset(CDisplay::GetMode());
 }
 
 TEST_F(DisplayFactoryTest, FactoriesBuildTheDirect3DClasses)
