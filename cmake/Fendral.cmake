@@ -75,8 +75,27 @@ function(fendral_tests folder)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock fendral_test_main)
   # Labelled by folder, so that a preset can run one program's tests (the tsan preset).
+  if(FENDRAL_TEST_SHARDS GREATER 0)
+    fendral_test_shards(${target} ${folder})
+    return()
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${folder})
+endfunction()
+
+# With FENDRAL_TEST_SHARDS set to N, a test program is N ctests, each one process running every
+# Nth test (GoogleTest's sharding), in place of one process a test: a process's start-up, under
+# the sanitizers, costs more than most tests. Brief output keeps only the failures' reports.
+set(FENDRAL_TEST_SHARDS 0 CACHE STRING "ctests a test program is split into; 0 for one ctest a test")
+function(fendral_test_shards target folder)
+  math(EXPR last "${FENDRAL_TEST_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${target}.shard${shard} COMMAND ${target} --gtest_brief=1
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}.shard${shard} PROPERTIES
+                         LABELS ${folder} TIMEOUT 3600
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${FENDRAL_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
