@@ -2,6 +2,7 @@
 // and texture copies, over the real window and software device.
 
 #include "DirectXThrow.h"
+#include "support/BackBufferPixel.h"
 #include "support/DisplayModule.h"
 #include "display/device/Direct3DDynamicVertexBuffer.h"
 #include "display/device/Direct3DEffect.h"
@@ -80,6 +81,20 @@ protected:
 };
 
 } // namespace
+
+// A reset to a larger window: the clear reaches the new corner, not the old viewport's.
+TEST_F(DisplayFactoryTest, AResetToAnotherSizeClearsAndDrawsOverTheWholeNewTarget)
+{
+    CDisplayMode mode = CDisplay::GetMode();
+    mode.width = 96;
+    mode.height = 72;
+    CDisplay::Reset(mode);
+    EXPECT_EQ(BackBufferDesc().Width, 96u);
+    CDisplay::Clear(1, CColor(0xFF123456), 1.0f, 0);
+    EXPECT_EQ(BackBufferPixel(95, 71) & 0xFFFFFF, 0x123456u);
+    InitializeDisplayOnce();
+    EXPECT_EQ(BackBufferDesc().Width, 64u);
+}
 
 TEST_F(DisplayFactoryTest, InitializeMakesTheDynamicImmediateBuffer)
 {

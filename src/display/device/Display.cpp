@@ -143,6 +143,8 @@ void Reset(const CDisplayMode& mode)
     window.Create(mode, WindowTitle);
     State().mode = mode;
     window.GetDirect3DDevice().RestoreResources();
+    // The old viewport would clip every draw and clear to the old size.
+    CRenderState::SetViewport(CClipRect{0, 0, static_cast<LONG>(mode.width) - 1, static_cast<LONG>(mode.height) - 1});
     // A core that shut down took the immediate-mode buffer with it; the next one draws too.
     DisplayState& state = State();
     if (state.immediateBuffer == nullptr) {
