@@ -198,6 +198,8 @@ void CRenderState::Draw()
 
 void CRenderState::SetDrawHandler(DrawHandler handler) { g_drawHandler = handler; }
 
+CRenderState::DrawHandler CRenderState::GetDrawHandler() { return g_drawHandler; }
+
 void CRenderState::ResetTexCoordIndices()
 {
     for (int s = 0; s < TextureStages; ++s)

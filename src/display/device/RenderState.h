@@ -37,6 +37,7 @@ public:
     // The display's draw, called by Draw once per pass.
     using DrawHandler = void (*)();
     static void SetDrawHandler(DrawHandler handler);
+    static DrawHandler GetDrawHandler();
 
     // Start-up: stage s takes coordinate set s, in place.
     static void ResetTexCoordIndices();
@@ -109,6 +110,7 @@ public:
     // Vertices one at a time between Begin and End, written straight into the selected
     // buffer and drawn in batches through Draw. Modes are the stream group's primitive types.
     static void SetDefaultImmediateBuffer(CVertexBuffer* buffer);
+    static CVertexBuffer* GetDefaultImmediateBuffer();
     // Null selects the default buffer.
     static void SelectImmediateBuffer(CVertexBuffer* buffer);
     static void Begin(std::uint32_t mode);
