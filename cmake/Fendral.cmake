@@ -74,6 +74,16 @@ function(fendral_tests folder)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock fendral_test_main)
+  # Two thirds of a test file's compile time was code generation for the test bodies and
+  # GoogleTest's templates: the sanitizer build compiles the test programs' own files at -O0
+  # (the code under test keeps -O1, and every check of both sanitizers stays), and every test
+  # program parses GoogleTest and the common library headers once.
+  if(FENDRAL_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array>
+                            <cmath> <cstdint> <cstring> <filesystem> <functional> <memory> <string>
+                            <vector>)
   # Labelled by folder, so that a preset can run one program's tests (the tsan preset).
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
