@@ -34,6 +34,7 @@
 #include "game/screens/viewer/MediaViewer2.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
 #include "game/screens/viewer/MVPage.h"
+#include "game/state/GameState.h"
 #include "game/state/JournalEntry.h"
 #include "platform/dsound/SoundOutput.h"
 #include "platform/win32/Time.h"
@@ -130,6 +131,8 @@ public:
     DemoRun(const DemoRun&) = delete;
     DemoRun& operator=(const DemoRun&) = delete;
 
+    // The program started over the run tree; a second start ends the game before it, as a
+    // restart of the program does, and keeps what it wrote (the profile, the saves).
     bool StartGame()
     {
         game = new DemoGame(root.Path() + "/Bin/Game/");
@@ -635,7 +638,8 @@ TEST(GameDemoTest, TheGuardTalksWithTheGeneratedVoices)
 }
 
 // The title menu's saved games: opened from the world by its menu button, the save page lists
-// the player's saves with a line for a new one, and saves there under the level's name; after
+// the player's saves with a line for a new one, and saves there under the place and the time;
+// a second save marks nothing twice; after
 // the player has moved on, dropped the lantern and read more news, the load page's line and
 // its button bring the landing, the lantern and the journal back.
 TEST(GameDemoTest, AGameSavedFromTheTitleMenuComesBackWhole)
@@ -683,7 +687,16 @@ TEST(GameDemoTest, AGameSavedFromTheTitleMenuComesBackWhole)
     scripts.ExecuteString("MENUS2INTERFACE.ActionNotify('SaveList', 'Clic', nil, 0)");
     run.Pass();
     EXPECT_TRUE(std::filesystem::exists(run.root.Path() + "/Users/Profile1/Save.001")) << run.Log();
-    EXPECT_EQ(lines(menu, 2, "SaveList"), (std::vector<std::string>{"1 - Demo", "2 - New save"}));
+    // The save is named by its place and its time.
+    const std::vector<std::string> saved = lines(menu, 2, "SaveList");
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0], "1 - The landing, " + std::string(run.game->GetSaveManager()->GetSaveTime()));
+    EXPECT_EQ(saved[1], "2 - New save");
+    // Saved again over it: the same line, and the globals it carries are not marked again.
+    scripts.ExecuteString("MENUS2INTERFACE.ActionNotify('SaveList', 'Clic', nil, 0)");
+    run.Pass();
+    EXPECT_EQ(lines(menu, 2, "SaveList").size(), 2u);
+    EXPECT_EQ(run.Log().find("AddVariableSav"), std::string::npos) << run.Log();
     scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('Back', 'Clic', nil, '1')");
     run.Pass();
     EXPECT_EQ(menu->GetCurrentPage(), 1u);
@@ -706,7 +719,7 @@ TEST(GameDemoTest, AGameSavedFromTheTitleMenuComesBackWhole)
     scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('Load', 'Clic', nil, '1')");
     run.Pass();
     EXPECT_EQ(menu->GetCurrentPage(), 3u);
-    EXPECT_EQ(lines(menu, 3, "LoadList"), (std::vector<std::string>{"1 - Demo"}));
+    EXPECT_EQ(lines(menu, 3, "LoadList"), (std::vector<std::string>{saved[0]}));
     scripts.ExecuteString("MENUS2INTERFACE.ActionNotify('LoadList', 'Clic', nil, 0)");
     EXPECT_TRUE(run.game->GetSaveManager()->IsThumbnailLoaded());
     scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('LoadGame', 'Clic', nil, '1')");
@@ -1000,6 +1013,202 @@ TEST(GameDemoTest, ThePiersBoatPlaysTheEndingMovieOnceTheSheetIsSolvedAndTheGall
         << std::hex << BackBufferPixel(x, y);
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// What a game holds that a new game must give back as the program's first one had it: every
+// value a saved game carries (the story's globals, the inventory and the hand, the notebook's
+// sheets, tool pages and puzzles, the told retorts, the journal) and the notebook pages' own
+// values.
+struct GameSnapshot {
+    std::string globals;
+    std::vector<std::string> objects;
+    std::vector<std::int32_t> sheets;
+    std::string puzzles;
+    std::string pages;
+    CGameState::ToldMap told;
+    std::vector<std::int32_t> journal;
+};
+
+GameSnapshot Snapshot(CScriptManager& scripts)
+{
+    GameSnapshot snapshot;
+    scripts.ExecuteString("local names = {'SceneEntered', 'nOr', 'nBonus', 'nAngeLevel', 'nPortraitValdo'} "
+                          "for _, name in ipairs(SavedGlobals) do table.insert(names, name) end "
+                          "DemoProbe = '' "
+                          "for _, name in ipairs(names) do local value = _G[name] "
+                          "if type(value) ~= 'string' and type(value) ~= 'number' then value = type(value) end "
+                          "DemoProbe = DemoProbe .. name .. '=' .. value .. ' ' end");
+    ScriptGetGlobalString("DemoProbe", snapshot.globals);
+    for (int tab = 0; tab < CInventory::TabCount; ++tab)
+        for (const auto& [slot, entry] : CInventory::GetTab(tab))
+            if (!entry.IsEmpty())
+                snapshot.objects.push_back(std::to_string(tab) + ":" + std::to_string(slot.first) + "," +
+                                           std::to_string(slot.second) + ":" + entry.text);
+    for (int page = 0; page < CInventory::ToolPageCount; ++page)
+        for (const auto& [slot, entry] : CInventory::GetPageEntries()[page])
+            if (!entry.IsEmpty())
+                snapshot.objects.push_back("tools " + std::to_string(page) + ":" + entry.text);
+    snapshot.objects.push_back("hand:" + CInventory::GetObjectInHand().text);
+    for (int sheet = 0; sheet <= CInventory::SheetCount; ++sheet)
+        snapshot.sheets.push_back(*CInventory::GetSheetState(sheet));
+    snapshot.sheets.push_back(*CInventory::GetCurrentSheet());
+    snapshot.sheets.push_back(*CInventory::GetCarnetToolPage());
+    snapshot.sheets.push_back(CInventory::GetCurrentTab());
+    if (std::FILE* file = std::tmpfile()) {
+        CCarnet::WritePuzzleState(file);
+        snapshot.puzzles.resize(std::size_t(std::ftell(file)));
+        std::rewind(file);
+        snapshot.puzzles.resize(std::fread(snapshot.puzzles.data(), 1, snapshot.puzzles.size(), file));
+        std::fclose(file);
+    }
+    const CGameState& state = CGameState::Current();
+    const CPuzzlePageValues& pages = state.pages;
+    for (int value : {pages.gearLevel, int(pages.gearSuccess), int(pages.gearFailure), int(pages.gearFailureStart),
+                      pages.signKey, pages.signSign, pages.mapState, int(pages.mapCodesKnown), pages.rubbingState,
+                      state.fountain.nPumpState, state.fountain.nJackState})
+        snapshot.pages += std::to_string(value) + " ";
+    snapshot.told = state.told;
+    for (const CJournalEntry& entry : JournalEntries())
+        snapshot.journal.push_back(entry.textId);
+    return snapshot;
+}
+
+// The title menu over the world, by the band's menu button; its interface once it shows.
+CMediaViewer2Interface* OpenMenu(DemoRun& run)
+{
+    run.game->GetScriptManager().ExecuteString("INTERFACE.WidgetNotify('BoutonWarpQuitter', 'Clic', nil, '1')");
+    for (int i = 0; i < 5 && !dynamic_cast<CMediaViewer2*>(run.game->GetCurModule()); ++i)
+        run.Pass();
+    auto* menus = dynamic_cast<CMediaViewer2*>(run.game->GetCurModule());
+    return menus ? menus->GetInterface() : nullptr;
+}
+
+// The menu's new game after the story has been played to its end (the objects taken and given,
+// the sheets found, the torn page's puzzle solved, the man talked to, the rope taken, the
+// gears laid out, the journal's news): the game starts from the state of the program's first new
+// game, and the story can be played again.
+TEST(GameDemoTest, ANewGameAfterTheStorysEndStartsFromTheStateOfTheFirstOne)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
+    CScriptManager& scripts = run.game->GetScriptManager();
+    const GameSnapshot first = Snapshot(scripts);
+    ASSERT_EQ(CInventory::Count("Miroir"), 1);
+
+    scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
+    // The gear board's sheet found and shown, as dropping it on the notebook leaves it.
+    *CInventory::GetSheetState(4) = 2;
+    *CInventory::GetCurrentSheet() = 4;
+    scripts.ExecuteString("DEMO.ZoneClicNotify('desk', true, true)");
+    for (int i = 0; i < 5; ++i)
+        run.Pass();
+    ASSERT_NE(dynamic_cast<CCarnet*>(run.game->GetCurModule()), nullptr) << run.Log();
+    scripts.ExecuteString("StopPuzzle()");
+    ASSERT_TRUE(run.GoTo("Room", "Study")) << run.Log();
+    scripts.ExecuteString("SendCommand('StartDial', 'Scp\\\\HeroTalk.scp')");
+    run.Pass();
+    scripts.ExecuteString("INTERFACE.ActionNotify('MultipleChoiceArea', 'Goto', nil, 1120)");
+    for (int i = 0; i < 5; ++i)
+        run.Pass();
+    scripts.ExecuteString("SendCommand('StopDial', '')");
+    // The lantern given for the torn page, whose puzzle is solved, as the study and the
+    // notebook leave them.
+    scripts.ExecuteString("SendCommandInterface('RemItemFromInventory', 'Lanterne') "
+                          "SendCommandInterface('AddItemToInventory', 'Feuillet3') "
+                          "SendCommandInterface('SetObjInvInHand', 'Feuillet5Recto') "
+                          "SendCommand('AddNewsText', '4550') LanternGiven = 1 StairsComicSeen = 1 bF3ReussiB = 4");
+    *CInventory::GetSheetState(2) = 4;
+    CGameState::Current().pages.rubbingState = CharcoalRubbing::Read;
+    ASSERT_TRUE(run.GoTo("Quay", "Pier")) << run.Log();
+    scripts.ExecuteString("QUAY.ZoneClicNotify('rope', true, true)");
+    run.Pass();
+    const GameSnapshot ended = Snapshot(scripts);
+    ASSERT_NE(ended.objects, first.objects);
+    ASSERT_NE(ended.puzzles, first.puzzles) << "the gear board laid out";
+    ASSERT_FALSE(ended.told.empty());
+
+    ASSERT_NE(OpenMenu(run), nullptr) << run.Log();
+    run.ClickTitleButton("Start");
+    ASSERT_TRUE(run.PassUntilScene("Landing")) << run.Log();
+    const GameSnapshot again = Snapshot(scripts);
+    EXPECT_EQ(again.globals, first.globals);
+    EXPECT_EQ(again.objects, first.objects);
+    EXPECT_EQ(again.sheets, first.sheets);
+    EXPECT_EQ(again.puzzles, first.puzzles);
+    EXPECT_EQ(again.pages, first.pages);
+    EXPECT_EQ(again.told, first.told);
+    EXPECT_EQ(again.journal, first.journal);
+    // The story again: the lantern is there to take, and the boat waits for the page.
+    scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
+    EXPECT_EQ(CInventory::Count("Lanterne"), 1);
+    EXPECT_EQ(CInventory::Count("Miroir"), 1);
+    EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// A game saved in each scene and loaded after a restart of the program, from the title menu:
+// the scene comes back with the band's menu button and the notebook's tools, which the strip
+// finds, once in the inventory; the landing, walked to, adds none.
+TEST(GameDemoTest, AGameLoadedIntoEachSceneAfterARestartHasTheMenuButtonAndTheToolsOnce)
+{
+    const std::pair<const char*, const char*> places[] = {
+        {"Hall", "Landing"}, {"Hall", "Stairs"}, {"Room", "Study"}, {"Quay", "Pier"}};
+    for (const auto& [decor, scene] : places) {
+        SCOPED_TRACE(scene);
+        DemoRun run;
+        ASSERT_TRUE(run.StartTheDemo()) << run.Log();
+        CScriptManager& scripts = run.game->GetScriptManager();
+        scripts.ExecuteString("DEMO.ZoneClicNotify('desk', true, true)");
+        for (int i = 0; i < 3; ++i)
+            run.Pass();
+        scripts.ExecuteString("StopPuzzle()");
+        ASSERT_TRUE(run.GoTo(decor, scene)) << run.Log();
+        // The stairs' comic, the first time, gives way at once.
+        for (int i = 0; i < 5; ++i)
+            run.Pass();
+        if (run.game->GetCurModule())
+            scripts.ExecuteString("StopPuzzle()");
+        for (int i = 0; i < 5; ++i)
+            run.Pass();
+        ASSERT_NE(OpenMenu(run), nullptr) << run.Log();
+        scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('Save', 'Clic', nil, '1')");
+        run.Pass();
+        scripts.ExecuteString("MENUS2INTERFACE.ActionNotify('SaveList', 'Clic', nil, 0)");
+        run.Pass();
+        ASSERT_TRUE(std::filesystem::exists(run.root.Path() + "/Users/Profile1/Save.001")) << run.Log();
+
+        ASSERT_TRUE(run.StartGame()) << run.Log();
+        CScriptManager& restarted = run.game->GetScriptManager();
+        run.ClickTitleButton("Load");
+        run.Pass();
+        restarted.ExecuteString("MENUS2INTERFACE.ActionNotify('LoadList', 'Clic', nil, 0)");
+        restarted.ExecuteString("MENUS2INTERFACE.WidgetNotify('LoadGame', 'Clic', nil, '1')");
+        ASSERT_TRUE(run.PassUntilScene(scene)) << run.Log();
+        for (int i = 0; i < 3; ++i)
+            run.Pass();
+        auto* band = dynamic_cast<CGameInterface*>(run.game->GetMainInterface());
+        ASSERT_NE(band, nullptr);
+        const CLayoutArea* menuButton = band->GetRoot()->FindByName("BoutonWarpQuitter");
+        ASSERT_NE(menuButton, nullptr);
+        EXPECT_TRUE(menuButton->visible);
+        EXPECT_TRUE(menuButton->enabled);
+        const auto expectToolsOnce = [&](const char* where) {
+            for (const char* tool : {"Miroir", "Fusain", "Sanguine"}) {
+                EXPECT_NE(band->FindItem(tool), nullptr) << tool << " " << where;
+                EXPECT_EQ(CInventory::Count(tool), 1) << tool << " " << where;
+            }
+            EXPECT_NE(run.game->FindCoreItem("Feuillet8Recto"), nullptr) << where;
+            EXPECT_EQ(CInventory::Count("Feuillet8Recto"), 1) << where;
+        };
+        expectToolsOnce("loaded");
+        ASSERT_TRUE(run.GoTo("Hall", "Landing")) << run.Log();
+        restarted.ExecuteString("DEMO.ZoneClicNotify('desk', true, true)");
+        for (int i = 0; i < 3; ++i)
+            run.Pass();
+        expectToolsOnce("on the landing");
+        EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+        EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+    }
 }
 
 TEST(GameDemoDeathTest, ClosingTheWindowEndsTheProgramWithZeroAfterTheShutdownCallback)
