@@ -12,6 +12,7 @@
 #include "core/world/Scene.h"
 #include "display/input/Input.h"
 #include "foundation/Application.h"
+#include "foundation/DebugLog.h"
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
 #include "core/ui/MsgBox.h"
@@ -72,10 +73,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -566,34 +569,110 @@ TEST(GameDemoTest, TheComicOfTheStairsHasItsThreePanelsTrackAndCaption)
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
-// A new game over a level file cut short: the menu stays, with a box that says the level
-// could not be read, and the box's one button brings the menu back.
-TEST(GameDemoTest, ANewGameOverACutLevelLeavesTheMenuWithItsMessage)
+// The log's lines.
+std::size_t LineCount(const std::string& text) { return std::size_t(std::count(text.begin(), text.end(), '\n')); }
+
+// A new game over a level file that cannot be read (cut short, random bytes, empty): the menu
+// stays, with a box that says the level could not be read, the box's one button brings the
+// menu back, and the frames after add no line to the log.
+TEST(GameDemoTest, ANewGameOverABrokenLevelLeavesTheMenuWithItsMessage)
+{
+    struct Case {
+        const char* name;
+        void (*damage)(const std::filesystem::path& level);
+    };
+    const Case cases[] = {
+        {"cut in half",
+         [](const std::filesystem::path& level) {
+             std::filesystem::resize_file(level, std::filesystem::file_size(level) / 2);
+         }},
+        {"random bytes",
+         [](const std::filesystem::path& level) {
+             std::string bytes(std::filesystem::file_size(level), '\0');
+             std::uint32_t seed = 12345;
+             for (char& c : bytes) {
+                 seed = seed * 1103515245u + 12345u;
+                 c = char(seed >> 24);
+             }
+             std::ofstream(level, std::ios::binary | std::ios::trunc) << bytes;
+         }},
+        {"empty", [](const std::filesystem::path& level) { std::ofstream(level, std::ios::trunc); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoRun run;
+        const std::filesystem::path level = run.root.Path() + "/Datas/CMN/CMN/Lvl/Demo.lvl";
+        ASSERT_TRUE(std::filesystem::exists(level));
+        c.damage(level);
+        ASSERT_TRUE(run.StartGame()) << run.Log();
+        run.ClickTitleButton("Start");
+        auto* menu = dynamic_cast<CMediaViewer2*>(run.game->GetCurModule());
+        ASSERT_NE(menu, nullptr);
+        for (int i = 0; i < 10; ++i)
+            run.Pass();
+        auto* box = dynamic_cast<CMsgBoxModule*>(run.game->GetCurModule());
+        ASSERT_NE(box, nullptr) << run.Log();
+        EXPECT_EQ(box->GetMessageId(), 440);
+        EXPECT_EQ(box->GetButtonId(0), -1);
+        EXPECT_EQ(box->GetButtonId(2), 404);
+        EXPECT_EQ(box->GetKeptInterface(), menu->GetInterface());
+        EXPECT_FALSE(run.game->IsLevelCurrent());
+        const std::size_t lines = LineCount(run.Log());
+        for (int i = 0; i < 100; ++i)
+            run.Pass();
+        EXPECT_EQ(LineCount(run.Log()), lines) << run.Log();
+
+        run.game->GetScriptManager().ExecuteString("MENUS2INTERFACE.ActionNotify('MsgBox_Button3', 'Clic', nil, 0)");
+        for (int i = 0; i < 3; ++i)
+            run.Pass();
+        EXPECT_EQ(run.game->GetCurModule(), menu);
+        EXPECT_EQ(run.game->GetCurInterface(), menu->GetInterface());
+        EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+    }
+}
+
+// The profile screen's interface script with a syntax error: its button leaves the title menu
+// in place with one line for the script, the frames after add none, and the menu's start still
+// leads into the game.
+TEST(GameDemoTest, AProfileScreenWhoseScriptDoesNotParseLeavesTheTitleMenu)
 {
     DemoRun run;
-    const std::filesystem::path level = run.root.Path() + "/Datas/CMN/CMN/Lvl/Demo.lvl";
-    ASSERT_TRUE(std::filesystem::exists(level));
-    std::filesystem::resize_file(level, std::filesystem::file_size(level) / 2);
+    std::ofstream(run.root.Path() + "/Datas/CMN/CMN/Scp/ProfilesInterface.scp", std::ios::trunc)
+        << "PROFILESINTERFACE = {\nfunction PROFILESINTERFACE.Initialize(\n";
     ASSERT_TRUE(run.StartGame()) << run.Log();
-    run.ClickTitleButton("Start");
+    run.Pass();
     auto* menu = dynamic_cast<CMediaViewer2*>(run.game->GetCurModule());
     ASSERT_NE(menu, nullptr);
+    const std::size_t logged = run.Log().size();
+    run.ClickTitleButton("Players");
     for (int i = 0; i < 10; ++i)
-        run.Pass();
-    auto* box = dynamic_cast<CMsgBoxModule*>(run.game->GetCurModule());
-    ASSERT_NE(box, nullptr) << run.Log();
-    EXPECT_EQ(box->GetMessageId(), 440);
-    EXPECT_EQ(box->GetButtonId(0), -1);
-    EXPECT_EQ(box->GetButtonId(2), 404);
-    EXPECT_EQ(box->GetKeptInterface(), menu->GetInterface());
-    EXPECT_FALSE(run.game->IsLevelCurrent());
-
-    run.game->GetScriptManager().ExecuteString("MENUS2INTERFACE.ActionNotify('MsgBox_Button3', 'Clic', nil, 0)");
-    for (int i = 0; i < 3; ++i)
         run.Pass();
     EXPECT_EQ(run.game->GetCurModule(), menu);
     EXPECT_EQ(run.game->GetCurInterface(), menu->GetInterface());
-    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+    const std::string opening = run.Log().substr(logged);
+    EXPECT_NE(opening.find("Erreur de chargement du script"), std::string::npos) << opening;
+    const std::size_t lines = LineCount(run.Log());
+    for (int i = 0; i < 100; ++i)
+        run.Pass();
+    EXPECT_EQ(LineCount(run.Log()), lines) << run.Log();
+
+    run.ClickTitleButton("Start");
+    EXPECT_TRUE(run.PassUntilScene("Landing")) << run.Log();
+}
+
+// An empty "config.ini" beside the program: the start fails at once with the failing step's
+// line, which the program writes to the error output whether the log is on or not.
+TEST(GameDemoTest, AnEmptyConfigurationFailsTheStartWithItsLine)
+{
+    DemoRun run;
+    std::ofstream(run.root.Path() + "/Bin/Game/config.ini", std::ios::trunc);
+    KeepSilencedLine(true);
+    const bool started = run.StartGame();
+    KeepSilencedLine(false);
+    const std::string line = TakeSilencedLine();
+    EXPECT_FALSE(started);
+    EXPECT_NE(line.find("Erreur"), std::string::npos) << line;
+    EXPECT_FALSE(std::filesystem::exists(run.root.Path() + "/Bin/Game/report.log"));
 }
 
 // The guard of the demo's landing talks: his click starts his dialogue, its subjects are the
