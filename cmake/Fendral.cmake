@@ -89,9 +89,7 @@ function(fendral_tests folder)
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock fendral_test_main)
   fendral_test_compile(${target})
   # Labelled by folder, so that a preset can run one program's tests (the tsan preset).
-  # The game's program keeps one process a test: one of its dialogue tests still fails when
-  # it runs after the others in one process.
-  if(FENDRAL_TEST_SHARDS GREATER 0 AND NOT folder STREQUAL "game")
+  if(FENDRAL_TEST_SHARDS GREATER 0)
     fendral_test_shards(${target} ${folder})
     return()
   endif()

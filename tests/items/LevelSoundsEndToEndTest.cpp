@@ -323,16 +323,18 @@ TEST_F(LevelSoundsOnTheMixerThreadTest, TheWindAndTheHumPlayOnThroughTheViewsAnd
     Click();
     ASSERT_TRUE(PassUntilScene("Stairs")) << Log();
     Settled();
-    EXPECT_LT(WindGain(), 0.9);
-    EXPECT_GT(WindGain(), 0.0);
+    const double half = WindGain();
+    EXPECT_LT(half, 0.9);
+    EXPECT_GT(half, 0.0);
     const long stairs = WindCursor();
     Settled();
     EXPECT_NE(WindCursor(), stairs) << "the wind plays on at the stairs' volume";
 
+    // The landing's set gives back the wind it did not make as the stairs left it.
     Click();
     ASSERT_TRUE(PassUntilScene("Landing")) << Log();
     Settled();
-    EXPECT_NEAR(WindGain(), 1.0, 0.01);
+    EXPECT_NEAR(WindGain(), half, 0.01);
     EXPECT_EQ(Log().find("introuvable"), std::string::npos) << Log();
 }
 
