@@ -54,8 +54,12 @@ constexpr DWORD MovieFrameMilliseconds = 160;
 // The sound heard before a checkpoint: the loudest sample of its last second.
 constexpr std::size_t HeardPasses = 1000 / FrameMilliseconds;
 constexpr int Audible = 200;
+// The reduced frames: 16-pixel blocks of the 1024 by 768 screen, 20-pixel ones of the 800 by
+// 600 screen (whose side 64 does not divide).
 constexpr int ReducedWidth = 64;
 constexpr int ReducedHeight = 48;
+constexpr int SmallReducedWidth = 40;
+constexpr int SmallReducedHeight = 30;
 // The largest difference of a channel of the reduced frame from its reference.
 constexpr int ReferenceTolerance = 24;
 // How long the game may go on after the last mark before its quit ends it.
@@ -90,7 +94,7 @@ struct Checkpoint {
     // The mixer's output was heard during the second before the mark.
     bool heard = false;
     std::vector<Pixel> pixels{};
-    // The frame reduced to 64 by 48 against the reference beside this file.
+    // The frame reduced (to 64 by 48 at 1024 by 768) against the reference beside this file.
     bool reference = false;
     // Files of the run's tree, by their paths from its top, each with a text it holds.
     std::vector<std::pair<const char*, const char*>> files{};
@@ -269,10 +273,12 @@ const std::vector<Checkpoint> g_checkpoints = {
 // The checkpoints of the packed run, by the marks of "data/sequences/sequence800.txt", from the
 // title menu to the notebook's rubbing.
 const std::vector<Checkpoint> g_packedCheckpoints = {
+    // The title menu laid out as at 1024 by 768, smaller: its buttons drawn for this screen.
     {.mark = "packed-menu",
      .module = "MediaViewer2",
      .scene = "-",
-     .pixels = {{200, 300, 0x42203A}, {600, 345, 0x9C6129}}},
+     .pixels = {{200, 300, 0x42203A}, {470, 425, 0x8C5121}},
+     .reference = true},
     {.mark = "packed-landing",
      .module = "-",
      .scene = "Landing",
@@ -289,13 +295,15 @@ const std::vector<Checkpoint> g_packedCheckpoints = {
      .scene = "Study",
      .globals = {{"ROOM.talking", "true"}},
      .pixels = {{250, 420, 0x4A516B}, {250, 290, 0xFFBA94}, {369, 330, 0x4A516B}, {100, 560, 0x5A3D21}}},
-    {.mark = "packed-atelier", .module = "Atelier", .pixels = {{367, 301, 0xFF7910}}},
+    // The inventory screen and the notebook are drawn at their 1024 by 768 layout, scaled.
+    {.mark = "packed-atelier", .module = "Atelier", .pixels = {{367, 301, 0xFF7910}}, .reference = true},
     {.mark = "packed-lantern-given", .module = "-", .inventory = {{"Lanterne", 0}, {"Feuillet3", 1}}, .news = 4550},
     {.mark = "packed-notebook",
      .module = "Carnet",
      .sheet = 2,
      .sheetStates = {{2, 3}},
-     .pixels = {{600, 300, 0xFFD7A5}}},
+     .pixels = {{600, 300, 0xFFD7A5}},
+     .reference = true},
     {.mark = "packed-rubbed", .module = "Carnet", .globals = {{"bF3ReussiB", "3"}}, .pixels = {{600, 300, 0x63514A}}},
     {.mark = "packed-read", .module = "Carnet", .globals = {{"bF3ReussiB", "4"}}},
 };
@@ -578,7 +586,10 @@ private:
                 faults += "  pixel " + std::to_string(pixel.x) + "," + std::to_string(pixel.y) + ": " +
                           ChannelText(frame.At(pixel.x, pixel.y)) + ", not " + ChannelText(pixel.colour) + "\n";
         if (point.reference)
-            faults += CheckReference(frame.Reduced(ReducedWidth, ReducedHeight), point.mark);
+            faults +=
+                CheckReference(frame.width % ReducedWidth == 0 ? frame.Reduced(ReducedWidth, ReducedHeight)
+                                                               : frame.Reduced(SmallReducedWidth, SmallReducedHeight),
+                               point.mark);
         if (!faults.empty())
             WriteFrame(frame, "playthrough-failures", point.mark);
         return faults;
