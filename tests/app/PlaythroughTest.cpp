@@ -268,6 +268,27 @@ const std::vector<Checkpoint> g_checkpoints = {
      .module = "MsgBox",
      .pixels = {{300, 200, 0x34202A}, {512, 330, 0xFFE4C0}, {440, 435, 0x87A850}},
      .reference = true},
+
+    // The desk's road, by the marks of "data/sequences/desk.txt": a new game, the landing's desk
+    // with its loose sheets, and the notebook's spreads that they make, each played to its end.
+    {.mark = "desk-landing", .module = "-", .scene = "Landing"},
+    {.mark = "desk-notebook", .module = "Carnet", .inventory = {{"Feuillet5Recto", 1}, {"CarteRoulee", 1}}},
+    {.mark = "desk-atelier", .module = "Atelier", .scene = "Landing"},
+    // The gear board's sheet dropped on the notebook; its train turns the needle round.
+    {.mark = "gears", .module = "Carnet", .inventory = {{"Feuillet5Recto", 0}}, .sheet = 4, .sheetStates = {{4, 2}}},
+    {.mark = "gears-solved", .module = "Carnet", .globals = {{"bF5ReussiB", "2"}}, .heard = true, .reference = true},
+    {.mark = "gears-closed", .module = "Atelier", .globals = {{"bF5ReussiB", "2"}}},
+    // The fountain's spread: water brought to the full press, which comes down.
+    {.mark = "fountain", .module = "Carnet", .sheet = 7, .sheetStates = {{6, 1}, {7, 2}}},
+    {.mark = "fountain-solved", .module = "Carnet", .globals = {{"bPuzzleFontaineReussiC", "1"}}, .reference = true},
+    {.mark = "fountain-closed", .module = "Atelier"},
+    // The code's spread: every sign with its key, the answers in red chalk.
+    {.mark = "code", .module = "Carnet", .sheet = 8, .sheetStates = {{7, 3}, {8, 2}}},
+    {.mark = "code-solved", .module = "Carnet", .globals = {{"bQuatreCodesDecodesA", "1"}}, .reference = true},
+    // The castle plan: the hiding place, its voice-over's flag, then the map solved.
+    {.mark = "castle", .module = "Carnet", .globals = {{"bCarteReussieA", "nil"}}, .inventory = {{"CarteRoulee", 0}}},
+    {.mark = "castle-hiding-place", .module = "Carnet", .globals = {{"tDialFlags.DIAL42_Q_023", "1"}}},
+    {.mark = "castle-solved", .module = "Carnet", .globals = {{"bCarteReussieA", "1"}}, .reference = true},
 };
 
 // The checkpoints of the packed run, by the marks of "data/sequences/sequence800.txt", from the
@@ -589,22 +610,25 @@ private:
             faults +=
                 CheckReference(frame.width % ReducedWidth == 0 ? frame.Reduced(ReducedWidth, ReducedHeight)
                                                                : frame.Reduced(SmallReducedWidth, SmallReducedHeight),
-                               point.mark);
+                               point.mark, frame.width);
         if (!faults.empty())
             WriteFrame(frame, "playthrough-failures", point.mark);
         return faults;
     }
 
-    static std::string CheckReference(const FramePicture& reduced, const std::string& mark)
+    // A mark's reference at 1024 by 768 bears its name, at another screen its name and the
+    // screen's width ("gears-solved-800"), as a road may be played on both.
+    static std::string CheckReference(const FramePicture& reduced, const std::string& mark, int screenWidth)
     {
-        const std::string path = std::string(PLAYTHROUGH_REFERENCES) + "/" + mark + ".png";
+        const std::string name = screenWidth == 1024 ? mark : mark + "-" + std::to_string(screenWidth);
+        const std::string path = std::string(PLAYTHROUGH_REFERENCES) + "/" + name + ".png";
         const char* regenerate = std::getenv("FENDRAL_PLAYTHROUGH_REFERENCES");
         if (regenerate && std::string(regenerate) == "1")
             return reduced.WritePng(path) ? "" : "  cannot write " + path + "\n";
         const int distance = reduced.Distance(FramePicture::ReadPng(path));
         if (distance <= ReferenceTolerance)
             return "";
-        reduced.WritePng("playthrough-failures/" + mark + "-reduced.png");
+        reduced.WritePng("playthrough-failures/" + name + "-reduced.png");
         return "  reduced frame " + std::to_string(distance) + " from " + path + "\n";
     }
 
@@ -662,6 +686,30 @@ TEST(PlaythroughDeathTest, TheRecordedRoadPlaysFromTheMenuToThePlayersQuit)
 } // namespace
 
 namespace {
+
+// The desk's road over the run tree's loose data at 1024 by 768, and over the packed copy at
+// 800 by 600 with its points scaled: the sequences are started by the recorder itself, the
+// first road's keeping Alt+F12; their marks are checked by the same checkpoints.
+TEST(PlaythroughTest, TheDesksSheetsArePlayedToTheirSolvedStatesOnBothScreens)
+{
+    const struct {
+        Tree tree;
+        const char* sequence;
+    } runs[] = {{Tree::Loose, "desk"}, {Tree::Packed, "desk800"}};
+    for (const auto& road : runs) {
+        SCOPED_TRACE(road.sequence);
+        Playthrough run(road.tree);
+        std::vector<RecPack::Mark> marks;
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(Playthrough::ReadMarks(road.sequence, marks));
+        run.UseTestClock();
+        run.Pass();
+        run.PlaySequence((std::string("scp/") + road.sequence + ".rec").c_str());
+        ASSERT_GE(run.Elapsed(), 0);
+        EXPECT_TRUE(run.PlayMarks(marks, g_checkpoints));
+        EXPECT_EQ(ErrorLines(ReadText(g_runFolder->Path() + "/Bin/Game/report.log")), "");
+    }
+}
 
 // The packed copy in manifest mode, drawn in software at 800 by 600 in 16-bit colour, from the
 // title menu to the notebook's puzzle; its sequence is started by the recorder itself, as the

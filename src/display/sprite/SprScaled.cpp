@@ -104,22 +104,31 @@ void CSpr::DrawScaledSoftware(Tarnwel::CSurface& surface, LONG x, LONG y, DWORD 
     auto* screen = static_cast<std::byte*>(surface.bits);
     const std::size_t screenRow = std::size_t(surface.pitch) * bytes;
     const std::size_t designRow = std::size_t(frame.width) * bytes;
-    const auto screenPixel = [&](LONG sx, LONG sy) {
-        return screen + std::size_t(sy) * screenRow + std::size_t(sx) * bytes;
-    };
-    const auto designOffset = [&](LONG dx, LONG dy) {
-        return std::size_t(std::clamp<LONG>(dy, 0, frame.height - 1)) * designRow +
-               std::size_t(std::clamp<LONG>(dx, 0, frame.width - 1)) * bytes;
-    };
+    // The byte offsets each column takes its pixel from, worked out once for every row.
+    std::vector<std::size_t> fromScreen(std::size_t(frame.width));
+    for (LONG i = 0; i < frame.width; ++i)
+        fromScreen[std::size_t(i)] =
+            std::size_t(std::clamp<LONG>(scale.ToScreenX(frame.x + i), left, right - 1)) * bytes;
+    std::vector<std::size_t> fromDesign(std::size_t(right - left));
+    for (LONG sx = left; sx < right; ++sx)
+        fromDesign[std::size_t(sx - left)] =
+            std::size_t(std::clamp<LONG>(scale.ToDesignX(sx) - frame.x, 0, frame.width - 1)) * bytes;
 
     // What lies under the image, enlarged to design pixels, kept twice: drawn over and as it was.
+    // Design rows from one screen row are copies of the first.
     std::vector<std::byte> drawn(designRow * std::size_t(frame.height));
+    LONG previous = -1;
     for (LONG j = 0; j < frame.height; ++j) {
+        std::byte* row = drawn.data() + std::size_t(j) * designRow;
         const LONG sy = std::clamp<LONG>(scale.ToScreenY(frame.y + j), top, bottom - 1);
-        for (LONG i = 0; i < frame.width; ++i) {
-            const LONG sx = std::clamp<LONG>(scale.ToScreenX(frame.x + i), left, right - 1);
-            std::memcpy(drawn.data() + designOffset(i, j), screenPixel(sx, sy), bytes);
+        if (sy == previous) {
+            std::memcpy(row, row - designRow, designRow);
+            continue;
         }
+        previous = sy;
+        const std::byte* source = screen + std::size_t(sy) * screenRow;
+        for (std::size_t i = 0; i < fromScreen.size(); ++i)
+            std::memcpy(row + i * bytes, source + fromScreen[i], bytes);
     }
     const std::vector<std::byte> under = drawn;
     const SprTarget target{drawn.data(), frame.width, 0, frame.height, 0, frame.width};
@@ -130,11 +139,13 @@ void CSpr::DrawScaledSoftware(Tarnwel::CSurface& surface, LONG x, LONG y, DWORD 
 
     // Back on the screen only where the image changed a pixel, so the rest stays untouched.
     for (LONG sy = top; sy < bottom; ++sy) {
-        const LONG dy = scale.ToDesignY(sy) - frame.y;
-        for (LONG sx = left; sx < right; ++sx) {
-            const std::size_t offset = designOffset(scale.ToDesignX(sx) - frame.x, dy);
+        const std::size_t rowOffset =
+            std::size_t(std::clamp<LONG>(scale.ToDesignY(sy) - frame.y, 0, frame.height - 1)) * designRow;
+        std::byte* out = screen + std::size_t(sy) * screenRow + std::size_t(left) * bytes;
+        for (std::size_t i = 0; i < fromDesign.size(); ++i, out += bytes) {
+            const std::size_t offset = rowOffset + fromDesign[i];
             if (std::memcmp(drawn.data() + offset, under.data() + offset, bytes) != 0)
-                std::memcpy(screenPixel(sx, sy), drawn.data() + offset, bytes);
+                std::memcpy(out, drawn.data() + offset, bytes);
         }
     }
 }
