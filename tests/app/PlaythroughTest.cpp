@@ -57,8 +57,12 @@ constexpr DWORD MovieFrameMilliseconds = 160;
 // The sound heard before a checkpoint: the loudest sample of its last second.
 constexpr DWORD HeardMilliseconds = 1000;
 constexpr int Audible = 200;
+// The reduced frames: 16-pixel blocks of the 1024 by 768 screen, 20-pixel ones of the 800 by
+// 600 screen (whose side 64 does not divide).
 constexpr int ReducedWidth = 64;
 constexpr int ReducedHeight = 48;
+constexpr int SmallReducedWidth = 40;
+constexpr int SmallReducedHeight = 30;
 // The largest difference of a channel of the reduced frame from its reference.
 constexpr int ReferenceTolerance = 24;
 // How long the game may go on after the last mark before its quit ends it.
@@ -96,7 +100,7 @@ struct Checkpoint {
     // The mixer's output was heard during the second before the mark.
     bool heard = false;
     std::vector<Pixel> pixels{};
-    // The frame reduced to 64 by 48 against the reference beside this file.
+    // The frame reduced (to 64 by 48 at 1024 by 768) against the reference beside this file.
     bool reference = false;
     // Files of the run's tree, by their paths from its top, each with a text it holds.
     std::vector<std::pair<const char*, const char*>> files{};
@@ -270,15 +274,38 @@ const std::vector<Checkpoint> g_checkpoints = {
      .module = "MsgBox",
      .pixels = {{300, 200, 0x34202A}, {512, 330, 0xFFE4C0}, {440, 435, 0x87A850}},
      .reference = true},
+
+    // The desk's road, by the marks of "data/sequences/desk.txt": a new game, the landing's desk
+    // with its loose sheets, and the notebook's spreads that they make, each played to its end.
+    {.mark = "desk-landing", .module = "-", .scene = "Landing"},
+    {.mark = "desk-notebook", .module = "Carnet", .inventory = {{"Feuillet5Recto", 1}, {"CarteRoulee", 1}}},
+    {.mark = "desk-atelier", .module = "Atelier", .scene = "Landing"},
+    // The gear board's sheet dropped on the notebook; its train turns the needle round.
+    {.mark = "gears", .module = "Carnet", .inventory = {{"Feuillet5Recto", 0}}, .sheet = 4, .sheetStates = {{4, 2}}},
+    {.mark = "gears-solved", .module = "Carnet", .globals = {{"bF5ReussiB", "2"}}, .heard = true, .reference = true},
+    {.mark = "gears-closed", .module = "Atelier", .globals = {{"bF5ReussiB", "2"}}},
+    // The fountain's spread: water brought to the full press, which comes down.
+    {.mark = "fountain", .module = "Carnet", .sheet = 7, .sheetStates = {{6, 1}, {7, 2}}},
+    {.mark = "fountain-solved", .module = "Carnet", .globals = {{"bPuzzleFontaineReussiC", "1"}}, .reference = true},
+    {.mark = "fountain-closed", .module = "Atelier"},
+    // The code's spread: every sign with its key, the answers in red chalk.
+    {.mark = "code", .module = "Carnet", .sheet = 8, .sheetStates = {{7, 3}, {8, 2}}},
+    {.mark = "code-solved", .module = "Carnet", .globals = {{"bQuatreCodesDecodesA", "1"}}, .reference = true},
+    // The castle plan: the hiding place, its voice-over's flag, then the map solved.
+    {.mark = "castle", .module = "Carnet", .globals = {{"bCarteReussieA", "nil"}}, .inventory = {{"CarteRoulee", 0}}},
+    {.mark = "castle-hiding-place", .module = "Carnet", .globals = {{"tDialFlags.DIAL42_Q_023", "1"}}},
+    {.mark = "castle-solved", .module = "Carnet", .globals = {{"bCarteReussieA", "1"}}, .reference = true},
 };
 
 // The checkpoints of the packed run, by the marks of "data/sequences/sequence800.txt", from the
 // title menu to the notebook's rubbing.
 const std::vector<Checkpoint> g_packedCheckpoints = {
+    // The title menu laid out as at 1024 by 768, smaller: its buttons drawn for this screen.
     {.mark = "packed-menu",
      .module = "MediaViewer2",
      .scene = "-",
-     .pixels = {{200, 300, 0x42203A}, {600, 345, 0x9C6129}}},
+     .pixels = {{200, 300, 0x42203A}, {470, 425, 0x8C5121}},
+     .reference = true},
     {.mark = "packed-landing",
      .module = "-",
      .scene = "Landing",
@@ -295,13 +322,15 @@ const std::vector<Checkpoint> g_packedCheckpoints = {
      .scene = "Study",
      .globals = {{"ROOM.talking", "true"}},
      .pixels = {{250, 420, 0x4A516B}, {250, 290, 0xFFBA94}, {369, 330, 0x4A516B}, {100, 560, 0x5A3D21}}},
-    {.mark = "packed-atelier", .module = "Atelier", .pixels = {{367, 301, 0xFF7910}}},
+    // The inventory screen and the notebook are drawn at their 1024 by 768 layout, scaled.
+    {.mark = "packed-atelier", .module = "Atelier", .pixels = {{367, 301, 0xFF7910}}, .reference = true},
     {.mark = "packed-lantern-given", .module = "-", .inventory = {{"Lanterne", 0}, {"Feuillet3", 1}}, .news = 4550},
     {.mark = "packed-notebook",
      .module = "Carnet",
      .sheet = 2,
      .sheetStates = {{2, 3}},
-     .pixels = {{600, 300, 0xFFD7A5}}},
+     .pixels = {{600, 300, 0xFFD7A5}},
+     .reference = true},
     {.mark = "packed-rubbed", .module = "Carnet", .globals = {{"bF3ReussiB", "3"}}, .pixels = {{600, 300, 0x63514A}}},
     {.mark = "packed-read", .module = "Carnet", .globals = {{"bF3ReussiB", "4"}}},
 };
@@ -596,22 +625,28 @@ private:
         // a clock of its own since a scene began (the guard's idle loop) is some images away,
         // by the frames that the scene's change waited.
         if (point.reference && m_frameMilliseconds == FrameMilliseconds)
-            faults += CheckReference(frame.Reduced(ReducedWidth, ReducedHeight), point.mark);
+            faults +=
+                CheckReference(frame.width % ReducedWidth == 0 ? frame.Reduced(ReducedWidth, ReducedHeight)
+                                                               : frame.Reduced(SmallReducedWidth, SmallReducedHeight),
+                               point.mark, frame.width);
         if (!faults.empty())
             WriteFrame(frame, "playthrough-failures", point.mark);
         return faults;
     }
 
-    static std::string CheckReference(const FramePicture& reduced, const std::string& mark)
+    // A mark's reference at 1024 by 768 bears its name, at another screen its name and the
+    // screen's width ("gears-solved-800"), as a road may be played on both.
+    static std::string CheckReference(const FramePicture& reduced, const std::string& mark, int screenWidth)
     {
-        const std::string path = std::string(PLAYTHROUGH_REFERENCES) + "/" + mark + ".png";
+        const std::string name = screenWidth == 1024 ? mark : mark + "-" + std::to_string(screenWidth);
+        const std::string path = std::string(PLAYTHROUGH_REFERENCES) + "/" + name + ".png";
         const char* regenerate = std::getenv("FENDRAL_PLAYTHROUGH_REFERENCES");
         if (regenerate && std::string(regenerate) == "1")
             return reduced.WritePng(path) ? "" : "  cannot write " + path + "\n";
         const int distance = reduced.Distance(FramePicture::ReadPng(path));
         if (distance <= ReferenceTolerance)
             return "";
-        reduced.WritePng("playthrough-failures/" + mark + "-reduced.png");
+        reduced.WritePng("playthrough-failures/" + name + "-reduced.png");
         return "  reduced frame " + std::to_string(distance) + " from " + path + "\n";
     }
 
@@ -673,6 +708,30 @@ TEST(PlaythroughDeathTest, TheRecordedRoadPlaysFromTheMenuToThePlayersQuit)
 } // namespace
 
 namespace {
+
+// The desk's road over the run tree's loose data at 1024 by 768, and over the packed copy at
+// 800 by 600 with its points scaled: the sequences are started by the recorder itself, the
+// first road's keeping Alt+F12; their marks are checked by the same checkpoints.
+TEST(PlaythroughTest, TheDesksSheetsArePlayedToTheirSolvedStatesOnBothScreens)
+{
+    const struct {
+        Tree tree;
+        const char* sequence;
+    } runs[] = {{Tree::Loose, "desk"}, {Tree::Packed, "desk800"}};
+    for (const auto& road : runs) {
+        SCOPED_TRACE(road.sequence);
+        Playthrough run(road.tree);
+        std::vector<RecPack::Mark> marks;
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(Playthrough::ReadMarks(road.sequence, marks));
+        run.UseTestClock();
+        run.Pass();
+        run.PlaySequence((std::string("scp/") + road.sequence + ".rec").c_str());
+        ASSERT_GE(run.Elapsed(), 0);
+        EXPECT_TRUE(run.PlayMarks(marks, g_checkpoints));
+        EXPECT_EQ(ErrorLines(ReadText(g_runFolder->Path() + "/Bin/Game/report.log")), "");
+    }
+}
 
 // The packed copy in manifest mode, drawn in software at 800 by 600 in 16-bit colour, from the
 // title menu to the notebook's puzzle; its sequence is started by the recorder itself, as the

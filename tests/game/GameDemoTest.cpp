@@ -390,6 +390,57 @@ TEST(GameDemoTest, TheNotebooksLastSpreadsHoldTheCodeAndTheCastleWheels)
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
+// The castle plan in the demo: the wheels at the first set of angles show the hiding place and
+// ask for the voice-over, which the demo's scripts answer with the dialogue's flag; the second
+// set then solves the map.
+TEST(GameDemoTest, TheCastleMapsVoiceOverIsAnsweredSoTheSecondSetOfAnglesSolvesIt)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
+    CScriptManager& scripts = run.game->GetScriptManager();
+    const auto number = [&scripts](const std::string& lua) {
+        scripts.ExecuteString(("DemoProbe = " + lua).c_str());
+        float value = -1.0f;
+        ScriptGetGlobalNumber("DemoProbe", value);
+        return value;
+    };
+    // The code decoded on the spread before, the spread on the castle plan.
+    scripts.ExecuteString("bQuatreCodesDecodesA = 1");
+    for (auto [sheet, state] : {std::pair{7, 1}, {8, 3}, {9, 2}})
+        *CInventory::GetSheetState(sheet) = state;
+    *CInventory::GetCurrentSheet() = 9;
+    scripts.ExecuteString("DEMO.ZoneClicNotify('desk', true, true)");
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+    auto* carnet = dynamic_cast<CCarnet*>(run.game->GetCurModule());
+    ASSERT_NE(carnet, nullptr) << run.Log();
+    CCarnetInterface& notebook = *carnet->GetInterface();
+    ASSERT_EQ(CCarnetInterface::LastFilledSheet(), 9);
+    const auto turn = [&](const char* zone, int times) {
+        for (CMapPiece& piece : CelestialMap::Pieces()) {
+            if (piece.zoneName != zone)
+                continue;
+            for (int i = 0; i < times; ++i)
+                EXPECT_TRUE(notebook.DispatchClick(piece.zone, 4, 1)) << zone;
+        }
+    };
+    turn("ZSoleilTournerDroite", 12);
+    turn("ZEtoileTournerGauche", 12);
+    turn("ZLuneTournerDroite", 6);
+    turn("ZPlaneteTournerGauche", 5);
+    EXPECT_EQ(CelestialMap::State(), CelestialMap::FirstSolution);
+    run.Pass();
+    EXPECT_EQ(number("tDialFlags and tDialFlags.DIAL42_Q_023 or 0"), 1.0f) << run.Log();
+    EXPECT_EQ(number("bStartDialVoixOff"), 0.0f);
+
+    turn("ZEtoileTournerGauche", 1);
+    turn("ZLuneTournerDroite", 1);
+    turn("ZPlaneteTournerGauche", 1);
+    EXPECT_EQ(CelestialMap::State(), CelestialMap::Solved);
+    EXPECT_EQ(number("bCarteReussieA"), 1.0f);
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
 // Sheets 3 and 5 in the demo: the desk gives the gear board's sheet; on the torn page the
 // charcoal rubs the upper then the lower half through the page's five pictures with the
 // charcoal's sound, and the mirror reads what it brought out; the gear board shows its eleven
