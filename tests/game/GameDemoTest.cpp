@@ -417,7 +417,7 @@ TEST(GameDemoTest, TheCastleMapsVoiceOverIsAnsweredSoTheSecondSetOfAnglesSolvesI
     CCarnetInterface& notebook = *carnet->GetInterface();
     ASSERT_EQ(CCarnetInterface::LastFilledSheet(), 9);
     const auto turn = [&](const char* zone, int times) {
-        for (CMapPiece& piece : CelestialMap::Pieces()) {
+        for (CMapPiece& piece : notebook.GetPageWidgets().celestialMap) {
             if (piece.zoneName != zone)
                 continue;
             for (int i = 0; i < times; ++i)
