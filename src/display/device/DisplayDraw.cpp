@@ -272,6 +272,11 @@ void SendViewport(const CViewportState& s)
     viewport.MinZ = 0.0f;
     viewport.MaxZ = 1.0f;
     Device().SetViewport(&viewport);
+    SendState(D3DRS_SCISSORTESTENABLE, s.scissorEnable ? TRUE : FALSE);
+    if (!s.scissorEnable)
+        return;
+    const RECT scissor{s.scissor.left, s.scissor.top, s.scissor.right + 1, s.scissor.bottom + 1};
+    Device().SetScissorRect(&scissor);
 }
 
 D3DLIGHTTYPE LightType(std::uint32_t type)

@@ -122,7 +122,9 @@ HRESULT SoftDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
         return Finish("Clear", args, D3DERR_INVALIDCALL);
 
     std::vector<RECT> areas;
-    const RECT viewport = ViewportRect(m_state.viewport);
+    RECT viewport = ViewportRect(m_state.viewport);
+    if (m_state.renderStates[D3DRS_SCISSORTESTENABLE] != 0)
+        viewport = Intersect(viewport, m_state.scissorRect);
     if (count == 0)
         areas.push_back(viewport);
     for (DWORD i = 0; i < count; ++i)
