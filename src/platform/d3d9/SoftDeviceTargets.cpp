@@ -25,7 +25,7 @@ HRESULT SoftDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
         (surface != nullptr && (own == nullptr || (own->Usage() & D3DUSAGE_RENDERTARGET) == 0)))
         return Finish("SetRenderTarget", {index, CallLog::Arg(surface)}, D3DERR_INVALIDCALL);
     Rebind(m_state.renderTargets[index], own);
-    // A new first target resets the viewport to the whole of it.
+    // A new first target resets the viewport and the scissor rectangle to the whole of it.
     if (index == 0)
         SetFullViewport();
     return Finish("SetRenderTarget", {index, CallLog::Arg(surface)}, D3D_OK);
