@@ -137,7 +137,7 @@ void BM_EndOfFrameWithFilters(benchmark::State& state)
     game.SetColorFilterOn((state.range(0) & 1) != 0);
     game.SetFadeFilterOn((state.range(0) & 2) != 0);
     game.SetGameVersion(1, 0, 12);
-    CGame::SetVersionDisplay((state.range(0) & 4) != 0);
+    game.SetVersionDisplay((state.range(0) & 4) != 0);
     for (auto _ : state) {
         CDisplay::BeginScene();
         // The game's own hook, without the test subclass's note.
@@ -146,7 +146,7 @@ void BM_EndOfFrameWithFilters(benchmark::State& state)
     }
     game.SetColorFilterOn(false);
     game.SetFadeFilterOn(false);
-    CGame::SetVersionDisplay(false);
+    game.SetVersionDisplay(false);
     state.SetItemsProcessed(state.iterations());
 }
 

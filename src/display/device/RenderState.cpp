@@ -539,6 +539,14 @@ void CRenderState::SetClipPlane(bool enable, const CVector4& plane)
     });
 }
 
+void CRenderState::SetScissor(bool enable, const CClipRect& rect)
+{
+    Change(State().viewport, "SetScissor", [&](CViewportState& s) {
+        s.scissorEnable = enable;
+        s.scissor = rect;
+    });
+}
+
 void CRenderState::SetViewport(const CClipRect& rect)
 {
     Change(State().viewport, "SetViewport", [&](CViewportState& s) { s.rect = rect; });

@@ -98,6 +98,8 @@ public:
     static void SetEffect(CEffect* effect);
     static void SetPrimitive(std::uint32_t type, std::uint32_t vertexCount);
     static void SetClipPlane(bool enable, const CVector4& plane);
+    // Only the pixels inside rect (edges included) are drawn and cleared while it is on.
+    static void SetScissor(bool enable, const CClipRect& rect);
     static void SetViewport(const CClipRect& rect);
     static void SetTransform(int index, const CMatrix& matrix);
     // The current matrix of that index, for reading; the identity for an index out of range.
