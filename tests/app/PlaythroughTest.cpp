@@ -381,11 +381,15 @@ const std::vector<Checkpoint> g_packedCheckpoints = {
      .pixels = {{PackedThumbX, 438, OptionsPage}, {PackedThumbX, 294, OptionsThumb}},
      .files = {{"Users/Profile1/config.ini", "nVolumeSfx=40"}}},
     {.mark = "packed-options-back", .module = "MediaViewer2", .globals = {{OptionsVolume, "40"}}},
-    {.mark = "packed-options-kept-menu", .module = "MediaViewer2", .globals = {{OptionsVolume, "40"}}},
+    {.mark = "packed-options-kept-menu",
+     .module = "MediaViewer2",
+     .profile = "Profile1",
+     .globals = {{OptionsVolume, "40"}}},
     {.mark = "packed-options-kept-page",
      .module = "-",
      .globals = {{OptionsSlider, "40"}, {OptionsVolume, "40"}},
-     .pixels = {{PackedThumbX, 438, OptionsPage}, {PackedThumbX, 294, OptionsThumb}}},
+     .pixels = {{PackedThumbX, 438, OptionsPage}, {PackedThumbX, 294, OptionsThumb}},
+     .reference = true},
     {.mark = "packed-options-kept-back", .module = "MediaViewer2", .globals = {{OptionsVolume, "40"}}},
 };
 
@@ -848,26 +852,16 @@ void PlayOptionsRoad(const OptionsRoad& road)
     PlayByTheRecorder(again, road.kept, road.table);
 }
 
-// The child's run of the options roads: it ends the process, with 0 when every check held.
-[[noreturn]] void PlayTheOptionsRoads()
+// The options page from the title menu: the effects' volume dragged up on its slider, the page
+// left by "Back"; the program started again over the tree that run left applies the volume the
+// player's profile kept and shows it on the slider. On the loose tree at 1024 by 768 and on the
+// packed copy at 800 by 600.
+TEST(PlaythroughTest, TheOptionsPageKeepsTheEffectsVolumeAcrossARestart)
 {
     const OptionsRoad roads[] = {{Tree::Loose, "options", "options-kept", g_checkpoints},
                                  {Tree::Packed, "options800", "options800-kept", g_packedCheckpoints}};
     for (const OptionsRoad& road : roads)
         PlayOptionsRoad(road);
-    std::exit(testing::Test::HasFailure() ? 1 : 0);
-}
-
-// The options page from the title menu: the effects' volume dragged down on its slider, the page
-// left by "Back"; the program started again over the tree that run left applies the volume the
-// player's profile kept and shows it on the slider. On the loose tree at 1024 by 768 and on the
-// packed copy at 800 by 600.
-TEST(PlaythroughDeathTest, TheOptionsPageKeepsTheEffectsVolumeAcrossARestart)
-{
-    // A process of its own, the loose tree's window first: a window made after the packed
-    // copy's full screen in the same process gets a back buffer of one pixel.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(PlayTheOptionsRoads(), ::testing::ExitedWithCode(0), "\\[checkpoint packed-options-kept-back\\]\n");
 }
 
 } // namespace
