@@ -361,9 +361,9 @@ TEST(D3D9DeviceWindow, AWindowedDeviceAfterAFullScreenOneTakesTheWindowsClientAr
             full.hDeviceWindow = window;
             full.Windowed = FALSE;
             ComPtr<IDirect3DDevice9> device;
-            ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &full,
-                                        device.Out()),
-                      D3D_OK);
+            ASSERT_EQ(
+                d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &full, device.Out()),
+                D3D_OK);
             EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
             D3DPRESENT_PARAMETERS windowed = EngineParameters(0, 0);
             windowed.hDeviceWindow = window;

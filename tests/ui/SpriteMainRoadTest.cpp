@@ -243,15 +243,19 @@ TEST_F(SpriteMainRoad, AToggleButtonLatchesOnAClickAndShowsItsTooltipWhileHovere
     EXPECT_GT(CountColour(ScreenPixels(), ScreenWidth, image, 0xFF0000), Area(image) / 2);
 }
 
-
 // On every screen the cursor lands whole where the mouse is, in the back buffer's own format: a
 // window's back buffer has the desktop's depth whatever the screen option asks for, and a
 // sprite drawn in the option's depth would land at half its size and place, twice.
 TEST(CursorOnEveryScreen, TheCursorIsDrawnWholeAtTheMouseInTheBackBuffersFormat)
 {
     const Screen screens[] = {
-        {2, false}, {2, true}, {2, false, false, true}, {2, true, false, true}, {1, false, false, true},
-        {2, false, true}, {2, false, true, true},
+        {2, false},
+        {2, true},
+        {2, false, false, true},
+        {2, true, false, true},
+        {1, false, false, true},
+        {2, false, true},
+        {2, false, true, true},
     };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(testing::Message() << "resolution " << screen.resolution << (screen.bits32 ? " 32" : " 16")
