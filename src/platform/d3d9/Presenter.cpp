@@ -60,11 +60,12 @@ Presenter::~Presenter()
 {
     RemoveWindowDestroyHook(OnWindowDestroyed, this);
     DropRenderer();
-    if (m_ownsWindow && m_window != nullptr)
+    if (m_ownsWindow && m_window != nullptr) {
         SDL_DestroyWindow(m_window);
-    else if (m_window != nullptr && m_fullScreen)
+    } else if (m_window != nullptr && m_fullScreen) {
         // The device's full screen goes with it: the program's window is given back as a window.
         SDL_SetWindowFullscreen(m_window, 0);
+    }
     if (m_videoReady)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
