@@ -88,7 +88,10 @@ bool CCore::CreateDisplay()
     if (!m_fullScreen)
         WriteBackScreenDepth();
 
-    m_spriteTextureFormat = m_hardware ? PF_A8R8G8B8 : m_screenFormat;
+    // Software sprites are drawn straight into the back buffer, so they take its own format: a
+    // window's is the desktop's, whatever depth the screen option asks for.
+    const unsigned backBufferFormat = m_backBuffer.GetSurface() ? unsigned(m_backBuffer.format) : m_screenFormat;
+    m_spriteTextureFormat = m_hardware ? PF_A8R8G8B8 : backBufferFormat;
     m_secondTextureFormat = m_spriteTextureFormat;
     return true;
 }

@@ -71,11 +71,8 @@ void UnlockWork(Tarnwel::CSurface& image)
 
 } // namespace
 
-DWORD CWarpItem::TextureFormat()
-{
-    CCore& core = *CCore::GetInstance();
-    return core.IsHardwareRendering() ? DWORD(PF_A8R8G8B8) : DWORD(core.GetDisplayPixelFormat());
-}
+// The sprite library draws characters into the faces in its one layout, the sprite format's.
+DWORD CWarpItem::TextureFormat() { return DWORD(CCore::GetInstance()->GetSpriteTextureFormat()); }
 
 void CWarpItem::ChooseFaceSurfaces()
 {

@@ -31,9 +31,10 @@ TEST(CoreDisplayTest, ModeAndSpriteOptionsFollowTheirKeys)
         unsigned screenFormat, spriteFormat;
         const char* writtenBack; // bUse32BitsScreen afterwards
     };
+    // Software sprites take the back buffer's format, which in a window is the desktop's.
     const Case cases[] = {
-        {{}, 640, 480, false, false, PF_R5G6B5, PF_R5G6B5, "0"},
-        {{{"bScreenResolution", "0"}, {"bUseHardware", "2"}}, 640, 480, false, false, PF_R5G6B5, PF_R5G6B5, "0"},
+        {{}, 640, 480, false, false, PF_R5G6B5, PF_X8R8G8B8, "0"},
+        {{{"bScreenResolution", "0"}, {"bUseHardware", "2"}}, 640, 480, false, false, PF_R5G6B5, PF_X8R8G8B8, "0"},
         {{{"bScreenResolution", "4"}, {"bUse32BitsScreen", "1"}},
          640,
          480,
@@ -42,7 +43,7 @@ TEST(CoreDisplayTest, ModeAndSpriteOptionsFollowTheirKeys)
          PF_X8R8G8B8,
          PF_X8R8G8B8,
          "1"},
-        {{{"bScreenResolution", "-1"}, {"bUse32BitsScreen", "2"}}, 640, 480, false, false, PF_R5G6B5, PF_R5G6B5, "0"},
+        {{{"bScreenResolution", "-1"}, {"bUse32BitsScreen", "2"}}, 640, 480, false, false, PF_R5G6B5, PF_X8R8G8B8, "0"},
         {{{"bScreenResolution", "1"}, {"bUseHardware", "1"}}, 800, 600, true, true, PF_R5G6B5, PF_A8R8G8B8, "0"},
         {{{"bScreenResolution", "2"}, {"bUseHardware", "1"}, {"bUse32BitsScreen", "1"}},
          1024,
@@ -58,7 +59,7 @@ TEST(CoreDisplayTest, ModeAndSpriteOptionsFollowTheirKeys)
          true,
          false,
          PF_R5G6B5,
-         PF_R5G6B5,
+         PF_X8R8G8B8,
          "0"},
         // In full screen the key is not written.
         {{{"bFullScreen", "1"}}, 640, 480, false, false, PF_R5G6B5, PF_R5G6B5, ""},

@@ -219,7 +219,8 @@ TEST(CoreResetTest, TheCoreSurfacesComeBackInBothRenderingModes)
         const char* screen32;
         unsigned spriteFormat;
     };
-    const Case cases[] = {{"1", "0", PF_A8R8G8B8}, {"1", "1", PF_A8R8G8B8}, {"0", "0", PF_R5G6B5}};
+    // In software the sprites take the window's back buffer format, the desktop's.
+    const Case cases[] = {{"1", "0", PF_A8R8G8B8}, {"1", "1", PF_A8R8G8B8}, {"0", "0", PF_X8R8G8B8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hardware << c.screen32);
         ResetFolder folder({{"bUseHardware", c.hardware}, {"bUse32BitsScreen", c.screen32}});

@@ -921,8 +921,10 @@ TEST(GameDemoTest, TheLandingsBackDoorLeadsToThePierWithItsSeaGullAndWaves)
     // The level's ambiance names its sounds in lower case, as the bank knows them.
     EXPECT_TRUE(bank->IsSndPlaying("snd\\quay.apc")) << run.Log();
 
-    // Looking out to sea: the sea at the middle, the gull over it.
-    const DWORD middle = BackBufferPixel(int(run.game->GetScreenWidth()) / 2, int(run.game->GetScreenHeight()) / 2);
+    // Looking out to sea: the sea at the middle, the gull over it. The pixel is taken up and left
+    // of the middle, off the cursor, whose arrow the mouse holds there.
+    const DWORD middle =
+        BackBufferPixel(int(run.game->GetScreenWidth()) / 2 - 8, int(run.game->GetScreenHeight()) / 2 - 8);
     EXPECT_TRUE(ShowsColour(middle, DemoGen::PierSea, run.game->GetColorFilterColor())) << std::hex << middle;
     auto* gull = dynamic_cast<CSpwItem*>(pier->FindItem("gull"));
     ASSERT_NE(gull, nullptr);
@@ -1069,10 +1071,11 @@ TEST(GameDemoTest, ThePiersBoatPlaysTheEndingMovieOnceTheSheetIsSolvedAndTheGall
     ASSERT_TRUE(run.GoTo("Quay", "Pier")) << run.Log();
     for (int i = 0; i < 3; ++i)
         run.Pass();
-    // Looking at the boat, its hull at the screen's middle.
+    // Looking at the boat, its hull at the screen's middle (taken up and left of it, off the
+    // cursor's arrow).
     EXPECT_TRUE(run.ZoneAtMiddleOfView("Boat", "boat"));
-    const int middleX = int(run.game->GetScreenWidth()) / 2;
-    const int middleY = int(run.game->GetScreenHeight()) / 2;
+    const int middleX = int(run.game->GetScreenWidth()) / 2 - 8;
+    const int middleY = int(run.game->GetScreenHeight()) / 2 - 8;
     EXPECT_TRUE(ShowsColour(BackBufferPixel(middleX, middleY), DemoGen::PierHull, run.game->GetColorFilterColor()))
         << std::hex << BackBufferPixel(middleX, middleY);
 

@@ -2,6 +2,7 @@
 
 #include "platform/d3d9/D3D9Limits.h"
 #include "platform/d3d9/WindowLink.h"
+#include "platform/win32/SystemMetrics.h"
 #include "platform/win32/Window.h"
 #include "support/ComPtr.h"
 
@@ -327,4 +328,60 @@ TEST_F(D3D9Device, BackBuffersAreCappedAsSurfacesAre)
     EXPECT_EQ(device->Reset(&p), D3DERR_INVALIDCALL);
     p = EngineParameters(8, 8);
     EXPECT_EQ(device->Reset(&p), D3D_OK);
+}
+
+// A windowed device of size 0 made or reset after a full-screen one on the same window takes the
+// window's own client area: neither the size SDL reports for a window shown full screen (the
+// desktop's) nor the one a hidden window was made with (1 by 1); and the full screen ends with
+// the device that asked for it.
+TEST(D3D9DeviceWindow, AWindowedDeviceAfterAFullScreenOneTakesTheWindowsClientArea)
+{
+    WNDCLASSA description{};
+    description.lpfnWndProc = DefWindowProcA;
+    description.lpszClassName = "PresentTarget";
+    RegisterClassA(&description); // fails harmlessly when an earlier test registered it
+    struct Case {
+        const char* what;
+        DWORD style;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"a hidden popup over the screen, as a full-screen game's", WS_POPUP, GetSystemMetrics(SM_CXSCREEN),
+         GetSystemMetrics(SM_CYSCREEN)},
+        {"a shown window", WS_VISIBLE | WS_POPUP, 320, 200},
+    };
+    ComPtr<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
+    for (const Case& c : cases) {
+        for (const bool reset : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (reset ? ", reset" : ", made anew"));
+            HWND window = CreateWindowExA(0, "PresentTarget", "PresentTarget", c.style, 0, 0, c.width, c.height,
+                                          nullptr, nullptr, nullptr, nullptr);
+            ASSERT_NE(window, nullptr);
+            D3DPRESENT_PARAMETERS full = EngineParameters(800, 600, D3DFMT_R5G6B5);
+            full.hDeviceWindow = window;
+            full.Windowed = FALSE;
+            ComPtr<IDirect3DDevice9> device;
+            ASSERT_EQ(
+                d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &full, device.Out()),
+                D3D_OK);
+            EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            D3DPRESENT_PARAMETERS windowed = EngineParameters(0, 0);
+            windowed.hDeviceWindow = window;
+            if (reset) {
+                ASSERT_EQ(device->Reset(&windowed), D3D_OK);
+            } else {
+                device.Reset();
+                if (c.style & WS_VISIBLE) {
+                    EXPECT_EQ(SDL_GetWindowFlags(GetSDLWindow(window)) & SDL_WINDOW_FULLSCREEN, 0u);
+                }
+                ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &windowed,
+                                            device.Out()),
+                          D3D_OK);
+            }
+            EXPECT_EQ(windowed.BackBufferWidth, UINT(c.width));
+            EXPECT_EQ(windowed.BackBufferHeight, UINT(c.height));
+            device.Reset();
+            EXPECT_TRUE(DestroyWindow(window));
+        }
+    }
 }

@@ -22,6 +22,7 @@
 #include "scriptapi/ScriptFunction.h"
 #include "sprconv/SpriteWriter.h"
 #include "strtab/StringTableWriter.h"
+#include "ui/ButtonItem.h"
 #include "ui/LstBoxItem.h"
 #include "ui/Menu.h"
 #include "ui/Page.h"
@@ -400,32 +401,40 @@ std::string DemoFile(const std::string& name)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A core over the demo's own menu scripts, its menu picture and its sprites, the menu screen
+// built: the menus' buttons drawn by the demo's generator, the others described.
+class DemoMenuTest : public MenuEndToEndTest {
+protected:
+    void StartDemoMenu()
+    {
+        root.Write("Datas/CMN/CMN/Txt/Fendral.bin", Text(WriteStringTable({{400, "Fendral", ""},
+                                                                           {401, "New game", ""},
+                                                                           {403, "Options", ""},
+                                                                           {404, "Back", ""},
+                                                                           {405, "Volume", ""}})));
+        ASSERT_NO_FATAL_FAILURE(Start(7));
+        for (const char* script : {"BUILDMENU", "MenuTitle", "MenuTitlePage", "MenuOptions", "MenuOptionsPage"})
+            Store(std::string("Scp\\") + script + ".scp", DemoFile(std::string("CMN/CMN/Scp/") + script + ".scp"));
+        Store("Pic\\Menu.jpg", DemoFile("CMN/CMN/Pic/Menu.jpg"));
+        for (const DemoGen::DemoSound& file : DemoGen::MenuFiles())
+            Store(file.name, std::string(file.bytes.begin(), file.bytes.end()));
+        for (const char* sprite : {"Test_LstBox", "Test_Slider", "Test_ButtonUp", "Test_ButtonDown"}) {
+            std::string error;
+            const auto bytes = SprConv::BuildFromDescription(
+                std::string(FENDRAL_DEMO_SOURCE) + "/sprites/spr/" + sprite + ".txt", error);
+            ASSERT_TRUE(bytes) << sprite << ": " << error;
+            Store(std::string("Spr\\") + sprite + ".spr", Text(*bytes));
+        }
+        ASSERT_TRUE(frameCore->BuildMenuScreen()) << Log();
+    }
+};
+
 // The demo's own menu scripts over its menu picture and its sprites: the title page leads to
 // the options page, the options' slider sets the effects' volume, "Back" gives the screen to
 // the game's title menu, "Play" leaves.
-TEST_F(MenuEndToEndTest, TheDemosMenuScreenGoesFromItsTitleToItsOptionsAndBack)
+TEST_F(DemoMenuTest, TheDemosMenuScreenGoesFromItsTitleToItsOptionsAndBack)
 {
-    root.Write("Datas/CMN/CMN/Txt/Fendral.bin", Text(WriteStringTable({{400, "Fendral", ""},
-                                                                       {401, "New game", ""},
-                                                                       {403, "Options", ""},
-                                                                       {404, "Back", ""},
-                                                                       {405, "Volume", ""}})));
-    ASSERT_NO_FATAL_FAILURE(Start(7));
-    for (const char* script : {"BUILDMENU", "MenuTitle", "MenuTitlePage", "MenuOptions", "MenuOptionsPage"})
-        Store(std::string("Scp\\") + script + ".scp", DemoFile(std::string("CMN/CMN/Scp/") + script + ".scp"));
-    Store("Pic\\Menu.jpg", DemoFile("CMN/CMN/Pic/Menu.jpg"));
-    // The title menu's button is drawn by the demo's generator; the others are described.
-    for (const DemoGen::DemoSound& file : DemoGen::MenuFiles())
-        if (file.name == "Spr\\M_Button.SPR")
-            Store("Spr\\M_Button.spr", std::string(file.bytes.begin(), file.bytes.end()));
-    for (const char* sprite : {"Test_LstBox", "Test_Slider", "Test_ButtonUp", "Test_ButtonDown"}) {
-        std::string error;
-        const auto bytes =
-            SprConv::BuildFromDescription(std::string(FENDRAL_DEMO_SOURCE) + "/sprites/spr/" + sprite + ".txt", error);
-        ASSERT_TRUE(bytes) << sprite << ": " << error;
-        Store(std::string("Spr\\") + sprite + ".spr", Text(*bytes));
-    }
-    ASSERT_TRUE(frameCore->BuildMenuScreen()) << Log();
+    ASSERT_NO_FATAL_FAILURE(StartDemoMenu());
     auto* menu = dynamic_cast<CMenu*>(frameCore->GetMenuScreen());
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(frameCore->IsMenuScreenMode());
@@ -466,5 +475,60 @@ TEST_F(MenuEndToEndTest, TheDemosMenuScreenGoesFromItsTitleToItsOptionsAndBack)
     EXPECT_FALSE(frameCore->IsMenuScreenMode());
     TakeCalls();
 }
+
+// On both screens the menu lays its 1024 by 768 layout out for, each button's picture lies where
+// its click area begins: a picture drawn round the button's place would leave its top-left
+// quarter outside the click area and the click area's far corner off the picture.
+class DemoMenuScreenTest : public DemoMenuTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DemoMenuScreenTest, EveryButtonsPictureLiesOverItsClickArea)
+{
+    Set("bScreenResolution", GetParam());
+    ASSERT_NO_FATAL_FAILURE(StartDemoMenu());
+    auto* menu = dynamic_cast<CMenu*>(frameCore->GetMenuScreen());
+    ASSERT_NE(menu, nullptr);
+    MoveMouseTo(2, 2);
+    Pass();
+    const struct {
+        const char* page;
+        const char* button;
+    } buttons[] = {{"Title", "Play"}, {"Title", "Options"}, {"Options", "Back"}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height << ", " << b.page << " " << b.button);
+        EXPECT_EQ(Lua(std::string("ActivatePage(GetMenuPtr(), '") + b.page + "')"), "nil");
+        Pass();
+        auto* button = dynamic_cast<CButtonItem*>(menu->GetActivePage()->FindItemPtr(b.button));
+        ASSERT_NE(button, nullptr);
+        // The picture: the rim of the button's normal look, looked for round the button as far as
+        // half its size, short of the next button down.
+        const int left = int(button->GetX() * float(width));
+        const int top = int(button->GetY() * float(height));
+        const int w = int(button->GetWidth() * float(width));
+        const int h = int(button->GetHeight() * float(height));
+        Box picture{0, width, height, -1, -1};
+        for (int y = std::max(0, top - h / 2 - 2); y < std::min(height, top + h + 2); ++y)
+            for (int x = std::max(0, left - w); x < std::min(width, left + w); ++x)
+                if (Near(Pixel(x, y), 0xDCB45A)) {
+                    ++picture.pixels;
+                    picture.left = std::min(picture.left, x);
+                    picture.top = std::min(picture.top, y);
+                    picture.right = std::max(picture.right, x);
+                    picture.bottom = std::max(picture.bottom, y);
+                }
+        ASSERT_GT(picture.pixels, 0);
+        const auto inside = [&](int x, int y) {
+            return button->IsInside((float(x) + 0.5f) / float(width), (float(y) + 0.5f) / float(height));
+        };
+        EXPECT_NEAR(picture.left, left, 1);
+        EXPECT_NEAR(picture.top, top, 1);
+        EXPECT_TRUE(inside(picture.left + 1, picture.top + 1));
+        EXPECT_TRUE(inside(picture.right - 1, picture.bottom - 1));
+        EXPECT_FALSE(inside(picture.left - 2, (picture.top + picture.bottom) / 2));
+        EXPECT_FALSE(inside((picture.left + picture.right) / 2, picture.top - 2));
+    }
+    EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DemoMenuScreenTest, testing::Values("1", "2"));
 
 } // namespace

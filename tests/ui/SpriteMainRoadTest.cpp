@@ -242,3 +242,38 @@ TEST_F(SpriteMainRoad, AToggleButtonLatchesOnAClickAndShowsItsTooltipWhileHovere
     Step(100, 100, 0);
     EXPECT_GT(CountColour(ScreenPixels(), ScreenWidth, image, 0xFF0000), Area(image) / 2);
 }
+
+// On every screen the cursor lands whole where the mouse is, in the back buffer's own format: a
+// window's back buffer has the desktop's depth whatever the screen option asks for, and a
+// sprite drawn in the option's depth would land at half its size and place, twice.
+TEST(CursorOnEveryScreen, TheCursorIsDrawnWholeAtTheMouseInTheBackBuffersFormat)
+{
+    const Screen screens[] = {
+        {2, false},
+        {2, true},
+        {2, false, false, true},
+        {2, true, false, true},
+        {1, false, false, true},
+        {2, false, true},
+        {2, false, true, true},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(testing::Message() << "resolution " << screen.resolution << (screen.bits32 ? " 32" : " 16")
+                                        << (screen.hardware ? " hardware" : " software")
+                                        << (screen.windowed ? " window" : " full screen"));
+        WidgetCore folder(screen);
+        ASSERT_TRUE(folder.created) << folder.Log();
+        RegisterWidgetServices(CCoreServices::Get());
+        StoreSprite(folder, "spr\\Arrow.spr", Cursor(SprRed, SprGreen, SprBlue, 0xFFFFFFFF));
+        ASSERT_TRUE(folder.core->Cursor(CCore::DefaultCursor, "spr\\Arrow.spr"));
+        const int width = int(folder.core->GetScreenWidth());
+        StepWithMouse(*folder.core, 300, 200, 0);
+        const std::vector<DWORD> pixels = ScreenPixels();
+        ASSERT_EQ(pixels.size(), std::size_t(width) * folder.core->GetScreenHeight());
+        const bool wide = folder.core->GetBackBuffer()->format != PF_R5G6B5;
+        EXPECT_EQ(wide, screen.bits32 || screen.windowed);
+        EXPECT_EQ(CheckScreen(pixels, width, 300, 200, 307, 207, wide ? 0xFF0000 : 0xF800, pixels[0]), "");
+        EXPECT_EQ(folder.Log().find("Erreur"), std::string::npos) << folder.Log();
+        g_mouse = MouseBlock{};
+    }
+}

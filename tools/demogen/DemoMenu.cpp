@@ -42,9 +42,12 @@ bool Inside(int x, int y, int width, int height, int r)
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
 }
 
+// Where a button's picture lies around its position.
+enum class Anchor { Centre, TopLeft };
+
 // The button at one size: a rounded plate shaded from top to bottom inside its rim, drawn
-// round its position, as the menus place buttons by their centre.
-DemoSound Button(const char* name, int width, int height, int radius, int rim)
+// round its position or from it.
+DemoSound Button(const char* name, int width, int height, int radius, int rim, Anchor anchor)
 {
     std::vector<SprConv::SpriteFrame> frames;
     for (const ButtonLook& look : Looks) {
@@ -58,7 +61,10 @@ DemoSound Button(const char* name, int width, int height, int radius, int rim)
                     plate ? Blend(look.top, look.bottom, y - rim, height - 2 * rim - 1) : look.rim;
             }
         }
-        frames.push_back({picture, -width / 2, -height / 2});
+        if (anchor == Anchor::Centre)
+            frames.push_back({picture, -width / 2, -height / 2});
+        else
+            frames.push_back({picture, 0, 0});
     }
     return {name, SprConv::BuildSprite(frames)};
 }
@@ -67,7 +73,11 @@ DemoSound Button(const char* name, int width, int height, int radius, int rim)
 
 std::vector<DemoSound> MenuFiles()
 {
-    return {Button("Spr\\M_Button.SPR", 240, 56, 14, 3), Button("Spr\\M_Button_800.SPR", 188, 44, 11, 2)};
+    // The page viewer places its buttons by their centre; the menu screen's pages place a
+    // button's picture by its top-left corner, where its click area begins.
+    return {Button("Spr\\M_Button.SPR", 240, 56, 14, 3, Anchor::Centre),
+            Button("Spr\\M_Button_800.SPR", 188, 44, 11, 2, Anchor::Centre),
+            Button("Spr\\M_PageButton.SPR", 240, 56, 14, 3, Anchor::TopLeft)};
 }
 
 } // namespace DemoGen

@@ -60,8 +60,12 @@ Presenter::~Presenter()
 {
     RemoveWindowDestroyHook(OnWindowDestroyed, this);
     DropRenderer();
-    if (m_ownsWindow && m_window != nullptr)
+    if (m_ownsWindow && m_window != nullptr) {
         SDL_DestroyWindow(m_window);
+    } else if (m_window != nullptr && m_fullScreen) {
+        // The device's full screen goes with it: the program's window is given back as a window.
+        SDL_SetWindowFullscreen(m_window, 0);
+    }
     if (m_videoReady)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -105,12 +109,17 @@ void Presenter::Configure(HWND window, bool fullScreen, bool vsync)
 
 bool Presenter::ClientSize(HWND window, UINT& width, UINT& height)
 {
-    SDL_Window* found = D3D9_FindWindow(window);
-    if (found == nullptr)
-        return false;
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(found, &w, &h);
+    RECT client{};
+    if (!D3D9_HasWindowResolver() && GetClientRect(window, &client)) {
+        // The window layer's own client area: SDL reports a window it shows full screen at the
+        // desktop's size, and a hidden one at the size it was made with.
+        w = static_cast<int>(client.right - client.left);
+        h = static_cast<int>(client.bottom - client.top);
+    } else if (SDL_Window* found = D3D9_FindWindow(window)) {
+        SDL_GetWindowSize(found, &w, &h);
+    }
     if (w <= 0 || h <= 0)
         return false;
     width = static_cast<UINT>(w);

@@ -26,7 +26,8 @@ public:
     // it, or when the device window has been destroyed.
     bool Show(const PixelStore& backBuffer);
 
-    // The client size of a handle's window; false when the handle has no window.
+    // The client size of a handle's window: the window layer's client area, or with a resolver
+    // installed the resolved SDL window's size; false when the handle has no window.
     static bool ClientSize(HWND window, UINT& width, UINT& height);
 
 private:

@@ -10,6 +10,8 @@ D3D9WindowResolver g_resolver = nullptr;
 
 void D3D9_SetWindowResolver(D3D9WindowResolver resolver) { g_resolver = resolver; }
 
+bool D3D9_HasWindowResolver() { return g_resolver != nullptr; }
+
 SDL_Window* D3D9_FindWindow(HWND window)
 {
     if (window == nullptr)

@@ -12,6 +12,8 @@ using D3D9WindowResolver = SDL_Window* (*)(HWND window);
 
 // Installs a resolver in place of the window layer (null goes back to the window layer).
 void D3D9_SetWindowResolver(D3D9WindowResolver resolver);
+// Whether a resolver stands in for the window layer.
+bool D3D9_HasWindowResolver();
 
 // The SDL window of a handle, or null.
 SDL_Window* D3D9_FindWindow(HWND window);
