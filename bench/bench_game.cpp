@@ -4,7 +4,8 @@
 // rectangles and one line of text), and the hooks at the start of a frame and while a video
 // plays with the music manager's update, two pieces crossing over; the game's command words
 // through CGame::OnCommand beside the same words through the core's handler alone and sscanf
-// of their argument templates, and one profile option read from a profile of 20 keys; the
+// of their argument templates, and one profile option read from a profile of 20 keys beside
+// the four system calls that read its file; the
 // inventory's worst placement walk and a count over all its slots beside a map lookup among as
 // many names, the in-game interface's action words beside sscanf of their templates, and the
 // in-game band's frame with a list of eight subject links shown, beside the same area tree of
@@ -31,9 +32,14 @@
 #include "game/inventory/Inventory.h"
 #include "game/screens/atelier/AtelierInterface.h"
 #include "platform/d3d9/SoftDevice.h"
+#include "platform/win32/PathMapping.h"
 #include "support/JpegFixture.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
@@ -686,6 +692,30 @@ BENCHMARK(BM_GameFrameWork)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_CommandWords)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CommandTemplatesSscanf)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetProfileVar)->Unit(benchmark::kMicrosecond);
+
+// The floor under it: the same options file opened where the lookup opens it, its length
+// asked, read whole in one call and closed.
+void BM_ProfileFileSystemCalls(benchmark::State& state)
+{
+    TestGame* started = BenchGame::Get(state);
+    if (!started)
+        return;
+    const std::string path =
+        MapPathAsWritten(started->GetFileManager().GetDataPath() + "..\\Users\\Profile1\\config.ini");
+    char bytes[4096];
+    for (auto _ : state) {
+        const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info;
+        if (file < 0 || ::fstat(file, &info) != 0 || ::read(file, bytes, sizeof bytes) <= 0) {
+            state.SkipWithError("the options file did not read");
+            return;
+        }
+        ::close(file);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProfileFileSystemCalls)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InventoryAddWorstWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InventoryCountFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapFind105)->Unit(benchmark::kMicrosecond);
