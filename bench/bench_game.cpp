@@ -10,8 +10,8 @@
 // many names, the in-game interface's action words beside sscanf of their templates, and the
 // in-game band's frame with a list of eight subject links shown, beside the same area tree of
 // plain layout areas, and the subject list of 40 subjects built; one frame of the inventory
-// screen with its 21 slots filled, the band and the thumbnail, beside painting the same items
-// and blitting the thumbnail directly.
+// screen with its 21 slots filled, the band and the thumbnail, beside painting its background,
+// the same items and its mood picture and blitting the thumbnail directly.
 
 #include "game/GameFolder.h"
 
@@ -33,9 +33,11 @@
 #include "game/screens/atelier/AtelierInterface.h"
 #include "platform/d3d9/SoftDevice.h"
 #include "platform/win32/PathMapping.h"
+#include "scriptapi/MonoWave.h"
 #include "support/JpegFixture.h"
 
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,6 +86,8 @@ public:
         const std::vector<std::uint8_t> news = FlatJpeg(64, 64, 90, 60, 30);
         m_folder.Store("Jpg\\news.jpg", std::string(news.begin(), news.end()));
         m_folder.Store("Scp\\Bench.lua", "BenchIncluded = 1");
+        // The comic the words play, as a comic's script sets it up.
+        m_folder.Store("Comic1", "SendCommand(\"SetComicsName\", \"spr\\\\comic.spr\")\n");
         // The game's scripts define the sound events that the screens' actions call.
         m_folder.Store("Scp\\Global.scp", std::string(GameGlobalScript) + "function FLSoundEvent() end\n");
         m_folder.Store("Scp\\Plain.scp", "PLAIN = {}\nfunction PLAIN.WidgetNotify() end\n");
@@ -105,11 +109,14 @@ public:
         for (int image = 0; image < 3; ++image)
             object.push_back(BandImage(64, 64, 0xFF204060u + std::uint32_t(image) * 0x202020u));
         m_folder.StoreSprite("Spr\\object.spr", object);
+        StoreInventoryScreenFiles();
         m_ready =
             m_folder.StartGame() && m_folder.game->GetScreenWidth() == 1024 && m_folder.game->IsHardwareRendering();
         if (!m_ready)
             return;
         static_cast<SoftDevice*>(CDisplay::GetD3DDevice())->SetRasterThreads(1);
+        // The comic's script sets the comic up through the words, as the game's binding lets it.
+        lua_register(m_folder.game->GetScriptManager().GetLuaState(), "SendCommand", SendCommand);
         // The sound the action words ask about.
         m_folder.game->GetSoundBank()->CreateSound("MI_SndBack", "snd\\a.ogg", Sfx, false, false);
     }
@@ -125,6 +132,43 @@ public:
     }
 
 private:
+    static int SendCommand(lua_State* state)
+    {
+        CCore::GetInstance()->OnCommand(luaL_checkstring(state, 1), luaL_optstring(state, 2, ""));
+        return 0;
+    }
+
+    // The inventory screen's pictures, its tabs, gauges and purse, the character's looks, the
+    // notebook's sheets that its snapshot shows, the message box's pictures, and their sounds,
+    // each where the screen asks for it (the folders' spellings differ, as the game's names do).
+    void StoreInventoryScreenFiles()
+    {
+        for (const char* name : {"Jpg\\I_fond_inventaire.jpg", "Jpg\\I_fond_carnet.jpg"}) {
+            const std::vector<std::uint8_t> picture = FlatJpeg(1024, 768, 120, 100, 80);
+            m_folder.Store(name, std::string(picture.begin(), picture.end()));
+        }
+        for (const char* name : {"Spr\\I_Humeur.spr", "Spr\\I_jauge.SPR", "Spr\\I_jauge_ange.SPR",
+                                 "Spr\\I_jauge_demon.SPR", "Spr\\I_jauge_chiffre1.SPR", "Spr\\I_jauge_chiffre2.SPR",
+                                 "Spr\\I_jauge_chiffre3.SPR", "Spr\\I_argent_chiffre1.SPR", "Spr\\I_argent_chiffre2.SPR",
+                                 "Spr\\I_argent_moins.SPR", "Spr\\I_argent_plus.SPR", "Spr\\i_argent_pieces.SPR"})
+            m_folder.StoreSprite(name, NumberedImages(11));
+        for (const char* name : {"Spr\\Valdo.spr", "Spr\\Babou_Garde.spr", "Spr\\Babou_Neutre.spr",
+                                 "Spr\\Babou_Pourpoint.spr", "Spr\\Gant.spr", "Spr\\Tuba.spr", "Spr\\apiculteur.SPR"})
+            m_folder.StoreSprite(name, NumberedImages(4, 32, 64));
+        for (const char* name : {"spr\\i_onglet1.SPR", "spr\\i_onglet2.SPR", "spr\\i_onglet3.SPR", "spr\\i_onglet4.SPR",
+                                 "spr\\i_onglet5.SPR", "spr\\journal.SPR", "spr\\retourmenu.spr"})
+            m_folder.StoreSprite(name, NumberedImages(4, 32, 16));
+        for (const char* name : {"spr\\Feuillet_1_S.spr", "spr\\Feuillet_1_verso_S.spr", "spr\\Feuillet_2_S.spr",
+                                 "spr\\Feuillet_2_verso_S.spr", "spr\\Feuillet_vide_S.spr", "spr\\Feuillet_vide_verso_S.spr"})
+            m_folder.StoreSprite(name, {BandImage(420, 600, 0xFFF0E0C0u)});
+        // The message box that a word opens: its background, its button and its sounds.
+        m_folder.StoreSprite("Spr\\I_popup_fond.SPR", {BandImage(320, 160, 0xFFC0A080u)});
+        m_folder.StoreSprite("Spr\\I_popup_oui.SPR", NumberedImages(16, 96, 32));
+        for (const char* name : {"WAV\\Clic_Menu-Tel-Obj.wav", "WAV\\PrendreItem.wav", "wav\\clic_retour.wav",
+                                 "WAV\\ouverturemenu.wav", "WAV\\choixmenu.wav"})
+            m_folder.Store(name, MonoWave(22050, 2205, 0));
+    }
+
     GameFolder m_folder;
     bool m_ready = false;
 };
@@ -658,8 +702,9 @@ void BM_AtelierFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The yardstick: the same slot items and the band painted, and the thumbnail blitted, with
-// nothing rebuilt.
+// The yardstick: the same background, slot items, mood picture and band painted, and the
+// thumbnail blitted, with nothing rebuilt; the screen's other small sprites (its tabs, gauges,
+// purse and the character) are left out.
 void BM_AtelierFrameYardstick(benchmark::State& state)
 {
     TestGame* game = BenchGame::Get(state);
@@ -669,9 +714,13 @@ void BM_AtelierFrameYardstick(benchmark::State& state)
     if (!screen)
         return;
     std::vector<CItem*> items;
+    if (CItem* background = game->FindCoreItem(CAtelierInterface::BackgroundName))
+        items.push_back(background);
     for (const auto& [key, area] : CInventory::GetSlotAreaMap())
         if (area && area->item)
             items.push_back(area->item);
+    if (CItem* mood = game->FindCoreItem(CAtelierInterface::MoodName))
+        items.push_back(mood);
     Tarnwel::CDirectDrawSurface* thumbnail = *CInventory::GetCarnetThumbnail();
     const CClipRect source(0, 0, 420, 292);
     const CClipRect target = screen->ThumbnailRect();
