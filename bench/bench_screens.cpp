@@ -531,6 +531,9 @@ void ComicsFrame(benchmark::State& state)
     FrozenClock clock;
     CComics comic;
     comic.SetSpriteName("Spr\\Panels.spr");
+    // The game's transitions run over frames the benchmarks do not step: one that a screen
+    // started before is over, or the strip would wait for it.
+    core.EndTransitionNow();
     {
         CComicsInterface strip;
         strip.SetOwner(&comic, nullptr);
