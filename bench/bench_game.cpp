@@ -147,10 +147,11 @@ private:
             const std::vector<std::uint8_t> picture = FlatJpeg(1024, 768, 120, 100, 80);
             m_folder.Store(name, std::string(picture.begin(), picture.end()));
         }
-        for (const char* name : {"Spr\\I_Humeur.spr", "Spr\\I_jauge.SPR", "Spr\\I_jauge_ange.SPR",
-                                 "Spr\\I_jauge_demon.SPR", "Spr\\I_jauge_chiffre1.SPR", "Spr\\I_jauge_chiffre2.SPR",
-                                 "Spr\\I_jauge_chiffre3.SPR", "Spr\\I_argent_chiffre1.SPR", "Spr\\I_argent_chiffre2.SPR",
-                                 "Spr\\I_argent_moins.SPR", "Spr\\I_argent_plus.SPR", "Spr\\i_argent_pieces.SPR"})
+        for (const char* name :
+             {"Spr\\I_Humeur.spr", "Spr\\I_jauge.SPR", "Spr\\I_jauge_ange.SPR", "Spr\\I_jauge_demon.SPR",
+              "Spr\\I_jauge_chiffre1.SPR", "Spr\\I_jauge_chiffre2.SPR", "Spr\\I_jauge_chiffre3.SPR",
+              "Spr\\I_argent_chiffre1.SPR", "Spr\\I_argent_chiffre2.SPR", "Spr\\I_argent_moins.SPR",
+              "Spr\\I_argent_plus.SPR", "Spr\\i_argent_pieces.SPR"})
             m_folder.StoreSprite(name, NumberedImages(11));
         for (const char* name : {"Spr\\Valdo.spr", "Spr\\Babou_Garde.spr", "Spr\\Babou_Neutre.spr",
                                  "Spr\\Babou_Pourpoint.spr", "Spr\\Gant.spr", "Spr\\Tuba.spr", "Spr\\apiculteur.SPR"})
@@ -158,8 +159,9 @@ private:
         for (const char* name : {"spr\\i_onglet1.SPR", "spr\\i_onglet2.SPR", "spr\\i_onglet3.SPR", "spr\\i_onglet4.SPR",
                                  "spr\\i_onglet5.SPR", "spr\\journal.SPR", "spr\\retourmenu.spr"})
             m_folder.StoreSprite(name, NumberedImages(4, 32, 16));
-        for (const char* name : {"spr\\Feuillet_1_S.spr", "spr\\Feuillet_1_verso_S.spr", "spr\\Feuillet_2_S.spr",
-                                 "spr\\Feuillet_2_verso_S.spr", "spr\\Feuillet_vide_S.spr", "spr\\Feuillet_vide_verso_S.spr"})
+        for (const char* name :
+             {"spr\\Feuillet_1_S.spr", "spr\\Feuillet_1_verso_S.spr", "spr\\Feuillet_2_S.spr",
+              "spr\\Feuillet_2_verso_S.spr", "spr\\Feuillet_vide_S.spr", "spr\\Feuillet_vide_verso_S.spr"})
             m_folder.StoreSprite(name, {BandImage(420, 600, 0xFFF0E0C0u)});
         // The message box that a word opens: its background, its button and its sounds.
         m_folder.StoreSprite("Spr\\I_popup_fond.SPR", {BandImage(320, 160, 0xFFC0A080u)});
