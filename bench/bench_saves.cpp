@@ -277,6 +277,9 @@ void BM_GameSaveGame(benchmark::State& state)
         state.SkipWithError("no core");
         return;
     }
+    // Listed first, as the save screen lists them: a slot the listing does not hold would be
+    // saved under the first free number, a new file at every call.
+    saves.Saves().UpdateTextSav("Player");
     for (auto _ : state)
         benchmark::DoNotOptimize(saves.Saves().SaveGame(2, "Partie", 0));
 }
