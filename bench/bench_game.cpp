@@ -139,7 +139,7 @@ private:
     }
 
     // The inventory screen's pictures, its tabs, gauges and purse, the character's looks, the
-    // notebook's sheets that its snapshot shows, the message box's pictures, and their sounds,
+    // notebook's sheets and page buttons that its snapshot shows, the message box's pictures, and their sounds,
     // each where the screen asks for it (the folders' spellings differ, as the game's names do).
     void StoreInventoryScreenFiles()
     {
@@ -163,6 +163,9 @@ private:
              {"spr\\Feuillet_1_S.spr", "spr\\Feuillet_1_verso_S.spr", "spr\\Feuillet_2_S.spr",
               "spr\\Feuillet_2_verso_S.spr", "spr\\Feuillet_vide_S.spr", "spr\\Feuillet_vide_verso_S.spr"})
             m_folder.StoreSprite(name, {BandImage(420, 600, 0xFFF0E0C0u)});
+        for (const char* name : {"Spr\\I_carnet_debut.SPR", "Spr\\I_carnet_precedent.SPR", "Spr\\I_carnet_suivant.SPR",
+                                 "Spr\\I_carnet_fin.SPR"})
+            m_folder.StoreSprite(name, NumberedImages(3, 30, 30));
         // The message box that a word opens: its background, its button and its sounds.
         m_folder.StoreSprite("Spr\\I_popup_fond.SPR", {BandImage(320, 160, 0xFFC0A080u)});
         m_folder.StoreSprite("Spr\\I_popup_oui.SPR", NumberedImages(16, 96, 32));
