@@ -2,9 +2,15 @@
 // words with operator>>; and the frame step of 1,000 sprite characters in their loop
 // sequences with an automaton loaded. For the 3D characters: one frame of a 40-bone
 // character in a looping state beside the 40 key poses alone, and the parse of 100 states
-// over 100 small animations beside reading the animations alone.
+// over 100 small animations beside reading the animations alone, from memory and from the
+// compressed members of an archive.
 
+#include "support/ArchiveInstall.h"
+#include "support/CoreLinkDouble.h"
+
+#include "bfpack/BigFileWriter.h"
 #include "core/Core.h"
+#include "foundation/BFLoader.h"
 #include "foundation/Loader.h"
 #include "items/SpwItem.h"
 #include "support/TempFolder.h"
@@ -258,5 +264,58 @@ void BM_LoadHundredAnimations(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadHundredAnimations)->Unit(benchmark::kMillisecond);
+
+// The same ".aut" and animations as compressed members of an archive under "3d\\", read
+// through the loader a 3D item gives its automaton.
+struct ArchiveStates {
+    ArchiveStates()
+    {
+        CBigFileWriter writer;
+        std::vector<std::string> members;
+        for (const auto& [name, text] : HundredStates().files) {
+            members.push_back("3d\\" + (name.front() == '\\' ? name.substr(1) : name));
+            writer.AddFile(members.back(), text, CBigFileWriter::Storage::Compressed);
+        }
+        opened = WriteArchiveInstall(folder, writer, members) && OpenArchiveInstall(folder, link.files);
+    }
+
+    TempFolder folder;
+    CoreLinkDouble link;
+    CBFLoader loader{"3d\\"};
+    bool opened = false;
+};
+
+void BM_ParseHundredStatesFromArchive(benchmark::State& state)
+{
+    ArchiveStates archive;
+    for (auto _ : state) {
+        CAnimationAutomaton automaton;
+        if (!archive.opened || !automaton.ParseAnimationAutomata("bench.aut", &archive.loader, true) ||
+            automaton.skeletonTrackLists.size() != 100) {
+            state.SkipWithError("the automaton was not read from the archive");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ParseHundredStatesFromArchive)->Unit(benchmark::kMillisecond);
+
+void BM_LoadHundredAnimationsFromArchive(benchmark::State& state)
+{
+    ArchiveStates archive;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            std::istream* in = archive.loader.Open(("\\s" + std::to_string(i) + ".db").c_str(), std::ios::in);
+            CDbScene scene;
+            if (!in) {
+                state.SkipWithError("the animation did not open in the archive");
+                return;
+            }
+            LoadDbFile(*in, scene);
+            archive.loader.Close(in);
+            benchmark::DoNotOptimize(scene.animations.size());
+        }
+    }
+}
+BENCHMARK(BM_LoadHundredAnimationsFromArchive)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -387,7 +387,11 @@ void BM_SceneUpdate(benchmark::State& state)
         state.SkipWithError("the core did not start");
         return;
     }
-    BenchWorld world("");
+    // A scene is made with its script, which a frame runs when it has an Update; this one has none.
+    BenchScreen::Get().Folder().root.Write("Datas/CMN/CMN/Scp/BenchScene.scp",
+                                           "BENCHSCENE = {}\nfunction BENCHSCENE.Initialize() end\n"
+                                           "function BENCHSCENE.UnInitialize() end\n");
+    BenchWorld world("Scp\\BenchScene.scp");
     std::uint32_t time = 0;
     for (auto _ : state)
         world.Scene().Update(time += 16);
@@ -456,10 +460,13 @@ public:
         CoreFolder& folder = screen.Folder();
         folder.root.Write("Datas/CMN/CMN/Scp/BenchMenu.scp", "BENCHMENU = {}\nfunction BENCHMENU.Initialize() end\n"
                                                              "function BENCHMENU.UnInitialize() end\n");
+        // The page's build script, which makes no widget: the benchmark adds its own.
+        folder.root.Write("Datas/CMN/CMN/Scp/BenchPage.scp", "BENCHPAGE = {}\nfunction BENCHPAGE.Initialize() end\n");
         const std::vector<std::uint8_t> picture = FlatJpeg(screen.Width(), screen.Height(), 40, 90, 40);
         folder.root.Write("Datas/CMN/CMN/Pic/BenchMenu.jpg", std::string(picture.begin(), picture.end()));
         m_ready = screen.Ready() && m_menu.Create("Menu", "Scp\\BenchMenu.scp", "", 1.0f) &&
-                  m_menu.CreatePage("Bench", "Pic\\BenchMenu.jpg", "", "") && m_menu.ActivePage("Bench");
+                  m_menu.CreatePage("Bench", "Pic\\BenchMenu.jpg", "Scp\\BenchPage.scp", "") &&
+                  m_menu.ActivePage("Bench");
         CPage* page = m_menu.GetActivePage();
         m_ready = m_ready && page && page->GetBackground();
         if (!m_ready)

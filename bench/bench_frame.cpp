@@ -4,6 +4,7 @@
 // Present alone on the same device.
 
 #include "core/CoreFolder.h"
+#include "core/FrameScene.h"
 
 #include "core/CoreServices.h"
 #include "core/Item.h"
@@ -99,8 +100,10 @@ public:
         LevelPack::Scene scene{CScene::TypeFixedView, "Door", "Scp\\Room.scp", 1.0f, {}, {}};
         for (int i = 0; i < ItemCount; ++i)
             scene.items.push_back({"Item" + std::to_string(i), "CBenchItem", {}});
-        const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel({"Manor", {{"Hall", {scene}, {}, "Hall.db"}}});
+        const std::vector<std::uint8_t> bytes = LevelPack::WriteLevel({"Manor", {{"Hall", {scene}, {}, "Hall"}}});
         m_folder.root.Write("Datas/CMN/CMN/Lvl/manor.lvl", std::string(bytes.begin(), bytes.end()));
+        // The decor's 3D data, empty: a decor reads its frames and cameras from it.
+        m_folder.root.Write("Datas/CMN/CMN/db/Hall.db", DescribedDbFile(""));
 
         m_core = new BenchCore(m_folder.ProgramFolder());
         CCore::SetInstance(m_core);

@@ -4,13 +4,14 @@
 // rectangles and one line of text), and the hooks at the start of a frame and while a video
 // plays with the music manager's update, two pieces crossing over; the game's command words
 // through CGame::OnCommand beside the same words through the core's handler alone and sscanf
-// of their argument templates, and one profile option read from a profile of 20 keys; the
+// of their argument templates, and one profile option read from a profile of 20 keys beside
+// the four system calls that read its file; the
 // inventory's worst placement walk and a count over all its slots beside a map lookup among as
 // many names, the in-game interface's action words beside sscanf of their templates, and the
 // in-game band's frame with a list of eight subject links shown, beside the same area tree of
 // plain layout areas, and the subject list of 40 subjects built; one frame of the inventory
-// screen with its 21 slots filled, the band and the thumbnail, beside painting the same items
-// and blitting the thumbnail directly.
+// screen with its 21 slots filled, the band and the thumbnail, beside painting its background,
+// the same items and its mood picture and blitting the thumbnail directly.
 
 #include "game/GameFolder.h"
 
@@ -31,9 +32,16 @@
 #include "game/inventory/Inventory.h"
 #include "game/screens/atelier/AtelierInterface.h"
 #include "platform/d3d9/SoftDevice.h"
+#include "platform/win32/PathMapping.h"
+#include "scriptapi/MonoWave.h"
 #include "support/JpegFixture.h"
 
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
@@ -78,6 +86,8 @@ public:
         const std::vector<std::uint8_t> news = FlatJpeg(64, 64, 90, 60, 30);
         m_folder.Store("Jpg\\news.jpg", std::string(news.begin(), news.end()));
         m_folder.Store("Scp\\Bench.lua", "BenchIncluded = 1");
+        // The comic the words play, as a comic's script sets it up.
+        m_folder.Store("Comic1", "SendCommand(\"SetComicsName\", \"spr\\\\comic.spr\")\n");
         // The game's scripts define the sound events that the screens' actions call.
         m_folder.Store("Scp\\Global.scp", std::string(GameGlobalScript) + "function FLSoundEvent() end\n");
         m_folder.Store("Scp\\Plain.scp", "PLAIN = {}\nfunction PLAIN.WidgetNotify() end\n");
@@ -99,11 +109,14 @@ public:
         for (int image = 0; image < 3; ++image)
             object.push_back(BandImage(64, 64, 0xFF204060u + std::uint32_t(image) * 0x202020u));
         m_folder.StoreSprite("Spr\\object.spr", object);
+        StoreInventoryScreenFiles();
         m_ready =
             m_folder.StartGame() && m_folder.game->GetScreenWidth() == 1024 && m_folder.game->IsHardwareRendering();
         if (!m_ready)
             return;
         static_cast<SoftDevice*>(CDisplay::GetD3DDevice())->SetRasterThreads(1);
+        // The comic's script sets the comic up through the words, as the game's binding lets it.
+        lua_register(m_folder.game->GetScriptManager().GetLuaState(), "SendCommand", SendCommand);
         // The sound the action words ask about.
         m_folder.game->GetSoundBank()->CreateSound("MI_SndBack", "snd\\a.ogg", Sfx, false, false);
     }
@@ -119,6 +132,48 @@ public:
     }
 
 private:
+    static int SendCommand(lua_State* state)
+    {
+        CCore::GetInstance()->OnCommand(luaL_checkstring(state, 1), luaL_optstring(state, 2, ""));
+        return 0;
+    }
+
+    // The inventory screen's pictures, its tabs, gauges and purse, the character's looks, the
+    // notebook's sheets and page buttons that its snapshot shows, the message box's pictures, and their sounds,
+    // each where the screen asks for it (the folders' spellings differ, as the game's names do).
+    void StoreInventoryScreenFiles()
+    {
+        for (const char* name : {"Jpg\\I_fond_inventaire.jpg", "Jpg\\I_fond_carnet.jpg"}) {
+            const std::vector<std::uint8_t> picture = FlatJpeg(1024, 768, 120, 100, 80);
+            m_folder.Store(name, std::string(picture.begin(), picture.end()));
+        }
+        for (const char* name :
+             {"Spr\\I_Humeur.spr", "Spr\\I_jauge.SPR", "Spr\\I_jauge_ange.SPR", "Spr\\I_jauge_demon.SPR",
+              "Spr\\I_jauge_chiffre1.SPR", "Spr\\I_jauge_chiffre2.SPR", "Spr\\I_jauge_chiffre3.SPR",
+              "Spr\\I_argent_chiffre1.SPR", "Spr\\I_argent_chiffre2.SPR", "Spr\\I_argent_moins.SPR",
+              "Spr\\I_argent_plus.SPR", "Spr\\i_argent_pieces.SPR"})
+            m_folder.StoreSprite(name, NumberedImages(11));
+        for (const char* name : {"Spr\\Valdo.spr", "Spr\\Babou_Garde.spr", "Spr\\Babou_Neutre.spr",
+                                 "Spr\\Babou_Pourpoint.spr", "Spr\\Gant.spr", "Spr\\Tuba.spr", "Spr\\apiculteur.SPR"})
+            m_folder.StoreSprite(name, NumberedImages(4, 32, 64));
+        for (const char* name : {"spr\\i_onglet1.SPR", "spr\\i_onglet2.SPR", "spr\\i_onglet3.SPR", "spr\\i_onglet4.SPR",
+                                 "spr\\i_onglet5.SPR", "spr\\journal.SPR", "spr\\retourmenu.spr"})
+            m_folder.StoreSprite(name, NumberedImages(4, 32, 16));
+        for (const char* name :
+             {"spr\\Feuillet_1_S.spr", "spr\\Feuillet_1_verso_S.spr", "spr\\Feuillet_2_S.spr",
+              "spr\\Feuillet_2_verso_S.spr", "spr\\Feuillet_vide_S.spr", "spr\\Feuillet_vide_verso_S.spr"})
+            m_folder.StoreSprite(name, {BandImage(420, 600, 0xFFF0E0C0u)});
+        for (const char* name : {"Spr\\I_carnet_debut.SPR", "Spr\\I_carnet_precedent.SPR", "Spr\\I_carnet_suivant.SPR",
+                                 "Spr\\I_carnet_fin.SPR"})
+            m_folder.StoreSprite(name, NumberedImages(3, 30, 30));
+        // The message box that a word opens: its background, its button and its sounds.
+        m_folder.StoreSprite("Spr\\I_popup_fond.SPR", {BandImage(320, 160, 0xFFC0A080u)});
+        m_folder.StoreSprite("Spr\\I_popup_oui.SPR", NumberedImages(16, 96, 32));
+        for (const char* name : {"WAV\\Clic_Menu-Tel-Obj.wav", "WAV\\PrendreItem.wav", "wav\\clic_retour.wav",
+                                 "WAV\\ouverturemenu.wav", "WAV\\choixmenu.wav"})
+            m_folder.Store(name, MonoWave(22050, 2205, 0));
+    }
+
     GameFolder m_folder;
     bool m_ready = false;
 };
@@ -652,8 +707,9 @@ void BM_AtelierFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The yardstick: the same slot items and the band painted, and the thumbnail blitted, with
-// nothing rebuilt.
+// The yardstick: the same background, slot items, mood picture and band painted, and the
+// thumbnail blitted, with nothing rebuilt; the screen's other small sprites (its tabs, gauges,
+// purse and the character) are left out.
 void BM_AtelierFrameYardstick(benchmark::State& state)
 {
     TestGame* game = BenchGame::Get(state);
@@ -663,9 +719,13 @@ void BM_AtelierFrameYardstick(benchmark::State& state)
     if (!screen)
         return;
     std::vector<CItem*> items;
+    if (CItem* background = game->FindCoreItem(CAtelierInterface::BackgroundName))
+        items.push_back(background);
     for (const auto& [key, area] : CInventory::GetSlotAreaMap())
         if (area && area->item)
             items.push_back(area->item);
+    if (CItem* mood = game->FindCoreItem(CAtelierInterface::MoodName))
+        items.push_back(mood);
     Tarnwel::CDirectDrawSurface* thumbnail = *CInventory::GetCarnetThumbnail();
     const CClipRect source(0, 0, 420, 292);
     const CClipRect target = screen->ThumbnailRect();
@@ -686,6 +746,30 @@ BENCHMARK(BM_GameFrameWork)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_CommandWords)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CommandTemplatesSscanf)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetProfileVar)->Unit(benchmark::kMicrosecond);
+
+// The floor under it: the same options file opened where the lookup opens it, its length
+// asked, read whole in one call and closed.
+void BM_ProfileFileSystemCalls(benchmark::State& state)
+{
+    TestGame* started = BenchGame::Get(state);
+    if (!started)
+        return;
+    const std::string path =
+        MapPathAsWritten(started->GetFileManager().GetDataPath() + "..\\Users\\Profile1\\config.ini");
+    char bytes[4096];
+    for (auto _ : state) {
+        const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info;
+        if (file < 0 || ::fstat(file, &info) != 0 || ::read(file, bytes, sizeof bytes) <= 0) {
+            state.SkipWithError("the options file did not read");
+            return;
+        }
+        ::close(file);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProfileFileSystemCalls)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InventoryAddWorstWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InventoryCountFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapFind105)->Unit(benchmark::kMicrosecond);

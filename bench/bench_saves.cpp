@@ -9,6 +9,7 @@
 // strings in ten subtables through the six primitives, and its LoadGlobalArray, beside the
 // same fields written and read with SaveStream from C++.
 
+#include "BenchGameCore.h"
 #include "core/SaveFolder.h"
 
 #include "core/save/SaveStream.h"
@@ -37,6 +38,37 @@ namespace {
 
 constexpr int VariableCount = 1000;
 
+// The saved-game folder of the core's tests (its test save manager, profile "Player" and
+// global script) with the game installed as the core: the game's saves keep their blocks'
+// state on it.
+class GameSaveFolder : public CoreFolder {
+public:
+    explicit GameSaveFolder(const SaveKeys& keys)
+    {
+        CScriptManager::SetApi(SaveApi);
+        Set("bUse32BitsScreen", "1");
+        for (const auto& [key, value] : keys)
+            Set(key, value);
+        root.Write("Datas/CMN/CMN/Scp/Global.scp", SaveGlobalScript);
+        std::filesystem::create_directories(root.Path() + "/Users/Player");
+        game = new BenchGameCore(ProgramFolder());
+        CCore::SetInstance(game);
+        CCoreCreateInfo info = MakeInfo();
+        saves = new TestSaveManager;
+        info.saveManager = saves;
+        created = game->Create(&info);
+        saves->UpdateTextSav("Player");
+    }
+    ~GameSaveFolder() { CScriptManager::SetApi({}); }
+
+    CScriptManager& Scripts() { return game->GetScriptManager(); }
+    bool Run(const std::string& text) { return Scripts().ExecuteString(text.c_str()) == 0; }
+
+    BenchGameCore* game = nullptr;
+    TestSaveManager* saves = nullptr;
+    bool created = false;
+};
+
 // One core for the whole program: the display can be made once a process.
 class BenchSaves {
 public:
@@ -44,11 +76,11 @@ public:
     {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        m_folder = std::make_unique<SaveFolder>(SaveKeys{{"bScreenResolution", "2"}, {"LOG", "0"}});
+        m_folder = std::make_unique<GameSaveFolder>(SaveKeys{{"bScreenResolution", "2"}, {"LOG", "0"}});
         m_ready = m_folder->created && Mark();
     }
     bool Ready() const { return m_ready; }
-    SaveFolder& Folder() { return *m_folder; }
+    GameSaveFolder& Folder() { return *m_folder; }
     CSaveManager& Saves() { return *m_folder->saves; }
     std::string SavePath() const { return m_folder->root.Path() + "/Users/Player/Save.001"; }
 
@@ -73,12 +105,12 @@ private:
             const std::string name = (kind == 0 ? "Number" : kind == 1 ? "Text" : "Flag") + index;
             m_folder->saves->AddVariableSav(name.c_str(), kind + 1);
         }
-        Tarnwel::CDirectDrawSurface::Clear(m_folder->core->GetBackBuffer(), CColor(0xFF336699));
+        Tarnwel::CDirectDrawSurface::Clear(m_folder->game->GetBackBuffer(), CColor(0xFF336699));
         m_folder->saves->UpdateGameSav();
         return m_folder->saves->SaveGame(1, "Partie", 0);
     }
 
-    std::unique_ptr<SaveFolder> m_folder;
+    std::unique_ptr<GameSaveFolder> m_folder;
     bool m_ready = false;
 };
 
@@ -175,8 +207,8 @@ public:
         BenchSaves& engine = BenchSaves::Get();
         if (!engine.Ready())
             return;
-        engine.Folder().core->SetDialogManager(new CGameDialogManager);
-        auto* dialogs = static_cast<CGameDialogManager*>(engine.Folder().core->GetDialogManager());
+        engine.Folder().game->SetDialogManager(new CGameDialogManager);
+        auto* dialogs = static_cast<CGameDialogManager*>(engine.Folder().game->GetDialogManager());
         for (int i = 1; i <= VariableCount; ++i) {
             const int kind = i % 3;
             const std::string name = (kind == 0 ? "Number" : kind == 1 ? "Text" : "Flag") + std::to_string(i);
@@ -245,6 +277,9 @@ void BM_GameSaveGame(benchmark::State& state)
         state.SkipWithError("no core");
         return;
     }
+    // Listed first, as the save screen lists them: a slot the listing does not hold would be
+    // saved under the first free number, a new file at every call.
+    saves.Saves().UpdateTextSav("Player");
     for (auto _ : state)
         benchmark::DoNotOptimize(saves.Saves().SaveGame(2, "Partie", 0));
 }

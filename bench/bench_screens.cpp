@@ -21,8 +21,11 @@
 // The gear puzzle's train over its start layout and over eleven turning gears; the gear page's
 // frame beside painting its twelve sprites directly.
 
+#include "BenchGameCore.h"
 #include "core/CoreFolder.h"
+#include "scriptapi/MonoWave.h"
 
+#include "core/ItemRegistry.h"
 #include "core/ui/LayoutArea.h"
 #include "display/input/Input.h"
 #include "core/ui/LayoutContainer.h"
@@ -219,7 +222,11 @@ public:
     {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        m_folder.MakeCore();
+        // The item registry's table is made before the game, so that it outlives the game's
+        // items when the program ends.
+        CItemRegistry::GetGeneration();
+        m_core = new BenchGameCore(m_folder.ProgramFolder());
+        CCore::SetInstance(m_core);
         m_folder.Set("bUse32BitsScreen", "1");
         m_folder.Set("bScreenResolution", "2");
         std::vector<SprConv::SpriteFrame> looks;
@@ -229,11 +236,19 @@ public:
         m_folder.root.Write("Datas/CMN/CMN/spr/Look.spr", std::string(sprite.begin(), sprite.end()));
         m_folder.root.Write("Datas/CMN/CMN/Scp/Bench.scp",
                             "BENCH = {}\nfunction BENCH.Initialize() end\nfunction BENCH.UnInitialize() end\n");
+        // The game's scripts define the sound events that the screens' actions call.
+        m_folder.root.Write("Datas/CMN/CMN/Scp/Global.scp",
+                            std::string(GlobalScriptText) + "function FLSoundEvent() end\n");
         StoreScreenFiles();
-        m_ready = m_folder.Create() && !m_folder.core->IsHardwareRendering();
+        CCoreCreateInfo info = m_folder.MakeInfo();
+        // The game's font table: the screens' texts name fonts beyond the first.
+        m_fonts.assign(CGame::FontCount, m_folder.font);
+        info.fonts = m_fonts.data();
+        info.fontCount = static_cast<std::uint32_t>(m_fonts.size());
+        m_ready = m_core->Create(&info) && !m_core->IsHardwareRendering();
     }
     bool Ready() const { return m_ready; }
-    CCore& Core() { return *m_folder.core; }
+    CCore& Core() { return *m_core; }
     // Where the gallery's benchmarks write their media list.
     std::string MediaListPath() const { return m_folder.root.Path() + "/Media.ini"; }
 
@@ -272,6 +287,9 @@ private:
         const std::vector<SprConv::SpriteFrame> button(16, Flat(96, 32, 0xFF604020u, true));
         StoreSprite("Spr/I_popup_oui.SPR", button);
         StoreSprite("Spr/I_popup_non.SPR", button);
+        // The message box's opening and choice sounds.
+        for (const char* name : {"WAV/ouverturemenu.wav", "WAV/choixmenu.wav"})
+            m_folder.root.Write(std::string("Datas/CMN/CMN/") + name, MonoWave(22050, 2205, 0));
         m_folder.root.Write("Datas/CMN/CMN/Scp/MsgBox.scp", "MSGBOX = {}\nfunction MSGBOX.Initialize() return 1 end\n");
         m_folder.root.Write("Datas/CMN/CMN/Scp/MsgboxInterface.scp",
                             "MSGBOXINTERFACE = {}\nfunction MSGBOXINTERFACE.Initialize() return 1 end\n");
@@ -291,6 +309,16 @@ private:
         const std::vector<std::uint8_t> thumb = FlatJpeg(252, 190, 200, 120, 40);
         m_folder.root.Write("Datas/CMN/CMN/Jpg/Thumb.jpg", std::string(thumb.begin(), thumb.end()));
         StoreSprite("Spr/I_BD_Cadre.SPR", {Flat(262, 200, 0xFFFFFF00u, true)});
+        // The gallery's and the journal's page buttons, their strip and the exit, and the
+        // journal's background.
+        const std::vector<SprConv::SpriteFrame> pageButton(4, Flat(31, 31, 0xFF605040u, false));
+        for (const char* name : {"Spr/A_Bouton_zoom_retour_debut.SPR", "Spr/A_Bouton_zoom_retour.SPR",
+                                 "Spr/A_Bouton_zoom_avance.SPR", "Spr/A_Bouton_zoom_avance_fin.SPR"})
+            StoreSprite(name, pageButton);
+        StoreSprite("spr/A_cadre_boutons.SPR", {Flat(177, 45, 0xFF403020u, false)});
+        StoreSprite("Spr/A_quitter.SPR", std::vector<SprConv::SpriteFrame>(4, Flat(58, 59, 0xFF604030u, false)));
+        const std::vector<std::uint8_t> journal = FlatJpeg(1024, 768, 180, 160, 120);
+        m_folder.root.Write("Datas/CMN/CMN/Jpg/I_obj_background.jpg", std::string(journal.begin(), journal.end()));
         StoreCarnetFiles();
     }
     // The notebook's background, a 420 x 600 picture for each side of each sheet, the page
@@ -308,6 +336,11 @@ private:
             verso.offsetX = 92;
             verso.offsetY = 60;
             StoreSprite("SPR/Feuillet_" + std::to_string(sheet) + "_verso_S.spr", {verso});
+            // The blank sides the notebook shows for the sheets not yet found.
+            if (sheet == 1) {
+                StoreSprite("SPR/Feuillet_vide_S.spr", {recto});
+                StoreSprite("SPR/Feuillet_vide_verso_S.spr", {verso});
+            }
         }
         for (const char* name : {"Spr/I_carnet_debut.SPR", "Spr/I_carnet_precedent.SPR", "Spr/I_carnet_suivant.SPR",
                                  "Spr/I_carnet_fin.SPR"})
@@ -319,6 +352,11 @@ private:
         // The gear board of sheet 5's recto: the two gears, centred, and the needle.
         StoreSprite("Spr/H_petit_S.SPR", std::vector<SprConv::SpriteFrame>(4, Flat(44, 41, 0xFF20C0E0u, true)));
         StoreSprite("Spr/H_Grand_S.SPR", std::vector<SprConv::SpriteFrame>(4, Flat(63, 60, 0xFFE0C020u, true)));
+        // Page 7 verso's bombard, at its zone.
+        SprConv::SpriteFrame bombard = Flat(121, 148, 0xFF503020u, false);
+        bombard.offsetX = 311;
+        bombard.offsetY = 413;
+        StoreSprite("Spr/Bombarde.SPR", std::vector<SprConv::SpriteFrame>(4, bombard));
         StoreSprite("Spr/H_Aiguille_S.SPR", std::vector<SprConv::SpriteFrame>(4, Flat(12, 120, 0xFF202020u, false)));
     }
     // Page 9 verso's sprites, each image the size of its piece at the piece's place.
@@ -342,6 +380,8 @@ private:
     }
 
     CoreFolder m_folder;
+    std::vector<FontDescriptor> m_fonts;
+    BenchGameCore* m_core = nullptr;
     bool m_ready = false;
 };
 
@@ -491,6 +531,9 @@ void ComicsFrame(benchmark::State& state)
     FrozenClock clock;
     CComics comic;
     comic.SetSpriteName("Spr\\Panels.spr");
+    // The game's transitions run over frames the benchmarks do not step: one that a screen
+    // started before is over, or the strip would wait for it.
+    core.EndTransitionNow();
     {
         CComicsInterface strip;
         strip.SetOwner(&comic, nullptr);

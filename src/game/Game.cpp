@@ -65,19 +65,26 @@ constexpr float NearlyEqualTolerance = 0.000001f;
 
 } // namespace
 
-CGame::CGame() = default;
+CGame* CGame::s_whole = nullptr;
 
-CGame::CGame(const std::string& programFolder) : CCore(programFolder) {}
+CGame::CGame() { s_whole = this; }
+
+CGame::CGame(const std::string& programFolder) : CCore(programFolder) { s_whole = this; }
 
 CGame::~CGame()
 {
+    if (s_whole == this)
+        s_whole = nullptr;
     CGame::Destroy();
     CCore::Destroy();
 }
 
 CGame& CGame::GetGame()
 {
-    if (auto* game = dynamic_cast<CGame*>(CCore::GetInstalled()))
+    CCore* installed = CCore::GetInstalled();
+    if (installed && installed == s_whole)
+        return *s_whole;
+    if (auto* game = dynamic_cast<CGame*>(installed))
         return *game;
     auto* game = new CGame;
     CCore::SetInstance(game);

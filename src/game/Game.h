@@ -164,6 +164,11 @@ protected:
     explicit CGame(const std::string& programFolder);
 
 private:
+    // The game made last, from the end of its construction to the start of its destruction:
+    // while it is the core installed, GetGame finds it without a dynamic cast, which the
+    // game's state, asked for at every turn of the game's code, would otherwise cost.
+    static CGame* s_whole;
+
     // The program's folder (the executable's drive and folder) followed by "..\\..\\Datas".
     std::string DevelopmentDataPath() const;
     void SetMessageBoxLook();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 
 namespace {
 
@@ -251,26 +252,45 @@ C3DVector CGroundGrid::SmoothedPoint(const C3DVector& previous, const C3DVector&
 }
 
 // The passes run in place, ascending, the ends fixed. A point whose three inputs are what
-// they were at its last update comes out the same again, so only the points beside a moved
-// one are worked out, and the passes stop once none moves: the result of all the passes,
-// exactly, for a fraction of the work once most points have settled.
+// they were at its last update comes out the same again, so a pass after the first works out
+// only the points beside one that moved: those that moved in the pass before and the points
+// before them, and the point after one that moves in this pass. The passes stop once none
+// moves: the result of all the passes, exactly, for the work of the points still moving.
 void CGroundGrid::Smooth(std::vector<C3DVector>& points, const std::vector<std::int32_t>& triangles) const
 {
     if (points.size() < 3)
         return;
-    std::vector<bool> moved(points.size(), false);
-    for (int pass = 0; pass < SmoothingPasses; ++pass) {
-        bool any = false;
-        for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-            if (pass > 0 && !moved[i - 1] && !moved[i] && !moved[i + 1])
-                continue;
-            const C3DVector next = SmoothedPoint(points[i - 1], points[i], points[i + 1], std::uint32_t(triangles[i]));
-            moved[i] = !(next == points[i]);
-            any = any || moved[i];
-            points[i] = next;
+    const std::size_t last = points.size() - 2;
+    const auto update = [&](std::size_t i) {
+        const C3DVector next = SmoothedPoint(points[i - 1], points[i], points[i + 1], std::uint32_t(triangles[i]));
+        const bool moved = !(next == points[i]);
+        points[i] = next;
+        return moved;
+    };
+    std::vector<std::size_t> moved;
+    for (std::size_t i = 1; i <= last; ++i)
+        if (update(i))
+            moved.push_back(i);
+    std::vector<std::size_t> movedNow;
+    for (int pass = 1; pass < SmoothingPasses && !moved.empty(); ++pass) {
+        movedNow.clear();
+        std::size_t k = 0;
+        std::size_t from = 1;
+        std::size_t after = 0; // the point after one moved in this pass, 0 for none
+        for (;;) {
+            while (k < moved.size() && moved[k] < from)
+                ++k;
+            std::size_t i = k < moved.size() ? std::max(moved[k] - 1, from) : SIZE_MAX;
+            if (after != 0)
+                i = std::min(i, after);
+            if (i > last)
+                break;
+            after = update(i) ? i + 1 : 0;
+            if (after != 0)
+                movedNow.push_back(i);
+            from = i + 1;
         }
-        if (!any)
-            return;
+        moved.swap(movedNow);
     }
 }
 

@@ -9,9 +9,10 @@
 #include "world3d/DbScene.h"
 #include "world3d/ModelFileStream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
-#include <set>
+#include <span>
 #include <utility>
 
 namespace {
@@ -31,12 +32,42 @@ void Report(const std::string& caption, const char* format, const std::string& f
     MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK);
 }
 
+// The records of a hierarchy filed by their parent's name, each parent's children in the
+// hierarchy's order (by name), so that a node's children are found without a pass over the
+// whole hierarchy.
+class NodeChildren {
+public:
+    explicit NodeChildren(const CDbScene& scene)
+    {
+        m_records.reserve(scene.hierarchy.size());
+        for (const auto& [name, record] : scene.hierarchy)
+            m_records.push_back(&record);
+        std::sort(m_records.begin(), m_records.end(), [](const CDbNode* a, const CDbNode* b) {
+            return a->parentName != b->parentName ? a->parentName < b->parentName : a->name < b->name;
+        });
+    }
+
+    std::span<const CDbNode* const> Of(const std::string& parent) const
+    {
+        const auto first =
+            std::lower_bound(m_records.begin(), m_records.end(), parent,
+                             [](const CDbNode* record, const std::string& name) { return record->parentName < name; });
+        auto last = first;
+        while (last != m_records.end() && (*last)->parentName == parent)
+            ++last;
+        return {first, last};
+    }
+
+private:
+    std::vector<const CDbNode*> m_records;
+};
+
 // The walk below one node, guarded against names already on its path.
 class TrackWalk {
 public:
-    TrackWalk(const CDbScene& scene, CAnimationAutomaton::TrackMap& tracks, CAnimationAutomaton::TrackList& list,
+    TrackWalk(const NodeChildren& children, CAnimationAutomaton::TrackMap& tracks, CAnimationAutomaton::TrackList& list,
               NodeFilter filter)
-        : m_scene(scene), m_tracks(tracks), m_list(list), m_filter(filter)
+        : m_children(children), m_tracks(tracks), m_list(list), m_filter(filter)
     {
     }
 
@@ -48,37 +79,41 @@ public:
 
     void Below(const CDbNode& node)
     {
-        if (!m_path.insert(node.name).second)
+        if (OnPath(node.name))
             return;
-        for (const auto& [name, record] : m_scene.hierarchy) {
-            if (record.parentName != node.name || m_path.count(record.name))
+        m_path.push_back(&node.name);
+        for (const CDbNode* record : m_children.Of(node.name)) {
+            if (OnPath(record->name))
                 continue;
-            if (m_filter(record))
-                Append(record);
-            Below(record);
+            if (m_filter(*record))
+                Append(*record);
+            Below(*record);
         }
-        m_path.erase(node.name);
+        m_path.pop_back();
     }
 
 private:
-    const CDbScene& m_scene;
+    bool OnPath(const std::string& name) const
+    {
+        return std::any_of(m_path.begin(), m_path.end(), [&name](const std::string* on) { return *on == name; });
+    }
+
+    const NodeChildren& m_children;
     CAnimationAutomaton::TrackMap& m_tracks;
     CAnimationAutomaton::TrackList& m_list;
     NodeFilter m_filter;
-    std::set<std::string> m_path;
+    std::vector<const std::string*> m_path;
 };
 
 // The top records and, below each, the walk of CollectNodeTracks.
-void CollectTreeTracks(const CDbScene& scene, CAnimationAutomaton::TrackMap& tracks,
+void CollectTreeTracks(const NodeChildren& children, CAnimationAutomaton::TrackMap& tracks,
                        CAnimationAutomaton::TrackList& list, NodeFilter filter)
 {
-    TrackWalk walk(scene, tracks, list, filter);
-    for (const auto& [name, record] : scene.hierarchy) {
-        if (!record.parentName.empty())
-            continue;
-        if (filter(record))
-            walk.Append(record);
-        walk.Below(record);
+    TrackWalk walk(children, tracks, list, filter);
+    for (const CDbNode* record : children.Of({})) {
+        if (filter(*record))
+            walk.Append(*record);
+        walk.Below(*record);
     }
 }
 
@@ -97,7 +132,8 @@ struct CAnimationAutomaton::Block {
 void CollectNodeTracks(const CDbScene& scene, const CDbNode& node, CAnimationAutomaton::TrackMap& tracks,
                        CAnimationAutomaton::TrackList& list, NodeFilter filter)
 {
-    TrackWalk(scene, tracks, list, filter).Below(node);
+    const NodeChildren children(scene);
+    TrackWalk(children, tracks, list, filter).Below(node);
 }
 
 bool CAnimationAutomaton::ReadBlock(std::istream& in, Block& block)
@@ -150,8 +186,9 @@ bool CAnimationAutomaton::AddState(const Block& block, const CDbScene& scene)
     }
     const auto skin = scene.environment.find("skin");
     const bool skinOn = skin != scene.environment.end() && skin->second == "1";
-    CollectTreeTracks(scene, tracks, visibleTrackLists[block.name], IsNotSkeletonNode);
-    CollectTreeTracks(scene, tracks, skeletonTrackLists[block.name], skinOn ? AcceptAnyNode : IsSkeletonNode);
+    const NodeChildren children(scene);
+    CollectTreeTracks(children, tracks, visibleTrackLists[block.name], IsNotSkeletonNode);
+    CollectTreeTracks(children, tracks, skeletonTrackLists[block.name], skinOn ? AcceptAnyNode : IsSkeletonNode);
 
     CAnimationStateInfo info;
     info.frameCount = tracks.empty() ? 0 : tracks.begin()->second.length;

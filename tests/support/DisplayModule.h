@@ -9,6 +9,8 @@
 #include "display/surface/PixelFormat.h"
 #include "foundation/Matrix.h"
 
+#include <cstdlib>
+
 // The shared display in its mode, drawing through the display with its immediate buffer and
 // the whole target as viewport. Made the first time; reset when an earlier test left it in
 // another mode or without its immediate buffer (a core's shut-down takes the buffer along).
@@ -20,6 +22,9 @@ inline void InitializeDisplayOnce()
     mode.displayFormat = PF_X8R8G8B8;
     mode.depthFormat = PF_D24S8;
     if (CDisplay::GetD3DDevice() == nullptr) {
+        // Headless, as the test runner sets it, also for the benchmarks run by hand.
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         CDisplay::Initialize(mode);
         return;
     }

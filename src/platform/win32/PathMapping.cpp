@@ -174,27 +174,54 @@ std::size_t FindPathSeparator(std::string_view path, std::size_t from)
     return std::string_view::npos;
 }
 
-std::string MapPath(std::string_view enginePath)
+namespace {
+
+// The host folder an engine path starts from, and its components; false for a drive letter
+// that no volume folder serves.
+bool SplitEnginePath(std::string_view enginePath, std::string& base, std::vector<std::string_view>& parts)
 {
-    std::string base;
     if (enginePath.size() >= 2 && enginePath[1] == ':') {
-        std::string root = VolumeFolderRoot(enginePath[0]);
-        if (root.empty())
-            return {};
-        base = root;
+        base = VolumeFolderRoot(enginePath[0]);
+        if (base.empty())
+            return false;
         enginePath.remove_prefix(2);
     } else if (!enginePath.empty() && (enginePath[0] == '\\' || enginePath[0] == '/')) {
         base.assign(1, '/');
     }
-    std::vector<std::string_view> parts = SplitComponents(enginePath);
+    parts = SplitComponents(enginePath);
+    return true;
+}
+
+std::string Joined(std::string base, const std::vector<std::string_view>& parts)
+{
     if (parts.empty())
         return base.empty() ? std::string(".") : base;
-    std::string fast = base;
     for (std::string_view part : parts)
-        fast = ListingCache::Join(fast, std::string(part));
-    if (Exists(fast))
+        base = ListingCache::Join(base, std::string(part));
+    return base;
+}
+
+} // namespace
+
+std::string MapPath(std::string_view enginePath)
+{
+    std::string base;
+    std::vector<std::string_view> parts;
+    if (!SplitEnginePath(enginePath, base, parts))
+        return {};
+    std::string fast = Joined(base, parts);
+    if (parts.empty() || Exists(fast))
         return fast;
     return ResolveComponents(base, parts);
+}
+
+std::string MapPathAsWritten(std::string_view enginePath)
+{
+    std::string base;
+    std::vector<std::string_view> parts;
+    if (!SplitEnginePath(enginePath, base, parts))
+        return {};
+    return Joined(base, parts);
 }
 
 std::string ResolveBelow(const std::string& hostRoot, std::string_view relativeName)

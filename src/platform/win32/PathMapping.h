@@ -14,6 +14,11 @@
 // paths (the executable folder, the data path), never for names read from data.
 std::string MapPath(std::string_view enginePath);
 
+// The host path of an engine path with its components as written, matched against nothing:
+// MapPath's answer whenever a file or folder lies there, found without asking the system.
+// Empty where MapPath's is.
+std::string MapPathAsWritten(std::string_view enginePath);
+
 // Returns the host path of a relative name resolved below hostRoot (an existing or not
 // host folder, "" for the working folder). The name must already be checked (Confine.h).
 std::string ResolveBelow(const std::string& hostRoot, std::string_view relativeName);

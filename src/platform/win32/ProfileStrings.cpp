@@ -36,11 +36,9 @@ struct Span {
 struct Line {
     std::string text;
     LineKind kind = LineKind::Other;
-    Span name;  // section name or key
-    Span value; // key value, blanks kept
+    Span name; // section name or key
 
     std::string_view Name() const { return std::string_view(text).substr(name.at, name.size); }
-    std::string_view Value() const { return std::string_view(text).substr(value.at, value.size); }
 };
 
 struct ProfileFile {
@@ -64,9 +62,16 @@ Span PlaceIn(std::string_view whole, std::string_view part)
     return {static_cast<std::size_t>(part.data() - whole.data()), part.size()};
 }
 
-Line Classify(std::string text)
+// A line's kind and the places of its name and value in text.
+struct LineParts {
+    LineKind kind = LineKind::Other;
+    Span name;
+    Span value;
+};
+
+LineParts ClassifyView(std::string_view text)
 {
-    Line line;
+    LineParts line;
     std::string_view trimmed = Trim(text);
     if (trimmed.empty()) {
         line.kind = LineKind::Blank;
@@ -83,6 +88,17 @@ Line Classify(std::string text)
         line.name = PlaceIn(text, Trim(trimmed.substr(0, equal)));
         line.value = PlaceIn(text, Trim(trimmed.substr(equal + 1)));
     }
+    return line;
+}
+
+std::string_view At(std::string_view text, Span span) { return text.substr(span.at, span.size); }
+
+Line Classify(std::string text)
+{
+    const LineParts parts = ClassifyView(text);
+    Line line;
+    line.kind = parts.kind;
+    line.name = parts.name;
     line.text = std::move(text);
     return line;
 }
@@ -92,43 +108,77 @@ Line KeyLine(std::string_view key, std::string_view value)
     return Classify(std::string(key) + "=" + std::string(value));
 }
 
-// The file's bytes, nothing for a missing or unreadable one (a folder too). Every lookup reads
-// the file again, so it is read with the system's calls straight into the text, sized from
-// the file's length.
-std::string ReadWhole(const std::string& hostPath)
+// The file's bytes into text; false when it does not open, and an unreadable one (a folder)
+// reads as empty. Every lookup reads the file again, so it is read with the system's calls
+// straight into the text, sized from the file's length: a regular file's short read is its
+// end, and no second read is asked for to find it.
+bool ReadWhole(const std::string& hostPath, std::string& text)
 {
-    std::string text;
+    text.clear();
     const int descriptor = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
-        return text;
+        return false;
     struct stat info;
     const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-    // One byte more than the length, so that the read that finds the end needs no growth.
+    // One byte more than the length, so that a file read whole is a short read.
     text.resize(regular ? static_cast<std::size_t>(info.st_size) + 1 : 4096);
     std::size_t used = 0;
     for (;;) {
         if (used == text.size())
             text.resize(text.size() * 2);
-        const ssize_t got = ::read(descriptor, text.data() + used, text.size() - used);
+        const std::size_t wanted = text.size() - used;
+        const ssize_t got = ::read(descriptor, text.data() + used, wanted);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
         used += static_cast<std::size_t>(got);
+        if (regular && static_cast<std::size_t>(got) < wanted)
+            break;
     }
     ::close(descriptor);
     text.resize(used);
+    return true;
+}
+
+// The file named by an engine path for reading: where its name as written leads when a file
+// opens there, which is where MapPath would find it, and through MapPath otherwise.
+std::string ReadNamed(LPCSTR fileName)
+{
+    std::string text;
+    if (!fileName || ReadWhole(MapPathAsWritten(fileName), text))
+        return text;
+    ReadWhole(MapPath(fileName), text);
     return text;
 }
 
+// Lines end in LF, with or without a CR before it; in a file with no LF at all, as Windows
+// reads it, a CR alone ends a line.
+char LineSeparator(std::string_view text) { return text.find('\n') == std::string_view::npos ? '\r' : '\n'; }
+
+// Calls take(line) for each line of text, without its end, until take returns false.
+template <typename Take>
+void ForEachLine(std::string_view text, char separator, Take take)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(separator, start);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (separator == '\n' && end > start && text[end - 1] == '\r')
+            --end;
+        if (!take(text.substr(start, end - start)))
+            return;
+        start = next;
+    }
+}
+
 // A missing or unreadable file reads as an empty one.
-ProfileFile Load(const std::string& hostPath)
+ProfileFile Parse(const std::string& text)
 {
     ProfileFile file;
-    const std::string text = ReadWhole(hostPath);
-    // Lines end in LF, with or without a CR before it; in a file with no LF at all, as
-    // Windows reads it, a CR alone ends a line.
-    char separator = text.find('\n') == std::string::npos ? '\r' : '\n';
+    const char separator = LineSeparator(text);
     std::size_t firstEnd = text.find(separator);
     if (separator == '\r' && firstEnd != std::string::npos)
         file.lineEnd = "\r";
@@ -140,18 +190,18 @@ ProfileFile Load(const std::string& hostPath)
     for (std::size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, at + 1))
         ++lineCount;
     file.lines.reserve(lineCount);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(separator, start);
-        std::size_t next = end == std::string::npos ? text.size() : end + 1;
-        if (end == std::string::npos)
-            end = text.size();
-        if (separator == '\n' && end > start && text[end - 1] == '\r')
-            --end;
-        file.lines.push_back(Classify(text.substr(start, end - start)));
-        start = next;
-    }
+    ForEachLine(text, separator, [&file](std::string_view line) {
+        file.lines.push_back(Classify(std::string(line)));
+        return true;
+    });
     return file;
+}
+
+ProfileFile Load(const std::string& hostPath)
+{
+    std::string text;
+    ReadWhole(hostPath, text);
+    return Parse(text);
 }
 
 bool Save(const std::string& hostPath, const ProfileFile& file)
@@ -191,6 +241,29 @@ std::optional<std::size_t> FindKey(const ProfileFile& file, const Range& range, 
         if (file.lines[i].kind == LineKind::Key && EqualsNoCase(file.lines[i].Name(), key))
             return i;
     return std::nullopt;
+}
+
+// The value of key in the first section of the name, as FindSection and FindKey find it, read
+// off the text without building its lines; nothing when there is none.
+std::optional<std::string_view> FindValue(std::string_view text, std::string_view section, std::string_view key)
+{
+    std::optional<std::string_view> value;
+    bool inside = false;
+    ForEachLine(text, LineSeparator(text), [&](std::string_view line) {
+        const LineParts parts = ClassifyView(line);
+        if (parts.kind == LineKind::Section) {
+            if (inside)
+                return false;
+            inside = EqualsNoCase(At(line, parts.name), section);
+            return true;
+        }
+        if (inside && parts.kind == LineKind::Key && EqualsNoCase(At(line, parts.name), key)) {
+            value = At(line, parts.value);
+            return false;
+        }
+        return true;
+    });
+    return value;
 }
 
 std::string Unquoted(std::string_view value)
@@ -365,16 +438,15 @@ std::string DefaultText(LPCSTR defaultValue)
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
                                LPCSTR fileName)
 {
-    ProfileFile file = fileName ? Load(MapPath(fileName)) : ProfileFile{};
+    const std::string text = ReadNamed(fileName);
     if (!section)
-        return CopyList(SectionNames(file), buffer, size);
+        return CopyList(SectionNames(Parse(text)), buffer, size);
     if (!key)
-        return CopyList(KeyNames(file, Trim(section)), buffer, size);
-    std::optional<Range> range = FindSection(file, Trim(section));
-    std::optional<std::size_t> at = range ? FindKey(file, *range, Trim(key)) : std::nullopt;
-    if (!at)
+        return CopyList(KeyNames(Parse(text), Trim(section)), buffer, size);
+    const std::optional<std::string_view> value = FindValue(text, Trim(section), Trim(key));
+    if (!value)
         return CopyValue(DefaultText(defaultValue), buffer, size);
-    return CopyValue(Unquoted(file.lines[*at].Value()), buffer, size);
+    return CopyValue(Unquoted(*value), buffer, size);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
