@@ -378,6 +378,18 @@ void Stencil(DrawState& s, Compare func, std::uint32_t mask, std::uint32_t refer
     s.stencil.reference = reference;
 }
 
+// A mask that writes no colour: the stencil always passes, and the reference replaces the
+// stencil bits under the write mask where the depth test passes.
+void StencilMask(DrawState& s)
+{
+    s.blend.writeMask = 0;
+    s.stencil.enable = true;
+    s.stencil.front.func = Compare::Always;
+    s.stencil.front.pass = StencilOp::Replace;
+    s.stencil.reference = 0x15A;
+    s.stencil.writeMask = 0x3C;
+}
+
 // Stage 0 over the scene's first mip chain (parked at sampler 3), trilinear; a bias brings
 // the small triangles down to the smaller levels.
 void Trilinear(DrawState& s, float bias)
@@ -694,6 +706,18 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.depthTarget.format = D3DFMT_D24X8;
              s.depth.write = false;
          }},
+        // Stencil masks: the reference written under the write mask where the depth passes.
+        {"stencil mask, depth tested without writing",
+         [](DrawState& s) {
+             StencilMask(s);
+             s.depth.write = false;
+         }},
+        {"stencil mask, depths written", [](DrawState& s) { StencilMask(s); }},
+        {"stencil mask without depth",
+         [](DrawState& s) {
+             StencilMask(s);
+             s.depth.enable = false;
+         }},
         // The general pipeline, four pixels sampled together.
         {"trilinear texture times diffuse, magnified and on the first levels",
          [](DrawState& s) { Trilinear(s, 0.3f); }},
@@ -983,6 +1007,46 @@ TEST(RasterSpans, FlatRowsReadingInsideTheTextureGiveTheGeneralPipelinesPixels)
             EXPECT_EQ(fast.depth, general.depth) << k.name << ", isa " << static_cast<int>(isa);
         }
     }
+}
+
+// A picture drawn texel for texel, as a fixed view's background is, its coordinates half a
+// texel in: its rows read runs of side-by-side texels, and give the general pipeline's bytes.
+TEST(RasterSpans, PicturesDrawnTexelForTexelGiveTheGeneralPipelinesPixels)
+{
+    constexpr int Width = 37, Height = 9;
+    for (TextureOp op : {TextureOp::SelectArg1, TextureOp::Modulate})
+        for (bool depth : {false, true})
+            for (D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5})
+                for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+                    const auto draw = [&](Roads roads, SpanIsa isa) {
+                        Targets t(Width, Height, target == D3DFMT_R5G6B5 ? 2 : 4);
+                        const Texture texture(Width, Height, format);
+                        const DrawState s =
+                            MakeState({Filter::Point, op, TextureArg::Texture, TextureArg::Diffuse, TextureOp::Disable,
+                                       false, BlendFactor::One, depth, target, format, Address::Clamp},
+                                      t, texture);
+                        const Color diffuse{0.8f, 0.6f, 0.9f, 1.0f};
+                        const auto corner = [&](float x, float y) {
+                            return Screen(x - 0.5f, y - 0.5f, diffuse, x / Width, y / Height, 0.4f, 1.0f);
+                        };
+                        const std::vector<Vertex> quad = {corner(0, 0), corner(Width, 0),      corner(Width, Height),
+                                                          corner(0, 0), corner(Width, Height), corner(0, Height)};
+                        Rasterizer r;
+                        r.SetGeneralPipeline(roads == Roads::OneByOne);
+                        r.SetSpanIsa(isa);
+                        r.SetThreads(1);
+                        r.Draw(s, Primitive::TriangleList, 2, quad);
+                        return Result{t.color, t.depth};
+                    };
+                    const Result general = draw(Roads::OneByOne, SpanIsa::Widest);
+                    for (SpanIsa isa : {SpanIsa::Widest, SpanIsa::Sse2}) {
+                        const Result fast = draw(Roads::Default, isa);
+                        EXPECT_EQ(fast.color, general.color) << "op " << static_cast<int>(op) << " depth " << depth
+                                                             << " target " << target << " texture " << format;
+                        EXPECT_EQ(fast.depth, general.depth) << "op " << static_cast<int>(op) << " depth " << depth
+                                                             << " target " << target << " texture " << format;
+                    }
+                }
 }
 
 // ----------------------------------------------------------------------------------------

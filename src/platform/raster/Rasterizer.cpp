@@ -99,6 +99,9 @@ struct Context {
     // No colour reaches the target (every channel masked, no alpha test): the depth test and
     // write alone decide what the draw changes.
     bool depthOnly = false;
+    // A stencil mask on the general pipeline (StencilMaskDraw): its rows mark the stencil and
+    // lay their depths without it.
+    bool stencilMask = false;
     bool fog = false;
     Rgba fogColor;
     // Scissor: the viewport clipped to the targets, right and bottom exclusive.
@@ -415,6 +418,64 @@ void DepthOnlySpan(const Context& c, int y, int x0, int x1, const float* start, 
             color[3] = 0xFF;
         if (s.depth.write)
             WriteDepth(c.depthFormat, depth, zq);
+    }
+}
+
+// A draw that only marks the stencil, as a mirror's outline does: no colour reaches the
+// target, the stencil test always passes and a pixel that passes the depth test (less or
+// equal, or none) has its D24S8 stencil replaced by the reference, one-sided.
+bool StencilMaskDraw(const DrawState& s, D3DFORMAT depthFormat)
+{
+    const StencilFace& face = s.stencil.front;
+    const DepthState& d = s.depth;
+    const bool plainDepth =
+        !d.enable || (d.func == Compare::LessEqual && !d.wBuffer && d.bias == 0 && d.slopeBias == 0);
+    return s.blend.writeMask == 0 && !s.alphaTest.enable && s.stencil.enable && !s.stencil.twoSided &&
+           depthFormat == D3DFMT_D24S8 && face.func == Compare::Always && face.pass == StencilOp::Replace &&
+           face.depthFail == StencilOp::Keep && plainDepth;
+}
+
+// The stencil and depth bits a mask's pixel of depth zq over old leaves, or old itself.
+inline std::uint32_t StencilMaskPixel(const DrawState& s, std::uint32_t zq, std::uint32_t old)
+{
+    if (s.depth.enable && zq > old >> 8)
+        return old;
+    const std::uint32_t mask = s.stencil.writeMask & 255;
+    std::uint32_t next = (old & ~mask) | (s.stencil.reference & mask);
+    if (s.depth.enable && s.depth.write)
+        next = zq << 8 | (next & 255);
+    return next;
+}
+
+// A row of a stencil mask (StencilMaskDraw), as the general pipeline marks it, four pixels
+// at a time where SSE2 is.
+void StencilMaskSpan(const Context& c, int y, int x0, int x1, float z0, float dz)
+{
+    const DrawState& s = *c.state;
+    std::uint8_t* depth = DepthAt(c, x0, y);
+    const int count = x1 - x0 + 1;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128 start = _mm_set1_ps(z0), step = _mm_set1_ps(dz);
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(s.stencil.writeMask & 255));
+    const __m128i reference = _mm_and_si128(_mm_set1_epi32(static_cast<int>(s.stencil.reference)), mask);
+    const __m128i stencilBits = _mm_set1_epi32(255), all = _mm_set1_epi32(-1);
+    const bool test = s.depth.enable, write = s.depth.enable && s.depth.write;
+    for (; k + 4 <= count; k += 4, depth += 16) {
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth));
+        const __m128 ks = _mm_add_ps(_mm_set1_ps(static_cast<float>(k)), _mm_set_ps(3, 2, 1, 0));
+        const __m128i zq = QuantizeD24Four(_mm_add_ps(start, _mm_mul_ps(step, ks)));
+        const __m128i pass = test ? _mm_xor_si128(_mm_cmpgt_epi32(zq, _mm_srli_epi32(old, 8)), all) : all;
+        __m128i next = _mm_or_si128(_mm_andnot_si128(mask, old), reference);
+        if (write)
+            next = _mm_or_si128(_mm_slli_epi32(zq, 8), _mm_and_si128(next, stencilBits));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(depth),
+                         _mm_or_si128(_mm_and_si128(pass, next), _mm_andnot_si128(pass, old)));
+    }
+#endif
+    for (; k < count; ++k, depth += 4) {
+        const std::uint32_t zq = QuantizeDepth(D3DFMT_D24S8, z0 + dz * static_cast<float>(k));
+        Store32(depth, StencilMaskPixel(s, zq, Load32(depth)));
     }
 }
 
@@ -798,6 +859,7 @@ void SetupContext(const DrawState& s, SpanIsa isa, bool general, bool fourPixels
     c.shortcut = FindShortcut(stage);
     c.alphaOver = IsAlphaOver(s.blend);
     c.depthOnly = s.blend.writeMask == 0 && !s.alphaTest.enable;
+    c.stencilMask = !general && c.general && c.depthBits && StencilMaskDraw(s, c.depthFormat);
     c.fog = s.vertex.fogEnable;
     c.fogColor = Unpack(s.fog.color);
     c.linearMag = s.samplers[0].magFilter == Filter::Linear;
@@ -1233,6 +1295,9 @@ void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first,
                            area < 0, planesAt);
         else if (fast)
             fast(kernel, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
+        else if (c.stencilMask)
+            StencilMaskSpan(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start[Depth],
+                            g.dx[Depth]);
         else if (c.general)
             GeneralSpan(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g, area < 0);
         else
