@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <vector>
 
 using namespace Raster;
@@ -955,6 +956,33 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
     }
 }
 
+namespace {
+
+// A quad's two triangles on the roads asked for, on one thread.
+void DrawQuad(const DrawState& s, const std::vector<Vertex>& quad, Roads roads, SpanIsa isa)
+{
+    Rasterizer r;
+    r.SetGeneralPipeline(roads == Roads::OneByOne);
+    r.SetSpanIsa(isa);
+    r.SetThreads(1);
+    r.Draw(s, Primitive::TriangleList, 2, quad);
+}
+
+// The default roads on either instruction set leave the bytes of the general pipeline
+// shading pixel by pixel; draw(roads, isa) returns what a fresh draw leaves.
+template <class DrawFn>
+void ExpectGeneralPipelinesBytes(DrawFn draw, const std::string& name)
+{
+    const Result general = draw(Roads::OneByOne, SpanIsa::Widest);
+    for (SpanIsa isa : {SpanIsa::Widest, SpanIsa::Sse2}) {
+        const Result fast = draw(Roads::Default, isa);
+        EXPECT_EQ(fast.color, general.color) << name << ", isa " << static_cast<int>(isa);
+        EXPECT_EQ(fast.depth, general.depth) << name << ", isa " << static_cast<int>(isa);
+    }
+}
+
+} // namespace
+
 // Rows of one 1/w find once, at their ends, the groups whose texels all lie inside the
 // texture: wide quads whose coordinates start or end outside it, or run backwards, give the
 // general pipeline's bytes exactly on either instruction set.
@@ -992,20 +1020,10 @@ TEST(RasterSpans, FlatRowsReadingInsideTheTextureGiveTheGeneralPipelinesPixels)
             };
             const Vertex a = corner(-0.5f, -0.5f, k.u0, 0.1f), b = corner(149.5f, -0.5f, k.u1, 0.1f);
             const Vertex c = corner(149.5f, 5.5f, k.u1, 0.8f), d = corner(-0.5f, 5.5f, k.u0, 0.8f);
-            const std::vector<Vertex> quad = {a, b, c, a, c, d};
-            Rasterizer r;
-            r.SetGeneralPipeline(roads == Roads::OneByOne);
-            r.SetSpanIsa(isa);
-            r.SetThreads(1);
-            r.Draw(s, Primitive::TriangleList, 2, quad);
+            DrawQuad(s, {a, b, c, a, c, d}, roads, isa);
             return Result{t.color, t.depth};
         };
-        const Result general = draw(Roads::OneByOne, SpanIsa::Widest);
-        for (SpanIsa isa : {SpanIsa::Widest, SpanIsa::Sse2}) {
-            const Result fast = draw(Roads::Default, isa);
-            EXPECT_EQ(fast.color, general.color) << k.name << ", isa " << static_cast<int>(isa);
-            EXPECT_EQ(fast.depth, general.depth) << k.name << ", isa " << static_cast<int>(isa);
-        }
+        ExpectGeneralPipelinesBytes(draw, k.name);
     }
 }
 
@@ -1029,23 +1047,15 @@ TEST(RasterSpans, PicturesDrawnTexelForTexelGiveTheGeneralPipelinesPixels)
                         const auto corner = [&](float x, float y) {
                             return Screen(x - 0.5f, y - 0.5f, diffuse, x / Width, y / Height, 0.4f, 1.0f);
                         };
-                        const std::vector<Vertex> quad = {corner(0, 0), corner(Width, 0),      corner(Width, Height),
-                                                          corner(0, 0), corner(Width, Height), corner(0, Height)};
-                        Rasterizer r;
-                        r.SetGeneralPipeline(roads == Roads::OneByOne);
-                        r.SetSpanIsa(isa);
-                        r.SetThreads(1);
-                        r.Draw(s, Primitive::TriangleList, 2, quad);
+                        DrawQuad(s,
+                                 {corner(0, 0), corner(Width, 0), corner(Width, Height), corner(0, 0),
+                                  corner(Width, Height), corner(0, Height)},
+                                 roads, isa);
                         return Result{t.color, t.depth};
                     };
-                    const Result general = draw(Roads::OneByOne, SpanIsa::Widest);
-                    for (SpanIsa isa : {SpanIsa::Widest, SpanIsa::Sse2}) {
-                        const Result fast = draw(Roads::Default, isa);
-                        EXPECT_EQ(fast.color, general.color) << "op " << static_cast<int>(op) << " depth " << depth
-                                                             << " target " << target << " texture " << format;
-                        EXPECT_EQ(fast.depth, general.depth) << "op " << static_cast<int>(op) << " depth " << depth
-                                                             << " target " << target << " texture " << format;
-                    }
+                    ExpectGeneralPipelinesBytes(draw, "op " + std::to_string(static_cast<int>(op)) + " depth " +
+                                                          std::to_string(depth) + " target " + std::to_string(target) +
+                                                          " texture " + std::to_string(format));
                 }
 }
 
