@@ -15,6 +15,10 @@
 #include <string>
 #include <strings.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // What LOC selects; the process locale stays "C", so the locale name is not applied.
@@ -48,6 +52,19 @@ constexpr const char* WindowTitle = "Orbel";
 // Thumbnails are a quarter of the screen unless the game gives their size.
 constexpr float ThumbnailScale = 0.25f;
 
+// Each scene and screen makes and frees pictures, textures and screen copies of a few
+// megabytes. Left to itself the allocator hands those back to the system, and the next scene
+// pays again for fresh pages, each faulted in and zeroed: the heap keeps them instead.
+void KeepFreedPictureMemory()
+{
+#if defined(__GLIBC__)
+    constexpr int MappedFrom = 16 << 20;
+    constexpr int TrimmedFrom = 32 << 20;
+    mallopt(M_MMAP_THRESHOLD, MappedFrom);
+    mallopt(M_TRIM_THRESHOLD, TrimmedFrom);
+#endif
+}
+
 } // namespace
 
 bool CCore::Create(const CCoreCreateInfo* info)
@@ -60,6 +77,7 @@ bool CCore::Create(const CCoreCreateInfo* info)
         DebugLog("Erreur( CCore \\ Create ) : le pointeur sur interface est nul !\n");
         return false;
     }
+    KeepFreedPictureMemory();
     m_curInterface = info->mainInterface;
     m_mainInterface = info->mainInterface;
     // Owned from here, as the interfaces are, so that a start-up failing before its

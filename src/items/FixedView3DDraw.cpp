@@ -182,7 +182,13 @@ void CFixedView3DItem::Reset()
 
 void CFixedView3DItem::OnPaint()
 {
+    // The picture lies at the near plane, in front of any depth, and the layer clears the
+    // depth before anything reads it: neither the test nor the write can change a pixel.
+    CRenderState::Push(false);
+    CRenderState::SetDepthTest(RenderStateValues::DepthOff);
+    CRenderState::SetDepthWrite(false);
     CFixedViewItem::OnPaint();
+    CRenderState::Pop();
     if (!IsVisible())
         return;
     CScene* scene = CCore::GetInstance()->GetCurScenePtr();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <vector>
 
 using namespace Raster;
@@ -378,6 +379,18 @@ void Stencil(DrawState& s, Compare func, std::uint32_t mask, std::uint32_t refer
     s.stencil.reference = reference;
 }
 
+// A mask that writes no colour: the stencil always passes, and the reference replaces the
+// stencil bits under the write mask where the depth test passes.
+void StencilMask(DrawState& s)
+{
+    s.blend.writeMask = 0;
+    s.stencil.enable = true;
+    s.stencil.front.func = Compare::Always;
+    s.stencil.front.pass = StencilOp::Replace;
+    s.stencil.reference = 0x15A;
+    s.stencil.writeMask = 0x3C;
+}
+
 // Stage 0 over the scene's first mip chain (parked at sampler 3), trilinear; a bias brings
 // the small triangles down to the smaller levels.
 void Trilinear(DrawState& s, float bias)
@@ -694,6 +707,18 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
              s.depthTarget.format = D3DFMT_D24X8;
              s.depth.write = false;
          }},
+        // Stencil masks: the reference written under the write mask where the depth passes.
+        {"stencil mask, depth tested without writing",
+         [](DrawState& s) {
+             StencilMask(s);
+             s.depth.write = false;
+         }},
+        {"stencil mask, depths written", [](DrawState& s) { StencilMask(s); }},
+        {"stencil mask without depth",
+         [](DrawState& s) {
+             StencilMask(s);
+             s.depth.enable = false;
+         }},
         // The general pipeline, four pixels sampled together.
         {"trilinear texture times diffuse, magnified and on the first levels",
          [](DrawState& s) { Trilinear(s, 0.3f); }},
@@ -931,6 +956,33 @@ TEST(RasterSpans, FastRoadsGiveTheGeneralPipelinesPixels)
     }
 }
 
+namespace {
+
+// A quad's two triangles on the roads asked for, on one thread.
+void DrawQuad(const DrawState& s, const std::vector<Vertex>& quad, Roads roads, SpanIsa isa)
+{
+    Rasterizer r;
+    r.SetGeneralPipeline(roads == Roads::OneByOne);
+    r.SetSpanIsa(isa);
+    r.SetThreads(1);
+    r.Draw(s, Primitive::TriangleList, 2, quad);
+}
+
+// The default roads on either instruction set leave the bytes of the general pipeline
+// shading pixel by pixel; draw(roads, isa) returns what a fresh draw leaves.
+template <class DrawFn>
+void ExpectGeneralPipelinesBytes(DrawFn draw, const std::string& name)
+{
+    const Result general = draw(Roads::OneByOne, SpanIsa::Widest);
+    for (SpanIsa isa : {SpanIsa::Widest, SpanIsa::Sse2}) {
+        const Result fast = draw(Roads::Default, isa);
+        EXPECT_EQ(fast.color, general.color) << name << ", isa " << static_cast<int>(isa);
+        EXPECT_EQ(fast.depth, general.depth) << name << ", isa " << static_cast<int>(isa);
+    }
+}
+
+} // namespace
+
 // Rows of one 1/w find once, at their ends, the groups whose texels all lie inside the
 // texture: wide quads whose coordinates start or end outside it, or run backwards, give the
 // general pipeline's bytes exactly on either instruction set.
@@ -968,21 +1020,43 @@ TEST(RasterSpans, FlatRowsReadingInsideTheTextureGiveTheGeneralPipelinesPixels)
             };
             const Vertex a = corner(-0.5f, -0.5f, k.u0, 0.1f), b = corner(149.5f, -0.5f, k.u1, 0.1f);
             const Vertex c = corner(149.5f, 5.5f, k.u1, 0.8f), d = corner(-0.5f, 5.5f, k.u0, 0.8f);
-            const std::vector<Vertex> quad = {a, b, c, a, c, d};
-            Rasterizer r;
-            r.SetGeneralPipeline(roads == Roads::OneByOne);
-            r.SetSpanIsa(isa);
-            r.SetThreads(1);
-            r.Draw(s, Primitive::TriangleList, 2, quad);
+            DrawQuad(s, {a, b, c, a, c, d}, roads, isa);
             return Result{t.color, t.depth};
         };
-        const Result general = draw(Roads::OneByOne, SpanIsa::Widest);
-        for (SpanIsa isa : {SpanIsa::Widest, SpanIsa::Sse2}) {
-            const Result fast = draw(Roads::Default, isa);
-            EXPECT_EQ(fast.color, general.color) << k.name << ", isa " << static_cast<int>(isa);
-            EXPECT_EQ(fast.depth, general.depth) << k.name << ", isa " << static_cast<int>(isa);
-        }
+        ExpectGeneralPipelinesBytes(draw, k.name);
     }
+}
+
+// A picture drawn texel for texel, as a fixed view's background is, its coordinates half a
+// texel in: its rows read runs of side-by-side texels, and give the general pipeline's bytes.
+TEST(RasterSpans, PicturesDrawnTexelForTexelGiveTheGeneralPipelinesPixels)
+{
+    constexpr int Width = 37, Height = 9;
+    for (TextureOp op : {TextureOp::SelectArg1, TextureOp::Modulate})
+        for (bool depth : {false, true})
+            for (D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5})
+                for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+                    const auto draw = [&](Roads roads, SpanIsa isa) {
+                        Targets t(Width, Height, target == D3DFMT_R5G6B5 ? 2 : 4);
+                        const Texture texture(Width, Height, format);
+                        const DrawState s =
+                            MakeState({Filter::Point, op, TextureArg::Texture, TextureArg::Diffuse, TextureOp::Disable,
+                                       false, BlendFactor::One, depth, target, format, Address::Clamp},
+                                      t, texture);
+                        const Color diffuse{0.8f, 0.6f, 0.9f, 1.0f};
+                        const auto corner = [&](float x, float y) {
+                            return Screen(x - 0.5f, y - 0.5f, diffuse, x / Width, y / Height, 0.4f, 1.0f);
+                        };
+                        DrawQuad(s,
+                                 {corner(0, 0), corner(Width, 0), corner(Width, Height), corner(0, 0),
+                                  corner(Width, Height), corner(0, Height)},
+                                 roads, isa);
+                        return Result{t.color, t.depth};
+                    };
+                    ExpectGeneralPipelinesBytes(draw, "op " + std::to_string(static_cast<int>(op)) + " depth " +
+                                                          std::to_string(depth) + " target " + std::to_string(target) +
+                                                          " texture " + std::to_string(format));
+                }
 }
 
 // ----------------------------------------------------------------------------------------

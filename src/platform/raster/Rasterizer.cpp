@@ -21,7 +21,7 @@
 #include <thread>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace Raster {
@@ -99,6 +99,11 @@ struct Context {
     // No colour reaches the target (every channel masked, no alpha test): the depth test and
     // write alone decide what the draw changes.
     bool depthOnly = false;
+    // A stencil mask on the general pipeline (StencilMaskDraw): its rows mark the stencil and
+    // lay their depths without it.
+    bool stencilMask = false;
+    // Depth-only rows may take eight pixels a group (AVX2).
+    bool wideDepth = false;
     bool fog = false;
     Rgba fogColor;
     // Scissor: the viewport clipped to the targets, right and bottom exclusive.
@@ -359,17 +364,19 @@ inline __m128i QuantizeD24Four(__m128 z)
     return _mm_unpacklo_epi64(quantize(_mm_cvtps_pd(z)), quantize(_mm_cvtps_pd(_mm_movehl_ps(z, z))));
 }
 
-// DepthOnlySpan four pixels at a time over a D24 target with the less-or-equal test; the
-// number of pixels it drew, a multiple of four, the caller drawing the rest.
-int DepthOnlyFours(const Context& c, int count, float z0, float dz, std::uint8_t* color, std::uint8_t* depth)
+// DepthOnlySpan four pixels at a time over a D24 target with the less-or-equal test, from
+// pixel k of the span whose first pixel's colour and depth are at color and depth; where it
+// stopped, the caller drawing the rest.
+int DepthOnlyFours(const Context& c, int k, int count, float z0, float dz, std::uint8_t* color, std::uint8_t* depth)
 {
     const DrawState& s = *c.state;
     if (s.depth.func != Compare::LessEqual || (c.depthFormat != D3DFMT_D24S8 && c.depthFormat != D3DFMT_D24X8))
-        return 0;
+        return k;
     const bool opaqueByte = c.colorFormat == D3DFMT_X8R8G8B8;
     const __m128 start = _mm_set1_ps(z0), step = _mm_set1_ps(dz);
     const __m128i stencil = _mm_set1_epi32(255), alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    int k = 0;
+    color += k * c.colorBytes;
+    depth += k * 4;
     for (; k + 4 <= count; k += 4, color += 4 * c.colorBytes, depth += 16) {
         const __m128 ks = _mm_add_ps(_mm_set1_ps(static_cast<float>(k)), _mm_set_ps(3, 2, 1, 0));
         // start + step * k, as the pixel loop evaluates the plane.
@@ -390,6 +397,49 @@ int DepthOnlyFours(const Context& c, int count, float z0, float dz, std::uint8_t
     }
     return k;
 }
+
+// QuantizeD24Four in one 256-bit register of doubles.
+[[gnu::target("avx2")]] inline __m128i QuantizeD24FourWide(__m128 z)
+{
+    const __m256d d = _mm256_min_pd(_mm256_max_pd(_mm256_cvtps_pd(z), _mm256_setzero_pd()), _mm256_set1_pd(1.0));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(d, _mm256_set1_pd(16777215.0)), _mm256_set1_pd(0.5)));
+}
+
+// DepthOnlyFours eight pixels at a time, in the same float and double operations, from the
+// span's first pixel. Built for AVX2 alone: it calls nothing shared.
+[[gnu::target("avx2")]] int DepthOnlyEights(const Context& c, int count, float z0, float dz, std::uint8_t* color,
+                                            std::uint8_t* depth)
+{
+    const DrawState& s = *c.state;
+    if (s.depth.func != Compare::LessEqual || (c.depthFormat != D3DFMT_D24S8 && c.depthFormat != D3DFMT_D24X8))
+        return 0;
+    const bool opaqueByte = c.colorFormat == D3DFMT_X8R8G8B8;
+    const __m256 start = _mm256_set1_ps(z0), step = _mm256_set1_ps(dz), ramp = _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i stencil = _mm256_set1_epi32(255), alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i all = _mm256_set1_epi32(-1);
+    int k = 0;
+    for (; k + 8 <= count; k += 8, color += 8 * c.colorBytes, depth += 32) {
+        const __m256 z =
+            _mm256_add_ps(start, _mm256_mul_ps(step, _mm256_add_ps(_mm256_set1_ps(static_cast<float>(k)), ramp)));
+        const __m256i zq = _mm256_set_m128i(QuantizeD24FourWide(_mm256_extractf128_ps(z, 1)),
+                                            QuantizeD24FourWide(_mm256_castps256_ps128(z)));
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(depth));
+        const __m256i pass = _mm256_xor_si256(_mm256_cmpgt_epi32(zq, _mm256_srli_epi32(old, 8)), all);
+        if (_mm256_movemask_epi8(pass) == 0)
+            continue;
+        if (opaqueByte) {
+            const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(color));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(color),
+                                _mm256_or_si256(pixels, _mm256_and_si256(pass, alpha)));
+        }
+        if (!s.depth.write)
+            continue;
+        const __m256i written = _mm256_or_si256(_mm256_slli_epi32(zq, 8), _mm256_and_si256(old, stencil));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(depth),
+                            _mm256_or_si256(_mm256_and_si256(pass, written), _mm256_andnot_si256(pass, old)));
+    }
+    return k;
+}
 #endif
 
 // A span that writes no colour: only its depths, as a fixed view's scenery lays its depth
@@ -401,7 +451,9 @@ void DepthOnlySpan(const Context& c, int y, int x0, int x1, const float* start, 
     std::uint8_t* depth = DepthAt(c, x0, y);
     int first = x0;
 #if defined(__SSE2__)
-    const int done = DepthOnlyFours(c, x1 - x0 + 1, start[Depth], step[Depth], color, depth);
+    const int count = x1 - x0 + 1;
+    const int wide = c.wideDepth ? DepthOnlyEights(c, count, start[Depth], step[Depth], color, depth) : 0;
+    const int done = DepthOnlyFours(c, wide, count, start[Depth], step[Depth], color, depth);
     first += done;
     color += done * c.colorBytes;
     depth += done * c.depthBytes;
@@ -415,6 +467,64 @@ void DepthOnlySpan(const Context& c, int y, int x0, int x1, const float* start, 
             color[3] = 0xFF;
         if (s.depth.write)
             WriteDepth(c.depthFormat, depth, zq);
+    }
+}
+
+// A draw that only marks the stencil, as a mirror's outline does: no colour reaches the
+// target, the stencil test always passes and a pixel that passes the depth test (less or
+// equal, or none) has its D24S8 stencil replaced by the reference, one-sided.
+bool StencilMaskDraw(const DrawState& s, D3DFORMAT depthFormat)
+{
+    const StencilFace& face = s.stencil.front;
+    const DepthState& d = s.depth;
+    const bool plainDepth =
+        !d.enable || (d.func == Compare::LessEqual && !d.wBuffer && d.bias == 0 && d.slopeBias == 0);
+    return s.blend.writeMask == 0 && !s.alphaTest.enable && s.stencil.enable && !s.stencil.twoSided &&
+           depthFormat == D3DFMT_D24S8 && face.func == Compare::Always && face.pass == StencilOp::Replace &&
+           face.depthFail == StencilOp::Keep && plainDepth;
+}
+
+// The stencil and depth bits a mask's pixel of depth zq over old leaves, or old itself.
+inline std::uint32_t StencilMaskPixel(const DrawState& s, std::uint32_t zq, std::uint32_t old)
+{
+    if (s.depth.enable && zq > old >> 8)
+        return old;
+    const std::uint32_t mask = s.stencil.writeMask & 255;
+    std::uint32_t next = (old & ~mask) | (s.stencil.reference & mask);
+    if (s.depth.enable && s.depth.write)
+        next = zq << 8 | (next & 255);
+    return next;
+}
+
+// A row of a stencil mask (StencilMaskDraw), as the general pipeline marks it, four pixels
+// at a time where SSE2 is.
+void StencilMaskSpan(const Context& c, int y, int x0, int x1, float z0, float dz)
+{
+    const DrawState& s = *c.state;
+    std::uint8_t* depth = DepthAt(c, x0, y);
+    const int count = x1 - x0 + 1;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128 start = _mm_set1_ps(z0), step = _mm_set1_ps(dz);
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(s.stencil.writeMask & 255));
+    const __m128i reference = _mm_and_si128(_mm_set1_epi32(static_cast<int>(s.stencil.reference)), mask);
+    const __m128i stencilBits = _mm_set1_epi32(255), all = _mm_set1_epi32(-1);
+    const bool test = s.depth.enable, write = s.depth.enable && s.depth.write;
+    for (; k + 4 <= count; k += 4, depth += 16) {
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth));
+        const __m128 ks = _mm_add_ps(_mm_set1_ps(static_cast<float>(k)), _mm_set_ps(3, 2, 1, 0));
+        const __m128i zq = QuantizeD24Four(_mm_add_ps(start, _mm_mul_ps(step, ks)));
+        const __m128i pass = test ? _mm_xor_si128(_mm_cmpgt_epi32(zq, _mm_srli_epi32(old, 8)), all) : all;
+        __m128i next = _mm_or_si128(_mm_andnot_si128(mask, old), reference);
+        if (write)
+            next = _mm_or_si128(_mm_slli_epi32(zq, 8), _mm_and_si128(next, stencilBits));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(depth),
+                         _mm_or_si128(_mm_and_si128(pass, next), _mm_andnot_si128(pass, old)));
+    }
+#endif
+    for (; k < count; ++k, depth += 4) {
+        const std::uint32_t zq = QuantizeDepth(D3DFMT_D24S8, z0 + dz * static_cast<float>(k));
+        Store32(depth, StencilMaskPixel(s, zq, Load32(depth)));
     }
 }
 
@@ -798,6 +908,11 @@ void SetupContext(const DrawState& s, SpanIsa isa, bool general, bool fourPixels
     c.shortcut = FindShortcut(stage);
     c.alphaOver = IsAlphaOver(s.blend);
     c.depthOnly = s.blend.writeMask == 0 && !s.alphaTest.enable;
+    c.stencilMask = !general && c.general && c.depthBits && StencilMaskDraw(s, c.depthFormat);
+#if defined(__SSE2__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    c.wideDepth = avx2 && isa == SpanIsa::Widest;
+#endif
     c.fog = s.vertex.fogEnable;
     c.fogColor = Unpack(s.fog.color);
     c.linearMag = s.samplers[0].magFilter == Filter::Linear;
@@ -1233,6 +1348,9 @@ void RasterTriangle(const Context& c, const ScreenTriangle& triangle, int first,
                            area < 0, planesAt);
         else if (fast)
             fast(kernel, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g.dx);
+        else if (c.stencilMask)
+            StencilMaskSpan(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start[Depth],
+                            g.dx[Depth]);
         else if (c.general)
             GeneralSpan(c, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi), start, g, area < 0);
         else
