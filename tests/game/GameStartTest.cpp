@@ -80,6 +80,10 @@ TEST_F(GameStartTest, StepsAfterTheCoreRunInTheirOrder)
     EXPECT_EQ(game->GetMainInterface()->GetWidth(), static_cast<int>(game->GetScreenWidth()));
     EXPECT_EQ(game->GetMainInterface()->GetHeight(), static_cast<int>(game->GetScreenHeight()));
     EXPECT_NE(game->GetScreenWidth(), 1024u);
+    // And so does the interface camera, so that hardware sprites placed in screen pixels are
+    // not rescaled to the interface's design size.
+    EXPECT_EQ(game->GetCamera(1).GetWidth(), game->GetCamera(0).GetWidth());
+    EXPECT_EQ(game->GetCamera(1).GetHeight(), game->GetCamera(0).GetHeight());
     EXPECT_TRUE(game->IsSpriteItemCursor());
     EXPECT_FALSE(game->IsClampCursor());
     EXPECT_TRUE(game->IsCursorAboveItem());

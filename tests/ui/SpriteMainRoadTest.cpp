@@ -46,6 +46,13 @@ CClipRect CentredImage(CItem& sprite, int w, int h)
     return CClipRect(x - w / 2, y - h / 2, x + w / 2 - 1, y + h / 2 - 1);
 }
 
+// As the game does once its core is made: the main interface takes the screen's size, and
+// with it the camera by which the hardware road places sprites.
+void GiveTheInterfaceTheScreensSize(WidgetCore& folder)
+{
+    folder.ui->SetScreenSize(int(folder.core->GetScreenWidth()), int(folder.core->GetScreenHeight()));
+}
+
 int Area(const CClipRect& rect) { return int((rect.right - rect.left + 1) * (rect.bottom - rect.top + 1)); }
 
 class SpriteMainRoad : public MainRoad {
@@ -256,6 +263,9 @@ TEST(CursorOnEveryScreen, TheCursorIsDrawnWholeAtTheMouseInTheBackBuffersFormat)
         {1, false, false, true},
         {2, false, true},
         {2, false, true, true},
+        {1, false, true},
+        {1, true, true},
+        {1, false, true, true},
     };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(testing::Message() << "resolution " << screen.resolution << (screen.bits32 ? " 32" : " 16")
@@ -263,6 +273,7 @@ TEST(CursorOnEveryScreen, TheCursorIsDrawnWholeAtTheMouseInTheBackBuffersFormat)
                                         << (screen.windowed ? " window" : " full screen"));
         WidgetCore folder(screen);
         ASSERT_TRUE(folder.created) << folder.Log();
+        GiveTheInterfaceTheScreensSize(folder);
         RegisterWidgetServices(CCoreServices::Get());
         StoreSprite(folder, "spr\\Arrow.spr", Cursor(SprRed, SprGreen, SprBlue, 0xFFFFFFFF));
         ASSERT_TRUE(folder.core->Cursor(CCore::DefaultCursor, "spr\\Arrow.spr"));
@@ -276,4 +287,31 @@ TEST(CursorOnEveryScreen, TheCursorIsDrawnWholeAtTheMouseInTheBackBuffersFormat)
         EXPECT_EQ(folder.Log().find("Erreur"), std::string::npos) << folder.Log();
         g_mouse = MouseBlock{};
     }
+}
+
+// A sprite widget laid out in screen pixels at 800 x 600 lands on the same pixels in both
+// roads: centred on its place, wide enough for the hardware road's tiles.
+TEST(SpriteOnBothRoads, AScreenLaidOutSpriteLandsWhereTheSoftwareRoadDrawsIt)
+{
+    std::vector<std::vector<DWORD>> drawn;
+    for (const bool hardware : {false, true}) {
+        SCOPED_TRACE(hardware ? "hardware" : "software");
+        WidgetCore folder({1, true, hardware});
+        ASSERT_TRUE(folder.created) << folder.Log();
+        GiveTheInterfaceTheScreensSize(folder);
+        RegisterWidgetServices(CCoreServices::Get());
+        StoreSprite(folder, "spr\\Wide.spr", {FlatImage(200, 90, SprRed, -100, -45)});
+        auto* item = new CSprItem;
+        ASSERT_TRUE(item->Create("Wide", "spr\\Wide.spr", 0, 0.25f, 0.5f, 800, 600, true, 0));
+        ASSERT_TRUE(folder.core->CreateItem(item));
+        folder.widgetCore->owned.push_back(item);
+        StepWithMouse(*folder.core, 700, 550, 0);
+        drawn.push_back(ScreenPixels());
+        ASSERT_EQ(drawn.back().size(), std::size_t(800 * 600));
+        EXPECT_EQ(CountColour(drawn.back(), 800, CClipRect(100, 255, 299, 344), 0xFF0000), 200 * 90);
+        EXPECT_EQ(CountColour(drawn.back(), 800, CClipRect(0, 0, 799, 599), 0xFF0000), 200 * 90);
+        folder.widgetCore->owned.clear();
+        g_mouse = MouseBlock{};
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
 }
