@@ -118,7 +118,7 @@ void FillBox(const Plane& plane, int left, int top, int right, int bottom, std::
     right = std::min(right, plane.width);
     bottom = std::min(bottom, plane.height);
     for (int y = top; y < bottom; ++y) {
-        if (plane.bgr24) {
+        if (plane.bytesPerPixel != 4) {
             for (int x = left; x < right; ++x)
                 plane.Write(x, y, rgb);
             continue;
