@@ -240,4 +240,45 @@ TEST_F(DirectInputTest, MouseSumsMotionAndWheelAndHoldsButtons)
                             [](const RecordedMessage& m) { return m.message == WM_MOUSEMOVE; }));
 }
 
+// A pointer that gives only where it is (a tablet, a virtual machine's pointer, a warp) moves the
+// mouse by the change of its place; a relative pointer's own motion still counts as given.
+TEST_F(DirectInputTest, MouseMotionComesFromAbsolutePlacesAsFromRelativeSteps)
+{
+    CreateMouse();
+    struct Motion {
+        int x, y, xrel, yrel;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Motion> motions;
+        LONG dx, dy;
+    } cases[] = {
+        {"absolute places only", {{130, 25, 0, 0}, {90, 60, 0, 0}, {95, 58, 0, 0}}, -5, 18},
+        {"back where it was", {{140, 70, 0, 0}, {100, 40, 0, 0}}, 0, 0},
+        {"relative steps against the window's edge", {{100, 40, 7, -2}, {100, 40, 3, 0}}, 10, -2},
+        {"relative then absolute", {{110, 50, 10, 10}, {120, 45, 0, 0}}, 20, 5},
+    };
+    auto push = [&](const Motion& m) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = m.x;
+        event.motion.y = m.y;
+        event.motion.xrel = m.xrel;
+        event.motion.yrel = m.yrel;
+        SDL_PushEvent(&event);
+    };
+    DIMOUSESTATE state{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from the pointer at (100, 40).
+        push({100, 40, 0, 0});
+        ASSERT_EQ(device->GetDeviceState(sizeof state, &state), DI_OK);
+        for (const Motion& m : c.motions)
+            push(m);
+        ASSERT_EQ(device->GetDeviceState(sizeof state, &state), DI_OK);
+        EXPECT_EQ(state.lX, c.dx);
+        EXPECT_EQ(state.lY, c.dy);
+    }
+}
+
 } // namespace

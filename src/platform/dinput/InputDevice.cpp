@@ -157,8 +157,7 @@ void InputDevice::Take(const SDL_Event& event)
     }
     switch (event.type) {
     case SDL_MOUSEMOTION:
-        m_x += event.motion.xrel;
-        m_y += event.motion.yrel;
+        TakeMotion(event.motion);
         break;
     case SDL_MOUSEWHEEL:
         m_wheel += (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y) * 120;
@@ -176,6 +175,18 @@ void InputDevice::Take(const SDL_Event& event)
     default:
         break;
     }
+}
+
+void InputDevice::TakeMotion(const SDL_MouseMotionEvent& motion)
+{
+    // A relative pointer reports how far it went; an absolute one (a tablet, a virtual machine's
+    // or remote desktop's pointer, a warp) may report only where it is now, so its motion is the
+    // change of that place.
+    bool relative = motion.xrel != 0 || motion.yrel != 0;
+    m_x += relative ? motion.xrel : motion.x - m_pointerX;
+    m_y += relative ? motion.yrel : motion.y - m_pointerY;
+    m_pointerX = motion.x;
+    m_pointerY = motion.y;
 }
 
 void InputDevice::TakeKey(int scancode, bool down)
@@ -231,6 +242,9 @@ void InputDevice::ClearInput()
     m_keys.fill(0);
     m_x = m_y = m_wheel = 0;
     m_buttons.fill(0);
+    m_pointerX = m_pointerY = 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_GetMouseState(&m_pointerX, &m_pointerY);
 }
 
 } // namespace DInputDetail

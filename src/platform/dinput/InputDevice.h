@@ -9,6 +9,7 @@
 #include <deque>
 
 union SDL_Event;
+struct SDL_MouseMotionEvent;
 
 namespace DInputDetail {
 
@@ -35,6 +36,7 @@ private:
 
     static int Watch(void* device, SDL_Event* event);
     void Take(const SDL_Event& event);
+    void TakeMotion(const SDL_MouseMotionEvent& motion);
     void TakeKey(int scancode, bool down);
     void SetMouseCapture(bool captured);
     // Drops the acquisition when a foreground device's window lost the foreground.
@@ -58,6 +60,9 @@ private:
     LONG m_x = 0;
     LONG m_y = 0;
     LONG m_wheel = 0;
+    // Where the platform last placed the pointer, in window pixels.
+    int m_pointerX = 0;
+    int m_pointerY = 0;
     std::array<BYTE, 4> m_buttons{};
 };
 
