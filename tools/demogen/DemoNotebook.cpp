@@ -358,9 +358,19 @@ std::vector<DemoSound> RubbingPages()
                 page.Set(x, y, ring || tick ? Parchment : Charcoal);
             }
     };
+    // A quarter past three, as the rubbing's text reads: the long hand on the three, the short
+    // one a quarter of the way on from the three to the four.
+    const auto hand = [&](Canvas& page, double hours, int length, std::uint32_t colour) {
+        const double angle = hours * std::numbers::pi / 6.0;
+        for (int step = 0; step <= length; ++step) {
+            const int x = cx + int(std::lround(std::sin(angle) * step));
+            const int y = cy - int(std::lround(std::cos(angle) * step));
+            page.FillRect(x - 3, y - 3, x + 3, y + 3, colour);
+        }
+    };
     const auto hands = [&](Canvas& page, std::uint32_t colour) {
-        page.FillRect(cx - 3, cy - 100, cx + 3, cy, colour);
-        page.FillRect(cx, cy - 3, cx + 70, cy + 3, colour);
+        hand(page, 3.0, 100, colour);
+        hand(page, 3.25, 65, colour);
     };
     std::vector<SpriteFrame> frames;
     for (int state = 0; state < 5; ++state) {
