@@ -73,8 +73,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -105,13 +107,14 @@ int NotedShutdown(CApplication* application)
 // "config.ini", and the demo data at "..\\..\\Datas" from there.
 class DemoRun {
 public:
-    DemoRun()
+    // options: more lines of the configuration's option section.
+    explicit DemoRun(const char* options = "")
     {
         const std::filesystem::path tree = root.Path();
         std::filesystem::create_directories(tree / "Bin/Game");
         // Developer mode at the program's default screen (640 by 480, 16 bits), which these
         // runs' pixel checks were written for; the playthrough plays the demo's own options.
-        std::ofstream(tree / "Bin/Game/config.ini") << "[OPTION]\nDEVMODE=1\nLOG=1\n";
+        std::ofstream(tree / "Bin/Game/config.ini") << "[OPTION]\nDEVMODE=1\nLOG=1\n" << options;
         std::filesystem::copy(FENDRAL_DEMO_DATA, tree / "Datas", std::filesystem::copy_options::recursive);
         m_services = CCoreServices::Get();
         RegisterProgramServices();
@@ -487,6 +490,79 @@ TEST(GameDemoTest, ThePlayersButtonOpensTheProfileScreen)
     EXPECT_NE(dynamic_cast<CMediaViewer2*>(run.game->GetCurModule()), nullptr);
     EXPECT_EQ(run.game->GetProfileName(), "Profile1");
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// Wherever the game has taken the mouse before a scene is loaded, the arrow is drawn where the
+// mouse is: the pixels below and right of its point change when the mouse comes there.
+TEST(GameDemoTest, TheScreensBeforeAGameDrawTheCursorAtTheMouse)
+{
+    struct Case {
+        const char* screen;
+        const char* button;
+        std::function<bool(CGame&)> open;
+    } cases[] = {
+        {"title menu", nullptr, [](CGame& game) { return dynamic_cast<CMediaViewer2*>(game.GetCurModule()); }},
+        {"quit box", "Quit",
+         [](CGame& game) {
+             auto* box = dynamic_cast<CMsgBoxModule*>(game.GetCurModule());
+             return box && box->GetInterface()->IsReady();
+         }},
+        {"profile screen", "Players",
+         [](CGame& game) {
+             auto* profiles = dynamic_cast<CProfiles*>(game.GetCurModule());
+             return profiles && profiles->GetLogoCountdown() < 0;
+         }},
+        {"gallery", "Bonus", [](CGame& game) { return dynamic_cast<CMediaViewer*>(game.GetCurModule()); }},
+    };
+    // The back buffer's pixel in either of the demo's screen depths, as the words it keeps.
+    const auto pixelAt = [](int x, int y) {
+        IDirect3DSurface9* surface = nullptr;
+        if (FAILED(CDisplay::GetD3DDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface)))
+            return DWORD(0xDEADBEEF);
+        D3DSURFACE_DESC desc{};
+        surface->GetDesc(&desc);
+        const int size = desc.Format == D3DFMT_R5G6B5 ? 2 : 4;
+        D3DLOCKED_RECT locked{};
+        DWORD pixel = 0;
+        if (SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            std::memcpy(&pixel, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + size * x, size);
+            surface->UnlockRect();
+        }
+        surface->Release();
+        return pixel;
+    };
+    // The arrow is 16 by 24 pixels, its point at the mouse.
+    constexpr int TipX = 20, TipY = 20, Width = 16, Height = 24;
+    const auto block = [&] {
+        std::vector<DWORD> pixels;
+        for (int y = TipY; y < TipY + Height; ++y)
+            for (int x = TipX; x < TipX + Width; ++x)
+                pixels.push_back(pixelAt(x, y));
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        // On the demo's 32-bit screen.
+        DemoRun run("bUse32BitsScreen=1\n");
+        ASSERT_TRUE(run.StartGame()) << run.Log();
+        if (c.button)
+            run.ClickTitleButton(c.button);
+        for (int i = 0; i < 300 && !c.open(*run.game); ++i)
+            run.Pass();
+        ASSERT_TRUE(c.open(*run.game));
+        run.MoveMouseTo(TipX + 200, TipY + 150);
+        run.Pass();
+        run.Pass();
+        const std::vector<DWORD> without = block();
+        run.MoveMouseTo(TipX, TipY);
+        run.Pass();
+        run.Pass();
+        const std::vector<DWORD> with = block();
+        int changed = 0;
+        for (std::size_t i = 0; i < with.size(); ++i)
+            changed += with[i] != without[i] ? 1 : 0;
+        EXPECT_GT(changed, Width * Height / 4);
+    }
 }
 
 // A message box a script opens stands in the middle of the screen: the demo's background is
