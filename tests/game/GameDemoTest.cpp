@@ -1074,6 +1074,22 @@ TEST(GameDemoTest, ThePiersBoatPlaysTheEndingMovieOnceTheSheetIsSolvedAndTheGall
     const int y = int((thumbnail.GetPlacedY() + thumbnail.GetHeight() * 0.2f) * float(run.game->GetScreenHeight()));
     EXPECT_TRUE(ShowsColour(BackBufferPixel(x, y), {200, 110, 70}, run.game->GetColorFilterColor()))
         << std::hex << BackBufferPixel(x, y);
+
+    // Played from its thumbnail, the movie has the subtitles it had in the game.
+    run.ClickAt(x * 1024 / int(run.game->GetScreenWidth()), y * 768 / int(run.game->GetScreenHeight()));
+    CMediaViewerInterface& view = *gallery->GetInterface();
+    ASSERT_TRUE(view.IsVideoPlaying()) << run.Log();
+    SetTestClock(&clock);
+    std::string replayed;
+    for (int i = 0; i < 40 && view.IsVideoPlaying() && replayed.empty(); ++i) {
+        clock.now += MoviePass;
+        run.Pass(MoviePass);
+        const CTxtItem* line = view.GetVideoItem().GetSubTitleText();
+        if (line && line->IsVisible() && std::string(line->GetText()) != " ")
+            replayed = line->GetText();
+    }
+    SetTestClock(nullptr);
+    EXPECT_EQ(replayed, "The boat slips away from the pier at dusk.\r\n");
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
