@@ -466,7 +466,8 @@ TEST(GameDemoTest, TheTornPageIsRubbedAndReadAndTheDesksSheetHoldsTheGearBoard)
 // then the five lines show, and a press on the first selects its profile and closes the screen.
 TEST(GameDemoTest, ThePlayersButtonOpensTheProfileScreen)
 {
-    DemoRun run;
+    // On the demo's 32-bit screen, where the focus frame's light tint shows.
+    DemoRun run("bUse32BitsScreen=1\n");
     ASSERT_TRUE(run.StartGame()) << run.Log();
     run.ClickTitleButton("Players");
     CScriptManager& scripts = run.game->GetScriptManager();
@@ -483,6 +484,36 @@ TEST(GameDemoTest, ThePlayersButtonOpensTheProfileScreen)
         EXPECT_EQ(std::string(lines.GetLabel(i)->GetText()), "Player " + std::to_string(i + 1));
     }
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+
+    // The background covers the screen: a dusk sky round a slate panel under the lines.
+    const int width = int(run.game->GetScreenWidth());
+    const int height = int(run.game->GetScreenHeight());
+    const auto channel = [](DWORD pixel, int shift) { return int((pixel >> shift) & 0xFF); };
+    for (const auto& [x, y] : {std::pair{width * 9 / 10, height / 20}, {width / 20, height * 9 / 10}}) {
+        const DWORD sky = BackBufferPixel(x, y);
+        EXPECT_GT(channel(sky, 0) + 10, channel(sky, 8)) << std::hex << sky;
+        EXPECT_LT(channel(sky, 8), 120) << std::hex << sky;
+    }
+    // A line's own pixels, once the mouse has crossed it, are the panel's again.
+    const auto lineMiddle = [&](int i) {
+        const CLayoutArea& area = *lines.GetLineArea(i);
+        return std::pair{int((area.GetPlacedX() + area.GetWidth() * 0.1f) * float(width)),
+                         int((area.GetPlacedY() + area.GetHeight() * 0.5f) * float(height))};
+    };
+    const auto [lineX, lineY] = lineMiddle(0);
+    const DWORD plain = BackBufferPixel(lineX, lineY);
+    EXPECT_NEAR(channel(plain, 16), 0x96 + 24, 12) << std::hex << plain;
+    EXPECT_NEAR(channel(plain, 0), 0xB0, 12) << std::hex << plain;
+    for (int i : {0, 2}) {
+        const auto [x, y] = lineMiddle(i);
+        run.MoveMouseTo(x, y);
+        run.Pass();
+        run.Pass();
+        if (i == 0) {
+            EXPECT_NE(BackBufferPixel(lineX, lineY), plain) << "the focus frame on the first line";
+        }
+    }
+    EXPECT_EQ(BackBufferPixel(lineX, lineY), plain) << std::hex << BackBufferPixel(lineX, lineY);
 
     scripts.ExecuteString("PROFILESINTERFACE.ActionNotify('Profile1', 'Profile', 0, 0)");
     for (int i = 0; i < 5 && dynamic_cast<CProfiles*>(run.game->GetCurModule()); ++i)
