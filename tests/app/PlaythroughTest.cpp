@@ -124,9 +124,10 @@ const std::vector<Checkpoint> g_checkpoints = {
      .heard = true,
      .pixels = {{300, 200, 0x4C354F}, {600, 345, 0x7C481D}},
      .reference = true},
-    // The profile screen: its title cards, then the five lines over its background.
+    // The profile screen: its title cards, then the five lines over its background, a dusk sky
+    // round a slate panel under the lines.
     {.mark = "logos", .module = "Profiles"},
-    {.mark = "profiles", .module = "Profiles", .pixels = {{200, 600, 0xFFFF00}}},
+    {.mark = "profiles", .module = "Profiles", .pixels = {{200, 600, 0x7B474D}, {304, 400, 0xAEAAB0}}},
     {.mark = "profile-chosen", .module = "MediaViewer2", .profile = "Profile1"},
     // The landing looks at its door, the wind blowing; the guard stands right of it.
     {.mark = "landing",
@@ -188,7 +189,8 @@ const std::vector<Checkpoint> g_checkpoints = {
      .inHand = "-",
      .news = 4550,
      .heard = true},
-    {.mark = "atelier-page", .module = "Atelier", .pixels = {{470, 385, 0xFFD840}}},
+    // The torn page's paper in its slot, left of the arrow's point, whose tip glows in turn.
+    {.mark = "atelier-page", .module = "Atelier", .pixels = {{455, 372, 0xFFE4C0}}},
     {.mark = "page-in-hand", .module = "Atelier", .inHand = "Feuillet3"},
     // Dropped on the notebook, the page finds its sheet, which the notebook opens at.
     {.mark = "notebook",
@@ -289,7 +291,8 @@ const std::vector<Checkpoint> g_packedCheckpoints = {
      .scene = "Study",
      .globals = {{"ROOM.talking", "true"}},
      .pixels = {{250, 420, 0x4A516B}, {250, 290, 0xFFBA94}, {369, 330, 0x4A516B}, {100, 560, 0x5A3D21}}},
-    {.mark = "packed-atelier", .module = "Atelier", .pixels = {{367, 301, 0xFF7910}}},
+    // The lantern's body in its slot, left of the arrow's point, whose tip glows in turn.
+    {.mark = "packed-atelier", .module = "Atelier", .pixels = {{361, 300, 0xFFD252}}},
     {.mark = "packed-lantern-given", .module = "-", .inventory = {{"Lanterne", 0}, {"Feuillet3", 1}}, .news = 4550},
     {.mark = "packed-notebook",
      .module = "Carnet",
