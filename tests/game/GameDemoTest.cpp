@@ -856,6 +856,16 @@ int GullPixels(const CGame& game)
     return count;
 }
 
+// The coil of rope's pixels, in the screen's lower half.
+int RopePixels(const CGame& game)
+{
+    int count = 0;
+    for (int y = int(game.GetScreenHeight()) / 2; y < int(game.GetScreenHeight()); y += 2)
+        for (int x = 0; x < int(game.GetScreenWidth()); x += 2)
+            count += ShowsColour(BackBufferPixel(x, y), DemoGen::PierRope, game.GetColorFilterColor()) ? 1 : 0;
+    return count;
+}
+
 // The pier, out of the landing's back door: its panorama from the JP6 container shows the sea
 // at the screen's middle, the gull glides over it and cries through its sound set, the waves'
 // loop is heard in the stepped output, the coil of rope is taken once, and the house's door
@@ -910,12 +920,21 @@ TEST(GameDemoTest, TheLandingsBackDoorLeadsToThePierWithItsSeaGullAndWaves)
     EXPECT_GT(cry, 300) << "the gull's cry";
     bank->SetSoundVolume("snd\\quay.apc", 70);
 
-    // The rope, on the planks below and left of the sea, is taken once; the house's door
-    // leads back.
+    // The rope, on the planks below and left of the sea, is taken once, and is no longer on
+    // the planks, nor when the player comes back; the house's door leads back.
     EXPECT_TRUE(run.ZoneAtMiddleOfView("Sea", "rope", 266, 548));
+    EXPECT_GT(RopePixels(*run.game), 20);
     for (int click = 0; click < 2; ++click)
         run.ClickAt(266, 548);
     EXPECT_EQ(CInventory::Count("Cordage"), 1);
+    run.Pass();
+    EXPECT_EQ(RopePixels(*run.game), 0);
+    ASSERT_TRUE(run.GoTo("Hall", "Landing")) << run.Log();
+    ASSERT_TRUE(run.GoTo("Quay", "Pier")) << run.Log();
+    for (int i = 0; i < 150 && run.game->IsTransitionRunning(); ++i)
+        run.Pass();
+    EXPECT_TRUE(run.ZoneAtMiddleOfView("Sea", "rope", 266, 548));
+    EXPECT_EQ(RopePixels(*run.game), 0);
     EXPECT_TRUE(run.ZoneAtMiddleOfView("House", "house"));
     EXPECT_TRUE(run.GoTo("Hall", "Landing")) << run.Log();
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
