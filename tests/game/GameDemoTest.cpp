@@ -866,6 +866,38 @@ int RopePixels(const CGame& game)
     return count;
 }
 
+// Every zone of the hall and the pier shows the action cursor under the mouse.
+TEST(GameDemoTest, TheZonesShowTheActionCursorUnderTheMouse)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
+    struct Case {
+        const char* scene;
+        const char* decor;
+        const char* view;
+        const char* zone;
+        int x, y;
+    } cases[] = {
+        {"Landing", "Hall", "Door", "door", 512, 384},
+        {"Landing", "Hall", "Door", "desk", 772, 468},
+        {"Landing", "Hall", "Harbour", "harbour", 512, 384},
+        {"Pier", "Quay", "Sea", "rope", 266, 548},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + c.zone);
+        ASSERT_TRUE(run.GoTo(c.decor, c.scene)) << run.Log();
+        for (int i = 0; i < 150 && run.game->IsTransitionRunning(); ++i)
+            run.Pass();
+        // The mouse in the middle, where the panorama does not turn.
+        run.MoveMouseTo(int(run.ScreenX(512)), int(run.ScreenY(384)));
+        ASSERT_TRUE(run.ZoneAtMiddleOfView(c.view, c.zone, c.x, c.y));
+        run.MoveMouseTo(int(run.ScreenX(c.x)), int(run.ScreenY(c.y)));
+        run.Pass();
+        run.Pass();
+        EXPECT_EQ(run.game->GetCurCursor(), 9);
+    }
+}
+
 // The pier, out of the landing's back door: its panorama from the JP6 container shows the sea
 // at the screen's middle, the gull glides over it and cries through its sound set, the waves'
 // loop is heard in the stepped output, the coil of rope is taken once, and the house's door
