@@ -16,6 +16,7 @@
 #include "game/screens/atelier/Atelier.h"
 #include "platform/d3d9/SoftDevice.h"
 #include "platform/dsound/SoundOutput.h"
+#include "platform/win32/PresentedFrame.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
 
@@ -23,11 +24,20 @@
 
 #include <SDL.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,17 +46,62 @@ double GameClock() { return g_gameSeconds; }
 
 enum DemoFrame { StudyFrame, PierFrame, InventoryFrame };
 
+// The title menu's module, by its factory name.
+constexpr const char* TitleModule = "MediaViewer2";
+
+// Whether the window shows a frame that is not the black one it was made with.
+bool IsFramePresented(HWND window)
+{
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!CopyPresentedFrame(window, pixels, width, height))
+        return false;
+    return std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0x00FFFFFFu) != 0; });
+}
+
+// The files under root that action opens, seen through the folders' open events.
+std::vector<std::string> OpenedFiles(const std::string& root, const std::function<void()>& action)
+{
+    const int watcher = inotify_init1(IN_NONBLOCK);
+    if (watcher < 0)
+        return {};
+    std::map<int, std::string> folders;
+    const auto watch = [&](const std::string& folder) {
+        const int id = inotify_add_watch(watcher, folder.c_str(), IN_OPEN);
+        if (id >= 0)
+            folders[id] = folder;
+    };
+    watch(root);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_directory())
+            watch(entry.path().string());
+    action();
+    std::set<std::string> files;
+    alignas(inotify_event) char events[1 << 16];
+    for (ssize_t length; (length = read(watcher, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if ((event->mask & IN_ISDIR) == 0 && event->len > 0 && folders.count(event->wd))
+                files.insert(folders[event->wd] + "/" + event->name);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watcher);
+    return {files.begin(), files.end()};
+}
+
 // The game as the program makes it.
 class DemoGame : public CGame {
 public:
     explicit DemoGame(const std::string& programFolder) : CGame(programFolder) {}
 };
 
-// The program's game over its own run tree, its display as the argument asks; it ends with the
-// object.
+// The program's game over its own run tree, its display as the argument asks, started by
+// Start; it ends with the object.
 class DemoPlay {
 public:
-    explicit DemoPlay(bool hardware)
+    explicit DemoPlay(bool hardware) : m_hardware(hardware)
     {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -61,11 +116,6 @@ public:
         m_clock = CCore::SetClockFunction(GameClock);
         DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SchedulerPasses::SoundRate);
         m_passes = std::make_unique<SchedulerPasses>(g_gameSeconds);
-        game = new DemoGame(m_root.Path() + "/Bin/Game/");
-        CCore::SetInstance(game);
-        m_started = game->Start() && game->GetScreenWidth() == 1024 && game->IsHardwareRendering() == hardware;
-        if (m_started)
-            static_cast<SoftDevice*>(CDisplay::GetD3DDevice())->SetRasterThreads(1);
     }
     ~DemoPlay()
     {
@@ -78,6 +128,17 @@ public:
     DemoPlay(const DemoPlay&) = delete;
     DemoPlay& operator=(const DemoPlay&) = delete;
 
+    // The game made and started as the program's main makes it, after its pause.
+    bool Start()
+    {
+        game = new DemoGame(m_root.Path() + "/Bin/Game/");
+        CCore::SetInstance(game);
+        m_started = game->Start() && game->GetScreenWidth() == 1024 && game->IsHardwareRendering() == m_hardware;
+        if (m_started)
+            static_cast<SoftDevice*>(CDisplay::GetD3DDevice())->SetRasterThreads(1);
+        return m_started;
+    }
+    const std::string& Root() const { return m_root.Path(); }
     void Pass() { m_passes->Pass(); }
     // The landing after the title menu's start button; false when it does not come.
     bool ReachLanding()
@@ -96,6 +157,17 @@ public:
             if (current && name == current)
                 return true;
             Pass();
+        }
+        return false;
+    }
+    // The title menu on screen and a frame of it presented; false when it does not come.
+    bool PassUntilTitleShown()
+    {
+        for (int i = 0; i < 40; ++i) {
+            Pass();
+            const CScriptObject* module = game->GetCurModule();
+            if (module && module->GetName() == TitleModule && IsFramePresented(game->GetWindowHandle()))
+                return true;
         }
         return false;
     }
@@ -129,6 +201,7 @@ private:
     CCoreServices m_services;
     CCore::ClockFunction m_clock = nullptr;
     std::unique_ptr<SchedulerPasses> m_passes;
+    bool m_hardware = false;
     bool m_started = false;
 };
 
@@ -174,6 +247,7 @@ void BM_DemoFrame(benchmark::State& state)
 {
     const auto frame = DemoFrame(state.range(0));
     DemoPlay play(state.range(1) != 0);
+    play.Start();
     if (!Prepare(state, play, frame))
         return;
     bool far = false;
@@ -188,9 +262,87 @@ void BM_DemoFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// Start-up, as the program's main runs it after its pause: the game made and started, then
+// its frames until the title menu's first one is presented; the run tree's copy and the
+// game's end lie outside the timing.
+void BM_StartUp(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto play = std::make_unique<DemoPlay>(state.range(0) != 0);
+        state.ResumeTiming();
+        const bool shown = play->Start() && play->PassUntilTitleShown();
+        state.PauseTiming();
+        play.reset();
+        state.ResumeTiming();
+        if (!shown) {
+            state.SkipWithError("the title menu was not presented");
+            return;
+        }
+    }
+}
+
+// The switch from the landing to the study: the level's files read, the scene built and its
+// first frame drawn. The way back to the landing lies outside the timing.
+void BM_LevelSwitch(benchmark::State& state)
+{
+    DemoPlay play(state.range(0) != 0);
+    play.Start();
+    if (!play.ReachLanding()) {
+        state.SkipWithError("the demo did not reach its landing");
+        return;
+    }
+    for (auto _ : state) {
+        const bool arrived = play.GoTo("Room", "Study");
+        state.PauseTiming();
+        const bool back = play.GoTo("Hall", "Landing");
+        state.ResumeTiming();
+        if (!arrived || !back) {
+            state.SkipWithError("the study or the landing did not come");
+            return;
+        }
+    }
+}
+
+// The yardstick of the switch: the files it opens, found once by watching the run tree's
+// folders, each read whole once, as plain reads from the same cache.
+void BM_LevelSwitchFiles(benchmark::State& state)
+{
+    DemoPlay play(true);
+    play.Start();
+    if (!play.ReachLanding()) {
+        state.SkipWithError("the demo did not reach its landing");
+        return;
+    }
+    const std::vector<std::string> files = OpenedFiles(play.Root() + "/Datas", [&] { play.GoTo("Room", "Study"); });
+    if (files.empty()) {
+        state.SkipWithError("the switch opened no file of the run tree");
+        return;
+    }
+    std::vector<char> buffer(1 << 16);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const std::string& file : files) {
+            std::FILE* stream = std::fopen(file.c_str(), "rb");
+            if (!stream)
+                continue;
+            for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), stream)) > 0;)
+                bytes += n;
+            std::fclose(stream);
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["files"] = double(files.size());
+    state.counters["bytes"] = double(bytes);
+}
+
 } // namespace
 
 BENCHMARK(BM_DemoFrame)
     ->ArgsProduct({{StudyFrame, PierFrame, InventoryFrame}, {1, 0}})
     ->ArgNames({"frame", "hardware"})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->Arg(1)->Arg(0)->ArgName("hardware")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSwitch)->Arg(1)->Arg(0)->ArgName("hardware")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSwitchFiles)->Unit(benchmark::kMillisecond);

@@ -31,6 +31,7 @@
 #include "game/inventory/Inventory.h"
 #include "game/screens/atelier/AtelierInterface.h"
 #include "platform/d3d9/SoftDevice.h"
+#include "support/JpegFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,17 +70,25 @@ public:
         m_folder.Set("bUse32BitsScreen", "1");
         m_folder.Set("bScreenResolution", "2");
         m_folder.Set("bUseHardware", "1");
-        for (const char* name : {"snd\\a.ogg", "snd\\b.ogg"})
+        for (const char* name : {"snd\\a.ogg", "snd\\b.ogg", "snd\\comic.ogg"})
             m_folder.Store(name, TonePiece(10));
+        // The pictures the comic and news words name.
+        for (const char* name : {"spr\\comic.spr", "spr\\news.spr"})
+            m_folder.StoreSprite(name, NumberedImages(2, 64, 64));
+        const std::vector<std::uint8_t> news = FlatJpeg(64, 64, 90, 60, 30);
+        m_folder.Store("Jpg\\news.jpg", std::string(news.begin(), news.end()));
         m_folder.Store("Scp\\Bench.lua", "BenchIncluded = 1");
+        // The game's scripts define the sound events that the screens' actions call.
+        m_folder.Store("Scp\\Global.scp", std::string(GameGlobalScript) + "function FLSoundEvent() end\n");
         m_folder.Store("Scp\\Plain.scp", "PLAIN = {}\nfunction PLAIN.WidgetNotify() end\n");
         std::vector<StringTableEntry> texts = GameTexts;
         for (int i = 0; i < MaxSubjects; ++i)
-            texts.push_back({SubjectText + i, "Subject question number " + std::to_string(i) + "?", ""});
+            texts.push_back({std::uint32_t(SubjectText + i), "Subject question number " + std::to_string(i) + "?", ""});
         m_folder.WriteTexts(texts);
-        // The inventory screen's interface script, the notebook's two for its snapshot, and the
-        // pictures of its objects.
-        for (const char* table : {"AtelierInterface", "Carnet", "CarnetInterface"}) {
+        // The inventory screen's interface script, the notebook's two for its snapshot, the
+        // message box's and the comic's that the words open, and the pictures of its objects.
+        for (const char* table : {"AtelierInterface", "Carnet", "CarnetInterface", "MsgBox", "MsgboxInterface",
+                                  "Comics", "ComicsInterface"}) {
             std::string upper = table;
             for (char& c : upper)
                 c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -92,8 +101,11 @@ public:
         m_folder.StoreSprite("Spr\\object.spr", object);
         m_ready =
             m_folder.StartGame() && m_folder.game->GetScreenWidth() == 1024 && m_folder.game->IsHardwareRendering();
-        if (m_ready)
-            static_cast<SoftDevice*>(CDisplay::GetD3DDevice())->SetRasterThreads(1);
+        if (!m_ready)
+            return;
+        static_cast<SoftDevice*>(CDisplay::GetD3DDevice())->SetRasterThreads(1);
+        // The sound the action words ask about.
+        m_folder.game->GetSoundBank()->CreateSound("MI_SndBack", "snd\\a.ogg", Sfx, false, false);
     }
 
     // The game, or null after the benchmark is told that it did not start.
@@ -125,7 +137,7 @@ void BM_EndOfFrameWithFilters(benchmark::State& state)
     game.SetColorFilterOn((state.range(0) & 1) != 0);
     game.SetFadeFilterOn((state.range(0) & 2) != 0);
     game.SetGameVersion(1, 0, 12);
-    CGame::SetVersionDisplay((state.range(0) & 4) != 0);
+    game.SetVersionDisplay((state.range(0) & 4) != 0);
     for (auto _ : state) {
         CDisplay::BeginScene();
         // The game's own hook, without the test subclass's note.
@@ -134,7 +146,7 @@ void BM_EndOfFrameWithFilters(benchmark::State& state)
     }
     game.SetColorFilterOn(false);
     game.SetFadeFilterOn(false);
-    CGame::SetVersionDisplay(false);
+    game.SetVersionDisplay(false);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -225,8 +237,9 @@ constexpr GameWord GameWords[] = {
     {"MsgBox", "10 185 186 -1", "%d %d %d %d"},
     {"MediaView", "Jpg\\news.jpg", nullptr},
     {"PlayAmbientMusic", "100 snd\\a.ogg", "%d %s"},
-    {"PlayOverrideMusic", "100 snd\\b.ogg", "%d %s"},
+    // Before the override: while it plays, the ambient channel is made again with no file.
     {"StopAmbientMusic", "", nullptr},
+    {"PlayOverrideMusic", "100 snd\\b.ogg", "%d %s"},
     {"SetMusicFadeOut", "5000", "%d"},
     {"SetMusicFadeIn", "2000", "%d"},
     {"ChangeMusicVolume", "80", "%d"},
@@ -251,6 +264,16 @@ bool TouchesFiles(const GameWord& word)
     return false;
 }
 
+// The override piece stopped and its end seen, as at the end of the piece.
+void EndOverride(TestGame& game)
+{
+    CMusicManager& music = *game.GetMusicManager();
+    if (!music.IsOverride())
+        return;
+    game.GetSoundBank()->StopSound(CMusicManager::StreamNames[CMusicManager::OverrideChannel]);
+    music.Update();
+}
+
 // Argument 0: every word through the game's handler; 1: the same words through the core's
 // handler alone; 2: the game's handler without the words that touch files. The display resets
 // that SetProfile queues are left in the queue: no frame runs here.
@@ -271,6 +294,8 @@ void BM_CommandWords(benchmark::State& state)
                                               : game.CGame::OnCommand(word.word, word.arguments));
             ++words;
         }
+        // Each pass starts the override as the first did.
+        EndOverride(game);
     }
     state.SetItemsProcessed(words);
 }

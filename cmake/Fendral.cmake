@@ -58,6 +58,19 @@ function(fendral_library name folder)
   endif()
 endfunction()
 
+# Two thirds of a test file's compile time was code generation for the test bodies and
+# GoogleTest's templates: the sanitizer build compiles the test programs' own files at -O0 (the
+# code under test keeps -O1, and every check of both sanitizers stays), and every test program
+# parses GoogleTest and the common library headers once.
+function(fendral_test_compile target)
+  if(FENDRAL_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array>
+                            <cmath> <cstdint> <cstring> <filesystem> <functional> <memory> <string>
+                            <vector>)
+endfunction()
+
 # fendral_tests(folder deps...): one GoogleTest program for tests/<folder>, when it has tests.
 # Each links the shared main of tests/support, which selects SDL's headless drivers.
 function(fendral_tests folder)
@@ -74,9 +87,46 @@ function(fendral_tests folder)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock fendral_test_main)
+  fendral_test_compile(${target})
   # Labelled by folder, so that a preset can run one program's tests (the tsan preset).
+  if(FENDRAL_TEST_SHARDS GREATER 0)
+    fendral_test_shards(${target} ${folder})
+    return()
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${folder})
+endfunction()
+
+# With FENDRAL_TEST_SHARDS set to N, a test program is N ctests, each one process running every
+# Nth test (GoogleTest's sharding), in place of one process a test: a process's start-up, under
+# the sanitizers, costs more than most tests. Brief output keeps only the failures' reports.
+set(FENDRAL_TEST_SHARDS 0 CACHE STRING "ctests a test program is split into; 0 for one ctest a test")
+function(fendral_test_shards target folder)
+  math(EXPR last "${FENDRAL_TEST_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${target}.shard${shard} COMMAND ${target} --gtest_brief=1
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}.shard${shard} PROPERTIES
+                         LABELS ${folder} TIMEOUT 3600
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${FENDRAL_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
+endfunction()
+
+# fendral_thread_tests(name FILES files... LIBRARIES deps...): one GoogleTest program of the
+# named test files (paths under tests/), labelled "threads". The ThreadSanitizer build makes
+# only this program: compiling every folder's test program under it again cost more than
+# the tests that start a thread, which are all it can check.
+function(fendral_thread_tests name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FILES;LIBRARIES")
+  list(TRANSFORM arg_FILES PREPEND ${PROJECT_SOURCE_DIR}/tests/)
+  add_executable(${name} ${arg_FILES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gmock fendral_test_main)
+  fendral_test_compile(${name})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS threads)
 endfunction()

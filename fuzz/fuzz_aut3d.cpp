@@ -25,12 +25,17 @@ constexpr const char* Skeleton = "node Hip \"\" \"\" skeleton 0 0 0 0 0 0 0 1 1\
                                  "node Leg Hip \"\" skeleton 0 1 0 0 0 0 0 1 1\n";
 constexpr const char* Keys = "anim Hip 6\npos 0 0 0 0\npos 6 0 0 3\nanim Leg 3\nrot 0 0 0 0 1\nrot 3 0 1 0 0\n";
 
-std::string SceneBytes(const std::string& description)
+CDbScene SceneOf(const std::string& description)
 {
     CDbScene scene;
     std::string error;
     DbPack::ParseDescription(description, scene, error);
-    const std::vector<std::uint8_t> bytes = SaveDbFile(scene);
+    return scene;
+}
+
+std::string SceneBytes(const std::string& description)
+{
+    const std::vector<std::uint8_t> bytes = SaveDbFile(SceneOf(description));
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -80,9 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Tarnwel::CException&) {
         return 0;
     }
-    CDbScene scene;
-    std::string error;
-    DbPack::ParseDescription(Skeleton, scene, error);
+    // The skeleton's description is parsed once: only its trees are the input's own, for the
+    // state moves their nodes.
+    static const CDbScene scene = SceneOf(Skeleton);
     CModelNodeTree visible;
     CModelNodeTree skeleton;
     BuildModelNodeTree(scene.hierarchy, IsNotSkeletonNode, nullptr, visible);

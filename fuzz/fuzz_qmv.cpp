@@ -21,6 +21,9 @@ constexpr DWORD OutputRate = 22050;
 constexpr std::size_t MaxPixels = 256 * 256;
 // Steps played at most, loops and lying frame counts included.
 constexpr int MaxSteps = 120;
+// How long a sound movie's step waits for its frame, which the sound thread decodes: long
+// enough for a loaded machine to run that thread, since it is waited for in vain only once.
+constexpr DWORD SoundFrameWait = 200;
 
 // The frames whose chunks the file holds, walked as the player's reader walks them.
 int WalkFrames(std::span<const std::uint8_t> file)
@@ -68,9 +71,10 @@ CSoundLibrary& SteppedLibrary()
 }
 
 // Plays the movie in 32-bit pixels, its sound through waveOut, a frame's worth of output a
-// step, until it ends, or for two passes over the frames the file holds, and a step more for
-// the clock's first tick: a movie that loops, or whose header claims more frames than it
-// holds, would play on for every step allowed, the same frames again.
+// step, until it ends, or for one pass over the frames the file holds (two when it loops, so
+// that the replay of a pass is reached), and a step more for the clock's first tick and one
+// for the end: a movie that loops, or whose header claims more frames than it holds, would
+// play on for every step allowed, the same frames again.
 void PlayFrames(std::span<const std::uint8_t> file, int frames)
 {
     CSoundLibrary& library = SteppedLibrary();
@@ -86,7 +90,8 @@ void PlayFrames(std::span<const std::uint8_t> file, int frames)
     }
     player.SetUseSoundLibrary(false);
     // The input's last byte chooses looping, so that the replay of each pass is reached too.
-    player.SetLoop(file.size() > QmvHeaderSize && (file[file.size() - 1] & 1));
+    const bool looping = file.size() > QmvHeaderSize && (file[file.size() - 1] & 1);
+    player.SetLoop(looping);
     std::vector<std::uint8_t> target(pixels * 4);
     const HANDLE frameEvent = player.GetFrameEvent();
     if (player.Play(target.data(), QmvPlayer::BufferMode, 0, 16) != QmvPlayer::Ok && !player.IsRunning()) {
@@ -95,15 +100,20 @@ void PlayFrames(std::span<const std::uint8_t> file, int frames)
     }
     const float fps = player.GetFramesPerSecond() > 1.0f ? player.GetFramesPerSecond() : 1.0f;
     std::vector<std::int16_t> out(2 * std::size_t(float(OutputRate) / fps + 1.0f));
-    const int steps = std::min(MaxSteps, 2 * frames + 1);
+    const int passes = looping ? 2 : 1;
+    const int steps = std::min(MaxSteps, passes * frames + 2);
     // A silent movie's clock is a timer, which the step runs before it returns: its frame, if
-    // the step brought one, is decoded by then. A sound's clock is the wave device's thread,
-    // then the player's sound thread: the frame comes a little after the step.
-    const DWORD frameWait = player.HasSound() ? 20 : 0;
+    // the step brought one, is decoded by then, and a step that brings none (the timer's first
+    // tick, the end) is followed by another. A sound's clock is the wave device's thread, then
+    // the player's sound thread: the frame comes a little after the step, and every step
+    // brings one while the sound plays. A sound that cannot be decoded ends the sound thread
+    // with the movie still running: the first step without its frame ends the play, where
+    // each further step would have waited as long for nothing.
+    const bool sound = player.HasSound();
     for (int step = 0; step < steps && player.IsRunning(); ++step) {
         DSoundOutput::Step(out.data(), out.size() / 2);
-        // A step that brings no frame (the timer's first tick, the end) is followed by another.
-        WaitForSingleObject(frameEvent, frameWait);
+        if (WaitForSingleObject(frameEvent, sound ? SoundFrameWait : 0) != WAIT_OBJECT_0 && sound)
+            break;
     }
     player.Close();
 }

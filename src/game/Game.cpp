@@ -7,8 +7,8 @@
 #include "game/GameSaveManager.h"
 #include "game/MusicManager.h"
 #include "game/interface/GameInterface.h"
+#include "game/inventory/Inventory.h"
 #include "game/screens/notebook/CarnetEntry.h"
-#include "game/state/JournalEntry.h"
 #include "platform/win32/Window.h"
 #include "ui/KeyboardBuffer.h"
 
@@ -204,7 +204,10 @@ void CGame::OnResetGame()
     if (CLevel* level = GetCurLevel())
         level->DeactivateCurDecor();
     MarkCursorLoops();
-    ResetJournalEntries();
+    // A new game starts from the state of the program's start, not only with an empty journal:
+    // the notebook's puzzles, the told retorts and every value the inventory keeps go back too.
+    m_state = CGameState{};
+    CInventory::InitTools();
 }
 
 void CGame::ReleaseItems()

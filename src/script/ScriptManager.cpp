@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <new>
 
@@ -225,9 +224,14 @@ bool CScriptManager::ReadScriptFile(const std::string& path, std::string& shownP
         if (!confined || !std::filesystem::is_regular_file(confined.hostPath, error))
             return false;
         std::ifstream in(confined.hostPath, std::ios::binary);
-        if (!in)
+        const std::uintmax_t size = std::filesystem::file_size(confined.hostPath, error);
+        if (!in || error)
             return false;
-        chunk.assign(std::istreambuf_iterator<char>(in), {});
+        // Read by its length: a character at a time cost more than parsing a long script. A
+        // file cut meanwhile gives what it still holds.
+        chunk.resize(static_cast<std::size_t>(size));
+        in.read(chunk.data(), static_cast<std::streamsize>(size));
+        chunk.resize(static_cast<std::size_t>(in.gcount()));
         return !in.bad();
     }
     shownPath = path;

@@ -214,9 +214,32 @@ void CSprItem::AnimSprite(bool on)
 
 //-- Place, size and drawing
 
-LONG CSprItem::PixelX() { return RoundedPixels(GetX(), CCore::GetInstance()->GetScreenWidth()); }
+bool CSprItem::DrawnScaled(SprScale& scale) const
+{
+    if (m_referenceWidth != DesignWidth || m_referenceHeight != DesignHeight)
+        return false;
+    const CCore& core = *CCore::GetInstance();
+    scale = {LONG(core.GetScreenWidth()), LONG(core.GetScreenHeight()), DesignWidth, DesignHeight};
+    return scale.screenWidth != scale.designWidth || scale.screenHeight != scale.designHeight;
+}
 
-LONG CSprItem::PixelY() { return RoundedPixels(GetY(), CCore::GetInstance()->GetScreenHeight()); }
+void CSprItem::UseDesignSize()
+{
+    m_referenceWidth = DesignWidth;
+    m_referenceHeight = DesignHeight;
+}
+
+LONG CSprItem::PixelX()
+{
+    SprScale scale;
+    return RoundedPixels(GetX(), DrawnScaled(scale) ? DWORD(DesignWidth) : CCore::GetInstance()->GetScreenWidth());
+}
+
+LONG CSprItem::PixelY()
+{
+    SprScale scale;
+    return RoundedPixels(GetY(), DrawnScaled(scale) ? DWORD(DesignHeight) : CCore::GetInstance()->GetScreenHeight());
+}
 
 bool CSprItem::HasImage(std::int32_t image) const
 {
@@ -240,7 +263,11 @@ void CSprItem::GetFrameRect(std::int32_t& left, std::int32_t& top, std::int32_t&
     if (!HasImage(m_curFrame))
         return;
     SprRect rect{};
-    m_sprite->GetFrameRect(GetTargetSurface(), PixelX(), PixelY(), DWORD(m_curFrame), rect);
+    SprScale scale;
+    if (DrawnScaled(scale))
+        m_sprite->GetScaledFrameRect(PixelX(), PixelY(), DWORD(m_curFrame), scale, rect);
+    else
+        m_sprite->GetFrameRect(GetTargetSurface(), PixelX(), PixelY(), DWORD(m_curFrame), rect);
     left = rect.x;
     top = rect.y;
     width = rect.width;
@@ -278,8 +305,12 @@ bool CSprItem::IsInside(float x, float y)
     if (!m_pixelPrecise)
         return true;
     const CCore& core = *CCore::GetInstance();
-    return m_sprite->Collision(0, RoundedPixels(x, core.GetScreenWidth()), RoundedPixels(y, core.GetScreenHeight()),
-                               PixelX(), PixelY(), DWORD(m_curFrame));
+    SprScale scale;
+    const bool scaled = DrawnScaled(scale);
+    const DWORD width = scaled ? DWORD(DesignWidth) : core.GetScreenWidth();
+    const DWORD height = scaled ? DWORD(DesignHeight) : core.GetScreenHeight();
+    return m_sprite->Collision(0, RoundedPixels(x, width), RoundedPixels(y, height), PixelX(), PixelY(),
+                               DWORD(m_curFrame));
 }
 
 float CSprItem::GetWidth()
@@ -328,7 +359,11 @@ void CSprItem::OnPaint()
 {
     if (!IsVisible() || !m_sprite)
         return;
-    m_sprite->Draw(GetTargetSurface(), PixelX(), PixelY(), DWORD(m_curFrame), false, 0.0f);
+    SprScale scale;
+    if (DrawnScaled(scale))
+        m_sprite->DrawScaled(GetTargetSurface(), PixelX(), PixelY(), DWORD(m_curFrame), scale);
+    else
+        m_sprite->Draw(GetTargetSurface(), PixelX(), PixelY(), DWORD(m_curFrame), false, 0.0f);
 }
 
 void CSprItem::SetTransparence(LONG level)

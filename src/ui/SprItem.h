@@ -17,9 +17,17 @@
 #include <string>
 
 class CSpr;
+struct SprScale;
 
 class CSprItem : public CSprItemBase {
 public:
+    // The screen the game's screens are laid out for, the main interface's design size. A
+    // widget sized against it is laid out in its pixels, images and file offsets alike, and on
+    // a screen of another size it is drawn and hit at that size scaled to the screen, as
+    // pictures are.
+    static constexpr std::int32_t DesignWidth = 1024;
+    static constexpr std::int32_t DesignHeight = 768;
+
     CSprItem();
     ~CSprItem() override;
 
@@ -64,6 +72,9 @@ public:
     // with true the file's offsets stay. The choice holds for the sprite loaded again after a
     // display reset.
     void UseExportCoordinate(bool use);
+    // Sizes the widget against the design size from now on (see DesignWidth), for a sprite
+    // that its owner made against the screen, such as a button's.
+    void UseDesignSize();
 
     //-- The settings owners read and write directly
     std::int32_t GetFramePeriod() const { return m_framePeriod; }
@@ -94,11 +105,15 @@ private:
     bool ImageSize(std::int32_t image, LONG& width, LONG& height) const;
     // The widest and the tallest of the images 0 to frame count - 1, in pixels.
     void LargestImage(LONG& width, LONG& height) const;
-    // The widget's position in pixels of the core's screen.
+    // The widget's position in pixels of the core's screen, or of the design when it is
+    // drawn scaled.
     LONG PixelX();
     LONG PixelY();
     // Every image's offsets set to 0: its top-left corner at the position.
     void DropExportOffsets();
+    // True, with the scale, when the widget is sized against the design size and the screen
+    // has another size.
+    bool DrawnScaled(SprScale& scale) const;
 
     // Shared with the clones made of this widget and of them, which may outlive it.
     std::shared_ptr<CSpr> m_sprite;

@@ -10,7 +10,7 @@
 #include "world3d/ModelFileStream.h"
 
 #include <cstdio>
-#include <optional>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -175,6 +175,8 @@ bool CAnimationAutomaton::ParseAnimationAutomata(const std::string& fileName, CL
     if (!aut.Get())
         return false;
     std::istream& in = *aut.Get();
+    // The animation files read so far, by path: the states that play one file share its reading.
+    std::map<std::string, CDbScene> scenes;
     for (;;) {
         Block block;
         if (!ReadBlock(in, block))
@@ -183,10 +185,16 @@ bool CAnimationAutomaton::ParseAnimationAutomata(const std::string& fileName, CL
         const bool safe = static_cast<bool>(NormaliseDataName(block.animation));
         // Without a loader a folder-less name stays relative to the data folder.
         const std::string path = loader || !directory.empty() ? directory + "\\" + block.animation : block.animation;
-        std::optional<CModelFileStream> animation;
-        if (safe)
-            animation.emplace(loader, path.c_str());
-        if (!animation || !animation->Get()) {
+        auto read = safe ? scenes.find(path) : scenes.end();
+        if (safe && read == scenes.end()) {
+            CModelFileStream animation(loader, path.c_str());
+            if (animation.Get()) {
+                CDbScene loaded;
+                LoadDbFile(*animation.Get(), loaded);
+                read = scenes.emplace(path, std::move(loaded)).first;
+            }
+        }
+        if (read == scenes.end()) {
             if (strict) {
                 Report(fileName, "State \"%s\": File \"%s\" does not exist", block.name, block.animation);
                 return false;
@@ -195,9 +203,7 @@ bool CAnimationAutomaton::ParseAnimationAutomata(const std::string& fileName, CL
                 break;
             continue;
         }
-        CDbScene scene;
-        LoadDbFile(*animation->Get(), scene);
-        animation->Close();
+        const CDbScene& scene = read->second;
         if (strict && scene.animations.empty()) {
             Report(fileName, "State \"%s\" : Animation \"%s\" is empty", block.name, block.animation);
             return false;

@@ -41,10 +41,12 @@ protected:
         folder.MakeCore();
         folder.Set("bUse32BitsScreen", "1");
         ASSERT_TRUE(folder.Create());
+        drawHandler = CRenderState::GetDrawHandler();
     }
-    void TearDown() override { CRenderState::SetDrawHandler(nullptr); }
+    void TearDown() override { CRenderState::SetDrawHandler(drawHandler); }
 
     CoreFolder folder;
+    CRenderState::DrawHandler drawHandler = nullptr;
 };
 
 TEST_F(CoreDrawRectTest, DrawsOneBlendedFanAndPutsTheStateBack)

@@ -123,6 +123,7 @@ public:
         g_failingLoader = -1;
         std::filesystem::create_directories(root.Path() + "/Bin");
         CCoreServices& services = CCoreServices::Get();
+        m_services = services;
         services.loaders = {RecordLoader<0>, RecordLoader<1>, RecordLoader<2>,
                             RecordLoader<3>, RecordLoader<4>, RecordLoader<5>};
         services.setCameraScreen = RecordCameraScreen;
@@ -137,7 +138,8 @@ public:
     ~CoreFolder()
     {
         CCore::SetInstance(nullptr);
-        CCoreServices::Get() = CCoreServices{};
+        // The slots as the folder found them: the program's own registrations included.
+        CCoreServices::Get() = m_services;
     }
 
     std::string ProgramFolder() const { return root.Path() + "/Bin/"; }
@@ -207,4 +209,5 @@ public:
 
 private:
     std::size_t m_logStart = 0;
+    CCoreServices m_services;
 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <span>
 
 namespace {
@@ -39,6 +41,8 @@ protected:
     CoreFolder folder;
     TempFolder disc;
     ScriptedBoxes boxes;
+
+    void CancelRoad();
 };
 
 bool QuitPosted()
@@ -130,7 +134,22 @@ TEST_F(CoreVolumeTest, ARequestInsideTheWaitRecordsItsVolumeAndReturns)
 }
 
 // Last of the file: Cancel leaves the process's request flag set, as the ending program does.
+// The cancel leaves the process-wide request flag set for the rest of the process, as the
+// program ends: the road runs in a process of its own, which runs this test alone.
 TEST_F(CoreVolumeTest, CancelEndsTheProgramAndRefuses)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CancelRoad();
+            std::exit(HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+void CoreVolumeTest::CancelRoad()
 {
     VolumeCore& core = MakeCore();
     // A file of volume 2 asked for through the file manager, as start-up would.

@@ -386,4 +386,24 @@ TEST_F(Direct3DWindowTest, LaterCreationKeepsDirectInputAndItsKeyTable)
     EXPECT_EQ(g_keyboard.engineCode[g_keyboard.lastKey], 62u);
 }
 
+// In a window the back buffer takes the client area's size, so the window must have its new
+// size before the device is reset.
+TEST_F(Direct3DWindowTest, LaterWindowedCreationSizesTheBackBufferToTheNewWindow)
+{
+    Create();
+    const struct {
+        DWORD width, height;
+    } sizes[] = {{320, 200}, {800, 600}, {640, 480}};
+    for (const auto& size : sizes) {
+        mode.width = size.width;
+        mode.height = size.height;
+        window.GetDirect3DDevice().ReleaseResources();
+        Create();
+        window.GetDirect3DDevice().RestoreResources();
+        const D3DPRESENT_PARAMETERS& parameters = window.GetDirect3DDevice().GetPresentParameters();
+        EXPECT_EQ(parameters.BackBufferWidth, size.width);
+        EXPECT_EQ(parameters.BackBufferHeight, size.height);
+    }
+}
+
 } // namespace

@@ -738,6 +738,28 @@ TEST_F(DisplayDrawTest, ClearAppliesTheStackViewportFirst)
     EXPECT_EQ(Methods(TakeCalls()), std::vector<std::string>{"Clear"});
 }
 
+// The scissor goes with the viewport, before a draw and before a clear, and a pop takes it off
+// the device again.
+TEST_F(DisplayDrawTest, TheScissorReachesTheDeviceWithTheViewportAndAPopRemovesIt)
+{
+    Triangles(OneTriangle());
+    CRenderState::Draw();
+    TakeCalls();
+    CRenderState::Push(false);
+    CRenderState::SetScissor(true, CClipRect{2, 3, 9, 7});
+    CRenderState::Draw();
+    std::vector<std::string> calls = TakeCalls();
+    EXPECT_EQ(Only(calls, RenderState(D3DRS_SCISSORTESTENABLE, 1)).size(), 1u);
+    EXPECT_EQ(Only(calls, "SetScissorRect"), std::vector<std::string>{"SetScissorRect 2,3,10,8"});
+    CRenderState::Pop();
+    CDisplay::Clear(1, CColor(0xFF00FF00), 1.0f, 0);
+    calls = TakeCalls();
+    EXPECT_EQ(Only(calls, RenderState(D3DRS_SCISSORTESTENABLE, 0)).size(), 1u);
+    EXPECT_EQ(Methods(calls).back(), "Clear");
+    CRenderState::Draw();
+    EXPECT_TRUE(Only(TakeCalls(), RenderState(D3DRS_SCISSORTESTENABLE, 0)).empty()) << "off already";
+}
+
 // ---------------------------------------------------------------------------------------------
 // End to end: through the stack into the back buffer
 // ---------------------------------------------------------------------------------------------

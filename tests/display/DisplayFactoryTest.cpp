@@ -2,6 +2,7 @@
 // and texture copies, over the real window and software device.
 
 #include "DirectXThrow.h"
+#include "support/BackBufferPixel.h"
 #include "support/DisplayModule.h"
 #include "display/device/Direct3DDynamicVertexBuffer.h"
 #include "display/device/Direct3DEffect.h"
@@ -37,11 +38,12 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(CDisplay::GetD3DDevice(), nullptr);
+        drawHandler = CRenderState::GetDrawHandler();
         CRenderState::SetDrawHandler(RecordDraw);
         g_drawnFrom = nullptr;
         g_draws = 0;
     }
-    void TearDown() override { CRenderState::SetDrawHandler(nullptr); }
+    void TearDown() override { CRenderState::SetDrawHandler(drawHandler); }
 
     static D3DSURFACE_DESC BackBufferDesc()
     {
@@ -74,9 +76,25 @@ protected:
         level->Release();
         return pixel;
     }
+
+    CRenderState::DrawHandler drawHandler = nullptr;
 };
 
 } // namespace
+
+// A reset to a larger window: the clear reaches the new corner, not the old viewport's.
+TEST_F(DisplayFactoryTest, AResetToAnotherSizeClearsAndDrawsOverTheWholeNewTarget)
+{
+    CDisplayMode mode = CDisplay::GetMode();
+    mode.width = 96;
+    mode.height = 72;
+    CDisplay::Reset(mode);
+    EXPECT_EQ(BackBufferDesc().Width, 96u);
+    CDisplay::Clear(1, CColor(0xFF123456), 1.0f, 0);
+    EXPECT_EQ(BackBufferPixel(95, 71) & 0xFFFFFF, 0x123456u);
+    InitializeDisplayOnce();
+    EXPECT_EQ(BackBufferDesc().Width, 64u);
+}
 
 TEST_F(DisplayFactoryTest, InitializeMakesTheDynamicImmediateBuffer)
 {
@@ -106,6 +124,8 @@ TEST_F(DisplayFactoryTest, InitializeMakesTheDynamicImmediateBuffer)
     CRenderState::Vertex2(1.0f, 2.0f);
     CRenderState::End();
     EXPECT_EQ(g_draws, 2);
+    // A reset makes the buffer again, for the tests that follow.
+    CDisplay::Reset(CDisplay::GetMode());
 }
 
 TEST_F(DisplayFactoryTest, FactoriesBuildTheDirect3DClasses)

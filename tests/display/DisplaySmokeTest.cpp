@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -89,16 +90,25 @@ TEST(DisplaySmokeTest, CreatesRunsPassesAndClosesThroughTheExitRoad)
         ::testing::ExitedWithCode(0), "input read\n(.|\n)*shutdown after 3 passes");
 }
 
-TEST(DisplayTest, ModeAndFormatsBeforeAnyDevice)
+// The record before the first Initialize, read in a process of its own: in this one an earlier
+// test may have made the display. The child runs this test alone from the start.
+void ExitWithTheBlankRecord()
 {
     const CDisplayMode& mode = CDisplay::GetMode();
-    EXPECT_EQ(mode.flags, 0u);
-    EXPECT_EQ(mode.width, 0u);
-    EXPECT_EQ(mode.height, 0u);
-    EXPECT_EQ(mode.verticalSync, 1u);
-    EXPECT_EQ(mode.backBufferCount, 1u);
-    EXPECT_EQ(mode.displayFormat, 0u);
-    EXPECT_EQ(mode.depthFormat, 0u);
+    const bool blank = mode.flags == 0 && mode.width == 0 && mode.height == 0 && mode.verticalSync == 1 &&
+                       mode.backBufferCount == 1 && mode.displayFormat == 0 && mode.depthFormat == 0;
+    if (!blank)
+        std::fprintf(stderr, "record %u %u %u %u %u %u %u\n", mode.flags, mode.width, mode.height, mode.verticalSync,
+                     mode.backBufferCount, mode.displayFormat, mode.depthFormat);
+    std::exit(blank ? 0 : 1);
+}
+
+TEST(DisplayTest, ModeAndFormatsBeforeAnyDevice)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitWithTheBlankRecord(), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
     EXPECT_EQ(CDisplay::GetProjectionType(), 8u);
 
     struct Case {

@@ -87,6 +87,8 @@ protected:
     {
         DisplayDeviceTest::SetUp();
         CRenderState::ResetAll();
+        drawHandler = CRenderState::GetDrawHandler();
+        defaultBuffer = CRenderState::GetDefaultImmediateBuffer();
         CRenderState::SetDrawHandler(RecordBatch);
         buffer = std::make_unique<CDirect3DDynamicVertexBuffer>(32, ImmediateFormat, VertexDynamic, device.get());
         CRenderState::SetDefaultImmediateBuffer(buffer.get());
@@ -94,8 +96,8 @@ protected:
     }
     void TearDown() override
     {
-        CRenderState::SetDefaultImmediateBuffer(nullptr);
-        CRenderState::SetDrawHandler(nullptr);
+        CRenderState::SetDefaultImmediateBuffer(defaultBuffer);
+        CRenderState::SetDrawHandler(drawHandler);
         buffer.reset();
         DisplayDeviceTest::TearDown();
     }
@@ -109,6 +111,8 @@ protected:
     }
 
     std::unique_ptr<CDirect3DDynamicVertexBuffer> buffer;
+    CRenderState::DrawHandler drawHandler = nullptr;
+    CVertexBuffer* defaultBuffer = nullptr;
 };
 
 } // namespace

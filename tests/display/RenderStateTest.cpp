@@ -30,6 +30,7 @@ protected:
     {
         m_log.logEnabled = true;
         CRenderState::ResetAll();
+        m_drawHandler = CRenderState::GetDrawHandler();
         CRenderState::SetDrawHandler(RecordDraw);
         m_path = testing::TempDir() + "render_state_" + testing::UnitTest::GetInstance()->current_test_info()->name() +
                  ".log";
@@ -40,7 +41,7 @@ protected:
     {
         InitDebugLog(nullptr, true, true);
         std::remove(m_path.c_str());
-        CRenderState::SetDrawHandler(nullptr);
+        CRenderState::SetDrawHandler(m_drawHandler);
         CRenderState::ResetAll();
     }
 
@@ -67,6 +68,7 @@ protected:
 
     CoreLinkDouble m_log;
     std::string m_path;
+    CRenderState::DrawHandler m_drawHandler = nullptr;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "display/input/Input.h"
 #include "display/device/Window.h"
 #include "platform/win32/Messages.h"
+#include "platform/win32/WindowState.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,10 @@ protected:
         g_mouse.downSlot = CFunctionCallback<void*>(CountButtonDown).Clone();
         g_mouse.upSlot = CFunctionCallback<void*>(CountButtonUp).Clone();
         g_mouse.moveSlot = CFunctionCallback<void*>(CountMove).Clone();
+        // A window made while another of the process is in front is not told of an activation:
+        // the process starts in the background, as a program does before its first window.
+        wasActive = Win32Detail::IsApplicationActive();
+        Win32Detail::SetApplicationActive(false);
     }
 
     void TearDown() override
@@ -54,6 +59,7 @@ protected:
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
             ;
+        Win32Detail::SetApplicationActive(wasActive);
     }
 
     void Create(DWORD flags)
@@ -72,6 +78,7 @@ protected:
     }
 
     TestWindow window;
+    bool wasActive = false;
 };
 
 TEST_F(WindowProcTest, CreationStylesSizesAndActivatesTheWindow)

@@ -12,6 +12,7 @@
 #include "core/world/Scene.h"
 #include "display/input/Input.h"
 #include "foundation/Application.h"
+#include "foundation/DebugLog.h"
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
 #include "core/ui/MsgBox.h"
@@ -34,6 +35,7 @@
 #include "game/screens/viewer/MediaViewer2.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
 #include "game/screens/viewer/MVPage.h"
+#include "game/state/GameState.h"
 #include "game/state/JournalEntry.h"
 #include "platform/dsound/SoundOutput.h"
 #include "platform/win32/Time.h"
@@ -71,12 +73,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -133,6 +137,8 @@ public:
     DemoRun(const DemoRun&) = delete;
     DemoRun& operator=(const DemoRun&) = delete;
 
+    // The program started over the run tree; a second start ends the game before it, as a
+    // restart of the program does, and keeps what it wrote (the profile, the saves).
     bool StartGame()
     {
         game = new DemoGame(root.Path() + "/Bin/Game/");
@@ -384,6 +390,57 @@ TEST(GameDemoTest, TheNotebooksLastSpreadsHoldTheCodeAndTheCastleWheels)
         EXPECT_EQ(piece.sprite->GetFrameCount(), images) << piece.spriteFile;
     }
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// The castle plan in the demo: the wheels at the first set of angles show the hiding place and
+// ask for the voice-over, which the demo's scripts answer with the dialogue's flag; the second
+// set then solves the map.
+TEST(GameDemoTest, TheCastleMapsVoiceOverIsAnsweredSoTheSecondSetOfAnglesSolvesIt)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
+    CScriptManager& scripts = run.game->GetScriptManager();
+    const auto number = [&scripts](const std::string& lua) {
+        scripts.ExecuteString(("DemoProbe = " + lua).c_str());
+        float value = -1.0f;
+        ScriptGetGlobalNumber("DemoProbe", value);
+        return value;
+    };
+    // The code decoded on the spread before, the spread on the castle plan.
+    scripts.ExecuteString("bQuatreCodesDecodesA = 1");
+    for (auto [sheet, state] : {std::pair{7, 1}, {8, 3}, {9, 2}})
+        *CInventory::GetSheetState(sheet) = state;
+    *CInventory::GetCurrentSheet() = 9;
+    scripts.ExecuteString("DEMO.ZoneClicNotify('desk', true, true)");
+    for (int i = 0; i < 3; ++i)
+        run.Pass();
+    auto* carnet = dynamic_cast<CCarnet*>(run.game->GetCurModule());
+    ASSERT_NE(carnet, nullptr) << run.Log();
+    CCarnetInterface& notebook = *carnet->GetInterface();
+    ASSERT_EQ(CCarnetInterface::LastFilledSheet(), 9);
+    const auto turn = [&](const char* zone, int times) {
+        for (CMapPiece& piece : notebook.GetPageWidgets().celestialMap) {
+            if (piece.zoneName != zone)
+                continue;
+            for (int i = 0; i < times; ++i)
+                EXPECT_TRUE(notebook.DispatchClick(piece.zone, 4, 1)) << zone;
+        }
+    };
+    turn("ZSoleilTournerDroite", 12);
+    turn("ZEtoileTournerGauche", 12);
+    turn("ZLuneTournerDroite", 6);
+    turn("ZPlaneteTournerGauche", 5);
+    EXPECT_EQ(CelestialMap::State(), CelestialMap::FirstSolution);
+    run.Pass();
+    EXPECT_EQ(number("tDialFlags and tDialFlags.DIAL42_Q_023 or 0"), 1.0f) << run.Log();
+    EXPECT_EQ(number("bStartDialVoixOff"), 0.0f);
+
+    turn("ZEtoileTournerGauche", 1);
+    turn("ZLuneTournerDroite", 1);
+    turn("ZPlaneteTournerGauche", 1);
+    EXPECT_EQ(CelestialMap::State(), CelestialMap::Solved);
+    EXPECT_EQ(number("bCarteReussieA"), 1.0f);
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
@@ -670,34 +727,110 @@ TEST(GameDemoTest, TheComicOfTheStairsHasItsThreePanelsTrackAndCaption)
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
-// A new game over a level file cut short: the menu stays, with a box that says the level
-// could not be read, and the box's one button brings the menu back.
-TEST(GameDemoTest, ANewGameOverACutLevelLeavesTheMenuWithItsMessage)
+// The log's lines.
+std::size_t LineCount(const std::string& text) { return std::size_t(std::count(text.begin(), text.end(), '\n')); }
+
+// A new game over a level file that cannot be read (cut short, random bytes, empty): the menu
+// stays, with a box that says the level could not be read, the box's one button brings the
+// menu back, and the frames after add no line to the log.
+TEST(GameDemoTest, ANewGameOverABrokenLevelLeavesTheMenuWithItsMessage)
+{
+    struct Case {
+        const char* name;
+        void (*damage)(const std::filesystem::path& level);
+    };
+    const Case cases[] = {
+        {"cut in half",
+         [](const std::filesystem::path& level) {
+             std::filesystem::resize_file(level, std::filesystem::file_size(level) / 2);
+         }},
+        {"random bytes",
+         [](const std::filesystem::path& level) {
+             std::string bytes(std::filesystem::file_size(level), '\0');
+             std::uint32_t seed = 12345;
+             for (char& c : bytes) {
+                 seed = seed * 1103515245u + 12345u;
+                 c = char(seed >> 24);
+             }
+             std::ofstream(level, std::ios::binary | std::ios::trunc) << bytes;
+         }},
+        {"empty", [](const std::filesystem::path& level) { std::ofstream(level, std::ios::trunc); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoRun run;
+        const std::filesystem::path level = run.root.Path() + "/Datas/CMN/CMN/Lvl/Demo.lvl";
+        ASSERT_TRUE(std::filesystem::exists(level));
+        c.damage(level);
+        ASSERT_TRUE(run.StartGame()) << run.Log();
+        run.ClickTitleButton("Start");
+        auto* menu = dynamic_cast<CMediaViewer2*>(run.game->GetCurModule());
+        ASSERT_NE(menu, nullptr);
+        for (int i = 0; i < 10; ++i)
+            run.Pass();
+        auto* box = dynamic_cast<CMsgBoxModule*>(run.game->GetCurModule());
+        ASSERT_NE(box, nullptr) << run.Log();
+        EXPECT_EQ(box->GetMessageId(), 440);
+        EXPECT_EQ(box->GetButtonId(0), -1);
+        EXPECT_EQ(box->GetButtonId(2), 404);
+        EXPECT_EQ(box->GetKeptInterface(), menu->GetInterface());
+        EXPECT_FALSE(run.game->IsLevelCurrent());
+        const std::size_t lines = LineCount(run.Log());
+        for (int i = 0; i < 100; ++i)
+            run.Pass();
+        EXPECT_EQ(LineCount(run.Log()), lines) << run.Log();
+
+        run.game->GetScriptManager().ExecuteString("MENUS2INTERFACE.ActionNotify('MsgBox_Button3', 'Clic', nil, 0)");
+        for (int i = 0; i < 3; ++i)
+            run.Pass();
+        EXPECT_EQ(run.game->GetCurModule(), menu);
+        EXPECT_EQ(run.game->GetCurInterface(), menu->GetInterface());
+        EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+    }
+}
+
+// The profile screen's interface script with a syntax error: its button leaves the title menu
+// in place with one line for the script, the frames after add none, and the menu's start still
+// leads into the game.
+TEST(GameDemoTest, AProfileScreenWhoseScriptDoesNotParseLeavesTheTitleMenu)
 {
     DemoRun run;
-    const std::filesystem::path level = run.root.Path() + "/Datas/CMN/CMN/Lvl/Demo.lvl";
-    ASSERT_TRUE(std::filesystem::exists(level));
-    std::filesystem::resize_file(level, std::filesystem::file_size(level) / 2);
+    std::ofstream(run.root.Path() + "/Datas/CMN/CMN/Scp/ProfilesInterface.scp", std::ios::trunc)
+        << "PROFILESINTERFACE = {\nfunction PROFILESINTERFACE.Initialize(\n";
     ASSERT_TRUE(run.StartGame()) << run.Log();
-    run.ClickTitleButton("Start");
+    run.Pass();
     auto* menu = dynamic_cast<CMediaViewer2*>(run.game->GetCurModule());
     ASSERT_NE(menu, nullptr);
+    const std::size_t logged = run.Log().size();
+    run.ClickTitleButton("Players");
     for (int i = 0; i < 10; ++i)
-        run.Pass();
-    auto* box = dynamic_cast<CMsgBoxModule*>(run.game->GetCurModule());
-    ASSERT_NE(box, nullptr) << run.Log();
-    EXPECT_EQ(box->GetMessageId(), 440);
-    EXPECT_EQ(box->GetButtonId(0), -1);
-    EXPECT_EQ(box->GetButtonId(2), 404);
-    EXPECT_EQ(box->GetKeptInterface(), menu->GetInterface());
-    EXPECT_FALSE(run.game->IsLevelCurrent());
-
-    run.game->GetScriptManager().ExecuteString("MENUS2INTERFACE.ActionNotify('MsgBox_Button3', 'Clic', nil, 0)");
-    for (int i = 0; i < 3; ++i)
         run.Pass();
     EXPECT_EQ(run.game->GetCurModule(), menu);
     EXPECT_EQ(run.game->GetCurInterface(), menu->GetInterface());
-    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+    const std::string opening = run.Log().substr(logged);
+    EXPECT_NE(opening.find("Erreur de chargement du script"), std::string::npos) << opening;
+    const std::size_t lines = LineCount(run.Log());
+    for (int i = 0; i < 100; ++i)
+        run.Pass();
+    EXPECT_EQ(LineCount(run.Log()), lines) << run.Log();
+
+    run.ClickTitleButton("Start");
+    EXPECT_TRUE(run.PassUntilScene("Landing")) << run.Log();
+}
+
+// An empty "config.ini" beside the program: the start fails at once with the failing step's
+// line, which the program writes to the error output whether the log is on or not.
+TEST(GameDemoTest, AnEmptyConfigurationFailsTheStartWithItsLine)
+{
+    DemoRun run;
+    std::ofstream(run.root.Path() + "/Bin/Game/config.ini", std::ios::trunc);
+    KeepSilencedLine(true);
+    const bool started = run.StartGame();
+    KeepSilencedLine(false);
+    const std::string line = TakeSilencedLine();
+    EXPECT_FALSE(started);
+    EXPECT_NE(line.find("Erreur"), std::string::npos) << line;
+    EXPECT_FALSE(std::filesystem::exists(run.root.Path() + "/Bin/Game/report.log"));
 }
 
 // The guard of the demo's landing talks: his click starts his dialogue, its subjects are the
@@ -742,7 +875,8 @@ TEST(GameDemoTest, TheGuardTalksWithTheGeneratedVoices)
 }
 
 // The title menu's saved games: opened from the world by its menu button, the save page lists
-// the player's saves with a line for a new one, and saves there under the level's name; after
+// the player's saves with a line for a new one, and saves there under the place and the time;
+// a second save marks nothing twice; after
 // the player has moved on, dropped the lantern and read more news, the load page's line and
 // its button bring the landing, the lantern and the journal back.
 TEST(GameDemoTest, AGameSavedFromTheTitleMenuComesBackWhole)
@@ -790,7 +924,16 @@ TEST(GameDemoTest, AGameSavedFromTheTitleMenuComesBackWhole)
     scripts.ExecuteString("MENUS2INTERFACE.ActionNotify('SaveList', 'Clic', nil, 0)");
     run.Pass();
     EXPECT_TRUE(std::filesystem::exists(run.root.Path() + "/Users/Profile1/Save.001")) << run.Log();
-    EXPECT_EQ(lines(menu, 2, "SaveList"), (std::vector<std::string>{"1 - Demo", "2 - New save"}));
+    // The save is named by its place and its time.
+    const std::vector<std::string> saved = lines(menu, 2, "SaveList");
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0], "1 - The landing, " + std::string(run.game->GetSaveManager()->GetSaveTime()));
+    EXPECT_EQ(saved[1], "2 - New save");
+    // Saved again over it: the same line, and the globals it carries are not marked again.
+    scripts.ExecuteString("MENUS2INTERFACE.ActionNotify('SaveList', 'Clic', nil, 0)");
+    run.Pass();
+    EXPECT_EQ(lines(menu, 2, "SaveList").size(), 2u);
+    EXPECT_EQ(run.Log().find("AddVariableSav"), std::string::npos) << run.Log();
     scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('Back', 'Clic', nil, '1')");
     run.Pass();
     EXPECT_EQ(menu->GetCurrentPage(), 1u);
@@ -813,7 +956,7 @@ TEST(GameDemoTest, AGameSavedFromTheTitleMenuComesBackWhole)
     scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('Load', 'Clic', nil, '1')");
     run.Pass();
     EXPECT_EQ(menu->GetCurrentPage(), 3u);
-    EXPECT_EQ(lines(menu, 3, "LoadList"), (std::vector<std::string>{"1 - Demo"}));
+    EXPECT_EQ(lines(menu, 3, "LoadList"), (std::vector<std::string>{saved[0]}));
     scripts.ExecuteString("MENUS2INTERFACE.ActionNotify('LoadList', 'Clic', nil, 0)");
     EXPECT_TRUE(run.game->GetSaveManager()->IsThumbnailLoaded());
     scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('LoadGame', 'Clic', nil, '1')");
@@ -1174,6 +1317,202 @@ TEST(GameDemoTest, ThePiersBoatPlaysTheEndingMovieOnceTheSheetIsSolvedAndTheGall
     EXPECT_EQ(replayed, "The boat slips away from the pier at dusk.\r\n");
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// What a game holds that a new game must give back as the program's first one had it: every
+// value a saved game carries (the story's globals, the inventory and the hand, the notebook's
+// sheets, tool pages and puzzles, the told retorts, the journal) and the notebook pages' own
+// values.
+struct GameSnapshot {
+    std::string globals;
+    std::vector<std::string> objects;
+    std::vector<std::int32_t> sheets;
+    std::string puzzles;
+    std::string pages;
+    CGameState::ToldMap told;
+    std::vector<std::int32_t> journal;
+};
+
+GameSnapshot Snapshot(CScriptManager& scripts)
+{
+    GameSnapshot snapshot;
+    scripts.ExecuteString("local names = {'SceneEntered', 'nOr', 'nBonus', 'nAngeLevel', 'nPortraitValdo'} "
+                          "for _, name in ipairs(SavedGlobals) do table.insert(names, name) end "
+                          "DemoProbe = '' "
+                          "for _, name in ipairs(names) do local value = _G[name] "
+                          "if type(value) ~= 'string' and type(value) ~= 'number' then value = type(value) end "
+                          "DemoProbe = DemoProbe .. name .. '=' .. value .. ' ' end");
+    ScriptGetGlobalString("DemoProbe", snapshot.globals);
+    for (int tab = 0; tab < CInventory::TabCount; ++tab)
+        for (const auto& [slot, entry] : CInventory::GetTab(tab))
+            if (!entry.IsEmpty())
+                snapshot.objects.push_back(std::to_string(tab) + ":" + std::to_string(slot.first) + "," +
+                                           std::to_string(slot.second) + ":" + entry.text);
+    for (int page = 0; page < CInventory::ToolPageCount; ++page)
+        for (const auto& [slot, entry] : CInventory::GetPageEntries()[page])
+            if (!entry.IsEmpty())
+                snapshot.objects.push_back("tools " + std::to_string(page) + ":" + entry.text);
+    snapshot.objects.push_back("hand:" + CInventory::GetObjectInHand().text);
+    for (int sheet = 0; sheet <= CInventory::SheetCount; ++sheet)
+        snapshot.sheets.push_back(*CInventory::GetSheetState(sheet));
+    snapshot.sheets.push_back(*CInventory::GetCurrentSheet());
+    snapshot.sheets.push_back(*CInventory::GetCarnetToolPage());
+    snapshot.sheets.push_back(CInventory::GetCurrentTab());
+    if (std::FILE* file = std::tmpfile()) {
+        CCarnet::WritePuzzleState(file);
+        snapshot.puzzles.resize(std::size_t(std::ftell(file)));
+        std::rewind(file);
+        snapshot.puzzles.resize(std::fread(snapshot.puzzles.data(), 1, snapshot.puzzles.size(), file));
+        std::fclose(file);
+    }
+    const CGameState& state = CGameState::Current();
+    const CPuzzlePageValues& pages = state.pages;
+    for (int value : {pages.gearLevel, int(pages.gearSuccess), int(pages.gearFailure), int(pages.gearFailureStart),
+                      pages.signKey, pages.signSign, pages.mapState, int(pages.mapCodesKnown), pages.rubbingState,
+                      state.fountain.nPumpState, state.fountain.nJackState})
+        snapshot.pages += std::to_string(value) + " ";
+    snapshot.told = state.told;
+    for (const CJournalEntry& entry : JournalEntries())
+        snapshot.journal.push_back(entry.textId);
+    return snapshot;
+}
+
+// The title menu over the world, by the band's menu button; its interface once it shows.
+CMediaViewer2Interface* OpenMenu(DemoRun& run)
+{
+    run.game->GetScriptManager().ExecuteString("INTERFACE.WidgetNotify('BoutonWarpQuitter', 'Clic', nil, '1')");
+    for (int i = 0; i < 5 && !dynamic_cast<CMediaViewer2*>(run.game->GetCurModule()); ++i)
+        run.Pass();
+    auto* menus = dynamic_cast<CMediaViewer2*>(run.game->GetCurModule());
+    return menus ? menus->GetInterface() : nullptr;
+}
+
+// The menu's new game after the story has been played to its end (the objects taken and given,
+// the sheets found, the torn page's puzzle solved, the man talked to, the rope taken, the
+// gears laid out, the journal's news): the game starts from the state of the program's first new
+// game, and the story can be played again.
+TEST(GameDemoTest, ANewGameAfterTheStorysEndStartsFromTheStateOfTheFirstOne)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
+    CScriptManager& scripts = run.game->GetScriptManager();
+    const GameSnapshot first = Snapshot(scripts);
+    ASSERT_EQ(CInventory::Count("Miroir"), 1);
+
+    scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
+    // The gear board's sheet found and shown, as dropping it on the notebook leaves it.
+    *CInventory::GetSheetState(4) = 2;
+    *CInventory::GetCurrentSheet() = 4;
+    scripts.ExecuteString("DEMO.ZoneClicNotify('desk', true, true)");
+    for (int i = 0; i < 5; ++i)
+        run.Pass();
+    ASSERT_NE(dynamic_cast<CCarnet*>(run.game->GetCurModule()), nullptr) << run.Log();
+    scripts.ExecuteString("StopPuzzle()");
+    ASSERT_TRUE(run.GoTo("Room", "Study")) << run.Log();
+    scripts.ExecuteString("SendCommand('StartDial', 'Scp\\\\HeroTalk.scp')");
+    run.Pass();
+    scripts.ExecuteString("INTERFACE.ActionNotify('MultipleChoiceArea', 'Goto', nil, 1120)");
+    for (int i = 0; i < 5; ++i)
+        run.Pass();
+    scripts.ExecuteString("SendCommand('StopDial', '')");
+    // The lantern given for the torn page, whose puzzle is solved, as the study and the
+    // notebook leave them.
+    scripts.ExecuteString("SendCommandInterface('RemItemFromInventory', 'Lanterne') "
+                          "SendCommandInterface('AddItemToInventory', 'Feuillet3') "
+                          "SendCommandInterface('SetObjInvInHand', 'Feuillet5Recto') "
+                          "SendCommand('AddNewsText', '4550') LanternGiven = 1 StairsComicSeen = 1 bF3ReussiB = 4");
+    *CInventory::GetSheetState(2) = 4;
+    CGameState::Current().pages.rubbingState = CharcoalRubbing::Read;
+    ASSERT_TRUE(run.GoTo("Quay", "Pier")) << run.Log();
+    scripts.ExecuteString("QUAY.ZoneClicNotify('rope', true, true)");
+    run.Pass();
+    const GameSnapshot ended = Snapshot(scripts);
+    ASSERT_NE(ended.objects, first.objects);
+    ASSERT_NE(ended.puzzles, first.puzzles) << "the gear board laid out";
+    ASSERT_FALSE(ended.told.empty());
+
+    ASSERT_NE(OpenMenu(run), nullptr) << run.Log();
+    run.ClickTitleButton("Start");
+    ASSERT_TRUE(run.PassUntilScene("Landing")) << run.Log();
+    const GameSnapshot again = Snapshot(scripts);
+    EXPECT_EQ(again.globals, first.globals);
+    EXPECT_EQ(again.objects, first.objects);
+    EXPECT_EQ(again.sheets, first.sheets);
+    EXPECT_EQ(again.puzzles, first.puzzles);
+    EXPECT_EQ(again.pages, first.pages);
+    EXPECT_EQ(again.told, first.told);
+    EXPECT_EQ(again.journal, first.journal);
+    // The story again: the lantern is there to take, and the boat waits for the page.
+    scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
+    EXPECT_EQ(CInventory::Count("Lanterne"), 1);
+    EXPECT_EQ(CInventory::Count("Miroir"), 1);
+    EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// A game saved in each scene and loaded after a restart of the program, from the title menu:
+// the scene comes back with the band's menu button and the notebook's tools, which the strip
+// finds, once in the inventory; the landing, walked to, adds none.
+TEST(GameDemoTest, AGameLoadedIntoEachSceneAfterARestartHasTheMenuButtonAndTheToolsOnce)
+{
+    const std::pair<const char*, const char*> places[] = {
+        {"Hall", "Landing"}, {"Hall", "Stairs"}, {"Room", "Study"}, {"Quay", "Pier"}};
+    for (const auto& [decor, scene] : places) {
+        SCOPED_TRACE(scene);
+        DemoRun run;
+        ASSERT_TRUE(run.StartTheDemo()) << run.Log();
+        CScriptManager& scripts = run.game->GetScriptManager();
+        scripts.ExecuteString("DEMO.ZoneClicNotify('desk', true, true)");
+        for (int i = 0; i < 3; ++i)
+            run.Pass();
+        scripts.ExecuteString("StopPuzzle()");
+        ASSERT_TRUE(run.GoTo(decor, scene)) << run.Log();
+        // The stairs' comic, the first time, gives way at once.
+        for (int i = 0; i < 5; ++i)
+            run.Pass();
+        if (run.game->GetCurModule())
+            scripts.ExecuteString("StopPuzzle()");
+        for (int i = 0; i < 5; ++i)
+            run.Pass();
+        ASSERT_NE(OpenMenu(run), nullptr) << run.Log();
+        scripts.ExecuteString("MENUS2INTERFACE.WidgetNotify('Save', 'Clic', nil, '1')");
+        run.Pass();
+        scripts.ExecuteString("MENUS2INTERFACE.ActionNotify('SaveList', 'Clic', nil, 0)");
+        run.Pass();
+        ASSERT_TRUE(std::filesystem::exists(run.root.Path() + "/Users/Profile1/Save.001")) << run.Log();
+
+        ASSERT_TRUE(run.StartGame()) << run.Log();
+        CScriptManager& restarted = run.game->GetScriptManager();
+        run.ClickTitleButton("Load");
+        run.Pass();
+        restarted.ExecuteString("MENUS2INTERFACE.ActionNotify('LoadList', 'Clic', nil, 0)");
+        restarted.ExecuteString("MENUS2INTERFACE.WidgetNotify('LoadGame', 'Clic', nil, '1')");
+        ASSERT_TRUE(run.PassUntilScene(scene)) << run.Log();
+        for (int i = 0; i < 3; ++i)
+            run.Pass();
+        auto* band = dynamic_cast<CGameInterface*>(run.game->GetMainInterface());
+        ASSERT_NE(band, nullptr);
+        const CLayoutArea* menuButton = band->GetRoot()->FindByName("BoutonWarpQuitter");
+        ASSERT_NE(menuButton, nullptr);
+        EXPECT_TRUE(menuButton->visible);
+        EXPECT_TRUE(menuButton->enabled);
+        const auto expectToolsOnce = [&](const char* where) {
+            for (const char* tool : {"Miroir", "Fusain", "Sanguine"}) {
+                EXPECT_NE(band->FindItem(tool), nullptr) << tool << " " << where;
+                EXPECT_EQ(CInventory::Count(tool), 1) << tool << " " << where;
+            }
+            EXPECT_NE(run.game->FindCoreItem("Feuillet8Recto"), nullptr) << where;
+            EXPECT_EQ(CInventory::Count("Feuillet8Recto"), 1) << where;
+        };
+        expectToolsOnce("loaded");
+        ASSERT_TRUE(run.GoTo("Hall", "Landing")) << run.Log();
+        restarted.ExecuteString("DEMO.ZoneClicNotify('desk', true, true)");
+        for (int i = 0; i < 3; ++i)
+            run.Pass();
+        expectToolsOnce("on the landing");
+        EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
+        EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+    }
 }
 
 TEST(GameDemoDeathTest, ClosingTheWindowEndsTheProgramWithZeroAfterTheShutdownCallback)

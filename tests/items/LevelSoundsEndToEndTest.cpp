@@ -4,7 +4,8 @@
 // of its door and a guard from sprconv humming beside it; a cellar of one scene), the core
 // started over it with the program's script API, and scheduler passes each after 20 ms of the
 // stepped sound output. The wind is a square wave and the hum a constant, so each channel's
-// swing from sample to sample gives the wind and its mean the hum.
+// swing from sample to sample gives the wind and its mean the hum. The same road once more with
+// the mixer on its own thread, as a sound card's would be, while the passes drive the sets.
 
 #include "app/PanoramaServices.h"
 #include "app/ScriptApiTable.h"
@@ -31,8 +32,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,7 +106,7 @@ Heard Listen(const std::vector<std::int16_t>& out)
 
 class LevelSoundsEndToEndTest : public testing::Test, public ItemEndToEndFolder {
 protected:
-    LevelSoundsEndToEndTest()
+    explicit LevelSoundsEndToEndTest(DSoundOutput::Mode output = DSoundOutput::Mode::Stepped) : m_output(output)
     {
         CCoreServices& services = CCoreServices::Get();
         RegisterPanoramaServices(services);
@@ -116,7 +119,7 @@ protected:
         SkipRegisteredLoader(services, "CViewItem", CCoreServices::ViewLoader);
         m_previousApi = CScriptManager::GetApi();
         CScriptManager::SetApi(GetScriptApiTable());
-        DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, Rate);
+        DSoundOutput::SetMode(output, Rate);
         DSoundOutput::SetMasterGain(1.0f);
     }
     ~LevelSoundsEndToEndTest() override
@@ -167,9 +170,15 @@ protected:
         ASSERT_TRUE(PassUntilScene("Landing")) << Log();
     }
 
-    // 20 ms of output, then a pass; what the output carried.
+    // 20 ms of output, then a pass; what the output carried. A free-running mixer drops what
+    // it mixes: nothing is heard, 20 ms of real time pass.
     Heard Pass()
     {
+        if (m_output == DSoundOutput::Mode::FreeRunning) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ItemEndToEndFolder::Pass();
+            return {};
+        }
         std::vector<std::int16_t> out(2 * PassFrames);
         EXPECT_TRUE(DSoundOutput::Step(out.data(), PassFrames));
         ItemEndToEndFolder::Pass();
@@ -230,7 +239,13 @@ protected:
     }
     DWORD CentrePixel() const { return BackBufferPixel(320, 240) & 0xFFFFFF; }
 
+    DSoundOutput::Mode m_output;
     std::span<const ScriptApiEntry> m_previousApi;
+};
+
+class LevelSoundsOnTheMixerThreadTest : public LevelSoundsEndToEndTest {
+protected:
+    LevelSoundsOnTheMixerThreadTest() : LevelSoundsEndToEndTest(DSoundOutput::Mode::FreeRunning) {}
 };
 
 TEST_F(LevelSoundsEndToEndTest, TheHallBlowsItsWindAndTheGuardHumsOnHisSideOfTheView)
@@ -288,6 +303,38 @@ TEST_F(LevelSoundsEndToEndTest, TheSecondSceneDrivesTheSharedWindAndTheDecorTake
     heard = Settled();
     EXPECT_LT(heard.windLeft, 1.0);
     EXPECT_LT(heard.windRight, 1.0);
+    EXPECT_EQ(Log().find("introuvable"), std::string::npos) << Log();
+}
+
+// The mixer's thread plays the wind and the hum while the passes turn the view, which pans the
+// hum, and change scenes, which set the wind's gain.
+TEST_F(LevelSoundsOnTheMixerThreadTest, TheWindAndTheHumPlayOnThroughTheViewsAndScenes)
+{
+    Settled();
+    const long start = WindCursor();
+    ASSERT_GE(start, 0) << Log();
+    Settled();
+    EXPECT_NE(WindCursor(), start) << "the mixer's thread plays the wind";
+
+    ASSERT_TRUE(frameCore->GetCurScenePtr()->View("Front", false));
+    Settled();
+    EXPECT_EQ(CentrePixel(), FaceColors[0].Rgb()) << "turned to the front face";
+
+    Click();
+    ASSERT_TRUE(PassUntilScene("Stairs")) << Log();
+    Settled();
+    const double half = WindGain();
+    EXPECT_LT(half, 0.9);
+    EXPECT_GT(half, 0.0);
+    const long stairs = WindCursor();
+    Settled();
+    EXPECT_NE(WindCursor(), stairs) << "the wind plays on at the stairs' volume";
+
+    // The landing's set gives back the wind it did not make as the stairs left it.
+    Click();
+    ASSERT_TRUE(PassUntilScene("Landing")) << Log();
+    Settled();
+    EXPECT_NEAR(WindGain(), half, 0.01);
     EXPECT_EQ(Log().find("introuvable"), std::string::npos) << Log();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/raster/RasterPixels.h"
 
 #include <string>
+#include <tuple>
 
 using D3D9Pixels = D3D9Fixture;
 
@@ -34,6 +35,34 @@ TEST_F(D3D9Pixels, ClearCoversTheViewportOrTheRectanglesWithinIt)
     EXPECT_EQ(device->Clear(0, &rect, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.5f, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->Clear(0, nullptr, 0, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+}
+
+// Under D3DRS_SCISSORTESTENABLE a clear keeps to the scissor rectangle too; a new render
+// target sets the rectangle back to the whole target.
+TEST_F(D3D9Pixels, ClearKeepsToTheScissorRectangleWhileTheTestIsOn)
+{
+    IDirect3DSurface9* back = BackBuffer();
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+    const RECT scissor{1, 2, 4, 3};
+    ASSERT_EQ(device->SetScissorRect(&scissor), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(Pixel32(back, 1, 2) & 0xFFFFFF, 0xFF0000u) << "the test is off";
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+
+    ASSERT_EQ(device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    for (const auto& [x, y, inside] :
+         {std::tuple{1, 2, true}, {3, 2, true}, {4, 2, false}, {1, 3, false}, {0, 2, false}})
+        EXPECT_EQ(Pixel32(back, x, y) & 0xFFFFFF, inside ? 0x00FF00u : 0x102030u) << x << " " << y;
+
+    ASSERT_EQ(device->SetRenderTarget(0, back), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(Pixel32(back, 7, 7) & 0xFFFFFF, 0x0000FFu) << "the rectangle is the whole target again";
+    back->Release();
+
+    const RECT inverted{4, 0, 2, 4};
+    EXPECT_EQ(device->SetScissorRect(&inverted), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->SetScissorRect(nullptr), D3DERR_INVALIDCALL);
 }
 
 TEST_F(D3D9Pixels, DepthAndStencilClearOnlyTheirOwnBits)

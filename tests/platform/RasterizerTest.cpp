@@ -257,6 +257,87 @@ TEST(RasterizerDepth, AColourlessDrawWritesOnlyTheDepthsThatPass)
     }
 }
 
+// A stencil mask drawn with its colour masked: the stencil takes the reference where the depth
+// passes (and, under an alpha test, where the texel's alpha passes too), the colours stay
+// untouched and the depth is written only when asked.
+TEST(RasterizerDepth, AColourlessStencilDrawMarksOnlyThePixelsThatPass)
+{
+    constexpr int Width = 8;
+    const struct {
+        const char* what;
+        bool alphaTest;
+        bool depthWrite;
+        const char* marked; // '#' where the stencil takes the reference
+    } cases[] = {
+        {"depth test alone", false, false, "#.#.#.#."},
+        {"depth written where it passes", false, true, "#.#.#.#."},
+        {"an alpha test on the texels", true, false, "#.#....."},
+    };
+    // Opaque texels on the left half, transparent ones on the right.
+    const Texture texture(
+        {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0x000000FF, 0x000000FF, 0x000000FF, 0x000000FF});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColorTarget target(Width, 1);
+        std::vector<std::uint32_t> depth(Width);
+        for (int x = 0; x < Width; ++x) {
+            target.pixels[std::size_t(x)] = 0x00102030u + std::uint32_t(x);
+            depth[std::size_t(x)] = x % 2 ? 0x00000011u : 0xFFFFFF11u; // near on odd pixels, far on even ones
+        }
+        DrawState s = TexturedState(target.View(D3DFMT_X8R8G8B8), texture);
+        s.depthTarget = {reinterpret_cast<std::uint8_t*>(depth.data()), 4 * Width, Width, 1, D3DFMT_D24S8};
+        s.depth.enable = true;
+        s.depth.write = c.depthWrite;
+        s.blend.writeMask = 0;
+        s.stencil.enable = true;
+        s.stencil.reference = 0x33;
+        s.stencil.front.func = Compare::Always;
+        s.stencil.front.pass = StencilOp::Replace;
+        s.alphaTest.enable = c.alphaTest;
+        s.alphaTest.func = Compare::GreaterEqual;
+        s.alphaTest.reference = 0x80;
+        auto quad = Rectangle(-0.5f, -0.5f, Width - 0.5f, 0.5f);
+        for (Vertex& v : quad)
+            v.z = 0.5f;
+        DrawList(s, quad);
+        for (int x = 0; x < Width; ++x) {
+            const bool marked = c.marked[x] == '#';
+            const std::uint32_t z = depth[std::size_t(x)] >> 8;
+            EXPECT_EQ(target.At(x, 0), 0x00102030u + std::uint32_t(x)) << x;
+            EXPECT_EQ(depth[std::size_t(x)] & 0xFF, marked ? 0x33u : 0x11u) << x;
+            const std::uint32_t expectedDepth = x % 2 ? 0u : (marked && c.depthWrite ? 8388608u : 0xFFFFFFu);
+            EXPECT_EQ(z, expectedDepth) << x;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Scissor
+// ---------------------------------------------------------------------------------------
+
+// The scissor keeps a draw to its rectangle (right and bottom exclusive), within the viewport
+// and the target; a rectangle outside them draws nothing.
+TEST(RasterizerScissor, OnlyThePixelsInsideTheRectangleAreDrawn)
+{
+    const struct {
+        PixelRect rect;
+        const char* mask;
+    } cases[] = {
+        {{1, 1, 4, 3}, "......\n.###..\n.###..\n......\n"}, {{-5, 2, 2, 100}, "......\n......\n##....\n##....\n"},
+        {{0, 0, 6, 4}, "######\n######\n######\n######\n"}, {{7, 0, 9, 4}, "......\n......\n......\n......\n"},
+        {{2, 2, 2, 4}, "......\n......\n......\n......\n"},
+    };
+    for (const auto& c : cases) {
+        ColorTarget target(6, 4);
+        DrawState s = FlatState(target.View());
+        s.options.scissor = true;
+        s.options.scissorRect = c.rect;
+        DrawList(s, Rectangle(-0.5f, -0.5f, 5.5f, 3.5f));
+        EXPECT_EQ(target.Mask(WhitePixel), c.mask)
+            << c.rect.left << " " << c.rect.top << " " << c.rect.right << " " << c.rect.bottom;
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Culling
 // ---------------------------------------------------------------------------------------

@@ -13,6 +13,15 @@
 
 namespace {
 
+// The running program's path, as the system gives it; empty when it cannot be read.
+std::string ExecutablePath()
+{
+    std::string path(4096, '\0');
+    ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    path.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    return path;
+}
+
 TEST(Win32RandomTest, FollowsTheWindowsRunTimeSequence)
 {
     struct Case {
@@ -96,10 +105,8 @@ TEST(Win32TimeTest, ATestClockStandsInForTheClockAndItsWaits)
 
 TEST(Win32Kernel32Test, ModuleFileNameIsTheExecutableInBackslashForm)
 {
-    std::string path(4096, '\0');
-    ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    ASSERT_GT(length, 0);
-    path.resize(static_cast<size_t>(length));
+    const std::string path = ExecutablePath();
+    ASSERT_FALSE(path.empty());
     std::string expected = path;
     for (char& c : expected)
         if (c == '/')
@@ -117,8 +124,12 @@ TEST(Win32Kernel32Test, ModuleFileNameIsTheExecutableInBackslashForm)
 
 TEST(Win32Kernel32Test, CommandLineStartsWithTheProgram)
 {
+    // The program's own name, whichever test program holds this test.
+    const std::string path = ExecutablePath();
+    ASSERT_FALSE(path.empty());
+    const std::string program = path.substr(path.rfind('/') + 1);
     std::string line = GetCommandLineA();
-    EXPECT_NE(line.find("platform_tests"), std::string::npos) << line;
+    EXPECT_NE(line.find(program), std::string::npos) << line;
     EXPECT_EQ(GetCommandLineA(), GetCommandLineA());
 }
 

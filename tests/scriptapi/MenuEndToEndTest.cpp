@@ -11,6 +11,7 @@
 #include "core/CoreServices.h"
 #include "core/save/SaveManager.h"
 #include "core/ui/MsgBox.h"
+#include "demogen/DemoMenu.h"
 #include "items/WarpItem.h"
 #include "items/ZoneItem.h"
 #include "levelpack/WarpRecordWriter.h"
@@ -413,7 +414,11 @@ TEST_F(MenuEndToEndTest, TheDemosMenuScreenGoesFromItsTitleToItsOptionsAndBack)
     for (const char* script : {"BUILDMENU", "MenuTitle", "MenuTitlePage", "MenuOptions", "MenuOptionsPage"})
         Store(std::string("Scp\\") + script + ".scp", DemoFile(std::string("CMN/CMN/Scp/") + script + ".scp"));
     Store("Pic\\Menu.jpg", DemoFile("CMN/CMN/Pic/Menu.jpg"));
-    for (const char* sprite : {"M_Button", "Test_LstBox", "Test_Slider", "Test_ButtonUp", "Test_ButtonDown"}) {
+    // The title menu's button is drawn by the demo's generator; the others are described.
+    for (const DemoGen::DemoSound& file : DemoGen::MenuFiles())
+        if (file.name == "Spr\\M_Button.SPR")
+            Store("Spr\\M_Button.spr", std::string(file.bytes.begin(), file.bytes.end()));
+    for (const char* sprite : {"Test_LstBox", "Test_Slider", "Test_ButtonUp", "Test_ButtonDown"}) {
         std::string error;
         const auto bytes =
             SprConv::BuildFromDescription(std::string(FENDRAL_DEMO_SOURCE) + "/sprites/spr/" + sprite + ".txt", error);

@@ -421,3 +421,72 @@ TEST(SprItem, OnPaintDrawsTheCurrentImageAtThePositionInBothRenderingModes)
 }
 
 } // namespace
+
+namespace {
+
+// On an 800 x 600 screen a widget sized against the 1024 x 768 design is drawn, measured and
+// hit at its design pixels scaled by 25 / 32, its image and place alike; one sized against the
+// screen keeps its own size until it is told to use the design size.
+TEST(SprItem, AWidgetSizedAgainstTheDesignIsDrawnMeasuredAndHitScaledOnAnotherScreen)
+{
+    for (const bool hardware : {false, true}) {
+        SCOPED_TRACE(hardware ? "hardware" : "software");
+        WidgetCore screen({1, true, hardware});
+        ASSERT_TRUE(screen.created) << screen.Log();
+        StoreSprite(screen, "spr\\Four.spr", FourImages());
+        // The design's 16 x 8 pixels at (512, 192) cover the screen's (400, 150) to (411, 155).
+        CSprItem design;
+        ASSERT_TRUE(design.Create("Design", "spr\\Four.spr", 0, 0.5f, 0.25f, 1024, 768, true, 0)) << screen.Log();
+        EXPECT_EQ(CheckScreen(PaintAlone({&design}), 800, 400, 150, 411, 155, 0xFF0000, 0), "");
+        std::int32_t l = 0, t = 0, w = 0, h = 0;
+        design.GetFrameRect(l, t, w, h);
+        EXPECT_EQ((std::vector<std::int32_t>{l, t, w, h}), (std::vector<std::int32_t>{400, 150, 12, 6}));
+        design.UpdateTime(10);
+        design.SetPixelPrecise(true);
+        EXPECT_TRUE(design.IsInside(411.5f / 800.0f, 155.5f / 600.0f));
+        EXPECT_FALSE(design.IsInside(413.5f / 800.0f, 150.5f / 600.0f));
+
+        CSprItem own;
+        ASSERT_TRUE(own.Create("Own", "spr\\Four.spr", 0, 0.5f, 0.25f, 800, 600, true, 0)) << screen.Log();
+        // The hardware road places it through the test core's cameras, which are not the game's.
+        if (!hardware) {
+            EXPECT_EQ(CheckScreen(PaintAlone({&own}), 800, 400, 150, 415, 157, 0xFF0000, 0), "");
+        }
+        own.UseDesignSize();
+        EXPECT_FLOAT_EQ(own.GetWidth(), 16.0f / 1024.0f);
+        EXPECT_EQ(CheckScreen(PaintAlone({&own}), 800, 400, 150, 411, 155, 0xFF0000, 0), "");
+    }
+}
+
+// Drawn scaled in software, a translucent image blends with what lies under it, and what its
+// frame covers without an opaque pixel is left as it was.
+TEST(SprItem, AScaledImageBlendsWithTheScreenAndLeavesItsTransparentPixels)
+{
+    WidgetCore screen({1, true, false});
+    ASSERT_TRUE(screen.created) << screen.Log();
+    SprConv::Picture ring = FlatPicture(16, 8, SprRed);
+    for (int y = 2; y < 6; ++y)
+        for (int x = 4; x < 12; ++x)
+            ring.pixels[std::size_t(y) * 16 + std::size_t(x)] = 0;
+    StoreSprite(screen, "spr\\Ring.spr", {{ring, 0, 0}});
+    StoreSprite(screen, "spr\\Back.spr", {FlatImage(64, 64, SprBlue)});
+    CSprItem back;
+    ASSERT_TRUE(back.Create("Back", "spr\\Back.spr", 0, 0.45f, 0.2f, 800, 600, true, 0));
+    CSprItem item;
+    ASSERT_TRUE(item.Create("Ring", "spr\\Ring.spr", 0, 0.5f, 0.25f, 1024, 768, true, 0));
+    const std::vector<DWORD> opaque = PaintAlone({&back, &item});
+    const auto at = [](const std::vector<DWORD>& pixels, int x, int y) {
+        return pixels[std::size_t(y) * 800 + x] & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(opaque, 400, 150), 0xFF0000u);
+    // The hole's middle shows the blue under it.
+    EXPECT_EQ(at(opaque, 405, 152), 0x0000FFu);
+    item.SetTransparence(15);
+    const std::vector<DWORD> translucent = PaintAlone({&back, &item});
+    const DWORD mixed = at(translucent, 400, 150);
+    EXPECT_GT(mixed >> 16 & 0xFF, 0x40u);
+    EXPECT_GT(mixed & 0xFF, 0x40u);
+    EXPECT_EQ(at(translucent, 405, 152), 0x0000FFu);
+}
+
+} // namespace

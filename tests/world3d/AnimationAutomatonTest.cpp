@@ -168,6 +168,16 @@ TEST_F(AnimationAutomatonTest, AnimationsOpenBesideTheAutFileThroughTheLoader)
     EXPECT_EQ(loader.OpenStreams(), 0u);
 }
 
+// States that play one file share its one reading; each still builds its own tracks.
+TEST_F(AnimationAutomatonTest, StatesThatPlayOneFileReadItOnce)
+{
+    CAnimationAutomaton automaton;
+    ASSERT_TRUE(Parse(automaton, "a short.db { } b long.db { } c short.db relative { go a }"));
+    EXPECT_EQ(loader.opens, (std::vector<std::string>{"hero.aut", "\\short.db", "\\long.db"}));
+    EXPECT_EQ(Describe(automaton), "a/5/0{} b/20/0{} c/5/0r{1>a;} default=0 go=1 ");
+    EXPECT_NE(&automaton.stateTracks.at("a").at("Hip"), &automaton.stateTracks.at("c").at("Hip"));
+}
+
 TEST_F(AnimationAutomatonTest, TrackListsFollowTheModelsTreesWithSkinAndAGuardedWalk)
 {
     // Body is no skeleton node; Leg hangs from it and still is visited; the record with an

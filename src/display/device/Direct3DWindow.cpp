@@ -80,8 +80,9 @@ void CDirect3DWindow::Create(const CDisplayMode& mode, const char* title)
         CreateMouse();
         m_device.Initialize(m_window, *adapter, *device, mode);
     } else {
-        m_device.Initialize(m_window, *adapter, *device, mode);
+        // The window takes its new size first: a windowed back buffer is the client area's size.
         CWindow::Create(mode, title);
+        m_device.Initialize(m_window, *adapter, *device, mode);
         // The devices stay created and acquired: keep reading them, with their key table.
         m_messageInput = false;
         InstallDirectInputKeys();

@@ -13,7 +13,8 @@ public:
     ~CDirect3DWindow() override;
 
     // The first creation makes the window, the input devices and the Direct3D device; a later
-    // one re-initialises the device and re-styles the window, keeping DirectInput input.
+    // one re-styles and re-sizes the window, then re-initialises the device, keeping DirectInput
+    // input.
     void Create(const CDisplayMode& mode, const char* title) override;
     void OnActivate() override;
     void Destroy() override;

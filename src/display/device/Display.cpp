@@ -116,7 +116,14 @@ void Initialize(const CDisplayMode& mode)
     CRenderState::SetDrawHandler(Draw);
     SelectDevice(mode);
     CDirect3DWindow& window = GetDirect3DWindow();
+    // Over an existing device the window resets it, which no resource may hold through.
+    CDirect3DDevice& device = window.GetDirect3DDevice();
+    const bool deviceExists = device.GetD3DDevice() != nullptr;
+    if (deviceExists)
+        device.ReleaseResources();
     window.Create(mode, WindowTitle);
+    if (deviceExists)
+        device.RestoreResources();
     DisplayState& state = State();
     state.device = &window.GetDirect3DDevice();
     state.d3dDevice = state.device->GetD3DDevice();
@@ -136,6 +143,8 @@ void Reset(const CDisplayMode& mode)
     window.Create(mode, WindowTitle);
     State().mode = mode;
     window.GetDirect3DDevice().RestoreResources();
+    // The old viewport would clip every draw and clear to the old size.
+    CRenderState::SetViewport(CClipRect{0, 0, static_cast<LONG>(mode.width) - 1, static_cast<LONG>(mode.height) - 1});
     // A core that shut down took the immediate-mode buffer with it; the next one draws too.
     DisplayState& state = State();
     if (state.immediateBuffer == nullptr) {

@@ -272,6 +272,15 @@ void SendViewport(const CViewportState& s)
     viewport.MinZ = 0.0f;
     viewport.MaxZ = 1.0f;
     Device().SetViewport(&viewport);
+    // The test's switch goes only when the device's differs: few draws ever turn it on.
+    DWORD scissorOn = FALSE;
+    Device().GetRenderState(D3DRS_SCISSORTESTENABLE, &scissorOn);
+    if ((scissorOn != FALSE) != s.scissorEnable)
+        SendState(D3DRS_SCISSORTESTENABLE, s.scissorEnable ? TRUE : FALSE);
+    if (!s.scissorEnable)
+        return;
+    const RECT scissor = s.scissor.ToRECT();
+    Device().SetScissorRect(&scissor);
 }
 
 D3DLIGHTTYPE LightType(std::uint32_t type)

@@ -198,6 +198,8 @@ void CRenderState::Draw()
 
 void CRenderState::SetDrawHandler(DrawHandler handler) { g_drawHandler = handler; }
 
+CRenderState::DrawHandler CRenderState::GetDrawHandler() { return g_drawHandler; }
+
 void CRenderState::ResetTexCoordIndices()
 {
     for (int s = 0; s < TextureStages; ++s)
@@ -534,6 +536,14 @@ void CRenderState::SetClipPlane(bool enable, const CVector4& plane)
     Change(State().streams, "SetClipPlane", [&](CStreamState& s) {
         s.clipPlaneEnable = enable;
         s.clipPlane = plane;
+    });
+}
+
+void CRenderState::SetScissor(bool enable, const CClipRect& rect)
+{
+    Change(State().viewport, "SetScissor", [&](CViewportState& s) {
+        s.scissorEnable = enable;
+        s.scissor = rect;
     });
 }
 

@@ -37,6 +37,7 @@ public:
     // The display's draw, called by Draw once per pass.
     using DrawHandler = void (*)();
     static void SetDrawHandler(DrawHandler handler);
+    static DrawHandler GetDrawHandler();
 
     // Start-up: stage s takes coordinate set s, in place.
     static void ResetTexCoordIndices();
@@ -97,6 +98,8 @@ public:
     static void SetEffect(CEffect* effect);
     static void SetPrimitive(std::uint32_t type, std::uint32_t vertexCount);
     static void SetClipPlane(bool enable, const CVector4& plane);
+    // Only the pixels inside rect (edges included) are drawn and cleared while it is on.
+    static void SetScissor(bool enable, const CClipRect& rect);
     static void SetViewport(const CClipRect& rect);
     static void SetTransform(int index, const CMatrix& matrix);
     // The current matrix of that index, for reading; the identity for an index out of range.
@@ -109,6 +112,7 @@ public:
     // Vertices one at a time between Begin and End, written straight into the selected
     // buffer and drawn in batches through Draw. Modes are the stream group's primitive types.
     static void SetDefaultImmediateBuffer(CVertexBuffer* buffer);
+    static CVertexBuffer* GetDefaultImmediateBuffer();
     // Null selects the default buffer.
     static void SelectImmediateBuffer(CVertexBuffer* buffer);
     static void Begin(std::uint32_t mode);

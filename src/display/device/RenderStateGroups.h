@@ -122,6 +122,9 @@ struct CStreamState {
 
 struct CViewportState {
     CClipRect rect{};
+    // Inclusive, as the viewport; a clear honours it too.
+    CClipRect scissor{};
+    bool scissorEnable = false;
 };
 
 struct CMatrixState {

@@ -144,6 +144,8 @@ void CRenderState::SetDefaultImmediateBuffer(CVertexBuffer* buffer)
     s.selected = buffer;
 }
 
+CVertexBuffer* CRenderState::GetDefaultImmediateBuffer() { return Immediate().defaultBuffer; }
+
 void CRenderState::SelectImmediateBuffer(CVertexBuffer* buffer)
 {
     ImmediateState& s = Immediate();

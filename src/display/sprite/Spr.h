@@ -16,6 +16,24 @@ class CDirectDrawSurface;
 class CSurface;
 } // namespace Tarnwel
 
+// A screen of one size showing what was laid out for another: pixels of the design map to
+// pixels of the screen by screen size over design size, as pictures are scaled.
+struct SprScale {
+    LONG screenWidth = 0;
+    LONG screenHeight = 0;
+    LONG designWidth = 0;
+    LONG designHeight = 0;
+
+    // The screen pixel where a design coordinate falls (floor of v x screen / design).
+    LONG ToScreenX(LONG v) const;
+    LONG ToScreenY(LONG v) const;
+    // The design pixel under the centre of a screen pixel.
+    LONG ToDesignX(LONG v) const;
+    LONG ToDesignY(LONG v) const;
+    // A rectangle of design pixels as the screen pixels it covers.
+    SprRect ToScreen(const SprRect& rect) const;
+};
+
 class CSpr {
 public:
     // Transparency levels run 0 to 31, this one opaque.
@@ -46,6 +64,12 @@ public:
     void DrawCentered(Tarnwel::CSurface* surface, DWORD image, bool locked);
     // Where the image lands when drawn at (x, y).
     void GetFrameRect(const Tarnwel::CSurface* surface, LONG x, LONG y, DWORD image, SprRect& rect) const;
+    // Draws an image at (x, y) in design pixels, scaled onto the surface by nearest pixel: in
+    // software through a copy at design size of what lies under it, so transparency and
+    // translucent levels blend as at design size; in hardware as scaled quads.
+    void DrawScaled(Tarnwel::CSurface* surface, LONG x, LONG y, DWORD image, const SprScale& scale);
+    // Where DrawScaled puts the image, in screen pixels.
+    void GetScaledFrameRect(LONG x, LONG y, DWORD image, const SprScale& scale, SprRect& rect) const;
     bool Collision(DWORD unused, LONG px, LONG py, LONG x, LONG y, DWORD image) const;
     void DrawFront(DWORD, DWORD, DWORD, DWORD);
 
@@ -72,7 +96,11 @@ public:
 private:
     bool HasImage(DWORD image) const { return !m_buffer.empty() && image < m_count; }
     SprTarget TargetOf(const Tarnwel::CSurface& surface) const;
-    void DrawHardware(const SprTarget& target, LONG x, LONG y, DWORD image, float depth) const;
+    void DrawHardware(const SprTarget& target, LONG x, LONG y, DWORD image, float depth,
+                      const SprScale* scale = nullptr) const;
+    // The image's frame at (x, y) in design pixels, whole even partly off the design screen.
+    SprRect DesignFrame(LONG x, LONG y, DWORD image, const SprScale& scale) const;
+    void DrawScaledSoftware(Tarnwel::CSurface& surface, LONG x, LONG y, DWORD image, const SprScale& scale);
     // A position from the core's first camera (the display) to its second (the interface).
     static SprPoint ScaleToInterface(LONG x, LONG y);
 

@@ -43,9 +43,10 @@ bool BlendingShownOff()
 
 } // namespace
 
-void CSpr::DrawHardware(const SprTarget& target, LONG x, LONG y, DWORD image, float depth) const
+void CSpr::DrawHardware(const SprTarget& target, LONG x, LONG y, DWORD image, float depth, const SprScale* scale) const
 {
-    const SprPoint at = ScaleToInterface(x, y);
+    // A scaled draw is already in design pixels, which its transform brings to the screen.
+    const SprPoint at = scale ? SprPoint{x, y} : ScaleToInterface(x, y);
     SprRect frame{};
     Spr_Getz(m_buffer.data(), &target, at.x, at.y, LONG(image), &frame);
     const LONG s = std::max(frame.width, frame.height);

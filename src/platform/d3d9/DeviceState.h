@@ -36,6 +36,8 @@ struct DeviceState {
     std::map<DWORD, LightSlot> lights;
     D3DMATERIAL9 material{};
     D3DVIEWPORT9 viewport{};
+    // Right and bottom exclusive; drawn and cleared within under D3DRS_SCISSORTESTENABLE.
+    RECT scissorRect{};
     std::array<std::array<float, 4>, D3D9Limits::ClipPlanes> clipPlanes{};
     std::array<IDirect3DBaseTexture9*, D3D9Limits::Samplers> textures{};
     std::array<StreamSource, D3D9Limits::Streams> streams{};

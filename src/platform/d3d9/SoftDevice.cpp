@@ -203,6 +203,7 @@ void SoftDevice::SetFullViewport()
 {
     const SoftSurface* target = m_state.renderTargets[0];
     m_state.viewport = {0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
+    m_state.scissorRect = {0, 0, static_cast<LONG>(target->Width()), static_cast<LONG>(target->Height())};
 }
 
 HRESULT SoftDevice::Finish(const char* method, std::initializer_list<std::uint64_t> args, HRESULT result)

@@ -34,6 +34,10 @@ void SetOptions(const DeviceState& d, bool pretransformed, Raster::DrawState& s)
                           static_cast<int>(vp.Height),
                           vp.MinZ,
                           vp.MaxZ};
+    const RECT& scissor = d.scissorRect;
+    s.options.scissor = rs[D3DRS_SCISSORTESTENABLE] != 0;
+    s.options.scissorRect = {static_cast<int>(scissor.left), static_cast<int>(scissor.top),
+                             static_cast<int>(scissor.right), static_cast<int>(scissor.bottom)};
     s.options.cull = Enumerated(rs[D3DRS_CULLMODE], 1, 3, Raster::Cull::CounterClockwise);
     // Phong shading was never implemented by Direct3D 9 devices: it draws as Gouraud.
     s.options.shade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? Raster::Shade::Flat : Raster::Shade::Gouraud;

@@ -60,6 +60,17 @@ HRESULT SoftDevice::SetViewport(const D3DVIEWPORT9* viewport)
     return Finish("SetViewport", {v.X, v.Y, v.Width, v.Height, CallLog::Arg(v.MinZ), CallLog::Arg(v.MaxZ)}, result);
 }
 
+HRESULT SoftDevice::SetScissorRect(const RECT* rect)
+{
+    if (rect == nullptr || rect->left > rect->right || rect->top > rect->bottom)
+        return Finish("SetScissorRect", {}, D3DERR_INVALIDCALL);
+    m_state.scissorRect = *rect;
+    return Finish("SetScissorRect",
+                  {static_cast<std::uint64_t>(rect->left), static_cast<std::uint64_t>(rect->top),
+                   static_cast<std::uint64_t>(rect->right), static_cast<std::uint64_t>(rect->bottom)},
+                  D3D_OK);
+}
+
 HRESULT SoftDevice::GetViewport(D3DVIEWPORT9* viewport)
 {
     if (viewport == nullptr)

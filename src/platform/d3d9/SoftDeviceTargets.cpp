@@ -25,7 +25,7 @@ HRESULT SoftDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
         (surface != nullptr && (own == nullptr || (own->Usage() & D3DUSAGE_RENDERTARGET) == 0)))
         return Finish("SetRenderTarget", {index, CallLog::Arg(surface)}, D3DERR_INVALIDCALL);
     Rebind(m_state.renderTargets[index], own);
-    // A new first target resets the viewport to the whole of it.
+    // A new first target resets the viewport and the scissor rectangle to the whole of it.
     if (index == 0)
         SetFullViewport();
     return Finish("SetRenderTarget", {index, CallLog::Arg(surface)}, D3D_OK);
@@ -122,7 +122,9 @@ HRESULT SoftDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
         return Finish("Clear", args, D3DERR_INVALIDCALL);
 
     std::vector<RECT> areas;
-    const RECT viewport = ViewportRect(m_state.viewport);
+    RECT viewport = ViewportRect(m_state.viewport);
+    if (m_state.renderStates[D3DRS_SCISSORTESTENABLE] != 0)
+        viewport = Intersect(viewport, m_state.scissorRect);
     if (count == 0)
         areas.push_back(viewport);
     for (DWORD i = 0; i < count; ++i)

@@ -149,47 +149,25 @@ HRESULT CaptureBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* region1, DWORD* b
         *region2 = nullptr;
     if (bytes2)
         *bytes2 = 0;
-    if (m_locked)
+    if (m_staging.Locked())
         return DSERR_INVALIDCALL;
     const auto size = static_cast<DWORD>(m_data.size());
     if (flags & DSCBLOCK_ENTIREBUFFER)
         bytes = size;
-    if (offset >= size || bytes == 0 || bytes > size)
-        return DSERR_INVALIDPARAM;
-    const DWORD first = std::min(bytes, size - offset);
-    const DWORD second = region2 && bytes2 ? bytes - first : 0;
-    try {
-        m_staging.resize(first + second);
-    } catch (const std::bad_alloc&) {
-        return DSERR_OUTOFMEMORY;
-    }
+    if (const HRESULT staged = m_staging.Stage(size, offset, bytes, region2 && bytes2); staged != DS_OK)
+        return staged;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        std::memcpy(m_staging.data(), m_data.data() + offset, first);
-        std::memcpy(m_staging.data() + first, m_data.data(), second);
+        std::memcpy(m_staging.First(), m_data.data() + offset, m_staging.FirstBytes());
+        std::memcpy(m_staging.Second(), m_data.data(), m_staging.SecondBytes());
     }
-    m_locked = true;
-    m_lockBytes1 = first;
-    m_lockBytes2 = second;
-    *region1 = m_staging.data();
-    *bytes1 = first;
-    if (second > 0) {
-        *region2 = m_staging.data() + first;
-        *bytes2 = second;
-    }
+    m_staging.HandOut(region1, bytes1, region2, bytes2);
     return DS_OK;
 }
 
 HRESULT CaptureBuffer::Unlock(LPVOID region1, DWORD bytes1, LPVOID region2, DWORD bytes2)
 {
-    if (!m_locked)
-        return DSERR_INVALIDCALL;
-    if (region1 != m_staging.data() || bytes1 > m_lockBytes1)
-        return DSERR_INVALIDPARAM;
-    if (region2 ? region2 != m_staging.data() + m_lockBytes1 || bytes2 > m_lockBytes2 : bytes2 != 0)
-        return DSERR_INVALIDPARAM;
-    m_locked = false;
-    return DS_OK;
+    return m_staging.TakeBack(region1, bytes1, region2, bytes2);
 }
 
 HRESULT CaptureBuffer::Start(DWORD flags)

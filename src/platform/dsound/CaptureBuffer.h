@@ -4,6 +4,7 @@
 // thread, converted by SDL to the buffer's format. Not part of the layer's interface.
 
 #include "platform/dsound/DirectSoundCapture.h"
+#include "platform/dsound/LockStaging.h"
 
 #include <cstdint>
 #include <mutex>
@@ -49,10 +50,7 @@ private:
     bool m_capturing = false;
     bool m_looping = false;
     // A lock hands out a copy of its range.
-    bool m_locked = false;
-    DWORD m_lockBytes1 = 0;
-    DWORD m_lockBytes2 = 0;
-    std::vector<BYTE> m_staging;
+    LockStaging m_staging;
 };
 
 } // namespace DSoundDetail

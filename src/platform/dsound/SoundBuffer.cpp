@@ -214,54 +214,32 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* region1, DWORD* byt
         *bytes2 = 0;
     if (m_lost)
         return DSERR_BUFFERLOST;
-    if (m_locked)
+    if (m_lock.Locked())
         return DSERR_INVALIDCALL;
     DWORD size = static_cast<DWORD>(m_data->size());
     if (flags & DSBLOCK_FROMWRITECURSOR)
         GetCurrentPosition(nullptr, &offset);
     if (flags & DSBLOCK_ENTIREBUFFER)
         bytes = size;
-    if (offset >= size || bytes == 0 || bytes > size)
-        return DSERR_INVALIDPARAM;
-    DWORD first = std::min(bytes, size - offset);
-    DWORD second = region2 && bytes2 ? bytes - first : 0;
-    try {
-        m_staging.resize(first + second);
-    } catch (const std::bad_alloc&) {
-        return DSERR_OUTOFMEMORY;
-    }
+    if (const HRESULT staged = m_lock.Stage(size, offset, bytes, region2 && bytes2); staged != DS_OK)
+        return staged;
     {
         auto hold = Mixer::Get().Hold();
-        std::memcpy(m_staging.data(), m_data->data() + offset, first);
-        std::memcpy(m_staging.data() + first, m_data->data(), second);
+        std::memcpy(m_lock.First(), m_data->data() + offset, m_lock.FirstBytes());
+        std::memcpy(m_lock.Second(), m_data->data(), m_lock.SecondBytes());
     }
-    m_locked = true;
     m_lockOffset = offset;
-    m_lockBytes1 = first;
-    m_lockBytes2 = second;
-    *region1 = m_staging.data();
-    *bytes1 = first;
-    if (second > 0) {
-        *region2 = m_staging.data() + first;
-        *bytes2 = second;
-    }
+    m_lock.HandOut(region1, bytes1, region2, bytes2);
     return DS_OK;
 }
 
 HRESULT SoundBuffer::Unlock(LPVOID region1, DWORD bytes1, LPVOID region2, DWORD bytes2)
 {
-    if (!m_locked)
-        return DSERR_INVALIDCALL;
-    if (region1 != m_staging.data() || bytes1 > m_lockBytes1)
-        return DSERR_INVALIDPARAM;
-    if (region2 ? region2 != m_staging.data() + m_lockBytes1 || bytes2 > m_lockBytes2 : bytes2 != 0)
-        return DSERR_INVALIDPARAM;
-    {
-        auto hold = Mixer::Get().Hold();
-        std::memcpy(m_data->data() + m_lockOffset, m_staging.data(), bytes1);
-        std::memcpy(m_data->data(), m_staging.data() + m_lockBytes1, bytes2);
-    }
-    m_locked = false;
+    if (const HRESULT given = m_lock.TakeBack(region1, bytes1, region2, bytes2); given != DS_OK)
+        return given;
+    auto hold = Mixer::Get().Hold();
+    std::memcpy(m_data->data() + m_lockOffset, m_lock.First(), bytes1);
+    std::memcpy(m_data->data(), m_lock.Second(), bytes2);
     return DS_OK;
 }
 

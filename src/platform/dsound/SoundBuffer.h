@@ -4,6 +4,7 @@
 // 3D and property-set faces that QueryInterface hands out. Not part of the layer's
 // interface: callers see only the interfaces.
 
+#include "platform/dsound/LockStaging.h"
 #include "platform/dsound/DirectSound.h"
 #include "platform/dsound/PositionNotify.h"
 #include "platform/dsound/PropertySet.h"
@@ -72,11 +73,8 @@ private:
     bool m_lost = false;
     // A lock hands out a copy of its range, which Unlock writes back under the mixer's lock,
     // so the mixer never reads bytes while the caller writes them.
-    bool m_locked = false;
     DWORD m_lockOffset = 0;
-    DWORD m_lockBytes1 = 0;
-    DWORD m_lockBytes2 = 0;
-    std::vector<BYTE> m_staging;
+    LockStaging m_lock;
     Sound3DBuffer m_3D;
     PropertySet m_properties;
     PositionNotify m_notify;

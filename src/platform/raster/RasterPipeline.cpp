@@ -195,6 +195,7 @@ void PixelPipeline::Prepare(const DrawState& state, D3DFORMAT colorFormat, D3DFO
     }
     m_readsDepth =
         m_depthTest || (state.vertex.fogEnable && state.vertex.tableFog != FogMode::None && !state.fog.eyeDistance);
+    m_colorUnused = state.blend.writeMask == 0 && !state.alphaTest.enable;
     m_plainWrite = !m_depthTest && !m_stencilTest && !state.alphaTest.enable && !state.blend.enable &&
                    state.blend.writeMask == WriteAll &&
                    (colorFormat == D3DFMT_A8R8G8B8 || colorFormat == D3DFMT_X8R8G8B8);
@@ -644,6 +645,13 @@ void PixelPipeline::UpdateStencil(std::uint8_t* depthStencil, std::uint32_t valu
 void PixelPipeline::ShadeFour(const FourInput& in, int count, std::uint8_t* color, int colorStep,
                               std::uint8_t* depthStencil, int depthStep) const
 {
+    // A stencil mask or a depth pass: no texel is fetched for a colour nobody reads.
+    if (m_colorUnused) {
+        for (int i = 0; i < count; ++i)
+            ShadeWith(in.Pixel(i, nullptr), color + i * colorStep,
+                      depthStencil ? depthStencil + i * depthStep : nullptr, [] { return Rgba{}; });
+        return;
+    }
 #if defined(__SSE2__)
     if (m_four) {
         alignas(16) float w[4];

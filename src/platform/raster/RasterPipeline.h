@@ -164,6 +164,9 @@ private:
     int m_fourStepCount = 0;
     // A 32-bit target written whole, with no test and no blend.
     bool m_plainWrite = false;
+    // Neither written nor read by an alpha test: the colour is never worked out, only depth
+    // and stencil.
+    bool m_colorUnused = false;
     bool m_readsDepth = false;
     int m_varyingsRead[Varying::Count] = {};
     int m_varyingsReadCount = 0;

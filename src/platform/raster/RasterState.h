@@ -162,10 +162,18 @@ struct Viewport {
     float minZ = 0, maxZ = 1;
 };
 
+// Right and bottom exclusive.
+struct PixelRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct RasterizerOptions {
     bool pretransformed = false;
     Matrix world, view, projection;
     Viewport viewport;
+    // D3DRS_SCISSORTESTENABLE: only the pixels inside the rectangle are drawn.
+    bool scissor = false;
+    PixelRect scissorRect;
     Cull cull = Cull::CounterClockwise;
     Shade shade = Shade::Gouraud;
     Fill fill = Fill::Solid;

@@ -589,6 +589,13 @@ bool SetupTargets(const DrawState& s, Context& c)
     c.top = std::max(vp.y, 0);
     c.right = std::min(vp.x + vp.width, color.width);
     c.bottom = std::min(vp.y + vp.height, color.height);
+    if (s.options.scissor) {
+        const PixelRect& r = s.options.scissorRect;
+        c.left = std::max(c.left, r.left);
+        c.top = std::max(c.top, r.top);
+        c.right = std::min(c.right, r.right);
+        c.bottom = std::min(c.bottom, r.bottom);
+    }
     const PixelView& depth = s.depthTarget;
     if ((s.depth.enable || s.stencil.enable) && depth.bits && IsDepthTarget(depth.format)) {
         c.depthBits = depth.bits;

@@ -4,6 +4,8 @@
 
 #include <xvid.h>
 
+#include <mutex>
+
 QmvPlayer::QmvPlayer() { Reset(); }
 
 QmvPlayer::~QmvPlayer()
@@ -109,7 +111,8 @@ int QmvPlayer::Open(const char* name, int pixelFormat)
     m_jpegReady = ijlInit(&m_jpeg) == IJL_OK;
     m_videoImage = VideoImage{};
     m_videoWidth = m_videoHeight = 0;
-    InitVideoDecoder(true);
+    // The MPEG-4 decoder is made at the first MPEG-4 picture: a movie of JPEG pictures, or one
+    // that ends before its first picture, never needs its tables and buffers.
     return m_error;
 }
 
@@ -140,10 +143,15 @@ int QmvPlayer::ReadHeader(int pixelFormat)
 
 bool QmvPlayer::InitVideoDecoder(bool detectCpu)
 {
-    xvid_gbl_init_t init{};
-    init.version = XVID_VERSION;
-    init.cpu_flags = detectCpu ? 0u : static_cast<unsigned>(XVID_CPU_FORCE);
-    xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
+    // xvidcore's tables are the process's own: built once, not again at every movie while
+    // another player's decoder may be reading them.
+    static std::once_flag initialized;
+    std::call_once(initialized, [detectCpu] {
+        xvid_gbl_init_t init{};
+        init.version = XVID_VERSION;
+        init.cpu_flags = detectCpu ? 0u : static_cast<unsigned>(XVID_CPU_FORCE);
+        xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
+    });
     xvid_dec_create_t create{};
     create.version = XVID_VERSION;
     if (xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr) < 0)

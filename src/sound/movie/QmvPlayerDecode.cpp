@@ -79,7 +79,9 @@ void QmvPlayer::PlanesLayout(void* (&plane)[4], int (&stride)[4])
 
 int QmvPlayer::DecodeXvid(std::span<const std::uint8_t> data, void* destination)
 {
-    if (!m_videoDecoder || (!destination && m_bits[1] != 0))
+    if (!destination && m_bits[1] != 0)
+        return NoPicture;
+    if (!m_videoDecoder && !InitVideoDecoder(true))
         return NoPicture;
     if (m_bits[1] == 0) {
         // With odd sides the decoder's chroma rows are one sample longer than the halved

@@ -123,7 +123,11 @@ void QmvPlayer::ShowFrame()
         return;
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ previous = SelectObject(memory, m_dib);
-    BitBlt(dc, 0, 0, m_outputWidth, m_outputHeight, memory, 0, 0, SRCCOPY);
+    {
+        // The clock's thread decodes the next frame into the same bitmap under the lock.
+        std::lock_guard hold(m_lock);
+        BitBlt(dc, 0, 0, m_outputWidth, m_outputHeight, memory, 0, 0, SRCCOPY);
+    }
     SelectObject(memory, previous);
     DeleteDC(memory);
     ReleaseDC(m_window, dc);

@@ -54,8 +54,8 @@ public:
             text += "\r\nLine " + std::to_string(line);
         texts.push_back({std::uint32_t(LongText), text, ""});
         WriteTexts(texts);
-        Store("Scp\\Atelier.scp", RecordingScript("ATELIER"));
-        Store("Scp\\AtelierInterface.scp", RecordingScript("ATELIERINTERFACE"));
+        Store("Scp\\Atelier.scp", ActionRecordingScript("ATELIER"));
+        Store("Scp\\AtelierInterface.scp", ActionRecordingScript("ATELIERINTERFACE"));
         const std::vector<std::uint8_t> background =
             FlatJpeg(ScreenWidth, ScreenHeight, AtelierBackground[0], AtelierBackground[1], AtelierBackground[2]);
         Store("Jpg\\I_fond_inventaire.jpg", std::string(background.begin(), background.end()));

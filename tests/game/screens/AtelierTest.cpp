@@ -647,13 +647,7 @@ protected:
     void SetUp() override
     {
         Set("bScreenResolution", GetParam() == 800 ? "1" : "2");
-        // Sprites are drawn unscaled: the accessories of a smaller screen sit at its pixels.
-        const int width = GetParam();
-        const int height = width * 3 / 4;
-        for (const auto& [file, x, y] :
-             {std::tuple{"Spr\\Tuba.spr", 0.836914f, 0.136719f}, std::tuple{"Spr\\apiculteur.SPR", 0.831055f, 0.13151f},
-              std::tuple{"Spr\\Gant.spr", 0.805664f, 0.239583f}})
-            StoreSprite(file, {Accessory(int(x * float(width) + 0.5f), int(y * float(height) + 0.5f))});
+        // The accessories' files hold design pixels on every screen (the folder's own pictures).
         ASSERT_TRUE(StartSettled()) << Log();
         MakeObjects();
         SetGlobal("eRencontreBabouB", 0.0f);
@@ -666,8 +660,9 @@ protected:
 
 TEST_P(AtelierTakeOffTest, TheFirstAccessoryHitDecides)
 {
-    const int glovesX = int(0.805664f * float(game->GetScreenWidth()) + 0.5f);
-    const int glovesY = int(0.239583f * float(game->GetScreenHeight()) + 0.5f);
+    // In design pixels; the click lands on the screen pixel drawn from that point.
+    const int glovesX = int(0.805664f * 1024.0f + 0.5f);
+    const int glovesY = int(0.239583f * 768.0f + 0.5f);
     struct Case {
         int worn;
         int x, y;
@@ -685,7 +680,7 @@ TEST_P(AtelierTakeOffTest, TheFirstAccessoryHitDecides)
         CInventory::GetTab(0).clear();
         ScriptSetGlobalNumber("nPortraitValdo", float(c.worn));
         ASSERT_NE(OpenAtelier(), nullptr);
-        Mouse(c.x, c.y);
+        Mouse(X(c.x), Y(c.y));
         Frame();
         Screen().OnItemNotify(Screen().GetArea(CAtelierInterface::ValdoGantsArea), CInterface::EventRelease,
                               CInterface::LeftButton);

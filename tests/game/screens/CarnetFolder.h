@@ -69,7 +69,7 @@ public:
         }
         WriteTexts(texts);
         Store("Scp\\Carnet.scp", CarnetModuleScript);
-        Store("Scp\\CarnetInterface.scp", RecordingScript("CARNETINTERFACE"));
+        Store("Scp\\CarnetInterface.scp", ActionRecordingScript("CARNETINTERFACE"));
         for (int sheet = 1; sheet <= 10; ++sheet) {
             StoreSprite("SPR\\Feuillet_" + std::to_string(sheet) + "_S.spr", {Square(RectoX, RectoColour(sheet))});
             StoreSprite("SPR\\Feuillet_" + std::to_string(sheet) + "_verso_S.spr",

@@ -31,7 +31,7 @@ class CreditsTest : public testing::Test, public ScreensFolder {
 protected:
     CreditsTest()
     {
-        Store("Scp\\CreditsInterface.scp", RecordingScript("CREDITSINTERFACE"));
+        Store("Scp\\CreditsInterface.scp", ActionRecordingScript("CREDITSINTERFACE"));
         for (int i = 0; i < 3; ++i) {
             const std::vector<std::uint8_t> card = FlatJpeg(ScreenWidth, ScreenHeight, 40 * i, 80, 120);
             Store("Jpg\\Card" + std::to_string(i) + ".jpg", std::string(card.begin(), card.end()));

@@ -27,8 +27,8 @@ class GalleryFolder : public ScreensFolder {
 public:
     GalleryFolder()
     {
-        Store("Scp\\MediaViewer.scp", RecordingScript("MEDIAVIEWER"));
-        Store("Scp\\MediaViewerInterface.scp", RecordingScript("MEDIAVIEWERINTERFACE"));
+        Store("Scp\\MediaViewer.scp", ActionRecordingScript("MEDIAVIEWER"));
+        Store("Scp\\MediaViewerInterface.scp", ActionRecordingScript("MEDIAVIEWERINTERFACE"));
         for (const char* name :
              {"Spr\\A_Bouton_zoom_retour_debut.SPR", "Spr\\A_Bouton_zoom_retour.SPR", "Spr\\A_Bouton_zoom_avance.SPR",
               "Spr\\A_Bouton_zoom_avance_fin.SPR", "spr\\A_cadre_boutons.SPR"})

@@ -18,8 +18,8 @@ class ScreenFailuresTest : public testing::Test, public ScreensFolder {
 protected:
     ScreenFailuresTest()
     {
-        Store("Scp\\Menus2.scp", RecordingScript("MENUS2"));
-        Store("Scp\\Menus2Interface.scp", RecordingScript("MENUS2INTERFACE"));
+        Store("Scp\\Menus2.scp", ActionRecordingScript("MENUS2"));
+        Store("Scp\\Menus2Interface.scp", ActionRecordingScript("MENUS2INTERFACE"));
     }
     void SetUp() override { ASSERT_TRUE(StartSettled()) << Log(); }
 

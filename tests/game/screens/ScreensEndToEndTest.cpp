@@ -203,7 +203,7 @@ TEST_F(ScreensEndToEndTest, AComicBuildsItsPanelsUpMovesItsTrackOnAClickAndEndsA
                             "SendCommand('SetComicsFrameTime', '2 2000')\n"
                             "SendCommand('SetComicsFrameText', '2 300 off')\n");
     // The interface script ends the voice-over when its voice has ended, as the game's do.
-    Store("Scp\\ComicsInterface.scp", RecordingScript("COMICSINTERFACE") +
+    Store("Scp\\ComicsInterface.scp", ActionRecordingScript("COMICSINTERFACE") +
                                           "function COMICSINTERFACE.SoundNotify(name, repeated, ended, category)\n"
                                           "  if name == '300' and ended == 1 then\n"
                                           "    table.insert(Events, 'voice ended')\n"

@@ -30,7 +30,7 @@ inline constexpr int PanelHeight = 150;
 inline constexpr std::uint32_t PanelColours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
 
 // A script of the table name that keeps its action notifications.
-inline std::string RecordingScript(const std::string& table)
+inline std::string ActionRecordingScript(const std::string& table)
 {
     return table + " = {}\nEvents = Events or {}\nfunction " + table + ".Initialize() end\nfunction " + table +
            ".UnInitialize() end\nfunction " + table +
@@ -62,13 +62,13 @@ public:
         texts.push_back({VoiceText, "Once upon a time", VoiceName});
         texts.push_back({301, "The end", ""});
         WriteTexts(texts);
-        Store("Scp\\Interface.scp", RecordingScript("INTERFACE"));
+        Store("Scp\\Interface.scp", ActionRecordingScript("INTERFACE"));
         for (const char* table :
              {"MsgBox", "MsgboxInterface", "Profiles", "ProfilesInterface", "Comics", "ComicsInterface"}) {
             std::string upper = table;
             for (char& c : upper)
                 c = char(std::toupper(static_cast<unsigned char>(c)));
-            Store(std::string("Scp\\") + table + ".scp", RecordingScript(upper));
+            Store(std::string("Scp\\") + table + ".scp", ActionRecordingScript(upper));
         }
         // The popup's pictures are drawn around their point, as the game's files are.
         StoreSprite("Spr\\I_popup_fond.SPR", Centred({BandImage(PopupWidth, PopupHeight, PopupColour)}));

@@ -41,7 +41,7 @@ protected:
         texts.push_back({301, "Second words", ""});
         texts.push_back({302, "Third words", ""});
         WriteTexts(texts);
-        Store("Scp\\FendralZoomerInterface.scp", RecordingScript("FENDRALZOOMERINTERFACE"));
+        Store("Scp\\FendralZoomerInterface.scp", ActionRecordingScript("FENDRALZOOMERINTERFACE"));
         const std::vector<std::uint8_t> picture = FlatJpeg(ScreenWidth, ScreenHeight, 30, 60, 90);
         Store("Jpg\\Close.jpg", std::string(picture.begin(), picture.end()));
     }

@@ -209,6 +209,9 @@ CItem* CAtelierInterface::MakeItem(const AreaRow& row) const
         button->Create(row.item, 0.0f, 0.0f, row.file, nullptr, large ? 8 : 1, -1.0f, large ? 4 : 0, 0, 0.0f,
                        row.kind == Kind::TabButton, false, true);
         button->SetColor(&ButtonBlack, &ButtonDarkGrey, &ButtonGrey);
+        // The screen's buttons carry their places in their files, laid out as its sprites are.
+        if (CSprItem* sprite = button->GetSprite())
+            sprite->UseDesignSize();
         Notify(*button);
         return button.release();
     }
