@@ -284,8 +284,8 @@ TEST_F(DirectInputTest, MouseMotionComesFromAbsolutePlacesAsFromRelativeSteps)
 
 // Where the program has put the cursor (it moves its own mouse), an absolute pointer's motion
 // is measured from there, whether it came before the read or after, so the mouse comes back
-// under the pointer; until the pointer moves, the cursor stays where it was put. A relative
-// pointer's steps stay as given.
+// under the pointer; until the pointer moves (a motion that tells the same place is none), the
+// cursor stays where it was put. A relative pointer's steps stay as given.
 TEST_F(DirectInputTest, AnAbsolutePointerIsMeasuredFromWhereTheCursorWasPut)
 {
     CreateMouse();
@@ -301,6 +301,7 @@ TEST_F(DirectInputTest, AnAbsolutePointerIsMeasuredFromWhereTheCursorWasPut)
         {"put, then moved", {}, {{130, 60, 0, 0}}, -170, -140},
         {"moved, then put before the read", {{90, 20, 0, 0}, {130, 60, 0, 0}}, {}, -170, -140},
         {"put and not moved", {}, {}, 0, 0},
+        {"put and told its place again", {}, {{100, 40, 0, 0}}, 0, 0},
         {"relative steps after it", {}, {{100, 40, 7, -2}}, 7, -2},
     };
     auto push = [&](const Motion& m) {

@@ -214,7 +214,7 @@ void InputDevice::TakeMotion(const SDL_MouseMotionEvent& motion)
     if (motion.xrel != 0 || motion.yrel != 0) {
         m_x += motion.xrel;
         m_y += motion.yrel;
-    } else {
+    } else if (motion.x != m_pointerX || motion.y != m_pointerY) {
         m_placedX += motion.x - m_pointerX;
         m_placedY += motion.y - m_pointerY;
         m_placedMoved = true;
