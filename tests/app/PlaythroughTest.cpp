@@ -3,9 +3,11 @@
 // window at 60 frames a second plays it (the recording is timed in milliseconds); Alt+F12 at the first
 // frame plays "scp\\sequence.rec", and at each of its named marks the game's state, sound and
 // pixels are checked, until the player's quit through the message box ends the process. A
-// shorter run plays the packed copy in manifest mode, in software at 800 by 600 in 16 bits. The
-// options page's road plays on both trees, then again after a restart of the program over the
-// tree it left.
+// second road plays over two starts of the program on one tree, the second loading what the
+// first saved. Each road is also fed to the window as an absolute pointer's places in place of
+// the recorder's playback. A shorter run plays the packed copy in manifest mode, in software at
+// 800 by 600 in 16 bits. The options page's road plays on both trees, then again after a
+// restart of the program over the tree it left.
 //
 // FENDRAL_PLAYTHROUGH_REFERENCES=1 writes the reduced frames of the checkpoints that keep one
 // beside this file in place of comparing them; FENDRAL_PLAYTHROUGH_FRAMES=<folder> writes
@@ -46,6 +48,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <sstream>
 
 namespace {
@@ -146,17 +149,19 @@ const std::vector<Checkpoint> g_checkpoints = {
      .heard = true,
      .pixels = {{300, 200, 0x4C354F}, {600, 345, 0x7C481D}},
      .reference = true},
-    // The profile screen: its title cards, then the five lines over its background.
+    // The profile screen: its title cards, then the five lines over its background, a dusk sky
+    // round a slate panel under the lines.
     {.mark = "logos", .module = "Profiles"},
-    {.mark = "profiles", .module = "Profiles", .pixels = {{200, 600, 0xFFFF00}}},
+    {.mark = "profiles", .module = "Profiles", .pixels = {{200, 600, 0x7B474D}, {304, 400, 0xAEAAB0}}},
     {.mark = "profile-chosen", .module = "MediaViewer2", .profile = "Profile1"},
-    // The landing looks at its door, the wind blowing; the guard stands right of it.
+    // The landing looks at its door, the wind blowing; the guard stands right of it, his coat
+    // where his idle images leave it.
     {.mark = "landing",
      .module = "-",
      .scene = "Landing",
      .globals = {{"SceneEntered", "true"}},
      .heard = true,
-     .pixels = {{512, 384, 0xC02018}, {790, 410, 0xF8B890}},
+     .pixels = {{512, 384, 0xC02018}, {755, 420, 0x4858C0}},
      .reference = true},
     // The lantern taken: the band's "Taken" frame shows it.
     {.mark = "lantern-taken",
@@ -210,7 +215,8 @@ const std::vector<Checkpoint> g_checkpoints = {
      .inHand = "-",
      .news = 4550,
      .heard = true},
-    {.mark = "atelier-page", .module = "Atelier", .pixels = {{470, 385, 0xFFD840}}},
+    // The torn page's paper in its slot, left of the arrow's point, whose tip glows in turn.
+    {.mark = "atelier-page", .module = "Atelier", .pixels = {{455, 372, 0xFFE4C0}}},
     {.mark = "page-in-hand", .module = "Atelier", .inHand = "Feuillet3"},
     // Dropped on the notebook, the page finds its sheet, which the notebook opens at.
     {.mark = "notebook",
@@ -330,6 +336,66 @@ const std::vector<Checkpoint> g_checkpoints = {
      .pixels = {{OptionsThumbX, 560, OptionsPage}, {OptionsThumbX, 377, OptionsThumb}},
      .reference = true},
     {.mark = "options-kept-back", .module = "MediaViewer2", .globals = {{OptionsVolume, "40"}}},
+
+    // The second road's first run, by the marks of "data/sequences/guard.txt": the lantern, the
+    // guard talked with first, then the study's man, whose talk ends on his own closing subject; the game
+    // saved in the study, and the quit.
+    {.mark = "guard-menu", .module = "MediaViewer2", .scene = "-"},
+    {.mark = "guard-landing", .module = "-", .scene = "Landing", .profile = "Profile1"},
+    {.mark = "guard-lantern-taken", .scene = "Landing", .inventory = {{"Lanterne", 1}}},
+    {.mark = "guard-talk", .scene = "Landing", .globals = {{"DEMO.talking", "true"}}},
+    {.mark = "guard-links-again", .scene = "Landing", .globals = {{"DEMO.talking", "true"}}},
+    {.mark = "guard-talk-ended", .module = "-", .globals = {{"DEMO.talking", "false"}}},
+    {.mark = "guard-stairs", .module = "-", .scene = "Stairs", .globals = {{"StairsComicSeen", "1"}}},
+    {.mark = "guard-room", .module = "-", .scene = "Study"},
+    {.mark = "guard-hero-talk", .scene = "Study", .globals = {{"ROOM.talking", "true"}}},
+    {.mark = "guard-hero-talk-ended", .module = "-", .scene = "Study", .globals = {{"ROOM.talking", "false"}}},
+    {.mark = "guard-saved",
+     .module = "MediaViewer2",
+     .scene = "Study",
+     .files = {{"Users/Profile1/Save.001", "The study, "}}},
+    {.mark = "guard-quit-question", .module = "MsgBox"},
+
+    // The second run over the tree the first left, by the marks of "data/sequences/reload.txt":
+    // the study's save loaded before any game, with the band's menu button that the road then
+    // uses and the notebook's tools once each; a new game back at the program's first start,
+    // which is played to the ending.
+    {.mark = "reload-menu", .module = "MediaViewer2", .scene = "-", .profile = "Profile1"},
+    {.mark = "reload-load-chosen", .module = "MediaViewer2", .pixels = {{260, 330, 0xFFE1C1}}},
+    {.mark = "reload-restored",
+     .module = "-",
+     .scene = "Study",
+     .globals = {{"LanternTaken", "1"}, {"LanternGiven", "0"}, {"StairsComicSeen", "1"}},
+     .inventory = {{"Lanterne", 1}, {"Miroir", 1}, {"Fusain", 1}, {"Sanguine", 1}}},
+    {.mark = "reload-atelier", .module = "Atelier", .scene = "Study"},
+    {.mark = "reload-lantern-given",
+     .module = "-",
+     .globals = {{"LanternGiven", "1"}},
+     .inventory = {{"Lanterne", 0}, {"Feuillet3", 1}},
+     .news = 4550},
+    {.mark = "reload-notebook",
+     .module = "Carnet",
+     .inventory = {{"Feuillet3", 0}},
+     .sheet = 2,
+     .sheetStates = {{2, 3}}},
+    {.mark = "reload-study-again", .module = "-", .scene = "Study"},
+    {.mark = "reload-new-game",
+     .module = "-",
+     .scene = "Landing",
+     .globals = {{"LanternTaken", "0"}, {"LanternGiven", "0"}, {"StairsComicSeen", "0"}, {"bF3ReussiB", "0"}},
+     .inventory = {{"Lanterne", 0}, {"Feuillet3", 0}, {"Miroir", 1}, {"Fusain", 1}, {"Sanguine", 1}},
+     .sheetStates = {{2, 0}}},
+    {.mark = "reload-stairs", .module = "-", .scene = "Stairs", .globals = {{"StairsComicSeen", "1"}}},
+    {.mark = "reload-lantern-given-again", .module = "-", .scene = "Study", .inventory = {{"Feuillet3", 1}}},
+    {.mark = "reload-read", .module = "Carnet", .globals = {{"bF3ReussiB", "4"}}},
+    {.mark = "reload-study-after-reading", .module = "-", .scene = "Study"},
+    {.mark = "reload-facing-boat", .module = "-", .scene = "Pier", .pixels = {{600, 420, 0x90301F}}},
+    {.mark = "reload-ending", .heard = true, .subtitle = "The boat slips away from the pier at dusk.\r\n"},
+    {.mark = "reload-ending-over",
+     .module = "-",
+     .scene = "Pier",
+     .files = {{"Users/Profile1/Media.ini", "Video Vid\\Farewell.qmv Pic\\Farewell_T.jpg 4551\n"}}},
+    {.mark = "reload-quit-question", .module = "MsgBox"},
 };
 
 // The checkpoints of the packed run, by the marks of "data/sequences/sequence800.txt", from the
@@ -451,13 +517,15 @@ std::string ErrorLines(const std::string& log)
     return errors;
 }
 
-// The run's folder and log, for the shutdown callback that ends the process.
+// The run's tree and its log, for the shutdown callback that ends the process; the temporary
+// folder that holds it, unless the tree is kept for the program's next start.
+std::string g_runTree;
 std::unique_ptr<TempFolder> g_runFolder;
 
 int ReportingShutdown(CApplication* application)
 {
     const int result = GameShutdown(application);
-    const std::string errors = ErrorLines(ReadText(g_runFolder->Path() + "/Bin/Game/report.log"));
+    const std::string errors = ErrorLines(ReadText(g_runTree + "/Bin/Game/report.log"));
     std::fprintf(stderr, errors.empty() ? "[report.log clean]\n" : "[report.log errors]\n%s", errors.c_str());
     g_runFolder.reset();
     return result;
@@ -485,13 +553,19 @@ enum class Tree { Loose, Packed };
 // the tree an earlier run kept, a restart of the program over it.
 class Playthrough {
 public:
+    // A kept tree is laid out at the first start over it; a later start finds it as the
+    // program left it, its profiles and saved games included.
     explicit Playthrough(Tree kind, DWORD frameMilliseconds = FrameMilliseconds,
-                         std::unique_ptr<TempFolder> kept = nullptr)
+                         const std::filesystem::path& keptTree = {})
         : m_frameMilliseconds(frameMilliseconds)
     {
-        if (kept)
-            g_runFolder = std::move(kept);
-        else
+        if (keptTree.empty()) {
+            g_runFolder = std::make_unique<TempFolder>();
+            g_runTree = g_runFolder->Path();
+        } else {
+            g_runTree = keptTree.string();
+        }
+        if (!std::filesystem::exists(std::filesystem::path(g_runTree) / "Bin/Game"))
             LayOut(kind);
         // A new process's effects play at their full volume; this one keeps the factor a game
         // before set.
@@ -501,25 +575,11 @@ public:
         m_clock = CCore::SetClockFunction(PlayClock);
         DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SchedulerPasses::SoundRate);
     }
-    ~Playthrough()
-    {
-        SetTestClock(nullptr);
-        CCore::SetInstance(nullptr);
-        DSoundOutput::SetMode(DSoundOutput::Mode::Device);
-        CCore::SetClockFunction(m_clock);
-        CCoreServices::Get() = m_services;
-        g_runFolder.reset();
-    }
-    Playthrough(const Playthrough&) = delete;
-    Playthrough& operator=(const Playthrough&) = delete;
 
-    // The run's tree, kept past this run for the program's next start over it; the last call.
-    std::unique_ptr<TempFolder> KeepTree() { return std::move(g_runFolder); }
-
+    // The program's folder with its config.ini, and the demo's data where it looks for them.
     static void LayOut(Tree kind)
     {
-        g_runFolder = std::make_unique<TempFolder>();
-        const std::filesystem::path tree = g_runFolder->Path();
+        const std::filesystem::path tree = g_runTree;
         std::filesystem::create_directories(tree / "Bin/Game");
         const std::filesystem::path config = tree / "Bin/Game/config.ini";
         std::filesystem::copy_file(FENDRAL_DEMO_CONFIG, config);
@@ -541,7 +601,7 @@ public:
 
     bool Start()
     {
-        m_game = new PlayedGame(g_runFolder->Path() + "/Bin/Game/");
+        m_game = new PlayedGame(g_runTree + "/Bin/Game/");
         CCore::SetInstance(m_game);
         return m_game->Start();
     }
@@ -569,6 +629,27 @@ public:
             m_start = m_testClock.now;
     }
 
+    // The sequence of that name, from now on, fed to the window as a pointer that gives only
+    // where it is (a tablet, a virtual machine's pointer) in place of the recorder's playback;
+    // false for a sequence that cannot be read or that presses keys.
+    bool PointSequence(const std::string& sequence)
+    {
+        const std::string bytes = ReadText(std::string(FENDRAL_DEMO_DATA) + "/CMN/CMN/Scp/" + sequence + ".rec");
+        std::string error;
+        if (!RecPack::ReadRecording({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, m_pointed,
+                                    error)) {
+            std::fprintf(stderr, "%s.rec: %s\n", sequence.c_str(), error.c_str());
+            return false;
+        }
+        if (std::any_of(m_pointed.begin(), m_pointed.end(),
+                        [](const CInputEvent& event) { return event.type != CInputEvent::Mouse; })) {
+            std::fprintf(stderr, "%s.rec presses keys, which a pointer does not\n", sequence.c_str());
+            return false;
+        }
+        m_start = m_testClock.now;
+        return true;
+    }
+
     // Passes until every mark is due, checking each against its checkpoint of the table and
     // printing it; false at the first failed one.
     bool PlayMarks(const std::vector<RecPack::Mark>& marks, const std::vector<Checkpoint>& table)
@@ -591,6 +672,7 @@ public:
     {
         const DWORD milliseconds = m_game->IsVideoPlaying() ? MovieFrameMilliseconds : m_frameMilliseconds;
         m_testClock.now += milliseconds;
+        FeedPointer();
         m_peaks.push_back(m_passes.Pass(milliseconds));
         if (m_peaks.size() > HeardMilliseconds / m_frameMilliseconds)
             m_peaks.pop_front();
@@ -647,7 +729,7 @@ public:
         if (point.heard && peak < Audible)
             faults += "  sound: peak " + std::to_string(peak) + "\n";
         for (const auto& [path, text] : point.files)
-            if (ReadText(g_runFolder->Path() + "/" + path).find(text) == std::string::npos)
+            if (ReadText(g_runTree + "/" + path).find(text) == std::string::npos)
                 faults += std::string("  ") + path + " without \"" + text + "\"\n";
         differ("subtitle", SubtitleText(), point.subtitle);
         if (point.keepsSavedState)
@@ -658,6 +740,40 @@ public:
     }
 
 private:
+    // The pointed sequence's events due by now: each movement as the place it puts the mouse
+    // at (the sum of the movements, kept on the screen as the recorder keeps it), told alone,
+    // then each button that changed. This pass's window task reads them, as the recorder plays
+    // in this pass's frame.
+    void FeedPointer()
+    {
+        static constexpr Uint8 Buttons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+        for (; m_nextPointed < m_pointed.size() && Elapsed() >= std::int64_t(m_pointed[m_nextPointed].time);
+             ++m_nextPointed) {
+            const CInputEvent& recorded = m_pointed[m_nextPointed];
+            if (recorded.a != 0 || recorded.b != 0) {
+                m_pointerX = std::clamp(m_pointerX + recorded.a, 0, int(m_game->GetScreenWidth()) - 1);
+                m_pointerY = std::clamp(m_pointerY + recorded.b, 0, int(m_game->GetScreenHeight()) - 1);
+                SDL_Event event{};
+                event.type = SDL_MOUSEMOTION;
+                event.motion.x = m_pointerX;
+                event.motion.y = m_pointerY;
+                SchedulerPasses::Push(m_game->GetWindowHandle(), event);
+            }
+            for (std::size_t bit = 0; bit < std::size(Buttons); ++bit) {
+                const bool down = (recorded.code >> bit & 1) != 0;
+                if (down == ((m_pointerButtons >> bit & 1) != 0))
+                    continue;
+                SDL_Event event{};
+                event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                event.button.button = Buttons[bit];
+                event.button.x = m_pointerX;
+                event.button.y = m_pointerY;
+                SchedulerPasses::Push(m_game->GetWindowHandle(), event);
+            }
+            m_pointerButtons = recorded.code;
+        }
+    }
+
     // The movie's subtitle line while one shows; empty otherwise.
     std::string SubtitleText() const
     {
@@ -695,10 +811,11 @@ private:
             if (!FoundInSpan(frame, pixel))
                 faults += "  pixel " + std::to_string(pixel.x) + "," + std::to_string(pixel.y) + ": " +
                           ChannelText(frame.At(pixel.x, pixel.y)) + ", not " + ChannelText(pixel.colour) + "\n";
-        // The reduced frames are the recording's own frame length's: at another, what moves on
-        // a clock of its own since a scene began (the guard's idle loop) is some images away,
-        // by the frames that the scene's change waited.
-        if (point.reference && m_frameMilliseconds == FrameMilliseconds)
+        // The reduced frames are the recorder's at the recording's own frame length: at another,
+        // or with a pointer, whose clicks the frame reads at its start where the recorder's
+        // come in the frame after, what moves on a clock of its own since a scene began (the
+        // guard's idle loop) is some images away, by the frames that the scene's change waited.
+        if (point.reference && m_frameMilliseconds == FrameMilliseconds && m_pointed.empty())
             faults +=
                 CheckReference(frame.width % ReducedWidth == 0 ? frame.Reduced(ReducedWidth, ReducedHeight)
                                                                : frame.Reduced(SmallReducedWidth, SmallReducedHeight),
@@ -741,21 +858,55 @@ private:
     std::deque<int> m_peaks;
     SavedState m_saved;
     DWORD m_start = 0;
+    // The pointed sequence, its next event, and the pointer's place (where the window's pointer
+    // starts, headless) and buttons.
+    std::vector<CInputEvent> m_pointed;
+    std::size_t m_nextPointed = 0;
+    int m_pointerX = 0;
+    int m_pointerY = 0;
+    std::uint8_t m_pointerButtons = 0;
 };
 
-// The child's whole run: it ends the process, by the player's quit or with a failure code.
-[[noreturn]] void PlayTheRecordedRoad(DWORD frameMilliseconds)
+// How a road is played: the length of its frames, and whether the recorder plays its mouse
+// or the window is fed it as an absolute pointer.
+struct Way {
+    DWORD frameMilliseconds = FrameMilliseconds;
+    bool absolute = false;
+};
+
+std::string WayText(const Way& way)
 {
-    Playthrough run(Tree::Loose, frameMilliseconds);
+    return std::to_string(way.frameMilliseconds) + "ms" + (way.absolute ? "AbsolutePointer" : "Recorder");
+}
+
+std::string WayName(const testing::TestParamInfo<Way>& info) { return WayText(info.param); }
+
+void PrintTo(const Way& way, std::ostream* out) { *out << WayText(way); }
+
+// The child's whole run of one sequence, from the program's start to the player's quit, which
+// ends the process; any other end is a failure code. The recorded road is started as a
+// developer starts it, by Alt+F12; another by the recorder itself.
+[[noreturn]] void PlayToTheQuit(const Way& way, const std::string& sequence, const std::filesystem::path& keptTree = {})
+{
+    Playthrough run(Tree::Loose, way.frameMilliseconds, keptTree);
     std::vector<RecPack::Mark> marks;
-    if (!run.Start() || !Playthrough::ReadMarks("sequence", marks))
+    if (!run.Start() || !Playthrough::ReadMarks(sequence, marks))
         std::exit(2);
     // The shutdown's pause on the test clock; the start-up measured the processor on the real one.
     run.UseTestClock();
     SetShutdownCallback(CApplicationCallback(ReportingShutdown).Clone());
-    run.SetKeys({SDL_SCANCODE_LALT, SDL_SCANCODE_F12}, true);
-    run.Pass();
-    run.SetKeys({SDL_SCANCODE_F12, SDL_SCANCODE_LALT}, false);
+    if (way.absolute) {
+        run.Pass();
+        if (!run.PointSequence(sequence))
+            std::exit(3);
+    } else if (sequence == "sequence") {
+        run.SetKeys({SDL_SCANCODE_LALT, SDL_SCANCODE_F12}, true);
+        run.Pass();
+        run.SetKeys({SDL_SCANCODE_F12, SDL_SCANCODE_LALT}, false);
+    } else {
+        run.Pass();
+        run.PlaySequence(("scp/" + sequence + ".rec").c_str());
+    }
     if (run.Elapsed() < 0) {
         std::fputs("[the sequence did not start]\n", stderr);
         std::exit(3);
@@ -768,16 +919,41 @@ private:
     std::exit(5);
 }
 
-TEST(PlaythroughDeathTest, TheRecordedRoadPlaysFromTheMenuToThePlayersQuit)
-{
+// Each road at the recording's frames and at a window's 60 frames a second, its mouse played
+// by the recorder and fed as an absolute pointer.
+class PlaythroughDeathTest : public testing::TestWithParam<Way> {
+protected:
     // The child runs the test anew: a forked one would not have the sound device's thread.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (DWORD frame : {FrameMilliseconds}) {
-        SCOPED_TRACE(std::to_string(frame) + " ms frames");
-        EXPECT_EXIT(PlayTheRecordedRoad(frame), ::testing::ExitedWithCode(0),
-                    "\\[checkpoint quit-question\\]\n\\[report\\.log clean\\]\n");
-    }
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_P(PlaythroughDeathTest, TheRecordedRoadPlaysFromTheMenuToThePlayersQuit)
+{
+    EXPECT_EXIT(PlayToTheQuit(GetParam(), "sequence"), ::testing::ExitedWithCode(0),
+                "\\[checkpoint quit-question\\]\n\\[report\\.log clean\\]\n");
 }
+
+// The guard first, then the study, saved in, and the quit; the program started again over the
+// same tree loads that save, gives the lantern, starts a new game and plays it to the end. The
+// tree lies in the working folder, where the second child finds the first one's.
+TEST_P(PlaythroughDeathTest, TheGuardFirstASaveARestartALoadAndANewGamePlayToTheEnd)
+{
+    const std::filesystem::path tree = std::filesystem::absolute("playthrough-restart-" + WayText(GetParam()));
+    EXPECT_EXIT(
+        {
+            std::filesystem::remove_all(tree);
+            PlayToTheQuit(GetParam(), "guard", tree);
+        },
+        ::testing::ExitedWithCode(0), "\\[checkpoint guard-quit-question\\]\n\\[report\\.log clean\\]\n");
+    EXPECT_EXIT(PlayToTheQuit(GetParam(), "reload", tree), ::testing::ExitedWithCode(0),
+                "\\[checkpoint reload-quit-question\\]\n\\[report\\.log clean\\]\n");
+    std::filesystem::remove_all(tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PlaythroughDeathTest,
+                         testing::Values(Way{FrameMilliseconds, false}, Way{WindowFrameMilliseconds, false},
+                                         Way{FrameMilliseconds, true}, Way{WindowFrameMilliseconds, true}),
+                         WayName);
 
 } // namespace
 
@@ -795,7 +971,7 @@ void PlayByTheRecorder(Playthrough& run, const std::string& sequence, const std:
     run.PlaySequence(("scp/" + sequence + ".rec").c_str());
     ASSERT_GE(run.Elapsed(), 0);
     EXPECT_TRUE(run.PlayMarks(marks, table));
-    EXPECT_EQ(ErrorLines(ReadText(g_runFolder->Path() + "/Bin/Game/report.log")), "");
+    EXPECT_EQ(ErrorLines(ReadText(g_runTree + "/Bin/Game/report.log")), "");
 }
 
 // The desk's road over the run tree's loose data at 1024 by 768, and over the packed copy at
@@ -840,14 +1016,13 @@ struct OptionsRoad {
 void PlayOptionsRoad(const OptionsRoad& road)
 {
     SCOPED_TRACE(road.changed);
-    std::unique_ptr<TempFolder> tree;
+    const TempFolder tree;
     {
-        Playthrough run(road.tree);
+        Playthrough run(road.tree, FrameMilliseconds, tree.Path());
         ASSERT_TRUE(run.Start());
         ASSERT_NO_FATAL_FAILURE(PlayByTheRecorder(run, road.changed, road.table));
-        tree = run.KeepTree();
     }
-    Playthrough again(road.tree, FrameMilliseconds, std::move(tree));
+    Playthrough again(road.tree, FrameMilliseconds, tree.Path());
     ASSERT_TRUE(again.Start());
     PlayByTheRecorder(again, road.kept, road.table);
 }

@@ -2,6 +2,7 @@
 #include "display/input/DirectInput.h"
 #include "display/input/Input.h"
 #include "foundation/Exception.h"
+#include "platform/win32/Cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,30 @@ TEST(InputReadFailureTest, RefusedAcquisitionIsNoFailure)
         EXPECT_GT(device->acquisitions, 0);
         holder.Release();
     }
+}
+
+// The program's own move of its mouse between two reads puts the cursor there, which an
+// absolute pointer's next motion is measured from; a read after none puts nothing.
+TEST(InputReadFailureTest, TheProgramsMoveOfItsMousePutsTheCursor)
+{
+    auto* device = new ScriptedDevice;
+    g_mouseDevice.Adopt(device);
+    const bool exclusive = g_mouse.exclusive;
+    g_mouse.exclusive = true;
+    CDirect3DWindow window;
+    window.ReadMouse();
+    const DWORD count = Win32Detail::GetCursorPlacement().count;
+    window.ReadMouse();
+    EXPECT_EQ(Win32Detail::GetCursorPlacement().count, count);
+    g_mouse.x = 512;
+    g_mouse.y = 384;
+    window.ReadMouse();
+    const Win32Detail::CursorPlacement placement = Win32Detail::GetCursorPlacement();
+    EXPECT_EQ(placement.count, count + 1);
+    EXPECT_EQ(placement.place.x, 512);
+    EXPECT_EQ(placement.place.y, 384);
+    g_mouse.exclusive = exclusive;
+    g_mouseDevice.Release();
 }
 
 } // namespace

@@ -76,8 +76,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -109,13 +111,14 @@ int NotedShutdown(CApplication* application)
 // "config.ini", and the demo data at "..\\..\\Datas" from there.
 class DemoRun {
 public:
-    DemoRun()
+    // options: more lines of the configuration's option section.
+    explicit DemoRun(const char* options = "")
     {
         const std::filesystem::path tree = root.Path();
         std::filesystem::create_directories(tree / "Bin/Game");
         // Developer mode at the program's default screen (640 by 480, 16 bits), which these
         // runs' pixel checks were written for; the playthrough plays the demo's own options.
-        std::ofstream(tree / "Bin/Game/config.ini") << "[OPTION]\nDEVMODE=1\nLOG=1\n";
+        std::ofstream(tree / "Bin/Game/config.ini") << "[OPTION]\nDEVMODE=1\nLOG=1\n" << options;
         std::filesystem::copy(FENDRAL_DEMO_DATA, tree / "Datas", std::filesystem::copy_options::recursive);
         m_services = CCoreServices::Get();
         RegisterProgramServices();
@@ -520,7 +523,8 @@ TEST(GameDemoTest, TheTornPageIsRubbedAndReadAndTheDesksSheetHoldsTheGearBoard)
 // then the five lines show, and a press on the first selects its profile and closes the screen.
 TEST(GameDemoTest, ThePlayersButtonOpensTheProfileScreen)
 {
-    DemoRun run;
+    // On the demo's 32-bit screen, where the focus frame's light tint shows.
+    DemoRun run("bUse32BitsScreen=1\n");
     ASSERT_TRUE(run.StartGame()) << run.Log();
     run.ClickTitleButton("Players");
     CScriptManager& scripts = run.game->GetScriptManager();
@@ -538,12 +542,115 @@ TEST(GameDemoTest, ThePlayersButtonOpensTheProfileScreen)
     }
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
 
+    // The background covers the screen: a dusk sky round a slate panel under the lines.
+    const int width = int(run.game->GetScreenWidth());
+    const int height = int(run.game->GetScreenHeight());
+    const auto channel = [](DWORD pixel, int shift) { return int((pixel >> shift) & 0xFF); };
+    for (const auto& [x, y] : {std::pair{width * 9 / 10, height / 20}, {width / 20, height * 9 / 10}}) {
+        const DWORD sky = BackBufferPixel(x, y);
+        EXPECT_GT(channel(sky, 0) + 10, channel(sky, 8)) << std::hex << sky;
+        EXPECT_LT(channel(sky, 8), 120) << std::hex << sky;
+    }
+    // A line's own pixels, once the mouse has crossed it, are the panel's again.
+    const auto lineMiddle = [&](int i) {
+        const CLayoutArea& area = *lines.GetLineArea(i);
+        return std::pair{int((area.GetPlacedX() + area.GetWidth() * 0.1f) * float(width)),
+                         int((area.GetPlacedY() + area.GetHeight() * 0.5f) * float(height))};
+    };
+    const auto [lineX, lineY] = lineMiddle(0);
+    const DWORD plain = BackBufferPixel(lineX, lineY);
+    EXPECT_NEAR(channel(plain, 16), 0x96 + 24, 12) << std::hex << plain;
+    EXPECT_NEAR(channel(plain, 0), 0xB0, 12) << std::hex << plain;
+    for (int i : {0, 2}) {
+        const auto [x, y] = lineMiddle(i);
+        run.MoveMouseTo(x, y);
+        run.Pass();
+        run.Pass();
+        if (i == 0) {
+            EXPECT_NE(BackBufferPixel(lineX, lineY), plain) << "the focus frame on the first line";
+        }
+    }
+    EXPECT_EQ(BackBufferPixel(lineX, lineY), plain) << std::hex << BackBufferPixel(lineX, lineY);
+
     scripts.ExecuteString("PROFILESINTERFACE.ActionNotify('Profile1', 'Profile', 0, 0)");
     for (int i = 0; i < 5 && dynamic_cast<CProfiles*>(run.game->GetCurModule()); ++i)
         run.Pass();
     EXPECT_NE(dynamic_cast<CMediaViewer2*>(run.game->GetCurModule()), nullptr);
     EXPECT_EQ(run.game->GetProfileName(), "Profile1");
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// Wherever the game has taken the mouse before a scene is loaded, the arrow is drawn where the
+// mouse is: the pixels below and right of its point change when the mouse comes there.
+TEST(GameDemoTest, TheScreensBeforeAGameDrawTheCursorAtTheMouse)
+{
+    struct Case {
+        const char* screen;
+        const char* button;
+        std::function<bool(CGame&)> open;
+    } cases[] = {
+        {"title menu", nullptr, [](CGame& game) { return dynamic_cast<CMediaViewer2*>(game.GetCurModule()); }},
+        {"quit box", "Quit",
+         [](CGame& game) {
+             auto* box = dynamic_cast<CMsgBoxModule*>(game.GetCurModule());
+             return box && box->GetInterface()->IsReady();
+         }},
+        {"profile screen", "Players",
+         [](CGame& game) {
+             auto* profiles = dynamic_cast<CProfiles*>(game.GetCurModule());
+             return profiles && profiles->GetLogoCountdown() < 0;
+         }},
+        {"gallery", "Bonus", [](CGame& game) { return dynamic_cast<CMediaViewer*>(game.GetCurModule()); }},
+    };
+    // The back buffer's pixel in either of the demo's screen depths, as the words it keeps.
+    const auto pixelAt = [](int x, int y) {
+        IDirect3DSurface9* surface = nullptr;
+        if (FAILED(CDisplay::GetD3DDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface)))
+            return DWORD(0xDEADBEEF);
+        D3DSURFACE_DESC desc{};
+        surface->GetDesc(&desc);
+        const int size = desc.Format == D3DFMT_R5G6B5 ? 2 : 4;
+        D3DLOCKED_RECT locked{};
+        DWORD pixel = 0;
+        if (SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            std::memcpy(&pixel, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + size * x, size);
+            surface->UnlockRect();
+        }
+        surface->Release();
+        return pixel;
+    };
+    // The arrow is 16 by 24 pixels, its point at the mouse.
+    constexpr int TipX = 20, TipY = 20, Width = 16, Height = 24;
+    const auto block = [&] {
+        std::vector<DWORD> pixels;
+        for (int y = TipY; y < TipY + Height; ++y)
+            for (int x = TipX; x < TipX + Width; ++x)
+                pixels.push_back(pixelAt(x, y));
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        // On the demo's 32-bit screen.
+        DemoRun run("bUse32BitsScreen=1\n");
+        ASSERT_TRUE(run.StartGame()) << run.Log();
+        if (c.button)
+            run.ClickTitleButton(c.button);
+        for (int i = 0; i < 300 && !c.open(*run.game); ++i)
+            run.Pass();
+        ASSERT_TRUE(c.open(*run.game));
+        run.MoveMouseTo(TipX + 200, TipY + 150);
+        run.Pass();
+        run.Pass();
+        const std::vector<DWORD> without = block();
+        run.MoveMouseTo(TipX, TipY);
+        run.Pass();
+        run.Pass();
+        const std::vector<DWORD> with = block();
+        int changed = 0;
+        for (std::size_t i = 0; i < with.size(); ++i)
+            changed += with[i] != without[i] ? 1 : 0;
+        EXPECT_GT(changed, Width * Height / 4);
+    }
 }
 
 // A message box a script opens stands in the middle of the screen: the demo's background is
@@ -892,6 +999,48 @@ int GullPixels(const CGame& game)
     return count;
 }
 
+// The coil of rope's pixels, in the screen's lower half.
+int RopePixels(const CGame& game)
+{
+    int count = 0;
+    for (int y = int(game.GetScreenHeight()) / 2; y < int(game.GetScreenHeight()); y += 2)
+        for (int x = 0; x < int(game.GetScreenWidth()); x += 2)
+            count += ShowsColour(BackBufferPixel(x, y), DemoGen::PierRope, game.GetColorFilterColor()) ? 1 : 0;
+    return count;
+}
+
+// Every zone of the hall and the pier shows the action cursor under the mouse.
+TEST(GameDemoTest, TheZonesShowTheActionCursorUnderTheMouse)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
+    struct Case {
+        const char* scene;
+        const char* decor;
+        const char* view;
+        const char* zone;
+        int x, y;
+    } cases[] = {
+        {"Landing", "Hall", "Door", "door", 512, 384},
+        {"Landing", "Hall", "Door", "desk", 772, 468},
+        {"Landing", "Hall", "Harbour", "harbour", 512, 384},
+        {"Pier", "Quay", "Sea", "rope", 266, 548},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + c.zone);
+        ASSERT_TRUE(run.GoTo(c.decor, c.scene)) << run.Log();
+        for (int i = 0; i < 150 && run.game->IsTransitionRunning(); ++i)
+            run.Pass();
+        // The mouse in the middle, where the panorama does not turn.
+        run.MoveMouseTo(int(run.ScreenX(512)), int(run.ScreenY(384)));
+        ASSERT_TRUE(run.ZoneAtMiddleOfView(c.view, c.zone, c.x, c.y));
+        run.MoveMouseTo(int(run.ScreenX(c.x)), int(run.ScreenY(c.y)));
+        run.Pass();
+        run.Pass();
+        EXPECT_EQ(run.game->GetCurCursor(), 9);
+    }
+}
+
 // The pier, out of the landing's back door: its panorama from the JP6 container shows the sea
 // at the screen's middle, the gull glides over it and cries through its sound set, the waves'
 // loop is heard in the stepped output, the coil of rope is taken once, and the house's door
@@ -948,12 +1097,21 @@ TEST(GameDemoTest, TheLandingsBackDoorLeadsToThePierWithItsSeaGullAndWaves)
     EXPECT_GT(cry, 300) << "the gull's cry";
     bank->SetSoundVolume("snd\\quay.apc", 70);
 
-    // The rope, on the planks below and left of the sea, is taken once; the house's door
-    // leads back.
+    // The rope, on the planks below and left of the sea, is taken once, and is no longer on
+    // the planks, nor when the player comes back; the house's door leads back.
     EXPECT_TRUE(run.ZoneAtMiddleOfView("Sea", "rope", 266, 548));
+    EXPECT_GT(RopePixels(*run.game), 20);
     for (int click = 0; click < 2; ++click)
         run.ClickAt(266, 548);
     EXPECT_EQ(CInventory::Count("Cordage"), 1);
+    run.Pass();
+    EXPECT_EQ(RopePixels(*run.game), 0);
+    ASSERT_TRUE(run.GoTo("Hall", "Landing")) << run.Log();
+    ASSERT_TRUE(run.GoTo("Quay", "Pier")) << run.Log();
+    for (int i = 0; i < 150 && run.game->IsTransitionRunning(); ++i)
+        run.Pass();
+    EXPECT_TRUE(run.ZoneAtMiddleOfView("Sea", "rope", 266, 548));
+    EXPECT_EQ(RopePixels(*run.game), 0);
     EXPECT_TRUE(run.ZoneAtMiddleOfView("House", "house"));
     EXPECT_TRUE(run.GoTo("Hall", "Landing")) << run.Log();
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
@@ -1144,6 +1302,22 @@ TEST(GameDemoTest, ThePiersBoatPlaysTheEndingMovieOnceTheSheetIsSolvedAndTheGall
     const int y = int((thumbnail.GetPlacedY() + thumbnail.GetHeight() * 0.2f) * float(run.game->GetScreenHeight()));
     EXPECT_TRUE(ShowsColour(BackBufferPixel(x, y), {200, 110, 70}, run.game->GetColorFilterColor()))
         << std::hex << BackBufferPixel(x, y);
+
+    // Played from its thumbnail, the movie has the subtitles it had in the game.
+    run.ClickAt(x * 1024 / int(run.game->GetScreenWidth()), y * 768 / int(run.game->GetScreenHeight()));
+    CMediaViewerInterface& view = *gallery->GetInterface();
+    ASSERT_TRUE(view.IsVideoPlaying()) << run.Log();
+    SetTestClock(&clock);
+    std::string replayed;
+    for (int i = 0; i < 40 && view.IsVideoPlaying() && replayed.empty(); ++i) {
+        clock.now += MoviePass;
+        run.Pass(MoviePass);
+        const CTxtItem* line = view.GetVideoItem().GetSubTitleText();
+        if (line && line->IsVisible() && std::string(line->GetText()) != " ")
+            replayed = line->GetText();
+    }
+    SetTestClock(nullptr);
+    EXPECT_EQ(replayed, "The boat slips away from the pier at dusk.\r\n");
     EXPECT_EQ(run.Log().find("Erreur"), std::string::npos) << run.Log();
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }

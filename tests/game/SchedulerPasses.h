@@ -38,7 +38,11 @@ public:
     // only the passes move: while one plays, a pass must be at least as long as its frames.
     int Pass(DWORD milliseconds = 20)
     {
-        const std::size_t frames = std::size_t(SoundRate) * milliseconds / 1000;
+        // A pass whose length holds no whole number of samples (16 ms) leaves the rest to the
+        // next, so that the sound keeps time with the clocks.
+        const std::size_t samples = std::size_t(SoundRate) * milliseconds + m_sampleRest;
+        const std::size_t frames = samples / 1000;
+        m_sampleRest = samples % 1000;
         std::vector<std::int16_t> out(2 * frames);
         DSoundOutput::Step(out.data(), frames);
         s_seconds += milliseconds / 1000.0;
@@ -62,4 +66,6 @@ private:
 
     double& m_gameSeconds;
     TaskScheduler::TimeSource m_source = nullptr;
+    // Thousandths of a sample that the passes so far have not mixed.
+    std::size_t m_sampleRest = 0;
 };

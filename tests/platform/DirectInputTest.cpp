@@ -1,6 +1,7 @@
 #include "RecordingWindow.h"
 
 #include "platform/dinput/DirectInput.h"
+#include "platform/win32/Cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,97 @@ TEST_F(DirectInputTest, MouseSumsMotionAndWheelAndHoldsButtons)
     RecordingWindow::Pump();
     EXPECT_TRUE(std::any_of(RecordingWindow::Messages().begin(), RecordingWindow::Messages().end(),
                             [](const RecordedMessage& m) { return m.message == WM_MOUSEMOVE; }));
+}
+
+// A pointer that gives only where it is (a tablet, a virtual machine's pointer, a warp) moves the
+// mouse by the change of its place; a relative pointer's own motion still counts as given.
+TEST_F(DirectInputTest, MouseMotionComesFromAbsolutePlacesAsFromRelativeSteps)
+{
+    CreateMouse();
+    struct Motion {
+        int x, y, xrel, yrel;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Motion> motions;
+        LONG dx, dy;
+    } cases[] = {
+        {"absolute places only", {{130, 25, 0, 0}, {90, 60, 0, 0}, {95, 58, 0, 0}}, -5, 18},
+        {"back where it was", {{140, 70, 0, 0}, {100, 40, 0, 0}}, 0, 0},
+        {"relative steps against the window's edge", {{100, 40, 7, -2}, {100, 40, 3, 0}}, 10, -2},
+        {"relative then absolute", {{110, 50, 10, 10}, {120, 45, 0, 0}}, 20, 5},
+    };
+    auto push = [&](const Motion& m) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = m.x;
+        event.motion.y = m.y;
+        event.motion.xrel = m.xrel;
+        event.motion.yrel = m.yrel;
+        SDL_PushEvent(&event);
+    };
+    DIMOUSESTATE state{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from the pointer at (100, 40).
+        push({100, 40, 0, 0});
+        ASSERT_EQ(device->GetDeviceState(sizeof state, &state), DI_OK);
+        for (const Motion& m : c.motions)
+            push(m);
+        ASSERT_EQ(device->GetDeviceState(sizeof state, &state), DI_OK);
+        EXPECT_EQ(state.lX, c.dx);
+        EXPECT_EQ(state.lY, c.dy);
+    }
+}
+
+// Where the program has put the cursor (it moves its own mouse), an absolute pointer's motion
+// is measured from there, whether it came before the read or after, so the mouse comes back
+// under the pointer; until the pointer moves (a motion that tells the same place is none), the
+// cursor stays where it was put. A relative pointer's steps stay as given.
+TEST_F(DirectInputTest, AnAbsolutePointerIsMeasuredFromWhereTheCursorWasPut)
+{
+    CreateMouse();
+    struct Motion {
+        int x, y, xrel, yrel;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Motion> before;
+        std::vector<Motion> after;
+        LONG dx, dy;
+    } cases[] = {
+        {"put, then moved", {}, {{130, 60, 0, 0}}, -170, -140},
+        {"moved, then put before the read", {{90, 20, 0, 0}, {130, 60, 0, 0}}, {}, -170, -140},
+        {"put and not moved", {}, {}, 0, 0},
+        {"put and told its place again", {}, {{100, 40, 0, 0}}, 0, 0},
+        {"relative steps after it", {}, {{100, 40, 7, -2}}, 7, -2},
+    };
+    auto push = [&](const Motion& m) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = m.x;
+        event.motion.y = m.y;
+        event.motion.xrel = m.xrel;
+        event.motion.yrel = m.yrel;
+        SDL_PushEvent(&event);
+    };
+    POINT place{300, 200};
+    ClientToScreen(window.handle, &place);
+    DIMOUSESTATE state{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from the pointer at (100, 40).
+        push({100, 40, 0, 0});
+        ASSERT_EQ(device->GetDeviceState(sizeof state, &state), DI_OK);
+        for (const Motion& m : c.before)
+            push(m);
+        SetCursorPos(place.x, place.y);
+        for (const Motion& m : c.after)
+            push(m);
+        ASSERT_EQ(device->GetDeviceState(sizeof state, &state), DI_OK);
+        EXPECT_EQ(state.lX, c.dx);
+        EXPECT_EQ(state.lY, c.dy);
+    }
 }
 
 } // namespace

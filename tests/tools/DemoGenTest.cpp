@@ -77,7 +77,8 @@ TEST_F(DemoGenFiles, ThePiersPanoramaReadsAsSixFacesWithTheirColours)
         Rgb colour;
     };
     const std::vector<Probe> probes[6] = {
-        {{256, 256, DemoGen::PierSea}, {178, 320, DemoGen::PierRope}},
+        // The planks bare where the rope's sprite lies.
+        {{256, 256, DemoGen::PierSea}, {178, 320, DemoGen::PierPlanks}},
         {{256, 400, DemoGen::PierDoor}},
         {},
         {},

@@ -5,6 +5,7 @@
 #include "game/screens/notebook/SignCodePuzzle.h"
 #include "sprconv/SpriteWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -138,25 +139,42 @@ SpriteFrame KeyImage(const CPageRect& rect, int digit, bool lit)
     return PieceFrame(canvas, rect);
 }
 
-// A coded sign: plain, lit, and with its digit written under it in red chalk.
-SpriteFrame SignImage(const CPageRect& rect, int digit, int image)
+// The chalked digits of an answer box: each a glyph of this scale, the row's number centred.
+constexpr int BoxDigitScale = 6;
+
+// The left of the digit at place (0 first) of a number of count digits, in the box.
+int BoxDigitLeft(const CPageRect& box, int place, int count)
 {
-    Canvas canvas(Width(rect), Height(rect), image == 1 ? Gold : Clear);
-    const int scale = std::max(2, std::min(canvas.Width(), canvas.Height()) / 8);
-    canvas.Glyph(Signs[std::size_t(digit)], (canvas.Width() - 5 * scale) / 2, 2, scale, Ink);
-    if (image == 2)
-        canvas.Glyph(Digits[std::size_t(digit)], (canvas.Width() - 3 * 3) / 2, canvas.Height() - 16, 3, Chalk);
-    return PieceFrame(canvas, rect);
+    const int width = count * 4 * BoxDigitScale - BoxDigitScale;
+    return int(box.left) + (Width(box) - width) / 2 + place * 4 * BoxDigitScale;
 }
 
-// An answer box: the decoded number of its row in red chalk.
-SpriteFrame BoxImage(const CPageRect& rect, const std::string& number)
+// A coded sign: plain, lit, and written: its digit chalked in its place in the row's answer
+// box, so a box shows the digits of the signs written into it and no others.
+SpriteFrame SignImage(const CPageRect& rect, const CPageRect& box, int place, int count, int digit, int image)
+{
+    const int left = int(std::min(rect.left, box.left));
+    const int top = int(std::min(rect.top, box.top));
+    const int right = int(std::max(rect.right, box.right));
+    const int bottom = int(std::max(rect.bottom, box.bottom));
+    Canvas canvas(right - left, bottom - top, Clear);
+    const int signLeft = int(rect.left) - left;
+    const int signTop = int(rect.top) - top;
+    if (image == 1)
+        canvas.FillRect(signLeft, signTop, signLeft + Width(rect), signTop + Height(rect), Gold);
+    const int scale = std::max(2, std::min(Width(rect), Height(rect)) / 8);
+    canvas.Glyph(Signs[std::size_t(digit)], signLeft + (Width(rect) - 5 * scale) / 2, signTop + 2, scale, Ink);
+    if (image == 2)
+        canvas.Glyph(Digits[std::size_t(digit)], BoxDigitLeft(box, place, count) - left,
+                     int(box.top) - top + (Height(box) - 5 * BoxDigitScale) / 2, BoxDigitScale, Chalk);
+    return canvas.At(left, top);
+}
+
+// An answer box: an empty frame in red chalk, which the written signs fill.
+SpriteFrame BoxImage(const CPageRect& rect)
 {
     Canvas canvas(Width(rect), Height(rect), Clear);
     canvas.Frame(0, 0, canvas.Width(), canvas.Height(), 3, Chalk);
-    const int scale = 6;
-    const int width = int(number.size()) * 4 * scale - scale;
-    canvas.Number(number, (canvas.Width() - width) / 2, (canvas.Height() - 5 * scale) / 2, scale, Chalk);
     return PieceFrame(canvas, rect);
 }
 
@@ -167,7 +185,12 @@ std::vector<DemoSound> SignCodeFiles()
 {
     std::vector<DemoSound> files;
     const SignCode::CodePieces pieces = SignCode::MakePieces();
-    std::array<std::string, SignCode::BoxCount> rowNumbers;
+    // Zone names end in the row's number and the sign's letter: "ZSigneL1A".
+    const auto rowOf = [&](int i) { return pieces[std::size_t(i)].zoneName[7] - '1'; };
+    std::array<int, SignCode::BoxCount> rowCounts{};
+    for (int i = SignCode::FirstSign; i < SignCode::FirstBox; ++i)
+        ++rowCounts[std::size_t(rowOf(i))];
+    std::array<int, SignCode::BoxCount> placed{};
     for (int i = 0; i < SignCode::PieceCount; ++i) {
         const CCodePiece& piece = pieces[std::size_t(i)];
         if (i < SignCode::FirstSign) {
@@ -176,15 +199,15 @@ std::vector<DemoSound> SignCodeFiles()
                 Sprite(piece.spriteFile, {KeyImage(piece.rect, digit, false), KeyImage(piece.rect, digit, true)}));
         } else if (i < SignCode::FirstBox) {
             const int digit = KeyDigit(piece.value);
-            // Zone names end in the row's number and the sign's letter: "ZSigneL1A".
-            rowNumbers[std::size_t(piece.zoneName[7] - '1')] += char('0' + digit);
+            const std::size_t row = std::size_t(rowOf(i));
+            const CPageRect& box = pieces[std::size_t(SignCode::FirstBox) + row].rect;
             std::vector<SpriteFrame> images;
             for (int image = 0; image < 3; ++image)
-                images.push_back(SignImage(piece.rect, digit, image));
+                images.push_back(SignImage(piece.rect, box, placed[row], rowCounts[row], digit, image));
+            ++placed[row];
             files.push_back(Sprite(piece.spriteFile, images));
         } else {
-            files.push_back(
-                Sprite(piece.spriteFile, {BoxImage(piece.rect, rowNumbers[std::size_t(i - SignCode::FirstBox)])}));
+            files.push_back(Sprite(piece.spriteFile, {BoxImage(piece.rect)}));
         }
     }
     return files;
@@ -358,9 +381,19 @@ std::vector<DemoSound> RubbingPages()
                 page.Set(x, y, ring || tick ? Parchment : Charcoal);
             }
     };
+    // A quarter past three, as the rubbing's text reads: the long hand on the three, the short
+    // one a quarter of the way on from the three to the four.
+    const auto hand = [&](Canvas& page, double hours, int length, std::uint32_t colour) {
+        const double angle = hours * std::numbers::pi / 6.0;
+        for (int step = 0; step <= length; ++step) {
+            const int x = cx + int(std::lround(std::sin(angle) * step));
+            const int y = cy - int(std::lround(std::cos(angle) * step));
+            page.FillRect(x - 3, y - 3, x + 3, y + 3, colour);
+        }
+    };
     const auto hands = [&](Canvas& page, std::uint32_t colour) {
-        page.FillRect(cx - 3, cy - 100, cx + 3, cy, colour);
-        page.FillRect(cx, cy - 3, cx + 70, cy + 3, colour);
+        hand(page, 3.0, 100, colour);
+        hand(page, 3.25, 65, colour);
     };
     std::vector<SpriteFrame> frames;
     for (int state = 0; state < 5; ++state) {

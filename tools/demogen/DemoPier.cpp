@@ -23,7 +23,6 @@ constexpr int Horizon = 200;
 constexpr int PlanksTop = 290;
 constexpr Rgb SkyTop{60, 40, 90};
 constexpr Rgb SkyLow{200, 120, 90};
-constexpr Rgb Planks{110, 80, 50};
 constexpr Rgb PlankGap{70, 50, 30};
 constexpr Rgb Wall{90, 60, 50};
 
@@ -36,21 +35,16 @@ Rgb Sky(int row)
 }
 
 // Planks run across, a dark gap every 24 rows.
-Rgb Plank(int row) { return row % 24 == 0 ? PlankGap : Planks; }
+Rgb Plank(int row) { return row % 24 == 0 ? PlankGap : PierPlanks; }
 
-bool InRope(int x, int y)
-{
-    const double r = std::hypot(x - 160.0, y - 320.0);
-    return r >= 8.0 && r <= 28.0;
-}
-
-Rgb FrontPixel(int x, int y)
+// The sea ahead over the planks; the coil of rope on them is a sprite of the scene.
+Rgb FrontPixel(int, int y)
 {
     if (y < Horizon)
         return Sky(y);
     if (y < PlanksTop)
         return PierSea;
-    return InRope(x, y) ? PierRope : Plank(y);
+    return Plank(y);
 }
 
 Rgb BackPixel(int x, int y)

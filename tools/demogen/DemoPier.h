@@ -17,9 +17,11 @@ struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
 };
 
-// The colours the pier's faces are painted in, which the tests probe: the sea, the rope, the
-// house's door and the hull of the boat moored on the right.
+// The colours the pier's faces are painted in, which the tests probe: the sea, the planks, the
+// house's door and the hull of the boat moored on the right; and the coil of rope's, which is
+// no part of the faces but a sprite of the scene (Spw\\rope.spw), gone once taken.
 constexpr Rgb PierSea{30, 60, 100};
+constexpr Rgb PierPlanks{110, 80, 50};
 constexpr Rgb PierRope{190, 160, 100};
 constexpr Rgb PierDoor{50, 30, 20};
 constexpr Rgb PierHull{120, 40, 30};

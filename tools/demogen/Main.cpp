@@ -1,13 +1,14 @@
 // demogen FOLDER: writes the demo's generated files below the data folder FOLDER, each under
 // its engine name ("wav\\clic_retour.wav" as FOLDER/wav/clic_retour.wav): its sounds, the
-// pier's files, the study's voices and textures, the notebook's spreads, the inventory screen's and the title menu's
-// pictures.
+// pier's files, the study's voices and textures, the notebook's spreads, the inventory screen's, the title menu's
+// and the profile screen's pictures.
 
 #include "demogen/DemoAtelier.h"
 #include "demogen/DemoFountain.h"
 #include "demogen/DemoMenu.h"
 #include "demogen/DemoNotebook.h"
 #include "demogen/DemoPier.h"
+#include "demogen/DemoProfiles.h"
 #include "demogen/DemoSounds.h"
 #include "demogen/DemoStudy.h"
 #include "sound/Adpcm.h"
@@ -28,13 +29,15 @@ int main(int argc, char** argv)
     std::vector<DemoGen::DemoSound> pier = DemoGen::PierFiles();
     std::vector<DemoGen::DemoSound> atelier = DemoGen::AtelierFiles();
     std::vector<DemoGen::DemoSound> study = DemoGen::StudyFiles();
-    if (sounds.empty() || pier.empty() || atelier.empty() || study.empty()) {
+    std::vector<DemoGen::DemoSound> profiles = DemoGen::ProfilesFiles();
+    if (sounds.empty() || pier.empty() || atelier.empty() || study.empty() || profiles.empty()) {
         std::fprintf(stderr, "demogen: an encoder failed\n");
         return 1;
     }
     sounds.insert(sounds.end(), pier.begin(), pier.end());
     sounds.insert(sounds.end(), atelier.begin(), atelier.end());
     sounds.insert(sounds.end(), study.begin(), study.end());
+    sounds.insert(sounds.end(), profiles.begin(), profiles.end());
     const std::vector<DemoGen::DemoSound> notebook = DemoGen::NotebookFiles();
     sounds.insert(sounds.end(), notebook.begin(), notebook.end());
     const std::vector<DemoGen::DemoSound> fountain = DemoGen::FountainFiles();

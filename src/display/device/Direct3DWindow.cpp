@@ -6,6 +6,8 @@
 #include "display/input/KeyTable.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
+#include "platform/win32/Cursor.h"
+#include "platform/win32/Window.h"
 
 #include <optional>
 
@@ -161,6 +163,14 @@ void CDirect3DWindow::ReadMouse()
     IDirectInputDevice8A* mouse = g_mouseDevice.Get();
     if (!mouse)
         return;
+    // The program has put its own mouse somewhere since the last read (a screen's start at the
+    // centre, a talk's end back where it was): the cursor goes there too, which an absolute
+    // pointer's next motion is measured from.
+    if (g_mouse.exclusive && m_mouseRead && (g_mouse.x != m_readMouseX || g_mouse.y != m_readMouseY)) {
+        POINT place{g_mouse.x, g_mouse.y};
+        ClientToScreen(m_window, &place);
+        SetCursorPos(place.x, place.y);
+    }
     DIMOUSESTATE state{};
     auto read = [&] { return mouse->GetDeviceState(sizeof state, &state); };
     std::optional<HRESULT> result = ReadAcquiring(mouse, read, "CDirect3DWindow::ReadMouse, cannot acquire mouse");
@@ -176,6 +186,9 @@ void CDirect3DWindow::ReadMouse()
         g_mouse.x = Clamp(g_mouse.x + g_mouse.dx, g_mouse.clamp.left, g_mouse.clamp.right);
         g_mouse.y = Clamp(g_mouse.y + g_mouse.dy, g_mouse.clamp.top, g_mouse.clamp.bottom);
     }
+    m_readMouseX = g_mouse.x;
+    m_readMouseY = g_mouse.y;
+    m_mouseRead = true;
     BYTE held = 0;
     for (int i = 0; i < 4; ++i)
         if (state.rgbButtons[i] & 0x80)

@@ -35,6 +35,10 @@ private:
     void UnacquireInput();
 
     CDirect3DDevice m_device;
+    // The mouse's place as the last read left it, to tell when the program has moved it since.
+    LONG m_readMouseX = 0;
+    LONG m_readMouseY = 0;
+    bool m_mouseRead = false;
 };
 
 // The program's one application window.

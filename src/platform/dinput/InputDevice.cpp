@@ -1,5 +1,6 @@
 #include "platform/dinput/InputDevice.h"
 
+#include "platform/win32/Cursor.h"
 #include "platform/win32/KeyCodes.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Window.h"
@@ -130,13 +131,41 @@ HRESULT InputDevice::GetDeviceState(DWORD size, LPVOID data)
         std::copy(m_keys.begin(), m_keys.end(), static_cast<BYTE*>(data));
         return DI_OK;
     }
+    FollowCursorPlacement();
     auto* mouse = static_cast<DIMOUSESTATE*>(data);
-    mouse->lX = m_x;
-    mouse->lY = m_y;
+    mouse->lX = m_x + m_placedX;
+    mouse->lY = m_y + m_placedY;
     mouse->lZ = m_wheel;
     std::copy(m_buttons.begin(), m_buttons.end(), mouse->rgbButtons);
     m_x = m_y = m_wheel = 0;
+    m_placedX = m_placedY = 0;
+    m_placedMoved = false;
     return DI_OK;
+}
+
+// The cursor put somewhere since the last read (the program moves its own mouse): an absolute
+// pointer's motion is measured from there, so that the cursor comes back under the pointer,
+// which has stayed where it was, instead of staying that far from it; a relative pointer's
+// motion goes on from there as it is.
+void InputDevice::FollowCursorPlacement()
+{
+    const Win32Detail::CursorPlacement placement = Win32Detail::GetCursorPlacement();
+    if (placement.count == m_cursorPlacements)
+        return;
+    m_cursorPlacements = placement.count;
+    if (!m_absolutePointer)
+        return;
+    POINT origin{0, 0};
+    ClientToScreen(m_window, &origin);
+    const int x = placement.place.x - origin.x;
+    const int y = placement.place.y - origin.y;
+    if (m_placedMoved) {
+        m_placedX = m_pointerX - x;
+        m_placedY = m_pointerY - y;
+        return;
+    }
+    m_pointerX = x;
+    m_pointerY = y;
 }
 
 int InputDevice::Watch(void* device, SDL_Event* event)
@@ -157,8 +186,7 @@ void InputDevice::Take(const SDL_Event& event)
     }
     switch (event.type) {
     case SDL_MOUSEMOTION:
-        m_x += event.motion.xrel;
-        m_y += event.motion.yrel;
+        TakeMotion(event.motion);
         break;
     case SDL_MOUSEWHEEL:
         m_wheel += (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y) * 120;
@@ -176,6 +204,24 @@ void InputDevice::Take(const SDL_Event& event)
     default:
         break;
     }
+}
+
+void InputDevice::TakeMotion(const SDL_MouseMotionEvent& motion)
+{
+    // A relative pointer reports how far it went; an absolute one (a tablet, a virtual machine's
+    // or remote desktop's pointer, a warp) may report only where it is now, so its motion is the
+    // change of that place.
+    if (motion.xrel != 0 || motion.yrel != 0) {
+        m_x += motion.xrel;
+        m_y += motion.yrel;
+    } else if (motion.x != m_pointerX || motion.y != m_pointerY) {
+        m_placedX += motion.x - m_pointerX;
+        m_placedY += motion.y - m_pointerY;
+        m_placedMoved = true;
+        m_absolutePointer = true;
+    }
+    m_pointerX = motion.x;
+    m_pointerY = motion.y;
 }
 
 void InputDevice::TakeKey(int scancode, bool down)
@@ -230,7 +276,13 @@ void InputDevice::ClearInput()
     m_overflow = false;
     m_keys.fill(0);
     m_x = m_y = m_wheel = 0;
+    m_placedX = m_placedY = 0;
+    m_placedMoved = false;
     m_buttons.fill(0);
+    m_cursorPlacements = Win32Detail::GetCursorPlacement().count;
+    m_pointerX = m_pointerY = 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_GetMouseState(&m_pointerX, &m_pointerY);
 }
 
 } // namespace DInputDetail

@@ -9,6 +9,7 @@
 #include <deque>
 
 union SDL_Event;
+struct SDL_MouseMotionEvent;
 
 namespace DInputDetail {
 
@@ -35,6 +36,7 @@ private:
 
     static int Watch(void* device, SDL_Event* event);
     void Take(const SDL_Event& event);
+    void TakeMotion(const SDL_MouseMotionEvent& motion);
     void TakeKey(int scancode, bool down);
     void SetMouseCapture(bool captured);
     // Drops the acquisition when a foreground device's window lost the foreground.
@@ -42,6 +44,7 @@ private:
     // The error of a read from a device that is not acquired, or DI_OK.
     HRESULT ReadableState();
     void ClearInput();
+    void FollowCursorPlacement();
 
     DeviceKind m_kind;
     ULONG m_references = 1;
@@ -58,6 +61,17 @@ private:
     LONG m_x = 0;
     LONG m_y = 0;
     LONG m_wheel = 0;
+    // The motion told as the pointer's places alone, since the last read.
+    LONG m_placedX = 0;
+    LONG m_placedY = 0;
+    bool m_placedMoved = false;
+    // The pointer tells its places alone (a tablet, a virtual machine's pointer).
+    bool m_absolutePointer = false;
+    // Where the platform last placed the pointer, in window pixels.
+    int m_pointerX = 0;
+    int m_pointerY = 0;
+    // The cursor placements seen (SetCursorPos).
+    DWORD m_cursorPlacements = 0;
     std::array<BYTE, 4> m_buttons{};
 };
 

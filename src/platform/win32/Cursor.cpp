@@ -14,6 +14,7 @@ struct CursorState {
     int displayCount = 0;
     HCURSOR current = nullptr;
     bool currentSet = false;
+    Win32Detail::CursorPlacement placement;
 };
 
 CursorState& GetCursorState()
@@ -92,3 +93,13 @@ HCURSOR SetCursor(HCURSOR cursor)
     ApplyVisibility();
     return previous;
 }
+
+BOOL SetCursorPos(int x, int y)
+{
+    Win32Detail::CursorPlacement& placement = GetCursorState().placement;
+    placement.place = POINT{x, y};
+    ++placement.count;
+    return TRUE;
+}
+
+Win32Detail::CursorPlacement Win32Detail::GetCursorPlacement() { return GetCursorState().placement; }

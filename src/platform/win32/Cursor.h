@@ -18,3 +18,18 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 int ShowCursor(BOOL show);
 // A null cursor hides the pointer over the window; returns the previous cursor.
 HCURSOR SetCursor(HCURSOR cursor);
+
+// Puts the cursor at that place of the screen. The platform's pointer itself is not moved: an
+// absolute pointer's next motion is measured from this place, so that the cursor comes back
+// under it, as a relative pointer's next motion moves the cursor on from here.
+BOOL SetCursorPos(int x, int y);
+
+namespace Win32Detail {
+// Where SetCursorPos last put the cursor, in screen pixels, and how many times it has, so that
+// a reader can tell a new placement from one it has seen.
+struct CursorPlacement {
+    POINT place{};
+    DWORD count = 0;
+};
+CursorPlacement GetCursorPlacement();
+} // namespace Win32Detail

@@ -12,6 +12,7 @@
 #include "ui/ButtonItem2.h"
 #include "ui/JpegItem.h"
 #include "ui/SprItem.h"
+#include "ui/SubTitleTrack.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -100,17 +101,30 @@ CJpegItem* MakePicture(const char* name, const std::string& file)
     return picture.release();
 }
 
+// The movie's path without its extension.
+std::string_view WithoutExtension(std::string_view movie)
+{
+    const std::size_t dot = movie.rfind('.');
+    const std::size_t folder = movie.find_last_of("\\/");
+    if (dot == std::string_view::npos || (folder != std::string_view::npos && dot < folder))
+        return movie;
+    return movie.substr(0, dot);
+}
+
 // "txt\\" and the movie's name without its folders and extension, then ".srt".
 std::string SubtitleFileOf(const std::string& movie)
 {
-    std::string_view name = movie;
+    std::string_view name = WithoutExtension(movie);
     const std::size_t folder = name.find_last_of("\\/");
     if (folder != std::string_view::npos)
         name.remove_prefix(folder + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos)
-        name = name.substr(0, dot);
     return std::string(SubtitleFolder) + std::string(name) + SubtitleExtension;
+}
+
+// The subtitles beside the movie, where the game's scripts keep them when they play it.
+std::string SubtitleBesideMovie(const std::string& movie)
+{
+    return std::string(WithoutExtension(movie)) + SubtitleExtension;
 }
 
 bool AreSubtitlesOn()
@@ -385,9 +399,19 @@ void CMediaViewerInterface::PlayMovie(const CMediaEntry& entry)
                    CVideoItem::Centred, MovieWidth, MovieHeight, 1, 1);
     m_video.Play();
     if (AreSubtitlesOn())
-        m_video.SetSubTitle(SubtitleFileOf(entry.mediaFile).c_str(), SubtitleFont);
+        LoadSubtitles(entry.mediaFile);
     m_videoPlaying = true;
     core.ShowCursor(false);
+}
+
+void CMediaViewerInterface::LoadSubtitles(const std::string& movie)
+{
+    // Timed as the game times a movie's subtitles.
+    m_video.SetSubTitleBaseTime(CCore::GetInstance()->GetSubTitleBaseTime());
+    m_video.SetSubTitle(SubtitleFileOf(movie).c_str(), SubtitleFont);
+    const CSubTitleTrack* track = m_video.GetSubTitleTrack();
+    if (track && track->GetEntries().empty())
+        m_video.SetSubTitle(SubtitleBesideMovie(movie).c_str(), SubtitleFont);
 }
 
 std::int32_t CMediaViewerInterface::LastPage() const

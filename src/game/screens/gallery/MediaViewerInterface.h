@@ -96,6 +96,8 @@ private:
     void ShowFullScreen();
     void ShowEntry(const CMediaEntry& entry);
     void PlayMovie(const CMediaEntry& entry);
+    // The movie's subtitles from the text folder, or else from beside the movie.
+    void LoadSubtitles(const std::string& movie);
     // Stops "Musique" and streams the file under that name.
     void PlaySound(const std::string& file);
     void DestroySound();
