@@ -324,8 +324,9 @@ const std::vector<Checkpoint> g_packedCheckpoints = {
      .scene = "Study",
      .globals = {{"ROOM.talking", "true"}},
      .pixels = {{250, 420, 0x4A516B}, {250, 290, 0xFFBA94}, {369, 330, 0x4A516B}, {100, 560, 0x5A3D21}}},
-    // The inventory screen and the notebook are drawn at their 1024 by 768 layout, scaled.
-    {.mark = "packed-atelier", .module = "Atelier", .pixels = {{367, 301, 0xFF7910}}, .reference = true},
+    // The inventory screen and the notebook are drawn at their 1024 by 768 layout, scaled: the
+    // lantern's body in its slot, left of the arrow's point, whose tip glows in turn.
+    {.mark = "packed-atelier", .module = "Atelier", .pixels = {{361, 300, 0xFFD252}}, .reference = true},
     {.mark = "packed-lantern-given", .module = "-", .inventory = {{"Lanterne", 0}, {"Feuillet3", 1}}, .news = 4550},
     {.mark = "packed-notebook",
      .module = "Carnet",
