@@ -520,7 +520,8 @@ TEST(GameDemoTest, TheTornPageIsRubbedAndReadAndTheDesksSheetHoldsTheGearBoard)
 }
 
 // The title menu's players button opens the profile screen over it: the two title cards play,
-// then the five lines show, and a press on the first selects its profile and closes the screen.
+// then the five lines show, and a press on a line makes and selects its profile and closes the
+// screen.
 TEST(GameDemoTest, ThePlayersButtonOpensTheProfileScreen)
 {
     // On the demo's 32-bit screen, where the focus frame's light tint shows.
@@ -572,11 +573,16 @@ TEST(GameDemoTest, ThePlayersButtonOpensTheProfileScreen)
     }
     EXPECT_EQ(BackBufferPixel(lineX, lineY), plain) << std::hex << BackBufferPixel(lineX, lineY);
 
-    scripts.ExecuteString("PROFILESINTERFACE.ActionNotify('Profile1', 'Profile', 0, 0)");
+    // The third line makes its player's profile beside the first one, and chooses it.
+    scripts.ExecuteString("PROFILESINTERFACE.ActionNotify('Profile3', 'Profile', 0, 0)");
     for (int i = 0; i < 5 && dynamic_cast<CProfiles*>(run.game->GetCurModule()); ++i)
         run.Pass();
     EXPECT_NE(dynamic_cast<CMediaViewer2*>(run.game->GetCurModule()), nullptr);
-    EXPECT_EQ(run.game->GetProfileName(), "Profile1");
+    EXPECT_EQ(run.game->GetProfileName(), "Profile3");
+    EXPECT_TRUE(std::filesystem::exists(run.root.Path() + "/Users/Profile3/config.ini")) << run.Log();
+    std::string count;
+    run.game->GetMemoVar("nProfiles", count);
+    EXPECT_EQ(count, "2");
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
