@@ -353,6 +353,45 @@ TEST(GameDemoTest, TheLandingsLanternIsTakenIntoTheInventory)
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
+// A solved puzzle's moment: the notebook's fade for the gear board ("Horloge") or the fountain
+// ("Fontaine") plays the chime, closes the notebook and tells the puzzle's text in the band,
+// which is cleared a few seconds later.
+TEST(GameDemoTest, ASolvedPuzzlesFadeChimesClosesTheNotebookAndTellsItInTheBand)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
+    CScriptManager& scripts = run.game->GetScriptManager();
+    auto* band = dynamic_cast<CGameInterface*>(run.game->GetMainInterface());
+    ASSERT_NE(band, nullptr);
+    const auto shown = [band]() -> std::string {
+        const CDialogArea* area = band->GetCurrentTextArea();
+        const auto* text = area ? dynamic_cast<const CTxtItem*>(area->item) : nullptr;
+        return text && text->IsVisible() && text->GetText() ? text->GetText() : "";
+    };
+    const std::pair<const char*, const char*> fades[] = {
+        {"Horloge", "The last gear bites: the needle goes round, and the clock's hands with it."},
+        {"Fontaine", "The press comes down full: water runs from the fountain again."},
+    };
+    for (const auto& [fade, text] : fades) {
+        SCOPED_TRACE(fade);
+        scripts.ExecuteString("StartPuzzle('Carnet')");
+        for (int i = 0; i < 5 && !dynamic_cast<CCarnet*>(run.game->GetCurModule()); ++i)
+            run.Pass();
+        ASSERT_NE(dynamic_cast<CCarnet*>(run.game->GetCurModule()), nullptr) << run.Log();
+        const std::string start = std::string("StartFadeHelper('") + fade + "', 0, 1000, 500, 1000, DefaultActionNotify, 0)";
+        scripts.ExecuteString(start.c_str());
+        EXPECT_TRUE(run.game->GetSoundBank()->IsSndPlaying("PH_Reussite"));
+        run.Pass();
+        run.Pass();
+        EXPECT_EQ(run.game->GetCurModule(), nullptr);
+        EXPECT_EQ(shown(), text);
+        for (int i = 0; i < 70; ++i)
+            run.Pass(100);
+        EXPECT_EQ(shown(), "");
+    }
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
 // The notebook's last spreads in the demo: the desk opens the notebook on the code's keys and
 // signs, every piece with its generated images, and a turn of the page shows the castle plan
 // with its four wheels of 36 positions twice over.
