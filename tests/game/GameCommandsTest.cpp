@@ -241,11 +241,14 @@ TEST_F(GameCommands, CreateProfileMakesAProfileOnceForSetProfileToChoose)
         };
     };
     const std::vector<Step> steps = {
+        // Made once, in any capitals.
         {"CreateProfile", "Profile2", "1", profiles("2")},
         {"createprofile", "Profile2", "0", profiles("2")},
+        // The start-up's own profile, a name outside the users' folder, no name.
         {"CreateProfile", "Profile1", "0", profiles("2")},
         {"CreateProfile", "..\\Profile3", "0", profiles("2")},
         {"CreateProfile", "", "0", profiles("2")},
+        // Chosen, with the options a new profile is given.
         {"SetProfile", "Profile2", nullptr, nullptr},
         {"GetProfile", "", "Profile2", nullptr},
         {"GetProfileVar", "nWarpSpeed", "2", nullptr},

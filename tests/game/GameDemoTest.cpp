@@ -378,7 +378,8 @@ TEST(GameDemoTest, ASolvedPuzzlesFadeChimesClosesTheNotebookAndTellsItInTheBand)
         for (int i = 0; i < 5 && !dynamic_cast<CCarnet*>(run.game->GetCurModule()); ++i)
             run.Pass();
         ASSERT_NE(dynamic_cast<CCarnet*>(run.game->GetCurModule()), nullptr) << run.Log();
-        const std::string start = std::string("StartFadeHelper('") + fade + "', 0, 1000, 500, 1000, DefaultActionNotify, 0)";
+        const std::string start =
+            std::string("StartFadeHelper('") + fade + "', 0, 1000, 500, 1000, DefaultActionNotify, 0)";
         scripts.ExecuteString(start.c_str());
         EXPECT_TRUE(run.game->GetSoundBank()->IsSndPlaying("PH_Reussite"));
         run.Pass();
