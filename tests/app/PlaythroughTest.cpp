@@ -243,7 +243,7 @@ const std::vector<Checkpoint> g_checkpoints = {
      .module = "-",
      .scene = "Pier",
      .heard = true,
-     .pixels = {{512, 384, 0x374464}, {620, 170, 0xFFFDF0, 30}}},
+     .pixels = {{512, 440, 0x374464}, {620, 170, 0xFFFDF0, 30}}},
     {.mark = "rope-taken", .scene = "Pier", .inventory = {{"Cordage", 1}}, .pixels = {{949, 60, 0xD6A864}}},
     // The load page shows the chosen slot's thumbnail; loaded, the study comes back as saved,
     // without the rope.

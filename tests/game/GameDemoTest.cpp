@@ -1116,8 +1116,10 @@ TEST(GameDemoTest, TheLandingsBackDoorLeadsToThePierWithItsSeaGullAndWaves)
     // The level's ambiance names its sounds in lower case, as the bank knows them.
     EXPECT_TRUE(bank->IsSndPlaying("snd\\quay.apc")) << run.Log();
 
-    // Looking out to sea: the sea at the middle, the gull over it.
-    const DWORD middle = BackBufferPixel(int(run.game->GetScreenWidth()) / 2, int(run.game->GetScreenHeight()) / 2);
+    // Looking out to sea: the sea below the middle, whose horizon is at the eye's height, and the
+    // gull over it.
+    const DWORD middle =
+        BackBufferPixel(int(run.game->GetScreenWidth()) / 2, int(run.game->GetScreenHeight()) * 9 / 16);
     EXPECT_TRUE(ShowsColour(middle, DemoGen::PierSea, run.game->GetColorFilterColor())) << std::hex << middle;
     auto* gull = dynamic_cast<CSpwItem*>(pier->FindItem("gull"));
     ASSERT_NE(gull, nullptr);

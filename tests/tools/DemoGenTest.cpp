@@ -75,15 +75,25 @@ TEST_F(DemoGenFiles, ThePiersPanoramaReadsAsSixFacesWithTheirColours)
     struct Probe {
         int x, y;
         Rgb colour;
+        bool shown = true;
+    };
+    // The horizon on the middle row at both edges of a side face: the sky just above it.
+    const auto horizon = [](int x) {
+        return std::vector<Probe>{{x, DemoGen::PierHorizon, DemoGen::PierSea},
+                                  {x, DemoGen::PierHorizon - 1, DemoGen::PierSea, false}};
+    };
+    const auto with = [](std::vector<Probe> probes, const std::vector<Probe>& more) {
+        probes.insert(probes.end(), more.begin(), more.end());
+        return probes;
     };
     const std::vector<Probe> probes[6] = {
         // The planks bare where the rope's sprite lies.
-        {{256, 256, DemoGen::PierSea}, {178, 320, DemoGen::PierPlanks}},
+        with({{256, 256, DemoGen::PierSea}, {178, 320, DemoGen::PierPlanks}}, with(horizon(4), horizon(507))),
         {{256, 400, DemoGen::PierDoor}},
         {},
         {},
-        {{256, 300, DemoGen::PierSea}},
-        {{256, 260, DemoGen::PierHull}, {256, 300, DemoGen::PierSea}},
+        with({{256, 300, DemoGen::PierSea}}, with(horizon(4), horizon(507))),
+        with({{256, 260, DemoGen::PierHull}, {256, 300, DemoGen::PierSea}}, with(horizon(4), horizon(507))),
     };
     for (const std::vector<Probe>& faceProbes : probes) {
         face.flags |= Tarnwel::SurfaceLockWrite;
@@ -93,7 +103,7 @@ TEST_F(DemoGenFiles, ThePiersPanoramaReadsAsSixFacesWithTheirColours)
         face.VirtualUnlock();
         ASSERT_TRUE(read);
         for (const Probe& probe : faceProbes)
-            EXPECT_TRUE(Near(face, probe.x, probe.y, probe.colour)) << probe.x << "," << probe.y;
+            EXPECT_EQ(Near(face, probe.x, probe.y, probe.colour), probe.shown) << probe.x << "," << probe.y;
     }
     loader.Close();
 }
