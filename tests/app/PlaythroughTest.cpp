@@ -139,13 +139,13 @@ const std::vector<Checkpoint> g_checkpoints = {
     {.mark = "logos", .module = "Profiles"},
     {.mark = "profiles", .module = "Profiles", .pixels = {{200, 600, 0x7B474D}, {304, 400, 0xAEAAB0}}},
     {.mark = "profile-chosen", .module = "MediaViewer2", .profile = "Profile1"},
-    // The landing looks at its door, the wind blowing; the guard stands right of it.
+    // The landing looks at its red door, the wind blowing; the guard stands right of it.
     {.mark = "landing",
      .module = "-",
      .scene = "Landing",
      .globals = {{"SceneEntered", "true"}},
      .heard = true,
-     .pixels = {{512, 384, 0xC02018}, {790, 410, 0xF8B890}},
+     .pixels = {{450, 384, 0xB83018}, {790, 410, 0xF8B890}},
      .reference = true},
     // The lantern taken: the band's "Taken" frame shows it.
     {.mark = "lantern-taken",
@@ -153,10 +153,11 @@ const std::vector<Checkpoint> g_checkpoints = {
      .inventory = {{"Lanterne", 1}},
      .inHand = "-",
      .pixels = {{949, 75, 0xFFF8AA}}},
-    // Turned left by the screen's edge, and back by the other.
-    {.mark = "turning", .scene = "Landing", .pixels = {{512, 60, 0x38E8E0}}},
-    {.mark = "turned", .scene = "Landing", .pixels = {{512, 384, 0x38E8E0}}},
-    {.mark = "turned-back", .scene = "Landing", .pixels = {{512, 60, 0x881810}}},
+    // Turned left by the screen's edge, to the window's dusk and the back door's blue, and back
+    // by the other to the red door.
+    {.mark = "turning", .scene = "Landing", .pixels = {{900, 150, 0x7F485A}}},
+    {.mark = "turned", .scene = "Landing", .pixels = {{512, 384, 0xA46C48}, {20, 300, 0x486068}}},
+    {.mark = "turned-back", .scene = "Landing", .pixels = {{450, 384, 0xB83018}, {512, 60, 0xA46C48}}},
     // Up the stairs: the comic plays over them the first time.
     {.mark = "comic",
      .module = "Comics",
@@ -165,7 +166,8 @@ const std::vector<Checkpoint> g_checkpoints = {
      .heard = true,
      .pixels = {{300, 200, 0x180800}, {880, 500, 0x4E270F}},
      .reference = true},
-    {.mark = "stairs", .module = "-", .scene = "Stairs", .heard = true, .pixels = {{300, 200, 0x582810}}},
+    // The flight up to the study's brown door.
+    {.mark = "stairs", .module = "-", .scene = "Stairs", .heard = true, .pixels = {{450, 300, 0x82421C}}},
     // The study: its wall and floor, and its character on his way round the table, seen from
     // his side, beside his reflection in the mirror.
     {.mark = "room",
@@ -312,7 +314,7 @@ const std::vector<Checkpoint> g_packedCheckpoints = {
      .module = "-",
      .scene = "Landing",
      .heard = true,
-     .pixels = {{400, 300, 0xC51C10}, {590, 320, 0x4A59C5}}},
+     .pixels = {{350, 300, 0xBD2D10}, {590, 320, 0x4A59C5}}},
     // The "Taken" frame keeps its place of the 1024 by 768 layout.
     {.mark = "packed-lantern-taken",
      .scene = "Landing",

@@ -339,10 +339,15 @@ TEST(GameDemoTest, TheLandingsLanternIsTakenIntoTheInventory)
     EXPECT_EQ(lantern->GetLongTextId(), 412);
     EXPECT_EQ(lantern->GetFrameCount(), 1);
 
+    // On its shelf, a sprite of the scene until it is taken.
+    CItem* onShelf = landing->FindItem("lantern");
+    ASSERT_NE(onShelf, nullptr);
+    EXPECT_TRUE(onShelf->IsVisible());
     for (int click = 0; click < 2; ++click) {
         scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
         run.Pass();
     }
+    EXPECT_FALSE(onShelf->IsVisible());
     // After the notebook's three tools, which the player has from the start.
     const CInventory::Tab& tab = CInventory::GetTab(0);
     ASSERT_TRUE(tab.contains({3, 0}));
