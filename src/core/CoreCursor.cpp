@@ -119,6 +119,8 @@ void CCore::ShowCursor(bool show)
 
 void CCore::SetCurInterface(CInterface* interface)
 {
+    if (interface && interface != m_curInterface)
+        interface->TakeOverButtons();
     m_curInterface = interface;
     if (m_curInterface)
         m_curInterface->ShowCursor(m_cursorState.IsShown());

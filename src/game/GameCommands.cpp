@@ -23,6 +23,7 @@ namespace {
 enum class Word {
     Include,
     SetProfile,
+    CreateProfile,
     GetProfile,
     SetProfileVar,
     GetProfileVar,
@@ -73,6 +74,7 @@ enum class Word {
 constexpr CCommandWord<Word> Words[] = {
     {"include", Word::Include},
     {"SetProfile", Word::SetProfile},
+    {"CreateProfile", Word::CreateProfile},
     {"GetProfile", Word::GetProfile},
     {"SetProfileVar", Word::SetProfileVar},
     {"GetProfileVar", Word::GetProfileVar},
@@ -263,6 +265,9 @@ const char* CGame::OnCommand(const char* command, const char* arguments)
     case Word::SetProfile:
         SetProfile(std::string(text));
         return nullptr;
+    case Word::CreateProfile:
+        // The profile screen's lines make their profile the first time they are chosen.
+        return CreateProfile(std::string(text)) ? Yes : No;
     case Word::GetProfile:
         return m_profileName.c_str();
     case Word::SetProfileVar: {

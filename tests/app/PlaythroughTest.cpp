@@ -154,14 +154,14 @@ const std::vector<Checkpoint> g_checkpoints = {
     {.mark = "logos", .module = "Profiles"},
     {.mark = "profiles", .module = "Profiles", .pixels = {{200, 600, 0x7B474D}, {304, 400, 0xAEAAB0}}},
     {.mark = "profile-chosen", .module = "MediaViewer2", .profile = "Profile1"},
-    // The landing looks at its door, the wind blowing; the guard stands right of it, his coat
-    // where his idle images leave it.
+    // The landing looks at its red door, the wind blowing; the guard stands right of it, his
+    // coat where his idle images leave it.
     {.mark = "landing",
      .module = "-",
      .scene = "Landing",
      .globals = {{"SceneEntered", "true"}},
      .heard = true,
-     .pixels = {{512, 384, 0xC02018}, {755, 420, 0x4858C0}},
+     .pixels = {{450, 384, 0xB83018}, {755, 420, 0x4858C0}},
      .reference = true},
     // The lantern taken: the band's "Taken" frame shows it.
     {.mark = "lantern-taken",
@@ -169,10 +169,11 @@ const std::vector<Checkpoint> g_checkpoints = {
      .inventory = {{"Lanterne", 1}},
      .inHand = "-",
      .pixels = {{949, 75, 0xFFF8AA}}},
-    // Turned left by the screen's edge, and back by the other.
-    {.mark = "turning", .scene = "Landing", .pixels = {{512, 60, 0x38E8E0}}},
-    {.mark = "turned", .scene = "Landing", .pixels = {{512, 384, 0x38E8E0}}},
-    {.mark = "turned-back", .scene = "Landing", .pixels = {{512, 60, 0x881810}}},
+    // Turned left by the screen's edge, to the window's dusk and the back door's blue, and back
+    // by the other to the red door.
+    {.mark = "turning", .scene = "Landing", .pixels = {{900, 150, 0x7F485A}}},
+    {.mark = "turned", .scene = "Landing", .pixels = {{512, 384, 0xA46C48}, {20, 300, 0x486068}}},
+    {.mark = "turned-back", .scene = "Landing", .pixels = {{450, 384, 0xB83018}, {512, 60, 0xA46C48}}},
     // Up the stairs: the comic plays over them the first time.
     {.mark = "comic",
      .module = "Comics",
@@ -181,7 +182,8 @@ const std::vector<Checkpoint> g_checkpoints = {
      .heard = true,
      .pixels = {{300, 200, 0x180800}, {880, 500, 0x4E270F}},
      .reference = true},
-    {.mark = "stairs", .module = "-", .scene = "Stairs", .heard = true, .pixels = {{300, 200, 0x582810}}},
+    // The flight up to the study's brown door.
+    {.mark = "stairs", .module = "-", .scene = "Stairs", .heard = true, .pixels = {{450, 300, 0x82421C}}},
     // The study: its wall and floor, and its character on his way round the table, seen from
     // his side, beside his reflection in the mirror.
     {.mark = "room",
@@ -259,7 +261,7 @@ const std::vector<Checkpoint> g_checkpoints = {
      .module = "-",
      .scene = "Pier",
      .heard = true,
-     .pixels = {{512, 384, 0x374464}, {620, 170, 0xFFFDF0, 30}}},
+     .pixels = {{512, 440, 0x374464}, {620, 170, 0xFFFDF0, 30}}},
     {.mark = "rope-taken", .scene = "Pier", .inventory = {{"Cordage", 1}}, .pixels = {{949, 60, 0xD6A864}}},
     // The load page shows the chosen slot's thumbnail; loaded, the study comes back as saved,
     // without the rope.
@@ -411,7 +413,7 @@ const std::vector<Checkpoint> g_packedCheckpoints = {
      .module = "-",
      .scene = "Landing",
      .heard = true,
-     .pixels = {{400, 300, 0xC51C10}, {590, 320, 0x4A59C5}}},
+     .pixels = {{350, 300, 0xBD2D10}, {590, 320, 0x4A59C5}}},
     // The "Taken" frame keeps its place of the 1024 by 768 layout.
     {.mark = "packed-lantern-taken",
      .scene = "Landing",
@@ -423,8 +425,9 @@ const std::vector<Checkpoint> g_packedCheckpoints = {
      .scene = "Study",
      .globals = {{"ROOM.talking", "true"}},
      .pixels = {{250, 420, 0x4A516B}, {250, 290, 0xFFBA94}, {369, 330, 0x4A516B}, {100, 560, 0x5A3D21}}},
-    // The inventory screen and the notebook are drawn at their 1024 by 768 layout, scaled.
-    {.mark = "packed-atelier", .module = "Atelier", .pixels = {{367, 301, 0xFF7910}}, .reference = true},
+    // The inventory screen and the notebook are drawn at their 1024 by 768 layout, scaled: the
+    // lantern's body in its slot, left of the arrow's point, whose tip glows in turn.
+    {.mark = "packed-atelier", .module = "Atelier", .pixels = {{361, 300, 0xFFD252}}, .reference = true},
     {.mark = "packed-lantern-given", .module = "-", .inventory = {{"Lanterne", 0}, {"Feuillet3", 1}}, .news = 4550},
     {.mark = "packed-notebook",
      .module = "Carnet",

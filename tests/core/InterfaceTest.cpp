@@ -196,6 +196,54 @@ TEST_F(InterfaceTest, TheMouseBecomesTheScriptEventsOfTheAreaUnderIt)
     }
 }
 
+// A click whose press went to another interface (or to the world's zone that opened this
+// screen) ends there: the new current interface hears the next click whole.
+TEST_F(InterfaceTest, AButtonHeldWhenTheInterfaceIsMadeCurrentIsNotReleasedOnIt)
+{
+    struct Case {
+        const char* name;
+        CMouseButtons heldBefore;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"the left button held over",
+         {true, false, false},
+         {{80, 60, true, false, {"A|Enter|ItemA|0"}},
+          {80, 60, false, false, {}},
+          {80, 60, true, false, {"A|Clic|ItemA|1"}},
+          {80, 60, false, false, {"A|Release|ItemA|1"}}}},
+        {"the right button held over",
+         {false, true, false},
+         {{80, 60, false, true, {"A|Enter|ItemA|0"}},
+          {80, 60, false, false, {}},
+          {80, 60, false, true, {"A|Clic|ItemA|2"}},
+          {80, 60, false, false, {"A|Release|ItemA|2"}}}},
+        {"pressed once current",
+         {},
+         {{80, 60, true, false, {"A|Enter|ItemA|0", "A|Clic|ItemA|1"}}, {80, 60, false, false, {"A|Release|ItemA|1"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameInterface screen;
+        ASSERT_TRUE(screen.Create("Scp\\Interface.scp"));
+        AddArea(screen, "A", 0.0f, 0.0f);
+        itemCore->GetMouseButtons() = c.heldBefore;
+        itemCore->SetCurInterface(&screen);
+        Events();
+        std::uint32_t time = 100;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Step& step = c.steps[i];
+            Frame(screen, step.x, step.y, step.left, step.right, time += 16);
+            Strings expected;
+            for (const std::string& event : step.events)
+                expected.push_back("INTERFACE " + event);
+            EXPECT_EQ(Events(), expected);
+        }
+        itemCore->SetCurInterface(nullptr);
+    }
+}
+
 TEST_F(InterfaceTest, AReloadFromOneOfItsEventsEndsTheEventsOfThatUpdate)
 {
     // The script reloads its interface at the first event of the kind ActOn.

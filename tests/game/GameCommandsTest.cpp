@@ -229,6 +229,34 @@ TEST_F(GameCommands, SetProfileVarWritesOneWordUnderAKeyOrNothing)
     RunSteps(*game, steps);
 }
 
+// The profile screen's lines: a profile is made once, with the options of a new profile, and
+// then chosen; one that exists, or a name that is no folder's, makes nothing.
+TEST_F(GameCommands, CreateProfileMakesAProfileOnceForSetProfileToChoose)
+{
+    const auto profiles = [](const char* count) {
+        return [count](TestGame& g) {
+            std::string value;
+            g.GetMemoVar("nProfiles", value);
+            EXPECT_EQ(value, count);
+        };
+    };
+    const std::vector<Step> steps = {
+        // Made once, in any capitals.
+        {"CreateProfile", "Profile2", "1", profiles("2")},
+        {"createprofile", "Profile2", "0", profiles("2")},
+        // The start-up's own profile, a name outside the users' folder, no name.
+        {"CreateProfile", "Profile1", "0", profiles("2")},
+        {"CreateProfile", "..\\Profile3", "0", profiles("2")},
+        {"CreateProfile", "", "0", profiles("2")},
+        // Chosen, with the options a new profile is given.
+        {"SetProfile", "Profile2", nullptr, nullptr},
+        {"GetProfile", "", "Profile2", nullptr},
+        {"GetProfileVar", "nWarpSpeed", "2", nullptr},
+        {"GetProfileVar", "nVolume", "100", nullptr},
+    };
+    RunSteps(*game, steps);
+}
+
 TEST_F(GameCommands, AReadProfileOptionStaysReadableThroughOtherCommandsUntilTheNextRead)
 {
     game->OnCommand("SetProfileVar", "nVolume 80");

@@ -339,10 +339,15 @@ TEST(GameDemoTest, TheLandingsLanternIsTakenIntoTheInventory)
     EXPECT_EQ(lantern->GetLongTextId(), 412);
     EXPECT_EQ(lantern->GetFrameCount(), 1);
 
+    // On its shelf, a sprite of the scene until it is taken.
+    CItem* onShelf = landing->FindItem("lantern");
+    ASSERT_NE(onShelf, nullptr);
+    EXPECT_TRUE(onShelf->IsVisible());
     for (int click = 0; click < 2; ++click) {
         scripts.ExecuteString("DEMO.ZoneClicNotify('lantern', true, true)");
         run.Pass();
     }
+    EXPECT_FALSE(onShelf->IsVisible());
     // After the notebook's three tools, which the player has from the start.
     const CInventory::Tab& tab = CInventory::GetTab(0);
     ASSERT_TRUE(tab.contains({3, 0}));
@@ -350,6 +355,46 @@ TEST(GameDemoTest, TheLandingsLanternIsTakenIntoTheInventory)
     EXPECT_EQ(tab.at({3, 0}).text, "Lanterne");
     EXPECT_EQ(CInventory::Count("Lanterne"), 1);
     EXPECT_EQ(run.game->GetCurScenePtr(), landing);
+    EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
+}
+
+// A solved puzzle's moment: the notebook's fade for the gear board ("Horloge") or the fountain
+// ("Fontaine") plays the chime, closes the notebook and tells the puzzle's text in the band,
+// which is cleared a few seconds later.
+TEST(GameDemoTest, ASolvedPuzzlesFadeChimesClosesTheNotebookAndTellsItInTheBand)
+{
+    DemoRun run;
+    ASSERT_TRUE(run.StartTheDemo()) << run.Log();
+    CScriptManager& scripts = run.game->GetScriptManager();
+    auto* band = dynamic_cast<CGameInterface*>(run.game->GetMainInterface());
+    ASSERT_NE(band, nullptr);
+    const auto shown = [band]() -> std::string {
+        const CDialogArea* area = band->GetCurrentTextArea();
+        const auto* text = area ? dynamic_cast<const CTxtItem*>(area->item) : nullptr;
+        return text && text->IsVisible() && text->GetText() ? text->GetText() : "";
+    };
+    const std::pair<const char*, const char*> fades[] = {
+        {"Horloge", "The last gear bites: the needle goes round, and the clock's hands with it."},
+        {"Fontaine", "The press comes down full: water runs from the fountain again."},
+    };
+    for (const auto& [fade, text] : fades) {
+        SCOPED_TRACE(fade);
+        scripts.ExecuteString("StartPuzzle('Carnet')");
+        for (int i = 0; i < 5 && !dynamic_cast<CCarnet*>(run.game->GetCurModule()); ++i)
+            run.Pass();
+        ASSERT_NE(dynamic_cast<CCarnet*>(run.game->GetCurModule()), nullptr) << run.Log();
+        const std::string start =
+            std::string("StartFadeHelper('") + fade + "', 0, 1000, 500, 1000, DefaultActionNotify, 0)";
+        scripts.ExecuteString(start.c_str());
+        EXPECT_TRUE(run.game->GetSoundBank()->IsSndPlaying("PH_Reussite"));
+        run.Pass();
+        run.Pass();
+        EXPECT_EQ(run.game->GetCurModule(), nullptr);
+        EXPECT_EQ(shown(), text);
+        for (int i = 0; i < 70; ++i)
+            run.Pass(100);
+        EXPECT_EQ(shown(), "");
+    }
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
@@ -520,7 +565,8 @@ TEST(GameDemoTest, TheTornPageIsRubbedAndReadAndTheDesksSheetHoldsTheGearBoard)
 }
 
 // The title menu's players button opens the profile screen over it: the two title cards play,
-// then the five lines show, and a press on the first selects its profile and closes the screen.
+// then the five lines show, and a press on a line makes and selects its profile and closes the
+// screen.
 TEST(GameDemoTest, ThePlayersButtonOpensTheProfileScreen)
 {
     // On the demo's 32-bit screen, where the focus frame's light tint shows.
@@ -572,11 +618,16 @@ TEST(GameDemoTest, ThePlayersButtonOpensTheProfileScreen)
     }
     EXPECT_EQ(BackBufferPixel(lineX, lineY), plain) << std::hex << BackBufferPixel(lineX, lineY);
 
-    scripts.ExecuteString("PROFILESINTERFACE.ActionNotify('Profile1', 'Profile', 0, 0)");
+    // The third line makes its player's profile beside the first one, and chooses it.
+    scripts.ExecuteString("PROFILESINTERFACE.ActionNotify('Profile3', 'Profile', 0, 0)");
     for (int i = 0; i < 5 && dynamic_cast<CProfiles*>(run.game->GetCurModule()); ++i)
         run.Pass();
     EXPECT_NE(dynamic_cast<CMediaViewer2*>(run.game->GetCurModule()), nullptr);
-    EXPECT_EQ(run.game->GetProfileName(), "Profile1");
+    EXPECT_EQ(run.game->GetProfileName(), "Profile3");
+    EXPECT_TRUE(std::filesystem::exists(run.root.Path() + "/Users/Profile3/config.ini")) << run.Log();
+    std::string count;
+    run.game->GetMemoVar("nProfiles", count);
+    EXPECT_EQ(count, "2");
     EXPECT_EQ(run.Log().find("LUA ERROR"), std::string::npos) << run.Log();
 }
 
@@ -1070,10 +1121,10 @@ TEST(GameDemoTest, TheLandingsBackDoorLeadsToThePierWithItsSeaGullAndWaves)
     // The level's ambiance names its sounds in lower case, as the bank knows them.
     EXPECT_TRUE(bank->IsSndPlaying("snd\\quay.apc")) << run.Log();
 
-    // Looking out to sea: the sea at the middle, the gull over it. The pixel is taken up and left
-    // of the middle, off the cursor, whose arrow the mouse holds there.
+    // Looking out to sea: the sea below the middle, whose horizon is at the eye's height, and the
+    // gull over it.
     const DWORD middle =
-        BackBufferPixel(int(run.game->GetScreenWidth()) / 2 - 8, int(run.game->GetScreenHeight()) / 2 - 8);
+        BackBufferPixel(int(run.game->GetScreenWidth()) / 2, int(run.game->GetScreenHeight()) * 9 / 16);
     EXPECT_TRUE(ShowsColour(middle, DemoGen::PierSea, run.game->GetColorFilterColor())) << std::hex << middle;
     auto* gull = dynamic_cast<CSpwItem*>(pier->FindItem("gull"));
     ASSERT_NE(gull, nullptr);

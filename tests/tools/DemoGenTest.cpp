@@ -3,6 +3,7 @@
 // voice of Ogg Vorbis.
 
 #include "apcenc/ApcEncoder.h"
+#include "demogen/DemoHall.h"
 #include "demogen/DemoPier.h"
 #include "demogen/DemoSounds.h"
 
@@ -75,15 +76,25 @@ TEST_F(DemoGenFiles, ThePiersPanoramaReadsAsSixFacesWithTheirColours)
     struct Probe {
         int x, y;
         Rgb colour;
+        bool shown = true;
+    };
+    // The horizon on the middle row at both edges of a side face: the sky just above it.
+    const auto horizon = [](int x) {
+        return std::vector<Probe>{{x, DemoGen::PierHorizon, DemoGen::PierSea},
+                                  {x, DemoGen::PierHorizon - 1, DemoGen::PierSea, false}};
+    };
+    const auto with = [](std::vector<Probe> probes, const std::vector<Probe>& more) {
+        probes.insert(probes.end(), more.begin(), more.end());
+        return probes;
     };
     const std::vector<Probe> probes[6] = {
         // The planks bare where the rope's sprite lies.
-        {{256, 256, DemoGen::PierSea}, {178, 320, DemoGen::PierPlanks}},
+        with({{256, 256, DemoGen::PierSea}, {178, 320, DemoGen::PierPlanks}}, with(horizon(4), horizon(507))),
         {{256, 400, DemoGen::PierDoor}},
         {},
         {},
-        {{256, 300, DemoGen::PierSea}},
-        {{256, 260, DemoGen::PierHull}, {256, 300, DemoGen::PierSea}},
+        with({{256, 300, DemoGen::PierSea}}, with(horizon(4), horizon(507))),
+        with({{256, 260, DemoGen::PierHull}, {256, 300, DemoGen::PierSea}}, with(horizon(4), horizon(507))),
     };
     for (const std::vector<Probe>& faceProbes : probes) {
         face.flags |= Tarnwel::SurfaceLockWrite;
@@ -93,7 +104,7 @@ TEST_F(DemoGenFiles, ThePiersPanoramaReadsAsSixFacesWithTheirColours)
         face.VirtualUnlock();
         ASSERT_TRUE(read);
         for (const Probe& probe : faceProbes)
-            EXPECT_TRUE(Near(face, probe.x, probe.y, probe.colour)) << probe.x << "," << probe.y;
+            EXPECT_EQ(Near(face, probe.x, probe.y, probe.colour), probe.shown) << probe.x << "," << probe.y;
     }
     loader.Close();
 }
@@ -136,6 +147,32 @@ TEST_F(DemoGenFiles, TheGullsCryIsAWaveOfThreeCalls)
     EXPECT_GT(Peak(wave.samples), 6000);
     // Every build writes the same bytes.
     EXPECT_EQ(DemoGen::PierFiles()[0].bytes, files.at("Warp\\Quay.jp6"));
+}
+
+// What the hall's zones lie on: the landing's door to the stairs ahead and its back door to the
+// pier behind, the stairs' door to the study ahead, each round its zone (the face's pixels 205
+// to 307), among the walls.
+TEST(DemoGenHall, TheDoorsAreDrawnWhereTheLevelsZonesLie)
+{
+    struct Probe {
+        int scene;
+        const char* face;
+        std::uint32_t colour;
+    };
+    const Probe probes[] = {
+        {0, "ft", DemoGen::HallStairsDoor},
+        {0, "bk", DemoGen::HallHarbourDoor},
+        {1, "ft", DemoGen::HallStudyDoor},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(std::string(probe.face) + std::to_string(probe.scene));
+        const std::vector<std::uint32_t> face = DemoGen::HallFace(probe.scene, probe.face);
+        ASSERT_EQ(face.size(), std::size_t(DemoGen::HallFaceSide) * DemoGen::HallFaceSide);
+        const auto at = [&face](int x, int y) { return face[std::size_t(y) * DemoGen::HallFaceSide + x] & 0xFFFFFF; };
+        for (const auto& [x, y] : {std::pair{208, 240}, {300, 300}, {240, 300}})
+            EXPECT_EQ(at(x, y), probe.colour) << x << "," << y;
+        EXPECT_EQ(at(100, 200), DemoGen::HallWall);
+    }
 }
 
 } // namespace

@@ -17,8 +17,7 @@ namespace DemoGen {
 namespace {
 
 constexpr int Side = PierFaceSide;
-// The horizon's row on the four side faces.
-constexpr int Horizon = 200;
+constexpr int Horizon = PierHorizon;
 // The planks' first row on the front face.
 constexpr int PlanksTop = 290;
 constexpr Rgb SkyTop{60, 40, 90};
@@ -56,8 +55,8 @@ Rgb BackPixel(int x, int y)
 
 Rgb SidePixel(int, int y) { return y < Horizon ? Sky(y) : PierSea; }
 
-// The boat moored on the right, across the face's middle: its hull lies in the water below the
-// horizon, under a mast and a sail.
+// The boat moored on the right, across the face's middle: its hull, close by, hides the horizon
+// behind it, under a mast and a sail.
 constexpr Rgb Sail{220, 200, 160};
 constexpr Rgb Mast{60, 40, 30};
 constexpr int Waterline = 290;

@@ -12,6 +12,9 @@
 namespace DemoGen {
 
 constexpr int PierFaceSide = 512;
+// The sea's far edge: the middle row of the four side faces, the eye's height, so that it runs
+// on unbroken across their edges; the sky is above it.
+constexpr int PierHorizon = PierFaceSide / 2;
 
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;

@@ -1,10 +1,11 @@
 // demogen FOLDER: writes the demo's generated files below the data folder FOLDER, each under
 // its engine name ("wav\\clic_retour.wav" as FOLDER/wav/clic_retour.wav): its sounds, the
-// pier's files, the study's voices and textures, the notebook's spreads, the inventory screen's, the title menu's
-// and the profile screen's pictures.
+// hall's panoramas, the pier's files, the study's voices and textures, the notebook's spreads, the inventory screen's,
+// the title menu's and the profile screen's pictures.
 
 #include "demogen/DemoAtelier.h"
 #include "demogen/DemoFountain.h"
+#include "demogen/DemoHall.h"
 #include "demogen/DemoMenu.h"
 #include "demogen/DemoNotebook.h"
 #include "demogen/DemoPier.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
     sounds.insert(sounds.end(), notebook.begin(), notebook.end());
     const std::vector<DemoGen::DemoSound> fountain = DemoGen::FountainFiles();
     sounds.insert(sounds.end(), fountain.begin(), fountain.end());
+    const std::vector<DemoGen::DemoSound> hall = DemoGen::HallFiles();
+    sounds.insert(sounds.end(), hall.begin(), hall.end());
     const std::vector<DemoGen::DemoSound> menu = DemoGen::MenuFiles();
     sounds.insert(sounds.end(), menu.begin(), menu.end());
     for (const DemoGen::DemoSound& sound : sounds) {

@@ -134,6 +134,9 @@ public:
     virtual void ShowCursor(bool shown);
     // Forgets the area under the mouse, so that the next update reports "Enter" again.
     virtual void ClearHoveredArea();
+    // Made current: a button held down then was pressed for another interface (or the world),
+    // so its release is not this interface's click.
+    void TakeOverButtons() { m_takingOverButtons = true; }
     // Every mouse event of an area; the open message box hears them first.
     virtual void OnItemNotify(CLayoutArea* area, std::uint32_t event, std::uintptr_t parameter);
 
@@ -211,6 +214,7 @@ private:
     bool UpdateHover(std::uint32_t eventScript, CLayoutArea* hit);
     bool UpdateLeftButton(std::uint32_t eventScript, CLayoutArea* hit);
     void UpdateRightButton(std::uint32_t eventScript, CLayoutArea* hit);
+    void UpdateHeldButtons();
     void RestartHint();
     bool IsHintDrawn() const;
     void OpenMessageBox();
@@ -239,6 +243,11 @@ private:
     bool m_subtitles = true;
     bool m_hintForHiddenItems = false;
     bool m_hintAbove = false;
+    // The buttons that were already down when the interface was made current, until they
+    // come up.
+    bool m_takingOverButtons = false;
+    bool m_leftHeldOver = false;
+    bool m_rightHeldOver = false;
     int m_width;
     int m_height;
     // Counts the changes of the areas that an update may hold: Destroy, and the message box

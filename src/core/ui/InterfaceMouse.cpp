@@ -115,6 +115,20 @@ bool CInterface::UpdateHover(std::uint32_t eventScript, CLayoutArea* hit)
     return true;
 }
 
+// The previous frame's buttons are those the input read, which no consumed click clears.
+void CInterface::UpdateHeldButtons()
+{
+    const CMouseButtons& before = CCore::GetInstance()->GetPreviousMouseButtons();
+    if (m_takingOverButtons) {
+        m_takingOverButtons = false;
+        m_leftHeldOver = before.left;
+        m_rightHeldOver = before.right;
+        return;
+    }
+    m_leftHeldOver = m_leftHeldOver && before.left;
+    m_rightHeldOver = m_rightHeldOver && before.right;
+}
+
 bool CInterface::UpdateLeftButton(std::uint32_t eventScript, CLayoutArea* hit)
 {
     CCore& core = *CCore::GetInstance();
@@ -122,7 +136,7 @@ bool CInterface::UpdateLeftButton(std::uint32_t eventScript, CLayoutArea* hit)
     if (down == core.GetPreviousMouseButtons().left || !hit)
         return true;
     if (!down)
-        return TellArea(eventScript, hit, "Release", "1", EventRelease, LeftButton);
+        return m_leftHeldOver || TellArea(eventScript, hit, "Release", "1", EventRelease, LeftButton);
     if (m_dragArea) {
         // The drag goes on: the scripts end it.
         const std::uint32_t areas = m_areasGeneration;
@@ -150,7 +164,7 @@ void CInterface::UpdateRightButton(std::uint32_t eventScript, CLayoutArea* hit)
 {
     CCore& core = *CCore::GetInstance();
     const bool down = core.GetMouseButtons().right;
-    if (down == core.GetPreviousMouseButtons().right || !hit)
+    if (down == core.GetPreviousMouseButtons().right || !hit || (!down && m_rightHeldOver))
         return;
     TellArea(eventScript, hit, down ? "Clic" : "Release", "2", down ? EventClic : EventRelease, RightButton);
 }
@@ -163,6 +177,7 @@ void CInterface::Update(std::uint32_t time)
     const std::uint32_t eventScript = EventScript();
     if (m_soundBank)
         m_soundBank->Update(time);
+    UpdateHeldButtons();
     CLayoutArea* target = m_modalArea ? m_modalArea : m_root.get();
     if (!CCore::GetInstance()->GetCursorState().IsShown()) {
         if (m_root)
