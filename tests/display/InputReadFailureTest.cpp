@@ -2,6 +2,7 @@
 #include "display/input/DirectInput.h"
 #include "display/input/Input.h"
 #include "foundation/Exception.h"
+#include "support/SavedProgramInput.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ private:
 // cannot bring back throws with the acquisition's own text.
 TEST(InputReadFailureTest, FailedReadsThrowWithTheirTexts)
 {
+    const SavedProgramInput savedInput;
     struct Case {
         bool keyboard;
         HRESULT read;
@@ -93,6 +95,7 @@ TEST(InputReadFailureTest, FailedReadsThrowWithTheirTexts)
 // acquisitions the pass goes on without that device's input.
 TEST(InputReadFailureTest, RefusedAcquisitionIsNoFailure)
 {
+    const SavedProgramInput savedInput;
     for (bool keyboard : {true, false}) {
         auto* device = new ScriptedDevice;
         device->readResult = DIERR_INPUTLOST;
