@@ -4,6 +4,7 @@
 
 #include "display/device/Direct3DWindow.h"
 #include "foundation/Task.h"
+#include "platform/win32/Messages.h"
 
 #include <SDL.h>
 
@@ -22,7 +23,17 @@ public:
         m_previousSource = TaskScheduler::SetTimeSource(SchedulerClock);
         g_schedulerClock = TaskScheduler::GetTime();
     }
-    ~SchedulerFrameFolder() { TaskScheduler::SetTimeSource(m_previousSource); }
+    ~SchedulerFrameFolder()
+    {
+        // The window's message queue keeps the buttons held for the process's next window.
+        if (m_leftDown) {
+            SetLeftButton(false);
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+                ;
+        }
+        TaskScheduler::SetTimeSource(m_previousSource);
+    }
     SchedulerFrameFolder(const SchedulerFrameFolder&) = delete;
     SchedulerFrameFolder& operator=(const SchedulerFrameFolder&) = delete;
 
@@ -54,8 +65,10 @@ public:
         press.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         press.button.button = SDL_BUTTON_LEFT;
         Push(press);
+        m_leftDown = down;
     }
 
 private:
     TaskScheduler::TimeSource m_previousSource = nullptr;
+    bool m_leftDown = false;
 };

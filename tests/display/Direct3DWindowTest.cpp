@@ -5,6 +5,7 @@
 #include "display/input/Input.h"
 #include "platform/win32/Messages.h"
 #include "support/CoreLinkDouble.h"
+#include "support/SavedProgramInput.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -26,6 +27,10 @@ struct Counts {
     int keyDowns = 0, keyUps = 0, buttonDowns = 0, buttonUps = 0, activations = 0;
 };
 Counts g_counts;
+// The program's own window, when an earlier test made the shared display, hears the process's
+// activation too and calls the same callback: its calls are the ones that follow a change of
+// its state.
+bool g_programWindowActive = false;
 
 int CountKeyDown(void*) { return ++g_counts.keyDowns; }
 int CountKeyUp(void*) { return ++g_counts.keyUps; }
@@ -34,6 +39,10 @@ int CountButtonUp(void*) { return ++g_counts.buttonUps; }
 int CountActivation(void* context)
 {
     EXPECT_EQ(context, &g_counts);
+    if (GetDirect3DWindow().IsActive() != g_programWindowActive) {
+        g_programWindowActive = !g_programWindowActive;
+        return g_counts.activations;
+    }
     return ++g_counts.activations;
 }
 
@@ -75,9 +84,8 @@ class Direct3DWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_keyboard = KeyboardBlock{};
-        g_mouse = MouseBlock{};
         g_counts = Counts{};
+        g_programWindowActive = GetDirect3DWindow().IsActive();
         g_keyboard.keyDownSlot = CFunctionCallback<void*>(CountKeyDown).Clone();
         g_keyboard.keyUpSlot = CFunctionCallback<void*>(CountKeyUp).Clone();
         g_mouse.downSlot = CFunctionCallback<void*>(CountButtonDown).Clone();
@@ -111,6 +119,7 @@ protected:
         window.Update();
     }
 
+    SavedProgramInput savedInput;
     CDisplayMode mode;
     CDirect3DWindow window;
 };

@@ -3,6 +3,7 @@
 #include "display/input/Input.h"
 #include "foundation/Exception.h"
 #include "platform/win32/Cursor.h"
+#include "support/SavedProgramInput.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,7 @@ private:
 // cannot bring back throws with the acquisition's own text.
 TEST(InputReadFailureTest, FailedReadsThrowWithTheirTexts)
 {
+    const SavedProgramInput savedInput;
     struct Case {
         bool keyboard;
         HRESULT read;
@@ -94,6 +96,7 @@ TEST(InputReadFailureTest, FailedReadsThrowWithTheirTexts)
 // acquisitions the pass goes on without that device's input.
 TEST(InputReadFailureTest, RefusedAcquisitionIsNoFailure)
 {
+    const SavedProgramInput savedInput;
     for (bool keyboard : {true, false}) {
         auto* device = new ScriptedDevice;
         device->readResult = DIERR_INPUTLOST;

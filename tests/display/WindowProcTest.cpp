@@ -1,7 +1,7 @@
 #include "display/input/Input.h"
 #include "display/device/Window.h"
 #include "platform/win32/Messages.h"
-#include "platform/win32/WindowState.h"
+#include "support/SavedProgramInput.h"
 
 #include <gtest/gtest.h>
 
@@ -39,18 +39,12 @@ class WindowProcTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_keyboard = KeyboardBlock{};
-        g_mouse = MouseBlock{};
         g_keyDowns = g_keyUps = g_buttonDowns = g_buttonUps = g_moves = 0;
         g_keyboard.keyDownSlot = CFunctionCallback<void*>(CountKeyDown).Clone();
         g_keyboard.keyUpSlot = CFunctionCallback<void*>(CountKeyUp).Clone();
         g_mouse.downSlot = CFunctionCallback<void*>(CountButtonDown).Clone();
         g_mouse.upSlot = CFunctionCallback<void*>(CountButtonUp).Clone();
         g_mouse.moveSlot = CFunctionCallback<void*>(CountMove).Clone();
-        // A window made while another of the process is in front is not told of an activation:
-        // the process starts in the background, as a program does before its first window.
-        wasActive = Win32Detail::IsApplicationActive();
-        Win32Detail::SetApplicationActive(false);
     }
 
     void TearDown() override
@@ -59,7 +53,6 @@ protected:
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
             ;
-        Win32Detail::SetApplicationActive(wasActive);
     }
 
     void Create(DWORD flags)
@@ -77,8 +70,9 @@ protected:
         return CWindow::WindowProc(window.GetHandle(), message, wParam, lParam);
     }
 
+    // A window made while another of the process is in front is not told of an activation.
+    SavedProgramInput savedInput;
     TestWindow window;
-    bool wasActive = false;
 };
 
 TEST_F(WindowProcTest, CreationStylesSizesAndActivatesTheWindow)

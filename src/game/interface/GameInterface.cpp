@@ -249,6 +249,10 @@ void CGameInterface::BuildOverlays()
 
 void CGameInterface::Destroy()
 {
+    // The sprites', zones' and panorama's locks are class-wide: an interface that ends while
+    // a dialogue holds the world gives its lock back, or the next game's world stays deaf.
+    if (m_worldLocked)
+        UnlockWorld();
     CInventory::Release();
     m_heldSource.clear();
     CCore* core = CCore::GetInstance();

@@ -4,10 +4,14 @@
 #include "game/interface/BandFolder.h"
 
 #include "game/GameDialogManager.h"
+#include "items/SpwItem.h"
+#include "items/WarpItem.h"
+#include "items/ZoneItem.h"
 #include "script/ScriptGlobals.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -121,6 +125,22 @@ TEST_F(GameDialogManagerTest, OnlyARequestToShowProposesTheSubjects)
     EXPECT_FALSE(Band().IsMultipleChoiceOpen());
     EXPECT_TRUE(Dialogs().ProposeSubjects(true));
     EXPECT_TRUE(Band().IsMultipleChoiceOpen());
+}
+
+// A game that ends while its subject list holds the world gives the world's class-wide locks
+// back: the next game's sprites, zones and panorama hear the mouse again.
+TEST_F(GameDialogManagerTest, AGameEndedInADialogueLeavesTheWorldUnlocked)
+{
+    const std::array<float, 4> deadScreen = CWarpItem::GetCameraDeadScreen();
+    Dialogs().AddSubject("Q_Who", 310, false);
+    ASSERT_TRUE(Dialogs().ProposeSubjects(true));
+    ASSERT_TRUE(Band().IsWorldLocked());
+    EXPECT_FALSE(CSpwItem::IsNotifyEnabled());
+    CCore::SetInstance(nullptr);
+    game = nullptr;
+    EXPECT_TRUE(CSpwItem::IsNotifyEnabled());
+    EXPECT_TRUE(CZoneItem::IsNotifyEnabled());
+    EXPECT_EQ(CWarpItem::GetCameraDeadScreen(), deadScreen);
 }
 
 } // namespace
