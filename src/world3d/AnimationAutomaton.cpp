@@ -9,10 +9,11 @@
 #include "world3d/DbScene.h"
 #include "world3d/ModelFileStream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,24 +49,32 @@ public:
 
     void Below(const CDbNode& node)
     {
-        if (!m_path.insert(node.name).second)
+        if (OnPath(node.name))
             return;
+        m_path.push_back(&node.name);
         for (const auto& [name, record] : m_scene.hierarchy) {
-            if (record.parentName != node.name || m_path.count(record.name))
+            if (record.parentName != node.name || OnPath(record.name))
                 continue;
             if (m_filter(record))
                 Append(record);
             Below(record);
         }
-        m_path.erase(node.name);
+        m_path.pop_back();
     }
 
 private:
+    // The path is as deep as the tree, and walked once for each state: a set of copied names
+    // cost more than the walk.
+    bool OnPath(const std::string& name) const
+    {
+        return std::any_of(m_path.begin(), m_path.end(), [&name](const std::string* on) { return *on == name; });
+    }
+
     const CDbScene& m_scene;
     CAnimationAutomaton::TrackMap& m_tracks;
     CAnimationAutomaton::TrackList& m_list;
     NodeFilter m_filter;
-    std::set<std::string> m_path;
+    std::vector<const std::string*> m_path;
 };
 
 // The top records and, below each, the walk of CollectNodeTracks.
@@ -134,7 +143,7 @@ bool CAnimationAutomaton::ReadBlock(std::istream& in, Block& block)
 
 std::int32_t CAnimationAutomaton::EventIndex(const std::string& name)
 {
-    const auto [it, added] = events.emplace(name, m_eventCounter + 1);
+    const auto [it, added] = events.try_emplace(name, m_eventCounter + 1);
     if (added)
         ++m_eventCounter;
     return it->second;
