@@ -14,6 +14,7 @@
 #include <map>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -93,6 +94,8 @@ public:
     }
 
 private:
+    // The path is as deep as the tree, and walked once for each state: a set of copied names
+    // cost more than the walk.
     bool OnPath(const std::string& name) const
     {
         return std::any_of(m_path.begin(), m_path.end(), [&name](const std::string* on) { return *on == name; });
@@ -170,7 +173,7 @@ bool CAnimationAutomaton::ReadBlock(std::istream& in, Block& block)
 
 std::int32_t CAnimationAutomaton::EventIndex(const std::string& name)
 {
-    const auto [it, added] = events.emplace(name, m_eventCounter + 1);
+    const auto [it, added] = events.try_emplace(name, m_eventCounter + 1);
     if (added)
         ++m_eventCounter;
     return it->second;
