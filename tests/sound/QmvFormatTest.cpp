@@ -164,6 +164,39 @@ TEST(QmvFormatTest, AdpcmGeometryOfTheFirstChunk)
     EXPECT_EQ(layout.pcmBytesPerFrame, 4u);
 }
 
+TEST(QmvFormatTest, VorbisSoundPerFrameAndItsBound)
+{
+    // The bound is the most that the largest first ADPCM chunk of a frame gives each frame.
+    QmvAdpcmLayout largest;
+    ASSERT_TRUE(QmvAdpcmGeometry(0xFFFFFF - 4 - 8, 1, largest));
+    EXPECT_EQ(largest.pcmBytesPerFrame, QmvMaxPcmBytesPerFrame);
+    EXPECT_EQ(QmvMaxPcmBytesPerFrame, 2097144u);
+    struct Case {
+        const char* name;
+        std::uint32_t rate;
+        std::uint32_t channels;
+        float fps;
+        bool accepted;
+        std::uint32_t bytes;
+    };
+    const Case cases[] = {
+        {"22050 Hz mono at 25 fps", 22050, 1, 25.0f, true, 1764},
+        {"44100 Hz stereo at 15 fps", 44100, 2, 15.0f, true, 2 * 2940 * 2},
+        {"rate over fps truncated", 22050, 1, 200.0f / 3, true, 330 * 2},
+        {"exactly the bound", 524286, 2, 1.0f, true, QmvMaxPcmBytesPerFrame},
+        {"one sample past it", 524287, 2, 1.0f, false, 0},
+        {"period 0xFF0D", 22050, 1, 200.0f / 0xFF0D, false, 0},
+        {"the largest rate at 25 fps", 0x80000000u, 2, 25.0f, false, 0},
+        {"the largest rate, the longest frame", 0x80000000u, 2, 200.0f / 0xFFFF, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint32_t bytes = 0;
+        EXPECT_EQ(QmvVorbisPcmBytesPerFrame(c.rate, c.channels, c.fps, bytes), c.accepted);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
 TEST(QmvFormatTest, TheWritersSoundSplitsAsThePlayerReadsIt)
 {
     Adpcm_Init(AdpcmLibraryVersion);

@@ -368,6 +368,27 @@ TEST_F(QmvPlayerTest, VorbisMovieOnTheSoundLibrarysStream)
     EXPECT_EQ(m_seen.Frames(), Sequence(0, 40));
 }
 
+TEST_F(QmvPlayerTest, VorbisSoundPastTheBoundOfAFrameFailsThePlay)
+{
+    // 22050 Hz at 0.003 frames a second: 14 MB of sound a frame, and 32 frames of it ahead.
+    MemoryMovie movie(MakeMovie({.frames = 6, .period = 0xFF0D, .sound = true, .vorbis = true}));
+    for (bool library : {true, false}) {
+        SCOPED_TRACE(library ? "sound library" : "waveOut");
+        ASSERT_EQ(Open(movie), 0);
+        ASSERT_TRUE(m_player.SetUseSoundLibrary(library));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Play(), QmvPlayer::ReadError);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Erreur( QmvPlayer \\ Play ) : son d'une image au-dela de 2097144 octets (22050 Hz, 0.003 images "
+                  "par seconde) !\n");
+        EXPECT_EQ(m_player.GetError(), QmvPlayer::ReadError);
+        EXPECT_FALSE(m_player.IsRunning());
+        EXPECT_FALSE(m_player.HasSound());
+        EXPECT_FALSE(m_player.IsAudioViaLibrary());
+        EXPECT_EQ(m_player.GetWaveOut(), nullptr);
+    }
+}
+
 TEST_F(QmvPlayerTest, MovieOnWaveOut)
 {
     MemoryMovie movie(MakeMovie({.frames = 40, .sound = true}));

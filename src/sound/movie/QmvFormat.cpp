@@ -3,6 +3,8 @@
 #include "base/ByteReader.h"
 #include "sound/Adpcm.h"
 
+#include <cmath>
+
 bool ReadQmvHeader(std::span<const std::uint8_t> bytes, QmvHeader& header)
 {
     if (bytes.size() < QmvHeaderSize)
@@ -89,5 +91,16 @@ bool QmvAdpcmGeometry(std::size_t firstChunkLength, std::uint32_t frameCount, Qm
     layout.adpcmBytesPerFrame = static_cast<std::uint32_t>((firstChunkLength - AdpcmHeaderSize) / QmvSoundLead);
     layout.pcmBytesPerFrame = 4 * layout.adpcmBytesPerFrame;
     layout.totalPcmBytes = (std::uint64_t{frameCount} + QmvSoundLead) * layout.pcmBytesPerFrame;
+    return true;
+}
+
+bool QmvVorbisPcmBytesPerFrame(std::uint32_t sampleRate, std::uint32_t channels, float framesPerSecond,
+                               std::uint32_t& bytes)
+{
+    const double samples = std::trunc(static_cast<double>(static_cast<float>(sampleRate) / framesPerSecond));
+    const double exact = samples * channels * 2;
+    if (!(exact <= QmvMaxPcmBytesPerFrame))
+        return false;
+    bytes = static_cast<std::uint32_t>(exact);
     return true;
 }

@@ -71,3 +71,14 @@ struct QmvAdpcmLayout {
 };
 // False for a first chunk shorter than the header and one byte for each of the 32 frames.
 bool QmvAdpcmGeometry(std::size_t firstChunkLength, std::uint32_t frameCount, QmvAdpcmLayout& layout);
+
+// The most sound one frame can carry: what the largest first ADPCM chunk that a 24-bit frame
+// size holds (less the frame's size field, the chunk's header and the 32-byte ".apc" header)
+// gives each of its 32 frames, about 2 MiB (twelve seconds of 44.1 kHz stereo). A
+// Vorbis movie asking more of its frame rate and sample rate is no movie, and its 32 buffers
+// ahead would take gigabytes.
+constexpr std::uint32_t QmvMaxPcmBytesPerFrame = 4 * ((0xFFFFFF - 4 - QmvChunkHeaderSize - 32) / QmvSoundLead);
+// A Vorbis movie's PCM bytes per frame: channels x trunc(rate / fps) x 2. False when that
+// passes QmvMaxPcmBytesPerFrame, however far (the division alone can pass 32 bits).
+bool QmvVorbisPcmBytesPerFrame(std::uint32_t sampleRate, std::uint32_t channels, float framesPerSecond,
+                               std::uint32_t& bytes);

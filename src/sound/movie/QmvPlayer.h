@@ -209,6 +209,8 @@ private:
     void StartSound(const QmvChunk& chunk, QmvAudioKind kind);
     bool StartAdpcm(const QmvChunk& chunk);
     bool StartVorbis(const QmvChunk& chunk);
+    // A frame's sound no movie has: one error line, and the playback fails as for a bad frame.
+    void RefuseSoundGeometry();
     bool OpenVorbis();
     void CloseVorbis();
     void OpenWaveOut();

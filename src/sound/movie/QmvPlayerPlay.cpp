@@ -115,6 +115,8 @@ int QmvPlayer::StartClock()
 void QmvPlayer::StartSound(const QmvChunk& chunk, QmvAudioKind kind)
 {
     const bool started = kind == QmvAudioKind::Adpcm ? StartAdpcm(chunk) : StartVorbis(chunk);
+    if (!m_open)
+        return;
     if (!started) {
         m_audioOn = false;
         m_error = SoundDecoding;
@@ -148,12 +150,28 @@ bool QmvPlayer::StartVorbis(const QmvChunk& chunk)
     }
     m_sampleRate = static_cast<std::uint32_t>(info->rate);
     m_stereo = info->channels == 2;
-    const auto samplesPerFrame = static_cast<std::uint32_t>(static_cast<float>(m_sampleRate) / m_framesPerSecond);
-    m_pcmBytesPerFrame = static_cast<std::uint32_t>(info->channels) * samplesPerFrame * 2;
+    const auto channels = static_cast<std::uint32_t>(info->channels);
+    if (!QmvVorbisPcmBytesPerFrame(m_sampleRate, channels, m_framesPerSecond, m_pcmBytesPerFrame)) {
+        RefuseSoundGeometry();
+        return false;
+    }
     // The sound runs 32 frames ahead, as with ADPCM: a stream of only the frames' own sound
     // would end 32 frames early, and under 32 frames it would play whole, without a clock.
     m_totalPcmBytes = std::uint64_t{m_pcmBytesPerFrame} * (static_cast<std::uint64_t>(m_frameCount) + QmvSoundLead);
     return true;
+}
+
+void QmvPlayer::RefuseSoundGeometry()
+{
+    char text[128];
+    std::snprintf(
+        text, sizeof text,
+        "Erreur( QmvPlayer \\ Play ) : son d'une image au-dela de %u octets (%u Hz, %.3f images par seconde) !\n",
+        QmvMaxPcmBytesPerFrame, m_sampleRate, static_cast<double>(m_framesPerSecond));
+    OutputDebugStringA(text);
+    m_error = ReadError;
+    Close();
+    m_error = ReadError;
 }
 
 bool QmvPlayer::OpenVorbis()
