@@ -8,6 +8,7 @@
 #include "game/MusicManager.h"
 #include "game/interface/GameInterface.h"
 #include "game/inventory/Inventory.h"
+#include "game/screens/viewer/MediaViewer2.h"
 #include "game/screens/notebook/CarnetEntry.h"
 #include "platform/win32/Window.h"
 #include "ui/KeyboardBuffer.h"
@@ -116,7 +117,8 @@ bool CGame::Start()
     if (!Create(&info))
         return false;
 
-    // Nothing from here stops the game: what cannot be made is left out.
+    // Nothing from here stops the game, but for the start menu, which is the way into it: what
+    // cannot be made is left out.
     CreateProfile(FirstProfile);
     CreateFilters();
     BuildMenuScreen();
@@ -127,8 +129,10 @@ bool CGame::Start()
     std::string loadAndSet;
     GetMemoVar("sLoadAndSet", loadAndSet);
     OnCommand("SetProfile", FirstProfile);
-    if (loadAndSet.empty())
-        CreateModule(StartMenu);
+    if (loadAndSet.empty()) {
+        if (auto* menu = dynamic_cast<CMediaViewer2*>(CreateModule(StartMenu)))
+            menu->SetEndsGameOnFailure();
+    }
     if (CInterface* main = GetMainInterface())
         main->SetScreenSize(static_cast<int>(GetScreenWidth()), static_cast<int>(GetScreenHeight()));
     SetSpriteItemCursor(true);
