@@ -8,8 +8,8 @@
 #include "game/MusicManager.h"
 #include "game/interface/GameInterface.h"
 #include "game/inventory/Inventory.h"
-#include "game/screens/viewer/MediaViewer2.h"
 #include "game/screens/notebook/CarnetEntry.h"
+#include "game/screens/viewer/MediaViewer2.h"
 #include "platform/win32/Window.h"
 #include "ui/KeyboardBuffer.h"
 
