@@ -9,6 +9,7 @@
 #include "game/interface/GameInterface.h"
 #include "game/inventory/Inventory.h"
 #include "game/screens/notebook/CarnetEntry.h"
+#include "game/screens/viewer/MediaViewer2.h"
 #include "platform/win32/Window.h"
 #include "ui/KeyboardBuffer.h"
 
@@ -123,7 +124,8 @@ bool CGame::Start()
     if (!Create(&info))
         return false;
 
-    // Nothing from here stops the game: what cannot be made is left out.
+    // Nothing from here stops the game, but for the start menu, which is the way into it: what
+    // cannot be made is left out.
     CreateProfile(FirstProfile);
     CreateFilters();
     BuildMenuScreen();
@@ -134,8 +136,10 @@ bool CGame::Start()
     std::string loadAndSet;
     GetMemoVar("sLoadAndSet", loadAndSet);
     OnCommand("SetProfile", FirstProfile);
-    if (loadAndSet.empty())
-        CreateModule(StartMenu);
+    if (loadAndSet.empty()) {
+        if (auto* menu = dynamic_cast<CMediaViewer2*>(CreateModule(StartMenu)))
+            menu->SetEndsGameOnFailure();
+    }
     if (CInterface* main = GetMainInterface())
         main->SetScreenSize(static_cast<int>(GetScreenWidth()), static_cast<int>(GetScreenHeight()));
     SetSpriteItemCursor(true);

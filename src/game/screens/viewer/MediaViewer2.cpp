@@ -1,6 +1,7 @@
 #include "game/screens/viewer/MediaViewer2.h"
 
 #include "core/Core.h"
+#include "foundation/DebugLog.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
 #include "script/ScriptManager.h"
 
@@ -13,6 +14,18 @@ CMediaViewer2::CMediaViewer2(const char* script, const char* interfaceScript)
 }
 
 bool CMediaViewer2::Start()
+{
+    if (Open())
+        return true;
+    if (m_endsGameOnFailure) {
+        DebugLog("Erreur( CMediaViewer2 \\ Start ) : Erreur ouverture ecran (%s, %s), fin du jeu !\n", m_script.c_str(),
+                 m_interfaceScript.c_str());
+        CCore::GetInstance()->ExitGame();
+    }
+    return false;
+}
+
+bool CMediaViewer2::Open()
 {
     if (!CScriptObject::Create("MediaViewer2", m_script.c_str(), Depth))
         return false;

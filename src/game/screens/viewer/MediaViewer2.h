@@ -19,8 +19,12 @@ public:
     CMediaViewer2(const char* script, const char* interfaceScript);
     // The module's script, the interface made current with its own script (whose Initialize
     // runs first), then the module script's Initialize, whose result is returned; false when
-    // the module's script cannot be made.
+    // the module's script cannot be made. When it fails and the game ends on its failure, one
+    // line says so and the game ends.
     bool Start() override;
+    // The screen the game opens on has nothing under it: without it the player would be left
+    // with nothing to click.
+    void SetEndsGameOnFailure() { m_endsGameOnFailure = true; }
     // Makes the interface, current before its script runs; its Create's result.
     virtual bool CreateInterface();
 
@@ -31,4 +35,7 @@ public:
 private:
     std::string m_script;
     std::string m_interfaceScript;
+    bool m_endsGameOnFailure = false;
+
+    bool Open();
 };
