@@ -131,11 +131,12 @@ struct SavedState {
 };
 
 // The options page's effects' volume and its slider's level, rounded; the slider's thumb and
-// the page's background beside it, at the middle of the thumb's column of either screen.
+// the page's background beside it, in the thumb's column of either screen left of the arrow,
+// which the drag's mouse holds at the column's middle.
 constexpr const char* OptionsVolume = "math.floor(GetVolumeSfx() + 0.5)";
 constexpr const char* OptionsSlider = "math.floor(GetSliderLevel(GetMenuPtr(), 'Options', 'Volume') + 0.5)";
-constexpr int OptionsThumbX = 788;
-constexpr int PackedThumbX = 616;
+constexpr int OptionsThumbX = 776;
+constexpr int PackedThumbX = 606;
 constexpr std::uint32_t OptionsThumb = 0x797082;
 constexpr std::uint32_t OptionsPage = 0x41233A;
 
@@ -578,6 +579,17 @@ public:
         m_clock = CCore::SetClockFunction(PlayClock);
         DSoundOutput::SetMode(DSoundOutput::Mode::Stepped, SchedulerPasses::SoundRate);
     }
+    ~Playthrough()
+    {
+        SetTestClock(nullptr);
+        CCore::SetInstance(nullptr);
+        DSoundOutput::SetMode(DSoundOutput::Mode::Device);
+        CCore::SetClockFunction(m_clock);
+        CCoreServices::Get() = m_services;
+        g_runFolder.reset();
+    }
+    Playthrough(const Playthrough&) = delete;
+    Playthrough& operator=(const Playthrough&) = delete;
 
     // The program's folder with its config.ini, and the demo's data where it looks for them.
     static void LayOut(Tree kind)

@@ -1280,11 +1280,11 @@ TEST(GameDemoTest, ThePiersBoatPlaysTheEndingMovieOnceTheSheetIsSolvedAndTheGall
     ASSERT_TRUE(run.GoTo("Quay", "Pier")) << run.Log();
     for (int i = 0; i < 3; ++i)
         run.Pass();
-    // Looking at the boat, its hull at the screen's middle (taken up and left of it, off the
-    // cursor's arrow).
+    // Looking at the boat, its hull at the screen's middle (taken left of and below it, off the
+    // action cursor centred on the mouse there).
     EXPECT_TRUE(run.ZoneAtMiddleOfView("Boat", "boat"));
-    const int middleX = int(run.game->GetScreenWidth()) / 2 - 8;
-    const int middleY = int(run.game->GetScreenHeight()) / 2 - 8;
+    const int middleX = int(run.game->GetScreenWidth()) / 2 - 24;
+    const int middleY = int(run.game->GetScreenHeight()) / 2 + 20;
     EXPECT_TRUE(ShowsColour(BackBufferPixel(middleX, middleY), DemoGen::PierHull, run.game->GetColorFilterColor()))
         << std::hex << BackBufferPixel(middleX, middleY);
 
