@@ -343,6 +343,9 @@ private:
     // Guards the slots, the decoding flag and the reader's exit, and wakes their waiters.
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
+    // Held while a frame's picture is decoded into the output and while the window thread
+    // copies the window's bitmap: the decode runs outside m_lock.
+    std::mutex m_pictureLock;
     // source
     QmvSource m_source;
     // timer

@@ -183,7 +183,10 @@ int QmvPlayer::DecodeFrame(int frame, void* sound, std::uint32_t soundBytes)
     // Only the decode frees a slot while the movie runs, so this one stays while it is used.
     // A picture or sound that cannot be decoded leaves the previous picture or silence; the
     // frame moves on all the same, so that the clock and the caller waiting for frames do.
-    KeepError(DecodePicture(*slot));
+    {
+        std::lock_guard picture(m_pictureLock);
+        KeepError(DecodePicture(*slot));
+    }
     if (m_audioOn && sound && soundBytes) {
         if (m_ring.Capacity() != 0)
             DecodeVorbisSound(*slot, frame, static_cast<std::uint8_t*>(sound), soundBytes);

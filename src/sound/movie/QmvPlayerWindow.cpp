@@ -124,8 +124,8 @@ void QmvPlayer::ShowFrame()
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ previous = SelectObject(memory, m_dib);
     {
-        // The clock's thread decodes the next frame into the same bitmap under the lock.
-        std::lock_guard hold(m_lock);
+        // The clock's thread decodes the next frame into the same bitmap.
+        std::lock_guard picture(m_pictureLock);
         BitBlt(dc, 0, 0, m_outputWidth, m_outputHeight, memory, 0, 0, SRCCOPY);
     }
     SelectObject(memory, previous);
