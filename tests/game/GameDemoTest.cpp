@@ -49,6 +49,7 @@
 #include "sound/SoundManagerEx.h"
 #include "support/BackBufferPixel.h"
 #include "support/ProgramServices.h"
+#include "support/SavedCameraControls.h"
 #include "support/TempFolder.h"
 #include "items/Item3D.h"
 #include "items/SpwItem.h"
@@ -238,6 +239,8 @@ public:
     DemoGame* game = nullptr;
 
 private:
+    // Put back once the game is gone: its scripts set the camera's screens as they play.
+    SavedCameraControls m_cameraControls;
     CCoreServices m_services;
     CCore::ClockFunction m_clock = nullptr;
     SchedulerPasses m_passes{g_demoSeconds};

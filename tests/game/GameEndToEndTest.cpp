@@ -13,6 +13,7 @@
 #include "foundation/Task.h"
 #include "game/MusicManager.h"
 #include "game/state/JournalEntry.h"
+#include "platform/win32/Messages.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/TopLevelWindows.h"
 #include "sound/SoundFiles.h"
@@ -46,6 +47,16 @@ public:
         CScriptManager::SetApi(GetScriptApiTable());
     }
 
+    ~GameRun()
+    {
+        // The window's message queue keeps the buttons held for the process's next window.
+        if (m_leftDown && game) {
+            SetLeftButton(false);
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+                ;
+        }
+    }
     using SchedulerPasses::SoundRate;
     void Push(SDL_Event event) { SchedulerPasses::Push(game->GetWindowHandle(), event); }
     void SetLeftButton(bool down)
@@ -54,7 +65,11 @@ public:
         press.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         press.button.button = SDL_BUTTON_LEFT;
         Push(press);
+        m_leftDown = down;
     }
+
+private:
+    bool m_leftDown = false;
 };
 
 class GameEndToEndTest : public testing::Test, public GameRun {};

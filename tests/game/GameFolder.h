@@ -28,6 +28,7 @@
 #include "sprconv/SpriteWriter.h"
 #include "strtab/StringTableWriter.h"
 #include "support/BackBufferPixel.h"
+#include "support/SavedCameraControls.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
@@ -297,6 +298,8 @@ public:
     TestGame* game = nullptr;
 
 private:
+    // Put back once the game is gone: scripts and look-ats turn the class-wide camera.
+    SavedCameraControls m_cameraControls;
     CCoreServices m_services;
     CCore::ClockFunction m_clock = nullptr;
 };

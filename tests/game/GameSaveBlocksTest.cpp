@@ -6,6 +6,7 @@
 #include "game/GameSaveManager.h"
 #include "game/inventory/InventoryBlock.h"
 #include "game/screens/notebook/Carnet.h"
+#include "game/state/GameState.h"
 
 #include "base/ByteWriter.h"
 #include "platform/win32/Time.h"
@@ -79,16 +80,15 @@ protected:
     {
         clock.now = 100000;
         SetTestClock(&clock);
+        CGameState::Current() = CGameState{};
         CInventory::InitTools();
-        ResetJournalEntries();
-        CCarnetPuzzleState::Get() = CCarnetPuzzleState{};
     }
     ~GameSaveBlocksTest() override
     {
+        // The game's state as a new game has it: every value the blocks carry goes back.
         CInventory::Release();
+        CGameState::Current() = CGameState{};
         CInventory::InitTools();
-        ResetJournalEntries();
-        CCarnetPuzzleState::Get() = CCarnetPuzzleState{};
         SetTestClock(nullptr);
     }
 
