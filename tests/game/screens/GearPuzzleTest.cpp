@@ -66,7 +66,17 @@ protected:
 
 //== The rules as tables
 
-TEST(GearRules, RoundHalfAwayRoundsHalvesAwayFromZero)
+// The rules read the gears' centres from the game's saved puzzle values, which outlive a
+// test: each test puts back the values it found.
+class GearRules : public testing::Test {
+protected:
+    ~GearRules() override { CCarnetPuzzleState::Get() = m_saved; }
+
+private:
+    CCarnetPuzzleState m_saved = CCarnetPuzzleState::Get();
+};
+
+TEST_F(GearRules, RoundHalfAwayRoundsHalvesAwayFromZero)
 {
     struct Case {
         double value;
@@ -79,7 +89,7 @@ TEST(GearRules, RoundHalfAwayRoundsHalvesAwayFromZero)
         EXPECT_EQ(GearPuzzle::RoundHalfAway(c.value, c.decimals), c.rounded) << c.value << " " << c.decimals;
 }
 
-TEST(GearRules, GearsMeshExactlyAtTheTablesDistancesForEachSizePair)
+TEST_F(GearRules, GearsMeshExactlyAtTheTablesDistancesForEachSizePair)
 {
     // Gears 9 and 10 are large, 2 and 3 small.
     struct Case {
@@ -107,7 +117,7 @@ TEST(GearRules, GearsMeshExactlyAtTheTablesDistancesForEachSizePair)
     }
 }
 
-TEST(GearRules, APlaceOverlapsAnotherGearByTheTableOfItsSizePair)
+TEST_F(GearRules, APlaceOverlapsAnotherGearByTheTableOfItsSizePair)
 {
     struct Case {
         int n, k;
@@ -158,7 +168,7 @@ TEST(GearRules, APlaceOverlapsAnotherGearByTheTableOfItsSizePair)
     EXPECT_TRUE(GearPuzzle::CanPlaceGear(gears, 2, 300, 300));
 }
 
-TEST(GearRules, OnlyTheGearsSpriteNamesReadBackAsGears)
+TEST_F(GearRules, OnlyTheGearsSpriteNamesReadBackAsGears)
 {
     struct Case {
         const char* name;
