@@ -98,7 +98,8 @@ public:
     {
         CCore::SetInstance(nullptr);
         game = nullptr;
-        ClearPageTable();
+        // The table is the program's: the next game in the process finds the game's own pages.
+        CarnetPages::Reset();
     }
 
     static SprConv::SpriteFrame Square(int x, std::uint32_t colour)
@@ -107,14 +108,6 @@ public:
         frame.offsetX = x;
         frame.offsetY = SheetY;
         return frame;
-    }
-    // Every page handler entry empty again.
-    static void ClearPageTable()
-    {
-        for (int sheet = CarnetPages::FirstSheet; sheet <= CarnetPages::LastSheet; ++sheet)
-            for (bool recto : {false, true})
-                *CarnetPages::Find(sheet, recto) = CCarnetPage{};
-        CarnetPages::AnimationHandler() = nullptr;
     }
 
     // The tools as the scripts make them: core sprites whose short text is the slot's caption;
