@@ -11,6 +11,7 @@
 #include "core/ui/Interface.h"
 
 #include "core/SchedulerFrameFolder.h"
+#include "support/SavedCameraControls.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,9 @@
 #include <string>
 #include <vector>
 
-class ItemEndToEndFolder : public SchedulerFrameFolder {
+// The camera's controls are a base listed first, so that they are put back after the core
+// has gone: a screen that a test leaves open holds the world items' mouse switches off.
+class ItemEndToEndFolder : private SavedCameraControls, public SchedulerFrameFolder {
 public:
     // Leaves the loader of className out of the core's start-up when an earlier test has
     // registered it: the registry is the process's, and registering it again would stop the
