@@ -20,6 +20,7 @@
 #include "script/ScriptApiEntry.h"
 #include "script/ScriptManager.h"
 #include "scriptapi/ScriptFunction.h"
+#include "sound/Sound.h"
 #include "sprconv/SpriteWriter.h"
 #include "strtab/StringTableWriter.h"
 #include "ui/ButtonItem.h"
@@ -169,6 +170,8 @@ protected:
         CMsgBox::SetBackground(m_background.c_str());
         CMsgBox::SetButton(CMsgBox::SettingC, m_buttons[0].spriteFile.c_str(), m_buttons[0].labelId);
         CMsgBox::SetButton(CMsgBox::SettingD, m_buttons[1].spriteFile.c_str(), m_buttons[1].labelId);
+        // The options' slider sets the effects' volume, which is the sounds' class-wide factor.
+        CSound::SetSfxFactor(m_sfxFactor);
         CWarpItem::ReleaseFaces();
         CScriptManager::SetApi({});
     }
@@ -265,6 +268,7 @@ protected:
 private:
     std::vector<CMsgBox::ButtonSetting> m_buttons;
     std::string m_background;
+    float m_sfxFactor = CSound::GetSfxFactor();
     std::vector<FontDescriptor> m_fonts;
 };
 
