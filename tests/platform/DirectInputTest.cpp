@@ -241,14 +241,27 @@ TEST_F(DirectInputTest, MouseSumsMotionAndWheelAndHoldsButtons)
                             [](const RecordedMessage& m) { return m.message == WM_MOUSEMOVE; }));
 }
 
+// A motion event as a pointer tells it: its place, and the step when it gives one.
+struct Motion {
+    int x, y, xrel, yrel;
+};
+
+void PushMotion(const Motion& m)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = m.x;
+    event.motion.y = m.y;
+    event.motion.xrel = m.xrel;
+    event.motion.yrel = m.yrel;
+    SDL_PushEvent(&event);
+}
+
 // A pointer that gives only where it is (a tablet, a virtual machine's pointer, a warp) moves the
 // mouse by the change of its place; a relative pointer's own motion still counts as given.
 TEST_F(DirectInputTest, MouseMotionComesFromAbsolutePlacesAsFromRelativeSteps)
 {
     CreateMouse();
-    struct Motion {
-        int x, y, xrel, yrel;
-    };
     struct Case {
         const char* name;
         std::vector<Motion> motions;
@@ -259,23 +272,14 @@ TEST_F(DirectInputTest, MouseMotionComesFromAbsolutePlacesAsFromRelativeSteps)
         {"relative steps against the window's edge", {{100, 40, 7, -2}, {100, 40, 3, 0}}, 10, -2},
         {"relative then absolute", {{110, 50, 10, 10}, {120, 45, 0, 0}}, 20, 5},
     };
-    auto push = [&](const Motion& m) {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.x = m.x;
-        event.motion.y = m.y;
-        event.motion.xrel = m.xrel;
-        event.motion.yrel = m.yrel;
-        SDL_PushEvent(&event);
-    };
     DIMOUSESTATE state{};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Each case starts from the pointer at (100, 40).
-        push({100, 40, 0, 0});
+        PushMotion({100, 40, 0, 0});
         ASSERT_EQ(device->GetDeviceState(sizeof state, &state), DI_OK);
         for (const Motion& m : c.motions)
-            push(m);
+            PushMotion(m);
         ASSERT_EQ(device->GetDeviceState(sizeof state, &state), DI_OK);
         EXPECT_EQ(state.lX, c.dx);
         EXPECT_EQ(state.lY, c.dy);
@@ -289,9 +293,6 @@ TEST_F(DirectInputTest, MouseMotionComesFromAbsolutePlacesAsFromRelativeSteps)
 TEST_F(DirectInputTest, AnAbsolutePointerIsMeasuredFromWhereTheCursorWasPut)
 {
     CreateMouse();
-    struct Motion {
-        int x, y, xrel, yrel;
-    };
     struct Case {
         const char* name;
         std::vector<Motion> before;
@@ -304,28 +305,19 @@ TEST_F(DirectInputTest, AnAbsolutePointerIsMeasuredFromWhereTheCursorWasPut)
         {"put and told its place again", {}, {{100, 40, 0, 0}}, 0, 0},
         {"relative steps after it", {}, {{100, 40, 7, -2}}, 7, -2},
     };
-    auto push = [&](const Motion& m) {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.x = m.x;
-        event.motion.y = m.y;
-        event.motion.xrel = m.xrel;
-        event.motion.yrel = m.yrel;
-        SDL_PushEvent(&event);
-    };
     POINT place{300, 200};
     ClientToScreen(window.handle, &place);
     DIMOUSESTATE state{};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Each case starts from the pointer at (100, 40).
-        push({100, 40, 0, 0});
+        PushMotion({100, 40, 0, 0});
         ASSERT_EQ(device->GetDeviceState(sizeof state, &state), DI_OK);
         for (const Motion& m : c.before)
-            push(m);
+            PushMotion(m);
         SetCursorPos(place.x, place.y);
         for (const Motion& m : c.after)
-            push(m);
+            PushMotion(m);
         ASSERT_EQ(device->GetDeviceState(sizeof state, &state), DI_OK);
         EXPECT_EQ(state.lX, c.dx);
         EXPECT_EQ(state.lY, c.dy);
