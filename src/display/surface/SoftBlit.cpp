@@ -208,10 +208,16 @@ void CSoftBlit::CopySameSize()
         return;
     const CClipRect& d = m_destination.clipped;
     const CClipRect& s = m_source.clipped;
+    // Two surfaces never share bytes: only a blit within one surface needs memmove, which
+    // also runs byte by byte under AddressSanitizer.
+    const bool within = &to == &from;
+    const auto copy = [within](void* target, const void* origin, std::size_t size) {
+        within ? std::memmove(target, origin, size) : std::memcpy(target, origin, size);
+    };
     const bool packed =
         to.pitch == LONG(to.width) && from.pitch == LONG(from.width) && d == m_destination.clip && s == m_source.clip;
     if (packed) {
-        std::memmove(to.bits, from.bits, std::size_t(bytes) * to.width * to.height);
+        copy(to.bits, from.bits, std::size_t(bytes) * to.width * to.height);
         return;
     }
     const std::size_t rowBytes = std::size_t(d.Width()) * bytes;
@@ -219,7 +225,7 @@ void CSoftBlit::CopySameSize()
         std::uint8_t* target = PixelAccess::Row(to, bytes, std::size_t(d.top + row)) + std::size_t(d.left) * bytes;
         const std::uint8_t* origin =
             PixelAccess::Row(from, bytes, std::size_t(s.top + row)) + std::size_t(s.left) * bytes;
-        std::memmove(target, origin, rowBytes);
+        copy(target, origin, rowBytes);
     }
 }
 

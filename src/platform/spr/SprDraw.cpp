@@ -14,7 +14,9 @@ struct Color {
     int c[4]; // red, green, blue, opacity 0..31
 };
 
-Color PixelColor(const Image& image, const std::uint8_t* pixel)
+// The per-pixel helpers are inlined at every level: called, each one's arrays would be
+// reached through memory the sanitizers check again for every channel of every pixel.
+[[gnu::always_inline]] inline Color PixelColor(const Image& image, const std::uint8_t* pixel)
 {
     const std::uint8_t* p = image.encoding == Encoding::Direct ? pixel : image.palette + 4 * *pixel;
     return {{p[2], p[1], p[0], p[3]}};
@@ -25,20 +27,29 @@ std::size_t PixelSize(const Image& image) { return image.encoding == Encoding::D
 // Opacity 0..31 as a weight out of 256.
 int Weight(int opacity) { return (opacity + 1) * 8; }
 
-std::uint32_t Pack(const Color& color, const Layout& layout, int alpha255)
+[[gnu::always_inline]] inline std::uint32_t Pack(const Color& color, const Layout& layout, int alpha255)
 {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 3; ++i)
-        value |= std::uint32_t(color.c[i] >> layout.loss[i]) << layout.shift[i];
+    std::uint32_t value = std::uint32_t(color.c[0] >> layout.loss[0]) << layout.shift[0] |
+                          std::uint32_t(color.c[1] >> layout.loss[1]) << layout.shift[1] |
+                          std::uint32_t(color.c[2] >> layout.loss[2]) << layout.shift[2];
     if (layout.loss[3] < 8)
         value |= std::uint32_t(alpha255 >> layout.loss[3]) << layout.shift[3];
     return value;
 }
 
-int Channel(std::uint32_t pixel, const Layout& layout, int i)
+template <int I>
+[[gnu::always_inline]] inline int Channel(std::uint32_t pixel, const Layout& layout)
 {
-    const std::uint32_t mask = 0xFFu >> layout.loss[i];
-    return int((pixel >> layout.shift[i]) & mask) << layout.loss[i];
+    const std::uint32_t mask = 0xFFu >> layout.loss[I];
+    return int((pixel >> layout.shift[I]) & mask) << layout.loss[I];
+}
+
+// Channel I of the colour drawn over the pixel with the weight out of 256.
+template <int I>
+[[gnu::always_inline]] inline int Mix(const Color& color, std::uint32_t pixel, const Layout& layout, int weight)
+{
+    const int below = Channel<I>(pixel, layout);
+    return below + ((color.c[I] - below) * weight >> 8);
 }
 
 // Walks the visible pixels of the image drawn at (x, y) inside the clip, calling
@@ -75,8 +86,11 @@ void ForEachPixel(const Image& image, const SprTarget& target, int x, int y, Plo
 }
 
 template <typename Pixel>
-void Blend(const Image& image, const SprTarget& target, int x, int y, int level, const Layout& layout)
+void Blend(const Image& image, const SprTarget& target, int x, int y, int level, const Layout& displayLayout)
 {
+    // A copy of its own: each pixel written could otherwise alias the layout's fields, which
+    // would then be read again for every channel.
+    const Layout layout = displayLayout;
     const int levelWeight = Weight(level);
     ForEachPixel<Pixel>(image, target, x, y, [&](Pixel* out, const Color& color) {
         const int weight = Weight(color.c[3]) * levelWeight >> 8;
@@ -86,11 +100,8 @@ void Blend(const Image& image, const SprTarget& target, int x, int y, int level,
             *out = Pixel(Pack(color, layout, 255));
             return;
         }
-        Color mixed = color;
-        for (int i = 0; i < 3; ++i) {
-            const int below = Channel(*out, layout, i);
-            mixed.c[i] = below + ((color.c[i] - below) * weight >> 8);
-        }
+        const Color mixed = {{Mix<0>(color, *out, layout, weight), Mix<1>(color, *out, layout, weight),
+                              Mix<2>(color, *out, layout, weight), color.c[3]}};
         *out = Pixel(Pack(mixed, layout, 255));
     });
 }
