@@ -20,6 +20,8 @@
 #include <optional>
 #include <thread>
 
+#include <sched.h>
+
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -1802,6 +1804,11 @@ int Rasterizer::ThreadCount() const
 {
     if (m_threads > 0)
         return m_threads;
+    // The cores this process may run on, not the machine's: under an affinity mask (taskset,
+    // a container's cpuset) a thread a core of the machine only takes turns with the others.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::max(1, CPU_COUNT(&allowed));
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 

@@ -28,8 +28,8 @@ public:
     ~Rasterizer();
 
     // Threads that share the vertices of large draws and the rows of large triangles, the
-    // caller among them; 0, the default, takes one a core. The threads start with the first
-    // draw that needs them.
+    // caller among them; 0, the default, takes one a core the process may run on. The threads
+    // start with the first draw that needs them.
     void SetThreads(int threads);
 
     // Whether the kernels specialised for common states draw the spans they cover (the
