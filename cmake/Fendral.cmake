@@ -60,24 +60,32 @@ endfunction()
 
 # Two thirds of a test file's compile time was code generation for the test bodies and
 # GoogleTest's templates: the sanitizer build compiles the test programs' own files at -O0 (the
-# code under test keeps -O1, and every check of both sanitizers stays), and every test program
-# parses GoogleTest and the common library headers once.
+# code under test keeps -O1, and every check of both sanitizers stays), and GoogleTest and the
+# common library headers are parsed once, into the shared main's precompiled header, which every
+# test program reuses.
 function(fendral_test_compile target)
   if(FENDRAL_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
   endif()
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array>
-                            <cmath> <cstdint> <cstring> <filesystem> <functional> <memory> <string>
-                            <vector>)
+  if(NOT TARGET fendral_test_main)
+    add_library(fendral_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+    target_link_libraries(fendral_test_main PUBLIC GTest::gtest)
+    # SDL's and the other libraries' compile flags define _REENTRANT for the test programs that
+    # use them; a precompiled header is only taken where every such macro matches.
+    target_compile_definitions(fendral_test_main PUBLIC _REENTRANT)
+    fendral_test_compile(fendral_test_main)
+    target_precompile_headers(fendral_test_main PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm>
+                              <array> <cmath> <cstdint> <cstring> <filesystem> <functional> <memory>
+                              <string> <vector>)
+  endif()
+  if(NOT target STREQUAL fendral_test_main)
+    target_precompile_headers(${target} REUSE_FROM fendral_test_main)
+  endif()
 endfunction()
 
 # fendral_tests(folder deps...): one GoogleTest program for tests/<folder>, when it has tests.
 # Each links the shared main of tests/support, which selects SDL's headless drivers.
 function(fendral_tests folder)
-  if(NOT TARGET fendral_test_main)
-    add_library(fendral_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
-    target_link_libraries(fendral_test_main PUBLIC GTest::gtest)
-  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
