@@ -274,15 +274,20 @@ void GetCPUType()
 
 std::uint32_t GetCPUSpeed()
 {
-    const CpuidInfo info = ReadCpuid();
-    if (!info.available || !(FeatureWord(info) & TimeStampCounter))
-        return 0;
+    // A measure busy-waits a fifth of a second or more, and the clock it finds stays what it is
+    // while the process runs: each core made after the first takes the first one's figure.
+    static const std::uint32_t speed = [] {
+        const CpuidInfo info = ReadCpuid();
+        if (!info.available || !(FeatureWord(info) & TimeStampCounter))
+            return std::uint32_t(0);
 #if defined(__x86_64__)
-    return MeasureCpuSpeed([] { return std::uint32_t(timeGetTime()); }, [] { return std::uint32_t(__rdtsc()); })
-        .normalisedMHz;
+        return MeasureCpuSpeed([] { return std::uint32_t(timeGetTime()); }, [] { return std::uint32_t(__rdtsc()); })
+            .normalisedMHz;
 #else
-    return 0;
+        return std::uint32_t(0);
 #endif
+    }();
+    return speed;
 }
 
 std::string GetCPUName()

@@ -49,7 +49,7 @@ CpuSpeed FrequencyOfTotals(std::uint64_t totalCycles, std::uint64_t totalMicrose
 
 // Identifies the processor on the first call; later calls do nothing.
 void GetCPUType();
-// The clock frequency in MHz, or 0 without a time-stamp counter.
+// The clock frequency in MHz, or 0 without a time-stamp counter; measured on the first call.
 std::uint32_t GetCPUSpeed();
 // The name of the recorded kind; empty without cpuid.
 std::string GetCPUName();

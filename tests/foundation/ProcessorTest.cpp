@@ -135,7 +135,10 @@ TEST(Processor, IdentifiesThisMachine)
     ASSERT_TRUE(info.available);
     EXPECT_EQ(GetCPUName(), ProcessorKindName(IdentifyProcessor(info).kind));
     if (FeatureWord(info) & Tsc) {
-        EXPECT_GT(GetCPUSpeed(), 0u);
+        const std::uint32_t speed = GetCPUSpeed();
+        EXPECT_GT(speed, 0u);
+        // Measured once a process: a second measure would busy-wait again and could differ.
+        EXPECT_EQ(GetCPUSpeed(), speed);
     }
 #else
     EXPECT_FALSE(info.available);

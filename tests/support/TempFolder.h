@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <stdlib.h>
@@ -32,7 +33,9 @@ public:
     std::string Read(const std::string& relative) const
     {
         std::ifstream in(std::filesystem::path(m_path) / relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        std::ostringstream content;
+        content << in.rdbuf();
+        return content.str();
     }
 
 private:
