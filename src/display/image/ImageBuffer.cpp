@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -33,7 +34,11 @@ std::size_t BytesPerPixel(DWORD format) { return GetPixelFormat(format).BytesPer
 
 std::unique_ptr<std::byte[]> AllocateZeroed(std::size_t size)
 {
-    return std::unique_ptr<std::byte[]>(new (std::nothrow) std::byte[size]());
+    // memset, not value-initialisation, which the sanitizer build zeroes byte by byte.
+    std::unique_ptr<std::byte[]> bytes(new (std::nothrow) std::byte[size]);
+    if (bytes)
+        std::memset(bytes.get(), 0, size);
+    return bytes;
 }
 
 } // namespace

@@ -1,14 +1,22 @@
 #include "platform/raster/PixelOps.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 void FillRow(std::uint8_t* row, unsigned count, unsigned pixelBytes, DWORD value)
 {
-    if (pixelBytes == 4) {
-        for (unsigned i = 0; i < count; ++i)
-            std::memcpy(row + 4 * i, &value, 4);
+    if (count > 0 && pixelBytes <= 4) {
+        // The first pixel, then the filled part copied after itself: a copy is one check under
+        // AddressSanitizer where a loop over the pixels is a check a pixel.
+        std::memcpy(row, &value, pixelBytes);
+        const std::size_t total = std::size_t(count) * pixelBytes;
+        for (std::size_t done = pixelBytes; done < total;) {
+            const std::size_t step = std::min(done, total - done);
+            std::memcpy(row + done, row, step);
+            done += step;
+        }
         return;
     }
     for (unsigned i = 0; i < count; ++i)
