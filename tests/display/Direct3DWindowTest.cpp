@@ -395,6 +395,25 @@ TEST_F(Direct3DWindowTest, LaterCreationKeepsDirectInputAndItsKeyTable)
     EXPECT_EQ(g_keyboard.engineCode[g_keyboard.lastKey], 62u);
 }
 
+// The input devices and DirectInput are the program's, not a window's: a second window's
+// Destroy releases them under the first, whose next creation keeps its device and must make
+// the input again.
+TEST_F(Direct3DWindowTest, ACreationAfterAnotherWindowsDestroyReadsInputAgain)
+{
+    Create();
+    {
+        CDirect3DWindow other;
+        other.Create(mode, "Test - other");
+        other.Destroy();
+    }
+    ASSERT_FALSE(g_keyboardDevice);
+    Create();
+    EXPECT_TRUE(g_keyboardDevice);
+    EXPECT_TRUE(g_mouseDevice);
+    Pass({Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE)});
+    EXPECT_EQ(g_keyboard.keyState[0x39], 1);
+}
+
 // In a window the back buffer takes the client area's size, so the window must have its new
 // size before the device is reset.
 TEST_F(Direct3DWindowTest, LaterWindowedCreationSizesTheBackBufferToTheNewWindow)

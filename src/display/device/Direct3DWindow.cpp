@@ -77,20 +77,29 @@ void CDirect3DWindow::Create(const CDisplayMode& mode, const char* title)
     if (!m_device.GetD3DDevice()) {
         CWindow::Create(mode, title);
         m_messageInput = false;
-        CDirectInput::Initialize();
-        CreateKeyboard();
-        CreateMouse();
+        CreateInput();
         m_device.Initialize(m_window, *adapter, *device, mode);
     } else {
         // The window takes its new size first: a windowed back buffer is the client area's size.
         CWindow::Create(mode, title);
         m_device.Initialize(m_window, *adapter, *device, mode);
-        // The devices stay created and acquired: keep reading them, with their key table.
         m_messageInput = false;
-        InstallDirectInputKeys();
+        // The devices stay created and acquired: keep reading them, with their key table. A
+        // Destroy since released them with the window they read: the new window makes its own.
+        if (CDirectInput::GetInterface())
+            InstallDirectInputKeys();
+        else
+            CreateInput();
     }
     m_creating = false;
     SetForegroundWindow(m_window);
+}
+
+void CDirect3DWindow::CreateInput()
+{
+    CDirectInput::Initialize();
+    CreateKeyboard();
+    CreateMouse();
 }
 
 void CDirect3DWindow::CreateKeyboard()

@@ -24,6 +24,8 @@ public:
     CDirect3DDevice& GetDirect3DDevice() { return m_device; }
 
     // Find, create, configure and acquire the devices; a missing one is logged and left out.
+    // CreateInput starts DirectInput and makes both on this window.
+    void CreateInput();
     void CreateKeyboard();
     void CreateMouse();
     // One read each into the keyboard and mouse blocks.

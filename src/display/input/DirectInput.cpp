@@ -25,8 +25,9 @@ void CDirectInput::Initialize()
     HRESULT result = DirectInput8Create(GetInstanceHandle(), DIRECTINPUT_VERSION, IID_IDirectInput8A, &object, nullptr);
     if (FAILED(result))
         ThrowDirectXException("CDirectInput::Initialize", result);
+    // A second window's creation starts it again: the interface it held goes first.
+    Shutdown();
     s_interface = static_cast<IDirectInput8A*>(object);
-    s_devices.clear();
     s_interface->EnumDevices(DI8DEVCLASS_ALL, ListDevice, &s_devices, DIEDFL_ATTACHEDONLY);
 }
 
