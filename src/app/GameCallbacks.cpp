@@ -52,24 +52,3 @@ int GameOnException(std::exception& exception)
     DebugLog("%s", exception.what());
     return 0;
 }
-
-namespace {
-
-template <class Callback, class Function>
-void Register(void (*set)(const CCallback::Slot&), Function function)
-{
-    Callback callback(function);
-    CCallback::Slot temporary = callback.Clone();
-    set(temporary);
-}
-
-void RegisterAppCallbacks()
-{
-    Register<CApplicationCallback>(SetMainCallback, GameMain);
-    Register<CApplicationCallback>(SetShutdownCallback, GameShutdown);
-    Register<CErrorCallback>(SetErrorCallback, GameOnException);
-}
-
-const bool g_registered = (RegisterAppCallbacks(), true);
-
-} // namespace

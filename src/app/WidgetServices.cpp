@@ -1,6 +1,5 @@
 #include "app/WidgetServices.h"
 
-#include "core/CoreServices.h"
 #include "ui/ButtonItem.h"
 #include "ui/JpegItem.h"
 #include "ui/Menu.h"
@@ -12,8 +11,6 @@
 
 #include <new>
 
-namespace {
-
 // Null when the widget cannot be allocated; the core then says so in its own line.
 CTgaItemBase* NewTgaItem() { return new (std::nothrow) CTgaItem; }
 CJpegItemBase* NewJpegItem() { return new (std::nothrow) CJpegItem; }
@@ -23,24 +20,3 @@ CButtonItemBase* NewButtonItem() { return new (std::nothrow) CButtonItem; }
 CPrintManagerBase* NewPrintManager() { return new (std::nothrow) CPrintManager; }
 CMenuBase* NewMenu() { return new (std::nothrow) CMenu; }
 CVideoItemBase* NewVideoItem() { return new (std::nothrow) CVideoItem; }
-
-} // namespace
-
-void RegisterWidgetServices(CCoreServices& services)
-{
-    services.newTgaItem = NewTgaItem;
-    services.newJpegItem = NewJpegItem;
-    services.newSprItem = NewSprItem;
-    services.newTxtItem = NewTxtItem;
-    services.newButtonItem = NewButtonItem;
-    services.newPrintManager = NewPrintManager;
-    services.newMenu = NewMenu;
-    services.newVideoItem = NewVideoItem;
-}
-
-namespace {
-
-// The program's one registration point runs before main, so the core finds the slots filled.
-const bool g_widgetsRegistered = (RegisterWidgetServices(CCoreServices::Get()), true);
-
-} // namespace

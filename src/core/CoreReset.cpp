@@ -15,8 +15,6 @@
 bool CCore::ResetDisplay()
 {
     const CCoreServices& services = CCoreServices::Get();
-    if (services.clearSpriteCache)
-        services.clearSpriteCache();
     ReleaseItems();
     if (m_transition)
         m_transition->Release();

@@ -66,8 +66,7 @@ struct CCoreServices {
     // CWarpItem's class-wide camera, from which the current scene sorts its sprite
     // characters; null, or a null slot, puts the camera at the world's origin.
     CCamera* (*warpCamera)() = nullptr;
-    // CScriptFunction::SaveWarpState: the current level, decor, scene and view into the
-    // scripts' globals.
+    // WarpState::Save: the current level, decor, scene and view into the scripts' globals.
     void (*saveWarpState)() = nullptr;
     // CWarpItem's class-wide target view transform, towards which its smooth view turns.
     CTransform* (*warpTargetView)() = nullptr;
@@ -81,25 +80,24 @@ struct CCoreServices {
     void (*restoreMaskedFacePixels)(const CFaceCellMask* masks) = nullptr;
     // CWarpItem::ReleaseFaces: the six face surfaces go before the display's resources do.
     void (*releaseWarpFaces)() = nullptr;
-    // CScriptFunction::RestaureWarpState: posts the load and the selection of the level, decor
-    // and scene that SaveWarpState put into the scripts' globals.
+    // WarpState::Restaure: posts the load and the selection of the level, decor and scene that
+    // SaveWarpState put into the scripts' globals.
     void (*restaureWarpState)() = nullptr;
-    // CScriptFunction::RestaureOrientation: sets the camera that SaveWarpState kept as the
-    // pending camera.
+    // WarpState::RestaureOrientation: sets the camera that SaveWarpState kept as the pending
+    // camera.
     void (*restaureOrientation)() = nullptr;
     // CWarpItem's class-wide centred-view switch: the panorama turns with the mouse at the
     // screen centre.
     void (*setWarpCenteredView)(bool on) = nullptr;
     // A new video item the caller owns.
     CVideoItemBase* (*newVideoItem)() = nullptr;
-    // The body of the script function StopDialog: the current interface gives the world back
-    // to the player.
+    // InterfaceCommands::StopDialog, the script function StopDialog's body: the current
+    // interface gives the world back to the player.
     void (*stopDialog)() = nullptr;
-    // CScriptFunction::AddInventoryItem's body: the named item back into the inventory, as a
-    // restored save lists it; negative when it cannot be added.
+    // InterfaceCommands::AddInventoryItem, the script function AddInventoryItem's body: the
+    // named item back into the inventory, as a restored save lists it; negative when it cannot
+    // be added.
     int (*addInventoryItem)(const char* name) = nullptr;
-    // Empties the sprite widgets' shared cache, whose surfaces go before a display reset.
-    void (*clearSpriteCache)() = nullptr;
 
     // The program's one set of slots.
     static CCoreServices& Get();

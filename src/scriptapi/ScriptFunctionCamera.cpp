@@ -10,33 +10,16 @@
 #include "core/world/SpwItemBase.h"
 #include "core/world/ViewDescription.h"
 #include "core/world/WarpItemBase.h"
+#include "core/world/WarpState.h"
 #include "display/input/Input.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Transform.h"
 #include "items/WarpItem.h"
-#include "script/LuaRun.h"
-#include "script/ScriptGlobals.h"
 #include "scriptapi/ScriptNumbers.h"
-
-#include <lua.hpp>
 
 #include <array>
 
 namespace {
-
-// The saved view's globals, in the order SaveWarpState sets them.
-constexpr const char* LevelFileGlobal = "CurLevelFile";
-constexpr const char* LevelGlobal = "CurLevel";
-constexpr const char* DecorGlobal = "CurDecor";
-constexpr const char* SceneGlobal = "CurScene";
-constexpr std::array<const char*, 4> QuaternionGlobals = {"CurViewQuaternion0", "CurViewQuaternion1",
-                                                          "CurViewQuaternion2", "CurViewQuaternion3"};
-constexpr std::array<const char*, 3> TranslationGlobals = {"CurViewTranslation0", "CurViewTranslation1",
-                                                           "CurViewTranslation2"};
-constexpr const char* FovGlobal = "CurViewFOV";
-
-// Only a panorama scene's view is saved and restored.
-constexpr std::uint32_t PanoramaSceneType = 0;
 
 // 76 degrees as the single-precision product pi * 76 * (1/180) rounds it: one step above the
 // float nearest to 76 degrees in radians, which the saved views of the data were made with.
@@ -54,41 +37,6 @@ CScene* CurrentScene() { return CCore::GetInstance()->GetCurScenePtr(); }
 std::array<float, 4> PanoramaRectangle(float left, float top, float right, float bottom)
 {
     return {left, right, top, bottom};
-}
-
-void SetViewGlobals(const CQuaternion& rotation, const C3DVector& position, float fieldOfView)
-{
-    const std::array<float, 4> quaternion = {rotation.x, rotation.y, rotation.z, rotation.w};
-    for (std::size_t i = 0; i < QuaternionGlobals.size(); ++i)
-        ScriptSetGlobalNumber(QuaternionGlobals[i], quaternion[i]);
-    const std::array<float, 3> translation = {position.x, position.y, position.z};
-    for (std::size_t i = 0; i < TranslationGlobals.size(); ++i)
-        ScriptSetGlobalNumber(TranslationGlobals[i], translation[i]);
-    ScriptSetGlobalNumber(FovGlobal, fieldOfView);
-}
-
-// The global's text when it is one (Lua takes a number for a text too), else false. Read
-// raw: the core runs this body outside any protected call, where a metamethod's error would
-// end the process.
-bool GlobalText(const char* name, std::string& text)
-{
-    lua_State* state = GetSharedLuaState();
-    if (!state)
-        return false;
-    LuaRun::GetGlobal(state, name);
-    const bool isText = lua_isstring(state, -1) != 0;
-    lua_pop(state, 1);
-    if (!isText)
-        return false;
-    ScriptGetGlobalString(name, text);
-    return true;
-}
-
-float GlobalNumber(const char* name)
-{
-    float value = 0.0f;
-    ScriptGetGlobalNumber(name, value);
-    return value;
 }
 
 } // namespace
@@ -248,28 +196,7 @@ ScriptInteger CScriptFunction::IsSmoothChangingView()
 
 //-- Saving and restoring the view
 
-ScriptInteger CScriptFunction::SaveWarpState()
-{
-    CCore* core = CCore::GetInstance();
-    ScriptSetGlobalString(LevelFileGlobal, core->GetCurLevelFileName());
-    ScriptSetGlobalString(LevelGlobal, core->GetCurLevelName());
-    ScriptSetGlobalString(DecorGlobal, core->GetCurDecorName());
-    ScriptSetGlobalString(SceneGlobal, core->GetCurSceneName());
-    CScene* scene = core->GetCurScenePtr();
-    if (!scene) {
-        DebugLog("Bad scene ptr : savewarpstate");
-        return 0;
-    }
-    if (scene->GetSceneType() != PanoramaSceneType)
-        return 0;
-    CQuaternion rotation;
-    C3DVector position;
-    scene->GetCameraRotation(rotation);
-    scene->GetCameraPosition(position);
-    const float fieldOfView = scene->GetCameraFov();
-    SetViewGlobals(rotation, position, fieldOfView);
-    return 0;
-}
+ScriptInteger CScriptFunction::SaveWarpState() { return WarpState::Save(); }
 
 ScriptInteger CScriptFunction::SaveWarpState(ScriptText levelFile, ScriptText level, ScriptText decor, ScriptText scene,
                                              const CQuaternion* rotation, const C3DVector* position,
@@ -278,44 +205,15 @@ ScriptInteger CScriptFunction::SaveWarpState(ScriptText levelFile, ScriptText le
     if ((rotation && !UsableRotation("SaveWarpState", *rotation)) ||
         (position && !FiniteVector("SaveWarpState", *position)) || !FiniteNumbers("SaveWarpState", {fieldOfView}))
         return -1;
-    ScriptSetGlobalString(LevelFileGlobal, levelFile);
-    ScriptSetGlobalString(LevelGlobal, level);
-    ScriptSetGlobalString(DecorGlobal, decor);
-    ScriptSetGlobalString(SceneGlobal, scene);
     // A nil value stands for the identity and the origin, as a scene without view gives them.
-    SetViewGlobals(rotation ? *rotation : CQuaternion(), position ? *position : C3DVector(), fieldOfView);
+    WarpState::SetGlobals(levelFile, level, decor, scene, rotation ? *rotation : CQuaternion(),
+                          position ? *position : C3DVector(), fieldOfView);
     return 0;
 }
 
-ScriptInteger CScriptFunction::RestaureWarpState()
-{
-    CCore* core = CCore::GetInstance();
-    std::string levelFile;
-    if (!GlobalText(LevelFileGlobal, levelFile) || !core->PostLoadLevel(levelFile.c_str()))
-        return -1;
-    std::string level, decor, scene;
-    if (GlobalText(LevelGlobal, level) && GlobalText(DecorGlobal, decor) && GlobalText(SceneGlobal, scene))
-        core->PostSetCurLevel(level.c_str(), decor.c_str(), scene.c_str(), "");
-    return 0;
-}
+ScriptInteger CScriptFunction::RestaureWarpState() { return WarpState::Restaure(); }
 
-ScriptInteger CScriptFunction::RestaureOrientation()
-{
-    CCore* core = CCore::GetInstance();
-    const CScene* scene = core->GetCurScenePtr();
-    if (!scene) {
-        DebugLog("Bad scene ptr : resaureorientation");
-        return 0;
-    }
-    if (scene->GetSceneType() != PanoramaSceneType)
-        return 0;
-    const CQuaternion rotation(GlobalNumber(QuaternionGlobals[0]), GlobalNumber(QuaternionGlobals[1]),
-                               GlobalNumber(QuaternionGlobals[2]), GlobalNumber(QuaternionGlobals[3]));
-    const C3DVector position{GlobalNumber(TranslationGlobals[0]), GlobalNumber(TranslationGlobals[1]),
-                             GlobalNumber(TranslationGlobals[2])};
-    core->SetCurCamera(rotation, position, GlobalNumber(FovGlobal));
-    return 0;
-}
+ScriptInteger CScriptFunction::RestaureOrientation() { return WarpState::RestaureOrientation(); }
 
 //-- The mouse and the centre view
 

@@ -7,6 +7,7 @@
 #include "core/Core.h"
 #include "core/Item.h"
 #include "core/ui/Interface.h"
+#include "core/ui/InterfaceCommands.h"
 #include "core/world/Scene.h"
 #include "foundation/CaseFold.h"
 #include "script/ScriptManager.h"
@@ -106,25 +107,13 @@ ScriptInteger CScriptFunction::PlayMultipleChoiceDialog(ScriptText text, ScriptI
     return disabled ? 0 : -1;
 }
 
-ScriptInteger CScriptFunction::StopDialog()
-{
-    CInterface* ui = Interface();
-    if (!ui)
-        return -1;
-    ui->EnableWorldItems();
-    return 0;
-}
+ScriptInteger CScriptFunction::StopDialog() { return InterfaceCommands::StopDialog(); }
 
 //-- The inventory of the main interface
 
 ScriptInteger CScriptFunction::AddInventoryItem(ScriptText object)
 {
-    CInterface* inventory = Core().GetMainInterface();
-    CItem* item = object ? Core().FindCoreItem(object) : nullptr;
-    // Without such an item the interface is not asked to add nothing.
-    if (!inventory || !item)
-        return -1;
-    return inventory->AddItem(item) ? 0 : -1;
+    return InterfaceCommands::AddInventoryItem(object);
 }
 
 ScriptInteger CScriptFunction::SupInventoryItem(ScriptText object)

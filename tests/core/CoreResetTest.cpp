@@ -120,7 +120,6 @@ public:
     explicit ResetFolder(const SaveKeys& keys = {}) : SaveFolder(keys, MakeResetCore)
     {
         CCoreServices& services = CCoreServices::Get();
-        services.clearSpriteCache = [] { Note("ClearSpriteCache"); };
         services.releaseWarpFaces = [] { Note("ReleaseFaces"); };
         root.Write("Datas/CMN/CMN/Scp/Room.scp", "ROOM = {}\n"
                                                  "function ROOM.Initialize() Record('Initialize') end\n"
@@ -175,20 +174,19 @@ TEST(CoreResetTest, OwnersReleaseAndRefreshInTheirOrder)
         {"no level, no module",
          nullptr,
          false,
-         {"ClearSpriteCache", "Release Lamp", "Release Fader (colour image, texture)",
-          "Release Menu (no colour image, no texture)", "Refresh Menu (no colour image, no texture)",
-          "Refresh Fader (colour image, texture)", "Refresh Lamp"}},
+         {"Release Lamp", "Release Fader (colour image, texture)", "Release Menu (no colour image, no texture)",
+          "Refresh Menu (no colour image, no texture)", "Refresh Fader (colour image, texture)", "Refresh Lamp"}},
         {"a panorama scene and a module over a module",
          "Door",
          true,
-         {"ClearSpriteCache", "Release Lamp", "Release Fader (colour image, texture)", "ReleaseFaces", "UnInitialize",
-          "Release B", "Release A", "Release IA", "Release Menu (no colour image, no texture)", "Release IB",
-          "Refresh IB", "Refresh B", "Refresh A", "Refresh IA", "Refresh Menu (no colour image, no texture)",
-          "Initialize", "Refresh Fader (colour image, texture)", "Refresh Lamp"}},
+         {"Release Lamp", "Release Fader (colour image, texture)", "ReleaseFaces", "UnInitialize", "Release B",
+          "Release A", "Release IA", "Release Menu (no colour image, no texture)", "Release IB", "Refresh IB",
+          "Refresh B", "Refresh A", "Refresh IA", "Refresh Menu (no colour image, no texture)", "Initialize",
+          "Refresh Fader (colour image, texture)", "Refresh Lamp"}},
         {"a fixed-view scene keeps the panorama's faces",
          "Desk",
          false,
-         {"ClearSpriteCache", "Release Lamp", "Release Fader (colour image, texture)", "UnInitialize",
+         {"Release Lamp", "Release Fader (colour image, texture)", "UnInitialize",
           "Release Menu (no colour image, no texture)", "Refresh Menu (no colour image, no texture)", "Initialize",
           "Refresh Fader (colour image, texture)", "Refresh Lamp"}},
     };
@@ -289,7 +287,7 @@ TEST(CoreResetTest, AResetCommandIsServedAndThumbnailsSurviveIt)
     folder.core->PostResetDisplay();
     g_calls.clear();
     folder.core->ServeCommands();
-    EXPECT_EQ(g_calls.front(), "ClearSpriteCache");
+    EXPECT_EQ(g_calls.front(), "Release Lamp");
     EXPECT_TRUE(folder.core->GetCommands().empty());
     // The capture was made again from the last image.
     Tarnwel::CDirectDrawSurface* capture = saves.GetCapture();
