@@ -284,6 +284,8 @@ TEST(CoreResetTest, AResetCommandIsServedAndThumbnailsSurviveIt)
     CSaveManager& saves = *folder.saves;
     Tarnwel::CDirectDrawSurface::Clear(folder.core->GetBackBuffer(), CColor(0xFF102030));
     saves.UpdateGameSav();
+    // The reset's first owner to let go tells that the command was served.
+    folder.core->CreateItem(new InventoryItem("Lamp"));
     folder.core->PostResetDisplay();
     g_calls.clear();
     folder.core->ServeCommands();
