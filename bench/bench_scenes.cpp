@@ -27,6 +27,7 @@
 #include "world3d/DbScene.h"
 #include "world3d/ModelRenderer.h"
 #include "world3d/WorldFrame.h"
+#include "world3d/render/RenderMatrices.h"
 
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/SoftDevice.h"

@@ -2,11 +2,13 @@
 
 #include "geometry/RelativeTransform.h"
 #include "world3d/WorldFrame.h"
+#include "world3d/render/RenderMatrices.h"
 
 #include "display/device/Direct3DTexture.h"
 #include "display/device/Direct3DVertexBuffer.h"
 #include "display/device/Display.h"
 #include "display/device/RenderState.h"
+#include "display/device/RenderStateValues.h"
 #include "display/surface/PixelFormat.h"
 
 #include <algorithm>
@@ -15,36 +17,14 @@
 
 namespace {
 
+using namespace RenderStateValues;
+
 constexpr std::size_t ReservedEntries = 128;
 constexpr DWORD ImmediateVertices = 1024;
 constexpr DWORD DynamicBuffer = 0x100;
-constexpr std::uint32_t TriangleListMode = 5;
 constexpr float LightRange = 10000000.0f;
 
-// Render-state codes: light kinds, texture arguments and operations, blend factors.
-constexpr std::uint32_t KindDirectional = 2;
-constexpr std::uint32_t KindPoint = 1;
-constexpr std::uint32_t KindSpot = 4;
-constexpr std::uint32_t KindAttenuated = 0x10;
-constexpr std::uint32_t ArgCurrent = 0;
-constexpr std::uint32_t ArgTexture = 3;
-constexpr std::uint32_t OpSelectArg2 = 2;
-constexpr std::uint32_t OpModulate = 3;
-constexpr std::uint32_t BlendOne = 1;
-constexpr std::uint32_t BlendSourceAlpha = 7;
-constexpr std::uint32_t BlendInverseSourceAlpha = 9;
-constexpr std::uint32_t BlendAdd = 0;
-constexpr std::uint32_t BlendSubtract = 1;
-constexpr std::uint32_t CullNone = 0;
-constexpr std::uint32_t AlphaGreaterEqual = 4;
-
 static_assert(std::is_standard_layout_v<CMaterialMeshEntry> && offsetof(CMaterialMeshEntry, mesh) == 0);
-
-CMatrix WorldMatrix(CTransform& transform)
-{
-    const WorldFrame world(transform);
-    return CMatrix(CMatrix3(world.rotation), world.position, world.scale);
-}
 
 CVector4 Vector(const CLight::Colour& c) { return {c[0], c[1], c[2], c[3]}; }
 
@@ -52,13 +32,13 @@ std::uint32_t LightKind(std::uint32_t flags)
 {
     std::uint32_t kind = 0;
     if ((flags & CLight::Directional) != 0)
-        kind = KindDirectional;
+        kind = LightDirectional;
     if ((flags & CLight::Point) != 0)
-        kind += KindPoint;
+        kind += LightPoint;
     if ((flags & CLight::Spot) != 0)
-        kind += KindSpot;
+        kind += LightSpot;
     if ((flags & CLight::AttenuationModel) != 0)
-        kind += KindAttenuated;
+        kind += LightAttenuated;
     return kind;
 }
 
@@ -141,7 +121,7 @@ void CModelRenderer::SetCamera(CCamera* camera)
     m_camera = camera;
     if (camera == nullptr)
         return;
-    CRenderState::SetTransform(CRenderState::MatrixView, WorldMatrix(camera->GetTransform()).GetInverse());
+    CRenderState::SetTransform(CRenderState::MatrixView, WorldFrameMatrix(camera->GetTransform()).GetInverse());
     CRenderState::SetTransform(CRenderState::MatrixProjection, camera->GetProjectionMatrix());
 }
 
@@ -223,7 +203,7 @@ void CModelRenderer::DrawSkinnedNodeMesh(CTransform& transform, CModelNodeTree* 
         const std::size_t count = std::min({nodes.size(), mesh.boneMatrices.size(), MaxBlendMatrices});
         for (std::size_t k = 0; k < count; ++k)
             CRenderState::SetTransform(CRenderState::MatrixBone + int(k),
-                                       WorldMatrix(nodes[k]->transform) * mesh.boneMatrices[k]);
+                                       WorldFrameMatrix(nodes[k]->transform) * mesh.boneMatrices[k]);
     }
     DrawNodeMesh(transform, entry, skeleton);
 }
@@ -240,7 +220,7 @@ void CModelRenderer::DrawNodeMesh(CTransform& transform, CMaterialMeshEntry* ent
 {
     if (entry == nullptr)
         return;
-    const CMatrix world = WorldMatrix(transform);
+    const CMatrix world = WorldFrameMatrix(transform);
     CRenderState::SetTransform(CRenderState::MatrixModel, world);
     const CMesh& mesh = entry->mesh;
     const std::uint32_t batches = std::min<std::uint32_t>(mesh.batchCount, std::uint32_t(mesh.batchFaceCounts.size()));
@@ -317,7 +297,7 @@ void CModelRenderer::DrawBatch(CMaterialMeshEntry& entry, std::uint32_t batch, s
             return;
         CRenderState::SetStreamSource(0, mesh.vertexBuffer.Get());
         CRenderState::SetIndices(mesh.indexBuffers[batch].Get(), 0);
-        CRenderState::SetPrimitive(TriangleListMode, 3 * faceCount);
+        CRenderState::SetPrimitive(RenderStateValues::TriangleList, 3 * faceCount);
         CRenderState::Draw();
         return;
     }
@@ -340,7 +320,8 @@ void CModelRenderer::DrawParts(CMesh& mesh, std::uint32_t batch, CModelNodeTree*
                 if (part.boneRemap[j] >= nodes.size())
                     continue;
                 CRenderState::SetTransform(CRenderState::MatrixBone + int(j),
-                                           WorldMatrix(nodes[part.boneRemap[j]]->transform) * part.boneMatrices[j]);
+                                           WorldFrameMatrix(nodes[part.boneRemap[j]]->transform) *
+                                               part.boneMatrices[j]);
             }
         } else {
             CRenderState::SetVertexBlendCount(0);
@@ -361,7 +342,7 @@ void CModelRenderer::DrawImmediate(CMesh& mesh, std::uint32_t faceCount, std::ui
     const bool bones = !mesh.vertexBones.empty();
     if (bones)
         CRenderState::SelectImmediateBuffer(m_vertexBuffer.Get());
-    CRenderState::Begin(TriangleListMode);
+    CRenderState::Begin(RenderStateValues::TriangleList);
     for (std::size_t f = firstFace; f < end; ++f) {
         // A face naming a position the mesh lacks is left out whole, so the rest keep their corners.
         const std::uint16_t* corners = &mesh.faceIndices[3 * f];
