@@ -19,7 +19,6 @@ namespace {
 
 using namespace RenderStateValues;
 
-constexpr std::size_t ReservedEntries = 128;
 constexpr DWORD ImmediateVertices = 1024;
 constexpr DWORD DynamicBuffer = 0x100;
 constexpr float LightRange = 10000000.0f;
@@ -101,12 +100,6 @@ void EmitCorner(const CMesh& mesh, std::size_t c, bool bones)
 } // namespace
 
 CMaterialMeshEntry* MaterialMeshEntryOf(CMesh* mesh) { return reinterpret_cast<CMaterialMeshEntry*>(mesh); }
-
-CModelRenderer::CModelRenderer()
-{
-    m_deferred.reserve(ReservedEntries);
-    m_drawOrder.reserve(ReservedEntries);
-}
 
 void CModelRenderer::CreateVertexBuffer()
 {
@@ -208,34 +201,21 @@ void CModelRenderer::DrawSkinnedNodeMesh(CTransform& transform, CModelNodeTree* 
     DrawNodeMesh(transform, entry, skeleton);
 }
 
-float CModelRenderer::DepthKey(CTransform& transform, const CMesh& mesh)
-{
-    if (m_camera == nullptr)
-        return 0.0f;
-    const C3DVector centre = WorldFrame(transform).ToWorld(mesh.box.centre);
-    return WorldFrame(m_camera->GetTransform()).FromWorld(centre).z;
-}
-
 void CModelRenderer::DrawNodeMesh(CTransform& transform, CMaterialMeshEntry* entry, CModelNodeTree* skeleton)
 {
     if (entry == nullptr)
         return;
-    const CMatrix world = WorldFrameMatrix(transform);
-    CRenderState::SetTransform(CRenderState::MatrixModel, world);
+    CRenderState::SetTransform(CRenderState::MatrixModel, WorldFrameMatrix(transform));
     const CMesh& mesh = entry->mesh;
     const std::uint32_t batches = std::min<std::uint32_t>(mesh.batchCount, std::uint32_t(mesh.batchFaceCounts.size()));
     std::uint32_t first = 0;
     for (std::uint32_t b = 0; b < batches; ++b) {
         CMaterial* material = b < entry->materials.size() ? entry->materials[b] : nullptr;
         const std::uint32_t n = mesh.batchFaceCounts[b];
-        if (IsTransparent(material)) {
-            m_deferred.push_back({DepthKey(transform, mesh), b, n, first, entry, skeleton, material, world});
-        } else {
-            CRenderState::Push(false);
-            ApplyMaterial(material);
-            DrawBatch(*entry, b, n, first, skeleton);
-            CRenderState::Pop();
-        }
+        CRenderState::Push(false);
+        ApplyMaterial(material);
+        DrawBatch(*entry, b, n, first, skeleton);
+        CRenderState::Pop();
         first += n;
     }
 }
@@ -354,22 +334,4 @@ void CModelRenderer::DrawImmediate(CMesh& mesh, std::uint32_t faceCount, std::ui
     CRenderState::End();
     if (bones)
         CRenderState::SelectImmediateBuffer(nullptr);
-}
-
-void CModelRenderer::ResetDrawList() { m_deferred.clear(); }
-
-void CModelRenderer::FlushDrawList()
-{
-    m_drawOrder.clear();
-    for (DeferredEntry& entry : m_deferred)
-        m_drawOrder.push_back(&entry);
-    std::stable_sort(m_drawOrder.begin(), m_drawOrder.end(),
-                     [](const DeferredEntry* a, const DeferredEntry* b) { return a->depthKey > b->depthKey; });
-    for (DeferredEntry* entry : m_drawOrder) {
-        CRenderState::Push(false);
-        ApplyMaterial(entry->material);
-        CRenderState::SetTransform(CRenderState::MatrixModel, entry->world);
-        DrawBatch(*entry->mesh, entry->batch, entry->faceCount, entry->firstFace, entry->skeleton);
-        CRenderState::Pop();
-    }
 }

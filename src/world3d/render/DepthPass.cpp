@@ -13,10 +13,7 @@ void DrawDepthPass(CModelRenderer& renderer, CCamera& camera, CModelNodeTree& no
         CRenderState::SetFillMode(RenderStateValues::FillWireframe);
     else
         CRenderState::SetColorMask(false, false, false, false);
-    renderer.ResetDrawList();
     renderer.DrawNodes(nodes, true);
-    renderer.FlushDrawList();
-    renderer.ResetDrawList();
     CRenderState::SetColorMask(true, true, true, true);
     CRenderState::SetDepthWrite(false);
 }

@@ -65,10 +65,8 @@ void DrawLitModel(CModelRenderer& renderer, CCamera& frame, const CSceneLighting
 
 void DrawModelMeshes(CModelRenderer& renderer, C3DModel& model)
 {
-    renderer.ResetDrawList();
     if (!model.skeletonTree.nodes.empty())
         renderer.DrawSkinnedNodes(&model.skeletonTree, model.visibleTree);
     else
         renderer.DrawNodes(model.visibleTree, true);
-    renderer.FlushDrawList();
 }

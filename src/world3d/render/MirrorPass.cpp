@@ -33,9 +33,7 @@ void DrawMirrorPass(CModelRenderer& renderer, CCamera& camera, const CSceneLight
     CRenderState::SetColorMask(false, false, false, false);
     renderer.SetCamera(&camera);
     renderer.materialsOn = false;
-    renderer.ResetDrawList();
     renderer.DrawNodeMesh(mirrorNode->transform, MaterialMeshEntryOf(mirrorNode->mesh), nullptr);
-    renderer.FlushDrawList();
 
     CCamera reflected(camera);
     CRenderState::SetStencilFunc(StencilEqual);
