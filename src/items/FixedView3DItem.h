@@ -3,8 +3,9 @@
 // The fixed view with its 3D layer: a 3D model of the place, read from a ".db" scene and seen
 // through the scene camera so that it lies on the background. It answers clicks, holds the
 // grounds that 3D items walk on, and carries the lights, the projector and the fog they draw
-// with, handed to the passes as its lighting. Nodes, lights, cameras and pictures of the scene take their roles by
-// their names, built from the current decor's short cut D and scene name S.
+// with, which it hands to the passes as its lighting. Nodes, lights, cameras and pictures of
+// the scene take their roles by their names, built from the current decor's short cut D and
+// scene name S.
 
 #include "foundation/Camera.h"
 #include "foundation/Vector.h"

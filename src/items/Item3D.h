@@ -2,9 +2,9 @@
 
 // A 3D character or object of a fixed-view scene (kind "3D"): a model read from a ".db" file
 // and, when one stands beside it, the animation automaton of its ".aut" file, with the sounds
-// of each automaton state. It draws with its view's lighting: the view's projector,
-// its two strongest lights and its fog, and tells the scene's script when states end and
-// start. A decor keeps its 3D items from one scene to the next.
+// of each automaton state. It draws with its view's lighting (the projector, its two strongest
+// lights and the fog), and tells the scene's script when states end and start. A decor keeps
+// its 3D items from one scene to the next.
 
 #include "core/Item.h"
 #include "items/Item3DAnimationAutomataState.h"
