@@ -406,9 +406,7 @@ void RenderWith(CModelRenderer& renderer, auto& camera, auto& light, auto draw)
 {
     renderer.SetCamera(&camera);
     renderer.AddLight(&light);
-    renderer.ResetDrawList();
     draw();
-    renderer.FlushDrawList();
     renderer.ClearLights();
 }
 

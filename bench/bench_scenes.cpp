@@ -27,6 +27,7 @@
 #include "world3d/DbScene.h"
 #include "world3d/ModelRenderer.h"
 #include "world3d/WorldFrame.h"
+#include "world3d/render/RenderMatrices.h"
 
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/SoftDevice.h"
@@ -385,10 +386,7 @@ void DepthPass(CModelRenderer& renderer, FixedViewScene& scene)
 {
     renderer.SetCamera(scene.eye);
     CRenderState::SetColorMask(false, false, false, false);
-    renderer.ResetDrawList();
     renderer.DrawNodes(*scene.view.GetModel()->GetActiveNodes(), true);
-    renderer.FlushDrawList();
-    renderer.ResetDrawList();
     CRenderState::SetColorMask(true, true, true, true);
     CRenderState::SetDepthWrite(false);
 }
@@ -482,9 +480,7 @@ void BM_FixedView3DDrawsYardstick(benchmark::State& bench)
         CRenderState::SetColorMask(false, false, false, false);
         renderer.SetCamera(&eye);
         renderer.materialsOn = false;
-        renderer.ResetDrawList();
         renderer.DrawNodeMesh(mirror->transform, MaterialMeshEntryOf(mirror->mesh), nullptr);
-        renderer.FlushDrawList();
         CRenderState::SetStencilFunc(5);
         CRenderState::SetDepthWrite(true);
         CRenderState::SetColorMask(true, true, true, true);
@@ -520,10 +516,7 @@ void BM_FixedView3DDrawsYardstick(benchmark::State& bench)
         CRenderState::EnableBlending(true);
         CRenderState::SetBlendFunc(0, BlendAdd, BlendInverseSourceAlpha);
         renderer.SetCamera(&eye);
-        renderer.ResetDrawList();
         renderer.DrawNodes(scene.view.GetModel()->collisionTree, false);
-        renderer.FlushDrawList();
-        renderer.ResetDrawList();
         renderer.materialsOn = true;
         CRenderState::Pop();
         // The item.

@@ -15,6 +15,7 @@
 #include "geometry/LightConversion.h"
 #include "platform/raster/FormatCodes.h"
 #include "world3d/ModelTexture.h"
+#include "world3d/render/ScenePasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,6 @@ bool CFixedView3DItem::s_notify = false;
 
 namespace {
 
-constexpr std::uint32_t ShadowTextureSize = 256;
 constexpr float FieldOfView = 3.1415927f * 0.42222222f;
 
 std::string Text(const char* text) { return text ? text : ""; }
@@ -48,8 +48,8 @@ std::uint32_t FogComponent(float value)
 CFixedView3DItem::CFixedView3DItem() : m_model(std::make_unique<C3DModel>())
 {
     try {
-        m_shadowTexture = CDisplay::Create2DTexture(ShadowTextureSize, ShadowTextureSize, PF_A8R8G8B8, 1,
-                                                    TextureRenderTarget, nullptr);
+        constexpr auto side = std::uint32_t(ShadowTextureSide);
+        m_shadowTexture = CDisplay::Create2DTexture(side, side, PF_A8R8G8B8, 1, TextureRenderTarget, nullptr);
     } catch (const std::exception& error) {
         DebugLog("%s", error.what());
         m_shadowTexture = nullptr;

@@ -3,8 +3,9 @@
 // The fixed view with its 3D layer: a 3D model of the place, read from a ".db" scene and seen
 // through the scene camera so that it lies on the background. It answers clicks, holds the
 // grounds that 3D items walk on, and carries the lights, the projector and the fog they draw
-// with. Nodes, lights, cameras and pictures of the scene take their roles by their names, built
-// from the current decor's short cut D and scene name S.
+// with, which it hands to the passes as its lighting. Nodes, lights, cameras and pictures of
+// the scene take their roles by their names, built from the current decor's short cut D and
+// scene name S.
 
 #include "foundation/Camera.h"
 #include "foundation/Vector.h"
@@ -14,6 +15,7 @@
 #include "items/FixedViewItem.h"
 #include "world3d/3DModel.h"
 #include "world3d/ModelRenderer.h"
+#include "world3d/render/SceneLighting.h"
 
 #include <cstdint>
 #include <deque>
@@ -25,29 +27,8 @@
 class C3DItem;
 class CDirect3D2DTexture;
 
-// The intensity factor of a point or spot light at distance d: its attenuation there times its
-// lightness (the mean of its largest and smallest colour channel). 3D items weigh their lights
-// with the same value.
-float GetLightIntensity(const CLight& light, float d);
-// The attenuation alone; degenerate ranges and coefficient sums give finite values.
-float GetLightAttenuation(const CLight& light, float d);
-// A shadow light's darkening, 0 to 255, of an item at v in the light's own frame: by distance
-// for a point light, by distance and the angle to the light's axis (0, 0, 1) for a spot, 0 for
-// any other light.
-int ShadowIntensity(const CLight& light, const C3DVector& v);
-// 2 atan(radius / d), d the distance from the camera's world position to point.
-float ComputeViewAngle(CCamera& camera, const C3DVector& point, float radius);
-// The world matrix of a transform: its rotation, position and scale relative to the root.
-CMatrix WorldMatrixOf(CTransform& transform);
-// From the camera space of seen to the texture space of what projector sees: seen's world
-// matrix, projector's view and projection, then x and y from -1..1 to 0..1 with y downwards.
-CMatrix ProjectionToTexture(CCamera& seen, CCamera& projector);
 // Whether the engine key of that name is toggled on by its releases.
 bool IsKeyToggled(const char* key);
-// The reflection across a·x + b·y + c·z + d = 0, (a, b, c) a unit normal.
-CMatrix ReflectionMatrix(float a, float b, float c, float d);
-// Reflects a camera's place and its forward and up axes across the plane (a, b, c, d).
-void ReflectCameraTransform(const CVector4& plane, CTransform& transform);
 
 // The model point under the mouse, and whether there is one.
 struct CPickResult {
@@ -90,6 +71,9 @@ public:
     // is on.
     void DrawLayer(CCamera* camera, const std::vector<C3DItem*>& items);
     CModelRenderer& GetRenderer() { return m_renderer; }
+    // The lights, shadow lights, projector, fog, mirror and shadow mask the passes and the
+    // items draw with, borrowed from the view for the frame.
+    CSceneLighting GetLighting();
 
     //-- The item protocol
     // The cursor, the hover point, and a new left press on the model told to the script.
@@ -135,21 +119,6 @@ public:
     CDirect3D2DTexture* GetShadowTexture() const { return m_shadowTexture; }
 
 private:
-    // The depth pass of the paint, colour writes off (wireframe lines with the developer's
-    // "c" toggle).
-    void DrawDepth(CCamera& camera, bool developer);
-    // The visible items reflected in the mirror node's mesh, within its stencil: those
-    // wholly behind the mirror left out, those across it clipped by its plane.
-    void DrawMirror(CCamera& camera, const std::vector<C3DItem*>& items);
-    // Each shadow light's shadows of the visible items that cast one, darkening the picture.
-    void DrawShadows(CCamera& camera, const std::vector<C3DItem*>& items);
-    void DrawLightShadows(CLight& light, CCamera& camera, const std::vector<C3DItem*>& items);
-    // The item's silhouette seen from shadow, opaque white on transparent black, into the
-    // shadow texture.
-    void RenderShadowMap(CCamera& shadow, C3DItem& item);
-    // The shadow texture laid from shadow over the model's collision meshes as camera sees
-    // them, darkening by intensity (0 to 255) except where the shadow mask is opaque.
-    void ProjectShadow(CCamera& camera, CCamera& shadow, int intensity);
     // The developer's overlay of the "d" toggle: the point under the mouse, the lights, the
     // grounds, the marker nodes and their names, and the trigger boxes.
     void DrawDebug(CCamera& camera);

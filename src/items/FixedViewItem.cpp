@@ -8,6 +8,7 @@
 #include "core/world/Decor.h"
 #include "core/world/Scene.h"
 #include "display/device/Display.h"
+#include "display/device/RenderStateValues.h"
 #include "foundation/DebugLog.h"
 #include "items/FixedView3DItem.h"
 #include "items/LoaderReads.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr std::uint32_t HiddenColor = 0xFF808080;
-constexpr std::uint32_t ClearTarget = 1;
 constexpr int DefaultCursor = 8;
 
 } // namespace
@@ -105,7 +105,7 @@ std::string CFixedViewItem::ScenePathOf(const std::string& file)
 void CFixedViewItem::OnPaint()
 {
     if (!IsVisible()) {
-        CDisplay::Clear(ClearTarget, CColor(HiddenColor), 1.0f, 0);
+        CDisplay::Clear(RenderStateValues::ClearColour, CColor(HiddenColor), 1.0f, 0);
         return;
     }
     if (m_background)

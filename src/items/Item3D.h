@@ -2,15 +2,16 @@
 
 // A 3D character or object of a fixed-view scene (kind "3D"): a model read from a ".db" file
 // and, when one stands beside it, the animation automaton of its ".aut" file, with the sounds
-// of each automaton state. It draws through its view's renderer with the view's projector,
-// its two strongest lights and its fog, and tells the scene's script when states end and
-// start. A decor keeps its 3D items from one scene to the next.
+// of each automaton state. It draws with its view's lighting (the projector, its two strongest
+// lights and the fog), and tells the scene's script when states end and start. A decor keeps
+// its 3D items from one scene to the next.
 
 #include "core/Item.h"
 #include "items/Item3DAnimationAutomataState.h"
 #include "items/Item3DParams.h"
 #include "world3d/3DModel.h"
 #include "world3d/AnimationAutomaton.h"
+#include "world3d/render/LitModel.h"
 
 #include "foundation/Quaternion.h"
 #include "foundation/Vector.h"
@@ -26,22 +27,11 @@ class ByteReader;
 class CCamera;
 class CFixedView3DItem;
 class CItemSoundSet;
-struct CLight;
 class CLoader;
 class CModelRenderer;
 class CScene;
 class CSoundManagerEx;
 struct CFixedViewPath;
-
-// The count strongest of lights at centre whose weight (their intensity there) is above 0.01,
-// strongest first, equal weights in the lights' order.
-std::vector<CLight*> StrongestLights(std::vector<CLight>& lights, const C3DVector& centre, std::size_t count);
-
-// A centre in world space and a radius.
-struct CBoundingSphere {
-    C3DVector centre;
-    float radius = 0.0f;
-};
 
 class C3DItem : public CItem {
 public:
@@ -81,6 +71,9 @@ public:
     void Draw(CModelRenderer& renderer, CCamera& frame);
     // The meshes alone, with the states the caller set.
     void AddToDrawList(CModelRenderer& renderer);
+    // The item as the view's passes draw it this frame: its model, sphere, position, shadow
+    // flag and its view's lighting.
+    CLitModel GetLitModel();
     // A 3D item is never under the 2D mouse.
     bool IsInside(float, float) override { return false; }
 
@@ -178,10 +171,6 @@ private:
     // The state's sound set in the current block, or null.
     CItemSoundSet* SoundSetOf(const std::string& state) const;
     CSoundManagerEx* SoundBank() const;
-    // The view's lights above 0.01 at centre, the two strongest in the view's order.
-    void AddLights(CModelRenderer& renderer, const C3DVector& centre);
-    void SetProjector(CCamera& frame);
-    void SetFog();
     void DrawOverlay(CCamera& frame);
 
     CFixedView3DItem* m_view = nullptr;

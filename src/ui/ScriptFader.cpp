@@ -9,13 +9,6 @@
 
 using namespace RenderStateValues;
 
-namespace {
-
-// The vertex colour as a texture-stage argument.
-constexpr std::uint32_t ArgDiffuse = 1;
-
-} // namespace
-
 void CScriptFader::SetDuration(const CFaderDuration& duration)
 {
     CFader::SetDuration(duration);

@@ -1,6 +1,7 @@
 #include "world3d/DebugDraw.h"
 
 #include "display/device/RenderState.h"
+#include "display/device/RenderStateValues.h"
 #include "foundation/Color.h"
 
 #include <algorithm>
@@ -9,12 +10,8 @@
 
 namespace {
 
-constexpr std::uint32_t Points = 1;
-constexpr std::uint32_t LineList = 2;
-constexpr std::uint32_t LineStrip = 3;
-constexpr std::uint32_t LineLoop = 4;
-constexpr std::uint32_t TriangleList = 5;
-constexpr std::uint32_t TriangleFan = 7;
+using namespace RenderStateValues;
+
 constexpr float FullTurn = 6.283184f;
 constexpr float PlaneHalfSide = 20.0f;
 

@@ -2,11 +2,13 @@
 
 #include "geometry/RelativeTransform.h"
 #include "world3d/WorldFrame.h"
+#include "world3d/render/RenderMatrices.h"
 
 #include "display/device/Direct3DTexture.h"
 #include "display/device/Direct3DVertexBuffer.h"
 #include "display/device/Display.h"
 #include "display/device/RenderState.h"
+#include "display/device/RenderStateValues.h"
 #include "display/surface/PixelFormat.h"
 
 #include <algorithm>
@@ -15,36 +17,13 @@
 
 namespace {
 
-constexpr std::size_t ReservedEntries = 128;
+using namespace RenderStateValues;
+
 constexpr DWORD ImmediateVertices = 1024;
 constexpr DWORD DynamicBuffer = 0x100;
-constexpr std::uint32_t TriangleListMode = 5;
 constexpr float LightRange = 10000000.0f;
 
-// Render-state codes: light kinds, texture arguments and operations, blend factors.
-constexpr std::uint32_t KindDirectional = 2;
-constexpr std::uint32_t KindPoint = 1;
-constexpr std::uint32_t KindSpot = 4;
-constexpr std::uint32_t KindAttenuated = 0x10;
-constexpr std::uint32_t ArgCurrent = 0;
-constexpr std::uint32_t ArgTexture = 3;
-constexpr std::uint32_t OpSelectArg2 = 2;
-constexpr std::uint32_t OpModulate = 3;
-constexpr std::uint32_t BlendOne = 1;
-constexpr std::uint32_t BlendSourceAlpha = 7;
-constexpr std::uint32_t BlendInverseSourceAlpha = 9;
-constexpr std::uint32_t BlendAdd = 0;
-constexpr std::uint32_t BlendSubtract = 1;
-constexpr std::uint32_t CullNone = 0;
-constexpr std::uint32_t AlphaGreaterEqual = 4;
-
 static_assert(std::is_standard_layout_v<CMaterialMeshEntry> && offsetof(CMaterialMeshEntry, mesh) == 0);
-
-CMatrix WorldMatrix(CTransform& transform)
-{
-    const WorldFrame world(transform);
-    return CMatrix(CMatrix3(world.rotation), world.position, world.scale);
-}
 
 CVector4 Vector(const CLight::Colour& c) { return {c[0], c[1], c[2], c[3]}; }
 
@@ -52,13 +31,13 @@ std::uint32_t LightKind(std::uint32_t flags)
 {
     std::uint32_t kind = 0;
     if ((flags & CLight::Directional) != 0)
-        kind = KindDirectional;
+        kind = LightDirectional;
     if ((flags & CLight::Point) != 0)
-        kind += KindPoint;
+        kind += LightPoint;
     if ((flags & CLight::Spot) != 0)
-        kind += KindSpot;
+        kind += LightSpot;
     if ((flags & CLight::AttenuationModel) != 0)
-        kind += KindAttenuated;
+        kind += LightAttenuated;
     return kind;
 }
 
@@ -122,12 +101,6 @@ void EmitCorner(const CMesh& mesh, std::size_t c, bool bones)
 
 CMaterialMeshEntry* MaterialMeshEntryOf(CMesh* mesh) { return reinterpret_cast<CMaterialMeshEntry*>(mesh); }
 
-CModelRenderer::CModelRenderer()
-{
-    m_deferred.reserve(ReservedEntries);
-    m_drawOrder.reserve(ReservedEntries);
-}
-
 void CModelRenderer::CreateVertexBuffer()
 {
     const VertexFormat format{0x2211, 2, 0, 0};
@@ -141,7 +114,7 @@ void CModelRenderer::SetCamera(CCamera* camera)
     m_camera = camera;
     if (camera == nullptr)
         return;
-    CRenderState::SetTransform(CRenderState::MatrixView, WorldMatrix(camera->GetTransform()).GetInverse());
+    CRenderState::SetTransform(CRenderState::MatrixView, WorldFrameMatrix(camera->GetTransform()).GetInverse());
     CRenderState::SetTransform(CRenderState::MatrixProjection, camera->GetProjectionMatrix());
 }
 
@@ -223,39 +196,26 @@ void CModelRenderer::DrawSkinnedNodeMesh(CTransform& transform, CModelNodeTree* 
         const std::size_t count = std::min({nodes.size(), mesh.boneMatrices.size(), MaxBlendMatrices});
         for (std::size_t k = 0; k < count; ++k)
             CRenderState::SetTransform(CRenderState::MatrixBone + int(k),
-                                       WorldMatrix(nodes[k]->transform) * mesh.boneMatrices[k]);
+                                       WorldFrameMatrix(nodes[k]->transform) * mesh.boneMatrices[k]);
     }
     DrawNodeMesh(transform, entry, skeleton);
-}
-
-float CModelRenderer::DepthKey(CTransform& transform, const CMesh& mesh)
-{
-    if (m_camera == nullptr)
-        return 0.0f;
-    const C3DVector centre = WorldFrame(transform).ToWorld(mesh.box.centre);
-    return WorldFrame(m_camera->GetTransform()).FromWorld(centre).z;
 }
 
 void CModelRenderer::DrawNodeMesh(CTransform& transform, CMaterialMeshEntry* entry, CModelNodeTree* skeleton)
 {
     if (entry == nullptr)
         return;
-    const CMatrix world = WorldMatrix(transform);
-    CRenderState::SetTransform(CRenderState::MatrixModel, world);
+    CRenderState::SetTransform(CRenderState::MatrixModel, WorldFrameMatrix(transform));
     const CMesh& mesh = entry->mesh;
     const std::uint32_t batches = std::min<std::uint32_t>(mesh.batchCount, std::uint32_t(mesh.batchFaceCounts.size()));
     std::uint32_t first = 0;
     for (std::uint32_t b = 0; b < batches; ++b) {
         CMaterial* material = b < entry->materials.size() ? entry->materials[b] : nullptr;
         const std::uint32_t n = mesh.batchFaceCounts[b];
-        if (IsTransparent(material)) {
-            m_deferred.push_back({DepthKey(transform, mesh), b, n, first, entry, skeleton, material, world});
-        } else {
-            CRenderState::Push(false);
-            ApplyMaterial(material);
-            DrawBatch(*entry, b, n, first, skeleton);
-            CRenderState::Pop();
-        }
+        CRenderState::Push(false);
+        ApplyMaterial(material);
+        DrawBatch(*entry, b, n, first, skeleton);
+        CRenderState::Pop();
         first += n;
     }
 }
@@ -317,7 +277,7 @@ void CModelRenderer::DrawBatch(CMaterialMeshEntry& entry, std::uint32_t batch, s
             return;
         CRenderState::SetStreamSource(0, mesh.vertexBuffer.Get());
         CRenderState::SetIndices(mesh.indexBuffers[batch].Get(), 0);
-        CRenderState::SetPrimitive(TriangleListMode, 3 * faceCount);
+        CRenderState::SetPrimitive(RenderStateValues::TriangleList, 3 * faceCount);
         CRenderState::Draw();
         return;
     }
@@ -340,7 +300,8 @@ void CModelRenderer::DrawParts(CMesh& mesh, std::uint32_t batch, CModelNodeTree*
                 if (part.boneRemap[j] >= nodes.size())
                     continue;
                 CRenderState::SetTransform(CRenderState::MatrixBone + int(j),
-                                           WorldMatrix(nodes[part.boneRemap[j]]->transform) * part.boneMatrices[j]);
+                                           WorldFrameMatrix(nodes[part.boneRemap[j]]->transform) *
+                                               part.boneMatrices[j]);
             }
         } else {
             CRenderState::SetVertexBlendCount(0);
@@ -361,7 +322,7 @@ void CModelRenderer::DrawImmediate(CMesh& mesh, std::uint32_t faceCount, std::ui
     const bool bones = !mesh.vertexBones.empty();
     if (bones)
         CRenderState::SelectImmediateBuffer(m_vertexBuffer.Get());
-    CRenderState::Begin(TriangleListMode);
+    CRenderState::Begin(RenderStateValues::TriangleList);
     for (std::size_t f = firstFace; f < end; ++f) {
         // A face naming a position the mesh lacks is left out whole, so the rest keep their corners.
         const std::uint16_t* corners = &mesh.faceIndices[3 * f];
@@ -373,22 +334,4 @@ void CModelRenderer::DrawImmediate(CMesh& mesh, std::uint32_t faceCount, std::ui
     CRenderState::End();
     if (bones)
         CRenderState::SelectImmediateBuffer(nullptr);
-}
-
-void CModelRenderer::ResetDrawList() { m_deferred.clear(); }
-
-void CModelRenderer::FlushDrawList()
-{
-    m_drawOrder.clear();
-    for (DeferredEntry& entry : m_deferred)
-        m_drawOrder.push_back(&entry);
-    std::stable_sort(m_drawOrder.begin(), m_drawOrder.end(),
-                     [](const DeferredEntry* a, const DeferredEntry* b) { return a->depthKey > b->depthKey; });
-    for (DeferredEntry* entry : m_drawOrder) {
-        CRenderState::Push(false);
-        ApplyMaterial(entry->material);
-        CRenderState::SetTransform(CRenderState::MatrixModel, entry->world);
-        DrawBatch(*entry->mesh, entry->batch, entry->faceCount, entry->firstFace, entry->skeleton);
-        CRenderState::Pop();
-    }
 }

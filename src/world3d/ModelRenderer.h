@@ -21,24 +21,12 @@ CMaterialMeshEntry* MaterialMeshEntryOf(CMesh* mesh);
 // meshes blend one matrix per skeleton node. The callers push and pop around a frame's draws.
 class CModelRenderer {
 public:
-    // One batch waiting to be drawn after the others.
-    struct DeferredEntry {
-        float depthKey = 0.0f;
-        std::uint32_t batch = 0;
-        std::uint32_t faceCount = 0;
-        std::uint32_t firstFace = 0;
-        CMaterialMeshEntry* mesh = nullptr;
-        CModelNodeTree* skeleton = nullptr;
-        CMaterial* material = nullptr;
-        CMatrix world;
-    };
-
     // The render state's light slots: lights past them are not set.
     static constexpr std::size_t MaxLights = 8;
     // The blend matrices the device holds.
     static constexpr std::size_t MaxBlendMatrices = 256;
 
-    CModelRenderer();
+    CModelRenderer() = default;
     CModelRenderer(const CModelRenderer&) = delete;
     CModelRenderer& operator=(const CModelRenderer&) = delete;
 
@@ -61,12 +49,9 @@ public:
     // The meshes of root's nodes without view culling, names hidden as above; meshes bound
     // to the skeleton blend its nodes' matrices.
     void DrawSkinnedNodes(CModelNodeTree* skeleton, CModelNodeTree& root);
-    // One mesh at once at the transform's world matrix; skeleton may be null.
+    // One mesh at once at the transform's world matrix, batch by batch in order; skeleton may
+    // be null.
     void DrawNodeMesh(CTransform& transform, CMaterialMeshEntry* mesh, CModelNodeTree* skeleton);
-
-    void ResetDrawList();
-    // The deferred batches, farthest first.
-    void FlushDrawList();
 
     // When false, meshes draw with the states their caller set.
     bool materialsOn = true;
@@ -79,13 +64,8 @@ private:
                    CModelNodeTree* skeleton);
     void DrawParts(CMesh& mesh, std::uint32_t batch, CModelNodeTree* skeleton);
     void DrawImmediate(CMesh& mesh, std::uint32_t faceCount, std::uint32_t firstFace);
-    // No material is drawn after the others: every batch draws at once.
-    static bool IsTransparent(const CMaterial*) { return false; }
-    float DepthKey(CTransform& transform, const CMesh& mesh);
 
     CCamera* m_camera = nullptr;
-    std::vector<DeferredEntry> m_deferred;
-    std::vector<DeferredEntry*> m_drawOrder;
     CRefPtr<CVertexBuffer> m_vertexBuffer;
     std::vector<CLight*> m_lights;
 };

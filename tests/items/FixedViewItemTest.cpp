@@ -483,9 +483,7 @@ public:
             CRenderState::Push(false);
             CRenderState::SetCullMode(0);
             room.GetRenderer().SetCamera(camera);
-            room.GetRenderer().ResetDrawList();
             room.GetRenderer().DrawNodes(wall.visibleTree, true);
-            room.GetRenderer().FlushDrawList();
             CRenderState::Pop();
         }
         CDisplay::EndScene();

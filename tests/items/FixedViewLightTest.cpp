@@ -1,6 +1,7 @@
 // The light arithmetic of the fixed 3D view, and the mirror's reflections.
 
-#include "items/FixedView3DItem.h"
+#include "world3d/render/LightArithmetic.h"
+#include "world3d/render/RenderMatrices.h"
 
 #include <gtest/gtest.h>
 

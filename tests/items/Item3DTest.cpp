@@ -13,6 +13,7 @@
 #include "support/DisplayModule.h"
 #include "world3d/HeroCharacter.h"
 #include "world3d/ModelFixtures.h"
+#include "world3d/render/LightArithmetic.h"
 
 #include <gtest/gtest.h>
 

@@ -225,9 +225,7 @@ TEST(AnimationAutomatonCharacter, DrawnFromTheSideItsLegsFollowTheStatesPoses)
         CRenderState::SetCullMode(0);
         renderer.SetCamera(&camera);
         renderer.AddLight(&dark);
-        renderer.ResetDrawList();
         renderer.DrawSkinnedNodes(&model.skeletonTree, model.visibleTree);
-        renderer.FlushDrawList();
         renderer.ClearLights();
         CRenderState::Pop();
         CDisplay::EndScene();

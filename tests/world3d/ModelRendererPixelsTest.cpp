@@ -202,9 +202,7 @@ TEST_F(ModelRendererPixels, AFixedViewFrameShowsLitTexturedAdditiveAndCutOutQuad
     BeginFrame();
     renderer.SetCamera(&camera);
     renderer.AddLight(&light);
-    renderer.ResetDrawList();
     renderer.DrawNodes(model.visibleTree, true);
-    renderer.FlushDrawList();
     renderer.ClearLights();
     EndFrame();
 
@@ -248,9 +246,7 @@ TEST_F(ModelRendererPixels, ASkinnedArmCoversItsBentForearmOnlyOnceItsTrackBends
         BeginFrame();
         renderer.SetCamera(&camera);
         renderer.AddLight(&light);
-        renderer.ResetDrawList();
         renderer.DrawSkinnedNodes(&model.skeletonTree, model.visibleTree);
-        renderer.FlushDrawList();
         renderer.ClearLights();
         EndFrame();
     };

@@ -484,7 +484,7 @@ TEST(ModelRendererBatches, TheBlendCountStopsAtTheMatricesTheRendererSets)
     }
 }
 
-TEST(ModelRendererBatches, NothingIsDeferredSoFlushingDrawsNothingMoreAndAnEmptyMeshDrawsNothing)
+TEST(ModelRendererBatches, TranslucentBatchesDrawAtOnceAndAnEmptyMeshDrawsNothing)
 {
     RenderRecorder recorder;
     CMaterial material;
@@ -496,10 +496,8 @@ TEST(ModelRendererBatches, NothingIsDeferredSoFlushingDrawsNothingMoreAndAnEmpty
     CMaterialMeshEntry empty; // as the mesh builder leaves a record it cannot use
     tree.nodes.emplace_back(&tree.root, C3DVector(), CQuaternion(), 1.0f, "Empty", 0u, &empty.mesh);
     CModelRenderer renderer;
-    renderer.ResetDrawList();
     renderer.DrawNodes(tree, true);
     const std::size_t drawn = recorder.Draws().size();
-    renderer.FlushDrawList();
     EXPECT_EQ(drawn, 2u);
     EXPECT_EQ(recorder.Draws().size(), drawn);
 }

@@ -1,13 +1,9 @@
 #include "display/device/DebugRect.h"
 
 #include "display/device/RenderState.h"
+#include "display/device/RenderStateValues.h"
 
-namespace {
-
-constexpr std::uint32_t LineLoop = 4;
-constexpr std::uint32_t TriangleFan = 7;
-
-} // namespace
+using namespace RenderStateValues;
 
 void DrawDebugRect(const CClipRect* rect, float depth, bool filled)
 {

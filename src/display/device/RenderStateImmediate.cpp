@@ -1,4 +1,5 @@
 #include "display/device/RenderState.h"
+#include "display/device/RenderStateValues.h"
 
 #include "display/device/Vertex.h"
 #include "display/device/VertexBuffer.h"
@@ -14,11 +15,8 @@
 
 namespace {
 
-constexpr std::uint32_t Points = 1;
-constexpr std::uint32_t LineStrip = 3;
-constexpr std::uint32_t LineLoop = 4;
-constexpr std::uint32_t TriangleStrip = 6;
-constexpr std::uint32_t TriangleFan = 7;
+using namespace RenderStateValues;
+
 constexpr int BlendWeights = 4;
 
 struct ModeRow {

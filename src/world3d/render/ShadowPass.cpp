@@ -1,12 +1,9 @@
-// The fixed 3D view's passes over its 3D items: their reflections in the mirror and the
-// shadows its shadow lights throw onto the picture.
+// The shadow pass: each shadow light's shadows of the items, drawn from the light into the
+// shadow texture and laid over the receivers' meshes.
 
-#include "items/FixedView3DItem.h"
-
-#include "items/Item3D.h"
+#include "world3d/render/ScenePasses.h"
 
 #include "display/device/Direct3DDevice.h"
-#include "display/device/Direct3DTexture.h"
 #include "display/device/Display.h"
 #include "display/device/RenderState.h"
 #include "display/device/RenderStateValues.h"
@@ -14,6 +11,9 @@
 #include "geometry/Mesh.h"
 #include "geometry/RelativeTransform.h"
 #include "world3d/WorldFrame.h"
+#include "world3d/render/LightArithmetic.h"
+#include "world3d/render/LitModelDraw.h"
+#include "world3d/render/RenderMatrices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,20 +24,7 @@ namespace {
 
 using namespace RenderStateValues;
 
-constexpr std::uint32_t StencilOn = 1;
-constexpr std::uint32_t StencilAlways = 7;
-constexpr std::uint32_t StencilEqual = 5;
-constexpr std::uint32_t StencilKeep = 0;
-constexpr std::uint32_t StencilReplace = 2;
 constexpr std::uint32_t AllBits = 0xFFFFFFFFu;
-constexpr std::uint32_t CullCounterClockwise = 1;
-constexpr std::uint32_t ClearColour = 1;
-constexpr std::uint32_t ArgInverseTexture = 6;
-constexpr std::uint32_t BlendZero = 0;
-constexpr std::uint32_t ProjectedFourCoordinates = 0x18;
-constexpr std::uint32_t CameraSpacePosition = 5;
-constexpr std::uint32_t TriangleList = 5;
-constexpr int ShadowSize = 256;
 constexpr float ShadowFieldOfView = 3.1415927f * 0.33333334f;
 constexpr float ShadowFar = 1000000.0f;
 constexpr float ShadowMargin = 1.1f;
@@ -132,7 +119,7 @@ void DrawReceivers(const std::vector<ReceiverFaces>& receivers, int intensity)
     for (const ReceiverFaces& receiver : receivers) {
         CRenderState::SetTransform(CRenderState::MatrixModel, WorldMatrixOf(*receiver.transform));
         CRenderState::Color(CColor(level << 24 | level << 16 | level << 8 | level));
-        CRenderState::Begin(TriangleList);
+        CRenderState::Begin(RenderStateValues::TriangleList);
         for (std::size_t f : receiver.faces)
             for (int c = 0; c < 3; ++c)
                 CRenderState::Vertex3(receiver.mesh->positions[receiver.mesh->faceIndices[3 * f + c]]);
@@ -255,115 +242,35 @@ bool ShadowPixels(const std::vector<ReceiverFaces>& receivers, CCamera& camera, 
     return pixels.top <= pixels.bottom;
 }
 
-} // namespace
-
-void CFixedView3DItem::DrawMirror(CCamera& camera, const std::vector<C3DItem*>& items)
+// The item's silhouette seen from shadow, opaque white on transparent black, into the
+// shadow texture.
+void RenderShadowMap(CModelRenderer& renderer, CCamera& shadow, C3DModel& model, CDirect3D2DTexture& texture)
 {
-    if (!m_mirrorNode || !m_mirrorNode->mesh)
-        return;
-    CRenderState::Push(false);
-    CRenderState::SetStencilMode(StencilOn);
-    CRenderState::SetStencilRef(1, AllBits, AllBits);
-    CRenderState::SetStencilFunc(StencilAlways);
-    CRenderState::SetStencilOps(StencilKeep, StencilKeep, StencilReplace);
-    CRenderState::SetDepthWrite(false);
-    CRenderState::SetColorMask(false, false, false, false);
-    m_renderer.SetCamera(&camera);
-    m_renderer.materialsOn = false;
-    m_renderer.ResetDrawList();
-    m_renderer.DrawNodeMesh(m_mirrorNode->transform, MaterialMeshEntryOf(m_mirrorNode->mesh), nullptr);
-    m_renderer.FlushDrawList();
-
-    CCamera reflected(camera);
-    CRenderState::SetStencilFunc(StencilEqual);
-    CRenderState::SetDepthWrite(true);
-    CRenderState::SetColorMask(true, true, true, true);
-    const WorldFrame mirror(m_mirrorNode->transform);
-    const C3DVector n = RotateVector(mirror.rotation, C3DVector(0.0f, 0.0f, 1.0f));
-    const CVector4 plane(n.x, n.y, n.z, -Dot(n, mirror.position));
-    ReflectCameraTransform(plane, reflected.GetTransform());
-    reflected.SetMirror(true);
-    m_renderer.SetCamera(&reflected);
-    m_renderer.materialsOn = true;
-
-    CRenderState::Push(false);
-    CRenderState::SetTransform(CRenderState::MatrixModel, WorldMatrixOf(reflected.GetTransform()));
-    CRenderState::SetCullMode(CullCounterClockwise);
-    for (C3DItem* item : items) {
-        if (!item->IsVisible())
-            continue;
-        const CBoundingSphere sphere = item->GetBoundingSphere();
-        const float s = Dot(n, sphere.centre - mirror.position);
-        if (s < -sphere.radius)
-            continue;
-        CRenderState::SetClipPlane(-sphere.radius < s && s < sphere.radius, plane);
-        item->Draw(m_renderer, reflected);
-    }
-    CRenderState::Pop();
-    CRenderState::Pop();
-}
-
-void CFixedView3DItem::DrawShadows(CCamera& camera, const std::vector<C3DItem*>& items)
-{
-    for (CLight& light : m_shadowLights)
-        DrawLightShadows(light, camera, items);
-}
-
-void CFixedView3DItem::DrawLightShadows(CLight& light, CCamera& camera, const std::vector<C3DItem*>& items)
-{
-    CCamera shadow;
-    shadow.SetProjection(ShadowFieldOfView, ShadowSize, ShadowSize, ShadowSize, ShadowSize);
-    shadow.SetScreenCenter(ShadowSize * 0.5f, ShadowSize * 0.5f);
-    shadow.SetClipRect(0, ShadowSize - 1, ShadowSize - 1, 0);
-    shadow.SetNear(1.0f);
-    shadow.SetFar(ShadowFar);
-    const WorldFrame source(light.transform);
-    shadow.GetTransform().SetPosition(CTransform::Root, source.position);
-    for (C3DItem* item : items) {
-        if (!item->IsVisible() || (item->GetShadowFlags() & C3DItem::CastsShadow) == 0)
-            continue;
-        const CBoundingSphere sphere = item->GetBoundingSphere();
-        shadow.GetTransform().SetRotation(CTransform::Root,
-                                          Normalised(CQuaternion(sphere.centre - source.position, Up)));
-        // Only the angle changes: the four sizes stay.
-        shadow.SetProjection(ComputeViewAngle(shadow, sphere.centre, sphere.radius * ShadowMargin), -1, 0, 0, 0);
-        shadow.SetNear(1.0f);
-        RenderShadowMap(shadow, *item);
-        const int intensity = ShadowIntensity(light, source.FromWorld(item->GetPosition3D()));
-        // Nothing nearer to the light than the item's centre takes its shadow.
-        shadow.SetNear((sphere.centre - source.position).Length());
-        ProjectShadow(camera, shadow, intensity);
-    }
-}
-
-void CFixedView3DItem::RenderShadowMap(CCamera& shadow, C3DItem& item)
-{
-    if (!m_shadowTexture)
-        return;
     CRenderState::Push(false);
     // The texture's own viewport: the screen's would cover only its corner.
-    CRenderState::SetViewport(CClipRect{0, 0, ShadowSize - 1, ShadowSize - 1});
-    SetTarget(m_shadowTexture);
+    CRenderState::SetViewport(CClipRect{0, 0, ShadowTextureSide - 1, ShadowTextureSide - 1});
+    SetTarget(&texture);
     CDisplay::Clear(ClearColour, CColor(0u), 1.0f, 0);
     CRenderState::SetDepthTest(DepthOff);
     CRenderState::SetDepthWrite(false);
     CRenderState::EnableColor(true);
     CRenderState::SetColor({1.0f, 1.0f, 1.0f, 1.0f});
     CRenderState::SetTextureCombine(0, ArgCurrent, OpSelectArg1, ArgCurrent, ArgCurrent, OpSelectArg1, ArgCurrent);
-    m_renderer.materialsOn = false;
-    m_renderer.SetCamera(&shadow);
-    item.AddToDrawList(m_renderer);
-    m_renderer.materialsOn = true;
+    renderer.materialsOn = false;
+    renderer.SetCamera(&shadow);
+    DrawModelMeshes(renderer, model);
+    renderer.materialsOn = true;
     SetTarget(nullptr);
     CRenderState::Pop();
 }
 
-void CFixedView3DItem::ProjectShadow(CCamera& camera, CCamera& shadow, int intensity)
+// The shadow texture laid from shadow over the receivers' meshes as camera sees them,
+// darkening by intensity (0 to 255) except where the shadow mask is opaque.
+void ProjectShadow(CCamera& camera, CCamera& shadow, int intensity, const CSceneLighting& lighting,
+                   CDirect3D2DTexture& texture, CModelNodeTree& receiverTree)
 {
-    if (!m_shadowTexture)
-        return;
     CRenderState::Push(false);
-    CRenderState::SetTexture(0, m_shadowTexture);
+    CRenderState::SetTexture(0, &texture);
     CRenderState::SetTexCoordGen(0, CameraSpacePosition);
     CRenderState::SetTransform(CRenderState::MatrixTexture, ProjectionToTexture(camera, shadow));
     CRenderState::SetTextureTransformFlags(0, ProjectedFourCoordinates);
@@ -371,9 +278,9 @@ void CFixedView3DItem::ProjectShadow(CCamera& camera, CCamera& shadow, int inten
     CRenderState::SetTextureCombine(0, ArgTexture, OpModulate, ArgCurrent, ArgTexture, OpModulate, ArgCurrent);
     CRenderState::EnableColor(false);
     CRenderState::EnableLighting(false);
-    if (m_hasShadowMask) {
+    if (lighting.shadowMask) {
         // The mask lies over the screen: where it is opaque no shadow falls.
-        CRenderState::SetTexture(1, m_shadowMask.surface.GetTexture());
+        CRenderState::SetTexture(1, lighting.shadowMask->surface.GetTexture());
         CRenderState::SetTextureWrap(1, WrapClamp, WrapClamp, WrapClamp);
         CRenderState::SetTexCoordGen(1, CameraSpacePosition);
         CRenderState::SetTransform(CRenderState::MatrixTexture + 1, ProjectionToTexture(camera, camera));
@@ -386,7 +293,7 @@ void CFixedView3DItem::ProjectShadow(CCamera& camera, CCamera& shadow, int inten
     CRenderState::SetTransform(CRenderState::MatrixView, WorldMatrixOf(camera.GetTransform()).GetInverse());
     CRenderState::SetTransform(CRenderState::MatrixProjection, camera.GetProjectionMatrix());
     CRenderState::SetDepthWrite(false);
-    const std::vector<ReceiverFaces> receivers = FindReceivers(shadow, m_model->collisionTree);
+    const std::vector<ReceiverFaces> receivers = FindReceivers(shadow, receiverTree);
     // The receivers are large faces of the room, the shadow a small part of them: only the
     // rows it can fall on are drawn.
     CClipRect pixels;
@@ -395,4 +302,43 @@ void CFixedView3DItem::ProjectShadow(CCamera& camera, CCamera& shadow, int inten
         DrawReceivers(receivers, intensity);
     }
     CRenderState::Pop();
+}
+
+void DrawLightShadows(CModelRenderer& renderer, CLight& light, CCamera& camera, const CSceneLighting& lighting,
+                      std::span<const CLitModel> items, CDirect3D2DTexture& texture, CModelNodeTree& receivers)
+{
+    CCamera shadow;
+    shadow.SetProjection(ShadowFieldOfView, ShadowTextureSide, ShadowTextureSide, ShadowTextureSide, ShadowTextureSide);
+    shadow.SetScreenCenter(ShadowTextureSide * 0.5f, ShadowTextureSide * 0.5f);
+    shadow.SetClipRect(0, ShadowTextureSide - 1, ShadowTextureSide - 1, 0);
+    shadow.SetNear(1.0f);
+    shadow.SetFar(ShadowFar);
+    const WorldFrame source(light.transform);
+    shadow.GetTransform().SetPosition(CTransform::Root, source.position);
+    for (const CLitModel& item : items) {
+        if (!item.castsShadow)
+            continue;
+        const CBoundingSphere& sphere = item.sphere;
+        shadow.GetTransform().SetRotation(CTransform::Root,
+                                          Normalised(CQuaternion(sphere.centre - source.position, Up)));
+        // Only the angle changes: the four sizes stay.
+        shadow.SetProjection(ComputeViewAngle(shadow, sphere.centre, sphere.radius * ShadowMargin), -1, 0, 0, 0);
+        shadow.SetNear(1.0f);
+        RenderShadowMap(renderer, shadow, *item.model, texture);
+        const int intensity = ShadowIntensity(light, source.FromWorld(item.position));
+        // Nothing nearer to the light than the item's centre takes its shadow.
+        shadow.SetNear((sphere.centre - source.position).Length());
+        ProjectShadow(camera, shadow, intensity, lighting, texture, receivers);
+    }
+}
+
+} // namespace
+
+void DrawShadowPass(CModelRenderer& renderer, CCamera& camera, const CSceneLighting& lighting,
+                    std::span<const CLitModel> items, CDirect3D2DTexture* shadowTexture, CModelNodeTree& receivers)
+{
+    if (!shadowTexture)
+        return;
+    for (CLight& light : lighting.shadowLights)
+        DrawLightShadows(renderer, light, camera, lighting, items, *shadowTexture, receivers);
 }
