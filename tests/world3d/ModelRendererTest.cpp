@@ -497,9 +497,7 @@ TEST(ModelRendererBatches, TranslucentBatchesDrawAtOnceAndAnEmptyMeshDrawsNothin
     tree.nodes.emplace_back(&tree.root, C3DVector(), CQuaternion(), 1.0f, "Empty", 0u, &empty.mesh);
     CModelRenderer renderer;
     renderer.DrawNodes(tree, true);
-    const std::size_t drawn = recorder.Draws().size();
-    EXPECT_EQ(drawn, 2u);
-    EXPECT_EQ(recorder.Draws().size(), drawn);
+    EXPECT_EQ(recorder.Draws().size(), 2u);
 }
 
 TEST(ModelRendererBatches, AFaceNamingAMissingPositionIsLeftOutWholeAndTheNextKeepsItsCorners)
