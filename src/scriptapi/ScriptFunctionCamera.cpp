@@ -10,7 +10,7 @@
 #include "core/world/SpwItemBase.h"
 #include "core/world/ViewDescription.h"
 #include "core/world/WarpItemBase.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Transform.h"
 #include "items/WarpItem.h"
@@ -323,8 +323,7 @@ void CScriptFunction::CenterView(ScriptInteger flag) { CCore::GetInstance()->Cen
 
 ScriptInteger CScriptFunction::SetMousePos(ScriptInteger x, ScriptInteger y)
 {
-    g_mouse.x = x;
-    g_mouse.y = y;
+    CFrameInput::Get().MoveMouse(x, y);
     return 0;
 }
 
