@@ -62,6 +62,7 @@ CCore::CCore(const std::string& programFolder) : m_programFolder(programFolder)
 {
     m_configPath = m_programFolder + "config.ini";
     ReadConstructionKeys();
+    CFrameInput::Get().ResetButtons();
 }
 
 CCore::~CCore()

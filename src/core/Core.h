@@ -8,6 +8,7 @@
 #include "core/CoreCommand.h"
 #include "core/CoreCreateInfo.h"
 #include "core/CursorState.h"
+#include "core/FrameInput.h"
 #include "core/InputRecorder.h"
 #include "core/NamedSurface.h"
 #include "core/RetiredObjects.h"
@@ -59,13 +60,6 @@ struct CClipRect;
 struct CCursorEntry {
     CSprItemBase* item = nullptr;
     std::string file;
-};
-
-// The mouse buttons held in a frame.
-struct CMouseButtons {
-    bool left = false;
-    bool right = false;
-    bool middle = false;
 };
 
 class CCore : public CCoreLink, public CDisplayLink, public CScriptLink, public CSoundLink {
@@ -305,9 +299,10 @@ public:
     bool IsCursorReShown() const { return m_cursorReShown; }
     void ClearCursorReShown() { m_cursorReShown = false; }
     // The buttons of this frame and of the previous one, which the game's begin-frame hook
-    // sets once a frame; a widget that takes a click clears this frame's.
-    CMouseButtons& GetMouseButtons() { return m_mouseButtons; }
-    CMouseButtons& GetPreviousMouseButtons() { return m_previousMouseButtons; }
+    // sets once a frame; a widget that takes a click clears this frame's. They live in the
+    // frame's input record.
+    CMouseButtons& GetMouseButtons() { return CFrameInput::Get().GetButtons(); }
+    CMouseButtons& GetPreviousMouseButtons() { return CFrameInput::Get().GetPreviousButtons(); }
 
     //-- Game time
     // Where the game clock reads seconds; by default the process clock. Returns the previous.
@@ -728,8 +723,6 @@ private:
     bool m_waitCursorOn = false;
     bool m_cursorReleased = false;
     bool m_cursorReShown = false;
-    CMouseButtons m_mouseButtons;
-    CMouseButtons m_previousMouseButtons;
     // Core items and the names scenes leave out.
     std::vector<std::unique_ptr<CItem>> m_items;
     // Clears every holder of the core and its interfaces that keeps item.

@@ -232,7 +232,7 @@ void CCore::DeleteCurModule()
     // Ended from its own update or Start, the module is retired until that call is over.
     m_retired.Retire(std::move(m_curModule));
     // The click that closed the module is consumed.
-    m_mouseButtons = CMouseButtons{};
+    CFrameInput::Get().TakeClick();
 }
 
 void CCore::EndCurModule()

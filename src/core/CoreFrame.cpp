@@ -9,8 +9,6 @@
 #include "core/ui/MenuBase.h"
 #include "core/world/Decor.h"
 #include "display/device/Display.h"
-#include "display/input/Input.h"
-#include "display/input/KeyTable.h"
 #include "display/surface/Surface.h"
 #include "display/surface/SurfaceDraw.h"
 #include "sound/SoundManagerEx.h"
@@ -33,12 +31,6 @@ constexpr LONG FpsShadowOffset = 10;
 constexpr LONG FpsTextOffset = 8;
 constexpr LONG ReferenceWidth = 1024;
 constexpr LONG ReferenceHeight = 768;
-
-bool IsKeyDown(const char* name)
-{
-    const DWORD device = g_keyboard.deviceCode[GetKeyCode(name)];
-    return device < KeyboardBlock::CodeCount && g_keyboard.keyState[device] != 0;
-}
 
 // Ends the scene when an exception leaves the frame after the scene was begun.
 class SceneGuard {
@@ -77,6 +69,7 @@ void CCore::Step()
 
 bool CCore::RunFrameSteps()
 {
+    CFrameInput::Get().Sample();
     if (!m_paused) {
         ServeCommands();
         if (m_recorder)
@@ -192,7 +185,7 @@ std::uint32_t CCore::DrawFps(CTimer& timer)
 {
     (void)timer;
     Tarnwel::CSurface* screen = GetScreenSurface();
-    if (!IsDeveloperMode() || !IsKeyDown("s") || !screen)
+    if (!IsDeveloperMode() || !CFrameInput::Get().IsKeyDown("s") || !screen)
         return 0;
     char text[32];
     std::snprintf(text, sizeof text, "fps %6.2f", static_cast<double>(m_framesPerSecond));

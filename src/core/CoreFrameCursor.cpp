@@ -6,7 +6,7 @@
 #include "core/CoreServices.h"
 #include "core/ui/SprItemBase.h"
 #include "core/world/Scene.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ std::uint32_t CCore::ClearCursorItem()
 
 void CCore::CenterMouse()
 {
-    g_mouse.x = static_cast<LONG>(static_cast<float>(GetScreenWidth()) * ScreenCentre);
-    g_mouse.y = static_cast<LONG>(static_cast<float>(GetScreenHeight()) * ScreenCentre);
+    CFrameInput::Get().MoveMouse(static_cast<LONG>(static_cast<float>(GetScreenWidth()) * ScreenCentre),
+                                 static_cast<LONG>(static_cast<float>(GetScreenHeight()) * ScreenCentre));
 }
 
 CSprItemBase* CCore::CursorSprite(int index) const
@@ -58,8 +58,8 @@ std::uint32_t CCore::DrawCursor()
     if (m_waitCursorOn && wait && wait->GetFrameCount() >= 1)
         wait->SetCurFrame(0);
 
-    float x = static_cast<float>(g_mouse.x) / static_cast<float>(m_screenWidth);
-    float y = static_cast<float>(g_mouse.y) / static_cast<float>(m_screenHeight);
+    float x = CFrameInput::Get().GetFractionX(m_screenWidth);
+    float y = CFrameInput::Get().GetFractionY(m_screenHeight);
     const CScene* scene = GetCurScenePtr();
     const auto setCenteredView = CCoreServices::Get().setWarpCenteredView;
     if (m_centeredView && m_centeredViewAllowed && scene && scene->IsActive()) {

@@ -1,7 +1,7 @@
 #include "core/InputRecorder.h"
 
+#include "core/FrameInput.h"
 #include "display/DisplayLink.h"
-#include "display/input/Input.h"
 #include "foundation/CoreLink.h"
 #include "foundation/FileManager.h"
 #include "platform/win32/HostFile.h"
@@ -15,14 +15,6 @@ namespace {
 
 // Records read from a sequence file at a time.
 constexpr std::size_t ReadChunkEvents = 4096;
-
-// The device code an engine code reads and writes through the key table; codes without a
-// key share device code 0, as the table leaves them.
-DWORD DeviceCode(std::size_t engineCode)
-{
-    const DWORD device = g_keyboard.deviceCode[engineCode];
-    return device < KeyboardBlock::CodeCount ? device : 0;
-}
 
 std::int32_t ClampTo(std::int64_t value, unsigned size)
 {
@@ -67,11 +59,12 @@ void CInputEvent::Write(ByteWriter& writer) const
 void CInputRecorder::Start(bool recordMouse)
 {
     for (std::size_t k = 0; k < KeyCount; ++k)
-        m_keys[k] = g_keyboard.keyState[DeviceCode(k)];
-    m_mouseX = m_heldX = g_mouse.x;
-    m_mouseY = m_heldY = g_mouse.y;
+        m_keys[k] = CFrameInput::ReadDeviceKey(CFrameInput::DeviceCodeOf(k));
+    const CFrameInput::CDeviceMouse mouse = CFrameInput::ReadDeviceMouse();
+    m_mouseX = m_heldX = mouse.x;
+    m_mouseY = m_heldY = mouse.y;
     m_recordMouse = recordMouse;
-    m_lastButtons = g_mouse.buttons;
+    m_lastButtons = mouse.buttons;
     m_events.clear();
     m_startTime = timeGetTime();
     m_recording = true;
@@ -138,9 +131,10 @@ void CInputRecorder::PlaySequence(const char* name)
         return;
     m_recording = false;
     m_playIndex = 0;
-    m_mouseX = g_mouse.x;
-    m_mouseY = g_mouse.y;
-    m_playedButtons = g_mouse.buttons;
+    const CFrameInput::CDeviceMouse mouse = CFrameInput::ReadDeviceMouse();
+    m_mouseX = mouse.x;
+    m_mouseY = mouse.y;
+    m_playedButtons = mouse.buttons;
     if (!name)
         return;
     CFileManager& files = CCoreLink::Get().GetFileManager();
@@ -196,19 +190,20 @@ void CInputRecorder::Update(std::uint32_t)
 void CInputRecorder::Record(std::uint32_t elapsed)
 {
     for (std::size_t k = 0; k < KeyCount; ++k) {
-        const std::uint8_t state = g_keyboard.keyState[DeviceCode(k)];
+        const std::uint8_t state = CFrameInput::ReadDeviceKey(CFrameInput::DeviceCodeOf(k));
         if (state == m_keys[k])
             continue;
         m_keys[k] = state;
         m_events.push_back(CInputEvent{CInputEvent::Key, static_cast<std::uint8_t>(k), state, 0, elapsed});
     }
-    const bool moved = m_recordMouse && (g_mouse.dx != 0 || g_mouse.dy != 0);
-    const bool changed = moved || g_mouse.buttons != m_lastButtons;
-    m_mouseX = g_mouse.dx;
-    m_mouseY = g_mouse.dy;
-    m_lastButtons = g_mouse.buttons;
+    const CFrameInput::CDeviceMouse mouse = CFrameInput::ReadDeviceMouse();
+    const bool moved = m_recordMouse && (mouse.dx != 0 || mouse.dy != 0);
+    const bool changed = moved || mouse.buttons != m_lastButtons;
+    m_mouseX = mouse.dx;
+    m_mouseY = mouse.dy;
+    m_lastButtons = mouse.buttons;
     if (changed)
-        m_events.push_back(CInputEvent{CInputEvent::Mouse, g_mouse.buttons, g_mouse.dx, g_mouse.dy, elapsed});
+        m_events.push_back(CInputEvent{CInputEvent::Mouse, mouse.buttons, mouse.dx, mouse.dy, elapsed});
 }
 
 void CInputRecorder::Play(std::uint32_t elapsed)
@@ -224,13 +219,11 @@ void CInputRecorder::Play(std::uint32_t elapsed)
         if (event.type == CInputEvent::Key) {
             PlayKey(event);
         } else if (event.type == CInputEvent::Mouse) {
-            g_mouse.buttons = event.code;
+            CFrameInput& input = CFrameInput::Get();
+            input.PlayButtons(event.code);
             m_playedButtons = event.code;
             Move(m_mouseX, m_mouseY, event);
-            g_mouse.x = m_mouseX;
-            g_mouse.y = m_mouseY;
-            g_mouse.dx = event.a;
-            g_mouse.dy = event.b;
+            input.PlayMotion(m_mouseX, m_mouseY, event.a, event.b);
         }
         ++m_playIndex;
     }
@@ -240,27 +233,19 @@ void CInputRecorder::Play(std::uint32_t elapsed)
 void CInputRecorder::HoldPlayedButtons() const
 {
     if (m_playing && !m_recording)
-        g_mouse.buttons = m_playedButtons;
+        CFrameInput::Get().PlayButtons(m_playedButtons);
 }
 
 void CInputRecorder::PlayKey(const CInputEvent& event) const
 {
-    const DWORD device = DeviceCode(event.code);
-    const std::uint8_t state = event.a != 0 ? 1 : 0;
-    g_keyboard.keyState[device] = state;
-    // A played release flips the toggle as a real one does.
-    if (state == 0)
-        g_keyboard.toggleState[device] ^= 1;
+    CFrameInput::Get().PlayKey(CFrameInput::DeviceCodeOf(event.code), event.a != 0 ? 1 : 0);
 }
 
 void CInputRecorder::ReplayDelayed(std::uint32_t elapsed)
 {
-    if (!m_echo) {
-        g_mouse.x = m_heldX;
-        g_mouse.y = m_heldY;
-        g_mouse.dx = 0;
-        g_mouse.dy = 0;
-    }
+    CFrameInput& input = CFrameInput::Get();
+    if (!m_echo)
+        input.PlayMotion(m_heldX, m_heldY, 0, 0);
     while (!m_events.empty()) {
         const CInputEvent event = m_events.front();
         if (!IsDue(elapsed, std::uint64_t(event.time) + m_delay))
@@ -270,12 +255,9 @@ void CInputRecorder::ReplayDelayed(std::uint32_t elapsed)
             continue;
         // The replayed mouse keeps its own track from where the replay started, so it moves
         // as the recorded one did, the delay later, whatever the live mouse does meanwhile.
-        g_mouse.buttons = event.code;
-        g_mouse.dx = event.a;
-        g_mouse.dy = event.b;
+        input.PlayButtons(event.code);
         Move(m_heldX, m_heldY, event);
-        g_mouse.x = m_heldX;
-        g_mouse.y = m_heldY;
+        input.PlayMotion(m_heldX, m_heldY, event.a, event.b);
     }
 }
 

@@ -183,7 +183,6 @@ private:
 
     std::int32_t m_startUpFrames = StartUpFrames;
     std::unique_ptr<IFader> m_transition;
-    CMouseButtons m_lastButtons;
     bool m_videoSkipLatch = false;
     // Text 68 that is no single-number format is said once.
     bool m_volumeFormatReported = false;

@@ -4,8 +4,7 @@
 #include "game/Game.h"
 
 #include "core/world/Scene.h"
-#include "display/input/Input.h"
-#include "display/input/KeyTable.h"
+#include "core/FrameInput.h"
 #include "display/surface/Surface.h"
 #include "display/surface/SurfaceDraw.h"
 #include "game/MusicManager.h"
@@ -26,12 +25,6 @@ constexpr LONG OverlayTextOffset = 2;
 // The scene clocks are shown in units of 2^20.
 constexpr double ClockUnit = 1.0 / 1048576.0;
 
-bool IsKeyDown(const char* name)
-{
-    const DWORD device = g_keyboard.deviceCode[GetKeyCode(name)];
-    return device < KeyboardBlock::CodeCount && g_keyboard.keyState[device] != 0;
-}
-
 void DrawShadowedLine(Tarnwel::CSurface& screen, LONG x, LONG y, const char* text)
 {
     SurfaceDrawText(screen, POINT{x, y}, text, OverlayShadow);
@@ -47,14 +40,7 @@ float GlobalNumber(const char* name)
 
 } // namespace
 
-void CGame::OnBeginFrame()
-{
-    GetPreviousMouseButtons() = m_lastButtons;
-    const BYTE buttons = g_mouse.buttons;
-    m_lastButtons = CMouseButtons{(buttons & MouseButtonLeft) != 0, (buttons & MouseButtonRight) != 0,
-                                  (buttons & MouseButtonMiddle) != 0};
-    GetMouseButtons() = m_lastButtons;
-}
+void CGame::OnBeginFrame() { CFrameInput::Get().LatchButtons(); }
 
 void CGame::OnEndFrame(bool complete)
 {
@@ -75,7 +61,7 @@ bool CGame::IsVideoSkipRequested(const char* name, bool flag)
 {
     (void)name;
     (void)flag;
-    const bool pressed = GetMouseButtons().left || IsKeyDown("space");
+    const bool pressed = GetMouseButtons().left || CFrameInput::Get().IsKeyDown("space");
     // A press held from an earlier skip is consumed until it is let go.
     if (m_videoSkipLatch) {
         m_videoSkipLatch = pressed;
@@ -111,7 +97,7 @@ void CGame::DrawVersionLine()
 std::uint32_t CGame::DrawFps(CTimer& timer)
 {
     CCore::DrawFps(timer);
-    if (IsKeyDown("s"))
+    if (CFrameInput::Get().IsKeyDown("s"))
         DrawDeveloperOverlay();
     return 0;
 }

@@ -5,7 +5,7 @@
 
 #include "core/Core.h"
 #include "core/world/Scene.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Quaternion.h"
 #include "script/ScriptManager.h"
@@ -33,7 +33,7 @@ void CFixedView3DItem::TakePick(const CPickResult& pick)
 {
     m_hoverPoint = pick.hit ? pick.point : m_clickPoint;
     CCore& core = *CCore::GetInstance();
-    const bool press = core.GetMouseButtons().left && !core.GetPreviousMouseButtons().left;
+    const bool press = CFrameInput::Get().IsLeftPressed();
     if (!press || !s_notify || !pick.hit)
         return;
     // The press stays in the button flags for the items after the view.
@@ -47,7 +47,8 @@ void CFixedView3DItem::TakePick(const CPickResult& pick)
 CPickResult CFixedView3DItem::PickPoint()
 {
     CScene* scene = CCore::GetInstance()->GetCurScenePtr();
-    return PickPoint(scene ? scene->GetFrame() : nullptr, float(g_mouse.x), float(g_mouse.y));
+    return PickPoint(scene ? scene->GetFrame() : nullptr, float(CFrameInput::Get().GetX()),
+                     float(CFrameInput::Get().GetY()));
 }
 
 CPickResult CFixedView3DItem::PickPoint(CCamera* camera, float mx, float my)

@@ -120,7 +120,7 @@ void CFixedView3DItem::DrawDebug(CCamera& camera)
     CRenderState::SetCullMode(CullNone);
     CRenderState::SetFillMode(FillWireframe);
     CRenderState::SetDepthWrite(false);
-    const CPickResult pick = PickPoint(&camera, float(g_mouse.x), float(g_mouse.y));
+    const CPickResult pick = PickPoint(&camera, float(CFrameInput::Get().GetX()), float(CFrameInput::Get().GetY()));
     if (pick.hit) {
         CRenderState::SetTransform(CRenderState::MatrixModel, CMatrix());
         DrawDebugCircle(pick.point, PickRadius, CircleSegments);

@@ -4,7 +4,7 @@
 #include "core/world/FaceView.h"
 #include "display/device/RenderState.h"
 #include "display/device/RenderStateValues.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "display/device/Direct3DTexture.h"
 #include "display/sprite/SprLib.h"
 #include "display/surface/DirectDrawSurface.h"
@@ -31,8 +31,7 @@ bool BlendingShownOff()
 {
     if (!CCore::GetInstance()->IsDeveloperMode())
         return false;
-    const DWORD device = g_keyboard.deviceCode[CSpwData::UnblendedKey];
-    return device < KeyboardBlock::CodeCount && g_keyboard.keyState[device] != 0;
+    return CFrameInput::Get().IsEngineKeyDown(CSpwData::UnblendedKey);
 }
 
 C3DVector FromNodeToWorld(CTransform& node, const C3DVector& p)

@@ -11,7 +11,7 @@
 #include "core/Core.h"
 #include "display/device/Display.h"
 #include "display/device/RenderState.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "foundation/Camera.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
@@ -172,7 +172,8 @@ void CSpwItem::UpdateMouse()
     CCore& core = *CCore::GetInstance();
     if (!core.GetCursorState().IsShown() || !s_notifyEnabled || !m_interactive)
         return;
-    if (!HitTest(float(g_mouse.x), float(g_mouse.y))) {
+    CFrameInput& input = CFrameInput::Get();
+    if (!HitTest(float(input.GetX()), float(input.GetY()))) {
         LeaveIfHovered();
         return;
     }
@@ -185,10 +186,10 @@ void CSpwItem::UpdateMouse()
         return;
     core.SetNewOverKey(GetHoverKey());
     CScriptManager& scripts = core.GetScriptManager();
-    if (core.GetMouseButtons().left && !core.GetPreviousMouseButtons().left && m_cursorKind != 0) {
+    if (input.IsLeftPressed() && m_cursorKind != 0) {
         if (GetScriptItem() != NoScript)
             scripts.SpriteNotifyScript(GetScriptItem(), GetName().c_str(), true, true);
-        core.GetMouseButtons() = CMouseButtons{};
+        input.TakeClick();
     }
     if (GetScriptItem() == NoScript)
         return;

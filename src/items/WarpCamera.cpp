@@ -6,7 +6,7 @@
 #include "items/WarpItem.h"
 
 #include "core/Core.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Matrix3.h"
 
@@ -298,10 +298,10 @@ void CWarpItem::ComputeTurn(float mx, float my, float speed, float& horizontal, 
 {
     if (s_mouseLook) {
         SelectCursor(CentreCursor);
-        horizontal = s_screenWidth > 0 ? float(g_mouse.dx) / float(s_screenWidth) * s_mouseVelocity : 0.0f;
-        vertical = s_screenHeight > 0 ? float(g_mouse.dy) / float(s_screenHeight) * s_mouseVelocity : 0.0f;
-        g_mouse.x = s_screenWidth / 2;
-        g_mouse.y = s_screenHeight / 2;
+        CFrameInput& input = CFrameInput::Get();
+        horizontal = s_screenWidth > 0 ? float(input.GetDx()) / float(s_screenWidth) * s_mouseVelocity : 0.0f;
+        vertical = s_screenHeight > 0 ? float(input.GetDy()) / float(s_screenHeight) * s_mouseVelocity : 0.0f;
+        input.MoveMouse(s_screenWidth / 2, s_screenHeight / 2);
         return;
     }
     const auto& dead = s_cameraDeadScreen;
@@ -339,8 +339,9 @@ void CWarpItem::UpdateTime(std::int32_t now)
     }
     const float width = float(core.GetScreenWidth());
     const float height = float(core.GetScreenHeight());
-    const float mx = width > 0.0f ? float(g_mouse.x) / width : 0.0f;
-    const float my = height > 0.0f ? float(g_mouse.y) / height : 0.0f;
+    const CFrameInput& input = CFrameInput::Get();
+    const float mx = width > 0.0f ? float(input.GetX()) / width : 0.0f;
+    const float my = height > 0.0f ? float(input.GetY()) / height : 0.0f;
     const auto& screen = s_cameraScreen;
     if (mx < screen[0] || mx > screen[1] || my < screen[2] || my > screen[3]) {
         RollView();

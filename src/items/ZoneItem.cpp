@@ -5,7 +5,7 @@
 #include "base/ByteReader.h"
 #include "core/Core.h"
 #include "core/world/Scene.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "foundation/DebugLog.h"
 #include "geometry/TriangleTests.h"
 #include "items/LoaderReads.h"
@@ -203,7 +203,8 @@ void CZoneItem::UpdateTime(std::int32_t now)
         LeaveIfHovered();
     if (!core.GetCursorState().IsShown() || !s_enabled)
         return;
-    const bool inZone = IsVisible() && IsEnabled() && HitTest(float(g_mouse.x), float(g_mouse.y));
+    const bool inZone =
+        IsVisible() && IsEnabled() && HitTest(float(CFrameInput::Get().GetX()), float(CFrameInput::Get().GetY()));
     if (!inZone) {
         LeaveIfHovered();
         return;
@@ -215,7 +216,7 @@ void CZoneItem::UpdateTime(std::int32_t now)
     if (!core.GetNewOverKey().empty())
         return;
     core.SetNewOverKey(GetKey());
-    if (core.GetMouseButtons().left && !core.GetPreviousMouseButtons().left) {
+    if (CFrameInput::Get().IsLeftPressed()) {
         OnClick();
         return;
     }
@@ -243,7 +244,7 @@ void CZoneItem::OnClick()
     } else if (type == CScene::TypeFixedView) {
         scripts.Notify("DefaultZoneClicNotify", "sss", t[0].c_str(), t[1].c_str(), t[2].c_str());
     }
-    core.GetMouseButtons() = CMouseButtons{};
+    CFrameInput::Get().TakeClick();
 }
 
 void CZoneItem::OnHover() const

@@ -10,8 +10,8 @@
 #include "core/world/SpwItemBase.h"
 #include "core/world/ViewDescription.h"
 #include "core/world/WarpItemBase.h"
+#include "core/FrameInput.h"
 #include "core/world/WarpState.h"
-#include "display/input/Input.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Transform.h"
 #include "items/WarpItem.h"
@@ -221,8 +221,7 @@ void CScriptFunction::CenterView(ScriptInteger flag) { CCore::GetInstance()->Cen
 
 ScriptInteger CScriptFunction::SetMousePos(ScriptInteger x, ScriptInteger y)
 {
-    g_mouse.x = x;
-    g_mouse.y = y;
+    CFrameInput::Get().MoveMouse(x, y);
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #include "core/Core.h"
 #include "core/ui/Interface.h"
 #include "core/world/Scene.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "foundation/DebugLog.h"
 #include "items/SpwItem.h"
 #include "items/ZoneItem.h"
@@ -216,8 +216,8 @@ ScriptInteger CScriptFunction::IsMouseCollision(ScriptText item)
     CItem* found = CurrentSceneItem(item);
     if (!found)
         return -1;
-    const auto x = static_cast<float>(g_mouse.x);
-    const auto y = static_cast<float>(g_mouse.y);
+    const auto x = static_cast<float>(CFrameInput::Get().GetX());
+    const auto y = static_cast<float>(CFrameInput::Get().GetY());
     if (auto* sprite = dynamic_cast<CSpwItem*>(found))
         return sprite->HitTest(x, y) ? 1 : 0;
     if (const auto* zone = dynamic_cast<const CZoneItem*>(found))

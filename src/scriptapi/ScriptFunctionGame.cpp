@@ -151,7 +151,7 @@ ScriptText CScriptFunction::SendCommandInterface(ScriptText command, ScriptText 
     return interface ? interface->OnCommand(command, arguments) : nullptr;
 }
 
-void CScriptFunction::ClearInputEvent() { Core().GetMouseButtons() = CMouseButtons{}; }
+void CScriptFunction::ClearInputEvent() { CFrameInput::Get().TakeClick(); }
 
 ScriptInteger CScriptFunction::ExecuteScript(ScriptText file)
 {

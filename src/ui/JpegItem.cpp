@@ -7,7 +7,7 @@
 #include "display/device/RenderStateValues.h"
 #include "display/image/ImageBuffer.h"
 #include "display/image/JpegDecoder.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "display/surface/BlitRows.h"
 #include "display/surface/PixelConvert.h"
 #include "display/surface/PixelFormat.h"
@@ -184,8 +184,9 @@ void CJpegItem::UpdateTime(std::int32_t now)
     CCore& core = *CCore::GetInstance();
     if (GetNotifyTarget() == 0 || GetScriptItem() == NoScript || !IsEnabled() || !core.GetCursorState().IsShown())
         return;
-    const float x = static_cast<float>(g_mouse.x) / static_cast<float>(core.GetScreenWidth());
-    const float y = static_cast<float>(g_mouse.y) / static_cast<float>(core.GetScreenHeight());
+    const CFrameInput& input = CFrameInput::Get();
+    const float x = input.GetFractionX(core.GetScreenWidth());
+    const float y = input.GetFractionY(core.GetScreenHeight());
     if (!IsInside(x, y))
         return;
     // Focus once in the item's life; the click is left to whoever else reads it.

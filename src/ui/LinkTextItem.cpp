@@ -1,7 +1,7 @@
 #include "ui/LinkTextItem.h"
 
 #include "core/Core.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "display/surface/PixelFormat.h"
 #include "display/text/FontManager.h"
 #include "display/text/TextComposite.h"
@@ -337,12 +337,11 @@ void CLinkTextItem::UpdateTime(std::int32_t now)
         return;
     const auto screenWidth = static_cast<float>(core.GetScreenWidth());
     const auto screenHeight = static_cast<float>(core.GetScreenHeight());
-    const float mouseX = static_cast<float>(g_mouse.x) / screenWidth;
-    const float mouseY = static_cast<float>(g_mouse.y) / screenHeight;
+    CFrameInput& input = CFrameInput::Get();
+    const float mouseX = input.GetFractionX(core.GetScreenWidth());
+    const float mouseY = input.GetFractionY(core.GetScreenHeight());
     const auto x = static_cast<std::int32_t>(screenWidth * (mouseX - GetX()) + 0.5f);
     const auto y = static_cast<std::int32_t>(screenHeight * (mouseY - GetY()) + 0.5f) + m_levelOffset;
-    CMouseButtons& buttons = core.GetMouseButtons();
-    const bool wasDown = core.GetPreviousMouseButtons().left;
 
     for (std::size_t i = 0; i < m_table.size(); ++i) {
         CLinkTextEntry& entry = m_table[i];
@@ -355,9 +354,9 @@ void CLinkTextItem::UpdateTime(std::int32_t now)
             continue;
         }
         bool clicked = false;
-        if (buttons.left && !wasDown) {
+        if (input.IsLeftPressed()) {
             // The click is this item's: no other item sees it.
-            buttons = CMouseButtons{};
+            input.TakeClick();
             if (m_keepSelection && entry.state != CLinkTextEntry::Selected)
                 for (CLinkTextEntry& other : m_table)
                     other.state = other.restState;

@@ -1,7 +1,7 @@
 #include "ui/LstBoxItem.h"
 
 #include "core/Core.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "display/surface/DirectDrawSurface.h"
 #include "display/text/FontManager.h"
 #include "ui/KeyboardBuffer.h"
@@ -393,8 +393,9 @@ DWORD CLstBoxItem::LineColour(std::int32_t index, LONG y, LONG linePixels) const
     const float screenWidth = static_cast<float>(core.GetScreenWidth());
     const float left = screenWidth * m_textLeft;
     const float right = left + screenWidth * (m_textRight - m_textLeft) - 1.0f;
-    const float mouseX = static_cast<float>(g_mouse.x);
-    const bool hovered = mouseX >= left && mouseX <= right && g_mouse.y >= y && g_mouse.y <= y + linePixels - 1;
+    const CFrameInput& input = CFrameInput::Get();
+    const float mouseX = static_cast<float>(input.GetX());
+    const bool hovered = mouseX >= left && mouseX <= right && input.GetY() >= y && input.GetY() <= y + linePixels - 1;
     return hovered ? m_hoverColour : m_normalColour;
 }
 

@@ -1,7 +1,7 @@
 #include "ui/SliderItem.h"
 
 #include "core/Core.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "ui/SprItem.h"
 
 #include <algorithm>
@@ -159,15 +159,16 @@ void CSliderItem::UpdateTime(std::int32_t now)
 
 void CSliderItem::UpdateMouse()
 {
-    const bool down = (g_mouse.buttons & MouseButtonLeft) != 0;
+    const CFrameInput& input = CFrameInput::Get();
+    const bool down = (input.GetButtonByte() & MouseButtonLeft) != 0;
     // So that the next press on an arrow steps at once.
     if (!down)
         m_heldTime = StepDelay + 1;
     CCore* core = CCore::GetInstance();
     if (!core || !core->GetCursorState().IsShown())
         return;
-    const float x = static_cast<float>(g_mouse.x) / static_cast<float>(core->GetScreenWidth());
-    const float y = static_cast<float>(g_mouse.y) / static_cast<float>(core->GetScreenHeight());
+    const float x = input.GetFractionX(core->GetScreenWidth());
+    const float y = input.GetFractionY(core->GetScreenHeight());
     UpdateThumb(x, y, down);
     if (m_dragging)
         return;

@@ -196,8 +196,8 @@ void CSprItem::NotifyMouse()
         m_hovered = true;
         scripts.SpriteNotifyScript(GetScriptItem(), GetName().c_str(), true, mouse.newPress);
         // Held or new, the click is this widget's.
-        if (core.GetMouseButtons().left)
-            CWidgetMouse::TakeClick(core);
+        if (CFrameInput& input = CFrameInput::Get(); input.GetButtons().left)
+            input.TakeClick();
         return;
     }
     if (!m_hovered)

@@ -130,20 +130,20 @@ void CSpriteTextButton<Base>::UpdateTime(std::int32_t now)
     }
     const CWidgetMouse mouse = CWidgetMouse::Read(core);
     if (this->IsInside(mouse.x, mouse.y))
-        Over(core, mouse.held, mouse.newPress);
+        Over(mouse.held, mouse.newPress);
     else
         Away();
 }
 
 template <class Base>
-void CSpriteTextButton<Base>::Over(CCore& core, bool held, bool newPress)
+void CSpriteTextButton<Base>::Over(bool held, bool newPress)
 {
     const bool focusDue = !m_focus;
     m_focus = true;
     // Hidden on the press's own update, shown while the button is held and after.
     m_tooltipShown = !newPress;
     if (newPress)
-        CWidgetMouse::TakeClick(core);
+        CFrameInput::Get().TakeClick();
     ShowOver(held);
     if (newPress)
         this->Notify("Clic", this->GetNotifyTarget(), 0);

@@ -81,7 +81,7 @@ protected:
     bool m_spriteFollows = true;
 
 private:
-    void Over(CCore& core, bool held, bool newPress);
+    void Over(bool held, bool newPress);
     void Away();
 
     bool m_focus = false;

@@ -1,10 +1,11 @@
 #pragma once
 
-// The mouse as the widgets read it in their updates: the position in screen fractions and
-// the left button from the core's flags, which the game's begin-frame hook sets once a frame.
+// The frame's input as the widgets read it in their updates: the position in screen fractions
+// and the core's left-button flag with its press edge. A widget that takes the click does so
+// through the record (CFrameInput::TakeClick), so that no later item of the frame sees it.
 
 #include "core/Core.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 
 struct CWidgetMouse {
     float x = 0.0f;
@@ -15,15 +16,12 @@ struct CWidgetMouse {
 
     static CWidgetMouse Read(CCore& core)
     {
+        CFrameInput& input = CFrameInput::Get();
         CWidgetMouse mouse;
-        mouse.x = static_cast<float>(g_mouse.x) / static_cast<float>(core.GetScreenWidth());
-        mouse.y = static_cast<float>(g_mouse.y) / static_cast<float>(core.GetScreenHeight());
-        mouse.held = core.GetMouseButtons().left;
-        mouse.newPress = mouse.held && !core.GetPreviousMouseButtons().left;
+        mouse.x = input.GetFractionX(core.GetScreenWidth());
+        mouse.y = input.GetFractionY(core.GetScreenHeight());
+        mouse.held = input.GetButtons().left;
+        mouse.newPress = input.IsLeftPressed();
         return mouse;
     }
-
-    // A widget that takes the click clears the core's three current flags, so that no later
-    // item of the frame sees it.
-    static void TakeClick(CCore& core) { core.GetMouseButtons() = CMouseButtons{}; }
 };

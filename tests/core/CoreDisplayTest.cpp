@@ -1,4 +1,5 @@
 #include "CoreFolder.h"
+#include "core/FrameInput.h"
 
 #include "display/device/Direct3DTexture.h"
 #include "display/device/Display.h"
@@ -249,8 +250,10 @@ TEST(CoreWindowProcTest, WithADebuggerLinkALostDisplayQueuesNoReset)
 void ReleaseKey(const char* key, bool altDown)
 {
     g_keyboard.keyState[g_keyboard.deviceCode[GetKeyCode("alt")]] = altDown ? 1 : 0;
+    CFrameInput::Get().Sample();
     g_keyboard.lastKey = g_keyboard.deviceCode[GetKeyCode(key)];
     g_keyboard.keyState[g_keyboard.lastKey] = 0;
+    CFrameInput::Get().Sample();
     FireKeyUp();
 }
 

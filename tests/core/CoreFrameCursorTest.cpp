@@ -2,6 +2,7 @@
 // screen by its frame, centred with the centred view, and painted with the item it carries.
 
 #include "FrameDoubles.h"
+#include "core/FrameInput.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@ protected:
     {
         g_mouse.x = x;
         g_mouse.y = y;
+        CFrameInput::Get().Sample();
     }
     static Strings Paints() { return Only(TakeCalls(), {"Spr::", "Item::"}); }
 };

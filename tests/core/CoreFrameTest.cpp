@@ -2,6 +2,7 @@
 // end early unpresented, the paused flag, the presentation and the overlay.
 
 #include "FrameDoubles.h"
+#include "core/FrameInput.h"
 
 #include "display/input/KeyTable.h"
 #include "platform/win32/Messages.h"
@@ -164,6 +165,7 @@ TEST_F(CoreFrameTest, TheFrameRateIsWrittenOnlyInDeveloperModeWithSHeld)
         SCOPED_TRACE(std::to_string(c.developer) + " " + std::to_string(c.held));
         Core().developerMode = c.developer;
         g_keyboard.keyState[s] = c.held ? 1 : 0;
+        CFrameInput::Get().Sample();
         Frame();
         int black = 0;
         int left = 1000;
@@ -184,6 +186,7 @@ TEST_F(CoreFrameTest, TheFrameRateIsWrittenOnlyInDeveloperModeWithSHeld)
         }
     }
     g_keyboard.keyState[s] = 0;
+    CFrameInput::Get().Sample();
     Core().postDrawInterface = nullptr;
 }
 

@@ -2,6 +2,7 @@
 // update in every frame after them.
 
 #include "FrameDoubles.h"
+#include "core/FrameInput.h"
 
 #include "core/InputRecorder.h"
 #include "display/input/KeyTable.h"
@@ -110,6 +111,7 @@ TEST_F(CoreRecorderKeysTest, PlayedButtonsReachTheFramesButtonFlags)
     Store("Scp\\sequence.rec", std::string(bytes.begin(), bytes.end()));
     const auto frameAfterDeviceRead = [this](BYTE buttons) {
         g_mouse.buttons = buttons;
+        CFrameInput::Get().Sample();
         Frame();
         return std::pair{frameCore->GetMouseButtons().left, frameCore->GetMouseButtons().right};
     };
@@ -129,6 +131,7 @@ TEST_F(CoreRecorderKeysTest, PlayedButtonsReachTheFramesButtonFlags)
     Recorder().StopMouseDelay();
     EXPECT_EQ(frameAfterDeviceRead(MouseButtonRight), std::pair(false, true));
     g_mouse.buttons = 0;
+    CFrameInput::Get().Sample();
 }
 
 } // namespace

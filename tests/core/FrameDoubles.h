@@ -5,6 +5,7 @@
 // item slot makes the recording video item of tests/support.
 
 #include "InterfaceDoubles.h"
+#include "core/FrameInput.h"
 #include "LevelFileFolder.h"
 
 #include "core/CoreServices.h"
@@ -184,6 +185,7 @@ public:
         services.enableZoneNotify = RecordZoneNotify;
         services.enableSpwNotify = RecordSpwNotify;
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
         frameCore = new FrameCore(ProgramFolder());
         core = frameCore;
         CCore::SetInstance(frameCore);
@@ -194,6 +196,7 @@ public:
         DeviceLog().Clear();
         CCore::SetClockFunction(m_previousClock);
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
     }
 
     // Creates the core and starts the device's call log; the calls so far are dropped. The

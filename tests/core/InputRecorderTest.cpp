@@ -2,6 +2,7 @@
 // sequence files read and written through a developer-mode file manager.
 
 #include "core/InputRecorder.h"
+#include "core/FrameInput.h"
 
 #include "display/input/Input.h"
 #include "display/input/KeyTable.h"
@@ -77,6 +78,7 @@ protected:
         g_keyboard.toggleState.fill(0);
         g_mouse.x = g_mouse.y = g_mouse.dx = g_mouse.dy = 0;
         g_mouse.buttons = 0;
+        CFrameInput::Get().Sample();
     }
     static BYTE& Key(const char* name) { return g_keyboard.keyState[g_keyboard.deviceCode[GetKeyCode(name)]]; }
     static BYTE& Toggle(const char* name) { return g_keyboard.toggleState[g_keyboard.deviceCode[GetKeyCode(name)]]; }
@@ -87,6 +89,7 @@ protected:
         g_mouse.dy = dy;
         g_mouse.x += dx;
         g_mouse.y += dy;
+        CFrameInput::Get().Sample();
     }
     void Frame(DWORD advance)
     {
@@ -152,6 +155,7 @@ TEST_F(InputRecorderTest, RecordsEachChangeAsATimedEvent)
                 Key(key) = state;
             MoveLive(input.dx, input.dy);
             g_mouse.buttons = input.buttons;
+            CFrameInput::Get().Sample();
             Frame(input.advance);
         }
         EXPECT_EQ(Events(recorder.GetEvents().begin(), recorder.GetEvents().end()), c.expected) << c.name;
@@ -227,6 +231,7 @@ TEST_F(InputRecorderTest, PlaysTheEventsThatAreDue)
                          KeyEvent("a", 0, 200), CInputEvent{}, KeyEvent("c", 1, 200)}));
     g_mouse.x = 300;
     g_mouse.y = 200;
+    CFrameInput::Get().Sample();
     recorder.PlaySequence("scp/play.rec");
     ASSERT_TRUE(recorder.IsPlaying());
     // The events after the first end record are not read.
@@ -306,6 +311,7 @@ TEST_F(InputRecorderTest, PlayedMovementStaysInsideTheScreen)
         WriteSequence("move.rec", Bytes({MouseEvent(0, c.dx, c.dy, 0)}));
         g_mouse.x = c.startX;
         g_mouse.y = c.startY;
+        CFrameInput::Get().Sample();
         recorder.PlaySequence("scp/move.rec");
         Frame(0);
         EXPECT_EQ(g_mouse.x, c.x) << c.startX << " + " << c.dx;
@@ -366,6 +372,7 @@ TEST_F(InputRecorderTest, ARecordingSavedForTheDeveloperKeysPlaysBack)
     ResetInput();
     g_mouse.x = 100;
     g_mouse.y = 100;
+    CFrameInput::Get().Sample();
     recorder.PlaySequence("scp/sequence.rec");
     Frame(40);
     EXPECT_EQ(Key("left"), 1);
@@ -394,6 +401,7 @@ TEST_F(InputRecorderTest, ADelayedReplayMovesTheMouseTheDelayLater)
         ResetInput();
         g_mouse.x = 100;
         g_mouse.y = 50;
+        CFrameInput::Get().Sample();
         recorder.StartRecording(true, 500, c.echo);
         ASSERT_TRUE(recorder.IsRecording() && recorder.IsPlaying());
 
@@ -430,9 +438,11 @@ TEST_F(InputRecorderTest, ADelayedReplayClampsToTheScreenAndRefusesASecondStart)
     link.screenHeight = 768;
     g_mouse.x = 1000;
     g_mouse.y = 700;
+    CFrameInput::Get().Sample();
     recorder.StartRecording(true, 100, false);
     MoveLive(500, 500);
     g_mouse.buttons = MouseButtonLeft;
+    CFrameInput::Get().Sample();
     Frame(10);
     // A second start keeps the running replay and its delay.
     recorder.StartRecording(false, 5000, true);

@@ -7,6 +7,7 @@
 // to the global table Events as "area|event|item|parameter".
 
 #include "ItemFolder.h"
+#include "core/FrameInput.h"
 #include "ServiceDoubles.h"
 
 #include "core/CoreServices.h"
@@ -167,6 +168,7 @@ public:
         Store("Scp\\Interface.scp", RecordingScript("INTERFACE"));
         Store("Scp\\Other.scp", RecordingScript("OTHER"));
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
         g_boxCalls.clear();
         g_calls.clear();
     }
@@ -177,6 +179,7 @@ public:
             CMsgBox::SetButton(s, "", -1);
         CMsgBox::SetBackground("");
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
     }
 
     // The game's settings of the box.
@@ -196,6 +199,7 @@ public:
     {
         g_mouse.x = x;
         g_mouse.y = y;
+        CFrameInput::Get().Sample();
         itemCore->GetPreviousMouseButtons() = itemCore->GetMouseButtons();
         itemCore->GetMouseButtons() = CMouseButtons{left, right, false};
         ui.Update(time);

@@ -55,6 +55,7 @@ protected:
             Push(event);
         }
         GetDirect3DWindow().Update();
+        CFrameInput::Get().Sample();
         // The game's begin-frame hook.
         core->GetPreviousMouseButtons() = core->GetMouseButtons();
         core->GetMouseButtons() =

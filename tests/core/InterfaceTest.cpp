@@ -1,4 +1,5 @@
 #include "InterfaceDoubles.h"
+#include "core/FrameInput.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,7 @@ TEST_F(InterfaceTest, ADragStartsFromADraggableAreaAndEndsByTheScriptsOrAnUndo)
     ui.ShowCursor(true);
     g_mouse.x = 160;
     g_mouse.y = 240;
+    CFrameInput::Get().Sample();
     ui.Draw();
     EXPECT_FLOAT_EQ(ui.GetDragArea()->GetX(), 0.25f);
     EXPECT_FLOAT_EQ(ui.GetDragArea()->GetY(), 0.5f);
@@ -448,6 +450,7 @@ TEST_F(InterfaceTest, TheHintIsPlacedBesideTheCursorAndKeptOnTheScreen)
     ui.SetHintAbove(false);
     g_mouse.x = 320;
     g_mouse.y = 240;
+    CFrameInput::Get().Sample();
     ui.DrawHint();
     EXPECT_NEAR(ui.GetHintArea()->GetX(), 0.5f, 1e-5f);
     EXPECT_NEAR(ui.GetHintArea()->GetY(), 0.5f, 1e-5f);

@@ -8,6 +8,7 @@
 // game's own; the core's service slots hold the recording doubles of tests/core.
 
 #include "base/ByteWriter.h"
+#include "core/FrameInput.h"
 #include "core/ServiceDoubles.h"
 
 #include "core/CoreServices.h"
@@ -190,6 +191,7 @@ public:
         StoreBandSprites();
         g_mouse = MouseBlock{};
         g_keyboard.keyState = {};
+        CFrameInput::Get().Sample();
         g_gameSeconds = 1.0;
         m_clock = CCore::SetClockFunction(GameClock);
         // The mixer runs only when a test steps it.
@@ -211,6 +213,7 @@ public:
         SetVolumeFolders({});
         g_mouse = MouseBlock{};
         g_keyboard.keyState = {};
+        CFrameInput::Get().Sample();
     }
     GameFolder(const GameFolder&) = delete;
     GameFolder& operator=(const GameFolder&) = delete;

@@ -3,6 +3,7 @@
 // data-volume request.
 
 #include "GameFolder.h"
+#include "core/FrameInput.h"
 
 #include "display/input/KeyTable.h"
 #include "game/MusicManager.h"
@@ -49,8 +50,10 @@ TEST_F(GameHooksTest, BeginFrameTakesTheButtonsAndKeepsTheLastOnes)
     CMouseButtons last{};
     for (const Case& c : cases) {
         g_mouse.buttons = c.buttons;
+        CFrameInput::Get().Sample();
         // A widget that took the click clears this frame's flags; the previous ones are the read.
         game->GetMouseButtons() = CMouseButtons{};
+        CFrameInput::Get().Sample();
         game->OnBeginFrame();
         const CMouseButtons current = game->GetMouseButtons();
         const CMouseButtons previous = game->GetPreviousMouseButtons();
@@ -109,6 +112,7 @@ TEST_F(GameHooksTest, VideoSkipLatchesOnEachNewPress)
     for (const Case& c : cases) {
         g_mouse.buttons = 0;
         g_keyboard.keyState[SpaceScanCode] = 0;
+        CFrameInput::Get().Sample();
         game->OnBeginFrame();
         game->OnBeginFrame();
         game->IsVideoSkipRequested("a.avi", true);
@@ -117,6 +121,7 @@ TEST_F(GameHooksTest, VideoSkipLatchesOnEachNewPress)
             const Frame& f = c.frames[i];
             g_mouse.buttons = f.left ? MouseButtonLeft : 0;
             g_keyboard.keyState[SpaceScanCode] = f.space ? 1 : 0;
+            CFrameInput::Get().Sample();
             game->OnBeginFrame();
             if (!f.video)
                 continue;
@@ -186,12 +191,14 @@ TEST_F(GameHooksTest, DeveloperOverlayWhileSIsHeldOverAScene)
     // No scene yet, then the room: the play time is asked for only with both.
     for (const Case& c : {Case{false, true, 0.0f}, Case{true, false, 0.0f}, Case{true, true, 1.0f}}) {
         g_keyboard.keyState[SScanCode] = 0;
+        CFrameInput::Get().Sample();
         if (c.scene && !game->GetCurScenePtr()) {
             EnterRoom();
             ASSERT_NE(game->GetCurScenePtr(), nullptr) << Log();
         }
         ClearScreen(CColor(0));
         g_keyboard.keyState[SScanCode] = c.held ? 1 : 0;
+        CFrameInput::Get().Sample();
         EXPECT_EQ(game->DrawFps(timer), 0u);
         EXPECT_EQ(Global("GameTimeCalls"), c.gameTimeCalls);
         const bool drawn = c.scene && c.held;

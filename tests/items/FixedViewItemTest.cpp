@@ -1,4 +1,5 @@
 #include "items/FixedView3DItem.h"
+#include "core/FrameInput.h"
 
 #include "base/ByteReader.h"
 #include "base/ByteWriter.h"
@@ -468,6 +469,7 @@ public:
     {
         g_keyboard.deviceCode = savedCodes;
         g_keyboard.toggleState = savedToggles;
+        CFrameInput::Get().Sample();
         CRenderState::ResetAll();
         itemCore->developerMode = true;
     }
@@ -498,6 +500,7 @@ public:
             return;
         g_keyboard.deviceCode[GetKeyCode(key)] = ToggledDevice;
         g_keyboard.toggleState[ToggledDevice] = 1;
+        CFrameInput::Get().Sample();
     }
 
     static constexpr DWORD ToggledDevice = 300;

@@ -20,6 +20,7 @@ void MouseFrame(ItemCore& core, const Items& items, std::int32_t& now, LONG x, L
 {
     g_mouse.x = x;
     g_mouse.y = y;
+    CFrameInput::Get().Sample();
     core.GetPreviousMouseButtons() = core.GetMouseButtons();
     core.GetMouseButtons() = CMouseButtons{left, left, left};
     core.SetNewOverKey("");

@@ -1,4 +1,5 @@
 #include "items/SpwData.h"
+#include "core/FrameInput.h"
 
 #include "display/device/Direct3DTexture.h"
 #include "display/device/RenderState.h"
@@ -162,8 +163,10 @@ TEST(SpwHardwareDraw, HoldingBInDeveloperModeDrawsUnblended)
     const DWORD device = g_keyboard.deviceCode[CSpwData::UnblendedKey];
     ASSERT_LT(device, KeyboardBlock::CodeCount);
     g_keyboard.keyState[device] = 1;
+    CFrameInput::Get().Sample();
     world.DrawFrame();
     g_keyboard.keyState[device] = 0;
+    CFrameInput::Get().Sample();
     ASSERT_EQ(g_batches.size(), 1u);
     EXPECT_FALSE(g_batches[0].blend.enable);
     world.DrawFrame();

@@ -1,4 +1,5 @@
 #include "items/SpwItem.h"
+#include "core/FrameInput.h"
 
 #include "display/input/Input.h"
 #include "display/sprite/Spr.h"
@@ -78,6 +79,7 @@ public:
         idle.loopLast = 0;
         idle.loopCount = -1;
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
         CSpwItem::EnableNotify(true);
         CSpwItem::SetTicManager(&tics);
     }

@@ -1,4 +1,5 @@
 #include "items/WarpItem.h"
+#include "core/FrameInput.h"
 
 #include "display/input/Input.h"
 #include "foundation/Matrix3.h"
@@ -44,6 +45,7 @@ public:
         item.SetNotifyItem(true, handle);
         ResetCamera();
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
         TakeLog();
     }
     ~WarpCameraTest() override
@@ -76,9 +78,11 @@ public:
     {
         g_mouse.x = 320;
         g_mouse.y = 240;
+        CFrameInput::Get().Sample();
         Update(1000);
         g_mouse.x = x;
         g_mouse.y = y;
+        CFrameInput::Get().Sample();
         Update(100);
     }
     // An update delta milliseconds after the last one.
@@ -154,6 +158,7 @@ TEST_F(WarpCameraTest, TheFirstUpdateDoesNotTurnAndAZeroDeadEdgeTurnsNothing)
 {
     g_mouse.x = 0;
     g_mouse.y = 240;
+    CFrameInput::Get().Sample();
     Update(0);
     EXPECT_TRUE(SameRotation(View(), CQuaternion()));
     EXPECT_EQ(LastCursor(), "7");
@@ -164,6 +169,7 @@ TEST_F(WarpCameraTest, TheFirstUpdateDoesNotTurnAndAZeroDeadEdgeTurnsNothing)
         CWarpItem::SetCameraDeadScreen(rectangle);
         CWarpItem::GetTargetView().SetRotation(CTransform::Root, CQuaternion());
         g_mouse.x = 640;
+        CFrameInput::Get().Sample();
         Update(100);
         EXPECT_EQ(LastCursor(), "3");
         EXPECT_EQ(SameRotation(View(), CQuaternion()), dead == 0.0f);
@@ -195,6 +201,7 @@ TEST_F(WarpCameraTest, ASmoothViewEasesOverItsTimeAndTellsTheScriptAtTheEnd)
     view.fieldOfView = 1.0f;
     g_mouse.x = 320;
     g_mouse.y = 240;
+    CFrameInput::Get().Sample();
     ASSERT_TRUE(item.CenterCameraOn(view, true));
     Update(0);
     EXPECT_TRUE(item.IsSmoothViewRunning()) << "no progress without a delta";
@@ -314,6 +321,7 @@ TEST_F(WarpCameraTest, ShakeAndRollSwayBetweenTheirAmplitudes)
 
     g_mouse.x = 320;
     g_mouse.y = 240;
+    CFrameInput::Get().Sample();
     CWarpItem::StartSpaceMovement(0);
     Update(0);
     Update(100);
@@ -329,6 +337,7 @@ TEST_F(WarpCameraTest, ThePitchStopsAtTheVerticalAfterLargeTurns)
     for (const LONG y : {0, 480}) {
         g_mouse.x = 320;
         g_mouse.y = y;
+        CFrameInput::Get().Sample();
         for (int frame = 0; frame < 8; ++frame) {
             Update(400);
             C3DVector up;
@@ -344,9 +353,11 @@ TEST_F(WarpCameraTest, MouseLookTurnsByTheMovementAndPutsTheMouseBack)
     CWarpItem::SetCenteredView(true);
     g_mouse.x = 100;
     g_mouse.y = 100;
+    CFrameInput::Get().Sample();
     Update(0);
     g_mouse.dx = 64;
     g_mouse.dy = -48;
+    CFrameInput::Get().Sample();
     Update(100);
     EXPECT_EQ(g_mouse.x, 320);
     EXPECT_EQ(g_mouse.y, 240);

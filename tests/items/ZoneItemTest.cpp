@@ -1,4 +1,5 @@
 #include "items/ZoneItem.h"
+#include "core/FrameInput.h"
 
 #include "base/ByteReader.h"
 #include "base/ByteWriter.h"
@@ -59,6 +60,7 @@ public:
         fixedScene.SetSceneType(CScene::TypeFixedView);
         warpScene.SetSceneType(CScene::TypeWarp);
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
         CZoneItem::EnableNotify(true);
         CZoneItem::SetHandleIsolatedZone(false);
         TakeLog();

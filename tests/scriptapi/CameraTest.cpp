@@ -3,6 +3,7 @@
 // and the engine's mouse position.
 
 #include "ScriptCore.h"
+#include "core/FrameInput.h"
 #include "support/GreyFace.h"
 
 #include "app/PanoramaServices.h"
@@ -127,12 +128,14 @@ protected:
         }
         ResetPanoramaCamera();
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
     }
     void TearDown() override
     {
         ResetPanoramaCamera();
         CWarpItem::ReleaseFaces();
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
     }
 
     void LoadManor()
@@ -219,8 +222,10 @@ TEST_F(CameraFunctions, LockCameraNeedsASceneWithAView)
         target.SetRotation(CTransform::Root, CQuaternion());
         g_mouse.x = LONG(core->GetScreenWidth() / 2);
         g_mouse.y = LONG(core->GetScreenHeight() / 2);
+        CFrameInput::Get().Sample();
         panorama->UpdateTime(1000);
         g_mouse.x = 0;
+        CFrameInput::Get().Sample();
         panorama->UpdateTime(1100);
         return target.GetRotation(CTransform::Root).w < 0.9999f;
     };
@@ -624,6 +629,7 @@ TEST_F(ConfiguredCamera, CenterMouseTakesHalfTheScreen)
         Recreate(c.resolution, "0");
         g_mouse.x = 3;
         g_mouse.y = 4;
+        CFrameInput::Get().Sample();
         EXPECT_EQ(RunLua("return CenterMouse()"), "0") << c.resolution;
         EXPECT_EQ(g_mouse.x, c.x) << c.resolution;
         EXPECT_EQ(g_mouse.y, c.y) << c.resolution;

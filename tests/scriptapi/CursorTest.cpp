@@ -3,6 +3,7 @@
 // current scene's characters and their behaviour mask, and the cursors' sprite widgets.
 
 #include "GuardLevel.h"
+#include "core/FrameInput.h"
 
 #include "app/WidgetServices.h"
 #include "core/CoreServices.h"
@@ -32,11 +33,13 @@ protected:
         for (int k : {8, 11})
             root.Write("Datas/CMN/CMN/Cur/c" + std::to_string(k) + ".spr", SquareSprite(3, 4));
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
     }
     void TearDown() override
     {
         CSpwItem::SetSpwFPS(15);
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
     }
 
     void Check(const std::vector<Case>& cases)
@@ -247,6 +250,7 @@ TEST_F(CursorFunctions, TheCurrentScenesCharacterAnswers)
     EnterLanding();
     g_mouse.x = 3;
     g_mouse.y = 5;
+    CFrameInput::Get().Sample();
     Check({{"return GetEntityCurrentAnim('guard')", "Idle"},
            {"return GetEntityCurrentAnim('door')", "failed"},
            {"return GetEntityCurrentAnim(nil)", "failed"},
@@ -264,6 +268,7 @@ TEST_F(CursorFunctions, TheCurrentScenesCharacterAnswers)
     EXPECT_EQ(guard->GetAnimEvent(), "Go");
     EXPECT_EQ(guard->GetTransparence(), 12);
     g_mouse.x = 300;
+    CFrameInput::Get().Sample();
     Check({{"return IsMouseCollision('guard')", "0"},
            {"return IsMouseCollision('door')", "0"},
            {"PlayAnimSprite(LANDING.this, 'guard', 'Walk', 4) return GetEntityCurrentAnimFrame('guard')", "4"},

@@ -3,6 +3,7 @@
 // its hit test with and without the sprite following, and moving it.
 
 #include "ui/ButtonItem2.h"
+#include "core/FrameInput.h"
 
 #include "HeardScript.h"
 #include "MouseFlags.h"
@@ -36,6 +37,7 @@ protected:
     ButtonItem2Test()
     {
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
         StoreSprite(folder, "spr\\Two.spr", Centred(2));
         StoreSprite(folder, "spr\\Four.spr", Centred(4));
     }

@@ -3,6 +3,7 @@
 // the display reset.
 
 #include "ui/ButtonItem.h"
+#include "core/FrameInput.h"
 
 #include "HeardScript.h"
 #include "MouseFlags.h"
@@ -33,6 +34,7 @@ protected:
     ButtonItemTest()
     {
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
         // 32 x 40 pixels: taller than a line of the font.
         StoreSprite(folder, "spr\\Two.spr", {FlatImage(32, 40, SprRed), FlatImage(32, 40, SprGreen)});
         StoreSprite(folder, "spr\\Four.spr",

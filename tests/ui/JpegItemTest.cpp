@@ -3,6 +3,7 @@
 // script, and its life around a display reset.
 
 #include "ui/JpegItem.h"
+#include "core/FrameInput.h"
 
 #include "BlockPicture.h"
 #include "WidgetCore.h"
@@ -348,6 +349,7 @@ TEST(JpegItem, TellsItsScriptFocusOnceAndClicOnEveryUpdateWithTheButtonHeld)
             SCOPED_TRACE(f.x);
             g_mouse.x = f.x;
             g_mouse.y = f.y;
+            CFrameInput::Get().Sample();
             folder.core->GetPreviousMouseButtons() = folder.core->GetMouseButtons();
             folder.core->GetMouseButtons() = CMouseButtons{f.left, false, false};
             item.UpdateTime(0);
@@ -357,6 +359,7 @@ TEST(JpegItem, TellsItsScriptFocusOnceAndClicOnEveryUpdateWithTheButtonHeld)
         }
     }
     g_mouse = MouseBlock{};
+    CFrameInput::Get().Sample();
     folder.core->GetCursorState().SetShown(true);
 }
 

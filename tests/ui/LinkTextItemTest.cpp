@@ -4,6 +4,7 @@
 // the plain text and of the pieces in their colours.
 
 #include "ui/LinkTextItem.h"
+#include "core/FrameInput.h"
 
 #include "TextPixels.h"
 #include "WidgetCore.h"
@@ -58,6 +59,7 @@ protected:
             "function INTERFACE.ActionNotify(name, action, object, number)\n"
             "  table.insert(Actions, name .. '|' .. action .. '|' .. number)\nend\n");
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
     }
     void TearDown() override { g_mouse = MouseBlock{}; }
 
@@ -75,6 +77,7 @@ protected:
     {
         g_mouse.x = point.x;
         g_mouse.y = point.y;
+        CFrameInput::Get().Sample();
         folder.core->GetPreviousMouseButtons() = CMouseButtons{wasDown, false, false};
         folder.core->GetMouseButtons() = CMouseButtons{down, true, true};
         item.UpdateTime(0);

@@ -3,6 +3,7 @@
 // on the software device, and the set-up of the script function CreateLstBoxItem.
 
 #include "ui/LstBoxItem.h"
+#include "core/FrameInput.h"
 
 #include "ListBoxFixtures.h"
 #include "TextPixels.h"
@@ -45,6 +46,7 @@ protected:
     ~LstBoxItemTest() override
     {
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
         CKeyboardBuffer::DestroyInstance();
     }
 
@@ -66,6 +68,7 @@ protected:
     {
         g_mouse.x = x;
         g_mouse.y = y;
+        CFrameInput::Get().Sample();
         folder.core->GetPreviousMouseButtons() = CMouseButtons{};
         folder.core->GetMouseButtons() = CMouseButtons{newClick, false, false};
         list.UpdateTime(0);
@@ -323,6 +326,7 @@ TEST_F(LstBoxItemTest, LinesAreDrawnInTheColoursOfTheirState)
     const auto has = [](const std::set<DWORD>& colours, DWORD colour) { return colours.count(colour & 0xFFFFFF) != 0; };
     g_mouse.x = 200;
     g_mouse.y = RowOfLine(3);
+    CFrameInput::Get().Sample();
     std::vector<std::set<DWORD>> found = bands(paint());
     const DWORD expected[] = {Normal, Selected, Normal, Hover, Normal};
     for (std::size_t line = 0; line < 5; ++line) {

@@ -5,6 +5,7 @@
 // ActionNotify, a game clock the test steps, and frames with the mouse fed through SDL.
 
 #include "MouseFrames.h"
+#include "core/FrameInput.h"
 #include "WidgetCore.h"
 
 #include "app/WidgetServices.h"
@@ -36,6 +37,7 @@ protected:
         folder.reset();
         CCore::SetClockFunction(m_previousClock);
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
     }
 
     // One frame, the game clock that many seconds later.

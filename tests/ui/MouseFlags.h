@@ -13,6 +13,7 @@ inline void UpdateUnderMouse(CCore& core, CItem& item, int x, int y, bool left, 
 {
     g_mouse.x = x;
     g_mouse.y = y;
+    CFrameInput::Get().Sample();
     core.GetMouseButtons() = CMouseButtons{left, true, true};
     core.GetPreviousMouseButtons() = CMouseButtons{previousLeft, false, false};
     item.UpdateTime(now);

@@ -6,6 +6,7 @@
 // paused for the movie and resumed after it, "End" for the script and the end transition.
 
 #include "TestMovies.h"
+#include "core/FrameInput.h"
 #include "TransitionNotingCore.h"
 #include "WidgetCore.h"
 
@@ -62,6 +63,7 @@ protected:
         CCore::SetClockFunction(m_previousClock);
         DSoundOutput::SetMode(DSoundOutput::Mode::Device);
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
     }
 
     TransitionNotingCore& Core() { return static_cast<TransitionNotingCore&>(*folder->widgetCore); }

@@ -5,6 +5,7 @@
 // core's queue.
 
 #include "ui/JpegItem.h"
+#include "core/FrameInput.h"
 
 #include "MouseFrames.h"
 #include "WidgetCore.h"
@@ -93,5 +94,6 @@ TEST(PictureMainRoad, APictureDrawnByItsOwnerTellsItsScriptAndComesBackAfterADis
         EXPECT_EQ(log.find("Erreur( CJpegItem"), std::string::npos) << log;
         core.owned.clear();
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
     }
 }

@@ -3,6 +3,7 @@
 // loaded. The mouse is set in the input layer's block, as the window task would.
 
 #include "ui/SliderItem.h"
+#include "core/FrameInput.h"
 
 #include "ListBoxFixtures.h"
 #include "TextPixels.h"
@@ -26,6 +27,7 @@ void Frame(CSliderItem& slider, std::int32_t now, LONG x, LONG y, bool down)
     g_mouse.x = x;
     g_mouse.y = y;
     g_mouse.buttons = down ? MouseButtonLeft : 0;
+    CFrameInput::Get().Sample();
     slider.UpdateTime(now);
 }
 

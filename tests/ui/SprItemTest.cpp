@@ -3,6 +3,7 @@
 // mouse told to its script, clones and the display reset, and the files it refuses.
 
 #include "ui/SprItem.h"
+#include "core/FrameInput.h"
 
 #include "HeardScript.h"
 #include "MouseFlags.h"
@@ -24,6 +25,7 @@ protected:
     SprItemTest() : folder({2, true})
     {
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
         StoreSprite(folder, "spr\\Four.spr", FourImages());
     }
     ~SprItemTest() override { g_mouse = MouseBlock{}; }

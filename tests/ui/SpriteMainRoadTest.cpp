@@ -5,6 +5,7 @@
 // button with its tooltip; the mouse fed through SDL while the core steps frames.
 
 #include "ui/ButtonItem.h"
+#include "core/FrameInput.h"
 #include "ui/ButtonItem2.h"
 #include "ui/SprItem.h"
 
@@ -286,6 +287,7 @@ TEST(CursorOnEveryScreen, TheCursorIsDrawnWholeAtTheMouseInTheBackBuffersFormat)
         EXPECT_EQ(CheckScreen(pixels, width, 300, 200, 307, 207, wide ? 0xFF0000 : 0xF800, pixels[0]), "");
         EXPECT_EQ(folder.Log().find("Erreur"), std::string::npos) << folder.Log();
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
     }
 }
 
@@ -312,6 +314,7 @@ TEST(SpriteOnBothRoads, AScreenLaidOutSpriteLandsWhereTheSoftwareRoadDrawsIt)
         EXPECT_EQ(CountColour(drawn.back(), 800, CClipRect(0, 0, 799, 599), 0xFF0000), 200 * 90);
         folder.widgetCore->owned.clear();
         g_mouse = MouseBlock{};
+        CFrameInput::Get().Sample();
     }
     EXPECT_EQ(drawn[0], drawn[1]);
 }

@@ -3,6 +3,7 @@
 // and the sliders that must not react.
 
 #include "ui/VerticalSliderItem.h"
+#include "core/FrameInput.h"
 
 #include "ListBoxFixtures.h"
 #include "WidgetCore.h"
@@ -41,6 +42,7 @@ protected:
     {
         g_mouse.x = x;
         g_mouse.y = y;
+        CFrameInput::Get().Sample();
         folder.core->GetMouseButtons() = CMouseButtons{held, false, false};
         slider.UpdateTime(0);
     }

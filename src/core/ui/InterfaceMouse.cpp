@@ -12,7 +12,7 @@
 #include "core/ui/SprItemBase.h"
 #include "core/ui/TxtItemBase.h"
 #include "core/world/Scene.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "script/ScriptManager.h"
 
 namespace {
@@ -32,8 +32,8 @@ struct MousePoint {
 MousePoint NormalisedMouse()
 {
     const CCore& core = *CCore::GetInstance();
-    return {static_cast<float>(g_mouse.x) / static_cast<float>(core.GetScreenWidth()),
-            static_cast<float>(g_mouse.y) / static_cast<float>(core.GetScreenHeight())};
+    const CFrameInput& input = CFrameInput::Get();
+    return {input.GetFractionX(core.GetScreenWidth()), input.GetFractionY(core.GetScreenHeight())};
 }
 
 const char* ItemName(const CLayoutArea* area) { return area && area->item ? area->item->GetName().c_str() : ""; }

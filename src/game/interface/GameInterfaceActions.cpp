@@ -9,7 +9,7 @@
 #include "core/world/Scene.h"
 #include "core/world/SpwItemBase.h"
 #include "core/world/WarpItemBase.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "foundation/Transform.h"
 #include "game/GameDialogManager.h"
 #include "game/interface/DialogArea.h"
@@ -249,8 +249,8 @@ const char* CGameInterface::OnCommand(const char* command, const char* argument)
         return Answer(before);
     }
     case Action::GetMouseVelocity: {
-        const long long dx = g_mouse.dx;
-        const long long dy = g_mouse.dy;
+        const long long dx = CFrameInput::Get().GetDx();
+        const long long dy = CFrameInput::Get().GetDy();
         return Number(dx * dx + dy * dy);
     }
     case Action::Unknown:

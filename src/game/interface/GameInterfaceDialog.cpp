@@ -5,7 +5,7 @@
 
 #include "core/Core.h"
 #include "core/dialogue/DialogManager.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "display/input/KeyTable.h"
 #include "foundation/CaseFold.h"
 #include "foundation/StringManager.h"
@@ -63,8 +63,7 @@ void AppendSubject(std::string& text, char mark, std::int32_t id)
 bool SkipKeyDown()
 {
     static const DWORD code = GetKeyCode(SkipKey);
-    const DWORD device = g_keyboard.deviceCode[code];
-    return device < KeyboardBlock::CodeCount && g_keyboard.keyState[device] != 0;
+    return CFrameInput::Get().IsEngineKeyDown(code);
 }
 
 } // namespace
@@ -146,8 +145,8 @@ bool CGameInterface::PlayDialog(const char* text, int number, std::int32_t lineI
 {
     const std::uint32_t lineColour = colour ? *colour : White;
     m_voiceBank = bank;
-    m_savedMouseX = g_mouse.x;
-    m_savedMouseY = g_mouse.y;
+    m_savedMouseX = CFrameInput::Get().GetX();
+    m_savedMouseY = CFrameInput::Get().GetY();
     LockWorld();
     if (number < -1) {
         const bool played = PlayRetortVoice(text, number, lineId, lineColour, bank);
@@ -349,8 +348,7 @@ void CGameInterface::EnableWorldItems()
     core.ShowCursor(false);
     ShowCurrentArea(false);
     UnlockWorld();
-    g_mouse.x = m_savedMouseX;
-    g_mouse.y = m_savedMouseY;
+    CFrameInput::Get().MoveMouse(m_savedMouseX, m_savedMouseY);
     if (m_subjectsShown) {
         core.CenterMouse();
         core.CenterView(true);

@@ -3,6 +3,7 @@
 // holds the screen.
 
 #include "game/interface/BandFolder.h"
+#include "core/FrameInput.h"
 
 #include "display/input/Input.h"
 #include "display/input/KeyTable.h"
@@ -60,7 +61,11 @@ protected:
             bank->HasSound(std::to_string(id).c_str()) ? bank->GetNameSnd(std::to_string(id).c_str()) : nullptr;
         return sound ? sound->GetFileName() : "";
     }
-    void SetSpace(bool down) const { g_keyboard.keyState[g_keyboard.deviceCode[GetKeyCode("space")]] = down ? 1 : 0; }
+    void SetSpace(bool down) const
+    {
+        g_keyboard.keyState[g_keyboard.deviceCode[GetKeyCode("space")]] = down ? 1 : 0;
+        CFrameInput::Get().Sample();
+    }
 
     CSoundManagerEx* bank = nullptr;
 };
@@ -134,12 +139,14 @@ TEST_F(GameDialogDisplayTest, ALineLeavesTheWorldDeafUntilItEnds)
     EXPECT_TRUE(CFixedView3DItem::IsNotifyEnabled());
     g_mouse.x = 300;
     g_mouse.y = 200;
+    CFrameInput::Get().Sample();
     ASSERT_TRUE(Band().PlayDialog("Guard", 0, 300, &colour, bank));
     EXPECT_FALSE(CSpwItem::IsNotifyEnabled());
     EXPECT_FALSE(CZoneItem::IsNotifyEnabled());
     EXPECT_FALSE(CFixedView3DItem::IsNotifyEnabled());
     g_mouse.x = 10;
     g_mouse.y = 10;
+    CFrameInput::Get().Sample();
     Band().EnableWorldItems();
     EXPECT_TRUE(CSpwItem::IsNotifyEnabled());
     EXPECT_TRUE(CZoneItem::IsNotifyEnabled());

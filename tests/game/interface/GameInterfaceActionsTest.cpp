@@ -3,6 +3,7 @@
 // keep the notifications they receive.
 
 #include "game/interface/BandFolder.h"
+#include "core/FrameInput.h"
 
 #include "app/PanoramaServices.h"
 #include "app/SpriteServices.h"
@@ -88,6 +89,7 @@ TEST_F(GameInterfaceActionsTest, ActionWordsAnswerAndAct)
     Start();
     g_mouse.dx = 3;
     g_mouse.dy = -4;
+    CFrameInput::Get().Sample();
     struct Case {
         const char* word;
         const char* argument;
@@ -152,6 +154,7 @@ TEST_F(GameInterfaceActionsTest, NumericAnswersShareOneBuffer)
     CInventory::AddItem("Lampe", -1);
     g_mouse.dx = 2;
     g_mouse.dy = 0;
+    CFrameInput::Get().Sample();
     const char* count = Band().OnCommand("CountInventoryItem", "Lampe");
     ASSERT_NE(count, nullptr);
     EXPECT_STREQ(count, "1");

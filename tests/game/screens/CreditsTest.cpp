@@ -3,6 +3,7 @@
 // one card, the quit on release with the music's fade, and the commands.
 
 #include "ScreensFolder.h"
+#include "core/FrameInput.h"
 
 #include "display/input/KeyTable.h"
 #include "game/screens/older/CreditRecord.h"
@@ -69,6 +70,7 @@ protected:
     static void HoldKey(const char* name, bool down)
     {
         g_keyboard.keyState[g_keyboard.deviceCode[GetKeyCode(name)]] = down ? 0x80 : 0;
+        CFrameInput::Get().Sample();
     }
     // The frames a transition started now runs for.
     std::uint32_t TransitionTime()

@@ -3,6 +3,7 @@
 // declarations made while pages are on screen.
 
 #include "ViewerFixture.h"
+#include "core/FrameInput.h"
 
 #include "core/ui/Fader.h"
 #include "game/screens/viewer/MediaViewer2.h"
@@ -269,6 +270,7 @@ TEST_F(MediaViewer2Test, QuitOnClickWaitsForTheReleaseThenReportsEveryFrame)
         EXPECT_TRUE(viewer->IsQuitArmed()) << c.what;
         EXPECT_EQ(TakeActions(), Strings{}) << c.what;
         g_keyboard.keyState = {};
+        CFrameInput::Get().Sample();
         Update(time += 20, 0, 0, false);
         Update(time += 20, 0, 0, false);
         EXPECT_EQ(TakeActions(), (Strings{"Click|Quit|0", "Click|Quit|0"})) << c.what;

@@ -5,6 +5,7 @@
 // the core.
 
 #include "game/GameFolder.h"
+#include "core/FrameInput.h"
 #include "support/JpegFixture.h"
 #include "ui/WidgetCore.h"
 
@@ -314,11 +315,13 @@ TEST_F(MenuInterface, TheSliderHoldsTheMouseInItsBandAndMenu3StoresTheVolume)
         Send("SetMenu", std::to_string(c.menuNumber).c_str());
         g_mouse.x = 420;
         g_mouse.y = 505;
+        CFrameInput::Get().Sample();
         menu->OnItemNotify(knob, CInterface::EventClic, CInterface::LeftButton);
         ASSERT_TRUE(menu->IsDragging());
         EXPECT_EQ(menu->GetDragHeight(), 505);
         g_mouse.x = c.mouseX;
         g_mouse.y = 100;
+        CFrameInput::Get().Sample();
         Advance(20);
         EXPECT_EQ(g_mouse.x, c.heldX) << c.mouseX;
         EXPECT_EQ(g_mouse.y, 505);

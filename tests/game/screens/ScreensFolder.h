@@ -7,6 +7,7 @@
 // does too. Frames move the game clock and the test clock behind timeGetTime together.
 
 #include "game/interface/BandFolder.h"
+#include "core/FrameInput.h"
 
 #include "app/ScriptApiTable.h"
 #include "core/CoreServices.h"
@@ -133,6 +134,7 @@ public:
         g_mouse.x = x;
         g_mouse.y = y;
         g_mouse.buttons = BYTE((left ? MouseButtonLeft : 0) | (right ? MouseButtonRight : 0));
+        CFrameInput::Get().Sample();
     }
     // A press in one frame, let go in the next.
     void Click(int x, int y)

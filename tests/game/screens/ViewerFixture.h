@@ -7,6 +7,7 @@
 // written by the project's sprite writer.
 
 #include "game/screens/viewer/MediaViewer2Interface.h"
+#include "core/FrameInput.h"
 
 #include "ui/SprFixture.h"
 
@@ -58,6 +59,7 @@ public:
     {
         g_mouse = MouseBlock{};
         g_keyboard.keyState = {};
+        CFrameInput::Get().Sample();
         // A button's three looks, and a knob, each drawn from its top-left corner.
         StoreSprite(folder, "spr\\Button.spr",
                     {FlatImage(40, 20, SprRed), FlatImage(40, 20, SprGreen), FlatImage(40, 20, SprBlue)});
@@ -73,6 +75,7 @@ public:
         viewer.reset();
         g_mouse = MouseBlock{};
         g_keyboard.keyState = {};
+        CFrameInput::Get().Sample();
     }
     ViewerFixture(const ViewerFixture&) = delete;
     ViewerFixture& operator=(const ViewerFixture&) = delete;
@@ -88,6 +91,7 @@ public:
     {
         g_mouse.x = x;
         g_mouse.y = y;
+        CFrameInput::Get().Sample();
         Core().GetPreviousMouseButtons() = m_buttons;
         m_buttons = CMouseButtons{left, false, false};
         Core().GetMouseButtons() = m_buttons;

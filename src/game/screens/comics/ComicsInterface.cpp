@@ -164,11 +164,7 @@ void CComicsInterface::StepFade(std::uint32_t now)
     m_fadeStepTime = now;
 }
 
-bool CComicsInterface::IsNewLeftClick() const
-{
-    CCore& core = *CCore::GetInstance();
-    return core.GetMouseButtons().left && !core.GetPreviousMouseButtons().left;
-}
+bool CComicsInterface::IsNewLeftClick() const { return CFrameInput::Get().IsLeftPressed(); }
 
 bool CComicsInterface::IsFrameOver(std::uint32_t now) const
 {

@@ -2,7 +2,7 @@
 
 #include "core/Core.h"
 #include "core/ui/LayoutArea.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "game/interface/FadeHelpers.h"
 #include "game/screens/notebook/CarnetInterface.h"
 #include "game/screens/notebook/PageZones.h"
@@ -407,13 +407,13 @@ int GearIndexOf(const std::string& name)
 double DesignMouseX()
 {
     const unsigned width = CCore::GetInstance()->GetScreenWidth();
-    return width ? double(g_mouse.x) * DesignWidth / double(width) : 0.0;
+    return width ? double(CFrameInput::Get().GetX()) * DesignWidth / double(width) : 0.0;
 }
 
 double DesignMouseY()
 {
     const unsigned height = CCore::GetInstance()->GetScreenHeight();
-    return height ? double(g_mouse.y) * DesignHeight / double(height) : 0.0;
+    return height ? double(CFrameInput::Get().GetY()) * DesignHeight / double(height) : 0.0;
 }
 
 void SnapToGrid(double x, double y, std::int32_t& gridX, std::int32_t& gridY)

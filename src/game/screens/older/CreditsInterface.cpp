@@ -3,8 +3,7 @@
 #include "core/Core.h"
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
-#include "display/input/Input.h"
-#include "display/input/KeyTable.h"
+#include "core/FrameInput.h"
 #include "foundation/CaseFold.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
@@ -24,12 +23,6 @@ constexpr float TextWidth = 0.44f;
 constexpr float TextHeight = 0.922f;
 constexpr float RightTextX = 0.53f;
 constexpr float LeftTextX = 0.03f;
-
-bool IsKeyDown(const char* name)
-{
-    const DWORD device = g_keyboard.deviceCode[GetKeyCode(name)];
-    return device < KeyboardBlock::CodeCount && g_keyboard.keyState[device] != 0;
-}
 
 } // namespace
 
@@ -128,7 +121,8 @@ void CCreditsInterface::ShowCredit(const CCreditRecord& record)
 
 bool CCreditsInterface::IsQuitInputDown() const
 {
-    return IsKeyDown("escape") || IsKeyDown("space") || CCore::GetInstance()->GetMouseButtons().left;
+    const CFrameInput& input = CFrameInput::Get();
+    return input.IsKeyDown("escape") || input.IsKeyDown("space") || CCore::GetInstance()->GetMouseButtons().left;
 }
 
 void CCreditsInterface::StartMusic()

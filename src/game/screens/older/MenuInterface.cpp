@@ -5,7 +5,7 @@
 #include "core/ui/LayoutContainer.h"
 #include "core/world/Decor.h"
 #include "core/world/Scene.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "display/surface/Surface.h"
 #include "game/Game.h"
 #include "platform/win32/Time.h"
@@ -184,8 +184,9 @@ void CMenuInterface::Update(std::uint32_t time)
 
 void CMenuInterface::HoldMouse()
 {
-    g_mouse.x = std::clamp<LONG>(g_mouse.x, SliderLeftPixels, SliderLeftPixels + SliderLengthPixels);
-    g_mouse.y = m_dragHeight;
+    CFrameInput& input = CFrameInput::Get();
+    input.MoveMouse(std::clamp<LONG>(input.GetX(), SliderLeftPixels, SliderLeftPixels + SliderLengthPixels),
+                    m_dragHeight);
 }
 
 void CMenuInterface::PlayOnce(bool& played)
@@ -274,7 +275,7 @@ void CMenuInterface::UpdateSlider()
     if (!knob)
         return;
     const float width = static_cast<float>(CCore::GetInstance()->GetScreenWidth());
-    const float along = (static_cast<float>(g_mouse.x) / width - m_sliderLeft) / m_sliderLength;
+    const float along = (static_cast<float>(CFrameInput::Get().GetX()) / width - m_sliderLeft) / m_sliderLength;
     m_volume = std::min(std::max(along, 0.0f), 1.0f);
     CSoundManager::SetWaveVolume(m_volume);
     knob->SetPos(KnobX(), knob->GetY());
@@ -382,7 +383,7 @@ void CMenuInterface::OnItemNotify(CLayoutArea* area, std::uint32_t event, std::u
 void CMenuInterface::StartDrag()
 {
     m_dragging = true;
-    m_dragHeight = static_cast<std::int32_t>(g_mouse.y);
+    m_dragHeight = static_cast<std::int32_t>(CFrameInput::Get().GetY());
 }
 
 void CMenuInterface::StoreVolume()

@@ -3,7 +3,7 @@
 #include "core/Core.h"
 #include "core/ui/LayoutArea.h"
 #include "core/ui/LayoutContainer.h"
-#include "display/input/Input.h"
+#include "core/FrameInput.h"
 #include "script/ScriptManager.h"
 #include "ui/JpegItem.h"
 #include "ui/SprItem.h"
@@ -12,16 +12,6 @@
 #include <cmath>
 #include <memory>
 #include <new>
-
-namespace {
-
-bool IsEngineKeyDown(std::uint32_t engineCode)
-{
-    const DWORD device = g_keyboard.deviceCode[engineCode];
-    return device < KeyboardBlock::CodeCount && g_keyboard.keyState[device] != 0;
-}
-
-} // namespace
 
 CMediaViewer2Interface::CMediaViewer2Interface() : CInterface(Width, Height) {}
 
@@ -211,7 +201,9 @@ void CMediaViewer2Interface::UpdatePageTimer(std::uint32_t time)
 
 bool CMediaViewer2Interface::IsQuitInputDown() const
 {
-    return IsEngineKeyDown(EscapeKey) || IsEngineKeyDown(SpaceKey) || CCore::GetInstance()->GetMouseButtons().left;
+    const CFrameInput& input = CFrameInput::Get();
+    return input.IsEngineKeyDown(EscapeKey) || input.IsEngineKeyDown(SpaceKey) ||
+           CCore::GetInstance()->GetMouseButtons().left;
 }
 
 void CMediaViewer2Interface::UpdateQuitWatch()
@@ -234,10 +226,10 @@ void CMediaViewer2Interface::UpdateSliderDrag()
     if (!area)
         return;
     const std::int64_t track = std::max(slider->trackWidth, 0);
-    const std::int64_t clamped = std::clamp<std::int64_t>(g_mouse.x, slider->x, slider->x + track);
+    CFrameInput& input = CFrameInput::Get();
+    const std::int64_t clamped = std::clamp<std::int64_t>(input.GetX(), slider->x, slider->x + track);
     // The pointer stays on the track.
-    g_mouse.x = LONG(clamped);
-    g_mouse.y = m_dragY;
+    input.MoveMouse(LONG(clamped), m_dragY);
     // A track of no length has nowhere to move the knob to.
     const std::int64_t value = track > 0 ? (clamped - slider->x) * 100 / track : 0;
     CCore& core = *CCore::GetInstance();
@@ -291,7 +283,7 @@ void CMediaViewer2Interface::OnItemNotify(CLayoutArea* area, std::uint32_t event
             return DisplayLastPage();
         if (auto slider = FindSlider(name)) {
             m_draggedSlider = slider;
-            m_dragY = std::int32_t(g_mouse.y);
+            m_dragY = std::int32_t(CFrameInput::Get().GetY());
         }
         return;
     }
