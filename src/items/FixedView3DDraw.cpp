@@ -4,12 +4,11 @@
 #include "items/FixedView3DItem.h"
 
 #include "core/Core.h"
+#include "core/FrameInput.h"
 #include "core/world/Scene.h"
 #include "display/device/Display.h"
 #include "display/device/RenderState.h"
 #include "display/device/RenderStateValues.h"
-#include "display/input/Input.h"
-#include "display/input/KeyTable.h"
 #include "display/surface/SurfaceDraw.h"
 #include "display/surface/SurfaceDraw3D.h"
 #include "items/Item3D.h"
@@ -34,12 +33,6 @@ CVector4 Rgba(int red, int green, int blue) { return {red / 255.0f, green / 255.
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 } // namespace
-
-bool IsKeyToggled(const char* key)
-{
-    const DWORD device = g_keyboard.deviceCode[GetKeyCode(key)];
-    return device < KeyboardBlock::CodeCount && g_keyboard.toggleState[device] != 0;
-}
 
 void CFixedView3DItem::Reset()
 {
@@ -82,14 +75,15 @@ void CFixedView3DItem::DrawLayer(CCamera* camera, const std::vector<C3DItem*>& i
                 seen.push_back(item->GetLitModel());
         CRenderState::Push(false);
         DrawMirrorPass(m_renderer, *camera, lighting, seen);
-        DrawDepthPass(m_renderer, *camera, *m_model->GetActiveNodes(), developer && IsKeyToggled("c"));
+        DrawDepthPass(m_renderer, *camera, *m_model->GetActiveNodes(),
+                      developer && CFrameInput::Get().IsKeyToggled("c"));
         DrawShadowPass(m_renderer, *camera, lighting, seen, m_shadowTexture, m_model->collisionTree);
         CRenderState::Pop();
     }
-    if (camera && developer && IsKeyToggled("d"))
+    if (camera && developer && CFrameInput::Get().IsKeyToggled("d"))
         DrawDebug(*camera);
     // The developer keeps the depth with "z" off, to see what the depth pass wrote.
-    if (!developer || IsKeyToggled("z"))
+    if (!developer || CFrameInput::Get().IsKeyToggled("z"))
         CDisplay::Clear(ClearDepthAndStencil, CColor(0u), 1.0f, 0);
 }
 

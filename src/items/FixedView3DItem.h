@@ -27,9 +27,6 @@
 class C3DItem;
 class CDirect3D2DTexture;
 
-// Whether the engine key of that name is toggled on by its releases.
-bool IsKeyToggled(const char* key);
-
 // The model point under the mouse, and whether there is one.
 struct CPickResult {
     C3DVector point;

@@ -5,6 +5,7 @@
 #include "items/FixedView3DItem.h"
 
 #include "core/Core.h"
+#include "core/FrameInput.h"
 #include "core/world/Scene.h"
 #include "display/device/RenderState.h"
 #include "display/device/RenderStateValues.h"
@@ -38,7 +39,7 @@ void C3DItem::OnPaint()
     if (!frame)
         return;
     Draw(renderer, *frame);
-    if (CCore::GetInstance()->IsDeveloperMode() && IsKeyToggled("d"))
+    if (CCore::GetInstance()->IsDeveloperMode() && CFrameInput::Get().IsKeyToggled("d"))
         DrawOverlay(*frame);
 }
 
