@@ -21,10 +21,10 @@
 #include "display/device/RenderState.h"
 #include "display/surface/ClipRect.h"
 #include "platform/d3d9/SoftDevice.h"
-#include "ui/JpegItem.h"
-#include "ui/Menu.h"
-#include "ui/Page.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/menu/Menu.h"
+#include "ui/menu/Page.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <benchmark/benchmark.h>
 

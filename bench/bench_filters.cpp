@@ -11,8 +11,8 @@
 #include "display/device/Display.h"
 #include "display/device/RenderState.h"
 #include "platform/d3d9/SoftDevice.h"
-#include "ui/ColorFilter.h"
-#include "ui/ScreenFader.h"
+#include "ui/fades/ColorFilter.h"
+#include "ui/fades/ScreenFader.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>

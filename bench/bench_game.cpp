@@ -19,7 +19,7 @@
 #include "core/ui/LayoutContainer.h"
 #include "game/GameDialogManager.h"
 #include "display/surface/DirectDrawSurface.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 #include "game/interface/GameInterface.h"
 
 #include "apcenc/VorbisWriter.h"

@@ -14,7 +14,7 @@
 #include "display/image/JpegDecoder.h"
 #include "display/surface/PixelConvert.h"
 #include "platform/ijl/Ijl.h"
-#include "ui/JpegItem.h"
+#include "ui/widgets/JpegItem.h"
 
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>

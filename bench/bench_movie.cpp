@@ -17,8 +17,8 @@
 #include "qmvpack/QmvWriter.h"
 #include "qmvpack/XvidEncoder.h"
 #include "sound/SoundLibrary.h"
-#include "ui/QmvMovie.h"
-#include "ui/VideoItem.h"
+#include "ui/video/QmvMovie.h"
+#include "ui/video/VideoItem.h"
 
 #include <benchmark/benchmark.h>
 #include <xvid.h>

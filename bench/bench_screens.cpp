@@ -49,7 +49,7 @@
 #include "display/surface/DirectDrawSurface.h"
 #include "game/state/JournalEntry.h"
 #include "support/JpegFixture.h"
-#include "ui/JpegItem.h"
+#include "ui/widgets/JpegItem.h"
 #include "game/screens/older/JournalInterface.h"
 #include "game/screens/older/MenuInterface.h"
 #include "game/screens/viewer/CommandScanner.h"
@@ -57,9 +57,9 @@
 #include "script/ScriptGlobals.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
 #include "sprconv/SpriteWriter.h"
-#include "ui/ButtonItem2.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <benchmark/benchmark.h>
 

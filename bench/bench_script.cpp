@@ -30,8 +30,8 @@
 #include "scriptapi/ValueTypes.h"
 #include "sound/SoundManagerEx.h"
 #include "sprconv/SpriteWriter.h"
-#include "ui/TxtItem.h"
-#include "ui/VerticalSliderItem.h"
+#include "ui/widgets/TxtItem.h"
+#include "ui/widgets/VerticalSliderItem.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

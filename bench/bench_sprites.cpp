@@ -10,8 +10,8 @@
 #include "platform/spr/Spr.h"
 #include "sprconv/SpriteWriter.h"
 #include "display/input/Input.h"
-#include "ui/ButtonItem2.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/SprItem.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Reads the input as the markup of a hyperlink text, in a single-byte and a double-byte code
 // page; every link it records lies within the plain text it leaves.
-#include "ui/LinkMarkup.h"
+#include "ui/widgets/LinkMarkup.h"
 
 #include <cstdint>
 #include <string>

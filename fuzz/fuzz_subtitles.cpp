@@ -1,7 +1,7 @@
 // Reads the input as a subtitle file of both formats, with the string table of the numbered
 // one empty; then walks the clock over the entries, whose cursor must never pass their end.
 #include "foundation/StringManager.h"
-#include "ui/SubTitleTrack.h"
+#include "ui/video/SubTitleTrack.h"
 
 #include <cstdint>
 #include <string_view>

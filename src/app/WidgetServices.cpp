@@ -1,13 +1,13 @@
 #include "app/WidgetServices.h"
 
-#include "ui/ButtonItem.h"
-#include "ui/JpegItem.h"
-#include "ui/Menu.h"
-#include "ui/PrintManager.h"
-#include "ui/SprItem.h"
-#include "ui/TgaItem.h"
-#include "ui/TxtItem.h"
-#include "ui/VideoItem.h"
+#include "ui/widgets/ButtonItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/menu/Menu.h"
+#include "ui/print/PrintManager.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TgaItem.h"
+#include "ui/widgets/TxtItem.h"
+#include "ui/video/VideoItem.h"
 
 #include <new>
 

@@ -11,7 +11,7 @@
 #include "game/screens/notebook/CarnetEntry.h"
 #include "game/screens/viewer/MediaViewer2.h"
 #include "platform/win32/Window.h"
-#include "ui/KeyboardBuffer.h"
+#include "ui/widgets/KeyboardBuffer.h"
 
 #include <algorithm>
 #include <array>

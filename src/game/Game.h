@@ -10,7 +10,7 @@
 #include "foundation/Color.h"
 #include "game/inventory/InventoryViews.h"
 #include "game/state/GameState.h"
-#include "ui/ColorFilter.h"
+#include "ui/fades/ColorFilter.h"
 
 #include <cstdint>
 #include <memory>

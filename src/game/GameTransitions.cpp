@@ -5,8 +5,8 @@
 
 #include "core/ui/Interface.h"
 #include "game/TransitionTable.h"
-#include "ui/ScreenFader.h"
-#include "ui/ScriptFader.h"
+#include "ui/fades/ScreenFader.h"
+#include "ui/fades/ScriptFader.h"
 
 #include <new>
 

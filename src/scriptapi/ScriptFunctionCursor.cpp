@@ -13,7 +13,7 @@
 #include "items/ZoneItem.h"
 #include "script/ScriptManager.h"
 #include "scriptapi/ScriptOwner.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/Core.h"
 #include "core/database/DataBase.h"
 #include "core/ui/Interface.h"
-#include "ui/PrintManager.h"
+#include "ui/print/PrintManager.h"
 
 #include <lua.hpp>
 

@@ -32,8 +32,8 @@
 #include "support/FontconfigLeak.h"
 #include "support/ProgramServices.h"
 #include "support/TempFolder.h"
-#include "ui/TxtItem.h"
-#include "ui/VideoItem.h"
+#include "ui/widgets/TxtItem.h"
+#include "ui/video/VideoItem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

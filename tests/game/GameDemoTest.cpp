@@ -42,9 +42,9 @@
 #include "platform/win32/TopLevelWindows.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
-#include "ui/LstBoxItem.h"
-#include "ui/Menu.h"
-#include "ui/Page.h"
+#include "ui/widgets/LstBoxItem.h"
+#include "ui/menu/Menu.h"
+#include "ui/menu/Page.h"
 #include "sound/Sound.h"
 #include "sound/SoundManagerEx.h"
 #include "support/BackBufferPixel.h"
@@ -54,10 +54,10 @@
 #include "items/Item3D.h"
 #include "items/SpwItem.h"
 #include "items/ZoneItem.h"
-#include "ui/JpegItem.h"
-#include "ui/VideoItem.h"
-#include "ui/LstBoxItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/video/VideoItem.h"
+#include "ui/widgets/LstBoxItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <SDL.h>
 #include "core/ui/LayoutContainer.h"
@@ -67,9 +67,9 @@
 #include "game/screens/msgbox/MsgBoxModule.h"
 #include "game/screens/profiles/Profiles.h"
 #include "game/screens/profiles/ProfilesInterface.h"
-#include "ui/TxtItem.h"
-#include "ui/ButtonItem2.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/TxtItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/SprItem.h"
 
 #include <gtest/gtest.h>
 

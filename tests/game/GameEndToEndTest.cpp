@@ -20,7 +20,7 @@
 #include "support/BackBufferPixel.h"
 #include "support/FontconfigLeak.h"
 #include "support/VideoItemDouble.h"
-#include "ui/ScreenFader.h"
+#include "ui/fades/ScreenFader.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

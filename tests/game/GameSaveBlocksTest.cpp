@@ -10,7 +10,7 @@
 
 #include "base/ByteWriter.h"
 #include "platform/win32/Time.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "game/screens/notebook/CarnetPuzzleState.h"
 #include "game/state/JournalEntry.h"
 #include "platform/win32/Time.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <gtest/gtest.h>
 

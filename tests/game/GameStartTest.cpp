@@ -7,7 +7,7 @@
 #include "game/GameSaveManager.h"
 #include "game/MusicManager.h"
 #include "platform/win32/TopLevelWindows.h"
-#include "ui/KeyboardBuffer.h"
+#include "ui/widgets/KeyboardBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "game/screens/viewer/MediaViewer2.h"
 #include "game/MusicManager.h"
 #include "support/BackBufferPixel.h"
-#include "ui/ScreenFader.h"
-#include "ui/ScriptFader.h"
+#include "ui/fades/ScreenFader.h"
+#include "ui/fades/ScriptFader.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "items/FixedView3DItem.h"
 #include "levelpack/FixedViewRecordWriter.h"
 #include "pictures/JpegWriter.h"
-#include "ui/JpegItem.h"
+#include "ui/widgets/JpegItem.h"
 #include "world3d/DbScene.h"
 
 #include "ItemEndToEndFolder.h"

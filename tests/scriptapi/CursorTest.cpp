@@ -8,7 +8,7 @@
 #include "app/WidgetServices.h"
 #include "core/CoreServices.h"
 #include "display/input/Input.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "strtab/StringTableWriter.h"
 #include "support/JpegFixture.h"
 #include "support/RecordingSpooler.h"
-#include "ui/PrintManager.h"
+#include "ui/print/PrintManager.h"
 
 #include <gtest/gtest.h>
 

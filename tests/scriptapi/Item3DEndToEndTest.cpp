@@ -23,7 +23,7 @@
 #include "script/ScriptManager.h"
 #include "scriptapi/ScriptFunction.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/JpegItem.h"
+#include "ui/widgets/JpegItem.h"
 #include "world3d/DbScene.h"
 
 #include "items/ItemEndToEndFolder.h"

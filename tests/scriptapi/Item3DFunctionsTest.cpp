@@ -6,7 +6,7 @@
 
 #include "items/Item3D.h"
 #include "items/FixedView3DItem.h"
-#include "ui/VerticalSliderItem.h"
+#include "ui/widgets/VerticalSliderItem.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 
 #include "core/ui/Interface.h"
 #include "core/ui/LayoutContainer.h"
-#include "ui/LinkTextItem.h"
-#include "ui/LstBoxItem.h"
-#include "ui/VerticalSliderItem.h"
+#include "ui/widgets/LinkTextItem.h"
+#include "ui/widgets/LstBoxItem.h"
+#include "ui/widgets/VerticalSliderItem.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

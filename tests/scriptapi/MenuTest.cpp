@@ -8,11 +8,11 @@
 #include "app/WidgetServices.h"
 #include "core/CoreServices.h"
 #include "support/JpegFixture.h"
-#include "ui/JpegItem.h"
-#include "ui/Menu.h"
-#include "ui/Page.h"
-#include "ui/TxtItem.h"
-#include "ui/VerticalSliderItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/menu/Menu.h"
+#include "ui/menu/Page.h"
+#include "ui/widgets/TxtItem.h"
+#include "ui/widgets/VerticalSliderItem.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

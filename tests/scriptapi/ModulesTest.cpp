@@ -9,7 +9,7 @@
 #include "core/ui/Interface.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/VerticalSliderItem.h"
+#include "ui/widgets/VerticalSliderItem.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include "items/WarpItem.h"
 #include "script/ScriptManager.h"
 #include "strtab/StringTableWriter.h"
-#include "ui/LinkTextItem.h"
-#include "ui/PrintManager.h"
+#include "ui/widgets/LinkTextItem.h"
+#include "ui/print/PrintManager.h"
 
 #include "core/FrameScene.h"
 #include "items/ItemEndToEndFolder.h"

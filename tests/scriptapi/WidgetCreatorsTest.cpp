@@ -10,13 +10,13 @@
 #include "core/CoreServices.h"
 #include "core/ui/Interface.h"
 #include "core/ui/LayoutContainer.h"
-#include "ui/ButtonItem.h"
-#include "ui/LinkTextItem.h"
-#include "ui/LstBoxItem.h"
-#include "ui/SliderItem.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
-#include "ui/VerticalSliderItem.h"
+#include "ui/widgets/ButtonItem.h"
+#include "ui/widgets/LinkTextItem.h"
+#include "ui/widgets/LstBoxItem.h"
+#include "ui/widgets/SliderItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
+#include "ui/widgets/VerticalSliderItem.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -2,7 +2,7 @@
 // alignment and the button's rectangle, its looks, latch, tooltip and notifications by state,
 // its hit test with and without the sprite following, and moving it.
 
-#include "ui/ButtonItem2.h"
+#include "ui/widgets/ButtonItem2.h"
 #include "core/FrameInput.h"
 
 #include "HeardScript.h"

@@ -2,7 +2,7 @@
 // placements, its looks and notifications by state, its hit test, its tooltip, moving it and
 // the display reset.
 
-#include "ui/ButtonItem.h"
+#include "ui/widgets/ButtonItem.h"
 #include "core/FrameInput.h"
 
 #include "HeardScript.h"

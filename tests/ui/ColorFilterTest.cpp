@@ -2,7 +2,7 @@
 // the core's software rendering (the add, whatever the filter's own pixel layout) and with
 // Direct3D (one blended quad).
 
-#include "ui/ColorFilter.h"
+#include "ui/fades/ColorFilter.h"
 
 #include "WidgetCore.h"
 

@@ -2,9 +2,9 @@
 // the clock and when they end, what they draw over a frame, what the script fader tells its
 // script, and a capture the device refuses.
 
-#include "ui/Fader.h"
-#include "ui/ScreenFader.h"
-#include "ui/ScriptFader.h"
+#include "ui/fades/Fader.h"
+#include "ui/fades/ScreenFader.h"
+#include "ui/fades/ScriptFader.h"
 
 #include "PixelMix.h"
 #include "WidgetCore.h"

@@ -2,7 +2,7 @@
 // screen, which texture it fills for each texture format, how it fails, what it tells its
 // script, and its life around a display reset.
 
-#include "ui/JpegItem.h"
+#include "ui/widgets/JpegItem.h"
 #include "core/FrameInput.h"
 
 #include "BlockPicture.h"

@@ -2,8 +2,8 @@
 // queues, the repeat of a held key, a full queue, the callables it replaces and hands events
 // on to, and the focus of the receivers that keep it alive.
 
-#include "ui/KeyboardBuffer.h"
-#include "ui/KeyboardReceiverItem.h"
+#include "ui/widgets/KeyboardBuffer.h"
+#include "ui/widgets/KeyboardReceiverItem.h"
 
 #include "display/input/Input.h"
 #include "display/input/KeyTable.h"

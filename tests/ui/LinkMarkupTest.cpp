@@ -1,7 +1,7 @@
 // The hyperlink markup as a pure reader: the plain text it leaves, the links it records, the
 // broken markup it drops, and the double-byte characters it never takes for markup.
 
-#include "ui/LinkMarkup.h"
+#include "ui/widgets/LinkMarkup.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // selection kept across a display reset, the level that scrolls the text, and the pixels of
 // the plain text and of the pieces in their colours.
 
-#include "ui/LinkTextItem.h"
+#include "ui/widgets/LinkTextItem.h"
 #include "core/FrameInput.h"
 
 #include "TextPixels.h"

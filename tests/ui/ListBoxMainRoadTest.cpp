@@ -5,15 +5,15 @@
 // window while the game clock steps, and the notifications heard by the interface's script.
 // Alt+F4 still ends the program while the list exists.
 
-#include "ui/LstBoxItem.h"
+#include "ui/widgets/LstBoxItem.h"
 
 #include "ListBoxFixtures.h"
 #include "MainRoad.h"
 
-#include "ui/KeyboardBuffer.h"
-#include "ui/SliderItem.h"
-#include "ui/SprItem.h"
-#include "ui/VerticalSliderItem.h"
+#include "ui/widgets/KeyboardBuffer.h"
+#include "ui/widgets/SliderItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/VerticalSliderItem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // queue, SetLstPos, the mouse's selection, the scroll bar's range, the colours of its lines
 // on the software device, and the set-up of the script function CreateLstBoxItem.
 
-#include "ui/LstBoxItem.h"
+#include "ui/widgets/LstBoxItem.h"
 #include "core/FrameInput.h"
 
 #include "ListBoxFixtures.h"
@@ -10,9 +10,9 @@
 #include "WidgetCore.h"
 
 #include "display/device/Display.h"
-#include "ui/KeyboardBuffer.h"
-#include "ui/SliderItem.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/KeyboardBuffer.h"
+#include "ui/widgets/SliderItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // widgets the core destroys under a page, the music paused and resumed, and every failure
 // line.
 
-#include "ui/Menu.h"
+#include "ui/menu/Menu.h"
 
 #include "TransitionNotingCore.h"
 #include "WidgetCore.h"
@@ -15,8 +15,8 @@
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
 #include "support/JpegFixture.h"
-#include "ui/JpegItem.h"
-#include "ui/Page.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/menu/Page.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -14,10 +14,10 @@
 #include "app/WidgetServices.h"
 #include "core/CoreServices.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/Menu.h"
-#include "ui/Page.h"
-#include "ui/QmvMovie.h"
-#include "ui/VideoItem.h"
+#include "ui/menu/Menu.h"
+#include "ui/menu/Page.h"
+#include "ui/video/QmvMovie.h"
+#include "ui/video/VideoItem.h"
 
 #include "MouseFrames.h"
 

@@ -4,7 +4,7 @@
 // delivered to the interface's script by the frame, and a display reset served from the
 // core's queue.
 
-#include "ui/JpegItem.h"
+#include "ui/widgets/JpegItem.h"
 #include "core/FrameInput.h"
 
 #include "MouseFrames.h"

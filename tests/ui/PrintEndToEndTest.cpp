@@ -13,7 +13,7 @@
 #include "levelpack/LevelDescription.h"
 #include "sprconv/SpriteWriter.h"
 #include "strtab/StringTableWriter.h"
-#include "ui/PrintManager.h"
+#include "ui/print/PrintManager.h"
 
 #include "items/ItemEndToEndFolder.h"
 #include "items/PanoramaFixture.h"

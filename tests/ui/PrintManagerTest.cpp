@@ -1,4 +1,4 @@
-#include "ui/PrintManager.h"
+#include "ui/print/PrintManager.h"
 
 #include "core/Core.h"
 #include "core/database/DataBase.h"

@@ -3,7 +3,7 @@
 // screen surface, JPEG pictures with ADPCM sound and MPEG-4 pictures with Vorbis sound, one new
 // frame each Update, black borders around the centred rectangle, and a looping movie.
 
-#include "ui/QmvMovie.h"
+#include "ui/video/QmvMovie.h"
 
 #include "WidgetCore.h"
 

@@ -1,7 +1,7 @@
 // The save-slot widget over the real core and its save manager: no slot without a manager,
 // nothing drawn without a thumbnail, and the manager's thumbnail at the slot's rounded place.
 
-#include "ui/SaveItem.h"
+#include "ui/widgets/SaveItem.h"
 
 #include "WidgetCore.h"
 

@@ -2,14 +2,14 @@
 // grabbed, the range and its empty form, where the parts are drawn, and parts that cannot be
 // loaded. The mouse is set in the input layer's block, as the window task would.
 
-#include "ui/SliderItem.h"
+#include "ui/widgets/SliderItem.h"
 #include "core/FrameInput.h"
 
 #include "ListBoxFixtures.h"
 #include "TextPixels.h"
 #include "WidgetCore.h"
 
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <gtest/gtest.h>
 

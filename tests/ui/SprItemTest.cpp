@@ -2,7 +2,7 @@
 // file, the steps of the animation, the rectangle of the drawn image, hit tests, drawing, the
 // mouse told to its script, clones and the display reset, and the files it refuses.
 
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 #include "core/FrameInput.h"
 
 #include "HeardScript.h"

@@ -4,10 +4,10 @@
 // background and buttons answering the mouse, a sprite widget telling its script, and a toggle
 // button with its tooltip; the mouse fed through SDL while the core steps frames.
 
-#include "ui/ButtonItem.h"
+#include "ui/widgets/ButtonItem.h"
 #include "core/FrameInput.h"
-#include "ui/ButtonItem2.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/SprItem.h"
 
 #include "HeardScript.h"
 #include "MainRoad.h"

@@ -3,7 +3,7 @@
 // an entry strictly inside its times and only moves forward; files read through the core's
 // file manager.
 
-#include "ui/SubTitleTrack.h"
+#include "ui/video/SubTitleTrack.h"
 
 #include "WidgetCore.h"
 

@@ -3,9 +3,9 @@
 // builds it, lit and clicked with the mouse fed through SDL while the core steps frames; the
 // interface's hint over a captioned area; and the core's message box with its text.
 
-#include "ui/JpegItem.h"
-#include "ui/LinkTextItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/LinkTextItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include "MainRoad.h"
 #include "TextPixels.h"

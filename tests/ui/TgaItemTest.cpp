@@ -2,7 +2,7 @@
 // of file, the checkerboard in place of a file it cannot read, where it copies its picture on
 // 16- and 32-bit screens, across a display reset, and the core's mask.
 
-#include "ui/TgaItem.h"
+#include "ui/widgets/TgaItem.h"
 
 #include "BlockPicture.h"
 #include "WidgetCore.h"

@@ -4,10 +4,10 @@
 // the game's end-frame hook, and a saved game's thumbnail shown by a slot; the screen read
 // back at each step, in software rendering and with Direct3D.
 
-#include "ui/ColorFilter.h"
-#include "ui/SaveItem.h"
-#include "ui/ScreenFader.h"
-#include "ui/ScriptFader.h"
+#include "ui/fades/ColorFilter.h"
+#include "ui/widgets/SaveItem.h"
+#include "ui/fades/ScreenFader.h"
+#include "ui/fades/ScriptFader.h"
 
 #include "PixelMix.h"
 #include "WidgetCore.h"

@@ -2,7 +2,7 @@
 // pixels): what Create measures and refuses, the frame, shadow and text it draws and where,
 // its line count and paging, its text rectangle, and the texts it owns or borrows.
 
-#include "ui/TxtItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include "TextPixels.h"
 #include "WidgetCore.h"

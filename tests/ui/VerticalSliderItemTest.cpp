@@ -2,7 +2,7 @@
 // moves the level one unit a pixel and posts "Scroll" every frame, the cursor hidden for it,
 // and the sliders that must not react.
 
-#include "ui/VerticalSliderItem.h"
+#include "ui/widgets/VerticalSliderItem.h"
 #include "core/FrameInput.h"
 
 #include "ListBoxFixtures.h"

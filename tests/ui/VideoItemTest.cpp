@@ -3,15 +3,15 @@
 // Stop and the end of the movie, which asks for the end transition; the subtitle text widget
 // and the track's time base.
 
-#include "ui/VideoItem.h"
+#include "ui/video/VideoItem.h"
 
 #include "TestMovies.h"
 #include "TransitionNotingCore.h"
 #include "WidgetCore.h"
 
-#include "ui/QmvMovie.h"
-#include "ui/SubTitleTrack.h"
-#include "ui/TxtItem.h"
+#include "ui/video/QmvMovie.h"
+#include "ui/video/SubTitleTrack.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

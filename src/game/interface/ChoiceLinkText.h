@@ -3,7 +3,7 @@
 // The in-game subject list's link text: links laid out justified, an item of open height
 // taking the height of its text.
 
-#include "ui/LinkTextItem.h"
+#include "ui/widgets/LinkTextItem.h"
 
 class CChoiceLinkText : public CLinkTextItem {
 public:

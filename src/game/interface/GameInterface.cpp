@@ -19,10 +19,10 @@
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/ButtonItem.h"
-#include "ui/ButtonItem2.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/ButtonItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <cmath>
 #include <cstring>

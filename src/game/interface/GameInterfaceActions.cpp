@@ -19,7 +19,7 @@
 #include "script/ScriptManager.h"
 #include "sound/Sound.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <algorithm>
 #include <cstdio>

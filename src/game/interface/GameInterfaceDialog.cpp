@@ -19,7 +19,7 @@
 #include "script/ScriptManager.h"
 #include "sound/Sound.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <string>
 

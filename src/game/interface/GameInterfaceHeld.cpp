@@ -9,7 +9,7 @@
 #include "game/inventory/Inventory.h"
 #include "platform/win32/Time.h"
 #include "script/ScriptManager.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <string_view>
 

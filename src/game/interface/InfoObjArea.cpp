@@ -3,8 +3,8 @@
 #include "core/Core.h"
 #include "display/sprite/Spr.h"
 #include "display/surface/ClipRect.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <cmath>
 #include <string>

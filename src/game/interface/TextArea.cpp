@@ -2,7 +2,7 @@
 
 #include "core/Core.h"
 #include "foundation/StringManager.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <memory>
 

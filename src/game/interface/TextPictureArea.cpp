@@ -2,8 +2,8 @@
 
 #include "core/Core.h"
 #include "game/interface/TextArea.h"
-#include "ui/JpegItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/TxtItem.h"
 
 namespace {
 

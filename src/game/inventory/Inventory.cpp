@@ -12,7 +12,7 @@
 #include "platform/win32/Time.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <cstring>
 #include <string_view>

@@ -8,7 +8,7 @@
 #include "game/inventory/InventoryBlock.h"
 #include "game/screens/notebook/Carnet.h"
 #include "platform/win32/Confine.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 namespace {
 

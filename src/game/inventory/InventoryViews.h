@@ -5,7 +5,7 @@
 // when they start listening and clear themselves when they stop.
 
 #include "game/inventory/Inventory.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <memory>
 

@@ -13,9 +13,9 @@
 #include "strtab/StringTableWriter.h"
 #include "support/BackBufferPixel.h"
 #include "display/sprite/Spr.h"
-#include "ui/JpegItem.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

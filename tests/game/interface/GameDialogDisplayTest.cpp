@@ -18,7 +18,7 @@
 #include "sound/SoundFiles.h"
 #include "sound/SoundManagerEx.h"
 #include "strtab/StringTableWriter.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

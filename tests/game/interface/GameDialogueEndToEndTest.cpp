@@ -24,7 +24,7 @@
 #include "sound/SoundFiles.h"
 #include "items/PanoramaFixture.h"
 #include "sprconv/SpriteWriter.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

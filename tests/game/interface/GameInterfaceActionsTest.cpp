@@ -20,8 +20,8 @@
 #include "items/SpwItem.h"
 #include "items/WarpItem.h"
 #include "support/GreyFace.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

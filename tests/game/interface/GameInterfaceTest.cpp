@@ -11,8 +11,8 @@
 #include "game/interface/InfoObjArea.h"
 #include "sound/SoundFiles.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/ButtonItem.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/ButtonItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "platform/win32/Time.h"
 #include "support/BackBufferPixel.h"
 #include "support/GreyFace.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 
 #include "game/screens/notebook/CarnetPuzzleState.h"
 #include "platform/win32/Time.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <gtest/gtest.h>
 

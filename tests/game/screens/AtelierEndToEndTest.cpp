@@ -13,8 +13,8 @@
 #include "items/WarpItem.h"
 #include "sound/SoundManagerEx.h"
 #include "support/GreyFace.h"
-#include "ui/JpegItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

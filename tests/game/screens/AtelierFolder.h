@@ -15,7 +15,7 @@
 #include "game/screens/atelier/Atelier.h"
 #include "game/screens/atelier/AtelierInterface.h"
 #include "script/ScriptGlobals.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <cstdint>
 #include <memory>

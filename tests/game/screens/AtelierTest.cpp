@@ -9,9 +9,9 @@
 #include "items/WarpItem.h"
 #include "sound/SoundManagerEx.h"
 #include "game/interface/DialogArea.h"
-#include "ui/ButtonItem2.h"
-#include "ui/JpegItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "CarnetFolder.h"
 
 #include "game/screens/notebook/CarnetEntry.h"
-#include "ui/JpegItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "game/screens/notebook/Carnet.h"
 #include "game/screens/notebook/CarnetInterface.h"
 #include "game/screens/notebook/CarnetPages.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <array>
 #include <cstdint>

@@ -7,8 +7,8 @@
 
 #include "display/surface/DirectDrawSurface.h"
 #include "game/interface/DialogArea.h"
-#include "ui/JpegItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

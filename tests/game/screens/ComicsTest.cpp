@@ -5,12 +5,12 @@
 #include "ScreensFolder.h"
 
 #include "core/CoreCommand.h"
-#include "ui/Fader.h"
+#include "ui/fades/Fader.h"
 #include "game/screens/comics/Comics.h"
 #include "game/screens/comics/ComicsInterface.h"
 #include "game/screens/msgbox/MsgBoxModule.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "game/screens/older/CreditRecord.h"
 #include "game/screens/older/Credits.h"
 #include "game/screens/older/CreditsInterface.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "game/screens/notebook/FountainState.h"
 #include "game/screens/notebook/Page7Verso.h"
 #include "script/ScriptGlobals.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

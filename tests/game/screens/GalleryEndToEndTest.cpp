@@ -10,9 +10,9 @@
 #include "game/SchedulerPasses.h"
 
 #include "sound/SoundManagerEx.h"
-#include "ui/QmvMovie.h"
+#include "ui/video/QmvMovie.h"
 #include "ui/TestMovies.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

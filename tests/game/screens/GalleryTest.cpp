@@ -6,8 +6,8 @@
 
 #include "core/ui/LayoutArea.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/JpegItem.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <gtest/gtest.h>
 

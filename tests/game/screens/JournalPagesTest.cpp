@@ -6,8 +6,8 @@
 
 #include "game/interface/GameInterface.h"
 #include "game/screens/viewer/MediaViewer2Interface.h"
-#include "ui/JpegItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

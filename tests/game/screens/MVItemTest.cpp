@@ -5,13 +5,13 @@
 
 #include "ViewerFixture.h"
 
-#include "ui/ButtonItem2.h"
-#include "ui/JpegItem.h"
-#include "ui/LstBoxItem.h"
-#include "ui/SaveItem.h"
-#include "ui/SliderItem.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/LstBoxItem.h"
+#include "ui/widgets/SaveItem.h"
+#include "ui/widgets/SliderItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include "support/JpegFixture.h"
 

@@ -3,10 +3,10 @@
 
 #include "ViewerFixture.h"
 
-#include "ui/LstBoxItem.h"
-#include "ui/SliderItem.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/LstBoxItem.h"
+#include "ui/widgets/SliderItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "support/BackBufferPixel.h"
 #include "support/JpegFixture.h"
 #include "ui/WidgetCore.h"
-#include "ui/LstBoxItem.h"
+#include "ui/widgets/LstBoxItem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

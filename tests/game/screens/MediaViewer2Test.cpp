@@ -7,8 +7,8 @@
 
 #include "core/ui/Fader.h"
 #include "game/screens/viewer/MediaViewer2.h"
-#include "ui/JpegItem.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include "support/JpegFixture.h"
 

@@ -14,10 +14,10 @@
 #include "game/screens/older/MenuInterface.h"
 #include "platform/win32/Time.h"
 #include "sound/SoundFiles.h"
-#include "ui/ButtonItem2.h"
-#include "ui/LstBoxItem.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/LstBoxItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

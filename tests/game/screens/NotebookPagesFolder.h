@@ -12,7 +12,7 @@
 #include "game/interface/DialogArea.h"
 #include "game/screens/notebook/CarnetPuzzleState.h"
 #include "script/ScriptGlobals.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

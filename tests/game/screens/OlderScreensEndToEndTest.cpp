@@ -14,7 +14,7 @@
 #include "game/screens/older/MenusModule.h"
 #include "platform/win32/Time.h"
 #include "scriptapi/MonoWave.h"
-#include "ui/ButtonItem2.h"
+#include "ui/widgets/ButtonItem2.h"
 #include "ui/TestMovies.h"
 
 #include <SDL.h>

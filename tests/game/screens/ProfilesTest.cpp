@@ -7,8 +7,8 @@
 #include "core/ui/LayoutContainer.h"
 #include "game/screens/profiles/Profiles.h"
 #include "game/screens/profiles/ProfilesInterface.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

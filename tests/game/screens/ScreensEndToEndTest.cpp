@@ -21,8 +21,8 @@
 #include "game/screens/msgbox/MsgBoxModule.h"
 #include "game/screens/profiles/Profiles.h"
 #include "game/screens/profiles/ProfilesInterface.h"
-#include "ui/ButtonItem2.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/SprItem.h"
 #include "ui/TestMovies.h"
 
 #include <SDL.h>

@@ -10,7 +10,7 @@
 #include "game/screens/notebook/SignCodePuzzle.h"
 #include "script/ScriptGlobals.h"
 #include "game/interface/DialogArea.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "game/interface/DialogArea.h"
 #include "game/screens/older/FendralZoomer.h"
 #include "game/screens/older/FendralZoomerInterface.h"
-#include "ui/JpegItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "game/interface/DialogArea.h"
 #include "game/interface/GameInterface.h"
 #include "game/screens/atelier/AtelierInterface.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <memory>
 #include <utility>

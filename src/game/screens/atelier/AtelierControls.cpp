@@ -11,8 +11,8 @@
 #include "game/interface/GameInterface.h"
 #include "game/inventory/Inventory.h"
 #include "script/ScriptManager.h"
-#include "ui/ButtonItem2.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/SprItem.h"
 
 #include <algorithm>
 #include <cstdio>

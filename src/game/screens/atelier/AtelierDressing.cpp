@@ -9,8 +9,8 @@
 #include "game/interface/GameInterface.h"
 #include "game/inventory/Inventory.h"
 #include "script/ScriptManager.h"
-#include "ui/SprItem.h"
-#include "ui/WidgetMouse.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/WidgetMouse.h"
 
 #include <cstring>
 #include <string>

@@ -15,8 +15,8 @@
 #include "game/interface/GameInterface.h"
 #include "game/inventory/Inventory.h"
 #include "game/screens/ScreenModule.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <algorithm>
 #include <cstdio>

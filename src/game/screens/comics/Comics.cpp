@@ -5,7 +5,7 @@
 #include "game/interface/DialogArea.h"
 #include "game/interface/GameInterface.h"
 #include "game/screens/comics/ComicsInterface.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <memory>
 

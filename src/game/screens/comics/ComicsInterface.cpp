@@ -14,7 +14,7 @@
 #include "platform/win32/Time.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -9,10 +9,10 @@
 #include "platform/win32/PathMapping.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/ButtonItem2.h"
-#include "ui/JpegItem.h"
-#include "ui/SprItem.h"
-#include "ui/SubTitleTrack.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/video/SubTitleTrack.h"
 
 #include <cstdio>
 #include <algorithm>

@@ -8,7 +8,7 @@
 
 #include "core/ui/Interface.h"
 #include "game/screens/gallery/MediaEntry.h"
-#include "ui/VideoItem.h"
+#include "ui/video/VideoItem.h"
 
 #include <array>
 #include <cstdint>

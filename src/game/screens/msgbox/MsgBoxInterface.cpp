@@ -9,10 +9,10 @@
 #include "platform/win32/Time.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/ButtonItem2.h"
-#include "ui/KeyboardBuffer.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/KeyboardBuffer.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 namespace {
 

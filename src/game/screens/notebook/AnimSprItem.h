@@ -6,7 +6,7 @@
 // runs without code. The end is tested when the item is drawn, after the frame's time step.
 // The notebook's fountain builds its machine of these.
 
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,9 +7,9 @@
 #include "foundation/StringManager.h"
 #include "game/screens/notebook/CarnetEntry.h"
 #include "game/screens/notebook/CarnetInterface.h"
-#include "ui/JpegItem.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <memory>
 #include <string>

@@ -6,7 +6,7 @@
 // the hand only borrows.
 
 #include "game/inventory/SlotEntry.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <memory>
 

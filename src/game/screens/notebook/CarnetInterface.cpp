@@ -16,10 +16,10 @@
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/ButtonItem2.h"
-#include "ui/JpegItem.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,8 +10,8 @@
 #include "game/inventory/Inventory.h"
 #include "game/screens/notebook/CarnetPages.h"
 #include "script/ScriptManager.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <algorithm>
 

@@ -15,7 +15,7 @@
 #include "game/screens/ScreenModule.h"
 #include "game/screens/atelier/AtelierInterface.h"
 #include "platform/win32/Time.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <cstdio>
 #include <memory>

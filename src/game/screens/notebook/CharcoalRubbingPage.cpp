@@ -6,7 +6,7 @@
 #include "game/state/GameState.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 namespace {
 

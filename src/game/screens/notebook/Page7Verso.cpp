@@ -3,7 +3,7 @@
 #include "core/ui/LayoutArea.h"
 #include "game/screens/notebook/CarnetInterface.h"
 #include "script/ScriptGlobals.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <string>
 

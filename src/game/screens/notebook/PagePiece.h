@@ -4,7 +4,7 @@
 // notebook screen and, for most, a sprite painted by the page itself. The zone belongs to the
 // notebook's root area while the page is built; the sprite to the piece.
 
-#include "ui/SprItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <array>
 #include <memory>

@@ -8,8 +8,8 @@
 #include "script/ScriptGlobals.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/JpegItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <memory>
 #include <string_view>

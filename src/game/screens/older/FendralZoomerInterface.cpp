@@ -8,7 +8,7 @@
 #include "game/screens/ScreenModule.h"
 #include "items/WarpItem.h"
 #include "script/ScriptManager.h"
-#include "ui/JpegItem.h"
+#include "ui/widgets/JpegItem.h"
 
 #include <charconv>
 #include <memory>

@@ -8,9 +8,9 @@
 #include "game/screens/ScreenModule.h"
 #include "items/WarpItem.h"
 #include "script/ScriptManager.h"
-#include "ui/ButtonItem2.h"
-#include "ui/JpegItem.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <memory>
 #include <new>

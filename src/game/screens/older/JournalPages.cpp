@@ -5,10 +5,10 @@
 #include "core/ui/LayoutContainer.h"
 #include "foundation/StringManager.h"
 #include "game/screens/older/JournalInterface.h"
-#include "ui/ButtonItem2.h"
-#include "ui/JpegItem.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <memory>
 #include <string>

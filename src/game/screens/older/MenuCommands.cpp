@@ -7,14 +7,14 @@
 #include "foundation/StringManager.h"
 #include "game/interface/TVolume.h"
 #include "game/screens/older/MenuInterface.h"
-#include "ui/ButtonItem.h"
-#include "ui/ButtonItem2.h"
-#include "ui/JpegItem.h"
-#include "ui/LstBoxItem.h"
-#include "ui/SaveItem.h"
-#include "ui/SliderItem.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/ButtonItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/LstBoxItem.h"
+#include "ui/widgets/SaveItem.h"
+#include "ui/widgets/SliderItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <charconv>
 #include <memory>

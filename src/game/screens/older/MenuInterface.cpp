@@ -13,8 +13,8 @@
 #include "script/ScriptManager.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/ButtonItem2.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/ButtonItem2.h"
+#include "ui/widgets/SprItem.h"
 
 #include <algorithm>
 #include <charconv>

@@ -5,9 +5,9 @@
 #include "foundation/StringManager.h"
 #include "game/screens/profiles/Profiles.h"
 #include "script/ScriptManager.h"
-#include "ui/JpegItem.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <string>
 

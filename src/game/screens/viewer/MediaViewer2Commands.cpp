@@ -7,9 +7,9 @@
 #include "core/ui/LayoutArea.h"
 #include "foundation/CaseFold.h"
 #include "game/screens/viewer/CommandScanner.h"
-#include "ui/LstBoxItem.h"
-#include "ui/SprItem.h"
-#include "ui/TxtItem.h"
+#include "ui/widgets/LstBoxItem.h"
+#include "ui/widgets/SprItem.h"
+#include "ui/widgets/TxtItem.h"
 
 #include <algorithm>
 #include <cstring>

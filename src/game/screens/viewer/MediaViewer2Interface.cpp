@@ -5,8 +5,8 @@
 #include "core/ui/LayoutContainer.h"
 #include "core/FrameInput.h"
 #include "script/ScriptManager.h"
-#include "ui/JpegItem.h"
-#include "ui/SprItem.h"
+#include "ui/widgets/JpegItem.h"
+#include "ui/widgets/SprItem.h"
 
 #include <algorithm>
 #include <cmath>
