@@ -3,7 +3,7 @@
 
 #include "ModelFixtures.h"
 #include "support/DisplayModule.h"
-#include "world3d/WorldScene.h"
+#include "world3d/unreached/WorldScene.h"
 #include "world3d/WorldTexture.h"
 
 #include <gtest/gtest.h>
