@@ -1,7 +1,7 @@
 #include "geometry/unreached/DistanceQueries.h"
 
-#include "geometry/unreached/DistanceRoutines.h"
 #include "geometry/TriangleTests.h"
+#include "geometry/unreached/DistanceRoutines.h"
 
 #include <cmath>
 #include <initializer_list>

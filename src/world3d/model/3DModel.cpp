@@ -2,10 +2,10 @@
 
 #include "geometry/LightConversion.h"
 #include "geometry/MeshBuilder.h"
+#include "world3d/WorldFrame.h"
 #include "world3d/model/MaterialFromDb.h"
 #include "world3d/model/ModelFileStream.h"
 #include "world3d/model/ModelNodes.h"
-#include "world3d/WorldFrame.h"
 
 #include <cmath>
 #include <limits>

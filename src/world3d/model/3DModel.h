@@ -4,8 +4,8 @@
 #include "geometry/Light.h"
 #include "geometry/Material.h"
 #include "geometry/ModelNode.h"
-#include "world3d/db/DbScene.h"
 #include "world3d/animation/KeyTrack.h"
+#include "world3d/db/DbScene.h"
 #include "world3d/model/ModelTexture.h"
 
 #include "foundation/Camera.h"

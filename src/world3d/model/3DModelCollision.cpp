@@ -3,8 +3,8 @@
 #include "geometry/GeometryResults.h"
 #include "geometry/MeshBuilder.h"
 #include "geometry/TriangleTests.h"
-#include "world3d/model/ModelNodes.h"
 #include "world3d/WorldFrame.h"
+#include "world3d/model/ModelNodes.h"
 
 #include <limits>
 
