@@ -14,9 +14,9 @@
 #include "foundation/Loader.h"
 #include "items/SpwItem.h"
 #include "support/TempFolder.h"
-#include "world3d/AnimationAutomataState.h"
-#include "world3d/DbScene.h"
-#include "world3d/ModelNodes.h"
+#include "world3d/animation/AnimationAutomataState.h"
+#include "world3d/db/DbScene.h"
+#include "world3d/model/ModelNodes.h"
 
 #include <benchmark/benchmark.h>
 

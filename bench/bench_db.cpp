@@ -10,8 +10,8 @@
 
 #include "bfpack/BigFileWriter.h"
 #include "dbpack/DbDescription.h"
-#include "world3d/DbScene.h"
-#include "world3d/KeyTrack.h"
+#include "world3d/animation/KeyTrack.h"
+#include "world3d/db/DbScene.h"
 
 #include "foundation/Quaternion.h"
 #include "foundation/Transform.h"

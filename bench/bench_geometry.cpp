@@ -8,10 +8,10 @@
 // projection) beside the software device's unlit vertex stage over the same vertices, and its
 // lighting stages (two point lights with specular, depth fog; the yardstick is the vertex
 // benchmark's lit and fogged mesh on one thread) and its texture-coordinate generation.
-#include "geometry/BoxFitting.h"
+#include "geometry/unreached/BoxFitting.h"
 #include "geometry/BoxTests.h"
-#include "geometry/DistanceQueries.h"
-#include "geometry/DistanceRoutines.h"
+#include "geometry/unreached/DistanceQueries.h"
+#include "geometry/unreached/DistanceRoutines.h"
 #include "geometry/LineTests.h"
 #include "geometry/MeshFaceTests.h"
 #include "geometry/TriangleTests.h"
@@ -21,7 +21,7 @@
 
 #include "geometry/CollisionTree.h"
 #include "geometry/MeshBuilder.h"
-#include "geometry/MeshPipeline.h"
+#include "geometry/unreached/MeshPipeline.h"
 
 #include "display/device/Display.h"
 #include "display/surface/PixelFormat.h"

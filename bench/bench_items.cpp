@@ -33,7 +33,7 @@
 #include "platform/spr/Spr.h"
 #include "sprconv/SpriteWriter.h"
 #include "support/DisplayModule.h"
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include "core/ItemFolder.h"
 #include "world3d/HeroCharacter.h"

@@ -22,9 +22,9 @@
 #include "bfpack/BigFileWriter.h"
 #include "dbpack/DbDescription.h"
 #include "pictures/TgaWriter.h"
-#include "world3d/3DModel.h"
 #include "world3d/3DWorld.h"
-#include "world3d/ModelRenderer.h"
+#include "world3d/model/3DModel.h"
+#include "world3d/model/ModelRenderer.h"
 
 #include "display/device/Direct3DTexture.h"
 #include "display/device/Display.h"

@@ -24,9 +24,9 @@
 #include "items/FixedView3DItem.h"
 #include "items/Item3D.h"
 #include "support/BackBufferPixel.h"
-#include "world3d/DbScene.h"
-#include "world3d/ModelRenderer.h"
 #include "world3d/WorldFrame.h"
+#include "world3d/db/DbScene.h"
+#include "world3d/model/ModelRenderer.h"
 #include "world3d/render/RenderMatrices.h"
 
 #include "platform/d3d9/Direct3D9.h"

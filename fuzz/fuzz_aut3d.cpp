@@ -9,8 +9,8 @@
 #include "foundation/Loader.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Random.h"
-#include "world3d/AnimationAutomataState.h"
-#include "world3d/ModelNodes.h"
+#include "world3d/animation/AnimationAutomataState.h"
+#include "world3d/model/ModelNodes.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Reads the input as a ".db" scene file from memory; a refused file is an exception.
 #include "foundation/Exception.h"
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include <cstdint>
 #include <span>

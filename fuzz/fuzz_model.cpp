@@ -7,7 +7,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/Loader.h"
-#include "world3d/3DModel.h"
+#include "world3d/model/3DModel.h"
 
 #include <cstdint>
 #include <sstream>

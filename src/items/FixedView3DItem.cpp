@@ -14,7 +14,7 @@
 #include "foundation/DebugLog.h"
 #include "geometry/LightConversion.h"
 #include "platform/raster/FormatCodes.h"
-#include "world3d/ModelTexture.h"
+#include "world3d/model/ModelTexture.h"
 #include "world3d/render/ScenePasses.h"
 
 #include <algorithm>

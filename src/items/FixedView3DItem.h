@@ -13,8 +13,8 @@
 #include "geometry/Light.h"
 #include "geometry/Material.h"
 #include "items/FixedViewItem.h"
-#include "world3d/3DModel.h"
-#include "world3d/ModelRenderer.h"
+#include "world3d/model/3DModel.h"
+#include "world3d/model/ModelRenderer.h"
 #include "world3d/render/SceneLighting.h"
 
 #include <cstdint>

@@ -9,8 +9,8 @@
 #include "core/Item.h"
 #include "items/Item3DAnimationAutomataState.h"
 #include "items/Item3DParams.h"
-#include "world3d/3DModel.h"
-#include "world3d/AnimationAutomaton.h"
+#include "world3d/model/3DModel.h"
+#include "world3d/animation/AnimationAutomaton.h"
 #include "world3d/render/LitModel.h"
 
 #include "foundation/Quaternion.h"

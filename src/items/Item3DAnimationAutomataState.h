@@ -1,6 +1,6 @@
 #pragma once
 
-#include "world3d/AnimationAutomataState.h"
+#include "world3d/animation/AnimationAutomataState.h"
 
 #include <string>
 

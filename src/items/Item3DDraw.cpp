@@ -12,7 +12,7 @@
 #include "display/surface/SurfaceDraw3D.h"
 #include "foundation/Color.h"
 #include "world3d/DebugDraw.h"
-#include "world3d/ModelRenderer.h"
+#include "world3d/model/ModelRenderer.h"
 #include "world3d/render/LitModelDraw.h"
 #include "world3d/render/RenderMatrices.h"
 

@@ -10,7 +10,7 @@
 #include "geometry/BoxTests.h"
 #include "geometry/GroundGrid.h"
 #include "script/ScriptManager.h"
-#include "world3d/KeyTrack.h"
+#include "world3d/animation/KeyTrack.h"
 #include "world3d/WorldFrame.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "items/SpwAnimationAutomaton.h"
 
-#include "world3d/AutToken.h"
+#include "world3d/animation/AutToken.h"
 
 #include "foundation/DebugLog.h"
 #include "foundation/Loader.h"

@@ -26,7 +26,7 @@
 #include "platform/win32/Time.h"
 #include "script/ScriptManager.h"
 #include "world3d/3DWorld.h"
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include <memory>
 #include <stdexcept>

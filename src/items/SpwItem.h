@@ -7,7 +7,7 @@
 #include "items/SpwData.h"
 #include "items/SpwItemParams.h"
 #include "display/sprite/Spr.h"
-#include "world3d/KeyTrack.h"
+#include "world3d/animation/KeyTrack.h"
 
 #include <cstdint>
 #include <string>

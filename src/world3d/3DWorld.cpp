@@ -11,9 +11,11 @@
 #include "foundation/DebugLog.h"
 #include "foundation/FileManager.h"
 #include "geometry/MeshBuilder.h"
-#include "world3d/DbMaterial.h"
-#include "world3d/DbScene.h"
-#include "world3d/ModelTexture.h"
+#include "world3d/db/DbMaterial.h"
+#include "world3d/db/DbScene.h"
+#include "world3d/model/ModelTexture.h"
+#include "world3d/unreached/WorldRenderContext.h"
+#include "world3d/unreached/WorldScene.h"
 
 #include <algorithm>
 #include <memory>
@@ -110,10 +112,14 @@ void CopyFrame(const Tarnwel::CSurface& frame, const Tarnwel::CSurface& from, Ta
 } // namespace
 
 C3DWorld::C3DWorld()
-    : m_hardwareContext(ContextVertices, ContextFaces, ContextLights, ContextListRoom),
-      m_softwareContext(ContextVertices, ContextFaces, ContextLights, ContextListRoom)
+    : m_hardwareContext(
+          std::make_unique<CWorldRenderContext>(ContextVertices, ContextFaces, ContextLights, ContextListRoom)),
+      m_softwareContext(
+          std::make_unique<CWorldRenderContext>(ContextVertices, ContextFaces, ContextLights, ContextListRoom))
 {
 }
+
+C3DWorld::~C3DWorld() = default;
 
 void C3DWorld::RecreateAtDisplaySize(CImageBuffer& image, EPixelFormat format)
 {
@@ -138,7 +144,7 @@ void C3DWorld::Destroy()
     m_textures.clear();
     m_collisionMeshes.clear();
     m_renderMeshes.clear();
-    for (CWorldRenderContext* context : {&m_softwareContext, &m_hardwareContext}) {
+    for (CWorldRenderContext* context : {m_softwareContext.get(), m_hardwareContext.get()}) {
         EmptyFrameLists(*context);
         context->ClearLights();
     }
@@ -235,7 +241,7 @@ void C3DWorld::BeginFrame()
 {
     CDisplayLink& core = CDisplayLink::Get();
     if (core.IsHardwareRendering()) {
-        EmptyFrameLists(m_hardwareContext);
+        EmptyFrameLists(*m_hardwareContext);
         return;
     }
     SurfaceClear(m_targetImage, CColor());
@@ -245,17 +251,17 @@ void C3DWorld::BeginFrame()
     m_frameLocks.Lock(&m_targetImage, Tarnwel::SurfaceLockWrite);
     if (frame)
         CopyFrame(*frame, *frame, m_colorImage, BlitRows32To565DitherPitched);
-    EmptyFrameLists(m_softwareContext);
+    EmptyFrameLists(*m_softwareContext);
 }
 
 void C3DWorld::EndFrame()
 {
     CDisplayLink& core = CDisplayLink::Get();
     if (core.IsHardwareRendering()) {
-        m_hardwareContext.FlushDeferred();
+        m_hardwareContext->FlushDeferred();
         return;
     }
-    m_softwareContext.FlushDeferred();
+    m_softwareContext->FlushDeferred();
     if (Tarnwel::CSurface* frame = core.GetScreenSurface())
         CopyFrame(*frame, m_colorImage, *frame, BlitRows16To32Pitched);
     m_frameLocks.Release();
@@ -263,7 +269,7 @@ void C3DWorld::EndFrame()
 
 CWorldRenderContext& C3DWorld::GetActiveContext()
 {
-    return CDisplayLink::Get().IsHardwareRendering() ? m_hardwareContext : m_softwareContext;
+    return CDisplayLink::Get().IsHardwareRendering() ? *m_hardwareContext : *m_softwareContext;
 }
 
 void C3DWorld::ClearLights() { GetActiveContext().ClearLights(); }

@@ -2,8 +2,6 @@
 
 #include "geometry/CollisionTree.h"
 #include "geometry/Material.h"
-#include "world3d/WorldRenderContext.h"
-#include "world3d/WorldScene.h"
 #include "world3d/WorldTexture.h"
 
 #include "display/image/ImageBuffer.h"
@@ -15,6 +13,8 @@
 
 class CDbScene;
 class CDisplayLink;
+class CWorldRenderContext;
+class CWorldScene;
 struct CDbMaterial;
 
 namespace Tarnwel {
@@ -46,6 +46,7 @@ public:
 
     // Both images empty, the maps empty, the two render contexts made.
     C3DWorld();
+    ~C3DWorld();
     C3DWorld(const C3DWorld&) = delete;
     C3DWorld& operator=(const C3DWorld&) = delete;
 
@@ -109,8 +110,8 @@ public:
     Tarnwel::CSurface* GetRenderTarget();
     // The world's view of the core; the argument is not read.
     CDisplayLink& GetCore(std::uint32_t unused) const;
-    CWorldRenderContext& GetHardwareContext() { return m_hardwareContext; }
-    CWorldRenderContext& GetSoftwareContext() { return m_softwareContext; }
+    CWorldRenderContext& GetHardwareContext() { return *m_hardwareContext; }
+    CWorldRenderContext& GetSoftwareContext() { return *m_softwareContext; }
 
     const CImageBuffer& GetTargetImage() const { return m_targetImage; }
     const CImageBuffer& GetColorImage() const { return m_colorImage; }
@@ -119,8 +120,10 @@ private:
     void RecreateAtDisplaySize(CImageBuffer& image, EPixelFormat format);
     static void EmptyFrameLists(CWorldRenderContext& context);
 
-    CWorldRenderContext m_hardwareContext;
-    CWorldRenderContext m_softwareContext;
+    // Held through pointers so that the world's users (the core among them) need not see the
+    // geometry pipeline the contexts derive from.
+    std::unique_ptr<CWorldRenderContext> m_hardwareContext;
+    std::unique_ptr<CWorldRenderContext> m_softwareContext;
     RenderMeshMap m_renderMeshes;
     CollisionMeshMap m_collisionMeshes;
     TextureMap m_textures;

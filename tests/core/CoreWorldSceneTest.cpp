@@ -9,7 +9,9 @@
 #include "display/surface/DirectDrawSurface.h"
 #include "display/surface/PixelFormat.h"
 #include "pictures/TgaWriter.h"
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
+#include "world3d/unreached/WorldRenderContext.h"
+#include "world3d/unreached/WorldScene.h"
 
 #include "support/ReducedTo565.h"
 

@@ -4,7 +4,7 @@
 // files written from their description by the dbpack writer.
 
 #include "dbpack/DbDescription.h"
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include <initializer_list>
 #include <string>

@@ -1,4 +1,4 @@
-#include "geometry/BoxFitting.h"
+#include "geometry/unreached/BoxFitting.h"
 
 #include "foundation/MathExpect.h"
 #include "foundation/Quaternion.h"

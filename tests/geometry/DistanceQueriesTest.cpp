@@ -1,4 +1,4 @@
-#include "geometry/DistanceQueries.h"
+#include "geometry/unreached/DistanceQueries.h"
 
 #include "foundation/MathExpect.h"
 

@@ -1,6 +1,6 @@
-#include "geometry/DistanceRoutines.h"
+#include "geometry/unreached/DistanceRoutines.h"
 
-#include "geometry/DistanceQueries.h"
+#include "geometry/unreached/DistanceQueries.h"
 
 #include "foundation/MathExpect.h"
 

@@ -1,5 +1,5 @@
 #include "geometry/MeshBuilder.h"
-#include "geometry/MeshPipeline.h"
+#include "geometry/unreached/MeshPipeline.h"
 
 #include "MeshRecords.h"
 #include "PipelineCamera.h"

@@ -1,4 +1,4 @@
-#include "geometry/MeshPipeline.h"
+#include "geometry/unreached/MeshPipeline.h"
 
 #include "PipelineCamera.h"
 

@@ -1,5 +1,5 @@
-#include "geometry/MeshPipeline.h"
-#include "geometry/OcclusionBuffer.h"
+#include "geometry/unreached/MeshPipeline.h"
+#include "geometry/unreached/OcclusionBuffer.h"
 
 #include "display/surface/MemorySurface.h"
 #include "display/surface/PixelFormat.h"

@@ -11,7 +11,7 @@
 #include "levelpack/FixedViewRecordWriter.h"
 #include "pictures/JpegWriter.h"
 #include "ui/widgets/JpegItem.h"
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include "ItemEndToEndFolder.h"
 #include "support/BackBufferPixel.h"

@@ -11,7 +11,7 @@
 #include "display/input/KeyTable.h"
 #include "foundation/BFLoader.h"
 #include "script/ScriptManager.h"
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include "core/InterfaceDoubles.h"
 #include "core/ItemFolder.h"

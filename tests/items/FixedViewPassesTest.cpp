@@ -11,7 +11,7 @@
 #include "support/BackBufferPixel.h"
 #include "support/DisplayModule.h"
 #include "world3d/ModelFixtures.h"
-#include "world3d/ModelRenderer.h"
+#include "world3d/model/ModelRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@
 #include "scriptapi/ScriptFunction.h"
 #include "sound/SoundManagerEx.h"
 #include "ui/widgets/JpegItem.h"
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include "items/ItemEndToEndFolder.h"
 #include "support/BackBufferPixel.h"

@@ -1,7 +1,7 @@
 // Loading a model from a ".db" file through a loader: cameras, lights, materials, draw
 // meshes, key tracks, the visible and skeleton trees with their tracks, and bounds.
 
-#include "world3d/3DModel.h"
+#include "world3d/model/3DModel.h"
 
 #include "ModelFixtures.h"
 #include "foundation/Exception.h"

@@ -6,7 +6,7 @@
 #include "display/surface/Surface.h"
 #include "foundation/Exception.h"
 #include "WorldFolder.h"
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Running an automaton over a character's skeleton: transitions, breaks, the random choice,
 // state changes, the keys written into the nodes and moving the character by its pivot.
 
-#include "world3d/AnimationAutomataState.h"
+#include "world3d/animation/AnimationAutomataState.h"
 
 #include "ModelFixtures.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Random.h"
-#include "world3d/ModelNodes.h"
+#include "world3d/model/ModelNodes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the data folder or in an archive, parsed through a loader on the model's folder, bound to the model loaded
 // from the same folder and stepped frame by frame as a 3D item steps it.
 
-#include "world3d/AnimationAutomataState.h"
+#include "world3d/animation/AnimationAutomataState.h"
 
 #include "HeroCharacter.h"
 #include "ModelFixtures.h"
@@ -15,8 +15,8 @@
 #include "support/CoreLinkDouble.h"
 #include "support/DisplayModule.h"
 #include "support/TempFolder.h"
-#include "world3d/3DModel.h"
-#include "world3d/ModelRenderer.h"
+#include "world3d/model/3DModel.h"
+#include "world3d/model/ModelRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Reading ".aut" automata: the grammar, the event numbering, the states' tracks and track
 // lists, the three reports, and the streams of a parse that an invalid animation stops.
 
-#include "world3d/AnimationAutomaton.h"
+#include "world3d/animation/AnimationAutomaton.h"
 
 #include "ModelFixtures.h"
 #include "foundation/Exception.h"
@@ -9,7 +9,7 @@
 #include "support/CoreLinkDouble.h"
 #include "support/DisplayModule.h"
 #include "support/TempFolder.h"
-#include "world3d/3DModel.h"
+#include "world3d/model/3DModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "world3d/AutToken.h"
+#include "world3d/animation/AutToken.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "world3d/DbDump.h"
+#include "world3d/db/DbDump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include "foundation/Exception.h"
 #include "world3d/DbTestFiles.h"

@@ -4,7 +4,7 @@
 #include "foundation/FileManager.h"
 #include "support/CoreLinkDouble.h"
 #include "support/TempFolder.h"
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "world3d/DbAnimationRecords.h"
-#include "world3d/DbMeshRecords.h"
-#include "world3d/DbNodeRecords.h"
-#include "world3d/DbSceneRecords.h"
+#include "world3d/db/DbAnimationRecords.h"
+#include "world3d/db/DbMeshRecords.h"
+#include "world3d/db/DbNodeRecords.h"
+#include "world3d/db/DbSceneRecords.h"
 
 #include "foundation/DebugLog.h"
 #include "support/CoreLinkDouble.h"

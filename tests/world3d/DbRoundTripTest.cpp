@@ -1,11 +1,11 @@
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include "foundation/Exception.h"
-#include "world3d/DbAnimationRecords.h"
-#include "world3d/DbMeshRecords.h"
-#include "world3d/DbPrimitives.h"
 #include "world3d/DbTestFiles.h"
 #include "world3d/LargestAllocation.h"
+#include "world3d/db/DbAnimationRecords.h"
+#include "world3d/db/DbMeshRecords.h"
+#include "world3d/db/DbPrimitives.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "base/ByteWriter.h"
 #include "foundation/Quaternion.h"
 #include "foundation/Vector.h"
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,11 +1,11 @@
 // The dump and the upgrade modes of the dbpack command, run as a child process over a
 // version-5 scene with spline keys.
 #include "support/TempFolder.h"
-#include "world3d/DbDump.h"
-#include "world3d/DbScene.h"
 #include "world3d/DbTestFiles.h"
-#include "world3d/KeyTrack.h"
-#include "world3d/SplineKeyTrack.h"
+#include "world3d/animation/KeyTrack.h"
+#include "world3d/db/DbDump.h"
+#include "world3d/db/DbScene.h"
+#include "world3d/unreached/SplineKeyTrack.h"
 
 #include <gtest/gtest.h>
 

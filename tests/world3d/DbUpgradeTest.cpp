@@ -1,6 +1,6 @@
-#include "world3d/DbUpgrade.h"
+#include "world3d/db/DbUpgrade.h"
 
-#include "world3d/DbDump.h"
+#include "world3d/db/DbDump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Key tracks: built from ".db" animation records, looked up and interpolated, evaluated as
 // absolute, relative and blended poses, and their timed events.
 
-#include "world3d/KeyTrack.h"
+#include "world3d/animation/KeyTrack.h"
 
 #include "foundation/Transform.h"
-#include "world3d/DbAnimation.h"
+#include "world3d/db/DbAnimation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Materials built from scene-file material records, and the filters that choose which
 // hierarchy records enter a node tree.
 
-#include "world3d/MaterialFromDb.h"
-#include "world3d/ModelNodes.h"
+#include "world3d/model/MaterialFromDb.h"
+#include "world3d/model/ModelNodes.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "support/BackBufferPixel.h"
 #include "support/DisplayModule.h"
 #include "support/TempFolder.h"
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include <gtest/gtest.h>
 

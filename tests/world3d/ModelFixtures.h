@@ -7,7 +7,7 @@
 #include "foundation/Loader.h"
 #include "geometry/ModelNode.h"
 #include "pictures/TgaWriter.h"
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include <gtest/gtest.h>
 

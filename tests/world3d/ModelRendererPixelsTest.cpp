@@ -1,8 +1,8 @@
 // The model renderer end to end: a model packed by dbpack, loaded with its textures, drawn
 // through the software device as a fixed view and a 3D item draw it, and read back.
 
-#include "world3d/3DModel.h"
-#include "world3d/ModelRenderer.h"
+#include "world3d/model/3DModel.h"
+#include "world3d/model/ModelRenderer.h"
 
 #include "ModelFixtures.h"
 #include "display/device/Display.h"

@@ -1,7 +1,7 @@
 // The model renderer watched through the render-state stack: the states each material sets,
 // the lights, which nodes draw, and the three roads a batch takes to the device.
 
-#include "world3d/ModelRenderer.h"
+#include "world3d/model/ModelRenderer.h"
 
 #include "RenderRecorder.h"
 #include "display/surface/PixelFormat.h"

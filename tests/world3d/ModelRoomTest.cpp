@@ -1,7 +1,7 @@
 // A whole room: a scene packed with its textures into an archive, loaded through a loader
 // on the model's folder, then picked pixel by pixel through its camera.
 
-#include "world3d/3DModel.h"
+#include "world3d/model/3DModel.h"
 
 #include "ModelFixtures.h"
 #include "bfpack/BigFileWriter.h"

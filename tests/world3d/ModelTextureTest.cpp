@@ -1,8 +1,8 @@
 // Textures of models: TGA pictures through a loader or the file manager, in the format their
 // kind and name ask for, and the checkerboard for whatever cannot be read.
 
-#include "world3d/3DModel.h"
-#include "world3d/ModelTexture.h"
+#include "world3d/model/3DModel.h"
+#include "world3d/model/ModelTexture.h"
 
 #include "geometry/MeshRecords.h"
 #include "ModelFixtures.h"

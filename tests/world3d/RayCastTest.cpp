@@ -1,7 +1,7 @@
 // Collision meshes of a model and segments cast against them: the nearest front face, in
 // world coordinates, whatever the nodes' scales.
 
-#include "world3d/3DModel.h"
+#include "world3d/model/3DModel.h"
 
 #include "ModelFixtures.h"
 #include "geometry/MeshRecords.h"

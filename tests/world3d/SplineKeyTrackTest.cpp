@@ -1,7 +1,7 @@
-#include "world3d/SplineKeyTrack.h"
+#include "world3d/unreached/SplineKeyTrack.h"
 
-#include "world3d/DbAnimation.h"
-#include "world3d/KeyTrack.h"
+#include "world3d/animation/KeyTrack.h"
+#include "world3d/db/DbAnimation.h"
 
 #include <gtest/gtest.h>
 

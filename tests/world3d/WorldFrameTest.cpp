@@ -3,6 +3,7 @@
 
 #include "support/LinkDouble.h"
 #include "world3d/3DWorld.h"
+#include "world3d/unreached/WorldRenderContext.h"
 
 #include "display/surface/PixelFormat.h"
 #include "display/surface/Surface.h"

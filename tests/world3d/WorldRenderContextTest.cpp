@@ -4,8 +4,8 @@
 #include "ModelFixtures.h"
 #include "geometry/PipelineCamera.h"
 #include "support/DisplayModule.h"
-#include "world3d/WorldRenderContext.h"
-#include "world3d/WorldScene.h"
+#include "world3d/unreached/WorldRenderContext.h"
+#include "world3d/unreached/WorldScene.h"
 
 #include <gtest/gtest.h>
 

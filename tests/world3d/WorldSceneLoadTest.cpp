@@ -5,6 +5,8 @@
 #include "WorldFolder.h"
 #include "support/DisplayModule.h"
 #include "world3d/3DWorld.h"
+#include "world3d/unreached/WorldRenderContext.h"
+#include "world3d/unreached/WorldScene.h"
 
 #include "display/surface/DirectDrawSurface.h"
 #include "display/surface/PixelFormat.h"

@@ -3,8 +3,8 @@
 
 #include "ModelFixtures.h"
 #include "support/DisplayModule.h"
-#include "world3d/WorldScene.h"
 #include "world3d/WorldTexture.h"
+#include "world3d/unreached/WorldScene.h"
 
 #include <gtest/gtest.h>
 

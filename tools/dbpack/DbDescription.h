@@ -32,7 +32,7 @@
 // a vertex per corner, drawn as one triangle list. Empty lines and lines from '#' are
 // skipped.
 
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 
 #include <string>
 #include <string_view>

@@ -6,8 +6,8 @@
 #include "dbpack/DbDescription.h"
 
 #include "platform/win32/ReplaceFile.h"
-#include "world3d/DbDump.h"
-#include "world3d/DbUpgrade.h"
+#include "world3d/db/DbDump.h"
+#include "world3d/db/DbUpgrade.h"
 
 #include <cstdio>
 #include <exception>

@@ -6,7 +6,7 @@
 #include "core/world/Scene.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
-#include "world3d/DbScene.h"
+#include "world3d/db/DbScene.h"
 #include "sound/SoundManagerEx.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // casts a shadow, and the lighting of the view it draws with.
 
 #include "foundation/Vector.h"
-#include "world3d/3DModel.h"
+#include "world3d/model/3DModel.h"
 #include "world3d/render/SceneLighting.h"
 
 #include <optional>

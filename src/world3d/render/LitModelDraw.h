@@ -5,8 +5,8 @@
 
 #include "foundation/Camera.h"
 #include "foundation/Vector.h"
-#include "world3d/3DModel.h"
-#include "world3d/ModelRenderer.h"
+#include "world3d/model/3DModel.h"
+#include "world3d/model/ModelRenderer.h"
 #include "world3d/render/SceneLighting.h"
 
 // The model's meshes seen through frame, lit at centre by lighting (null: neutral light,

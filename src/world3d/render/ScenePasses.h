@@ -7,7 +7,7 @@
 #include "display/device/Direct3DTexture.h"
 #include "foundation/Camera.h"
 #include "geometry/ModelNode.h"
-#include "world3d/ModelRenderer.h"
+#include "world3d/model/ModelRenderer.h"
 #include "world3d/render/LitModel.h"
 #include "world3d/render/SceneLighting.h"
 
